@@ -1,0 +1,30 @@
+// A length with its unit, converted exactly by the ratios 1 in = 25.4 mm = 72 pt = 1440 twips.
+#pragma once
+
+namespace QXCommonNS {
+
+enum QXUnitType : int {
+    QXUnitNone = 0,
+    QXUnitPixel = 1,
+    QXUnitMillimetre = 7,
+    QXUnitInch = 8,
+    QXUnitPoint = 9,
+    QXUnitTwip = 29,
+};
+
+class QXLength {
+public:
+    QXLength() = default;
+    explicit QXLength(float value, int unit = QXUnitPoint) : m_value(value), m_unit(unit) {}
+
+    float getValue() const { return m_value; }
+    int getUnit() const { return m_unit; }
+    // The value in another unit; a unit without a physical size converts as points.
+    float getRealValue(int unit) const;
+
+private:
+    float m_value = 0.0f;
+    int m_unit = QXUnitPoint;
+};
+
+} // namespace QXCommonNS
