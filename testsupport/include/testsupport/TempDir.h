@@ -1,0 +1,27 @@
+// A private temporary folder (mode 0700) that is removed with everything in it on destruction.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace testsupport {
+
+class TempDir {
+public:
+    TempDir();  // throws std::runtime_error when no folder can be made
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    TempDir(TempDir&& other) noexcept;
+    TempDir& operator=(TempDir&& other) noexcept;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path file(std::string_view name) const { return path_ / name; }
+    // Writes bytes to path()/name and returns that path.
+    std::filesystem::path write(std::string_view name, std::string_view bytes) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace testsupport

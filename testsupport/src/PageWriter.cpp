@@ -1,0 +1,107 @@
+#include "PageWriter.h"
+
+#include <algorithm>
+
+namespace testsupport {
+
+namespace {
+
+void putBox(QPDFObjectHandle dict, const char* key, const std::optional<Rect>& box)
+{
+    if (box)
+        dict.replaceKey(key, BuildContext::rect(*box));
+}
+
+}  // namespace
+
+void PageWriter::writeAll()
+{
+    QPDFObjectHandle root = context_.pdf().getRoot().getKey("/Pages");
+    writeTreeAttributes(root);
+    const auto& pages = context_.state().pages;
+    const int perNode = context_.state().pageTree.kidsPerNode;
+    QPDFObjectHandle kids = QPDFObjectHandle::newArray();
+    if (perNode <= 0) {
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            QPDFObjectHandle page = context_.page(static_cast<int>(i) + 1);
+            writePage(page, pages[i], root);
+            kids.appendItem(page);
+        }
+    } else {
+        for (std::size_t first = 0; first < pages.size(); first += perNode) {
+            std::size_t last = std::min(pages.size(), first + perNode);
+            QPDFObjectHandle node = context_.pdf().makeIndirectObject(QPDFObjectHandle::newDictionary());
+            node.replaceKey("/Type", QPDFObjectHandle::newName("/Pages"));
+            node.replaceKey("/Parent", root);
+            QPDFObjectHandle nodeKids = QPDFObjectHandle::newArray();
+            for (std::size_t i = first; i < last; ++i) {
+                QPDFObjectHandle page = context_.page(static_cast<int>(i) + 1);
+                writePage(page, pages[i], node);
+                nodeKids.appendItem(page);
+            }
+            node.replaceKey("/Kids", nodeKids);
+            node.replaceKey("/Count", QPDFObjectHandle::newInteger(static_cast<long long>(last - first)));
+            kids.appendItem(node);
+        }
+    }
+    root.replaceKey("/Kids", kids);
+    root.replaceKey("/Count", QPDFObjectHandle::newInteger(static_cast<long long>(pages.size())));
+    context_.merge(root, context_.state().pageTree.extra, "page tree");
+}
+
+void PageWriter::writeTreeAttributes(QPDFObjectHandle root)
+{
+    const PageTree& tree = context_.state().pageTree;
+    putBox(root, "/MediaBox", tree.mediaBox);
+    putBox(root, "/CropBox", tree.cropBox);
+    putBox(root, "/BleedBox", tree.bleedBox);
+    putBox(root, "/TrimBox", tree.trimBox);
+    putBox(root, "/ArtBox", tree.artBox);
+    if (tree.rotate)
+        root.replaceKey("/Rotate", QPDFObjectHandle::newInteger(*tree.rotate));
+    if (tree.resources)
+        root.replaceKey("/Resources", context_.resources(*tree.resources));
+}
+
+void PageWriter::writePage(QPDFObjectHandle page, const Page& spec, QPDFObjectHandle parent)
+{
+    const PageTree& tree = context_.state().pageTree;
+    page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+    page.replaceKey("/Parent", parent);
+    if (spec.mediaBox)
+        putBox(page, "/MediaBox", spec.mediaBox);
+    else if (!tree.mediaBox)
+        putBox(page, "/MediaBox", Rect{0, 0, 595, 842});
+    putBox(page, "/CropBox", spec.cropBox);
+    putBox(page, "/BleedBox", spec.bleedBox);
+    putBox(page, "/TrimBox", spec.trimBox);
+    putBox(page, "/ArtBox", spec.artBox);
+    if (spec.rotate)
+        page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(*spec.rotate));
+
+    if (spec.resources)
+        page.replaceKey("/Resources", context_.resources(*spec.resources));
+    else if (!spec.omitResources && !tree.resources)
+        page.replaceKey("/Resources", context_.documentResources());
+
+    if (spec.contents.size() == 1) {
+        page.replaceKey("/Contents", context_.newStream(spec.contents.front()));
+    } else if (!spec.contents.empty()) {
+        QPDFObjectHandle array = QPDFObjectHandle::newArray();
+        for (const auto& content : spec.contents)
+            array.appendItem(context_.newStream(content));
+        page.replaceKey("/Contents", array);
+    }
+
+    if (!spec.annotations.empty()) {
+        QPDFObjectHandle annots = QPDFObjectHandle::newArray();
+        for (const auto& raw : spec.annotations) {
+            QPDFObjectHandle annot = context_.parse(raw, "annotation");
+            annots.appendItem(annot.isIndirect() ? annot : context_.pdf().makeIndirectObject(annot));
+        }
+        page.replaceKey("/Annots", annots);
+    }
+    context_.merge(page, spec.extra, "page dictionary");
+}
+
+}  // namespace testsupport
