@@ -1,0 +1,188 @@
+// A PDF document opened through QPDF.
+//
+// Opening: begin() or beginMemory() read the whole file into memory and open it with QPDF,
+// letting QPDF repair damaged cross-reference data. Results: 0 opened; 2049 a user password is
+// needed (then setPassword/setOwnerPassword reopen it, 0 when accepted); any other value a
+// failure (QXPDFResult). Nothing throws across this interface. Passwords are kept only in
+// memory, only as long as the document is open, and never reported.
+#pragma once
+
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <unicode/unistr.h>
+
+#include "qxcommon/QXRCObject.h"
+#include "qxpdf/QXPDFName.h"
+#include "qxpdf/QXPDFObject.h"
+#include "qxpdf/QXPDFTypes.h"
+
+class QPDF;
+
+namespace QXPDFNS {
+
+class QXPDFPage;
+class QXPDFFont;
+
+// Files above this size are refused (QXPDF_ERR_TOO_LARGE).
+constexpr size_t QXPDF_MAX_FILE_SIZE = size_t(2) << 30;
+
+// An outline item. Items are walked by getFirstChild and getNext; a walk that comes back to an
+// item it has visited, goes deeper than 64 levels or past 100000 items ends (null).
+class QXPDFOutlineItem : public QXCommonNS::QXRCObject {
+    QX_DECLARE_TYPE(QXPDFOutlineItem, QXCommonNS::QXRCObject, 0x51D00080)
+public:
+    struct Walk; // visited set and counters shared by the items of one walk (internal)
+    QXPDFOutlineItem(std::shared_ptr<QXPDFDocData> doc, QPDFObjectHandle item, std::shared_ptr<Walk> walk, int depth);
+    ~QXPDFOutlineItem() override;
+
+    bool isRoot() const { return m_depth == 0; }
+    icu::UnicodeString getTitle() const;
+    QXCommonNS::QXPtr<QXPDFOutlineItem> getFirstChild() const;
+    QXCommonNS::QXPtr<QXPDFOutlineItem> getNext() const;
+    // The number of direct children (counted by walking them, bounded as above).
+    int getChildCount() const;
+    // /Dest (a name, string or explicit array) and /A (an action dictionary); null when absent.
+    QXCommonNS::QXPtr<QXPDFObject> getDestination() const;
+    QXCommonNS::QXPtr<QXPDFObject> getAction() const;
+    QXCommonNS::QXPtr<QXPDFObject> getQXPDFObject() const;
+
+private:
+    std::shared_ptr<QXPDFDocData> m_doc;
+    QPDFObjectHandle m_item;
+    std::shared_ptr<Walk> m_walk;
+    int m_depth = 0;
+};
+
+// The entries of a name tree (keys in tree order), read once with bounded depth and size.
+class QXPDFNameTree : public QXCommonNS::QXRCObject {
+    QX_DECLARE_TYPE(QXPDFNameTree, QXCommonNS::QXRCObject, 0x51D00081)
+public:
+    QXPDFNameTree(std::shared_ptr<QXPDFDocData> doc, const QPDFObjectHandle& root);
+    ~QXPDFNameTree() override;
+    int getCount() const { return static_cast<int>(m_entries.size()); }
+    // The key's bytes and as text; null / empty when index is out of range.
+    std::string getKeyBytes(int index) const;
+    icu::UnicodeString getKey(int index) const;
+    QXCommonNS::QXPtr<QXPDFObject> getValue(int index) const;
+    QXCommonNS::QXPtr<QXPDFObject> lookup(std::string_view key) const;
+
+private:
+    std::shared_ptr<QXPDFDocData> m_doc;
+    std::vector<std::pair<std::string, QPDFObjectHandle>> m_entries;
+};
+
+// A file specification (embedded files).
+class QXPDFFileSpec : public QXCommonNS::QXRCObject {
+    QX_DECLARE_TYPE(QXPDFFileSpec, QXCommonNS::QXRCObject, 0x51D00082)
+public:
+    explicit QXPDFFileSpec(const QXPDFObject& spec);
+    // /UF, else /F, else /DOS, /Mac, /Unix (as text); for a string specification the string.
+    icu::UnicodeString getFileName() const;
+    icu::UnicodeString getDescription() const;
+    // The embedded file stream's decoded data (/EF /UF, else /EF /F); false when none.
+    bool getEmbeddedFile(QXPDFBuffer& out) const;
+    QXCommonNS::QXPtr<QXPDFObject> getQXPDFObject() const;
+
+private:
+    QXPDFObject m_spec;
+};
+
+class QXPDF : public QXCommonNS::QXRCObject {
+    QX_DECLARE_TYPE(QXPDF, QXCommonNS::QXRCObject, 0x51D00090)
+public:
+    explicit QXPDF(QXPDFErrorListener listener = nullptr, void* userData = nullptr);
+    ~QXPDF() override;
+    void setErrorListener(QXPDFErrorListener listener, void* userData);
+
+    // ICC profiles for colour conversion; the streams must live until the document is closed.
+    // Without them, the usual device formulas are used.
+    void setOutputDeviceRGBColorProfile(std::istream* profile);
+    void setInputDeviceCMYKColorProfile(std::istream* profile);
+
+    // Opens from a stream (read to its end, or `length` bytes when not negative). `repair` lets
+    // QPDF reconstruct damaged cross-reference data.
+    int begin(std::istream& in, bool repair = true, long long length = -1,
+              const icu::UnicodeString& password = icu::UnicodeString());
+    // Opens from bytes in memory (copied).
+    int beginMemory(const void* data, size_t size, const icu::UnicodeString& password = icu::UnicodeString(),
+                    bool repair = true);
+    void close();
+    bool isOpen() const;
+
+    // Reopen with a password: setPassword tries it as user or owner password, setOwnerPassword
+    // as the owner password only. 0 when accepted (QXPDF_ERR_PASSWORD_WRONG otherwise).
+    int setPassword(const icu::UnicodeString& password);
+    int setOwnerPassword(const icu::UnicodeString& password);
+
+    bool isEncrypted() const;
+    // An owner password other than the user password is set (so permissions apply).
+    bool hasOwnerPassword() const;
+    // Opening needs a user password.
+    bool hasUserPassword() const;
+    QXPDFPasswordMatch getPasswordMatched() const;
+    // Content copying is allowed by the permissions; with ownerOverrides, also whenever the
+    // owner password opened the document.
+    bool isContentCopyingAllowed(bool ownerOverrides = true) const;
+
+    // 100 to 107 for PDF 1.0 to 1.7, 200 for PDF 2.0 (the header, raised by a later /Version in
+    // the catalog); 0 when unknown.
+    unsigned getPDFVersion() const;
+    int getPageCount() const;
+    // Page n (1-based); null when n is out of range.
+    QXCommonNS::QXPtr<QXPDFPage> getPage(int n) const;
+    // The 1-based number of the page with that object number (and generation when >= 0); 0 when none.
+    int getPageNumber(int objectNumber, int generation = -1) const;
+
+    QXCommonNS::QXPtr<QXPDFObject> getTrailer() const;
+    QXCommonNS::QXPtr<QXPDFObject> getCatalog() const;
+    // The /Info dictionary; null when absent.
+    QXCommonNS::QXPtr<QXPDFObject> getDocumentInfo() const;
+    // The catalog's /Metadata stream decoded; false when absent.
+    bool getMetadata(QXPDFBuffer& out) const;
+    // The outline's root item (its children are the top-level entries); null without outline.
+    QXCommonNS::QXPtr<QXPDFOutlineItem> getDocumentOutline() const;
+    // A named destination (name or string) through the catalog's /Dests and the /Dests name
+    // tree; the explicit destination array (a dictionary's /D taken), null when unknown.
+    QXCommonNS::QXPtr<QXPDFObject> resolveNamedDestination(const QXPDFObject& name) const;
+    // A name tree of the catalog's /Names (EmbeddedFiles, Dests, JavaScript ...); null when absent.
+    QXCommonNS::QXPtr<QXPDFNameTree> getNameTree(const QXPDFName& which) const;
+
+    // dict[key] / array[index] with references resolved; null when absent or of the wrong type.
+    QXCommonNS::QXPtr<QXPDFObject> lookupDictionary(const QXPDFObject& dict, const QXPDFName& key) const;
+    QXCommonNS::QXPtr<QXPDFObject> lookupArray(const QXPDFObject& array, int index) const;
+    QXCommonNS::QXPtr<QXPDFObject> getObjectByObjectID(const QXPDFObjectIdPair& id) const;
+    // Makes a direct object indirect in this document.
+    QXCommonNS::QXPtr<QXPDFObject> makeIndirect(const QXPDFObject& object);
+    // The font of a font dictionary, cached per document.
+    QXCommonNS::QXPtr<QXPDFFont> getFont(const QXPDFObject& fontDict, const QXPDFName& resourceName = QXPDFName()) const;
+
+    // Writes the document (with its changes) to a stream; the encryption of the file is kept.
+    int output(std::ostream& out);
+
+    // The last failure code of begin/setPassword/output.
+    int getLastError() const { return m_lastError; }
+
+    // For code that works on QPDF directly; null when no document is open.
+    QPDF* getQPDF() const;
+    const std::shared_ptr<QXPDFDocData>& getDocData() const { return m_doc; }
+
+private:
+    int open(const icu::UnicodeString& password, bool ownerOnly);
+
+    QXPDFErrorListener m_listener = nullptr;
+    void* m_userData = nullptr;
+    std::istream* m_rgbProfile = nullptr;
+    std::istream* m_cmykProfile = nullptr;
+    std::shared_ptr<const std::string> m_bytes; // the file, kept for reopening with a password
+    bool m_repair = true;
+    std::shared_ptr<QXPDFDocData> m_doc;
+    bool m_needsUserPassword = false;
+    bool m_ownerPasswordSet = false;
+    int m_lastError = 0;
+};
+
+} // namespace QXPDFNS
