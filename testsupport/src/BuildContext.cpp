@@ -183,15 +183,18 @@ QPDFObjectHandle BuildContext::rect(const Rect& r)
     return numbers({r.x0, r.y0, r.x1, r.y1});
 }
 
+QPDFObjectHandle BuildContext::number(double v)
+{
+    if (std::fabs(v) < 1e15 && v == std::trunc(v))
+        return QPDFObjectHandle::newInteger(static_cast<long long>(v));
+    return QPDFObjectHandle::newReal(v, 4, true);
+}
+
 QPDFObjectHandle BuildContext::numbers(const std::vector<double>& values)
 {
     QPDFObjectHandle array = QPDFObjectHandle::newArray();
-    for (double v : values) {
-        if (std::fabs(v) < 1e15 && v == std::trunc(v))
-            array.appendItem(QPDFObjectHandle::newInteger(static_cast<long long>(v)));
-        else
-            array.appendItem(QPDFObjectHandle::newReal(v, 4, true));
-    }
+    for (double v : values)
+        array.appendItem(number(v));
     return array;
 }
 

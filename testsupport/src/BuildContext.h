@@ -37,6 +37,7 @@ public:
     // An indirect stream with data already encoded by filter (e.g. "/DCTDecode").
     QPDFObjectHandle newEncodedStream(const std::string& data, const std::string& filter);
 
+    static QPDFObjectHandle number(double value);  // an integer when it is one
     static QPDFObjectHandle rect(const Rect& r);
     static QPDFObjectHandle numbers(const std::vector<double>& values);
 

@@ -1,6 +1,16 @@
 #include "FontWriter.h"
 
+#include <unicode/ucnv.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <sstream>
 #include <stdexcept>
+
+#include "FontFile.h"
+#include "ToUnicodeCMap.h"
+#include "TrueTypeSubset.h"
 
 namespace testsupport {
 
@@ -59,9 +69,39 @@ QPDFObjectHandle FontWriter::simpleEncoding(SimpleEncoding encoding, const std::
 
 void FontWriter::addToUnicode(QPDFObjectHandle font, const ToUnicodeMap& map, int codeBytes)
 {
-    (void)codeBytes;
     if (!map.empty())
-        throw std::runtime_error("PdfBuilder: ToUnicode not available yet");
+        font.replaceKey("/ToUnicode", context_.newStream(toUnicodeCMap(map, codeBytes)));
+}
+
+QPDFObjectHandle FontWriter::descriptor(const std::string& fontName, const FontFile* file, int flags)
+{
+    QPDFObjectHandle fd = QPDFObjectHandle::newDictionary();
+    fd.replaceKey("/Type", name("FontDescriptor"));
+    fd.replaceKey("/FontName", name(fontName));
+    fd.replaceKey("/Flags", QPDFObjectHandle::newInteger(flags));
+    if (file) {
+        fd.replaceKey("/FontBBox", BuildContext::numbers({std::round(file->bbox(0)), std::round(file->bbox(1)),
+                                                          std::round(file->bbox(2)), std::round(file->bbox(3))}));
+        fd.replaceKey("/Ascent", QPDFObjectHandle::newInteger(std::lround(file->ascent())));
+        fd.replaceKey("/Descent", QPDFObjectHandle::newInteger(std::lround(file->descent())));
+        fd.replaceKey("/CapHeight", QPDFObjectHandle::newInteger(std::lround(file->capHeight())));
+    } else {
+        fd.replaceKey("/FontBBox", BuildContext::numbers({-200, -250, 1200, 950}));
+        fd.replaceKey("/Ascent", QPDFObjectHandle::newInteger(880));
+        fd.replaceKey("/Descent", QPDFObjectHandle::newInteger(-120));
+        fd.replaceKey("/CapHeight", QPDFObjectHandle::newInteger(700));
+    }
+    fd.replaceKey("/ItalicAngle", QPDFObjectHandle::newInteger(0));
+    fd.replaceKey("/StemV", QPDFObjectHandle::newInteger(80));
+    return fd;
+}
+
+void FontWriter::embed(QPDFObjectHandle fd, const std::string& program)
+{
+    QPDFObjectHandle stream = context_.newStream(program);
+    stream.getDict().replaceKey("/Length1",
+                                QPDFObjectHandle::newInteger(static_cast<long long>(program.size())));
+    fd.replaceKey("/FontFile2", stream);
 }
 
 QPDFObjectHandle FontWriter::build(const StandardFont& spec)
@@ -76,24 +116,174 @@ QPDFObjectHandle FontWriter::build(const StandardFont& spec)
     return font;
 }
 
-QPDFObjectHandle FontWriter::build(const TrueTypeFont&)
+QPDFObjectHandle FontWriter::build(const TrueTypeFont& spec)
 {
-    throw std::runtime_error("PdfBuilder: TrueType fonts not available yet");
+    std::filesystem::path path = spec.file.empty() ? latinFontPath() : spec.file;
+    if (path.empty())
+        throw std::runtime_error("PdfBuilder: no TrueType font on this machine");
+    FontFile file(path);
+    if (spec.firstChar < 0 || spec.lastChar > 255 || spec.firstChar > spec.lastChar)
+        throw std::runtime_error("PdfBuilder: TrueType font codes must lie within 0..255");
+
+    std::vector<double> widths;
+    std::set<unsigned> glyphs;
+    for (int code = spec.firstChar; code <= spec.lastChar; ++code) {
+        unsigned glyph = file.glyphFor(unicodeOf(spec.encoding, code));
+        glyphs.insert(glyph);
+        widths.push_back(std::round(file.advance(glyph)));
+    }
+    const std::string baseFont = spec.baseFont.empty() ? file.postScriptName() : spec.baseFont;
+    QPDFObjectHandle font = newFont("TrueType", baseFont);
+    QPDFObjectHandle encoding = simpleEncoding(spec.encoding, spec.differences);
+    if (!encoding.isNull())
+        font.replaceKey("/Encoding", encoding);
+    addWidths(font, spec.firstChar, widths);
+    QPDFObjectHandle fd = descriptor(baseFont, &file, 32);
+    embed(fd, spec.subset ? subsetTrueType(file.bytes(), glyphs) : file.bytes());
+    font.replaceKey("/FontDescriptor", context_.pdf().makeIndirectObject(fd));
+    addToUnicode(font, spec.toUnicode, 1);
+    context_.merge(font, spec.extra, "font dictionary");
+    return font;
 }
 
-QPDFObjectHandle FontWriter::build(const NonEmbeddedFont&)
+QPDFObjectHandle FontWriter::build(const NonEmbeddedFont& spec)
 {
-    throw std::runtime_error("PdfBuilder: non-embedded fonts not available yet");
+    QPDFObjectHandle font = newFont(spec.subtype.c_str(), spec.baseFont);
+    QPDFObjectHandle encoding = simpleEncoding(spec.encoding, spec.differences);
+    if (!encoding.isNull())
+        font.replaceKey("/Encoding", encoding);
+    std::vector<double> widths = spec.widths;
+    if (widths.empty())
+        widths.assign(static_cast<std::size_t>(std::max(1, 127 - spec.firstChar)), 500);
+    addWidths(font, spec.firstChar, widths);
+    font.replaceKey("/FontDescriptor",
+                    context_.pdf().makeIndirectObject(descriptor(spec.baseFont, nullptr, spec.flags)));
+    addToUnicode(font, spec.toUnicode, 1);
+    context_.merge(font, spec.extra, "font dictionary");
+    return font;
 }
 
-QPDFObjectHandle FontWriter::build(const CidFont&)
+QPDFObjectHandle FontWriter::build(const CidFont& spec)
 {
-    throw std::runtime_error("PdfBuilder: CID fonts not available yet");
+    const bool identity = spec.encoding == "Identity-H" || spec.encoding == "Identity-V";
+    std::unique_ptr<FontFile> file;
+    if (spec.embed) {
+        std::filesystem::path path = spec.file.empty() ? japaneseFontPath() : spec.file;
+        if (path.empty())
+            throw std::runtime_error("PdfBuilder: no Japanese TrueType font on this machine");
+        file = std::make_unique<FontFile>(path);
+    }
+    std::string baseFont = spec.baseFont;
+    if (baseFont.empty())
+        baseFont = file ? file->postScriptName() : "IPAGothic";
+
+    QPDFObjectHandle cid = newFont("CIDFontType2", baseFont);
+    QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
+    info.replaceKey("/Registry", QPDFObjectHandle::newString("Adobe"));
+    std::string ordering = spec.ordering.empty() ? (identity ? "Identity" : "Japan1") : spec.ordering;
+    info.replaceKey("/Ordering", QPDFObjectHandle::newString(ordering));
+    int supplement = spec.supplement >= 0 ? spec.supplement : (ordering == "Japan1" ? 6 : 0);
+    info.replaceKey("/Supplement", QPDFObjectHandle::newInteger(supplement));
+    cid.replaceKey("/CIDSystemInfo", info);
+    cid.replaceKey("/DW", BuildContext::number(spec.defaultWidth));
+    if (!spec.rawW.empty())
+        cid.replaceKey("/W", context_.parse(spec.rawW, "/W"));
+    else if (!spec.widths.empty())
+        cid.replaceKey("/W", cidWidths(spec.widths));
+    if (!spec.rawW2.empty())
+        cid.replaceKey("/W2", context_.parse(spec.rawW2, "/W2"));
+
+    QPDFObjectHandle fd = descriptor(baseFont, file.get(), 4);
+    if (file) {
+        std::set<unsigned> glyphs;
+        for (const auto& entry : spec.widths)
+            glyphs.insert(entry.first);
+        for (const auto& entry : spec.toUnicode)
+            glyphs.insert(entry.first);
+        bool whole = !spec.subset || glyphs.empty();
+        embed(fd, whole ? file->bytes() : subsetTrueType(file->bytes(), glyphs));
+        cid.replaceKey("/CIDToGIDMap", name("Identity"));
+    }
+    cid.replaceKey("/FontDescriptor", context_.pdf().makeIndirectObject(fd));
+    context_.merge(cid, spec.descendantExtra, "CIDFont dictionary");
+
+    std::string type0Name = identity ? baseFont : baseFont + "-" + spec.encoding;
+    QPDFObjectHandle font = newFont("Type0", type0Name);
+    font.replaceKey("/Encoding", name(spec.encoding));
+    QPDFObjectHandle descendants = QPDFObjectHandle::newArray();
+    descendants.appendItem(context_.pdf().makeIndirectObject(cid));
+    font.replaceKey("/DescendantFonts", descendants);
+    addToUnicode(font, spec.toUnicode, 2);
+    context_.merge(font, spec.extra, "font dictionary");
+    return font;
 }
 
-QPDFObjectHandle FontWriter::build(const Type3Font&)
+QPDFObjectHandle FontWriter::cidWidths(const std::map<std::uint32_t, double>& widths)
 {
-    throw std::runtime_error("PdfBuilder: Type 3 fonts not available yet");
+    // Runs of consecutive CIDs share one entry: c [w1 w2 ...].
+    QPDFObjectHandle w = QPDFObjectHandle::newArray();
+    for (auto it = widths.begin(); it != widths.end();) {
+        std::vector<double> run{std::round(it->second)};
+        std::uint32_t first = it->first, last = it->first;
+        for (++it; it != widths.end() && it->first == last + 1; ++it, ++last)
+            run.push_back(std::round(it->second));
+        w.appendItem(QPDFObjectHandle::newInteger(first));
+        w.appendItem(BuildContext::numbers(run));
+    }
+    return w;
+}
+
+QPDFObjectHandle FontWriter::build(const Type3Font& spec)
+{
+    QPDFObjectHandle font = QPDFObjectHandle::newDictionary();
+    font.replaceKey("/Type", name("Font"));
+    font.replaceKey("/Subtype", name("Type3"));
+    font.replaceKey("/FontBBox", BuildContext::rect(spec.fontBBox));
+    font.replaceKey("/FontMatrix", BuildContext::numbers({spec.fontMatrix.begin(), spec.fontMatrix.end()}));
+    if (spec.glyphs.empty())
+        throw std::runtime_error("PdfBuilder: a Type 3 font needs at least one glyph");
+
+    QPDFObjectHandle procs = QPDFObjectHandle::newDictionary();
+    std::map<int, const Type3Glyph*> byCode;
+    for (const auto& glyph : spec.glyphs) {
+        std::string proc = glyph.proc;
+        if (proc.empty()) {
+            std::ostringstream def;
+            def << glyph.width << " 0 0 0 750 750 d1 0 0 750 750 re f";
+            proc = def.str();
+        }
+        procs.replaceKey("/" + glyph.name, context_.newStream(proc));
+        byCode[glyph.code] = &glyph;
+    }
+    font.replaceKey("/CharProcs", procs);
+
+    std::string differences;
+    for (const auto& [code, glyph] : byCode)
+        differences += std::to_string(code) + " /" + glyph->name + " ";
+    font.replaceKey("/Encoding", simpleEncoding(SimpleEncoding::None, differences));
+    const int first = byCode.begin()->first, last = byCode.rbegin()->first;
+    std::vector<double> widths(static_cast<std::size_t>(last - first + 1), 0);
+    for (const auto& [code, glyph] : byCode)
+        widths[static_cast<std::size_t>(code - first)] = glyph->width;
+    addWidths(font, first, widths);
+    if (spec.resources)
+        font.replaceKey("/Resources", context_.resources(*spec.resources));
+    addToUnicode(font, spec.toUnicode, 1);
+    context_.merge(font, spec.extra, "font dictionary");
+    return font;
+}
+
+char32_t FontWriter::unicodeOf(SimpleEncoding encoding, int code)
+{
+    const char* converter = encoding == SimpleEncoding::MacRoman ? "macintosh" : "windows-1252";
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UConverter, void (*)(UConverter*)> conv(ucnv_open(converter, &status), ucnv_close);
+    if (U_FAILURE(status))
+        return static_cast<char32_t>(code);
+    char byte = static_cast<char>(code);
+    UChar out[2];
+    int32_t n = ucnv_toUChars(conv.get(), out, 2, &byte, 1, &status);
+    return U_SUCCESS(status) && n == 1 ? static_cast<char32_t>(out[0]) : static_cast<char32_t>(code);
 }
 
 }  // namespace testsupport

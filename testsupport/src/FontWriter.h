@@ -5,6 +5,8 @@
 
 namespace testsupport {
 
+class FontFile;
+
 class FontWriter {
 public:
     explicit FontWriter(BuildContext& context) : context_(context) {}
@@ -18,6 +20,11 @@ public:
 private:
     QPDFObjectHandle simpleEncoding(SimpleEncoding encoding, const std::string& differences);
     void addToUnicode(QPDFObjectHandle font, const ToUnicodeMap& map, int codeBytes);
+    QPDFObjectHandle descriptor(const std::string& fontName, const FontFile* file, int flags);
+    void embed(QPDFObjectHandle descriptor, const std::string& program);
+    static QPDFObjectHandle cidWidths(const std::map<std::uint32_t, double>& widths);
+    // The character a simple-font code stands for, to measure its width in the font file.
+    static char32_t unicodeOf(SimpleEncoding encoding, int code);
 
     BuildContext& context_;
 };

@@ -20,6 +20,12 @@ private:
     void writeCatalogEntries();
 
     QPDFObjectHandle namesDictionary();
+    QPDFObjectHandle destination(const Dest& dest);
+    bool isCatalogDest(const std::string& name) const;
+    // Makes the items as children of parent and returns the first.
+    QPDFObjectHandle outlineItems(const std::vector<OutlineItem>& items, QPDFObjectHandle parent);
+    static int visibleCount(const OutlineItem& item);
+    QPDFObjectHandle nameTree(std::vector<std::pair<std::string, QPDFObjectHandle>> entries, int perLeaf);
 
     BuildContext& context_;
 };

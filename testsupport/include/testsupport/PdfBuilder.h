@@ -62,8 +62,8 @@ struct ResourceValue {
     ResourceValue(Ref r) : ref(r) {}
     ResourceValue(std::string text) : raw(std::move(text)) {}
     ResourceValue(const char* text) : raw(text) {}
-    Ref ref;
-    std::string raw;
+    Ref ref{};
+    std::string raw{};
 };
 
 // The content of a /Resources dictionary.
@@ -88,8 +88,8 @@ public:
 
     bool empty() const { return entries.empty() && merges.empty(); }
 
-    std::vector<Entry> entries;
-    std::vector<std::string> merges;
+    std::vector<Entry> entries{};
+    std::vector<std::string> merges{};
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -97,30 +97,30 @@ public:
 
 struct Page {
     // Absent: inherited from the page tree when it has one, else A4 portrait (0 0 595 842).
-    std::optional<Rect> mediaBox;
-    std::optional<Rect> cropBox, bleedBox, trimBox, artBox;
+    std::optional<Rect> mediaBox{};
+    std::optional<Rect> cropBox{}, bleedBox{}, trimBox{}, artBox{};
     // Written as given: negative values and non-multiples of 90 are allowed.
-    std::optional<long long> rotate;
+    std::optional<long long> rotate{};
     // One content stream each; more than one makes /Contents an array. None: no /Contents.
-    std::vector<std::string> contents;
+    std::vector<std::string> contents{};
     // Absent: the document resources (PdfBuilder::resources()), or nothing when the page tree
     // carries resources so that the page inherits them.
-    std::optional<Resources> resources;
+    std::optional<Resources> resources{};
     bool omitResources = false;  // write no /Resources at all
     // Annotation dictionaries as raw text, e.g. "<< /Type /Annot /Subtype /Square /Rect [...] >>".
-    std::vector<std::string> annotations;
+    std::vector<std::string> annotations{};
     // Raw dictionary merged last into the page dictionary (overrides), e.g. "<< /UserUnit 2 >>".
-    std::string extra;
+    std::string extra{};
 };
 
 // Attributes of the root /Pages node that pages inherit.
 struct PageTree {
-    std::optional<Rect> mediaBox, cropBox, bleedBox, trimBox, artBox;
-    std::optional<long long> rotate;
-    std::optional<Resources> resources;
+    std::optional<Rect> mediaBox{}, cropBox{}, bleedBox{}, trimBox{}, artBox{};
+    std::optional<long long> rotate{};
+    std::optional<Resources> resources{};
     // Above 0: pages hang under intermediate /Pages nodes of this many kids each.
     int kidsPerNode = 0;
-    std::string extra;  // raw dictionary merged into the root /Pages node
+    std::string extra{};  // raw dictionary merged into the root /Pages node
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -137,22 +137,24 @@ struct StandardFont {
     SimpleEncoding encoding = SimpleEncoding::WinAnsi;  // None: no /Encoding
     // Body of a /Differences array, e.g. "65 /Alpha /Beta"; makes /Encoding a dictionary with
     // the encoding above as /BaseEncoding.
-    std::string differences;
+    std::string differences{};
     int firstChar = 32;
-    std::vector<double> widths;  // written with /FirstChar and /LastChar when not empty
-    ToUnicodeMap toUnicode;
-    std::string extra;  // raw dictionary merged into the font dictionary
+    std::vector<double> widths{};  // written with /FirstChar and /LastChar when not empty
+    ToUnicodeMap toUnicode{};
+    std::string extra{};  // raw dictionary merged into the font dictionary
 };
 
 // A simple TrueType font embedded as /FontFile2, with /Widths measured from the font.
 struct TrueTypeFont {
-    std::filesystem::path file;  // empty: latinFontPath()
-    std::string baseFont;        // empty: the font's PostScript name
+    std::filesystem::path file{};  // empty: latinFontPath()
+    std::string baseFont{};        // empty: the font's PostScript name
     SimpleEncoding encoding = SimpleEncoding::WinAnsi;
-    std::string differences;
+    std::string differences{};
     int firstChar = 32, lastChar = 255;
-    ToUnicodeMap toUnicode;
-    std::string extra;
+    // Embed only the glyphs of codes firstChar..lastChar (glyph ids unchanged).
+    bool subset = true;
+    ToUnicodeMap toUnicode{};
+    std::string extra{};
 };
 
 // A simple font that names a font without embedding it: descriptor only.
@@ -160,47 +162,50 @@ struct NonEmbeddedFont {
     std::string subtype = "TrueType";  // or "Type1"
     std::string baseFont = "Arial";
     SimpleEncoding encoding = SimpleEncoding::WinAnsi;
-    std::string differences;
+    std::string differences{};
     int firstChar = 32;
-    std::vector<double> widths;  // empty: 500 for every code from firstChar to 126
+    std::vector<double> widths{};  // empty: 500 for every code from firstChar to 126
     int flags = 32;              // /Flags of the descriptor (32: non-symbolic)
-    ToUnicodeMap toUnicode;
-    std::string extra;
+    ToUnicodeMap toUnicode{};
+    std::string extra{};
 };
 
 // A Type0 font with a CIDFontType2 descendant.
 struct CidFont {
-    std::filesystem::path file;  // empty: japaneseFontPath()
+    std::filesystem::path file{};  // empty: japaneseFontPath()
     bool embed = true;           // false: descriptor only, no /FontFile2 (file is not read)
+    // Embed only glyph 0 and the CIDs named in widths and toUnicode (glyph ids unchanged);
+    // with both empty the whole font is embedded.
+    bool subset = true;
     // CMap name: "Identity-H", "Identity-V" or a predefined one ("UniJIS-UCS2-H", "90ms-RKSJ-H"...).
     std::string encoding = "Identity-H";
-    std::string baseFont;  // empty: the font's PostScript name, or "IPAGothic" when not embedded
+    std::string baseFont{};  // empty: the font's PostScript name, or "IPAGothic" when not embedded
     // /CIDSystemInfo; empty ordering: "Identity" for Identity-H/V, "Japan1" otherwise.
-    std::string ordering;
+    std::string ordering{};
     int supplement = -1;  // -1: 0 for Identity, 6 for Japan1
     double defaultWidth = 1000;           // /DW
-    std::map<std::uint32_t, double> widths;  // /W, CID -> width (EncodedText::widths fits here)
-    std::string rawW;                     // raw /W array, replaces widths
-    std::string rawW2;                    // raw /W2 array for vertical writing
-    ToUnicodeMap toUnicode;               // empty: no /ToUnicode (EncodedText::toUnicode fits)
-    std::string extra;                    // raw dictionary merged into the Type0 dictionary
-    std::string descendantExtra;          // ... and into the CIDFont dictionary
+    std::map<std::uint32_t, double> widths{};  // /W, CID -> width (EncodedText::widths fits here)
+    std::string rawW{};                     // raw /W array, replaces widths
+    std::string rawW2{};                    // raw /W2 array for vertical writing
+    ToUnicodeMap toUnicode{};               // empty: no /ToUnicode (EncodedText::toUnicode fits)
+    std::string extra{};                    // raw dictionary merged into the Type0 dictionary
+    std::string descendantExtra{};          // ... and into the CIDFont dictionary
 };
 
 struct Type3Glyph {
     std::uint8_t code = 'A';
     std::string name = "A";
     double width = 1000;  // in glyph space
-    std::string proc;     // glyph procedure; empty: "<width> 0 0 0 750 750 d1 0 0 750 750 re f"
+    std::string proc{};     // glyph procedure; empty: "<width> 0 0 0 750 750 d1 0 0 750 750 re f"
 };
 
 struct Type3Font {
     std::vector<Type3Glyph> glyphs = {Type3Glyph{}};
     std::array<double, 6> fontMatrix = {0.001, 0, 0, 0.001, 0, 0};
     Rect fontBBox = {0, 0, 1000, 1000};
-    std::optional<Resources> resources;
-    ToUnicodeMap toUnicode;
-    std::string extra;
+    std::optional<Resources> resources{};
+    ToUnicodeMap toUnicode{};
+    std::string extra{};
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -213,32 +218,32 @@ struct Image {
     ColorSpace colorSpace = ColorSpace::DeviceRGB;
     int bitsPerComponent = 8;
     // Raw samples, rows padded to whole bytes. Empty: a generated pattern (patternSamples()).
-    std::string samples;
+    std::string samples{};
     // Raw colour space replacing colorSpace, e.g. "[/Indexed /DeviceRGB 1 <ff0000 0000ff>]";
     // samples then have one component.
-    std::string rawColorSpace;
+    std::string rawColorSpace{};
     bool jpeg = false;  // encode the samples as DCTDecode (8 bits, gray/RGB/CMYK)
     int jpegQuality = 90;
     bool imageMask = false;  // stencil mask: 1 bit, no colour space
-    Ref softMask;            // /SMask: a DeviceGray image
-    Ref stencilMask;         // /Mask: an imageMask image
-    std::string colorKeyMask;  // /Mask as a raw array, e.g. "[0 10 0 10 0 10]"
-    std::string decode;        // raw /Decode array
-    std::string extra;         // raw dictionary merged into the image dictionary
+    Ref softMask{};            // /SMask: a DeviceGray image
+    Ref stencilMask{};         // /Mask: an imageMask image
+    std::string colorKeyMask{};  // /Mask as a raw array, e.g. "[0 10 0 10 0 10]"
+    std::string decode{};        // raw /Decode array
+    std::string extra{};         // raw dictionary merged into the image dictionary
 };
 
 // A deterministic test pattern: rows padded to whole bytes, components interleaved.
 std::string patternSamples(int width, int height, int components, int bitsPerComponent);
 
 struct Form {
-    std::string content;
+    std::string content{};
     Rect bbox = {0, 0, 100, 100};
-    std::optional<std::array<double, 6>> matrix;
+    std::optional<std::array<double, 6>> matrix{};
     // Absent: the document resources, so forms registered with addForm() can invoke each other
     // and themselves by name.
-    std::optional<Resources> resources;
+    std::optional<Resources> resources{};
     bool omitResources = false;  // write no /Resources at all
-    std::string extra;           // raw dictionary merged into the form dictionary
+    std::string extra{};           // raw dictionary merged into the form dictionary
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -251,14 +256,14 @@ struct Dest {
 };
 
 struct OutlineItem {
-    std::string title;
-    std::optional<Dest> dest;
-    std::string namedDest;    // /Dest (name), see PdfBuilder::namedDestination()
+    std::string title{};
+    std::optional<Dest> dest{};
+    std::string namedDest{};    // /Dest (name), see PdfBuilder::namedDestination()
     bool asGoToAction = false;  // write the destination as /A << /S /GoTo /D ... >>
-    std::string action;       // raw /A dictionary, replaces the above
-    std::vector<OutlineItem> children;
+    std::string action{};       // raw /A dictionary, replaces the above
+    std::vector<OutlineItem> children{};
     bool open = true;         // sign of /Count
-    std::string extra;        // raw dictionary merged into the item
+    std::string extra{};        // raw dictionary merged into the item
 };
 
 enum class OutlineCycle {
@@ -273,26 +278,26 @@ struct Bead {
 };
 
 struct Thread {
-    std::vector<Bead> beads;
-    std::map<std::string, std::string> info;  // /I entries, e.g. {"Title", "Chapter 1"}
+    std::vector<Bead> beads{};
+    std::map<std::string, std::string> info{};  // /I entries, e.g. {"Title", "Chapter 1"}
     // Index that the last bead's /N points to: 0 closes the ring as PDF wants; another index
     // makes a chain that cycles without returning to the first bead.
     std::size_t lastNextTo = 0;
 };
 
 struct EmbeddedFile {
-    std::string name;      // key in the /EmbeddedFiles name tree
-    std::string fileName;  // /F and /UF of the file specification; empty: name
-    std::string data;
-    std::string mimeType;  // /Subtype of the embedded file stream
-    std::string description;
+    std::string name{};      // key in the /EmbeddedFiles name tree
+    std::string fileName{};  // /F and /UF of the file specification; empty: name
+    std::string data{};
+    std::string mimeType{};  // /Subtype of the embedded file stream
+    std::string description{};
 };
 
 enum class Cipher { RC4_40, RC4_128, AES_128, AES_256 };
 
 struct Encryption {
-    std::string userPassword;  // empty: opens without a password (owner password only)
-    std::string ownerPassword;
+    std::string userPassword{};  // empty: opens without a password (owner password only)
+    std::string ownerPassword{};
     Cipher cipher = Cipher::AES_256;
     bool allowPrint = true;
     bool allowHighResPrint = true;
@@ -380,7 +385,7 @@ public:
     struct Impl;
 
 private:
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<Impl> impl_{};
 };
 
 }  // namespace testsupport
