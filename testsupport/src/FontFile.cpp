@@ -8,6 +8,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 
 namespace testsupport {
@@ -24,16 +26,35 @@ struct FontFile::Face {
     }
 };
 
-FontFile::FontFile(const std::filesystem::path& file) : face_(std::make_unique<Face>())
+namespace {
+
+// Fixtures use the same few system fonts over and over; read each file once per process.
+std::shared_ptr<const std::string> readCached(const std::filesystem::path& file)
 {
+    static std::mutex mutex;
+    static std::map<std::filesystem::path, std::shared_ptr<const std::string>> cache;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = cache.find(file);
+    if (it != cache.end())
+        return it->second;
     std::ifstream in(file, std::ios::binary);
     if (!in)
         throw std::runtime_error("FontFile: cannot read " + file.string());
-    bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    auto bytes = std::make_shared<const std::string>(std::istreambuf_iterator<char>(in),
+                                                     std::istreambuf_iterator<char>());
+    cache.emplace(file, bytes);
+    return bytes;
+}
+
+}  // namespace
+
+FontFile::FontFile(const std::filesystem::path& file)
+    : bytes_(readCached(file)), face_(std::make_unique<Face>())
+{
     if (FT_Init_FreeType(&face_->library) != 0)
         throw std::runtime_error("FontFile: FreeType failed to start");
-    if (FT_New_Memory_Face(face_->library, reinterpret_cast<const FT_Byte*>(bytes_.data()),
-                           static_cast<FT_Long>(bytes_.size()), 0, &face_->face) != 0)
+    if (FT_New_Memory_Face(face_->library, reinterpret_cast<const FT_Byte*>(bytes_->data()),
+                           static_cast<FT_Long>(bytes_->size()), 0, &face_->face) != 0)
         throw std::runtime_error("FontFile: not a font: " + file.string());
     FT_Select_Charmap(face_->face, FT_ENCODING_UNICODE);
 }

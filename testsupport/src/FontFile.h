@@ -14,7 +14,7 @@ public:
     FontFile(const FontFile&) = delete;
     FontFile& operator=(const FontFile&) = delete;
 
-    const std::string& bytes() const { return bytes_; }
+    const std::string& bytes() const { return *bytes_; }
     std::string postScriptName() const;
     bool hasTrueTypeOutlines() const;  // a glyf table, as /FontFile2 needs
 
@@ -27,7 +27,7 @@ public:
 
 private:
     struct Face;
-    std::string bytes_;
+    std::shared_ptr<const std::string> bytes_;
     std::unique_ptr<Face> face_;
 };
 
