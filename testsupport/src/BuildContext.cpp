@@ -16,6 +16,7 @@ std::runtime_error error(std::string_view what, const std::string& message)
 
 BuildContext::BuildContext(const PdfBuilder::Impl& state) : state_(state)
 {
+    pdf_.setSuppressWarnings(true);  // parse warnings become exceptions, see parseChecked
     pdf_.emptyPDF();
     for (std::size_t i = 0; i < state_.pages.size(); ++i)
         pages_.push_back(pdf_.makeIndirectObject(QPDFObjectHandle::newDictionary()));
@@ -40,12 +41,7 @@ QPDFObjectHandle BuildContext::shellFor(const ObjectSpec& spec, int id)
                 break;
             blank.replace(at, end + 2 - at, "null");
         }
-        QPDFObjectHandle probe;
-        try {
-            probe = QPDFObjectHandle::parse(blank, "object " + std::to_string(id));
-        } catch (std::exception& e) {
-            throw error("object " + std::to_string(id), e.what());
-        }
+        QPDFObjectHandle probe = parseChecked(blank, "object " + std::to_string(id));
         if (probe.isArray())
             return pdf_.makeIndirectObject(QPDFObjectHandle::newArray());
         if (probe.isDictionary())
@@ -108,12 +104,24 @@ std::string BuildContext::resolveTokens(std::string_view raw, std::string_view w
 
 QPDFObjectHandle BuildContext::parse(std::string_view raw, std::string_view what)
 {
-    std::string text = resolveTokens(raw, what);
+    return parseChecked(resolveTokens(raw, what), what);
+}
+
+QPDFObjectHandle BuildContext::parseChecked(const std::string& text, std::string_view what)
+{
+    // QPDF repairs some syntax errors with only a warning (an unclosed array becomes null);
+    // a fixture with a typo must fail instead.
+    pdf_.getWarnings();
+    QPDFObjectHandle value;
     try {
-        return QPDFObjectHandle::parse(&pdf_, text, std::string(what));
+        value = QPDFObjectHandle::parse(&pdf_, text, std::string(what));
     } catch (std::exception& e) {
         throw error(what, e.what());
     }
+    auto warnings = pdf_.getWarnings();
+    if (!warnings.empty())
+        throw error(what, warnings.front().what());
+    return value;
 }
 
 void BuildContext::merge(QPDFObjectHandle dict, std::string_view rawDictionary,
@@ -124,8 +132,14 @@ void BuildContext::merge(QPDFObjectHandle dict, std::string_view rawDictionary,
     QPDFObjectHandle extra = parse(rawDictionary, what);
     if (!extra.isDictionary())
         throw error(what, "not a dictionary");
-    for (auto const& [key, value] : extra.ditems())
-        dict.replaceKey(key, value);
+    // getDictAsMap, unlike ditems, keeps keys whose value is null.
+    for (auto const& [key, value] : extra.getDictAsMap()) {
+        QPDFObjectHandle v = value;
+        if (v.isNull())
+            dict.removeKey(key);
+        else
+            dict.replaceKey(key, v);
+    }
 }
 
 QPDFObjectHandle BuildContext::resources(const Resources& resources)

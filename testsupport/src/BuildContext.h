@@ -26,7 +26,7 @@ public:
 
     // Raw PDF text with {{page:N}} and {{ref:N}} resolved; `what` names it in errors.
     QPDFObjectHandle parse(std::string_view raw, std::string_view what);
-    // Copies the keys of a raw dictionary into dict (later keys win).
+    // Copies the keys of a raw dictionary into dict, replacing what is there; null removes a key.
     void merge(QPDFObjectHandle dict, std::string_view rawDictionary, std::string_view what);
 
     QPDFObjectHandle resources(const Resources& resources);
@@ -42,6 +42,7 @@ public:
     static QPDFObjectHandle numbers(const std::vector<double>& values);
 
 private:
+    QPDFObjectHandle parseChecked(const std::string& text, std::string_view what);
     std::string resolveTokens(std::string_view raw, std::string_view what);
     QPDFObjectHandle shellFor(const ObjectSpec& spec, int id);
 

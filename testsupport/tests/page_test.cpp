@@ -116,9 +116,15 @@ TEST(PdfBuilderPages, OutputOptions)
 
 TEST(PdfBuilderPages, BadDescriptionsThrowClearly)
 {
-    ts::PdfBuilder unparsable;
-    unparsable.addPage({.extra = "<< /Broken [ >>"});
-    EXPECT_THROW(unparsable.bytes(), std::runtime_error);
+    // Syntax errors that QPDF would quietly repair into something else fail as well.
+    for (const char* raw : {"<< /Broken [ >>", "<< /A 1 /B >>", "<< /A (open >>", "<< /A 1 >> junk"}) {
+        ts::PdfBuilder unparsable;
+        unparsable.addPage({.extra = raw});
+        EXPECT_THROW(unparsable.bytes(), std::runtime_error) << raw;
+        ts::PdfBuilder badObject;
+        badObject.object(raw);
+        EXPECT_THROW(badObject.bytes(), std::runtime_error) << raw;
+    }
 
     ts::PdfBuilder badPage;
     badPage.addPage({.annotations = {"<< /P " + ts::pageRef(7) + " >>"}});
@@ -132,4 +138,28 @@ TEST(PdfBuilderPages, BadDescriptionsThrowClearly)
     ts::PdfBuilder reused;
     ts::Ref defined = reused.object("<< /A 1 >>");
     EXPECT_THROW(reused.object("<< /B 2 >>", defined), std::invalid_argument);
+}
+
+TEST(PdfBuilderPages, EscapeHatches)
+{
+    ts::PdfBuilder pdf;
+    // A font given as raw dictionary text, referring to another raw object.
+    ts::Ref descriptor = pdf.object("<< /Type /FontDescriptor /FontName /Odd /Flags 4 >>");
+    ts::Ref odd = pdf.object("<< /Type /Font /Subtype /TrueType /BaseFont /Odd /FontDescriptor " +
+                             ts::objRef(descriptor) + " >>");
+    pdf.addPage({.contents = {"BT /X1 10 Tf ET"},
+                 .resources = ts::Resources().font("X1", odd),
+                 .extra = "<< /MediaBox null >>"});  // null removes a key: a page without any box
+    pdf.addPage({.omitResources = true});
+    pdf.onBuild([](QPDF& q) {
+        q.getRoot().replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
+    });
+    auto doc = openPdf(pdf.bytes());
+
+    auto first = pageDict(*doc, 0);
+    EXPECT_FALSE(first.hasKey("/MediaBox"));
+    auto font = first.getKey("/Resources").getKey("/Font").getKey("/X1");
+    EXPECT_EQ(font.getKey("/FontDescriptor").getKey("/FontName").getName(), "/Odd");
+    EXPECT_FALSE(pageDict(*doc, 1).hasKey("/Resources"));
+    EXPECT_EQ(doc->getRoot().getKey("/PageMode").getName(), "/UseOutlines");
 }

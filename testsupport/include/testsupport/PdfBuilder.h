@@ -15,6 +15,8 @@
 // everywhere as an escape hatch. Inside raw text two tokens name objects of the document:
 //   {{page:N}}  the page object of page N (1-based), see pageRef()
 //   {{ref:N}}   the object behind Ref{N}, see objRef()
+// Raw dictionaries merged into a built object (the `extra` fields, Resources::merge) replace its
+// keys; a null value removes a key ("<< /MediaBox null >>" makes a page without a media box).
 // Errors in a description (unparsable raw text, missing font file, bad page number) throw
 // std::runtime_error when the document is built.
 #pragma once
