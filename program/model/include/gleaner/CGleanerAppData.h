@@ -1,0 +1,44 @@
+// The root of the extraction model: document-level data, flags and the template.
+#pragma once
+
+#include <QString>
+
+#include "CGleanerTemplate.h"
+#include "GleanerTypes.h"
+
+namespace Tallowin {
+
+class CGleanerAppData {
+public:
+    int file_version;
+    CGleanerTemplate gleaner_template;
+    QString pdf_path;            // the PDF the work started from (information only)
+    QString pdf_name;            // the document's name: no folder, no extension
+    int text_encoding = GleanerEncodingUtf8;
+    int doc_open = 0;
+    int modified = 0;
+    int from_pdf = 1;
+    int options_from_template = 0;
+    int space_held = 0;
+    QString password;            // in memory only: never written anywhere
+    QString work_pdf_path;       // the working copy of the PDF (main.pdf of a package)
+
+    CGleanerAppData();
+    CGleanerAppData(const CGleanerAppData&) = delete;
+    CGleanerAppData& operator=(const CGleanerAppData&) = delete;
+    virtual ~CGleanerAppData() = default;
+
+    // Writes the package (main.xml, main.tvor, main.pdf in the folder "Corvane" of a
+    // ZIP archive) through a temporary file beside path; the package already there is
+    // replaced only once the new one is complete. Ends manual output ordering first.
+    bool SavePackage(const QString& path, QString* why = nullptr);
+    // Reads a package: on success pdf_path, pdf_name, text_encoding and the template
+    // come from it (its pages appended) and work_pdf_path names the extracted PDF;
+    // on failure nothing here changes.
+    bool OpenPackage(const QString& path, QString* why = nullptr);
+
+    bool WriteMainXml(const QString& path) const;
+    bool ReadMainXml(const QString& path, QString* why = nullptr);
+};
+
+} // namespace Tallowin

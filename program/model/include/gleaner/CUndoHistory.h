@@ -1,0 +1,50 @@
+// The application's undo list and view history: records in order with a count of
+// those currently undone (or gone back through). Recording drops the undone ones.
+#pragma once
+
+#include <vector>
+
+#include "CDataDiff.h"
+#include "CViewDiff.h"
+
+namespace Tallowin {
+
+class CUndoList {
+public:
+    // Drops the undone records and appends a new empty one; the pointer stays valid
+    // until the list changes. The caller fills it at once (SavePageBefore).
+    CDataDiff* AddUndoRecord();
+    bool CanUndo() const { return m_undone < m_records.size(); }
+    bool CanRedo() const { return m_undone != 0; }
+    // Callers check CanUndo/CanRedo first; answers whether the record had a before
+    // (after) page, that is whether the current page changed.
+    bool Undo(CGleanerPage& currentPage, CGleanerTemplate& tmpl);
+    bool Redo(CGleanerPage& currentPage, CGleanerTemplate& tmpl);
+    void Clear();
+    size_t size() const { return m_records.size(); }
+    size_t undoneCount() const { return m_undone; }
+
+private:
+    std::vector<CDataDiff> m_records;
+    size_t m_undone = 0;
+};
+
+class CViewHistory {
+public:
+    // Drops the entries gone back through and appends one holding present as its before state.
+    void AddViewHistory(const CViewData& present);
+    bool CanGoBack() const { return m_back < m_records.size(); }
+    bool CanGoForward() const { return m_back != 0; }
+    // The state to show when going back from present (callers check CanGoBack first).
+    CViewData GoBack(const CViewData& present);
+    // The state to show when going forward (callers check CanGoForward first).
+    CViewData GoForward();
+    void Clear();
+    size_t size() const { return m_records.size(); }
+
+private:
+    std::vector<CViewDiff> m_records;
+    size_t m_back = 0;
+};
+
+} // namespace Tallowin

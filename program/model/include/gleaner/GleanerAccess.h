@@ -1,0 +1,29 @@
+// The free accessors through which the program reaches the one extraction model.
+#pragma once
+
+#include <QString>
+
+#include "CGleanerAppData.h"
+#include "GleanerTypes.h"
+
+namespace Tallowin {
+
+CGleanerAppData& GetGleanerAppData();
+CGleanerTemplate& GetGleanerTemplate();
+CGleanerOption& GetGleanerOption();
+CGleanerColor& GetGleanerColor();
+int GetPageDataCount();
+// The page at index, or the template's default page for any index outside the list.
+CGleanerPage& GetPageData(int index);
+// The current page, or the default page when there are no pages.
+CGleanerPage& GetCurrentPageData();
+// The page's first extraction range, else the whole page; empty with no document.
+// A negative index means the current page.
+GleanerRect GetExtractRect(int pageIndex);
+// The page's first exclusion range, else empty.
+GleanerRect GetExcludeRect(int pageIndex);
+// pdf_name with its extension replaced by extension (appended when it has none);
+// a null extension leaves the name as it is.
+QString GetPdfNameWithExtension(const QString& extension);
+
+} // namespace Tallowin

@@ -1,0 +1,35 @@
+// Rectangle transforms between PDF points, upright page points, display units and
+// millimetres, for one page record. Each reads the resolution from the option text_dpi.
+#pragma once
+
+#include "CGleanerPage.h"
+#include "GleanerTypes.h"
+
+namespace Tallowin {
+
+// int(x + 0.5) truncated toward zero (so −1.5 gives −1), saturating at the int range.
+int RoundHalfUp(double x);
+
+// Each coordinate multiplied in double precision and rounded half up.
+GleanerRect ScaleAreaRect(const GleanerRect& rect, double fx, double fy);
+
+// A character box in PDF user space (y up, crop box and box in points) to the page
+// turned by its own rotation, y down, relative to the crop box. For an unrotated
+// page the result's fourth value is the box's top and its second the bottom.
+GleanerRectF PdfRectToPageRect(const CGleanerPage& page, const GleanerRectF& cropBox, const GleanerRectF& rect);
+// A rectangle from PdfRectToPageRect turned by the user's rotation, in display units.
+GleanerRectF PageRectToDispRect(const CGleanerPage& page, const GleanerRectF& rect);
+// Display units to millimetres; the second and fourth values measured upwards from
+// the unrotated page height plus 0.5 mm.
+GleanerRectF DispRectToMmRect(const CGleanerPage& page, const GleanerRectF& rect);
+// Display units to PDF points with y up from the bottom of the page as displayed,
+// shifted up by half a millimetre: the region handed to text extraction.
+GleanerRectF DispRectToPdfRect(const CGleanerPage& page, const GleanerRectF& rect);
+
+// The same for the current page.
+GleanerRectF PdfRectToPageRect(const GleanerRectF& cropBox, const GleanerRectF& rect);
+GleanerRectF PageRectToDispRect(const GleanerRectF& rect);
+GleanerRectF DispRectToMmRect(const GleanerRectF& rect);
+GleanerRectF DispRectToPdfRect(const GleanerRectF& rect);
+
+} // namespace Tallowin

@@ -1,0 +1,60 @@
+#include "gleaner/CGleanerHost.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "brasken/CRVProfile.h"
+
+namespace Tallowin {
+
+namespace {
+CGleanerHost* g_host = nullptr;
+} // namespace
+
+void SetGleanerHost(CGleanerHost* host) { g_host = host; }
+
+CGleanerHost& GetGleanerHost() {
+    if (g_host) return *g_host;
+    static CGleanerBasicHost fallback;
+    return fallback;
+}
+
+QString MakeTempFilePath(const QString& folder, const QString& suffix) {
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return QString();
+    // Names come from a random source, not from anything a document says.
+    static thread_local std::mt19937_64 rng{std::random_device{}()};
+    const QString prefix = suffix.left(3).remove(u'/');
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = QStringLiteral("%1%2%3").arg(prefix).arg(rng() & 0xFFFFFFFFFFull, 10, 16, QLatin1Char('0')).arg(suffix);
+        if (name.contains(u'/')) return QString();
+        const QString path = QDir(folder).filePath(name);
+        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return path;
+    }
+    return QString();
+}
+
+CGleanerBasicHost::CGleanerBasicHost(const QString& profilePath)
+    : m_profile(std::make_unique<CRVProfile>(profilePath.isEmpty() ? CRVProfile::defaultFilePath() : profilePath)) {
+    QByteArray pattern = QDir::tempPath().toLocal8Bit() + "/corvane-XXXXXX";
+    if (::mkdtemp(pattern.data())) m_workFolder = QString::fromLocal8Bit(pattern);
+}
+
+CGleanerBasicHost::~CGleanerBasicHost() {
+    if (!m_workFolder.isEmpty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(m_workFolder.toStdString(), ec);
+    }
+}
+
+QString CGleanerBasicHost::GetTempFilePath(const QString& suffix) { return MakeTempFilePath(m_workFolder, suffix); }
+
+void CGleanerBasicHost::EndManualOrder() {
+    ++endManualOrderCalls;
+    if (toolMode == ToolModeManualOrder) toolMode = ToolModeSelect;
+}
+
+} // namespace Tallowin

@@ -1,0 +1,59 @@
+#include "gleaner/GleanerAccess.h"
+
+#include "gleaner/CGleanerHost.h"
+
+namespace Tallowin {
+
+CGleanerAppData& GetGleanerAppData() { return GetGleanerHost().GetGleanerAppData(); }
+CGleanerTemplate& GetGleanerTemplate() { return GetGleanerAppData().gleaner_template; }
+CGleanerOption& GetGleanerOption() { return GetGleanerTemplate().option; }
+CGleanerColor& GetGleanerColor() { return GetGleanerTemplate().color; }
+int GetPageDataCount() { return int(GetGleanerTemplate().pages.size()); }
+
+CGleanerPage& GetPageData(int index) {
+    CGleanerTemplate& t = GetGleanerTemplate();
+    if (index >= 0 && index < t.pages.size()) return t.pages[index];
+    return t.default_page;
+}
+
+CGleanerPage& GetCurrentPageData() {
+    CGleanerTemplate& t = GetGleanerTemplate();
+    if (t.pages.isEmpty()) return t.default_page;
+    return GetPageData(GetGleanerHost().GetCurrentPage());
+}
+
+namespace {
+// Steps 1 and 2 of both rectangle accessors: the page meant, or null with no document.
+const CGleanerPage* pageFor(int pageIndex) {
+    if (pageIndex < 0) pageIndex = GetGleanerHost().GetCurrentPage();
+    if (pageIndex < 0) return nullptr;
+    return &GetPageData(pageIndex);
+}
+} // namespace
+
+GleanerRect GetExtractRect(int pageIndex) {
+    const CGleanerPage* page = pageFor(pageIndex);
+    if (!page) return GleanerRect();
+    if (!page->range_areas.isEmpty()) return page->range_areas.first().rect;
+    return GleanerRect(0, 0, page->page_width, page->page_height);
+}
+
+GleanerRect GetExcludeRect(int pageIndex) {
+    const CGleanerPage* page = pageFor(pageIndex);
+    if (!page || page->exclude_areas.isEmpty()) return GleanerRect();
+    return page->exclude_areas.first().rect;
+}
+
+QString GetPdfNameWithExtension(const QString& extension) {
+    const QString name = GetGleanerAppData().pdf_name;
+    if (extension.isNull()) return name;
+    // The extension starts at the last '.' of the file-name part.
+    const qsizetype slash = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString stem = dot > slash ? name.left(dot) : name;
+    const QString result = stem + extension;
+    // Past the Windows path length the name is left as it was.
+    return result.size() >= 260 ? name : result;
+}
+
+} // namespace Tallowin
