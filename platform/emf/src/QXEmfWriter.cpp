@@ -18,13 +18,6 @@ constexpr size_t kMaxRecordBytes = 0x7FFFFFF0; // keeps every size field positiv
 
 uint32_t pad4(size_t n) { return uint32_t((n + 3) & ~size_t(3)); }
 
-int32_t clampToInt(double v) {
-    if (std::isnan(v)) return 0;
-    if (v <= double(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    if (v >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    return int32_t(v);
-}
-
 bool fits16(const QXEmfPoint& p) {
     return p.x >= INT16_MIN && p.x <= INT16_MAX && p.y >= INT16_MIN && p.y <= INT16_MAX;
 }
@@ -44,10 +37,10 @@ QXEmfXForm QXEmfXForm::followedBy(const QXEmfXForm& b) const {
 
 QXEmfDevice QXEmfDevice::atResolution(double dotsPerInch, double widthMm, double heightMm) {
     QXEmfDevice d;
-    d.widthPx = clampToInt(std::lround(widthMm / 25.4 * dotsPerInch));
-    d.heightPx = clampToInt(std::lround(heightMm / 25.4 * dotsPerInch));
-    d.widthUm = clampToInt(std::lround(widthMm * 1000.0));
-    d.heightUm = clampToInt(std::lround(heightMm * 1000.0));
+    d.widthPx = saturatedInt32(std::lround(widthMm / 25.4 * dotsPerInch));
+    d.heightPx = saturatedInt32(std::lround(heightMm / 25.4 * dotsPerInch));
+    d.widthUm = saturatedInt32(std::lround(widthMm * 1000.0));
+    d.heightUm = saturatedInt32(std::lround(heightMm * 1000.0));
     return d;
 }
 
@@ -130,8 +123,8 @@ QXEmfWriter::Box QXEmfWriter::deviceBox(const std::vector<QXEmfPoint>& logical) 
 
 QXEmfRect QXEmfWriter::toRect(const Box& b) {
     if (!b.set) return QXEmfRect{};
-    return QXEmfRect{clampToInt(std::floor(b.x0)), clampToInt(std::floor(b.y0)), clampToInt(std::ceil(b.x1)),
-                     clampToInt(std::ceil(b.y1))};
+    return QXEmfRect{saturatedInt32(std::floor(b.x0)), saturatedInt32(std::floor(b.y0)), saturatedInt32(std::ceil(b.x1)),
+                     saturatedInt32(std::ceil(b.y1))};
 }
 
 double QXEmfWriter::penDeviceWidth() const {
@@ -510,9 +503,9 @@ std::vector<uint8_t> QXEmfWriter::finish(const std::optional<QXEmfRect>& frame,
         frameRect = *frame;
     } else if (!bounds.isEmpty()) {
         const double kx = m_device.hundredthsMmPerPixelX(), ky = m_device.hundredthsMmPerPixelY();
-        frameRect = QXEmfRect{clampToInt(std::lround(bounds.left * kx)), clampToInt(std::lround(bounds.top * ky)),
-                              clampToInt(std::lround(bounds.right * kx)),
-                              clampToInt(std::lround(bounds.bottom * ky))};
+        frameRect = QXEmfRect{saturatedInt32(std::lround(bounds.left * kx)), saturatedInt32(std::lround(bounds.top * ky)),
+                              saturatedInt32(std::lround(bounds.right * kx)),
+                              saturatedInt32(std::lround(bounds.bottom * ky))};
     }
     const size_t descUnits = std::min<size_t>(description.size(), 0x100000);
     const uint32_t headerSize = EMF_HEADER_SIZE + pad4(descUnits * 2);

@@ -104,6 +104,14 @@ constexpr uint32_t SRCCOPY = 0x00CC0020;
 constexpr uint32_t BI_RGB = 0;
 constexpr uint32_t STRETCH_HALFTONE = 4;
 
+// v truncated toward zero and saturated to the int32 range; 0 for NaN.
+inline int32_t saturatedInt32(double v) {
+    if (!(v == v)) return 0;
+    if (v <= -2147483648.0) return INT32_MIN;
+    if (v >= 2147483647.0) return INT32_MAX;
+    return int32_t(v);
+}
+
 // A COLORREF: red in the low byte.
 inline uint32_t rgbColorRef(int r, int g, int b) {
     return uint32_t(r & 0xFF) | (uint32_t(g & 0xFF) << 8) | (uint32_t(b & 0xFF) << 16);
