@@ -132,6 +132,11 @@ void BuildContext::merge(QPDFObjectHandle dict, std::string_view rawDictionary,
     QPDFObjectHandle extra = parse(rawDictionary, what);
     if (!extra.isDictionary())
         throw error(what, "not a dictionary");
+    merge(dict, extra);
+}
+
+void BuildContext::merge(QPDFObjectHandle dict, QPDFObjectHandle extra)
+{
     // getDictAsMap, unlike ditems, keeps keys whose value is null.
     for (auto const& [key, value] : extra.getDictAsMap()) {
         QPDFObjectHandle v = value;
@@ -158,15 +163,15 @@ QPDFObjectHandle BuildContext::resources(const Resources& resources)
         QPDFObjectHandle extra = parse(raw, "resources");
         if (!extra.isDictionary())
             throw error("resources", "merged text is not a dictionary");
-        for (auto const& [key, value] : extra.ditems()) {
+        for (auto const& [key, value] : extra.getDictAsMap()) {
             QPDFObjectHandle existing = dict.getKey(key);
             QPDFObjectHandle incoming = value;
-            if (existing.isDictionary() && incoming.isDictionary()) {
-                for (auto const& [name, item] : incoming.ditems())
-                    existing.replaceKey(name, item);
-            } else {
-                dict.replaceKey(key, value);
-            }
+            if (existing.isDictionary() && incoming.isDictionary())
+                merge(existing, incoming);  // category by category: /ExtGState adds to /ExtGState
+            else if (incoming.isNull())
+                dict.removeKey(key);
+            else
+                dict.replaceKey(key, incoming);
         }
     }
     return dict;

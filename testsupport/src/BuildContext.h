@@ -42,6 +42,7 @@ public:
     static QPDFObjectHandle numbers(const std::vector<double>& values);
 
 private:
+    static void merge(QPDFObjectHandle dict, QPDFObjectHandle extra);
     QPDFObjectHandle parseChecked(const std::string& text, std::string_view what);
     std::string resolveTokens(std::string_view raw, std::string_view what);
     QPDFObjectHandle shellFor(const ObjectSpec& spec, int id);
