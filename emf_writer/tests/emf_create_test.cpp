@@ -118,14 +118,12 @@ TEST(EMFCreate, PensFollowWidthAndDashes) {
         uint32_t penWidth;
         std::vector<uint32_t> entries;
     };
-    std::vector<double> twenty(20, 3.0);
     const Case cases[] = {
         {"hairline", 0, {}, PS_GEOMETRIC | PS_SOLID, 1, {}},
         {"scaled width", 2.0, {}, PS_GEOMETRIC | PS_SOLID, 26, {}},
         {"dash and gap", 1, {3, 1.5}, PS_GEOMETRIC | PS_USERSTYLE, 13, {40, 20}},
         {"tiny dash kept visible, zero kept zero", 1, {0.01, 0, 2, 2}, PS_GEOMETRIC | PS_USERSTYLE, 13, {1, 0, 26, 26}},
         {"odd array repeats", 1, {3}, PS_GEOMETRIC | PS_USERSTYLE, 13, {40, 40}},
-        {"long array clamped", 1, twenty, PS_GEOMETRIC | PS_USERSTYLE, 13, std::vector<uint32_t>(16, 40)},
         {"only zeros is solid", 1, {0, 0}, PS_GEOMETRIC | PS_SOLID, 13, {}},
         {"negative lengths count as zero", 1, {-5, 3}, PS_GEOMETRIC | PS_USERSTYLE, 13, {0, 40}},
     };
@@ -529,14 +527,6 @@ TEST(EMFCreate, FileLifecycleFaults) {
     const CQXPW_Graphic g = graphic(QXPW_PaintStroke, {op(QXPW_OpMoveTo, 1, 1), op(QXPW_OpLineTo, 5, 5)});
     auto path = [&](const std::string& name) { return icu::UnicodeString::fromUTF8(folder.file(name)); };
     {
-        SCOPED_TRACE("a folder that does not exist: creation fails");
-        CEMFCreate e;
-        EXPECT_FALSE(e.createEMFFile(path("missing/figure.emf"), {}, ""));
-        EXPECT_FALSE(e.getLastError().isEmpty());
-        EXPECT_FALSE(e.outPutGraphics(&g, {}));
-        EXPECT_FALSE(e.closeEMFFile());
-    }
-    {
         SCOPED_TRACE("drawing before the file is opened, opening twice, closing twice");
         CEMFCreate e;
         EXPECT_FALSE(e.outPutGraphics(&g, {}));
@@ -748,4 +738,66 @@ TEST(EMFCreate, TranslucentPixelsAreLaidOnWhite) {
     EXPECT_EQ(corners[0], 0xFFFFFFu);              // fully transparent: white
     EXPECT_TRUE(near(corners[1], 0x7F7F7F, 1));    // half black: grey
     EXPECT_EQ(corners[2], 0xFF0000u);              // opaque: as it is
+}
+
+// Faults of the writer this one replaces, each with the check that shows it mended.
+TEST(EMFCreate, KnownFaultsStayMended) {
+    const std::vector<uint8_t> png = quadrantPng();
+    struct Case {
+        const char* name;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"a file that cannot be created is reported at once",
+         [] {
+             TempFolder folder;
+             CEMFCreate e;
+             EXPECT_FALSE(e.createEMFFile(icu::UnicodeString::fromUTF8(folder.file("missing/figure.emf")), {}, ""));
+             EXPECT_FALSE(e.getLastError().isEmpty());
+             EXPECT_FALSE(e.outPutGraphics(nullptr, {}));
+             EXPECT_FALSE(e.closeEMFFile());
+             EXPECT_TRUE(folder.entries().empty());
+         }},
+        {"the scale is fixed, not taken from a display",
+         [] {
+             CEMFCreate e;
+             EXPECT_DOUBLE_EQ(e.getScale(), 40.0 / 3.0);
+             CQXPW_Graphic g = graphic(QXPW_PaintFill, {op(QXPW_OpRectangle, 72, 144, 72, 72)});
+             const Drawn d = drawAndRead([&](CEMFCreate& w) { return w.outPutGraphics(&g, {}); });
+             const QXEmfRect& f = d.reader.header().frame;
+             EXPECT_EQ(f.right - f.left, 2540); // one inch
+             EXPECT_EQ(f.bottom - f.top, 2540);
+         }},
+        {"the caller's stroke colour is not overwritten",
+         [] {
+             CQXPW_Graphic g = graphic(QXPW_PaintFill, {op(QXPW_OpRectangle, 10, 20, 30, 30)});
+             g.state.fillIsPattern = true;
+             const QXColor stroke = g.state.strokeColor;
+             drawAndRead([&](CEMFCreate& w) { return w.outPutGraphics(&g, {}); });
+             EXPECT_EQ(g.state.strokeColor, stroke);
+         }},
+        {"a dash array longer than a pen carries is clamped",
+         [] {
+             CQXPW_Graphic g = graphic(QXPW_PaintStroke, {op(QXPW_OpMoveTo, 1, 1), op(QXPW_OpLineTo, 9, 1)});
+             g.state.dashArray.assign(40, 3.0);
+             const Drawn d = drawAndRead([&](CEMFCreate& w) { return w.outPutGraphics(&g, {}); });
+             EXPECT_EQ(d.reader.pen(d.reader.recordsOfType(EMR_EXTCREATEPEN)[0])->styleEntries,
+                       std::vector<uint32_t>(EMF_MAX_STYLE_ENTRIES, 40));
+         }},
+        {"a degenerate matrix does not divide by zero",
+         [&] {
+             const CQXPW_Image flat = imageRecord(png, 0, 0, 0, 100, 50, 50);
+             const Drawn none = drawAndRead([&](CEMFCreate& w) { return w.outPutImages(&flat, {}, 0); });
+             EXPECT_FALSE(none.drawResult);
+             // b = 0 with a < 0 (mirrored): a sound, finite placement.
+             const CQXPW_Image mirrored = imageRecord(png, -200, 0, 0, 100, 250, 50);
+             const Drawn d = drawAndRead([&](CEMFCreate& w) { return w.outPutImages(&mirrored, {}, 0); });
+             EXPECT_TRUE(d.drawResult);
+             EXPECT_EQ(d.reader.header().bounds, (QXEmfRect{dev(50), dev(692), dev(250), dev(792)}));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.check();
+    }
 }
