@@ -14,9 +14,14 @@ double pointsPer(int unit) {
 }
 } // namespace
 
+double QXLength::convert(double value, int fromUnit, int toUnit) {
+    if (fromUnit == toUnit) return value;
+    return value * pointsPer(fromUnit) / pointsPer(toUnit);
+}
+
 float QXLength::getRealValue(int unit) const {
     if (unit == m_unit) return m_value;
-    return static_cast<float>(static_cast<double>(m_value) * pointsPer(m_unit) / pointsPer(unit));
+    return static_cast<float>(convert(m_value, m_unit, unit));
 }
 
 } // namespace QXCommonNS

@@ -21,6 +21,8 @@ public:
     int getUnit() const { return m_unit; }
     // The value in another unit; a unit without a physical size converts as points.
     float getRealValue(int unit) const;
+    // value converted from one unit to another in double precision, by the same ratios.
+    static double convert(double value, int fromUnit, int toUnit);
 
 private:
     float m_value = 0.0f;

@@ -1,0 +1,188 @@
+#include "qxcommon/QXSafeOFStream.h"
+
+#include <cerrno>
+#include <cstring>
+#include <streambuf>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "QXRandom.h"
+
+namespace QXCommonNS {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string describe(const std::string& what, const fs::path& path, int err) {
+    return what + " \"" + path.string() + "\": " + std::strerror(err);
+}
+
+} // namespace
+
+// Writes through its own buffer straight to the temporary file's descriptor.
+class QXSafeOFStream::Buffer : public std::streambuf {
+public:
+    explicit Buffer(const fs::path& target) : m_target(target) { open(); }
+    ~Buffer() override { discard(); }
+
+    bool isOpen() const { return m_fd >= 0; }
+    const std::string& error() const { return m_error; }
+    const fs::path& target() const { return m_target; }
+
+    bool commit() {
+        if (m_fd < 0) return false;
+        bool ok = flushBuffer();
+        if (ok && ::fsync(m_fd) != 0) ok = fail(describe("cannot sync", m_temp, errno));
+        int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0 && ok) ok = fail(describe("cannot close", m_temp, errno));
+        if (ok && std::rename(m_temp.c_str(), m_target.c_str()) != 0)
+            ok = fail(describe("cannot replace", m_target, errno));
+        if (!ok) {
+            ::unlink(m_temp.c_str());
+            return false;
+        }
+        syncFolder();
+        return true;
+    }
+
+    bool fail(const std::string& message) {
+        if (m_error.empty()) m_error = message;
+        return false;
+    }
+
+    void discard() {
+        if (m_fd < 0) return;
+        ::close(m_fd);
+        m_fd = -1;
+        ::unlink(m_temp.c_str());
+    }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (m_fd < 0 || !flushBuffer()) return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+
+    int sync() override { return m_fd >= 0 && flushBuffer() ? 0 : -1; }
+
+private:
+
+    void open() {
+        std::error_code ec;
+        if (m_target.empty() || !m_target.has_filename()) {
+            fail("no file name in \"" + m_target.string() + "\"");
+            return;
+        }
+        // Writing to a link updates the file it points to, as a plain write would.
+        if (fs::is_symlink(m_target, ec)) {
+            fs::path resolved = fs::weakly_canonical(m_target, ec);
+            if (!ec) m_target = resolved;
+        }
+        struct stat st {};
+        bool exists = ::stat(m_target.c_str(), &st) == 0;
+        if (exists && S_ISDIR(st.st_mode)) {
+            fail("\"" + m_target.string() + "\" is a folder");
+            return;
+        }
+        fs::path folder = m_target.parent_path();
+        std::string base = m_target.filename().string();
+        if (base.size() > 200) base.resize(200); // keep the temporary name within NAME_MAX
+        for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
+            unsigned char r[6];
+            if (!detail::fillRandom(r, sizeof r)) {
+                fail("no randomness for a temporary file name");
+                return;
+            }
+            char suffix[16];
+            std::snprintf(suffix, sizeof suffix, "%02x%02x%02x%02x%02x%02x", r[0], r[1], r[2], r[3], r[4], r[5]);
+            m_temp = folder / ("." + base + ".tmp-" + suffix);
+            m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (m_fd < 0 && errno != EEXIST) {
+                fail(describe("cannot create a temporary file for", m_target, errno));
+                return;
+            }
+        }
+        if (m_fd < 0) {
+            fail(describe("cannot create a temporary file for", m_target, EEXIST));
+            return;
+        }
+        if (exists) ::fchmod(m_fd, st.st_mode & 07777); // the replacement keeps the old file's mode
+        m_buf.resize(64 * 1024);
+        setp(m_buf.data(), m_buf.data() + m_buf.size());
+    }
+
+    bool flushBuffer() {
+        const char* p = pbase();
+        std::size_t n = static_cast<std::size_t>(pptr() - pbase());
+        while (n > 0) {
+            ssize_t w = ::write(m_fd, p, n);
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                return fail(describe("cannot write", m_target, errno));
+            }
+            p += w;
+            n -= static_cast<std::size_t>(w);
+        }
+        setp(m_buf.data(), m_buf.data() + m_buf.size());
+        return true;
+    }
+
+    void syncFolder() {
+        fs::path folder = m_target.parent_path();
+        int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
+
+    fs::path m_target;
+    fs::path m_temp;
+    int m_fd = -1;
+    std::vector<char> m_buf;
+    std::string m_error;
+};
+
+QXSafeOFStream::QXSafeOFStream(const fs::path& target, bool commitOnDestroy)
+    : std::ostream(nullptr), m_buffer(std::make_unique<Buffer>(target)), m_commitOnDestroy(commitOnDestroy) {
+    rdbuf(m_buffer.get());
+    if (!m_buffer->isOpen()) setstate(std::ios::failbit);
+}
+
+QXSafeOFStream::~QXSafeOFStream() {
+    if (m_commitOnDestroy && m_buffer->isOpen() && good()) commit();
+    else discard();
+}
+
+bool QXSafeOFStream::isOpen() const { return m_buffer->isOpen(); }
+
+bool QXSafeOFStream::commit() {
+    if (!m_buffer->isOpen()) return false;
+    if (!good()) {
+        m_buffer->fail("writing \"" + m_buffer->target().string() + "\" failed");
+        m_buffer->discard();
+        return false;
+    }
+    if (!m_buffer->commit()) {
+        setstate(std::ios::badbit);
+        return false;
+    }
+    return true;
+}
+
+void QXSafeOFStream::discard() { m_buffer->discard(); }
+
+const std::string& QXSafeOFStream::getErrorMessage() const { return m_buffer->error(); }
+
+const fs::path& QXSafeOFStream::getTarget() const { return m_buffer->target(); }
+
+} // namespace QXCommonNS

@@ -1,0 +1,61 @@
+// The one XML reader of the library: libxml2's push parser turned into a queue of events,
+// fed in chunks. DTD entities and entity references, external resources and nesting deeper
+// than QXDocument::MAX_DEPTH are refused as errors. Used by the DOM loader and the pull parser.
+#pragma once
+
+#include <cstddef>
+#include <istream>
+#include <memory>
+#include <vector>
+
+#include <unicode/unistr.h>
+
+#include "qxcommon/QXName.h"
+
+namespace QXCommonNS::detail {
+
+struct XmlAttribute {
+    QXName namespaceURI;
+    QXName prefix;
+    QXName localName;
+    icu::UnicodeString value;
+};
+
+struct XmlNamespaceDeclaration {
+    QXName prefix; // empty for the default namespace
+    icu::UnicodeString uri;
+};
+
+struct XmlEvent {
+    enum Kind { StartElement, EndElement, Text, Comment, ProcessingInstruction };
+    Kind kind = Text;
+    QXName namespaceURI;
+    QXName prefix;
+    QXName localName; // the target of a processing instruction
+    std::vector<XmlNamespaceDeclaration> declarations;
+    std::vector<XmlAttribute> attributes;
+    icu::UnicodeString text; // text, comment, processing-instruction data
+    int line = 0;
+};
+
+class XmlEventSource {
+public:
+    // Reads the stream, which must outlive this object.
+    explicit XmlEventSource(std::istream& in);
+    // Reads size bytes at data, which must outlive this object.
+    XmlEventSource(const char* data, std::size_t size);
+    ~XmlEventSource();
+    XmlEventSource(const XmlEventSource&) = delete;
+    XmlEventSource& operator=(const XmlEventSource&) = delete;
+
+    // The next event; false once the document is complete. Throws QXXmlException when the
+    // input is malformed or refused (after handing out the events that came before).
+    bool next(XmlEvent& event);
+    int getLineNumber() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
+
+} // namespace QXCommonNS::detail

@@ -1,0 +1,15 @@
+// Turns the events of one parsed document into nodes made by the document's factories.
+#pragma once
+
+#include <vector>
+
+#include "XmlEventSource.h"
+#include "qxcommon/QXDocument.h"
+
+namespace QXCommonNS::detail {
+
+// The top-level nodes (the root element, comments and processing instructions around it).
+// Throws QXXmlException when the input is refused or the document makes no element.
+std::vector<QXPtr<QXNode>> buildXmlTree(QXDocument& document, XmlEventSource& source);
+
+} // namespace QXCommonNS::detail

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include <sys/stat.h>
+
+#include "qxcommon/QXSafeOFStream.h"
+#include "qxcommon/QXString.h"
+#include "qxcommon/QXTempFile.h"
+#include "qxcommon/QXUri.h"
+
+using namespace QXCommonNS;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(std::istream& in) { return std::string(std::istreambuf_iterator<char>(in), {}); }
+
+TEST(QXTempFileTest, NewPrivateUUIDFoldersAndTheirRemoval) {
+    icu::UnicodeString a = QXTempFile::getTempFileInUUIDDirectory(u"");
+    icu::UnicodeString b = QXTempFile::getTempFileInUUIDDirectory(u"");
+    ASSERT_FALSE(a.isEmpty());
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(a.endsWith(u"/"));
+    EXPECT_TRUE(a.startsWith(QXTempFile::getSystemTempFolder()));
+    fs::path folder(toUTF8(a));
+    folder = folder.parent_path(); // drop the trailing separator
+    EXPECT_EQ(folder.filename().string().size(), 36u);
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // A file name is appended, but only a plain one.
+    icu::UnicodeString withName = QXTempFile::getTempFileInUUIDDirectory(u"temp.pdf");
+    EXPECT_TRUE(withName.endsWith(u"/temp.pdf"));
+    EXPECT_TRUE(QXTempFile::getTempFileInUUIDDirectory(u"../x").isEmpty());
+    EXPECT_TRUE(QXTempFile::getTempFileInUUIDDirectory(u"..").isEmpty());
+
+    // Removal takes the folder with what is in it, nothing else.
+    fs::create_directories(folder / "sub" / "deeper");
+    std::ofstream(folder / "sub" / "deeper" / "f.txt") << "x";
+    const icu::UnicodeString refused[] = {u"", u"/", u"tmp", fromUTF8(folder.parent_path().string()),
+                                          fromUTF8(folder.string() + "/sub"), fromUTF8(folder.string() + "/../x"),
+                                          fromUTF8("relative/" + folder.filename().string())};
+    for (const auto& path : refused) EXPECT_FALSE(QXTempFile::removeUUIDDirectory(path)) << toUTF8(path);
+    EXPECT_TRUE(fs::exists(folder / "sub" / "deeper" / "f.txt"));
+    EXPECT_TRUE(QXTempFile::removeUUIDDirectory(a));
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_TRUE(QXTempFile::removeUUIDDirectory(b));
+    fs::path withNameFolder = fs::path(toUTF8(withName)).parent_path();
+    EXPECT_TRUE(QXTempFile::removeUUIDDirectory(fromUTF8(withNameFolder.string())));
+    EXPECT_FALSE(fs::exists(withNameFolder));
+}
+
+TEST(QXTempFileTest, HonoursTMPDIR) {
+    icu::UnicodeString outer = QXTempFile::getTempFileInUUIDDirectory(u"");
+    std::string outerPath = toUTF8(outer);
+    const char* old = std::getenv("TMPDIR");
+    std::string saved = old ? old : "";
+    ::setenv("TMPDIR", outerPath.c_str(), 1);
+    icu::UnicodeString inner = QXTempFile::getTempFileInUUIDDirectory(u"");
+    ::setenv("TMPDIR", "relative/path", 1); // not absolute: ignored
+    EXPECT_EQ(QXTempFile::getSystemTempFolder(), icu::UnicodeString(u"/tmp"));
+    if (old) ::setenv("TMPDIR", saved.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+    EXPECT_TRUE(inner.startsWith(outer));
+    EXPECT_TRUE(QXTempFile::removeUUIDDirectory(outer));
+}
+
+TEST(QXUriTest, PartsAndResolution) {
+    QXUri module(u"/opt/corvane/lib/libpathwen.so", QXUriTypeFilePath, nullptr);
+    EXPECT_EQ(module.getBaseString(), icu::UnicodeString(u"/opt/corvane/lib/"));
+    EXPECT_EQ(module.getFileName(), icu::UnicodeString(u"libpathwen.so"));
+    QXUri profile(module, u"sRGB2014.icc", QXUriTypeFilePath, nullptr);
+    EXPECT_EQ(profile.toString(), icu::UnicodeString(u"/opt/corvane/lib/sRGB2014.icc"));
+    EXPECT_TRUE(profile.isInsideBase());
+    QXUri folderBase(u"/data/set/", u"pdf2tmp_catalog.xml");
+    EXPECT_EQ(folderBase.toString(), icu::UnicodeString(u"/data/set/pdf2tmp_catalog.xml"));
+    EXPECT_EQ(QXUri(u"/a/./b/../c.xml").toString(), icu::UnicodeString(u"/a/c.xml"));
+    EXPECT_EQ(QXUri(u"c.xml").getBaseString(), icu::UnicodeString());
+    EXPECT_EQ(QXUri(u"file:///tmp/a%20b.xml", QXUriTypeURI).toString(), icu::UnicodeString(u"/tmp/a b.xml"));
+    EXPECT_TRUE(QXUri(u"http://127.0.0.1/x.xml", QXUriTypeURI).isEmpty());
+    EXPECT_TRUE(QXUri(u"file:///tmp/a%00b", QXUriTypeURI).isEmpty());
+}
+
+TEST(QXUriTest, TraversalOutOfTheBaseIsDetected) {
+    struct Case {
+        const char16_t* relative;
+        bool inside;
+    };
+    const Case cases[] = {
+        {u"image.png", true},          {u"sub/image.png", true},  {u"./a/../b.png", true},
+        {u"../image.png", false},      {u"a/../../x", false},     {u"/etc/passwd", false},
+        {u"sub/../../set/x", true},   {u"..", false},            {u"", true},
+    };
+    for (const auto& c : cases) {
+        QXUri u(u"/data/set/", c.relative);
+        EXPECT_EQ(u.isInsideBase(), c.inside) << toUTF8(icu::UnicodeString(c.relative));
+        EXPECT_EQ(u.isInside(u"/data/set"), c.inside) << toUTF8(icu::UnicodeString(c.relative));
+    }
+    EXPECT_FALSE(QXUri(u"/data/settings/x").isInside(u"/data/set"));
+    EXPECT_TRUE(QXUri(u"rel/x").isInside(u"rel"));
+    EXPECT_FALSE(QXUri(u"/rel/x").isInside(u"rel"));
+    QXUri relativeBase(u"catalog.xml", u"../x.xml");
+    EXPECT_FALSE(relativeBase.isInsideBase());
+}
+
+TEST(QXUriTest, StreamsOpenOnlyWhatCanBeOpened) {
+    icu::UnicodeString folder = QXTempFile::getTempFileInUUIDDirectory(u"");
+    QXUri file(folder, u"data.bin");
+    EXPECT_FALSE(file.isFileExists());
+    EXPECT_EQ(file.getIStream(), nullptr);
+    {
+        std::unique_ptr<std::ostream> out(file.getOStream());
+        ASSERT_TRUE(out);
+        *out << "abc";
+    } // deleted in a good state: the file is written
+    EXPECT_TRUE(file.isFileExists());
+    EXPECT_EQ(file.getOStream(false), nullptr); // exists: not overwritten
+    {
+        std::unique_ptr<std::ostream> out(file.getOStream());
+        *out << "partial";
+        out->setstate(std::ios::badbit); // a failed writer: the old file stays
+    }
+    std::unique_ptr<std::istream> in(file.getIStream());
+    ASSERT_TRUE(in);
+    EXPECT_EQ(readAll(*in), "abc");
+    EXPECT_EQ(QXUri(folder).getIStream(), nullptr); // a folder
+    EXPECT_EQ(QXUri().getIStream(), nullptr);
+    EXPECT_TRUE(QXTempFile::removeUUIDDirectory(folder));
+}
+
+TEST(QXSafeOFStreamTest, CommitReplacesDiscardKeeps) {
+    icu::UnicodeString folder = QXTempFile::getTempFileInUUIDDirectory(u"");
+    fs::path target = fs::path(toUTF8(folder)) / "out.txt";
+    std::ofstream(target) << "old";
+    {
+        QXSafeOFStream s(target);
+        s << "new";
+    } // neither committed nor asked to: discarded
+    EXPECT_EQ(readAll(*std::make_unique<std::ifstream>(target)), "old");
+    {
+        QXSafeOFStream s(target);
+        s << "new";
+        EXPECT_TRUE(s.commit());
+        EXPECT_FALSE(s.commit()); // only once
+    }
+    EXPECT_EQ(readAll(*std::make_unique<std::ifstream>(target)), "new");
+    QXSafeOFStream missing(fs::path(toUTF8(folder)) / "no" / "such" / "file");
+    EXPECT_FALSE(missing.isOpen());
+    EXPECT_FALSE(missing.good());
+    EXPECT_FALSE(missing.getErrorMessage().empty());
+    QXSafeOFStream onFolder(fs::path(toUTF8(folder)));
+    EXPECT_FALSE(onFolder.isOpen());
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(fs::path(toUTF8(folder)))) ++entries;
+    EXPECT_EQ(entries, 1);
+    EXPECT_TRUE(QXTempFile::removeUUIDDirectory(folder));
+}
+
+} // namespace

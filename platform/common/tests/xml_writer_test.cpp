@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "qxcommon/QXDocument.h"
+#include "qxcommon/QXString.h"
+#include "qxcommon/QXTempFile.h"
+#include "qxcommon/QXXmlNames.h"
+#include "qxcommon/QXXmlUtil.h"
+
+using namespace QXCommonNS;
+namespace fs = std::filesystem;
+
+namespace {
+
+const icu::UnicodeString kNs(u"http://corvane.example/names/PDF/QXPDFXML");
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+QXPtr<QXDocument> parse(const std::string& xml) {
+    auto doc = makeQX<QXDocument>();
+    doc->loadFromMemory(xml.data(), xml.size());
+    return doc;
+}
+
+// A folder of its own for each test that writes files.
+struct TempFolder {
+    icu::UnicodeString uuidFolder = QXTempFile::getTempFileInUUIDDirectory(u"");
+    fs::path path{toUTF8(uuidFolder)};
+    ~TempFolder() { QXTempFile::removeUUIDDirectory(uuidFolder); }
+};
+
+TEST(QXXmlSerializerTest, ValuesAndTextRoundTripThroughTheParser) {
+    struct Case {
+        const char* name;
+        icu::UnicodeString value;    // written as attribute and as text
+        icu::UnicodeString expected; // read back
+    };
+    const Case cases[] = {
+        {"markup characters", u"a & b < c > d \" e ' f", u"a & b < c > d \" e ' f"},
+        {"entity lookalikes", u"&amp; &#60; &lt;", u"&amp; &#60; &lt;"},
+        {"white space kept", u"tab\there\nline\r\nend  ", u"tab\there\nline\r\nend  "},
+        {"non-ASCII", u"日本語テキスト é ✓ 😀", u"日本語テキスト é ✓ 😀"},
+        {"controls become U+FFFD", u"a\u0001b\u001Fc\uFFFEd", u"a\uFFFDb\uFFFDc\uFFFDd"},
+        {"unpaired surrogates become U+FFFD", icu::UnicodeString(u"x") + char16_t(0xD800) + u"y" + char16_t(0xDC00),
+         icu::UnicodeString(u"x\uFFFDy\uFFFD")},
+        {"CDATA end marker", u"]]> and ]]", u"]]> and ]]"},
+        {"empty", u"", u""},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out;
+        QXPtr<QXXmlSerializer> w = QXXmlUtil::createXmlSerializer();
+        ASSERT_TRUE(w->setOutput(out, u"UTF-8"));
+        ASSERT_TRUE(w->startDocument());
+        ASSERT_TRUE(w->startElement(u"", u"root"));
+        ASSERT_TRUE(w->attribute(u"", u"v", c.value)) << c.name;
+        ASSERT_TRUE(w->characters(c.value)) << c.name;
+        ASSERT_TRUE(w->endElement(u"", u"root"));
+        ASSERT_TRUE(w->endDocument()) << c.name << ": " << w->getErrorMessage();
+
+        QXPtr<QXDocument> doc;
+        ASSERT_NO_THROW(doc = parse(out.str())) << c.name << ": " << out.str();
+        QXPtr<QXElement> root = doc->getDocumentElement();
+        EXPECT_EQ(root->getAttribute(u"v").getStringValue(), c.expected) << c.name;
+        EXPECT_EQ(root->getInnerText(), c.expected) << c.name;
+    }
+}
+
+TEST(QXXmlSerializerTest, WritesInCallOrderWithDeclaredPrefix) {
+    std::ostringstream out;
+    QXPtr<QXXmlSerializer> w = QXXmlUtil::createXmlSerializer();
+    w->setOutput(out);
+    w->startDocument(u"", u"");
+    w->declarePrefix(u"qxp", kNs);
+    w->startElement(kNs, QXName(u"document"));
+    w->attribute(kNs, QXName(u"page-count"), u"2");
+    w->attribute(kNs, QXName(u"title"), u"");
+    w->attribute(u"", u"plain", u"p");
+    w->startElement(kNs, QXName(u"page"));
+    w->attribute(kNs, QXName(u"width"), u"595.28");
+    w->attribute(kNs, QXName(u"height"), u"841.89");
+    w->endElement(kNs, QXName(u"page"));
+    w->startElement(u"", u"other");
+    w->characters(u"x");
+    w->endElement(u"", u"other");
+    w->endElement(kNs, QXName(u"document"));
+    ASSERT_TRUE(w->endDocument()) << w->getErrorMessage();
+    EXPECT_EQ(out.str(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+              "<qxp:document xmlns:qxp=\"http://corvane.example/names/PDF/QXPDFXML\" qxp:page-count=\"2\" "
+              "qxp:title=\"\" plain=\"p\"><qxp:page qxp:width=\"595.28\" qxp:height=\"841.89\"/>"
+              "<other>x</other></qxp:document>");
+
+    QXPtr<QXDocument> doc = parse(out.str());
+    QXPtr<QXElement> root = doc->getDocumentElement();
+    EXPECT_EQ(root->getNamespaceURI().toString(), kNs);
+    EXPECT_EQ(root->getAttributeNS(kNs, u"page-count").getIntegerValue(), 2);
+    EXPECT_FALSE(root->getAttributeNS(kNs, u"title").isNull()); // present, empty
+    EXPECT_TRUE(root->getAttributeNS(kNs, u"missing").isNull());
+    EXPECT_TRUE(root->getAttributeNS(kNs, u"plain").isNull()); // written without namespace
+}
+
+TEST(QXXmlSerializerTest, NamespacesWithoutDeclarationGetOne) {
+    std::ostringstream out;
+    QXPtr<QXXmlSerializer> w = QXXmlUtil::createXmlSerializer();
+    w->setOutput(out);
+    w->startElement(u"urn:a", u"root");               // default namespace
+    w->attribute(u"urn:b", u"x", u"1");                // attributes need a prefix
+    w->attribute(u"urn:b", u"y", u"2");                // the same one again
+    w->startElement(u"", u"plain");                    // leaves the default namespace
+    w->endElement();
+    w->startElement(u"urn:c", u"deep", u"c");          // the preferred prefix
+    w->attribute(QXXmlNames::XML_NAMESPACE, u"lang", u"ja");
+    w->endElement();
+    w->endElement();
+    ASSERT_TRUE(w->endDocument()) << w->getErrorMessage() << out.str();
+    EXPECT_EQ(out.str(), "<root xmlns=\"urn:a\" xmlns:ns1=\"urn:b\" ns1:x=\"1\" ns1:y=\"2\">"
+                         "<plain xmlns=\"\"/><c:deep xmlns:c=\"urn:c\" xml:lang=\"ja\"/></root>");
+    QXPtr<QXDocument> doc = parse(out.str());
+    QXPtr<QXElement> root = doc->getDocumentElement();
+    EXPECT_EQ(root->getAttributeNS(u"urn:b", u"y").getStringValue(), icu::UnicodeString(u"2"));
+    QXPtr<QXElement> plain = root->getFirstChildElement();
+    EXPECT_TRUE(plain->getNamespaceURI().isEmpty());
+    EXPECT_EQ(plain->getNextSiblingElement()->getNamespaceURI().toString(), icu::UnicodeString(u"urn:c"));
+}
+
+TEST(QXXmlSerializerTest, PrefixedNamesWithDeclarationAttribute) {
+    // Writers that spell the prefix themselves and declare it as an attribute.
+    std::ostringstream out;
+    QXPtr<QXXmlSerializer> w = QXXmlUtil::createXmlSerializer();
+    w->setIndentation(u"");
+    w->setOutput(out, u"");
+    w->startDocument(u"", u"");
+    w->characters(u"\n");
+    w->startElement(u"", u"qxp:contents");
+    w->attribute(u"", u"xmlns:qxp", kNs);
+    w->startElement(u"", u"qxp:content");
+    w->attribute(u"", u"qxp:href", u"a.xml");
+    w->endElement(u"", u"qxp:content");
+    w->endElement(u"", u"qxp:contents");
+    w->characters(u"\n");
+    ASSERT_TRUE(w->endDocument()) << w->getErrorMessage();
+    QXPtr<QXDocument> doc = parse(out.str());
+    QXPtr<QXElement> content = doc->getDocumentElement()->getFirstChildElement();
+    EXPECT_EQ(content->getAttributeNS(kNs, u"href").getStringValue(), icu::UnicodeString(u"a.xml"));
+    EXPECT_EQ(out.str().back(), '\n');
+
+    // An undeclared prefix would make the document unreadable: refused.
+    std::ostringstream bad;
+    QXPtr<QXXmlSerializer> w2 = QXXmlUtil::createXmlSerializer();
+    w2->setOutput(bad);
+    w2->startElement(u"", u"p:root");
+    EXPECT_FALSE(w2->endElement());
+    EXPECT_TRUE(w2->hasError());
+    EXPECT_NE(w2->getErrorMessage().find("not declared"), std::string::npos);
+}
+
+TEST(QXXmlSerializerTest, RefusesCallsThatWouldBreakTheDocument) {
+    using Steps = std::function<bool(QXXmlSerializer&)>;
+    struct Case {
+        const char* name;
+        Steps steps;
+    };
+    const Case cases[] = {
+        {"invalid element name", [](QXXmlSerializer& w) { return w.startElement(u"", u"1abc"); }},
+        {"element name with space", [](QXXmlSerializer& w) { return w.startElement(u"", u"a b"); }},
+        {"invalid attribute name",
+         [](QXXmlSerializer& w) { return w.startElement(u"", u"a") && w.attribute(u"", u"x=y", u"1"); }},
+        {"duplicate attribute",
+         [](QXXmlSerializer& w) {
+             return w.startElement(u"", u"a") && w.attribute(u"", u"x", u"1") && w.attribute(u"", u"x", u"2");
+         }},
+        {"attribute after content",
+         [](QXXmlSerializer& w) {
+             return w.startElement(u"", u"a") && w.characters(u"t") && w.attribute(u"", u"x", u"1");
+         }},
+        {"mismatched end",
+         [](QXXmlSerializer& w) { return w.startElement(u"", u"a") && w.endElement(u"", u"b"); }},
+        {"end without start", [](QXXmlSerializer& w) { return w.endElement(); }},
+        {"second root",
+         [](QXXmlSerializer& w) { return w.startElement(u"", u"a") && w.endElement() && w.startElement(u"", u"b"); }},
+        {"text outside the root", [](QXXmlSerializer& w) { return w.characters(u"x"); }},
+        {"no root at all", [](QXXmlSerializer& w) { return w.endDocument(); }},
+        {"declaration after content",
+         [](QXXmlSerializer& w) { return w.startElement(u"", u"a") && w.startDocument(); }},
+        {"xmlns prefix", [](QXXmlSerializer& w) { return w.declarePrefix(u"xmlns", u"urn:x"); }},
+        {"prefix without namespace", [](QXXmlSerializer& w) { return w.declarePrefix(u"p", u""); }},
+        {"PI with end marker",
+         [](QXXmlSerializer& w) { return w.startElement(u"", u"a") && w.processingInstruction(u"t", u"a?>b"); }},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out;
+        QXPtr<QXXmlSerializer> w = QXXmlUtil::createXmlSerializer();
+        ASSERT_TRUE(w->setOutput(out));
+        bool ok = c.steps(*w);
+        ok = w->endDocument() && ok;
+        EXPECT_FALSE(ok) << c.name;
+        EXPECT_TRUE(w->hasError()) << c.name;
+        EXPECT_FALSE(w->getErrorMessage().empty()) << c.name;
+        // Once failed, the writer stays failed.
+        EXPECT_FALSE(w->startElement(u"", u"z")) << c.name;
+    }
+}
+
+TEST(QXXmlSerializerTest, UnsupportedEncodingAndOptionsAreRefused) {
+    QXPtr<QXXmlSerializer> w = QXXmlUtil::createXmlSerializer();
+    std::ostringstream out;
+    EXPECT_FALSE(w->setOutput(out, u"Shift_JIS"));
+    QXPtr<QXXmlSerializer> w2 = QXXmlUtil::createXmlSerializer();
+    EXPECT_FALSE(w2->setOutput(u"/tmp/never.xml", u"UTF-8", u"bogus"));
+}
+
+TEST(QXXmlSerializerTest, FileIsReplacedOnlyByACompleteDocument) {
+    TempFolder tmp;
+    fs::path target = tmp.path / "out.xml";
+    {
+        std::ofstream(target) << "old";
+    }
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const icu::UnicodeString path = fromUTF8(target.string());
+
+    // Abandoned half way (no endDocument): the old file stays, no temporary file is left.
+    {
+        QXPtr<QXXmlSerializer> w = QXXmlUtil::createXmlSerializer();
+        ASSERT_TRUE(w->setOutput(path, u"UTF-8", u""));
+        w->startDocument();
+        w->startElement(u"", u"a");
+    }
+    EXPECT_EQ(readFile(target), "old");
+    // A failure along the way: endDocument reports it and the old file stays.
+    {
+        QXPtr<QXXmlSerializer> w = QXXmlUtil::createXmlSerializer();
+        ASSERT_TRUE(w->setOutput(path, u"UTF-8", u""));
+        w->startElement(u"", u"a");
+        w->endElement(u"", u"b");
+        EXPECT_FALSE(w->endDocument());
+    }
+    EXPECT_EQ(readFile(target), "old");
+    // A complete document replaces it and keeps its permissions.
+    {
+        QXPtr<QXXmlSerializer> w = QXXmlUtil::createXmlSerializer();
+        ASSERT_TRUE(w->setOutput(path, u"UTF-8", u""));
+        w->startDocument();
+        w->startElement(u"", u"a");
+        w->characters(u"new");
+        ASSERT_TRUE(w->endDocument()) << w->getErrorMessage();
+    }
+    EXPECT_EQ(readFile(target), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>new</a>");
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(tmp.path)) ++entries;
+    EXPECT_EQ(entries, 1); // no temporary file left behind
+
+    // A folder that does not exist: setOutput reports it.
+    QXPtr<QXXmlSerializer> w = QXXmlUtil::createXmlSerializer();
+    EXPECT_FALSE(w->setOutput(fromUTF8((tmp.path / "missing" / "x.xml").string())));
+    EXPECT_FALSE(w->getErrorMessage().empty());
+}
+
+TEST(QXXmlSerializerTest, IndentationAndCommentsStayWellFormed) {
+    std::ostringstream out;
+    QXPtr<QXXmlSerializer> w = QXXmlUtil::createXmlSerializer();
+    w->setIndentation(u"  ");
+    w->setOutput(out);
+    w->startElement(u"", u"a");
+    w->comment(u"x -- y -");
+    w->startElement(u"", u"b");
+    w->characters(u"t");
+    w->endElement();
+    w->startElement(u"", u"c");
+    w->endElement();
+    w->endElement();
+    ASSERT_TRUE(w->endDocument()) << w->getErrorMessage();
+    EXPECT_EQ(out.str(), "<a><!--x - - y - -->\n  <b>t</b>\n  <c/>\n</a>");
+    EXPECT_NO_THROW(parse(out.str()));
+}
+
+TEST(QXXmlSerializerTest, DocumentSavesAndReloadsWithNamespacesKept) {
+    const std::string xmp =
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+        "<rdf:Description rdf:about=\"\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\" pdf:Producer=\"P &amp; Q\">"
+        "<pdf:Keywords>k</pdf:Keywords><!-- note --><?pi data?></rdf:Description></rdf:RDF></x:xmpmeta>";
+    QXPtr<QXDocument> doc = parse(xmp);
+    std::ostringstream out;
+    ASSERT_TRUE(doc->save(out));
+    QXPtr<QXDocument> again = parse(out.str());
+    std::ostringstream out2;
+    ASSERT_TRUE(again->save(out2));
+    EXPECT_EQ(out.str(), out2.str());
+    auto descriptions = again->getDocumentElement()->getElementsByTagNameNS(
+        u"http://www.w3.org/1999/02/22-rdf-syntax-ns#", u"Description");
+    ASSERT_EQ(descriptions.size(), 1u);
+    EXPECT_EQ(descriptions[0]->getAttribute(u"pdf:Producer").getStringValue(), icu::UnicodeString(u"P & Q"));
+    EXPECT_EQ(descriptions[0]->getAttribute(u"xmlns:pdf").getStringValue(),
+              icu::UnicodeString(u"http://ns.adobe.com/pdf/1.3/"));
+
+    // Saving to a file replaces it as a whole.
+    TempFolder tmp;
+    icu::UnicodeString path = fromUTF8((tmp.path / "meta.xml").string());
+    ASSERT_TRUE(doc->save(path));
+    auto loaded = makeQX<QXDocument>();
+    loaded->load(path);
+    EXPECT_EQ(loaded->getDocumentElement()->getLocalName().toString(), icu::UnicodeString(u"xmpmeta"));
+}
+
+} // namespace
