@@ -98,16 +98,25 @@ void QXDocument::loadFromMemory(const char* data, std::size_t size, QXNode* pare
     if (!parent) m_baseURI = baseURI;
 }
 
+namespace {
+
+bool writeDocument(const QXDocument& document, QXXmlSerializer& out) {
+    return out.startDocument() && out.characters(u"\n") && out.writeNode(document) && out.characters(u"\n") &&
+           out.endDocument();
+}
+
+} // namespace
+
 bool QXDocument::save(const icu::UnicodeString& path, const icu::UnicodeString& indent) const {
     QXPtr<QXXmlSerializer> out = QXXmlUtil::createXmlSerializer();
     out->setIndentation(indent);
-    return out->setOutput(path) && out->startDocument() && out->writeNode(*this) && out->endDocument();
+    return out->setOutput(path) && writeDocument(*this, *out);
 }
 
 bool QXDocument::save(std::ostream& stream, const icu::UnicodeString& indent) const {
     QXPtr<QXXmlSerializer> out = QXXmlUtil::createXmlSerializer();
     out->setIndentation(indent);
-    return out->setOutput(stream) && out->startDocument() && out->writeNode(*this) && out->endDocument();
+    return out->setOutput(stream) && writeDocument(*this, *out);
 }
 
 } // namespace QXCommonNS

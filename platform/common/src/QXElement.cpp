@@ -27,8 +27,12 @@ QXName QXElement::getNodeName() const {
 
 QXPtr<QXAttr> QXElement::findAttribute(const QXName& qualifiedName) const {
     if (qualifiedName.isEmpty()) return nullptr;
+    // Split once, then compare interned parts instead of building each attribute's name.
+    icu::UnicodeString prefixText, localText;
+    QXXmlNames::splitQName(qualifiedName.toString(), prefixText, localText);
+    QXName prefix(prefixText), local = prefixText.isEmpty() ? qualifiedName : QXName(localText);
     for (const auto& a : m_attributes)
-        if (a->getNodeName() == qualifiedName) return a;
+        if (a->getLocalName() == local && a->getPrefix() == prefix) return a;
     return nullptr;
 }
 

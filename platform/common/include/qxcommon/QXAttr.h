@@ -26,6 +26,7 @@ public:
     bool isNamespaceDeclaration() const;
 
 protected:
+    ~QXAttr() override = default;
     bool acceptsChild(const QXNode&) const override { return false; }
 
 private:

@@ -14,6 +14,7 @@ public:
 
 protected:
     explicit QXCharacterData(const icu::UnicodeString& data) : m_data(data) {}
+    ~QXCharacterData() override = default;
     bool acceptsChild(const QXNode&) const override { return false; }
 
 private:
@@ -26,6 +27,9 @@ public:
     explicit QXText(const icu::UnicodeString& data) : QXCharacterData(data) {}
     int getNodeType() const override { return TEXT_NODE; }
     QXName getNodeName() const override;
+
+protected:
+    ~QXText() override = default;
 };
 
 class QXComment : public QXCharacterData {
@@ -34,6 +38,9 @@ public:
     explicit QXComment(const icu::UnicodeString& data) : QXCharacterData(data) {}
     int getNodeType() const override { return COMMENT_NODE; }
     QXName getNodeName() const override;
+
+protected:
+    ~QXComment() override = default;
 };
 
 class QXProcessingInstruction : public QXCharacterData {
@@ -44,6 +51,9 @@ public:
     int getNodeType() const override { return PROCESSING_INSTRUCTION_NODE; }
     QXName getNodeName() const override { return m_target; }
     QXName getTarget() const { return m_target; }
+
+protected:
+    ~QXProcessingInstruction() override = default;
 
 private:
     QXName m_target;

@@ -61,6 +61,7 @@ public:
     bool save(std::ostream& out, const icu::UnicodeString& indent = {}) const;
 
 protected:
+    ~QXDocument() override = default;
     // Only comments, processing instructions and one element.
     bool acceptsChild(const QXNode& child) const override;
 

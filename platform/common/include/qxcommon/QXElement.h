@@ -58,6 +58,9 @@ public:
     std::vector<QXPtr<QXElement>> getElementsByTagNameNS(const icu::UnicodeString& namespaceURI,
                                                          const icu::UnicodeString& localName) const;
 
+protected:
+    ~QXElement() override = default;
+
 private:
     QXPtr<QXAttr> findAttribute(const QXName& qualifiedName) const;
     QXPtr<QXAttr> findAttributeNS(const QXName& namespaceURI, const QXName& localName) const;

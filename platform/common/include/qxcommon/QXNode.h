@@ -23,8 +23,6 @@ public:
         DOCUMENT_NODE = 9,
     };
 
-    ~QXNode() override;
-
     virtual int getNodeType() const = 0;
     // Elements and attributes: the qualified name; text "#text", comments "#comment",
     // documents "#document", processing instructions their target.
@@ -67,7 +65,9 @@ public:
     icu::UnicodeString getInnerText() const;
 
 protected:
+    // Nodes live on the heap, held by QXPtr: no node is made on the stack or deleted directly.
     QXNode() = default;
+    ~QXNode() override;
     // Leaf nodes (text, comments, attributes) take no children.
     virtual bool acceptsChild(const QXNode& child) const;
 
