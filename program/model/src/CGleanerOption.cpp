@@ -54,6 +54,8 @@ bool CGleanerOption::SaveProfile(CRVProfile& profile) const {
 bool CGleanerOption::SaveProfile() const { return SaveProfile(GetGleanerHost().GetProfile()); }
 
 bool CGleanerOption::IsValidSeparator(const QString& text) {
+    // A file without the value reads it empty, which names files safely too.
+    if (text.isEmpty()) return true;
     if (text.size() != 1) return false;
     const char16_t c = text.at(0).unicode();
     return c == u'-' || c == u'.' || (c >= u'0' && c <= u'9') || c == u'@' || (c >= u'A' && c <= u'Z') ||

@@ -76,7 +76,8 @@ TEST_F(OptionsProfile, TheProfileHoldsNoDocumentSecrets) {
 
 TEST(OptionValidation, SeparatorsAndLeadingText) {
     for (const char* ok : {"-", ".", "0", "@", "Z", "_", "`", "a", "~"}) EXPECT_TRUE(CGleanerOption::IsValidSeparator(ok)) << ok;
-    for (const char* bad : {"", "--", "/", "\\", " ", "!", ":", "*", "?", "|"}) EXPECT_FALSE(CGleanerOption::IsValidSeparator(bad)) << bad;
+    EXPECT_TRUE(CGleanerOption::IsValidSeparator(""));
+    for (const char* bad : {"--", "/", "\\", " ", "!", ":", "*", "?", "|"}) EXPECT_FALSE(CGleanerOption::IsValidSeparator(bad)) << bad;
     EXPECT_FALSE(CGleanerOption::IsValidSeparator(QString::fromUtf8("－")));
     for (const char* ok : {"", "img", "a.b", "画像"}) EXPECT_TRUE(CGleanerOption::IsValidFileBase(QString::fromUtf8(ok))) << ok;
     for (const char* bad : {"a/b", "a\\b", "..", "x..y", "tab\there"}) EXPECT_FALSE(CGleanerOption::IsValidFileBase(bad)) << bad;

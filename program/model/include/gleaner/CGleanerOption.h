@@ -62,8 +62,9 @@ public:
     static constexpr int maxFileBaseLength = 32;
     static constexpr int maxFileNumberDigits = 9;
     // The file-naming texts and numbers are safe to build file names from: no path
-    // separator or "..", separators of one allowed character, a leading text of at
-    // most 32 characters, a resolution and digit count within range.
+    // separator or "..", separators empty or of one character the options dialog
+    // allows, a leading text of at most 32 characters, a resolution and digit count
+    // within range.
     bool HasSafeValues() const;
     static bool IsValidSeparator(const QString& text);
     static bool IsValidFileBase(const QString& text);

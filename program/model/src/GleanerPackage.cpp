@@ -1,0 +1,140 @@
+// The extraction package: a ZIP archive of Corvane/main.xml, Corvane/main.tvor and
+// Corvane/main.pdf.
+#include <QFile>
+#include <QFileInfo>
+
+#include <qxzip/QXZipReader.h>
+#include <qxzip/QXZipWriter.h>
+
+#include "GleanerMainXml.h"
+#include "gleaner/CGleanerAppData.h"
+#include "gleaner/CGleanerHost.h"
+#include "gleaner/GleanerXml.h"
+
+namespace Tallowin {
+
+using namespace detail;
+
+namespace {
+
+const QString packageFolder = QStringLiteral("Corvane");
+
+struct PackageEntry {
+    const char* fileName;
+    const char* tempSuffix;
+    qint64 maxSize;
+};
+// In the order they are stored and read.
+constexpr PackageEntry mainXmlEntry{"main.xml", ".xml", maxMainXmlFileSize};
+constexpr PackageEntry templateEntry{"main.tvor", ".tvor", maxTemplateFileSize};
+constexpr PackageEntry pdfEntry{"main.pdf", ".tmp", qint64(4) << 30};
+
+std::string entryName(const PackageEntry& e) {
+    return (packageFolder + u'/' + QString::fromLatin1(e.fileName)).toStdString();
+}
+
+// Removes the files it holds when it goes, unless they are released.
+class TempFiles {
+public:
+    ~TempFiles() {
+        for (const QString& path : m_paths) QFile::remove(path);
+    }
+    void add(const QString& path) { m_paths.append(path); }
+    void release(const QString& path) { m_paths.removeAll(path); }
+
+private:
+    QStringList m_paths;
+};
+
+bool fail(QString* why, const QString& text) {
+    if (why) *why = text;
+    return false;
+}
+
+} // namespace
+
+bool CGleanerAppData::SavePackage(const QString& path, QString* why) {
+    CGleanerHost& host = GetGleanerHost();
+    // The order shown on screen during manual ordering belongs in the saved pages.
+    if (host.GetToolMode() == ToolModeManualOrder) host.EndManualOrder();
+
+    TempFiles temps;
+    const QString xmlPath = host.GetTempFilePath(QString::fromLatin1(mainXmlEntry.tempSuffix));
+    if (xmlPath.isEmpty()) return fail(why, QStringLiteral("no temporary file name"));
+    temps.add(xmlPath);
+    const QString tvorPath = host.GetTempFilePath(QString::fromLatin1(templateEntry.tempSuffix));
+    if (tvorPath.isEmpty()) return fail(why, QStringLiteral("no temporary file name"));
+    temps.add(tvorPath);
+
+    if (!WriteMainXml(xmlPath)) return fail(why, QStringLiteral("cannot write the information file"));
+    if (!gleaner_template.WriteTemplateXml(tvorPath)) return fail(why, QStringLiteral("cannot write the template"));
+    if (!QFileInfo(work_pdf_path).isFile()) return fail(why, QStringLiteral("the working copy of the PDF is missing"));
+
+    // The archive is built beside path and renamed over it only once complete.
+    QXZipNS::QXZipWriter zip;
+    const bool written = zip.create(path.toStdString()) &&
+                         zip.addFile(entryName(mainXmlEntry), xmlPath.toStdString()) &&
+                         zip.addFile(entryName(templateEntry), tvorPath.toStdString()) &&
+                         zip.addFile(entryName(pdfEntry), work_pdf_path.toStdString()) && zip.commit();
+    if (!written) return fail(why, QString::fromStdString(zip.lastError()));
+    return true;
+}
+
+bool CGleanerAppData::OpenPackage(const QString& path, QString* why) {
+    CGleanerHost& host = GetGleanerHost();
+    QXZipNS::QXZipLimits limits;
+    limits.maxEntrySize = pdfEntry.maxSize;
+    limits.maxTotalSize = pdfEntry.maxSize + maxTemplateFileSize + maxMainXmlFileSize;
+    QXZipNS::QXZipReader zip;
+    if (!zip.open(path.toStdString(), limits)) return fail(why, QString::fromStdString(zip.lastError()));
+
+    TempFiles temps;
+    QString extracted[3];
+    const PackageEntry* entries[3] = {&mainXmlEntry, &templateEntry, &pdfEntry};
+    const auto list = zip.entries();
+    // A package written here holds three plain names; one that names anything outside
+    // its folder was not.
+    for (const auto& info : list)
+        if (QXZipNS::safeEntryPath(info.name).empty())
+            return fail(why, QStringLiteral("unsafe entry name in the package"));
+    for (int i = 0; i < 3; ++i) {
+        const PackageEntry& e = *entries[i];
+        const int64_t index = zip.find(entryName(e), true);
+        if (index < 0) return fail(why, QStringLiteral("the package has no %1").arg(QString::fromStdString(entryName(e))));
+        for (const auto& info : list)
+            if (info.index == index && info.size > uint64_t(e.maxSize))
+                return fail(why, QStringLiteral("%1 is too large").arg(QString::fromLatin1(e.fileName)));
+        extracted[i] = host.GetTempFilePath(QString::fromLatin1(e.tempSuffix));
+        if (extracted[i].isEmpty()) return fail(why, QStringLiteral("no temporary file name"));
+        temps.add(extracted[i]);
+        if (!zip.extractToFile(index, extracted[i].toStdString()))
+            return fail(why, QString::fromStdString(zip.lastError()));
+    }
+    zip.close();
+
+    // Everything is read aside first: a package refused half-way changes nothing.
+    MainXmlValues values{pdf_path, pdf_name, text_encoding};
+    CGleanerTemplate fresh;
+    fresh.file_version = gleaner_template.file_version;
+    fresh.option = gleaner_template.option;
+    fresh.color = gleaner_template.color;
+    try {
+        readMainXml(extracted[0], file_version, values);
+    } catch (const std::exception& e) {
+        return fail(why, QString::fromUtf8(e.what()));
+    }
+    QString templateWhy;
+    if (!fresh.ReadTemplateXml(extracted[1], &templateWhy)) return fail(why, templateWhy);
+
+    pdf_path = values.pdf_path;
+    pdf_name = values.pdf_name;
+    text_encoding = values.text_encoding;
+    gleaner_template.option = fresh.option;
+    gleaner_template.color = fresh.color;
+    gleaner_template.pages.append(fresh.pages);
+    work_pdf_path = extracted[2];
+    temps.release(extracted[2]);
+    return true;
+}
+
+} // namespace Tallowin

@@ -1,0 +1,97 @@
+#include "GleanerXmlValues.h"
+
+#include <cmath>
+
+#include <QFileInfo>
+
+#include <qxcommon/QXDocument.h>
+#include <qxcommon/QXParser.h>
+#include <qxcommon/QXXmlException.h>
+#include <qxcommon/QXXmlUtil.h>
+
+#include "gleaner/GleanerKeys.h"
+#include "gleaner/GleanerXml.h"
+
+using namespace QXCommonNS;
+
+namespace Tallowin::detail {
+
+icu::UnicodeString ustr(const QString& s) {
+    return icu::UnicodeString(reinterpret_cast<const char16_t*>(s.utf16()), int32_t(s.size()));
+}
+
+icu::UnicodeString ukey(const char* key) { return icu::UnicodeString(key, -1, icu::UnicodeString::kInvariant); }
+
+QString qstr(const icu::UnicodeString& s) {
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(s.getBuffer()), s.length());
+}
+
+bool nameIs(const QXNode& node, const char* key) {
+    return node.getNodeType() == QXNode::ELEMENT_NODE && node.getNodeName() == QXName(key);
+}
+
+QXValue attributeOf(const QXElement& element, const char* key) { return element.getAttribute(QXName(key)); }
+
+bool isPresent(const QXValue& v) { return !v.isNull(); }
+
+QString textOf(const QXValue& v) { return v.isEmpty() ? QString() : qstr(v.getStringValue()); }
+
+double numberOf(const QXValue& v, const char* key, double min, double max) {
+    const QString text = textOf(v).trimmed();
+    double d = 0.0;
+    if (!text.isEmpty()) {
+        const QXValue parsed = QXParser::parse(ustr(text));
+        if (!parsed.isNumber())
+            throw CGleanerFileError(QStringLiteral("%1 is not a number: %2").arg(key, text.left(40)));
+        d = parsed.getDoubleValue();
+    }
+    if (!std::isfinite(d) || d < min || d > max)
+        throw CGleanerFileError(QStringLiteral("%1 is out of range: %2").arg(key, text.left(40)));
+    return d;
+}
+
+int intOf(const QXValue& v, const char* key, int min, int max) {
+    // Truncation toward zero (12.9 reads 12, −3.7 reads −3), then the range.
+    const double d = std::trunc(numberOf(v, key, -1e300, 1e300));
+    if (d < min || d > max)
+        throw CGleanerFileError(QStringLiteral("%1 is out of range: %2").arg(key, textOf(v).left(40)));
+    return int(d);
+}
+
+void writeText(QXXmlSerializer& s, const char* key, const QString& value) { s.attribute({}, ukey(key), ustr(value)); }
+void writeInt(QXXmlSerializer& s, const char* key, long long value) { writeText(s, key, QString::number(value)); }
+void writeFlag(QXXmlSerializer& s, const char* key, int value) { writeText(s, key, value ? "1" : "0"); }
+void writeKeyword(QXXmlSerializer& s, const char* key, const char* keyword) { s.attribute({}, ukey(key), ukey(keyword)); }
+void startElement(QXXmlSerializer& s, const char* key) { s.startElement({}, ukey(key)); }
+void endElement(QXXmlSerializer& s, const char* key) { s.endElement({}, ukey(key)); }
+
+QXPtr<QXXmlSerializer> openXmlFile(const QString& path) {
+    QXPtr<QXXmlSerializer> s = QXXmlUtil::createXmlSerializer();
+    s->setIndentation(ukey(Key::empty));
+    s->setOutput(ustr(path), ukey(Key::empty), ukey(Key::empty));
+    s->startDocument({}, {});
+    s->characters(ukey(Key::newline));
+    return s;
+}
+
+bool closeXmlFile(QXXmlSerializer& s) {
+    s.characters(ukey(Key::newline));
+    return s.endDocument();
+}
+
+QXPtr<QXElement> loadXmlRoot(const QString& path, qint64 maxSize) {
+    const QFileInfo info(path);
+    if (!info.isFile()) throw CGleanerFileError(QStringLiteral("no such file: %1").arg(path));
+    if (info.size() > maxSize) throw CGleanerFileError(QStringLiteral("file too large: %1").arg(path));
+    auto doc = makeQX<QXDocument>();
+    try {
+        doc->load(ustr(path));
+    } catch (const QXXmlException& e) {
+        throw CGleanerFileError(QStringLiteral("not well-formed XML: %1").arg(QString::fromUtf8(e.what())));
+    }
+    QXPtr<QXElement> root = doc->getDocumentElement();
+    if (!root) throw CGleanerFileError(QStringLiteral("no root element"));
+    return root;
+}
+
+} // namespace Tallowin::detail
