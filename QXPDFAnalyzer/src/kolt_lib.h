@@ -1,0 +1,204 @@
+// The conversion context: every setting of a conversion, the page source, the page model
+// that is reused for every page, the registries of fonts, styles, areas and output files, and
+// the document and page pipelines that drive one conversion.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <istream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <qxcommon/QXRCObject.h>
+#include <qxcommon/QXXmlSerializer.h>
+
+#include "kolt_areasetting.h"
+#include "kolt_component.h"
+#include "kolt_font.h"
+#include "kolt_page.h"
+#include "kolt_pagesource.h"
+#include "kolt_style.h"
+#include "tesselin/KOLT_Converter.h"
+
+namespace KOLT_ANALYZER {
+
+// Page passes that run inside the page pipeline, in pipeline order. Each is supplied by the
+// part of the analyser that builds it (KOLT_InstallPagePasses); a stage without a pass is
+// skipped. Stages whose condition depends on what a pass built (lines, cells, tables) check
+// that condition themselves.
+enum class KOLT_PageStage : int {
+    MarkTextInRegions,     // unless options 0x80 or 0x200
+    DetectTables,          // unless option 0x8, when the page has texts (tolerance 3)
+    ValidateTables,        // as DetectTables
+    DetectDividingRules,   // when the page has fewer than 11 rule objects
+    AssignTextsToCells,    // when the page has texts
+    CellParagraphs,        // with cells and tables: cell lines and paragraphs, then FinishTables
+    MarkTableRuleSegments, // unless option 0x80
+    GroupFigures,
+    BuildTextLines,
+    BuildParagraphs,       // with lines: paragraphs, text backgrounds, text box borders (0x40)
+    DetectTextFrames,      // with paragraphs or tables
+    BuildSections,
+    NeedsRelayout,         // answers whether the second layout pass runs
+    Relayout,              // the second layout pass
+    AdjustSections,
+    BuildHeaderFooterBoxes, // in band mode
+    ExportFigures,          // unless option 0x80
+    ConvertNestedTables,    // false ends the page with 19
+    WritePage,              // the page into the document file
+    Count
+};
+
+// Document-level writers and passes, supplied like the page stages.
+enum class KOLT_DocumentStage : int {
+    HeaderFooterPrepass, // option 0x10000 without 0x10
+    DocumentAttributes,  // attributes of the root element
+    ArticleAndOutline,   // article and outline files, at document start
+    StyleFile,           // at document end
+    XmpAndEmbedded,      // XMP and embedded files, at document end
+    Count
+};
+
+class CKOLT_Lib;
+using KOLT_PagePass = std::function<bool(CKOLT_Lib&, CKOLT_Page&)>;
+using KOLT_DocumentPass = std::function<void(CKOLT_Lib&)>;
+// Draws an image record as a figure file and enters its page object; answers true.
+using KOLT_ImageFigureExporter = std::function<bool(CKOLT_Lib&, CKOLT_Page&, const CQXPW_Image&)>;
+
+// Installs the passes this build of the analyser has.
+void KOLT_InstallPasses(CKOLT_Lib& lib);
+
+class CKOLT_Lib {
+public:
+    // A null source takes the page walker of this build.
+    explicit CKOLT_Lib(std::unique_ptr<KOLT_PageSource> source = nullptr);
+    ~CKOLT_Lib();
+    CKOLT_Lib(const CKOLT_Lib&) = delete;
+    CKOLT_Lib& operator=(const CKOLT_Lib&) = delete;
+
+    // Settings.
+    void SetOutFolder(const icu::UnicodeString& folder);
+    // Also the prefix of page image and figure file names.
+    void SetBaseName(const icu::UnicodeString& name);
+    void SetSettingFile(const icu::UnicodeString& path) { m_settingFile = path; }
+    void SetPassword(const icu::UnicodeString& password) { m_password = password; }
+    void SetOptions(int options) { m_options = options; }
+    void SetTargetBox(int box) { m_targetBox = box >= 1 && box <= 5 ? box : 0; }
+    void SetStartPage(int page);
+    void SetEndPage(int page);
+    void SetListener(KOLT_ProcessingPageNoListener* listener) { m_listener = listener; }
+    void SetPagePass(KOLT_PageStage stage, KOLT_PagePass pass);
+    void SetDocumentPass(KOLT_DocumentStage stage, KOLT_DocumentPass pass);
+    void SetImageFigureExporter(KOLT_ImageFigureExporter exporter) { m_imageFigureExporter = std::move(exporter); }
+
+    // Conversion.
+    int GetPageCount(std::istream* pdf);
+    int Convert(std::istream* pdf);
+    int ConvertPage(int pageNo);
+    int LoadPage(int pageNo);
+
+    // What the page model and the passes use of the context.
+    int Options() const { return m_options; }
+    int NextSerial() { return m_serialCounter++; }
+    int NextLargeObjectKey() { return m_largeObjectCounter++; }
+    int NextWholePageFigureKey() { return m_wholePageFigureCounter++; }
+    bool IsRelayout() const { return m_relayout; }
+    const icu::UnicodeString& ImagePrefix() const { return m_imagePrefix; }
+    const icu::UnicodeString& OutFolder() const { return m_outFolder; }
+    const icu::UnicodeString& BaseName() const { return m_baseName; }
+    const icu::UnicodeString& NamespaceUri() const;
+    const KOLT_AreaSet& Areas() const { return m_areas; }
+    KOLT_AreaSet& Areas() { return m_areas; }
+    bool PassesAreaFilter(int pageNo, const KOLT_Box& box) const
+    {
+        return m_areas.PassesAreaFilter(pageNo, box);
+    }
+    std::vector<CKOLT_Component>& Files() { return m_files; }
+    const std::map<int, std::unique_ptr<CKOLT_Font>>& Fonts() const { return m_fonts; }
+    std::map<int, std::unique_ptr<CKOLT_Style>>& Styles() { return m_styles; }
+    CKOLT_Page& Page() { return m_page; }
+    KOLT_PageSource* Source() { return m_source.get(); }
+    QXCommonNS::QXXmlSerializer* DocumentWriter() { return m_documentWriter.get(); }
+    int PageCount() const { return m_pageCount; }
+    const std::array<icu::UnicodeString, 8>& DocumentInfo() const { return m_docInfo; }
+    bool VerticalPageSeen() const { return m_verticalPageSeen; }
+    bool FirstSection() const { return m_firstSection; }
+    void SetFirstSection(bool first) { m_firstSection = first; }
+
+    // Draws a clipped image as a figure (taking a serial number for it); false when this build
+    // has no figure export, in which case the image is loaded as a raster image file.
+    bool ExportImageAsFigure(CKOLT_Page& page, const CQXPW_Image& image);
+
+    // Fonts: registers the run's font and writes its index into the run's fontKey.
+    void RegisterFont(CQXPW_Text& run);
+    void CreateStandardStyles();
+
+    // Output files (names made here are always plain names inside the output folder).
+    icu::UnicodeString RegisterImageFile(int imageKind);
+    icu::UnicodeString RegisterFigureFile(int fileType);
+    // Index of the first output file whose full path is fullPath, 0 when none.
+    int FindFileIndex(const icu::UnicodeString& fullPath) const;
+    // Marks an output file as referenced, so that the catalog lists it.
+    void MarkFileListed(int index);
+    // Writes the catalog and removes the files nothing referenced; false when the catalog
+    // cannot be written.
+    bool WriteCatalogFile();
+
+private:
+    int OpenPdf(std::istream& in);
+    int ReadAreaSettingFile();
+    bool StartDocument();
+    bool EndDocument();
+    void ResetAfterConversion();
+    void ClosePdf();
+    bool RunPass(KOLT_PageStage stage);
+    void RunDocumentPass(KOLT_DocumentStage stage);
+    int ConvertPages();
+
+    // Settings.
+    KOLT_ProcessingPageNoListener* m_listener = nullptr;
+    icu::UnicodeString m_password;
+    icu::UnicodeString m_settingFile;
+    bool m_pageRangeSet = false;
+    std::vector<int> m_pageRange;
+    std::unique_ptr<KOLT_PageSource> m_source;
+    int m_options = 0;
+    int m_targetBox = 0;
+    icu::UnicodeString m_outFolder;
+    icu::UnicodeString m_baseName;
+
+    // State of the running conversion.
+    bool m_relayout = false;
+    bool m_pdfOpen = false;
+    icu::UnicodeString m_imagePrefix;
+    icu::UnicodeString m_figurePrefix;
+    icu::UnicodeString m_documentPath;
+    icu::UnicodeString m_catalogPath;
+    QXCommonNS::QXPtr<QXCommonNS::QXXmlSerializer> m_documentWriter;
+    int m_fileCounter = 0;
+    std::array<icu::UnicodeString, 8> m_docInfo;
+    int m_pageCount = 0;
+    int m_currentPage = -1;
+    CKOLT_Page m_page;
+    bool m_verticalPageSeen = false;
+    bool m_firstSection = true;
+    int m_serialCounter = 0;
+    int m_largeObjectCounter = -20000;
+    int m_wholePageFigureCounter = -30000;
+    double m_headerBand = 0;
+    double m_footerBand = 0;
+    std::vector<CKOLT_Component> m_files;
+    std::map<int, std::unique_ptr<CKOLT_Style>> m_styles;
+    std::map<int, std::unique_ptr<CKOLT_Font>> m_fonts;
+    KOLT_AreaSet m_areas;
+
+    std::array<KOLT_PagePass, static_cast<size_t>(KOLT_PageStage::Count)> m_pagePasses;
+    std::array<KOLT_DocumentPass, static_cast<size_t>(KOLT_DocumentStage::Count)> m_documentPasses;
+    KOLT_ImageFigureExporter m_imageFigureExporter;
+
+    friend class KOLT_PdfGuard;
+};
+
+} // namespace KOLT_ANALYZER

@@ -1,0 +1,117 @@
+// Output files of a conversion: running names for page images and figures, and the catalog
+// that lists what the file set holds.
+#include <filesystem>
+
+#include <qxcommon/QXXmlUtil.h>
+
+#include "kolt_const.h"
+#include "kolt_file.h"
+#include "kolt_lib.h"
+#include "kolt_util.h"
+
+namespace KOLT_ANALYZER {
+
+using namespace QXCommonNS;
+
+namespace {
+
+icu::UnicodeString FileTypeText(const CKOLT_Component& c)
+{
+    switch (c.fileType) {
+    case KOLT_FILE_DOCUMENT: return u"DOCUMENT";
+    case KOLT_FILE_STYLE: return u"STYLE";
+    case KOLT_FILE_BMP: return u"BMP";
+    case KOLT_FILE_JPEG: return u"JPEG";
+    case KOLT_FILE_PNG: return u"PNG";
+    case KOLT_FILE_SVG: return u"SVG";
+    case KOLT_FILE_ARTICLE: return u"ARTICLE";
+    case KOLT_FILE_OUTLINE: return u"OUTLINE";
+    case KOLT_FILE_XMP: return u"XMP";
+    case KOLT_FILE_EMF: return u"EMF";
+    case KOLT_FILE_EMBEDDED: return c.name;
+    default: return icu::UnicodeString();
+    }
+}
+
+} // namespace
+
+icu::UnicodeString CKOLT_Lib::RegisterImageFile(int imageKind)
+{
+    const int n = m_fileCounter++;
+    icu::UnicodeString extension;
+    int type = KOLT_FILE_NONE;
+    switch (imageKind) {
+    case 1:
+        extension = KOLT_EXT_BMP;
+        type = KOLT_FILE_BMP;
+        break;
+    case 2:
+    case 16:
+        extension = KOLT_EXT_PNG;
+        type = KOLT_FILE_PNG;
+        break;
+    case 4:
+        extension = KOLT_EXT_JPEG;
+        type = KOLT_FILE_JPEG;
+        break;
+    default:
+        break;
+    }
+    const icu::UnicodeString name = m_imagePrefix + KOLT_IntToString(n) + extension;
+    m_files.emplace_back(static_cast<int>(m_files.size()), 0, type, name, icu::UnicodeString());
+    return m_outFolder + name;
+}
+
+icu::UnicodeString CKOLT_Lib::RegisterFigureFile(int fileType)
+{
+    if (fileType != KOLT_FILE_SVG && fileType != KOLT_FILE_EMF)
+        return icu::UnicodeString();
+    const int n = m_fileCounter;
+    const icu::UnicodeString stem = m_figurePrefix + KOLT_IntToString(n);
+    // The SVG writer appends the page number 1 to the name it is given.
+    const icu::UnicodeString catalogName =
+        fileType == KOLT_FILE_SVG ? stem + u"1" + KOLT_EXT_SVG : stem + KOLT_EXT_EMF;
+    m_files.emplace_back(static_cast<int>(m_files.size()), 0, fileType, catalogName, icu::UnicodeString());
+    ++m_fileCounter;
+    return m_outFolder + stem + (fileType == KOLT_FILE_SVG ? KOLT_EXT_SVG : KOLT_EXT_EMF);
+}
+
+int CKOLT_Lib::FindFileIndex(const icu::UnicodeString& fullPath) const
+{
+    for (const CKOLT_Component& c : m_files)
+        if (m_outFolder + c.path == fullPath)
+            return c.index;
+    return 0;
+}
+
+void CKOLT_Lib::MarkFileListed(int index)
+{
+    if (index >= 0 && index < static_cast<int>(m_files.size()))
+        m_files[static_cast<size_t>(index)].listed |= 1;
+}
+
+bool CKOLT_Lib::WriteCatalogFile()
+{
+    m_catalogPath = m_outFolder + m_baseName + u"_catalog" + KOLT_EXT_XML;
+    const icu::UnicodeString& ns = KOLT_NAMESPACE_URI;
+    QXPtr<QXXmlSerializer> w = QXXmlUtil::createXmlSerializer();
+    bool ok = w && w->setOutput(m_catalogPath, u"UTF-8") && w->startDocument(u"UTF-8") &&
+              w->declarePrefix(KOLT_NAMESPACE_PREFIX, ns) &&
+              w->startElement(ns, u"contents", KOLT_NAMESPACE_PREFIX);
+    for (const CKOLT_Component& c : m_files) {
+        if (!ok)
+            break;
+        if (c.IsListed()) {
+            ok = w->startElement(ns, u"content") && w->attribute(ns, u"href", c.path) &&
+                 w->attribute(ns, u"file-type", FileTypeText(c)) &&
+                 w->attribute(ns, u"id", u"f" + KOLT_IntToString(c.index)) && w->endElement(ns, u"content");
+        } else if (KOLT_IsSafeRelativeName(c.path)) {
+            std::error_code ec;
+            std::filesystem::remove(KOLT_ToPath(m_outFolder + c.path), ec);
+        }
+    }
+    ok = ok && w->endElement(ns, u"contents");
+    return w && w->endDocument() && ok;
+}
+
+} // namespace KOLT_ANALYZER

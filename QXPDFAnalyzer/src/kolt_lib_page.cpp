@@ -1,0 +1,194 @@
+// The page pipeline: one page loaded from the page source, analysed and written.
+#include <algorithm>
+#include <cmath>
+
+#include "kolt_error.h"
+#include "kolt_lib.h"
+
+namespace KOLT_ANALYZER {
+
+namespace {
+
+// Whether a record's box lies on the page or less than 3.6 pt away from it, both ways.
+bool NearPage(double x0, double y0, double x1, double y1, double width, double height)
+{
+    auto gap = [](double a, double b, double extent) {
+        const double lo = std::min(a, b), hi = std::max(a, b);
+        if (hi < 0)
+            return -hi;
+        if (lo > extent)
+            return lo - extent;
+        return 0.0;
+    };
+    return gap(x0, x1, width) < 3.6 && gap(y0, y1, height) < 3.6;
+}
+
+double Finite(double v)
+{
+    return std::isfinite(v) ? v : 0.0;
+}
+
+} // namespace
+
+int CKOLT_Lib::LoadPage(int pageNo)
+{
+    m_source->SetTargetBoxType(m_targetBox);
+    if (m_source->BeginPage(pageNo) != 0)
+        return KOLT_PDF_READ_ERROR;
+    const double width = Finite(m_source->GetPageWidth());
+    const double height = Finite(m_source->GetPageHeight());
+    CKOLT_Page& page = m_page;
+    page.width = width;
+    page.height = height;
+    page.pageBox = page.contentBox = page.objectBox = KOLT_Box{0, 0, width, height};
+    if (m_options & KOLT_OPT_RELATIVE_TOLERANCES) {
+        page.hTolerance = width / 400;
+        page.vTolerance = std::min(height / 300, 2.2);
+    } else {
+        page.hTolerance = page.vTolerance = 2.0;
+    }
+
+    const unsigned mask = (m_options & KOLT_OPT_TEXT_ONLY) ? 0x811A : 0xD11A;
+    for (int item = m_source->LoadContents(mask); item != QXPW_ContentEnd; item = m_source->LoadContents(mask)) {
+        switch (item) {
+        case QXPW_ContentText:
+            if (CQXPW_Text* text = m_source->GetText()) {
+                if ((m_options & KOLT_OPT_DROP_INVISIBLE) && text->renderMode == 3)
+                    break;
+                RegisterFont(*text);
+                page.AddText(*text);
+            }
+            break;
+        case QXPW_ContentGraphic:
+            if (const CQXPW_Graphic* g = m_source->GetGraphic())
+                if (NearPage(g->x0, g->y0, g->x1, g->y1, width, height))
+                    page.AddGraphic(*g);
+            break;
+        case QXPW_ContentImage:
+            if (m_options & KOLT_OPT_TEXT_ONLY)
+                break;
+            if (const CQXPW_Image* im = m_source->GetImage())
+                if (NearPage(im->x0, im->y0, im->x1, im->y1, width, height))
+                    page.AddImage(*im);
+            break;
+        default:
+            break;
+        }
+    }
+    m_source->EndPage();
+    return KOLT_NO_ERROR;
+}
+
+int CKOLT_Lib::ConvertPage(int pageNo)
+{
+    if (m_listener) {
+        m_listener->setProcessingPageNo(pageNo);
+        bool cancel = false;
+        m_listener->isCancel(cancel);
+        if (cancel)
+            return KOLT_CANCELED;
+    }
+    if (pageNo < 1 || pageNo > m_pageCount)
+        return KOLT_PAGE_ERROR;
+
+    CKOLT_Page& page = m_page;
+    page.Clear();
+    m_currentPage = pageNo;
+    page.pageNo = pageNo;
+    const bool bandMode = (m_options & KOLT_OPT_HEADER_FOOTER) && !(m_options & KOLT_OPT_ONE_SECTION);
+    if (bandMode)
+        page.headerFooterMode = 2;
+    page.firstObjectId = m_serialCounter;
+    page.headerBand = m_headerBand;
+    page.footerBand = m_footerBand;
+
+    if (LoadPage(pageNo) != KOLT_NO_ERROR)
+        return KOLT_PDF_READ_ERROR;
+
+    for (const CKOLT_Area* area : m_areas.AreasOnPage(pageNo)) {
+        if (area->type != KOLT_AREA_IMAGE)
+            continue;
+        CKOLT_PageObject object;
+        object.kind = KOLT_PO_IMAGE;
+        object.SetBox(area->box);
+        object.index = area->fileIndex;
+        object.pageNo = pageNo;
+        object.memberIds = {-1};
+        page.pageObjects[KOLT_ObjectKey::FromSerial(NextSerial())] = object;
+    }
+
+    page.MarkOverprintedTexts();
+    if (m_relayout)
+        page.OrderTexts(false);
+    else
+        page.OrderTextsByBands();
+
+    const bool hasTexts = !page.texts.empty();
+    if (!(m_options & (KOLT_OPT_TEXT_ONLY | KOLT_OPT_NO_TEXT_IN_FIGURES)))
+        RunPass(KOLT_PageStage::MarkTextInRegions);
+    if (!(m_options & KOLT_OPT_NO_TABLES) && hasTexts) {
+        RunPass(KOLT_PageStage::DetectTables);
+        RunPass(KOLT_PageStage::ValidateTables);
+    }
+    if (page.ruleObjects.size() < 11)
+        RunPass(KOLT_PageStage::DetectDividingRules);
+    else
+        page.ruleObjects.clear();
+    if (!page.texts.empty())
+        RunPass(KOLT_PageStage::AssignTextsToCells);
+    RunPass(KOLT_PageStage::CellParagraphs);
+    if (!(m_options & KOLT_OPT_TEXT_ONLY))
+        RunPass(KOLT_PageStage::MarkTableRuleSegments);
+    RunPass(KOLT_PageStage::GroupFigures);
+
+    if (page.headerFooterMode > 0) {
+        if (page.IsVertical()) {
+            page.headerLimitV = page.headerBand;
+            page.footerLimitV = std::max(page.footerBand, 0.0);
+        } else {
+            page.headerLimitH = page.headerBand;
+            page.footerLimitH = std::max(page.footerBand, 0.0);
+        }
+    }
+    RunPass(KOLT_PageStage::BuildTextLines);
+    RunPass(KOLT_PageStage::BuildParagraphs);
+    RunPass(KOLT_PageStage::DetectTextFrames);
+    if (page.width < page.contentBox.x1)
+        page.contentBox.x1 = page.width - 30;
+    RunPass(KOLT_PageStage::BuildSections);
+    if (page.sections.empty()) {
+        std::unique_ptr<CKOLT_Section> section;
+        try {
+            section = std::make_unique<CKOLT_Section>(page.width, page.height);
+        } catch (const std::bad_alloc&) {
+            KOLT_THROW(KOLT_SECTION_ERROR);
+        }
+        section->SetBox(page.contentBox);
+        section->AddColumn(0, CKOLT_SectionColumn{page.contentBox, {}});
+        page.sections.emplace(0, std::move(section));
+    }
+    if (!m_relayout && !(m_options & KOLT_OPT_ONE_SECTION) && !page.pageObjects.empty() &&
+        m_pagePasses[static_cast<size_t>(KOLT_PageStage::NeedsRelayout)] &&
+        RunPass(KOLT_PageStage::NeedsRelayout)) {
+        m_relayout = true;
+        page.relayoutMark = true;
+        RunPass(KOLT_PageStage::Relayout);
+        m_relayout = false;
+        page.relayoutMark = false;
+    }
+    RunPass(KOLT_PageStage::AdjustSections);
+    if (page.headerFooterMode > 0)
+        RunPass(KOLT_PageStage::BuildHeaderFooterBoxes);
+    if (!(m_options & KOLT_OPT_TEXT_ONLY))
+        RunPass(KOLT_PageStage::ExportFigures);
+    if (!page.sections.empty() && !RunPass(KOLT_PageStage::ConvertNestedTables))
+        return KOLT_OTHER_ERROR;
+    page.lastObjectId = m_serialCounter;
+    RunPass(KOLT_PageStage::WritePage);
+    if (page.IsVertical())
+        m_verticalPageSeen = true;
+    m_firstSection = true;
+    return KOLT_NO_ERROR;
+}
+
+} // namespace KOLT_ANALYZER

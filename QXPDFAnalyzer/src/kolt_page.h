@@ -1,0 +1,115 @@
+// The model of the page under analysis: its size and boxes, the elements loaded from its
+// content and built by the passes, the positioned objects the writer emits, and the working
+// state the passes hand to each other. One page object serves a whole conversion: it is
+// loaded, analysed, written and cleared before the next page.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include <pathwen/QXPWRecords.h>
+
+#include "kolt_containers.h"
+#include "kolt_graphic.h"
+#include "kolt_image.h"
+#include "kolt_para.h"
+#include "kolt_ruleline.h"
+#include "kolt_section.h"
+#include "kolt_text.h"
+
+namespace KOLT_ANALYZER {
+
+class CKOLT_Lib;
+
+template <class T>
+using KOLT_OwnedMap = std::map<int, std::unique_ptr<T>>;
+using KOLT_PageObjectMap = std::map<KOLT_ObjectKey, CKOLT_PageObject>;
+
+class CKOLT_Page : public CKOLT_Obj, public CKOLT_ObjText {
+public:
+    CKOLT_Page();
+    ~CKOLT_Page() override;
+    CKOLT_Page(const CKOLT_Page&) = delete;
+    CKOLT_Page& operator=(const CKOLT_Page&) = delete;
+
+    // Empties the page for the next one.
+    void Clear();
+    void DeleteObjects();
+
+    // Loading one item of the page's content (the area filter and the page test apply).
+    void AddText(CQXPW_Text& run);
+    void AddGraphic(const CQXPW_Graphic& record);
+    void AddImage(const CQXPW_Image& record);
+
+    // Text passes run right after loading.
+    bool MarkOverprintedTexts();
+    void OrderTexts(bool secondPass);
+    void OrderTextsByBands();
+
+    // The text with that id unless it is missing or marked 2 or 8.
+    CKOLT_Text* GetLiveText(int id) const;
+    bool HasShortRuleNear(double v);
+
+    // Enters a text into the text map, the serial index and the position set, growing the
+    // content box by grow within the page box.
+    void RegisterText(std::unique_ptr<CKOLT_Text> text, const KOLT_Box& grow);
+    // Removes a text from every map and index that holds it and deletes it.
+    void DestroyText(int id);
+    int NextTextId() const;
+
+    bool IsVertical() const { return directionTally < 0; }
+    int Options() const;
+
+    // Geometry.
+    double width = 0;
+    double height = 0;
+    KOLT_Box pageBox;
+    double leftMargin = 72, rightMargin = 72, topMargin = 90, bottomMargin = 90;
+    KOLT_Box contentBox;
+    KOLT_Box objectBox;
+    double hTolerance = 2.0; // matching tolerances of the cell analysis
+    double vTolerance = 2.0;
+    CKOLT_Lib* context = nullptr; // not owned
+
+    // Counters and working state.
+    int directionTally = 0; // characters of horizontal minus vertical texts
+    int overprintCount = 0;
+    bool singleCharRuns = true;
+    CKOLT_Text* previousText = nullptr; // not owned
+    int layoutMode = 0;
+    int headerFooterMode = 0;
+    bool relayoutMark = false;
+    int firstObjectId = 0;
+    int lastObjectId = 0;
+    double headerBand = 0;
+    double footerBand = 0;
+    double headerLimitH = 0, footerLimitH = 0; // horizontal writing
+    double headerLimitV = 0, footerLimitV = 0; // vertical writing
+
+    // Elements.
+    KOLT_OwnedMap<CKOLT_Text> texts;
+    KOLT_OwnedMap<CKOLT_Graphic> graphics;
+    KOLT_OwnedMap<CKOLT_Image> images;
+    KOLT_OwnedMap<CKOLT_Para> paragraphs;
+    KOLT_OwnedMap<CKOLT_Section> sections;
+
+    // Positioned objects and indexes.
+    KOLT_PageObjectMap pageObjects;
+    KOLT_PageObjectMap ruleObjects;
+    std::multimap<int, CKOLT_Obj*> serialIndex;
+    KOLT_PositionSet textPositions;
+    std::map<int, icu::UnicodeString> imageFiles; // image object number -> written file
+    KOLT_PageRules rules;
+    std::map<int, CKOLT_LayoutRegion> regions;
+    std::vector<KOLT_Box> dividingRules;
+    std::vector<KOLT_Box> decorationBoxes;
+    std::vector<KOLT_Box> figureBoxes;
+    std::vector<KOLT_Box> borderedTextBoxes;
+
+private:
+    void ResetState();
+};
+
+} // namespace KOLT_ANALYZER

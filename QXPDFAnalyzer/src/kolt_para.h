@@ -1,0 +1,40 @@
+// A paragraph: lines of one block of running text.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "kolt_border.h"
+#include "kolt_obj.h"
+
+namespace KOLT_ANALYZER {
+
+constexpr uint32_t KOLT_PARA_PLACED_ELSEWHERE = 0x2; // not written inside its cell
+constexpr uint32_t KOLT_PARA_LIST_ITEM = 0x200;
+
+// Indexes of CKOLT_Para::borders.
+enum KOLT_ParaBorder : int { KOLT_PB_LEFT = 0, KOLT_PB_RIGHT, KOLT_PB_TOP, KOLT_PB_BOTTOM, KOLT_PB_COUNT };
+
+class CKOLT_Para : public CKOLT_Obj, public CKOLT_ObjText {
+public:
+    CKOLT_Para() = default;
+
+    uint8_t vertical = 0;
+    std::vector<int> lineIds; // in line order
+    double firstLineStart = 0;  // along the writing direction
+    double secondLineStart = 0;
+    double widestLineEnd = 0;
+    double firstLineHeight = 0;
+    double spaceBefore = 0;
+    double spaceAfter = 0;
+    double linePitch = 0;
+    double indentStart = 0;
+    double indentEnd = 0;
+    double indentFirst = 0;
+    CKOLT_Mesh shading;
+    std::array<CKOLT_Border, KOLT_PB_COUNT> borders;
+    int listLabelKind = 0;
+    int listId = 0;
+};
+
+} // namespace KOLT_ANALYZER

@@ -1,0 +1,14 @@
+// The page and document passes that plug into the pipelines. The text passes that run right
+// after loading (overprint, reading order) are part of the pipeline itself; the table,
+// figure, line, paragraph, frame and section passes and the PDF-XML writers are installed
+// here as they are built. Until then their stages are skipped and the document file holds
+// an empty root element.
+#include "kolt_lib.h"
+
+namespace KOLT_ANALYZER {
+
+void KOLT_InstallPasses(CKOLT_Lib&)
+{
+}
+
+} // namespace KOLT_ANALYZER

@@ -1,0 +1,653 @@
+#include "kolt_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "kolt_const.h"
+#include "kolt_font.h"
+#include "kolt_page.h"
+#include "kolt_util.h"
+
+namespace KOLT_ANALYZER {
+
+namespace {
+
+bool IsRightAngle(int rot)
+{
+    return rot == 90 || rot == -90 || rot == 270 || rot == -270;
+}
+
+bool IsBlank(char16_t c)
+{
+    return c == 0x0020 || c == 0x3000;
+}
+
+// e * h / 1000 in single precision, as the font's bounding box is given in floats.
+double FloatScaled(float e, double h)
+{
+    return static_cast<double>(e * static_cast<float>(h) / 1000.0f);
+}
+
+int CountAt(const std::vector<uint8_t>& counts, int i)
+{
+    return i >= 0 && i < static_cast<int>(counts.size()) ? counts[i] : 1;
+}
+
+int SumCounts(const std::vector<uint8_t>& counts, int from, int to)
+{
+    int s = 0;
+    for (int i = from; i < to; ++i)
+        s += CountAt(counts, i);
+    return s;
+}
+
+} // namespace
+
+KOLT_GlyphBytes KOLT_GetGlyphByteRange(const CQXPW_Text& run, int firstGlyph, int glyphCount)
+{
+    KOLT_GlyphBytes r;
+    const int size = static_cast<int>(run.bytes.size());
+    firstGlyph = std::max(firstGlyph, 0);
+    glyphCount = std::max(glyphCount, 0);
+    r.units = glyphCount;
+    const icu::UnicodeString& e = run.fontInfo.encoding;
+
+    auto walk = [&](auto glyphLength) {
+        int pos = 0;
+        for (int g = 0; g < firstGlyph && pos < size; ++g)
+            pos += glyphLength(pos);
+        pos = std::min(pos, size);
+        int end = pos;
+        for (int g = 0; g < glyphCount && end < size; ++g)
+            end += glyphLength(end);
+        end = std::min(end, size);
+        r.byteStart = pos;
+        r.byteCount = end - pos;
+    };
+    auto byteAt = [&](int i) { return static_cast<unsigned char>(run.bytes[i]); };
+
+    if (KOLT_IsShiftJisCMap(e)) {
+        walk([&](int pos) {
+            unsigned char b = byteAt(pos);
+            return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF) ? 2 : 1;
+        });
+    } else if (e == u"UniJIS-UTF16-H" || e == u"UniJIS-UTF16-V" || e == u"UniJIS-UTF16") {
+        walk([&](int pos) {
+            unsigned char b = byteAt(pos);
+            return b >= 0xD8 && b <= 0xDB ? 4 : 2;
+        });
+    } else {
+        const int codes = static_cast<int>(run.charCounts.size());
+        if (size == codes) {
+            r.byteStart = firstGlyph;
+            r.byteCount = glyphCount;
+        } else if (size == 2 * codes) {
+            r.byteStart = 2 * firstGlyph;
+            r.byteCount = 2 * glyphCount;
+        } else {
+            r.byteStart = firstGlyph;
+            r.byteCount = size - firstGlyph;
+        }
+        r.byteStart = std::min(r.byteStart, size);
+        r.byteCount = std::clamp(r.byteCount, 0, size - r.byteStart);
+    }
+    return r;
+}
+
+CKOLT_Text::CKOLT_Text(int textId, int serialNumber, const CQXPW_Text& R, int& cursor, int n)
+{
+    const int g = std::max(cursor, 0);
+    n = std::max(n, 0);
+    kind = KOLT_KIND_TEXT;
+    id = textId;
+    serial = serialNumber;
+    pageNo = R.pageNo;
+    formNo = R.formObjNo;
+    opeNo = R.opeNo;
+    sourceCharCount = R.text.length();
+
+    const auto& adv = R.glyphOffsets;
+    const int c = static_cast<int>(adv.size());
+    double W = 0;
+    if (g >= c)
+        W = 0;
+    else if (g + n < c)
+        W = std::fabs(adv[g + n] - adv[g]);
+    else
+        W = R.totalWidth - std::fabs(adv[g]);
+    if (n == 1 && W > R.textState.charSpacing)
+        W -= R.textState.charSpacing;
+
+    const double X = R.originX, Y = R.originY;
+    const double h = R.textState.fontWidthSize;
+    const double s = R.fontSize;
+    const double asc = R.fontInfo.ascent, desc = R.fontInfo.descent;
+    const bool pastAdvances = g >= c;
+    const double a = pastAdvances ? 0.0 : adv[g];
+    const int rot = R.angle;
+    double rx = 0, ry = 0;
+    vertical = R.fontInfo.vertical;
+    sourceRotation = rotation = rot;
+    if (!R.fontInfo.vertical) {
+        if (IsRightAngle(rot)) {
+            flags |= KOLT_TEXT_TURNED_VERTICAL;
+            vertical = true;
+            rotation = 0;
+            x0 = X + desc * h / 1000;
+            x1 = X + asc * h / 1000;
+            if (rot == -90 || rot == 270) {
+                y0 = Y + std::fabs(a);
+                y1 = y0 + W;
+            } else {
+                y1 = Y - std::fabs(a);
+                y0 = y1 - W;
+            }
+            rx = X;
+            ry = Y;
+        } else if (rot == 180 || rot == -180) {
+            x1 = pastAdvances ? X - R.totalWidth : X + a;
+            x0 = x1 - W;
+            y0 = Y;
+            y1 = Y + s;
+            rx = x0;
+            ry = y1;
+        } else {
+            x0 = X + a;
+            x1 = x0 + W;
+            y0 = Y - asc * h / 1000;
+            y1 = Y - desc * h / 1000;
+            rx = x0;
+            ry = y1;
+        }
+    } else if (!IsRightAngle(rot)) {
+        x0 = X + FloatScaled(R.fontInfo.bboxX0, h);
+        x1 = X + FloatScaled(R.fontInfo.bboxX1, h);
+        y0 = Y + a;
+        y1 = y0 + W;
+        rx = X;
+        ry = y0 + s;
+    } else {
+        x0 = X + a;
+        x1 = x0 + W;
+        y0 = Y - h;
+        y1 = Y;
+        rx = X;
+        ry = Y;
+    }
+
+    run.pageNo = R.pageNo;
+    run.formObjNo = R.formObjNo;
+    run.opeNo = R.opeNo;
+    run.state = R.state;
+    run.textState = R.textState;
+    if (n == 1)
+        run.textState.charSpacing = 0;
+    run.fontSize = R.fontSize;
+    run.renderMode = R.renderMode;
+    run.rise = R.rise;
+    run.fontInfo = R.fontInfo;
+    run.fontKey = R.fontKey;
+    run.boldByRendering = R.boldByRendering;
+    run.oblique = R.oblique;
+    run.totalWidth = W;
+    run.angle = R.angle;
+    run.textObjectNo = R.textObjectNo;
+    run.shownByTJ = R.shownByTJ;
+    run.clips = R.clips;
+    for (int i = g; i < c; ++i)
+        run.glyphOffsets.push_back(std::fabs(adv[i]));
+    if (g < static_cast<int>(R.charCounts.size()))
+        run.charCounts.assign(R.charCounts.begin() + g, R.charCounts.end());
+    run.originX = rx;
+    run.originY = ry;
+
+    const KOLT_GlyphBytes range = KOLT_GetGlyphByteRange(R, g, n);
+    run.bytes = R.bytes.substr(static_cast<size_t>(range.byteStart), static_cast<size_t>(range.byteCount));
+
+    const int G = static_cast<int>(R.charCounts.size());
+    const int textLength = R.text.length();
+    int start = std::min(SumCounts(R.charCounts, 0, g), textLength);
+    int length = SumCounts(R.charCounts, g, g + range.units);
+    if (g + n >= G && start + length < textLength)
+        length = textLength - start;
+    length = std::clamp(length, 0, textLength - start);
+    run.text = icu::UnicodeString(R.text, start, length);
+
+    const icu::UnicodeString& fontName = R.fontInfo.fontName;
+    if (KOLT_TextContains(fontName, "Black") || KOLT_TextContains(fontName, "black") ||
+        KOLT_TextContains(fontName, "Bold") || KOLT_TextContains(fontName, "bold"))
+        run.boldByRendering = true;
+    if (KOLT_TextContains(fontName, "Italic") || KOLT_TextContains(fontName, "italic"))
+        run.oblique = true;
+    if (KOLT_TextContains(fontName, "Kenten") || KOLT_TextContains(fontName, "kenten"))
+        flags |= KOLT_TEXT_KENTEN | KOLT_FLAG_TAKEN;
+    if (KOLT_TextContains(fontName, "Bouten") || KOLT_TextContains(fontName, "bouten"))
+        flags |= KOLT_TEXT_BOUTEN;
+
+    charCount = n;
+    spaceCount = 0;
+    for (int i = 0; i < n && i < run.text.length(); ++i) {
+        char16_t ch = run.text.charAt(i);
+        if (ch == 0x0020)
+            ++spaceCount;
+        else if (ch >= 0x01 && ch <= 0x1F) {
+            run.text.setCharAt(i, 0x0020);
+            flags |= KOLT_TEXT_SUBSTITUTED;
+        }
+    }
+    if (n < run.text.length()) {
+        spaceCount = IsBlank(run.text.charAt(run.text.length() - 1)) ? 1 : 0;
+        // A text that starts the run keeps the run's origin as its reference point. For a
+        // later glyph the reference point of the box above stays.
+        if (g == 0) {
+            run.originX = X;
+            run.originY = Y;
+        }
+    }
+    cursor = g + range.units;
+    if (W < n * s * 0.75)
+        narrowCount = n;
+}
+
+void CKOLT_Text::CopyForPart(int first, int count)
+{
+    // The copy of the parent carries numbers, state, font, spacings, marks and borders; the
+    // record's per-glyph data is cut down to the part's glyphs.
+    const CQXPW_Text parentRun = run;
+    const KOLT_GlyphBytes range = KOLT_GetGlyphByteRange(parentRun, first, count);
+    run.bytes = parentRun.bytes.substr(static_cast<size_t>(range.byteStart),
+                                       static_cast<size_t>(range.byteCount));
+    const int start = std::min(CharOffset(first), parentRun.text.length());
+    const int length = std::min(SumCounts(parentRun.charCounts, first, first + count),
+                                parentRun.text.length() - start);
+    run.text = icu::UnicodeString(parentRun.text, start, std::max(length, 0));
+    const auto& adv = parentRun.glyphOffsets;
+    run.glyphOffsets.clear();
+    const double base = first < static_cast<int>(adv.size()) ? adv[first] : 0.0;
+    for (int i = first; i < first + count && i < static_cast<int>(adv.size()); ++i)
+        run.glyphOffsets.push_back(adv[i] - base);
+    run.charCounts.clear();
+    for (int i = first; i < first + count; ++i)
+        run.charCounts.push_back(static_cast<uint8_t>(CountAt(parentRun.charCounts, i)));
+}
+
+CKOLT_Text::CKOLT_Text(int partId, const CKOLT_Text& parent, int first, int count, double width,
+                       bool allSpaces)
+    : CKOLT_Text(parent)
+{
+    id = partId;
+    CopyForPart(first, count);
+    charCount = count;
+    spaceCount = allSpaces ? count : 0;
+    narrowCount = width < count * run.fontSize * 0.75 ? count : 0;
+    leadingSpacesRemoved = 0;
+    run.totalWidth = width;
+    pageNoStart = pageNoEnd = -1;
+    UpdateBox();
+}
+
+CKOLT_Text::CKOLT_Text(int partId, const CKOLT_Text& parent, int index, double width, int& consumed)
+    : CKOLT_Text(parent)
+{
+    id = partId;
+    CopyForPart(index, 1);
+    charCount = 1;
+    spaceCount = run.text == u" " ? 1 : 0;
+    leadingSpacesRemoved = 0;
+    run.totalWidth = width - parent.run.textState.charSpacing;
+    run.textState.charSpacing = 0;
+    narrowCount = run.totalWidth < run.fontSize * 0.75 ? 1 : 0;
+    consumed = CharOffset(index) + CountAt(parent.run.charCounts, index);
+    UpdateBox();
+}
+
+int CKOLT_Text::CharOffset(int glyph) const
+{
+    return SumCounts(run.charCounts, 0, glyph);
+}
+
+int CKOLT_Text::GlyphChars(int glyph) const
+{
+    return CountAt(run.charCounts, glyph);
+}
+
+void CKOLT_Text::DropLeadingGlyphs(int glyphs)
+{
+    const int chars = std::min(CharOffset(glyphs), run.text.length());
+    run.text.remove(0, chars);
+    const KOLT_GlyphBytes range = KOLT_GetGlyphByteRange(run, 0, glyphs);
+    run.bytes.erase(0, static_cast<size_t>(range.byteStart + range.byteCount));
+    auto& adv = run.glyphOffsets;
+    if (glyphs < static_cast<int>(adv.size())) {
+        const double base = adv[glyphs];
+        adv.erase(adv.begin(), adv.begin() + glyphs);
+        for (double& v : adv)
+            v -= base;
+    } else {
+        adv.clear();
+    }
+    auto& counts = run.charCounts;
+    counts.erase(counts.begin(), counts.begin() + std::min<size_t>(glyphs, counts.size()));
+}
+
+double CKOLT_Text::SpaceWidth() const
+{
+    return (run.fontInfo.flags & 0x1) ? run.fontSize / 2 : run.fontSize / 3;
+}
+
+void CKOLT_Text::SplitAtSpaces(CKOLT_Page& page)
+{
+    const int n = charCount;
+    if (n <= 0)
+        return;
+    const auto adv = run.glyphOffsets;
+    const int advances = static_cast<int>(adv.size());
+    const double W = run.totalWidth;
+    const double ws = run.textState.wordSpacing;
+    const double p = n - spaceCount > 0 ? (W - spaceCount * ws) / (n - spaceCount) : W / n;
+
+    auto glyphIsSpace = [&](int glyph) {
+        const int from = CharOffset(glyph);
+        const int len = GlyphChars(glyph);
+        if (from + len > run.text.length() || len <= 0)
+            return false;
+        for (int i = from; i < from + len; ++i)
+            if (run.text.charAt(i) != 0x0020)
+                return false;
+        return true;
+    };
+
+    const CKOLT_Text before = *this; // parts are cut from the text as it was
+    int j = 0;
+    int spacesPassed = 0;
+    int spacesBeforeBoundary = 0;
+    for (int i = 1; i < n; ++i) {
+        if (glyphIsSpace(i - 1))
+            ++spacesPassed;
+        if (spacesPassed > spaceCount)
+            break;
+        const bool boundary = glyphIsSpace(i) != glyphIsSpace(i - 1);
+        if (!boundary)
+            continue;
+        const bool spaces = glyphIsSpace(i - 1);
+        const double width = (i < advances && j < advances) ? adv[i] - adv[j] : (i - j) * p;
+        auto part = std::make_unique<CKOLT_Text>(page.NextTextId(), before, j, i - j, width, spaces);
+        part->run.textState.wordSpacing = 0;
+        part->run.originX = run.originX;
+        part->run.originY = run.originY;
+        part->UpdateBox();
+        const double advance = part->Width();
+        const int partId = part->id;
+        const KOLT_Box grow = part->GetBox();
+        page.RegisterText(std::move(part), grow);
+        Along() += advance;
+        id = partId + 1;
+        spacesBeforeBoundary = spacesPassed;
+        j = i;
+    }
+    if (j == 0)
+        return;
+    DropLeadingGlyphs(j);
+    charCount = std::max(charCount - j, 0);
+    spaceCount = std::max(spaceCount - std::min(j, spacesBeforeBoundary), 0);
+    run.totalWidth = j < advances ? W - adv[j] : 0;
+    run.textState.wordSpacing = 0;
+    UpdateBox();
+}
+
+void CKOLT_Text::SplitIntoCharacters(CKOLT_Page& page)
+{
+    const int n = charCount;
+    if (n <= 1)
+        return;
+    const double p = (run.totalWidth - spaceCount * run.textState.wordSpacing) / n;
+    const KOLT_Box grow = GetBox();
+    const CKOLT_Text before = *this;
+    int consumed = 0;
+    for (int index = 0; index < n - 1; ++index) {
+        auto part = std::make_unique<CKOLT_Text>(page.NextTextId(), before, index, p, consumed);
+        part->run.originX = run.originX;
+        part->run.originY = run.originY;
+        part->UpdateBox();
+        const bool space = part->Chars() == u" ";
+        const int partId = part->id;
+        page.RegisterText(std::move(part), grow);
+        Along() += space ? p + before.run.textState.wordSpacing : p;
+        id = partId + 1;
+    }
+    run.text.remove(0, std::min(consumed, run.text.length()));
+    const KOLT_GlyphBytes range = KOLT_GetGlyphByteRange(before.run, n - 1, 1);
+    run.bytes = before.run.bytes.substr(static_cast<size_t>(range.byteStart),
+                                        static_cast<size_t>(range.byteCount));
+    if (n - 1 < static_cast<int>(run.glyphOffsets.size()))
+        run.glyphOffsets.assign(1, 0.0);
+    else
+        run.glyphOffsets.clear();
+    run.charCounts.erase(run.charCounts.begin(),
+                         run.charCounts.begin() + std::min<size_t>(n - 1, run.charCounts.size()));
+    charCount -= n - 1;
+    run.totalWidth = p - run.textState.charSpacing;
+    run.textState.charSpacing = 0;
+    UpdateBox();
+}
+
+void CKOLT_Text::CollapseSpaces()
+{
+    if (spaceCount == charCount)
+        return;
+    icu::UnicodeString& t = run.text;
+    int removed = 0;
+    int i = 0;
+    while (i < t.length()) {
+        if (!IsBlank(t.charAt(i))) {
+            ++i;
+            continue;
+        }
+        int j = i;
+        while (j < t.length() && IsBlank(t.charAt(j)))
+            ++j;
+        const int length = j - i;
+        if (length >= 2 && length <= 4) {
+            t.remove(i + 1, length - 1);
+            removed += length - 1;
+        }
+        i += (length >= 2 && length <= 4) ? 1 : length;
+    }
+    charCount = std::max(charCount - removed, 0);
+    spaceCount = std::max(spaceCount - removed, 0);
+}
+
+void CKOLT_Text::AdjustWordSpacing(CKOLT_Page&)
+{
+    double w = 0;
+    if (charCount > 0)
+        w = std::min(0.5 * run.fontSize, (run.totalWidth - run.textState.wordSpacing) / charCount) +
+            run.textState.wordSpacing + run.textState.charSpacing;
+    if (TrimLeadingSpace()) {
+        charCount = std::max(charCount - 1, 0);
+        if (spaceCount > 0)
+            --spaceCount;
+        run.totalWidth -= w;
+        Along() += w;
+        if (spaceCount <= 0)
+            run.textState.wordSpacing = 0;
+    }
+    if (TrimTrailingSpaceAfterWide()) {
+        charCount = std::max(charCount - 1, 0);
+        if (spaceCount > 0)
+            --spaceCount;
+        run.totalWidth -= w;
+        if (spaceCount <= 0)
+            run.textState.wordSpacing = 0;
+    }
+    UpdateBox();
+}
+
+void CKOLT_Text::UpdateBox()
+{
+    const double rx = run.originX, ry = run.originY, W = run.totalWidth;
+    const double h = run.textState.fontWidthSize;
+    if (vertical) {
+        x0 = rx + FloatScaled(run.fontInfo.bboxX0, h);
+        x1 = rx + FloatScaled(run.fontInfo.bboxX1, h);
+        y0 = ry;
+        y1 = ry + W;
+    } else {
+        x0 = rx;
+        x1 = rx + W;
+        y0 = ry - run.fontInfo.ascent * h / 1000;
+        y1 = ry - run.fontInfo.descent * h / 1000;
+    }
+}
+
+bool CKOLT_Text::IsOverprintOf(CKOLT_Text& p)
+{
+    const double dx = std::fabs(RefX() - p.RefX());
+    const double dy = std::fabs(RefY() - p.RefY());
+    const double s = FontSize();
+    const double tol = FontSize() > 60 && p.FontSize() > 60 ? p.FontSize() / 15 : 4;
+
+    if (charCount > 0 && charCount == p.charCount && Chars() == p.Chars()) {
+        static const icu::UnicodeString thin = u"./Iiflrst";
+        const double along = vertical ? dy : dx;
+        const double across = vertical ? dx : dy;
+        if (p.Chars().length() > 0 && thin.indexOf(p.Chars().charAt(0)) >= 0 && along > 0.13 * s &&
+            across < 0.05)
+            return false;
+        if (dx < 0.25 * s && dy < 0.25 * s && dx < tol && dy < tol &&
+            std::fabs(Width() - p.Width()) < 0.25 * s) {
+            p.flags |= KOLT_FLAG_TAKEN;
+            return true;
+        }
+    }
+    if (dx > 0.1 * s || dy > 0.1 * s) {
+        if (vertical == p.vertical && p.charCount >= 2 && charCount >= 1 && p.Chars().length() >= 2 &&
+            Chars().length() >= 1 && p.Chars().charAt(1) == Chars().charAt(0) && p.charCount <= 2 &&
+            charCount <= 2) {
+            const double across = vertical ? dx : dy;
+            const double r = vertical ? RefY() - p.RefY() : RefX() - p.RefX();
+            const double w = p.Width() / p.charCount;
+            if (across < 0.1 * s && std::fabs(r + w) < w / 2) {
+                p.run.text = icu::UnicodeString(p.Chars(), 0, 1);
+                p.run.totalWidth = w;
+                p.charCount = 1;
+                p.sourceCharCount = 1;
+            }
+            return false;
+        }
+        if (!vertical && !p.vertical && charCount == 2 && p.charCount <= 1 && Chars().length() >= 2 &&
+            p.Chars().length() >= 1 && Chars().charAt(1) == p.Chars().charAt(0) && dy < 0.1 * s &&
+            p.RefX() > RefX() && p.RefX() < RefX() + Width()) {
+            p.flags |= KOLT_FLAG_TAKEN;
+            return true;
+        }
+        return false;
+    }
+    if (std::fabs(FontSize() - p.FontSize()) <= 0.1 && run.fontKey == p.run.fontKey &&
+        Chars() == p.Chars()) {
+        p.flags |= KOLT_FLAG_TAKEN;
+        return true;
+    }
+    return false;
+}
+
+void CKOLT_Text::AppendSpace(const CKOLT_Page& page)
+{
+    if (vertical || rotation != 0)
+        return;
+    const icu::UnicodeString& t = run.text;
+    if (!t.isEmpty()) {
+        char16_t last = t.charAt(t.length() - 1);
+        if (last == 0x0020 || last == 0xFF0E || last == 0x2022)
+            return;
+    }
+    flags |= KOLT_TEXT_SPACE_APPENDED;
+    const int oldSpaces = spaceCount;
+    const int oldChars = charCount;
+    run.text.append(char16_t(0x0020));
+    ++charCount;
+    ++spaceCount;
+    const double b = SpaceWidth();
+    double& ws = run.textState.wordSpacing;
+    double& cs = run.textState.charSpacing;
+    if (ws > 0.1)
+        ws = std::max((ws * oldSpaces - b) / (oldSpaces + 1), 0.0);
+    if (cs > 0.1)
+        cs = std::max((cs * oldChars + b) / (oldChars + 1), 0.0);
+    run.totalWidth += cs + b + ws;
+    x1 = x0 + run.totalWidth;
+    x1 = std::min(x1, page.pageBox.x1);
+    y1 = std::min(y1, page.pageBox.y1);
+}
+
+void CKOLT_Text::TrimSpaceExtent(int count, bool fromStart, const CKOLT_Page& page)
+{
+    charCount = std::max(charCount - count, 0);
+    spaceCount = std::max(spaceCount - count, 0);
+    if (charCount == 0 || count <= 0)
+        return;
+    const double b = SpaceWidth();
+    const int m = charCount;
+    const auto& adv = run.glyphOffsets;
+    const int advances = static_cast<int>(adv.size());
+    if (fromStart) {
+        const double extent = advances > count ? adv[count] : count * b;
+        run.totalWidth -= extent;
+        Along() += extent;
+        (vertical ? y0 : x0) += extent;
+    } else if (advances > m) {
+        run.totalWidth = adv[m];
+        (vertical ? y1 : x1) = (vertical ? y0 : x0) + adv[m];
+    } else {
+        run.totalWidth -= count * b;
+        (vertical ? y1 : x1) -= count * b;
+    }
+    x1 = std::min(x1, page.pageBox.x1);
+    y1 = std::min(y1, page.pageBox.y1);
+}
+
+bool CKOLT_Text::TrimLeadingSpace()
+{
+    if (run.text.length() < 2 || (flags & KOLT_TEXT_SUBSTITUTED) || !IsBlank(run.text.charAt(0)))
+        return false;
+    run.text.remove(0, 1);
+    ++leadingSpacesRemoved;
+    --sourceCharCount;
+    return true;
+}
+
+bool CKOLT_Text::TrimTrailingSpace()
+{
+    const int len = run.text.length();
+    if (len < 1 || (flags & KOLT_TEXT_SUBSTITUTED) || !IsBlank(run.text.charAt(len - 1)))
+        return false;
+    run.text.remove(len - 1, 1);
+    --sourceCharCount;
+    return true;
+}
+
+bool CKOLT_Text::TrimTrailingSpaceAfterWide()
+{
+    const int len = run.text.length();
+    if (len < 2 || (flags & KOLT_TEXT_SUBSTITUTED))
+        return false;
+    const char16_t last = run.text.charAt(len - 1);
+    const char16_t before = run.text.charAt(len - 2);
+    if (!IsBlank(last) || (before >= 0x0020 && before <= 0x007F))
+        return false;
+    run.text.remove(len - 1, 1);
+    --sourceCharCount;
+    if (last == 0x3000)
+        run.totalWidth -= run.fontSize;
+    return true;
+}
+
+bool CKOLT_Text::UsesStandardFont() const
+{
+    CKOLT_Font scratch;
+    scratch.fontName = run.fontInfo.fontName;
+    return scratch.MarkStandardFont();
+}
+
+} // namespace KOLT_ANALYZER

@@ -1,0 +1,100 @@
+// The analyser's smallest unit of text: one glyph, or one run of glyphs, of a text-showing
+// operation, with its box, characters, bytes, font and the marks the text passes set.
+#pragma once
+
+#include <pathwen/QXPWRecords.h>
+
+#include "kolt_border.h"
+#include "kolt_obj.h"
+
+namespace KOLT_ANALYZER {
+
+class CKOLT_Page;
+
+// Text flag bits.
+constexpr uint32_t KOLT_TEXT_KEEP = 0x4;
+constexpr uint32_t KOLT_TEXT_IN_CELL = 0x20;
+constexpr uint32_t KOLT_TEXT_TURNED_VERTICAL = 0x100;
+constexpr uint32_t KOLT_TEXT_PAGE_NUMBER = 0x400;
+constexpr uint32_t KOLT_TEXT_SPACE_APPENDED = 0x800;
+constexpr uint32_t KOLT_TEXT_KENTEN = 0x1000;
+constexpr uint32_t KOLT_TEXT_BOUTEN = 0x2000;
+constexpr uint32_t KOLT_TEXT_SUBSTITUTED = 0x4000; // control characters became spaces, or an empty run
+constexpr uint32_t KOLT_TEXT_INLINE_AREA = 0x100000;
+
+// Where a glyph range lies in a run's bytes.
+struct KOLT_GlyphBytes {
+    int byteStart = 0;
+    int units = 0; // glyphs in the range
+    int byteCount = 0;
+};
+
+// The bytes that encode glyphs [firstGlyph, firstGlyph + glyphCount) of the run, kept within
+// the run's bytes. A surrogate-pair glyph of the UTF-16 CMaps is one glyph.
+KOLT_GlyphBytes KOLT_GetGlyphByteRange(const CQXPW_Text& run, int firstGlyph, int glyphCount);
+
+class CKOLT_Text : public CKOLT_Obj, public CKOLT_ObjText {
+public:
+    // A text of glyphCount glyphs of the run from the cursor on; the cursor moves past them.
+    CKOLT_Text(int id, int serial, const CQXPW_Text& run, int& cursor, int glyphCount);
+    // A part of parent: glyphs [first, first + count), the part's width, whether it is all
+    // spaces.
+    CKOLT_Text(int id, const CKOLT_Text& parent, int first, int count, double width, bool allSpaces);
+    // A one-glyph part of parent; consumed receives the parent's characters up to and
+    // including the part.
+    CKOLT_Text(int id, const CKOLT_Text& parent, int index, double width, int& consumed);
+
+    // Clean-up of a loaded text: the parts are registered in the page.
+    void SplitAtSpaces(CKOLT_Page& page);
+    void SplitIntoCharacters(CKOLT_Page& page);
+    void CollapseSpaces();
+    // Strips one space at either end of a widely word-spaced text, with its share of width.
+    void AdjustWordSpacing(CKOLT_Page& page);
+
+    void UpdateBox();
+    // Whether this text repeats the earlier text p almost in place; marks p taken when so.
+    bool IsOverprintOf(CKOLT_Text& p);
+    bool FindPageNumber();
+    void AppendSpace(const CKOLT_Page& page);
+    void TrimSpaceExtent(int count, bool fromStart, const CKOLT_Page& page);
+    bool TrimLeadingSpace();
+    bool TrimTrailingSpace();
+    bool TrimTrailingSpaceAfterWide();
+    bool UsesStandardFont() const;
+
+    // Reference point, width and size live in the run record.
+    double RefX() const { return run.originX; }
+    double RefY() const { return run.originY; }
+    double Width() const { return run.totalWidth; }
+    double FontSize() const { return run.fontSize; }
+    const icu::UnicodeString& Chars() const { return run.text; }
+    // Along-the-line coordinate of the reference point.
+    double& Along() { return vertical ? run.originY : run.originX; }
+    // Width of a space: half an em in a fixed-pitch font, a third otherwise.
+    double SpaceWidth() const;
+
+    int serial = 0;
+    bool vertical = false;
+    bool lineMark = false;
+    int areaIndex = 0;
+    int sourceRotation = 0;
+    int rotation = 0;
+    CKOLT_Border strikeBorder;
+    CKOLT_Border underlineBorder;
+    CKOLT_Mesh shading;
+    CQXPW_Text run;
+    int sourceCharCount = 0;
+    int pageNoStart = -1;
+    int pageNoEnd = -1;
+    int pageNoKind = 0;
+    int pageNoWord = 0;
+
+private:
+    // Characters of glyphs [0, glyph): the offset of that glyph in the text.
+    int CharOffset(int glyph) const;
+    int GlyphChars(int glyph) const;
+    void CopyForPart(int first, int count);
+    void DropLeadingGlyphs(int glyphs);
+};
+
+} // namespace KOLT_ANALYZER

@@ -1,0 +1,43 @@
+// Geometry and formatting helpers shared by the analyser's passes.
+#pragma once
+
+#include <cstddef>
+
+#include <unicode/unistr.h>
+
+class CQXPW_Graphic;
+class CQXPW_Operator;
+
+namespace KOLT_ANALYZER {
+
+// A box in page space: left, top, right, bottom (y grows downwards). A coordinate of exactly
+// 0 counts as not set yet when boxes grow.
+struct KOLT_Box {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool operator==(const KOLT_Box&) const = default;
+};
+
+// Grows box by other; an unset (0) coordinate takes the other's value, at least 0.1.
+void KOLT_ExtendBox(KOLT_Box& box, const KOLT_Box& other);
+// As KOLT_ExtendBox, with the right and bottom edges capped at the limit's.
+void KOLT_ExtendBoxWithin(KOLT_Box& box, const KOLT_Box& other, const KOLT_Box& limit);
+// Bounding box of a painted path, narrowed by its clipping paths.
+KOLT_Box KOLT_GetGraphicBounds(const CQXPW_Graphic& graphic, double pageWidth, double pageHeight);
+void KOLT_ExtendBoundsByOperator(const CQXPW_Operator& op, double& minX, double& maxX,
+                                 double& minY, double& maxY);
+
+icu::UnicodeString KOLT_IntToString(int value);
+// printf-style formatting of one double into buf; the character count, or -1 on error.
+int KOLT_FormatString(char* buf, size_t size, const char* format, double value);
+// Whether the ASCII word occurs in the text.
+bool KOLT_TextContains(icu::UnicodeString text, const char* word);
+// False for U+0020 and U+3000.
+bool KOLT_IsNonSpaceChar(char16_t c);
+
+// "a <= b within t": a <= b, or a exceeds b by less than t.
+inline bool KOLT_LessEqualWithin(double a, double b, double t) { return a <= b || a - b < t; }
+
+// Whether inner lies within outer, each side allowed to stick out by less than tol.
+bool KOLT_BoxWithin(const KOLT_Box& inner, const KOLT_Box& outer, double tol);
+
+} // namespace KOLT_ANALYZER

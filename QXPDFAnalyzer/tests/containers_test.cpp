@@ -1,0 +1,128 @@
+// The tolerant containers: grouping within the tolerance, and an order that does not depend
+// on how the tree was built.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
+#include <tuple>
+#include <vector>
+
+#include "kolt_containers.h"
+#include "kolt_ruleline.h"
+
+using namespace KOLT_ANALYZER;
+
+TEST(PointMap, FindsKeysWithinToleranceOnTheFirstAxisOnly)
+{
+    KOLT_PointMap<int> map;
+    ASSERT_TRUE(map.insert({100.0, 50.0}, 1).second);
+    EXPECT_NE(map.find({100.5, 50.0}), map.end());
+    EXPECT_EQ(map.find({101.0, 50.0}), map.end());
+    EXPECT_EQ(map.find({100.0, 50.1}), map.end());
+    auto again = map.insert({100.3, 50.0}, 2);
+    EXPECT_FALSE(again.second);
+    EXPECT_EQ(again.first->second, 1);
+}
+
+TEST(PositionSet, OrdersByBandThenSecondAndKeepsEqualEntriesInArrivalOrder)
+{
+    KOLT_PositionSet set;
+    set.insert({100.2, 50, 0, 1});
+    set.insert({100.6, 10, 0, 2}); // same band as 100.2
+    set.insert({90.0, 80, 0, 3});
+    set.insert({100.2, 50, 0, 4}); // equal to the first: after it
+    std::vector<int> ids;
+    for (const auto& p : set)
+        ids.push_back(p.id);
+    EXPECT_EQ(ids, (std::vector<int>{3, 2, 1, 4}));
+    EXPECT_EQ(set.EraseId(1), 1u);
+    set.RemapIds(std::map<int, int>{{2, 20}, {3, 30}});
+    ids.clear();
+    for (const auto& p : set)
+        ids.push_back(p.id);
+    EXPECT_EQ(ids, (std::vector<int>{30, 20}));
+}
+
+// The order a plain list gives: every entry joins the first band (lowest position) made
+// before it within the tolerance, or makes its own; bands by position, then second, then
+// arrival.
+static std::vector<int> ReferenceOrder(const std::vector<KOLT_Position>& entries)
+{
+    std::vector<double> bands;
+    struct Placed {
+        double band;
+        double second;
+        size_t arrival;
+        int id;
+    };
+    std::vector<Placed> placed;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        std::vector<double> sorted = bands;
+        std::sort(sorted.begin(), sorted.end());
+        double band = entries[i].first;
+        bool found = false;
+        for (double b : sorted)
+            if (!found && std::fabs(b - entries[i].first) < 0.7) {
+                band = b;
+                found = true;
+            }
+        if (!found)
+            bands.push_back(band);
+        placed.push_back({band, entries[i].second, i, entries[i].id});
+    }
+    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return std::tie(a.band, a.second, a.arrival) < std::tie(b.band, b.second, b.arrival);
+    });
+    std::vector<int> ids;
+    for (const auto& p : placed)
+        ids.push_back(p.id);
+    return ids;
+}
+
+TEST(PositionSet, OrderOfChainedNearPositionsFollowsTheBandsTheyJoined)
+{
+    // 0.3 pt steps: neighbours are within the tolerance, far ends are not. A pairwise
+    // tolerant comparator is no strict weak order here; the snapped set must place every
+    // entry exactly as the band rule says, for any insertion order.
+    std::vector<KOLT_Position> entries;
+    for (int i = 0; i < 300; ++i)
+        entries.push_back({10.0 + 0.3 * (i % 37), static_cast<double>((i * 7919) % 101), 0, i});
+    std::mt19937 rng(7);
+    for (int round = 0; round < 5; ++round) {
+        std::shuffle(entries.begin(), entries.end(), rng);
+        KOLT_PositionSet set;
+        for (const auto& e : entries)
+            set.insert(e);
+        std::vector<int> ids;
+        for (const auto& p : set)
+            ids.push_back(p.id);
+        EXPECT_EQ(ids, ReferenceOrder(entries));
+    }
+}
+
+TEST(RuleLineSet, KeysWithinHalfAPointAndEqualStartAreOneLine)
+{
+    KOLT_RuleLineSet set;
+    KOLT_RuleLine a;
+    a.position = 100;
+    a.start = 50;
+    a.end = 300;
+    ASSERT_TRUE(set.insert(a).second);
+    KOLT_RuleLine b = a;
+    b.position = 100.4;
+    EXPECT_FALSE(set.insert(b).second);
+    b.start = 51;
+    EXPECT_TRUE(set.insert(b).second);
+    EXPECT_EQ(set.size(), 2u);
+}
+
+TEST(Containers, NanKeysDoNotBreakTheOrder)
+{
+    KOLT_PositionSet set;
+    set.insert({std::nan(""), 1, 0, 1});
+    set.insert({0.1, std::nan(""), 0, 2});
+    set.insert({5, 5, 0, 3});
+    EXPECT_EQ(set.size(), 3u);
+}

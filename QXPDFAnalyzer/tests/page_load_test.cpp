@@ -1,0 +1,293 @@
+// Loading walker records into the page: texts, graphics and images, with the page test and
+// the area filter.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "ScriptedPageSource.h"
+#include "kolt_error.h"
+#include "kolt_lib.h"
+
+using namespace KOLT_ANALYZER;
+using namespace KOLT_TEST;
+
+namespace {
+
+class PageLoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        lib.SetOutFolder(dir.UPath());
+        lib.SetBaseName(u"t");
+        page.pageNo = 1;
+        page.width = 595;
+        page.height = 842;
+        page.pageBox = page.contentBox = page.objectBox = {0, 0, 595, 842};
+    }
+    std::vector<std::string> FilesOnDisk() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TempDir dir;
+    CKOLT_Lib lib{std::make_unique<ScriptedPageSource>(ScriptedDocument{}, nullptr)};
+    CKOLT_Page& page = lib.Page();
+};
+
+std::u16string Chars(const CKOLT_Text& t)
+{
+    return std::u16string(t.Chars().getBuffer(), static_cast<size_t>(t.Chars().length()));
+}
+
+} // namespace
+
+TEST_F(PageLoad, GlyphOptionMakesOneTextPerGlyph)
+{
+    CQXPW_Text run = MakeRun(u"abc", 100, 100);
+    page.AddText(run);
+    ASSERT_EQ(page.texts.size(), 1u);
+    EXPECT_EQ(Chars(*page.texts.at(0)), u"abc");
+
+    page.Clear();
+    page.width = 595;
+    page.height = 842;
+    lib.SetOptions(KOLT_OPT_GLYPH_TEXTS);
+    CQXPW_Text again = MakeRun(u"abc", 100, 100);
+    page.AddText(again);
+    ASSERT_EQ(page.texts.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(page.texts.at(i)->id, i);
+        EXPECT_EQ(page.texts.at(i)->serial, page.texts.at(0)->serial + i);
+        EXPECT_TRUE(page.texts.at(i)->run.glyphOffsets.empty());
+    }
+    EXPECT_EQ(page.directionTally, 3);
+    EXPECT_EQ(page.textPositions.size(), 3u);
+}
+
+TEST_F(PageLoad, RunStopsAtTheFirstGlyphOffThePage)
+{
+    lib.SetOptions(KOLT_OPT_GLYPH_TEXTS);
+    CQXPW_Text run = MakeRun(u"abcde", 1, 100);
+    run.glyphOffsets = {0, -15, -10, 15, 20};
+    page.AddText(run);
+    ASSERT_EQ(page.texts.size(), 1u);
+    EXPECT_EQ(Chars(*page.texts.at(0)), u"a");
+}
+
+TEST_F(PageLoad, EmptyRunBecomesOneMarkedSpace)
+{
+    CQXPW_Text run = MakeRun(u"", 100, 100);
+    page.AddText(run);
+    ASSERT_EQ(page.texts.size(), 1u);
+    EXPECT_EQ(Chars(*page.texts.at(0)), u" ");
+    EXPECT_TRUE(page.texts.at(0)->HasFlag(KOLT_TEXT_SUBSTITUTED));
+}
+
+TEST_F(PageLoad, RunWhoseBytesRunOutStillEnds)
+{
+    // A UTF-16 CMap run whose bytes hold fewer glyphs than its character codes: every text
+    // still takes its glyph and the run ends.
+    lib.SetOptions(KOLT_OPT_GLYPH_TEXTS);
+    CQXPW_Text run = MakeRun(u"abc", 100, 100);
+    run.fontInfo.encoding = u"UniJIS-UTF16-H";
+    run.bytes.clear();
+    page.AddText(run);
+    EXPECT_EQ(page.texts.size(), 3u);
+}
+
+TEST_F(PageLoad, RepeatedTextMakesTheLaterCopyBold)
+{
+    CQXPW_Text a = MakeRun(u"Title", 100, 100, 20);
+    CQXPW_Text b = MakeRun(u"Title", 100.3, 100, 20);
+    page.AddText(a);
+    page.AddText(b);
+    ASSERT_EQ(page.texts.size(), 2u);
+    EXPECT_EQ(page.overprintCount, 1);
+    EXPECT_TRUE(page.texts.at(0)->HasFlag(KOLT_FLAG_TAKEN));
+    EXPECT_TRUE(page.texts.at(1)->run.boldByRendering);
+}
+
+TEST_F(PageLoad, VerticalTextsCountAgainstTheTally)
+{
+    CQXPW_Text run = MakeRun(u"縦書き", 300, 100);
+    run.fontInfo.vertical = true;
+    page.AddText(run);
+    EXPECT_EQ(page.directionTally, -3);
+    EXPECT_TRUE(page.IsVertical());
+}
+
+TEST_F(PageLoad, WideWordSpacingIsTrimmedAndWordsAreSplit)
+{
+    CQXPW_Text run = MakeRun(u" ab cd", 100, 100, 10);
+    run.textState.wordSpacing = 12;
+    page.AddText(run);
+    std::vector<std::u16string> parts;
+    for (const auto& [id, t] : page.texts)
+        parts.push_back(Chars(*t));
+    EXPECT_EQ(parts, (std::vector<std::u16string>{u"ab", u" ", u"cd"}));
+}
+
+TEST_F(PageLoad, LongThinGraphicsBecomeRuleObjects)
+{
+    page.AddGraphic(MakeRect(50, 400, 300, 0.5, QXPW_PaintFill));
+    page.AddGraphic(MakeRect(50, 500, 200, 0.5, QXPW_PaintFill));
+    EXPECT_EQ(page.graphics.size(), 2u);
+    ASSERT_EQ(page.ruleObjects.size(), 1u);
+    const CKOLT_PageObject& rule = page.ruleObjects.begin()->second;
+    EXPECT_EQ(rule.kind, KOLT_PO_RULE);
+    EXPECT_EQ(rule.memberIds, (std::vector<int>{0}));
+    EXPECT_EQ(page.serialIndex.size(), 2u);
+}
+
+TEST_F(PageLoad, DiscardedGraphicsLeaveNoRuleLines)
+{
+    // The first graphic lies wholly right of the page; the next one takes its id.
+    page.AddGraphic(MakeLine(700, 100, 700, 700));
+    page.AddGraphic(MakeLine(300, 100, 300, 700));
+    ASSERT_EQ(page.graphics.size(), 1u);
+    EXPECT_EQ(page.graphics.begin()->first, 0);
+    ASSERT_EQ(page.rules.vertical.size(), 1u);
+    const KOLT_RuleLine& line = *page.rules.vertical.begin();
+    EXPECT_DOUBLE_EQ(line.position, 300);
+    EXPECT_EQ(line.graphicId, 0);
+
+    // The same with the area filter: a body area that leaves the first graphic out.
+    page.Clear();
+    page.width = 595;
+    page.height = 842;
+    page.pageNo = 1;
+    auto body = std::make_unique<CKOLT_Area>();
+    body->type = KOLT_AREA_BODY;
+    body->startPage = body->endPage = 1;
+    body->box = {200, 50, 595, 800};
+    lib.Areas().Add(std::move(body));
+    page.AddGraphic(MakeLine(100, 100, 100, 700));
+    page.AddGraphic(MakeLine(300, 100, 300, 700));
+    ASSERT_EQ(page.rules.vertical.size(), 1u);
+    EXPECT_DOUBLE_EQ(page.rules.vertical.begin()->position, 300);
+}
+
+TEST_F(PageLoad, ImagesBySizeAndSharedXObjects)
+{
+    page.AddImage(MakeImage(10, 10, 3, 3, 5).record); // no data: not loaded either way
+    ScriptedImage tiny = MakeImage(10, 10, 3, 3, 5);
+    tiny.record.data = tiny.bytes.data();
+    tiny.record.dataSize = 4;
+    page.AddImage(tiny.record);
+    EXPECT_TRUE(page.images.empty());
+
+    ScriptedImage large = MakeImage(50, 50, 500, 300, 7);
+    large.record.data = large.bytes.data();
+    large.record.dataSize = static_cast<int>(large.bytes.size());
+    page.AddImage(large.record);
+    page.AddImage(large.record); // the same XObject again
+    EXPECT_EQ(page.images.size(), 2u);
+    ASSERT_EQ(page.pageObjects.size(), 2u);
+    EXPECT_EQ(page.pageObjects.begin()->first, KOLT_ObjectKey::FromLargeObject(-20000));
+    EXPECT_EQ(std::next(page.pageObjects.begin())->first, KOLT_ObjectKey::FromLargeObject(-19999));
+    EXPECT_EQ(FilesOnDisk(), (std::vector<std::string>{"t_0.png"}));
+    EXPECT_EQ(lib.Files().size(), 1u);
+    EXPECT_EQ(page.images.at(1)->filePath, page.images.at(0)->filePath);
+
+    std::ifstream in(dir.Path() + "/t_0.png", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(bytes, std::string("\x89PNG", 4));
+}
+
+TEST_F(PageLoad, SmallImagesAreKeyedBySerialAndThinOnesAreRules)
+{
+    ScriptedImage small = MakeImage(50, 50, 80, 60, 7, 4);
+    small.record.data = small.bytes.data();
+    small.record.dataSize = 4;
+    page.AddImage(small.record);
+    ASSERT_EQ(page.pageObjects.size(), 1u);
+    EXPECT_EQ(page.pageObjects.begin()->first.band, KOLT_ObjectKey::Serial);
+    EXPECT_EQ(page.pageObjects.begin()->second.index, 0);
+    EXPECT_EQ(lib.Files().front().path, u"t_0.jpeg");
+
+    ScriptedImage thin = MakeImage(50, 100, 2, 700, 8);
+    thin.record.data = thin.bytes.data();
+    thin.record.dataSize = 4;
+    page.AddImage(thin.record);
+    ASSERT_EQ(page.ruleObjects.size(), 1u);
+    EXPECT_EQ(page.ruleObjects.begin()->second.kind, KOLT_PO_IMAGE);
+}
+
+TEST_F(PageLoad, ClippedImagesGoToFigureExportOrStayRaster)
+{
+    ScriptedImage im = MakeImage(50, 50, 200, 200, 9);
+    im.record.data = im.bytes.data();
+    im.record.dataSize = 4;
+    CQXPW_Clipping circle;
+    CQXPW_Operator m, c;
+    m.kind = QXPW_OpMoveTo;
+    m.x1 = 150;
+    m.y1 = 50;
+    c.kind = QXPW_OpCurveTo;
+    c.x1 = 250;
+    c.y1 = 50;
+    c.x2 = 250;
+    c.y2 = 250;
+    c.x3 = 150;
+    c.y3 = 250;
+    circle.path = {m, c, c};
+    im.record.clips = {circle};
+
+    // Without figure export in the build the image is kept as a raster file.
+    page.AddImage(im.record);
+    EXPECT_EQ(page.images.size(), 1u);
+
+    int exported = 0;
+    lib.SetImageFigureExporter([&](CKOLT_Lib&, CKOLT_Page&, const CQXPW_Image&) {
+        ++exported;
+        return true;
+    });
+    page.AddImage(im.record);
+    EXPECT_EQ(exported, 1);
+    EXPECT_EQ(page.images.size(), 1u);
+    lib.SetOptions(KOLT_OPT_RASTER_IMAGES);
+    page.AddImage(im.record);
+    EXPECT_EQ(exported, 1);
+    EXPECT_EQ(page.images.size(), 2u);
+}
+
+TEST_F(PageLoad, ImageFileThatCannotBeWrittenIsAnError)
+{
+    lib.SetOutFolder(dir.UPath() + u"/missing-folder");
+    ScriptedImage im = MakeImage(50, 50, 80, 60, 7);
+    im.record.data = im.bytes.data();
+    im.record.dataSize = 4;
+    try {
+        page.AddImage(im.record);
+        FAIL() << "no error";
+    } catch (const CKOLT_ANALYZER_Error& e) {
+        EXPECT_EQ(e.code, KOLT_DOCUMENT_WRITE_ERROR);
+    }
+    EXPECT_TRUE(page.images.empty());
+    EXPECT_TRUE(page.pageObjects.empty());
+}
+
+TEST_F(PageLoad, InlineImageAreasTieTheirTexts)
+{
+    auto area = std::make_unique<CKOLT_Area>();
+    area->type = KOLT_AREA_INLINE_IMAGE;
+    area->index = 3;
+    area->startPage = 1;
+    area->endPage = 2;
+    area->box = {90, 80, 200, 120};
+    lib.Areas().Add(std::move(area));
+    CQXPW_Text inside = MakeRun(u"x y", 100, 100);
+    inside.textState.wordSpacing = 8; // would be split outside such an area
+    CQXPW_Text outside = MakeRun(u"z", 300, 100);
+    page.AddText(inside);
+    page.AddText(outside);
+    ASSERT_EQ(page.texts.size(), 2u);
+    EXPECT_TRUE(page.texts.at(0)->HasFlag(KOLT_TEXT_INLINE_AREA));
+    EXPECT_EQ(page.texts.at(0)->areaIndex, 3);
+    EXPECT_FALSE(page.texts.at(1)->HasFlag(KOLT_TEXT_INLINE_AREA));
+}
