@@ -89,6 +89,7 @@ void QXNode::removeAllChildren() {
 }
 
 icu::UnicodeString QXNode::getInnerText() const {
+    if (getNodeType() == TEXT_NODE) return static_cast<const QXText*>(this)->getData();
     icu::UnicodeString text;
     const QXNode* n = m_firstChild.get();
     while (n) {

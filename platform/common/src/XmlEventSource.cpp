@@ -27,6 +27,24 @@ std::string_view view(const xmlChar* s) {
     return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
 }
 
+// libxml2 reports some errors (encoding conversion) through its per-thread generic handler,
+// which prints to stderr; while this reader runs they are dropped: its own errors carry them.
+void dropMessage(void*, const char*, ...) {}
+
+class QuietLibxml {
+public:
+    QuietLibxml() : m_func(xmlGenericError), m_context(xmlGenericErrorContext) {
+        xmlSetGenericErrorFunc(nullptr, dropMessage);
+    }
+    ~QuietLibxml() { xmlSetGenericErrorFunc(m_context, m_func); }
+    QuietLibxml(const QuietLibxml&) = delete;
+    QuietLibxml& operator=(const QuietLibxml&) = delete;
+
+private:
+    xmlGenericErrorFunc m_func;
+    void* m_context;
+};
+
 // Without entity substitution libxml2 2.9 hands SAX2 attribute values with every '&' written
 // as "&#38;" (its tree builder decodes them later). Whether this libxml2 does so is probed
 // once, so that values come out right with either behaviour.
@@ -45,6 +63,7 @@ bool attributeAmpersandsStayEncoded() {
                                                        static_cast<std::size_t>(attributes[4] - attributes[3]));
         };
         static const char doc[] = "<a b='&amp;'/>";
+        QuietLibxml quiet;
         xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, &probe, nullptr, 0, nullptr);
         if (!ctxt) return true;
         xmlCtxtUseOptions(ctxt, XML_PARSE_NONET);
@@ -319,6 +338,7 @@ struct XmlEventSource::Impl {
     }
 
     void feed() {
+        QuietLibxml quiet;
         chunk.resize(kChunkSize);
         std::size_t n = read(chunk.data(), chunk.size());
         if (failed) return;

@@ -196,6 +196,7 @@ TEST(QXNodeTest, TreeEditing) {
     QXPtr<QXElement> r = doc->getDocumentElement();
     QXPtr<QXNode> a = r->getFirstChild(), c = a->getNextSibling(), d = r->getLastChild();
     EXPECT_EQ(r->getInnerText(), icu::UnicodeString(u"123"));
+    EXPECT_EQ(a->getFirstChild()->getInnerText(), icu::UnicodeString(u"1"));
     EXPECT_EQ(c->getPreviousSibling(), a);
     EXPECT_EQ(c->getParentNode(), QXPtr<QXNode>(r));
 

@@ -61,7 +61,7 @@ public:
     // Removes every child.
     void removeAllChildren();
 
-    // The text of every text node below this one, in document order.
+    // The text of every text node below this one, in document order (a text node: its own).
     icu::UnicodeString getInnerText() const;
 
 protected:
