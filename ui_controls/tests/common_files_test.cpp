@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QTemporaryDir>
 
@@ -58,6 +59,17 @@ TEST_F(StringTableTest, LoadString) {
     EXPECT_EQ(CRVCommon::loadString(1064, 36), "1.0\\Settings");
     EXPECT_EQ(CRVCommon::loadString(1063), "Window Position");
     EXPECT_EQ(CRVCommon::loadString(5), "");
+}
+
+TEST_F(StringTableTest, AppDataFolderIsMadeUnderTheConfigFolder) {
+    QTemporaryDir config;
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    const QString folder = CRVCommon::getAppDataFolderPath(36, 1064, 1063);
+    if (saved.isNull()) qunsetenv("XDG_CONFIG_HOME");
+    else qputenv("XDG_CONFIG_HOME", saved);
+    EXPECT_EQ(folder, config.path() + "/1.0/Settings/Window Position/");
+    EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
 TEST_F(StringTableTest, ErrorMessages) {

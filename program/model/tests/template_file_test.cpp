@@ -4,6 +4,9 @@
 
 #include "gleaner/CGleanerTemplate.h"
 #include "gleaner/GleanerFileVersion.h"
+#include "gleaner/GleanerXml.h"
+
+#include <qxcommon/QXDocument.h>
 
 namespace Tallowin::test {
 namespace {
@@ -278,6 +281,29 @@ TEST_F(TemplateFile, BrokenOrForeignFilesAreRefused) {
     }
     CGleanerTemplate t;
     EXPECT_FALSE(t.ReadTemplateXml(path("does-not-exist.tvor")));
+}
+
+TEST_F(TemplateFile, SkipToElementStepsOverOtherNodes) {
+    auto doc = QXCommonNS::makeQX<QXCommonNS::QXDocument>();
+    const QByteArray xml = "<r><!-- c -->text<a/><b/></r>";
+    doc->loadFromMemory(xml.constData(), size_t(xml.size()));
+    const auto root = doc->getDocumentElement();
+    const auto first = SkipToElement(root->firstChildPtr());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->getNodeName(), QXCommonNS::QXName("a"));
+    EXPECT_EQ(SkipToElement(first->nextSiblingPtr())->getNodeName(), QXCommonNS::QXName("b"));
+    EXPECT_FALSE(SkipToElement(nullptr));
+    EXPECT_FALSE(SkipToElement(root->lastChildPtr()->nextSiblingPtr()));
+}
+
+TEST_F(TemplateFile, NamesOutsideAscii) {
+    CGleanerTemplate t;
+    fillRichTemplate(t);
+    const QString file = path(QString::fromUtf8("抽出 テンプレート.tvor"));
+    ASSERT_TRUE(t.WriteTemplateXml(file));
+    CGleanerTemplate back;
+    ASSERT_TRUE(back.ReadTemplateXml(file));
+    EXPECT_EQ(back.pages.size(), t.pages.size());
 }
 
 TEST_F(TemplateFile, AFailedWriteKeepsTheOldFile) {
