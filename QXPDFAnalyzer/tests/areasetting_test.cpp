@@ -46,7 +46,7 @@ KOLT_AreaSet SetOf(const std::string& xml)
 
 } // namespace
 
-TEST(AreaSettingFile, ReadsAreasAtAnyDepthInDocumentOrder)
+TEST(TesselinAreaSettingFile, ReadsAreasAtAnyDepthInDocumentOrder)
 {
     Read r = Parse("<?xml version=\"1.0\"?><settings><page><area area-type=\"image-block-photo\" "
                    "start-page-no=\"2\" end-page-no=\"3\" area-left=\"1440\" area-top=\"20\" "
@@ -75,7 +75,7 @@ TEST(AreaSettingFile, ReadsAreasAtAnyDepthInDocumentOrder)
     EXPECT_EQ(r.areas[4]->box, KOLT_Box{});
 }
 
-TEST(AreaFilter, BodyAndImageAreasOnTheirPages)
+TEST(TesselinAreaFilter, BodyAndImageAreasOnTheirPages)
 {
     KOLT_AreaSet set = SetOf("<a>" + Area("body", 2, 3, 100, 100, 300, 300) +
                              Area("image", 2, 2, 150, 150, 200, 200) + "</a>");
@@ -90,7 +90,7 @@ TEST(AreaFilter, BodyAndImageAreasOnTheirPages)
     EXPECT_TRUE(set.PassesAreaFilter(3, inImage));
 }
 
-TEST(AreaFilter, AnItemInAnyOfSeveralBodyAreasIsKept)
+TEST(TesselinAreaFilter, AnItemInAnyOfSeveralBodyAreasIsKept)
 {
     KOLT_AreaSet set = SetOf("<a>" + Area("body", 1, 1, 0, 0, 200, 400) +
                              Area("body", 1, 1, 300, 0, 595, 400) + "</a>");
@@ -99,7 +99,7 @@ TEST(AreaFilter, AnItemInAnyOfSeveralBodyAreasIsKept)
     EXPECT_FALSE(set.PassesAreaFilter(1, {50, 500, 100, 510}));
 }
 
-TEST(AreaFilter, EdgesMayOvershootByLessThanThreePointSix)
+TEST(TesselinAreaFilter, EdgesMayOvershootByLessThanThreePointSix)
 {
     KOLT_AreaSet set = SetOf("<a>" + Area("body", 1, 1, 100, 100, 300, 300) + "</a>");
     // The item's box is shrunk by 1 pt before the test.
@@ -107,7 +107,7 @@ TEST(AreaFilter, EdgesMayOvershootByLessThanThreePointSix)
     EXPECT_FALSE(set.PassesAreaFilter(1, {150, 150, 300 + 3.6 + 1, 200}));
 }
 
-TEST(AreaSettingFile, HostileOrBrokenFilesAreRefused)
+TEST(TesselinAreaSettingFile, HostileOrBrokenFilesAreRefused)
 {
     const std::string bomb =
         "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY x \"xxxxxxxxxxxxxxxx\">"
@@ -137,7 +137,7 @@ TEST(AreaSettingFile, HostileOrBrokenFilesAreRefused)
     }
 }
 
-TEST(AreaSettingFile, TooManyAreasAreRefusedQuickly)
+TEST(TesselinAreaSettingFile, TooManyAreasAreRefusedQuickly)
 {
     std::string xml = "<a>";
     xml.reserve(12 * (KOLT_AreaLimits::kMaxAreas + 2));

@@ -14,7 +14,7 @@
 
 using namespace KOLT_ANALYZER;
 
-TEST(PointMap, FindsKeysWithinToleranceOnTheFirstAxisOnly)
+TEST(TesselinPointMap, FindsKeysWithinToleranceOnTheFirstAxisOnly)
 {
     KOLT_PointMap<int> map;
     ASSERT_TRUE(map.insert({100.0, 50.0}, 1).second);
@@ -26,7 +26,7 @@ TEST(PointMap, FindsKeysWithinToleranceOnTheFirstAxisOnly)
     EXPECT_EQ(again.first->second, 1);
 }
 
-TEST(PositionSet, OrdersByBandThenSecondAndKeepsEqualEntriesInArrivalOrder)
+TEST(TesselinPositionSet, OrdersByBandThenSecondAndKeepsEqualEntriesInArrivalOrder)
 {
     KOLT_PositionSet set;
     set.insert({100.2, 50, 0, 1});
@@ -81,7 +81,7 @@ static std::vector<int> ReferenceOrder(const std::vector<KOLT_Position>& entries
     return ids;
 }
 
-TEST(PositionSet, OrderOfChainedNearPositionsFollowsTheBandsTheyJoined)
+TEST(TesselinPositionSet, OrderOfChainedNearPositionsFollowsTheBandsTheyJoined)
 {
     // 0.3 pt steps: neighbours are within the tolerance, far ends are not. A pairwise
     // tolerant comparator is no strict weak order here; the snapped set must place every
@@ -102,7 +102,7 @@ TEST(PositionSet, OrderOfChainedNearPositionsFollowsTheBandsTheyJoined)
     }
 }
 
-TEST(RuleLineSet, KeysWithinHalfAPointAndEqualStartAreOneLine)
+TEST(TesselinRuleLineSet, KeysWithinHalfAPointAndEqualStartAreOneLine)
 {
     KOLT_RuleLineSet set;
     KOLT_RuleLine a;
@@ -118,7 +118,7 @@ TEST(RuleLineSet, KeysWithinHalfAPointAndEqualStartAreOneLine)
     EXPECT_EQ(set.size(), 2u);
 }
 
-TEST(Containers, NanKeysDoNotBreakTheOrder)
+TEST(TesselinContainers, NanKeysDoNotBreakTheOrder)
 {
     KOLT_PositionSet set;
     set.insert({std::nan(""), 1, 0, 1});

@@ -33,7 +33,7 @@ using Lines = std::vector<std::tuple<double, double, double>>;
 
 } // namespace
 
-TEST(RuleLines, NearVerticalStrokesMergeDuplicatesAndJoinEndToEnd)
+TEST(TesselinRuleLines, NearVerticalStrokesMergeDuplicatesAndJoinEndToEnd)
 {
     Rules r;
     r.Add(MakeLine(100, 50, 100.5, 300));
@@ -49,7 +49,7 @@ TEST(RuleLines, NearVerticalStrokesMergeDuplicatesAndJoinEndToEnd)
     EXPECT_EQ(apart.Vertical().size(), 2u);
 }
 
-TEST(RuleLines, ShortStraightLinesAreLeftOutButSlantedOnesAreKept)
+TEST(TesselinRuleLines, ShortStraightLinesAreLeftOutButSlantedOnesAreKept)
 {
     Rules r;
     r.Add(MakeLine(100, 50, 100, 53));
@@ -58,7 +58,7 @@ TEST(RuleLines, ShortStraightLinesAreLeftOutButSlantedOnesAreKept)
     EXPECT_EQ(r.rules.slanted.size(), 1u);
 }
 
-TEST(RuleLines, FilledRectanglesByShapeAndOption)
+TEST(TesselinRuleLines, FilledRectanglesByShapeAndOption)
 {
     struct Case {
         double w, h;
@@ -83,7 +83,7 @@ TEST(RuleLines, FilledRectanglesByShapeAndOption)
     EXPECT_EQ(bar.Horizontal(), (Lines{{100.25, 50, 350}}));
 }
 
-TEST(RuleLines, WhiteFillsDrawNoRules)
+TEST(TesselinRuleLines, WhiteFillsDrawNoRules)
 {
     CQXPW_Graphic g = MakeRect(50, 100, 300, 0.5, QXPW_PaintFill);
     g.state.fillColor = QXCommonNS::QXColor(255, 255, 255);
@@ -94,7 +94,7 @@ TEST(RuleLines, WhiteFillsDrawNoRules)
     EXPECT_EQ(kept.path.path.size(), 1u); // the operators are kept unchanged
 }
 
-TEST(RuleLines, ClipRectangleCutsStrokes)
+TEST(TesselinRuleLines, ClipRectangleCutsStrokes)
 {
     CQXPW_Graphic g = MakeLine(0, 100, 500, 100);
     CQXPW_Clipping clip;
@@ -105,7 +105,7 @@ TEST(RuleLines, ClipRectangleCutsStrokes)
     EXPECT_EQ(r.Horizontal(), (Lines{{100, 100, 300}}));
 }
 
-TEST(Graphic, BoundsCountsAndShapeTests)
+TEST(TesselinGraphic, BoundsCountsAndShapeTests)
 {
     CKOLT_Graphic rect(0, 0, MakeRect(10, 20, 100, 50, QXPW_PaintStroke), 0);
     KOLT_Box box;
@@ -130,7 +130,7 @@ TEST(Graphic, BoundsCountsAndShapeTests)
     EXPECT_FALSE(line.CountSegments(1));
 }
 
-TEST(Graphic, DottedRuleFromManyClosedPieces)
+TEST(TesselinGraphic, DottedRuleFromManyClosedPieces)
 {
     CQXPW_Graphic g;
     g.paintType = QXPW_PaintFill;

@@ -15,7 +15,7 @@
 
 using namespace KOLT_ANALYZER;
 
-TEST(ExtendBox, UnsetCoordinatesTakeTheOtherBoxAndNegativeOnesStay)
+TEST(TesselinExtendBox, UnsetCoordinatesTakeTheOtherBoxAndNegativeOnesStay)
 {
     struct Case {
         KOLT_Box box, other, expected;
@@ -46,7 +46,7 @@ static CQXPW_Operator Op(int kind, double x1, double y1, double x2 = 0, double y
     return op;
 }
 
-TEST(GraphicBounds, MovesBeforeRectanglesAndAtTheEndDoNotCount)
+TEST(TesselinGraphicBounds, MovesBeforeRectanglesAndAtTheEndDoNotCount)
 {
     CQXPW_Graphic g;
     EXPECT_EQ(KOLT_GetGraphicBounds(g, 595, 842), (KOLT_Box{10000, 10000, -10000, -10000}));
@@ -68,7 +68,7 @@ TEST(GraphicBounds, MovesBeforeRectanglesAndAtTheEndDoNotCount)
     EXPECT_EQ(KOLT_GetGraphicBounds(g, 595, 842), (KOLT_Box{50, 10, 595, 60}));
 }
 
-TEST(TextHelpers, ContainsIntToStringAndBlanks)
+TEST(TesselinTextHelpers, ContainsIntToStringAndBlanks)
 {
     EXPECT_TRUE(KOLT_TextContains(u"Minion-BoldItalic", "Bold"));
     EXPECT_FALSE(KOLT_TextContains(u"Minion-Bol", "Bold"));
@@ -83,7 +83,7 @@ TEST(TextHelpers, ContainsIntToStringAndBlanks)
     EXPECT_STREQ(buf, "-3.50");
 }
 
-TEST(FontNames, StandardFontsEncodingsAndShiftJisCMaps)
+TEST(TesselinFontNames, StandardFontsEncodingsAndShiftJisCMaps)
 {
     auto standard = [](const char16_t* name) {
         CKOLT_Font f;
@@ -108,7 +108,7 @@ TEST(FontNames, StandardFontsEncodingsAndShiftJisCMaps)
     EXPECT_FALSE(KOLT_IsShiftJisCMap(u"UniJIS-UTF16-H"));
 }
 
-TEST(PageNumberTables, NumeralRows)
+TEST(TesselinPageNumberTables, NumeralRows)
 {
     auto rowOf = [](char16_t c) -> int {
         for (size_t i = 0; i < KOLT_PageNumeralRanges.size(); ++i)
@@ -122,7 +122,7 @@ TEST(PageNumberTables, NumeralRows)
     EXPECT_EQ(rowOf(0x217A), 0);
 }
 
-TEST(Border, ColourComesFromTheGraphicThatDrawsTheSide)
+TEST(TesselinBorder, ColourComesFromTheGraphicThatDrawsTheSide)
 {
     CKOLT_Border none(nullptr, 0);
     EXPECT_EQ(none.color.rgb, 0xFFFFFFu);
@@ -154,7 +154,7 @@ TEST(Border, ColourComesFromTheGraphicThatDrawsTheSide)
     }
 }
 
-TEST(ModelDefaults, FreshObjectsAndRecords)
+TEST(TesselinModelDefaults, FreshObjectsAndRecords)
 {
     CKOLT_Para p;
     EXPECT_EQ(p.id, 0);
@@ -186,7 +186,7 @@ TEST(ModelDefaults, FreshObjectsAndRecords)
     EXPECT_EQ(copy.memberIds, (std::vector<int>{3, 4}));
 }
 
-TEST(ObjectKeys, BandsKeepTheCountersApartAndSortFiguresFirst)
+TEST(TesselinObjectKeys, BandsKeepTheCountersApartAndSortFiguresFirst)
 {
     // However far the counters run, a figure key, a large-object key and a serial key never
     // meet, and they sort in that order.
@@ -196,7 +196,7 @@ TEST(ObjectKeys, BandsKeepTheCountersApartAndSortFiguresFirst)
     EXPECT_NE(KOLT_ObjectKey::FromLargeObject(0), KOLT_ObjectKey::FromSerial(0));
 }
 
-TEST(Converter, CannotBeCopied)
+TEST(TesselinConverter, CannotBeCopied)
 {
     static_assert(!std::is_copy_constructible_v<KOLT_Converter>);
     static_assert(!std::is_copy_assignable_v<KOLT_Converter>);

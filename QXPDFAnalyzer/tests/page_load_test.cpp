@@ -14,7 +14,7 @@ using namespace KOLT_TEST;
 
 namespace {
 
-class PageLoad : public ::testing::Test {
+class TesselinPageLoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -46,7 +46,7 @@ std::u16string Chars(const CKOLT_Text& t)
 
 } // namespace
 
-TEST_F(PageLoad, GlyphOptionMakesOneTextPerGlyph)
+TEST_F(TesselinPageLoad, GlyphOptionMakesOneTextPerGlyph)
 {
     CQXPW_Text run = MakeRun(u"abc", 100, 100);
     page.AddText(run);
@@ -69,7 +69,7 @@ TEST_F(PageLoad, GlyphOptionMakesOneTextPerGlyph)
     EXPECT_EQ(page.textPositions.size(), 3u);
 }
 
-TEST_F(PageLoad, RunStopsAtTheFirstGlyphOffThePage)
+TEST_F(TesselinPageLoad, RunStopsAtTheFirstGlyphOffThePage)
 {
     lib.SetOptions(KOLT_OPT_GLYPH_TEXTS);
     CQXPW_Text run = MakeRun(u"abcde", 1, 100);
@@ -79,7 +79,7 @@ TEST_F(PageLoad, RunStopsAtTheFirstGlyphOffThePage)
     EXPECT_EQ(Chars(*page.texts.at(0)), u"a");
 }
 
-TEST_F(PageLoad, EmptyRunBecomesOneMarkedSpace)
+TEST_F(TesselinPageLoad, EmptyRunBecomesOneMarkedSpace)
 {
     CQXPW_Text run = MakeRun(u"", 100, 100);
     page.AddText(run);
@@ -88,7 +88,7 @@ TEST_F(PageLoad, EmptyRunBecomesOneMarkedSpace)
     EXPECT_TRUE(page.texts.at(0)->HasFlag(KOLT_TEXT_SUBSTITUTED));
 }
 
-TEST_F(PageLoad, RunWhoseBytesRunOutStillEnds)
+TEST_F(TesselinPageLoad, RunWhoseBytesRunOutStillEnds)
 {
     // A UTF-16 CMap run whose bytes hold fewer glyphs than its character codes: every text
     // still takes its glyph and the run ends.
@@ -100,7 +100,7 @@ TEST_F(PageLoad, RunWhoseBytesRunOutStillEnds)
     EXPECT_EQ(page.texts.size(), 3u);
 }
 
-TEST_F(PageLoad, RepeatedTextMakesTheLaterCopyBold)
+TEST_F(TesselinPageLoad, RepeatedTextMakesTheLaterCopyBold)
 {
     CQXPW_Text a = MakeRun(u"Title", 100, 100, 20);
     CQXPW_Text b = MakeRun(u"Title", 100.3, 100, 20);
@@ -112,7 +112,7 @@ TEST_F(PageLoad, RepeatedTextMakesTheLaterCopyBold)
     EXPECT_TRUE(page.texts.at(1)->run.boldByRendering);
 }
 
-TEST_F(PageLoad, VerticalTextsCountAgainstTheTally)
+TEST_F(TesselinPageLoad, VerticalTextsCountAgainstTheTally)
 {
     CQXPW_Text run = MakeRun(u"縦書き", 300, 100);
     run.fontInfo.vertical = true;
@@ -121,7 +121,7 @@ TEST_F(PageLoad, VerticalTextsCountAgainstTheTally)
     EXPECT_TRUE(page.IsVertical());
 }
 
-TEST_F(PageLoad, WideWordSpacingIsTrimmedAndWordsAreSplit)
+TEST_F(TesselinPageLoad, WideWordSpacingIsTrimmedAndWordsAreSplit)
 {
     CQXPW_Text run = MakeRun(u" ab cd", 100, 100, 10);
     run.textState.wordSpacing = 12;
@@ -132,7 +132,7 @@ TEST_F(PageLoad, WideWordSpacingIsTrimmedAndWordsAreSplit)
     EXPECT_EQ(parts, (std::vector<std::u16string>{u"ab", u" ", u"cd"}));
 }
 
-TEST_F(PageLoad, LongThinGraphicsBecomeRuleObjects)
+TEST_F(TesselinPageLoad, LongThinGraphicsBecomeRuleObjects)
 {
     page.AddGraphic(MakeRect(50, 400, 300, 0.5, QXPW_PaintFill));
     page.AddGraphic(MakeRect(50, 500, 200, 0.5, QXPW_PaintFill));
@@ -144,7 +144,7 @@ TEST_F(PageLoad, LongThinGraphicsBecomeRuleObjects)
     EXPECT_EQ(page.serialIndex.size(), 2u);
 }
 
-TEST_F(PageLoad, DiscardedGraphicsLeaveNoRuleLines)
+TEST_F(TesselinPageLoad, DiscardedGraphicsLeaveNoRuleLines)
 {
     // The first graphic lies wholly right of the page; the next one takes its id.
     page.AddGraphic(MakeLine(700, 100, 700, 700));
@@ -172,7 +172,7 @@ TEST_F(PageLoad, DiscardedGraphicsLeaveNoRuleLines)
     EXPECT_DOUBLE_EQ(page.rules.vertical.begin()->position, 300);
 }
 
-TEST_F(PageLoad, ImagesBySizeAndSharedXObjects)
+TEST_F(TesselinPageLoad, ImagesBySizeAndSharedXObjects)
 {
     page.AddImage(MakeImage(10, 10, 3, 3, 5).record); // no data: not loaded either way
     ScriptedImage tiny = MakeImage(10, 10, 3, 3, 5);
@@ -199,7 +199,7 @@ TEST_F(PageLoad, ImagesBySizeAndSharedXObjects)
     EXPECT_EQ(bytes, std::string("\x89PNG", 4));
 }
 
-TEST_F(PageLoad, SmallImagesAreKeyedBySerialAndThinOnesAreRules)
+TEST_F(TesselinPageLoad, SmallImagesAreKeyedBySerialAndThinOnesAreRules)
 {
     ScriptedImage small = MakeImage(50, 50, 80, 60, 7, 4);
     small.record.data = small.bytes.data();
@@ -218,7 +218,7 @@ TEST_F(PageLoad, SmallImagesAreKeyedBySerialAndThinOnesAreRules)
     EXPECT_EQ(page.ruleObjects.begin()->second.kind, KOLT_PO_IMAGE);
 }
 
-TEST_F(PageLoad, ClippedImagesGoToFigureExportOrStayRaster)
+TEST_F(TesselinPageLoad, ClippedImagesGoToFigureExportOrStayRaster)
 {
     ScriptedImage im = MakeImage(50, 50, 200, 200, 9);
     im.record.data = im.bytes.data();
@@ -256,7 +256,7 @@ TEST_F(PageLoad, ClippedImagesGoToFigureExportOrStayRaster)
     EXPECT_EQ(page.images.size(), 2u);
 }
 
-TEST_F(PageLoad, ImageFileThatCannotBeWrittenIsAnError)
+TEST_F(TesselinPageLoad, ImageFileThatCannotBeWrittenIsAnError)
 {
     lib.SetOutFolder(dir.UPath() + u"/missing-folder");
     ScriptedImage im = MakeImage(50, 50, 80, 60, 7);
@@ -272,7 +272,7 @@ TEST_F(PageLoad, ImageFileThatCannotBeWrittenIsAnError)
     EXPECT_TRUE(page.pageObjects.empty());
 }
 
-TEST_F(PageLoad, InlineImageAreasTieTheirTexts)
+TEST_F(TesselinPageLoad, InlineImageAreasTieTheirTexts)
 {
     auto area = std::make_unique<CKOLT_Area>();
     area->type = KOLT_AREA_INLINE_IMAGE;

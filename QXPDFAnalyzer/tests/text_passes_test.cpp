@@ -9,7 +9,7 @@ using KOLT_TEST::MakeRun;
 
 namespace {
 
-class TextPasses : public ::testing::Test {
+class TesselinTextPasses : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -52,7 +52,7 @@ protected:
 
 } // namespace
 
-TEST_F(TextPasses, ReadingOrderGroupsNearBaselinesIntoLines)
+TEST_F(TesselinTextPasses, ReadingOrderGroupsNearBaselinesIntoLines)
 {
     struct Case {
         double y1, y2;
@@ -77,7 +77,7 @@ TEST_F(TextPasses, ReadingOrderGroupsNearBaselinesIntoLines)
     }
 }
 
-TEST_F(TextPasses, ReadingOrderOfSingleGlyphRunsUsesNarrowLines)
+TEST_F(TesselinTextPasses, ReadingOrderOfSingleGlyphRunsUsesNarrowLines)
 {
     page.singleCharRuns = true;
     Add(u"B", 200, 100.4);
@@ -86,7 +86,7 @@ TEST_F(TextPasses, ReadingOrderOfSingleGlyphRunsUsesNarrowLines)
     EXPECT_EQ(Order(), u"BA");
 }
 
-TEST_F(TextPasses, VerticalPagesReadColumnsRightToLeft)
+TEST_F(TesselinTextPasses, VerticalPagesReadColumnsRightToLeft)
 {
     Add(u"c", 100, 100, 12, true);
     Add(u"b", 300, 130, 12, true);
@@ -96,7 +96,7 @@ TEST_F(TextPasses, VerticalPagesReadColumnsRightToLeft)
     EXPECT_EQ(Order(), u"abc");
 }
 
-TEST_F(TextPasses, ReadingOrderDropsTakenAndEmptyTextsFromEveryIndex)
+TEST_F(TesselinTextPasses, ReadingOrderDropsTakenAndEmptyTextsFromEveryIndex)
 {
     Add(u"A", 100, 100).flags |= KOLT_FLAG_TAKEN;
     CKOLT_Text& kept = Add(u"B", 150, 100);
@@ -114,7 +114,7 @@ TEST_F(TextPasses, ReadingOrderDropsTakenAndEmptyTextsFromEveryIndex)
     EXPECT_EQ(page.previousText, nullptr);
 }
 
-TEST_F(TextPasses, BandsSortOnlyWithinLinesOfDrawingOrder)
+TEST_F(TesselinTextPasses, BandsSortOnlyWithinLinesOfDrawingOrder)
 {
     struct Case {
         double gap;
@@ -132,7 +132,7 @@ TEST_F(TextPasses, BandsSortOnlyWithinLinesOfDrawingOrder)
     }
 }
 
-TEST_F(TextPasses, BandToleranceFollowsTheLargestTextSoFar)
+TEST_F(TesselinTextPasses, BandToleranceFollowsTheLargestTextSoFar)
 {
     Add(u"d", 400, 100, 10);
     Add(u"c", 300, 110, 40); // tolerance becomes 22 pt
@@ -144,7 +144,7 @@ TEST_F(TextPasses, BandToleranceFollowsTheLargestTextSoFar)
     EXPECT_EQ(Order(), u"bcdaef");
 }
 
-TEST_F(TextPasses, BandsRenumberThePositionSet)
+TEST_F(TesselinTextPasses, BandsRenumberThePositionSet)
 {
     Add(u"B", 200, 100);
     CKOLT_Text& gone = Add(u"X", 300, 100);
@@ -159,7 +159,7 @@ TEST_F(TextPasses, BandsRenumberThePositionSet)
     }
 }
 
-TEST_F(TextPasses, OverprintedCopiesBecomeOneBoldText)
+TEST_F(TesselinTextPasses, OverprintedCopiesBecomeOneBoldText)
 {
     CKOLT_Text& first = Add(u"Bold", 100, 100, 12);
     CKOLT_Text& copy = Add(u"Bold", 100.3, 100, 12);
@@ -171,7 +171,7 @@ TEST_F(TextPasses, OverprintedCopiesBecomeOneBoldText)
     EXPECT_EQ(Order(), u"Bold");
 }
 
-TEST_F(TextPasses, LargeHeadingsLookPastFarTextsForTheirCopies)
+TEST_F(TesselinTextPasses, LargeHeadingsLookPastFarTextsForTheirCopies)
 {
     struct Case {
         double size, copyDy;

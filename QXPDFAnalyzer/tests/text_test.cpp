@@ -24,7 +24,7 @@ std::u16string Chars(const CKOLT_Text& t)
 
 } // namespace
 
-TEST(TextConstruction, OneGlyphLosesItsCharacterSpacing)
+TEST(TesselinTextConstruction, OneGlyphLosesItsCharacterSpacing)
 {
     CQXPW_Text r = MakeRun(u"A", 100, 200, 10);
     r.totalWidth = 7;
@@ -38,7 +38,7 @@ TEST(TextConstruction, OneGlyphLosesItsCharacterSpacing)
     EXPECT_EQ(t.kind, KOLT_KIND_TEXT);
 }
 
-TEST(TextConstruction, HorizontalFontAtRightAnglesTurnsVertical)
+TEST(TesselinTextConstruction, HorizontalFontAtRightAnglesTurnsVertical)
 {
     CQXPW_Text r = MakeRun(u"AB", 100, 200, 10);
     r.angle = 270;
@@ -54,7 +54,7 @@ TEST(TextConstruction, HorizontalFontAtRightAnglesTurnsVertical)
     EXPECT_DOUBLE_EQ(t.y1, 210);
 }
 
-TEST(TextConstruction, ControlCharactersBecomeSpacesAndFontNamesSetMarks)
+TEST(TesselinTextConstruction, ControlCharactersBecomeSpacesAndFontNamesSetMarks)
 {
     CQXPW_Text r = MakeRun(u"a\tb", 10, 10, 10, u"Ryumin-Bold-Kenten");
     CKOLT_Text t = Whole(r);
@@ -65,7 +65,7 @@ TEST(TextConstruction, ControlCharactersBecomeSpacesAndFontNamesSetMarks)
     EXPECT_TRUE(t.HasFlag(KOLT_TEXT_KENTEN | KOLT_FLAG_TAKEN));
 }
 
-TEST(GlyphBytes, ShiftJisLeadBytesStartTwoByteGlyphs)
+TEST(TesselinGlyphBytes, ShiftJisLeadBytesStartTwoByteGlyphs)
 {
     CQXPW_Text r = MakeRun(u"あa", 0, 0);
     r.fontInfo.encoding = u"90ms-RKSJ-H";
@@ -84,7 +84,7 @@ TEST(GlyphBytes, ShiftJisLeadBytesStartTwoByteGlyphs)
     EXPECT_EQ(KOLT_GetGlyphByteRange(r, 0, 1).byteCount, 1);
 }
 
-TEST(GlyphBytes, SurrogatePairIsOneGlyphOfTheUtf16CMaps)
+TEST(TesselinGlyphBytes, SurrogatePairIsOneGlyphOfTheUtf16CMaps)
 {
     // U+1F600 then 'A', one text per glyph: the pair maps to exactly its own two code units.
     CQXPW_Text r = MakeRun(u"\U0001F600A", 0, 100);
@@ -104,7 +104,7 @@ TEST(GlyphBytes, SurrogatePairIsOneGlyphOfTheUtf16CMaps)
     EXPECT_EQ(second.run.bytes, std::string("\x00\x41", 2));
 }
 
-TEST(TextCleanUp, CollapsesRunsOfTwoToFourSpaces)
+TEST(TesselinTextCleanUp, CollapsesRunsOfTwoToFourSpaces)
 {
     struct Case {
         std::u16string in, out;
@@ -126,7 +126,7 @@ TEST(TextCleanUp, CollapsesRunsOfTwoToFourSpaces)
     }
 }
 
-TEST(TextCleanUp, WideWordSpacingTrimsTheEndSpaces)
+TEST(TesselinTextCleanUp, WideWordSpacingTrimsTheEndSpaces)
 {
     // A leading space goes; a trailing one after an ASCII letter stays.
     CQXPW_Text r = MakeRun(u" ab ", 100, 200, 10);
@@ -153,7 +153,7 @@ TEST(TextCleanUp, WideWordSpacingTrimsTheEndSpaces)
     EXPECT_DOUBLE_EQ(u.Width(), 40 - 2 * wu);
 }
 
-TEST(TextSplits, WordSpacedRunSplitsAtSpaceBoundaries)
+TEST(TesselinTextSplits, WordSpacedRunSplitsAtSpaceBoundaries)
 {
     CKOLT_Page page;
     page.pageBox = page.contentBox = {0, 0, 595, 842};
@@ -178,7 +178,7 @@ TEST(TextSplits, WordSpacedRunSplitsAtSpaceBoundaries)
     EXPECT_EQ(page.textPositions.size(), 2u);
 }
 
-TEST(TextSplits, LetterSpacedRunSplitsIntoCharacters)
+TEST(TesselinTextSplits, LetterSpacedRunSplitsIntoCharacters)
 {
     CKOLT_Page page;
     page.pageBox = {0, 0, 595, 842};
@@ -200,7 +200,7 @@ TEST(TextSplits, LetterSpacedRunSplitsIntoCharacters)
     EXPECT_EQ(t->run.textState.charSpacing, 0);
 }
 
-TEST(PageNumbers, NumeralsWithWordsAndDecorations)
+TEST(TesselinPageNumbers, NumeralsWithWordsAndDecorations)
 {
     struct Case {
         std::u16string text;
@@ -226,7 +226,7 @@ TEST(PageNumbers, NumeralsWithWordsAndDecorations)
     }
 }
 
-TEST(Overprint, CopyDrawnHalfAPointAwayIsTakenUp)
+TEST(TesselinOverprint, CopyDrawnHalfAPointAwayIsTakenUp)
 {
     CKOLT_Text earlier = Whole(MakeRun(u"Title", 100, 200, 20));
     CKOLT_Text later = Whole(MakeRun(u"Title", 100.5, 200, 20));
@@ -241,7 +241,7 @@ TEST(Overprint, CopyDrawnHalfAPointAwayIsTakenUp)
     EXPECT_FALSE(a.HasFlag(KOLT_FLAG_TAKEN));
 }
 
-TEST(TextEnds, AppendSpaceAndTrims)
+TEST(TesselinTextEnds, AppendSpaceAndTrims)
 {
     CKOLT_Page page;
     page.pageBox = {0, 0, 595, 842};
