@@ -1,9 +1,11 @@
-// The metafile being drawn: its record writer, its output file and the points-to-device scale.
+// The metafile being drawn: its record writer, its output file (written beside the target and
+// renamed over it when complete) and the points-to-device scale.
 #pragma once
 
+#include <memory>
 #include <string>
 
-#include <qxemf/QXEmfOutputFile.h>
+#include <qxcommon/QXSafeOFStream.h>
 #include <qxemf/QXEmfWriter.h>
 
 namespace Sorrindel {
@@ -30,7 +32,7 @@ private:
     static constexpr double kPointsPerInch = 72.0;
     double m_dotsPerInch;
     QXEMFNS::QXEmfWriter m_writer;
-    QXEMFNS::QXEmfOutputFile m_file;
+    std::unique_ptr<QXCommonNS::QXSafeOFStream> m_file; // dropped unfinished, it leaves nothing behind
 };
 
 } // namespace Sorrindel

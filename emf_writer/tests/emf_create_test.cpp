@@ -545,19 +545,26 @@ TEST(EMFCreate, FileLifecycleFaults) {
         e.outPutGraphics(&g, {});
     }
     {
-        SCOPED_TRACE("a file that cannot be put in place: reported, the target untouched");
-        std::filesystem::create_directory(folder.file("taken.emf"));
-        TempFolder::writeAll(folder.file("taken.emf/inside"), "x");
+        SCOPED_TRACE("a folder taken away before closing: reported, nothing left");
+        std::filesystem::create_directory(folder.file("gone"));
         CEMFCreate e;
-        ASSERT_TRUE(e.createEMFFile(path("taken.emf"), {}, ""));
+        ASSERT_TRUE(e.createEMFFile(path("gone/figure.emf"), {}, ""));
         e.outPutGraphics(&g, {});
+        std::filesystem::remove_all(folder.file("gone"));
         EXPECT_FALSE(e.closeEMFFile());
         EXPECT_FALSE(e.getLastError().isEmpty());
+        EXPECT_FALSE(std::filesystem::exists(folder.file("gone")));
+    }
+    {
+        SCOPED_TRACE("a folder where the file should go: creation fails, the folder stays");
+        std::filesystem::create_directory(folder.file("taken.emf"));
+        CEMFCreate e;
+        EXPECT_FALSE(e.createEMFFile(path("taken.emf"), {}, ""));
         EXPECT_TRUE(std::filesystem::is_directory(folder.file("taken.emf")));
     }
     {
         SCOPED_TRACE("an earlier file is replaced whole");
-        TempFolder::writeAll(folder.file("a.emf.old"), "");
+        TempFolder::writeAll(folder.file("a.emf"), "old");
         CEMFCreate e;
         ASSERT_TRUE(e.createEMFFile(path("a.emf"), {}, ""));
         EXPECT_TRUE(e.closeEMFFile());
@@ -565,7 +572,7 @@ TEST(EMFCreate, FileLifecycleFaults) {
         EXPECT_TRUE(r.read(TempFolder::readAll(folder.file("a.emf")))) << r.error();
         EXPECT_EQ(r.records().size(), 2u);
     }
-    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"a.emf", "a.emf.old", "taken.emf"}));
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"a.emf", "taken.emf"}));
 }
 
 TEST(EMFCreate, FigureWithEveryKindOfRecordIsAValidMetafile) {
