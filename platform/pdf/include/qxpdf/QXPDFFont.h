@@ -90,10 +90,12 @@ public:
     bool isFixedPitch() const { return (m_flags & FixedPitch) != 0; }
     bool isSerif() const { return (m_flags & Serif) != 0; }
     bool isItalic() const { return (m_flags & Italic) != 0; }
-    // The embedded font program (a stream), null when not embedded.
-    QXCommonNS::QXPtr<QXPDFObject> getFontFile() const { return m_fontFile; }
+    // The embedded font program (a stream), null when not embedded or the document is closed.
+    QXCommonNS::QXPtr<QXPDFObject> getFontFile() const;
     FontFileType getFontFileType() const { return m_fontFileType; }
-    QXCommonNS::QXPtr<QXPDFObject> getQXPDFObject() const { return m_dict; }
+    QXCommonNS::QXPtr<QXPDFObject> getQXPDFObject() const;
+    // The font program's decoded data (bounded); false when none.
+    bool getFontFileData(std::string& out) const;
 
     // Used for the standard 14 fonts, which have no descriptor in the file.
     void setMetrics(uint32_t flags, float italicAngle, float ascent, float descent, const QXPDFRect& bbox,
@@ -106,9 +108,11 @@ private:
     float m_italicAngle = 0, m_ascent = 0, m_descent = 0, m_capHeight = 0, m_xHeight = 0, m_stemV = 0;
     float m_missingWidth = 0;
     QXPDFRect m_bbox;
-    QXCommonNS::QXPtr<QXPDFObject> m_fontFile;
     FontFileType m_fontFileType = NoFontFile;
-    QXCommonNS::QXPtr<QXPDFObject> m_dict;
+    // Handles only: fonts are cached by their document, which must not be kept alive by them.
+    std::weak_ptr<QXPDFDocData> m_doc;
+    QPDFObjectHandle m_dictHandle;
+    QPDFObjectHandle m_fontFileHandle;
 };
 
 class QXPDFFont : public QXCommonNS::QXRCObject {

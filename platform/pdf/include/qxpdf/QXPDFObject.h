@@ -111,7 +111,7 @@ public:
 
 private:
     std::shared_ptr<QXPDFDocData> m_doc;
-    QPDFObjectHandle m_handle;
+    mutable QPDFObjectHandle m_handle;
 };
 
 using QXPDFObjectPtr = QXCommonNS::QXPtr<QXPDFObject>;

@@ -1,0 +1,90 @@
+#include "QXPDFDocData.h"
+
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFLogger.hh>
+
+#include "PdfUtil.h"
+#include "qxpdf/QXPDFFont.h"
+#include "qxpdf/QXPDFObject.h"
+
+namespace QXPDFNS {
+
+namespace {
+constexpr int kMaxReports = 200; // reports handed to the listener per document
+}
+
+QXPDFDocData::QXPDFDocData(std::shared_ptr<const std::string> bytes, QXPDFErrorListener listener, void* userData)
+    : m_bytes(std::move(bytes)), m_qpdf(std::make_unique<QPDF>()), m_listener(listener), m_userData(userData) {
+    auto logger = QPDFLogger::create();
+    logger->setInfo(logger->discard());
+    logger->setWarn(logger->discard());
+    logger->setError(logger->discard());
+    m_qpdf->setLogger(logger);
+    m_qpdf->setSuppressWarnings(true);
+}
+
+QXPDFDocData::~QXPDFDocData() {
+    // Fonts first: they hold handles into the QPDF object.
+    m_fonts.clear();
+    m_pages.clear();
+}
+
+void QXPDFDocData::loadPages() {
+    m_pages = m_qpdf->getAllPages();
+    m_pageNumbers.clear();
+    for (size_t i = 0; i < m_pages.size(); ++i)
+        m_pageNumbers.emplace(util::objGen(m_pages[i]), int(i) + 1);
+}
+
+int QXPDFDocData::pageNumberOf(QPDFObjGen og) const {
+    auto it = m_pageNumbers.find(og);
+    return it == m_pageNumbers.end() ? 0 : it->second;
+}
+
+int QXPDFDocData::pageNumberOfObject(int objectNumber) const {
+    auto it = m_pageNumbers.lower_bound(QPDFObjGen(objectNumber, 0));
+    return it != m_pageNumbers.end() && it->first.getObj() == objectNumber ? it->second : 0;
+}
+
+QXCommonNS::QXPtr<QXPDFFont> QXPDFDocData::font(const QPDFObjectHandle& dict, const std::string& resourceName) {
+    QPDFObjGen og = util::objGen(dict);
+    if (og.isIndirect()) {
+        auto it = m_fonts.find(og);
+        if (it != m_fonts.end()) return it->second;
+    }
+    QXPDFObject obj(shared_from_this(), dict);
+    auto f = QXPDFFont::create(obj, QXPDFName(resourceName));
+    if (og.isIndirect() && m_fonts.size() < 100000) m_fonts.emplace(og, f);
+    return f;
+}
+
+bool QXPDFDocData::drainWarnings() {
+    bool stop = false;
+    std::vector<QPDFExc> warnings;
+    try {
+        warnings = m_qpdf->getWarnings();
+    } catch (std::exception&) {
+        return false;
+    }
+    for (const auto& w : warnings) {
+        if (!m_listener || m_reports >= kMaxReports) break;
+        ++m_reports;
+        QXPDFError e;
+        e.code = QXPDF_ERR_DAMAGED;
+        e.message = w.getMessageDetail();
+        e.offset = w.getFilePosition();
+        if (m_listener(m_userData, e)) stop = true;
+    }
+    return stop;
+}
+
+bool QXPDFDocData::report(int code, const std::string& message) {
+    if (!m_listener || m_reports >= kMaxReports) return false;
+    ++m_reports;
+    QXPDFError e;
+    e.code = code;
+    e.message = message;
+    return m_listener(m_userData, e);
+}
+
+} // namespace QXPDFNS

@@ -1,0 +1,53 @@
+// The shared state of one open document: the QPDF object, its pages and the font cache.
+// Every object handed out for the document keeps this alive through a shared_ptr; the caches
+// in here hold nothing that points back to it (fonts keep QPDF handles and a weak_ptr only).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <qpdf/QPDF.hh>
+
+#include "qxcommon/QXRCObject.h"
+#include "qxpdf/QXPDFTypes.h"
+
+namespace QXPDFNS {
+
+class QXPDFFont;
+
+class QXPDFDocData : public std::enable_shared_from_this<QXPDFDocData> {
+public:
+    QXPDFDocData(std::shared_ptr<const std::string> bytes, QXPDFErrorListener listener, void* userData);
+    ~QXPDFDocData();
+
+    QPDF& qpdf() { return *m_qpdf; }
+
+    // Page handles in document order, and the 1-based number of a page object.
+    const std::vector<QPDFObjectHandle>& pages() const { return m_pages; }
+    int pageNumberOf(QPDFObjGen og) const;
+    int pageNumberOfObject(int objectNumber) const;
+    void loadPages();
+
+    // The cached font of a font dictionary (by object id; direct dictionaries are not cached).
+    QXCommonNS::QXPtr<QXPDFFont> font(const QPDFObjectHandle& dict, const std::string& resourceName);
+
+    // Hands QPDF's warnings to the listener (a bounded number) and clears them. True when the
+    // listener asked to give up.
+    bool drainWarnings();
+    // One report of this layer; true when the listener asked to give up.
+    bool report(int code, const std::string& message);
+
+private:
+    std::shared_ptr<const std::string> m_bytes; // the file; QPDF reads it in place
+    std::unique_ptr<QPDF> m_qpdf;
+    QXPDFErrorListener m_listener;
+    void* m_userData;
+    int m_reports = 0;
+    std::vector<QPDFObjectHandle> m_pages;
+    std::map<QPDFObjGen, int> m_pageNumbers;
+    std::map<QPDFObjGen, QXCommonNS::QXPtr<QXPDFFont>> m_fonts;
+};
+
+} // namespace QXPDFNS

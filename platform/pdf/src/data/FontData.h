@@ -1,0 +1,38 @@
+// Generated font data tables (see scripts/gen_font_data.py).
+#pragma once
+
+#include <cstddef>
+
+namespace QXPDFNS::fontdata {
+
+struct GlyphNameEntry {
+    const char* name;
+    const char16_t* unicode; // UTF-16
+};
+extern const GlyphNameEntry kAdobeGlyphList[]; // sorted by name
+extern const size_t kAdobeGlyphListSize;
+extern const GlyphNameEntry kZapfDingbatsGlyphList[]; // sorted by name
+extern const size_t kZapfDingbatsGlyphListSize;
+
+struct GlyphWidthEntry {
+    const char* name;
+    int width; // 1/1000 em
+};
+struct Standard14Widths {
+    const char* fontName;
+    const GlyphWidthEntry* widths; // sorted by name
+    size_t count;
+};
+// Times-Roman, Times-Bold, Times-Italic, Times-BoldItalic, Helvetica, Helvetica-Bold,
+// Helvetica-Oblique, Helvetica-BoldOblique, Courier, Courier-Bold, Courier-Oblique,
+// Courier-BoldOblique, Symbol, ZapfDingbats.
+extern const Standard14Widths kStandard14Widths[14];
+
+extern const char* const kStandardEncoding[256];
+extern const char* const kWinAnsiEncoding[256];
+extern const char* const kMacRomanEncoding[256];
+extern const char* const kPDFDocEncoding[256];
+extern const char* const kSymbolEncoding[256];
+extern const char* const kZapfDingbatsEncoding[256];
+
+} // namespace QXPDFNS::fontdata

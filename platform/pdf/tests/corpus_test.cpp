@@ -1,0 +1,116 @@
+// Every PDF of the shared corpus opens (with its password when it has one) and every operator
+// of every page and form is read with fonts and text, or the file is refused with an error code.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "qxpdf/QXPDFLib.h"
+
+using namespace QXPDFNS;
+using QXCommonNS::QXPtr;
+
+namespace {
+
+const std::filesystem::path kCorpus = "../shared/corpus/pdf";
+
+std::map<std::string, std::string> userPasswords() {
+    std::map<std::string, std::string> out;
+    std::ifstream in(kCorpus / "MANIFEST.tsv");
+    if (!in) in.open(kCorpus.parent_path() / "MANIFEST.tsv");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> cols;
+        std::stringstream ss(line);
+        std::string col;
+        while (std::getline(ss, col, '\t')) cols.push_back(col);
+        if (cols.size() < 6) continue;
+        std::stringstream pw(cols[5]);
+        std::string part;
+        while (std::getline(pw, part, ';'))
+            if (part.rfind("user=", 0) == 0) out[cols[0]] = part.substr(5);
+    }
+    return out;
+}
+
+struct Walk {
+    long operators = 0;
+    long shown = 0;
+    long forms = 0;
+    long images = 0;
+};
+
+void walk(QXPDFPage& page, QXPDFContent& content, Walk& w) {
+    while (auto op = content.nextOperator(OC_All)) {
+        ++w.operators;
+        (void)content.getGraphicState()->getFillColor()->getRGB();
+        (void)content.getTextState().getTextMatrix();
+        if (auto show = QXPtr<QXPDFOperatorShowText>(op)) {
+            icu::UnicodeString text;
+            std::vector<int> counts;
+            show->getUnicodeString(text, &counts);
+            (void)show->getGlyphPositions();
+            if (show->getFont()) {
+                auto d = show->getFont()->getDescriptor();
+                (void)show->getFont()->isVertical();
+            }
+            ++w.shown;
+        } else if (auto form = QXPtr<QXPDFOperatorXObjectForm>(op)) {
+            ++w.forms;
+            auto f = form->getForm();
+            if (f) {
+                auto inner = page.beginContent(f.get(), &content);
+                if (inner) walk(page, *inner, w);
+            }
+        } else if (auto image = QXPtr<QXPDFOperatorXObjectImage>(op)) {
+            ++w.images;
+            QXPDFBuffer data;
+            image->getResultStream(data);
+        } else if (auto inlineData = QXPtr<QXPDFOperatorInlineImageData>(op)) {
+            QXPDFBuffer data;
+            inlineData->getResultStream(data);
+        }
+    }
+}
+
+} // namespace
+
+TEST(QXPDFCorpus, EveryFileOpensOrFailsCleanlyAndAllContentReads) {
+    if (!std::filesystem::exists(kCorpus)) GTEST_SKIP() << "no corpus at " << kCorpus;
+    auto passwords = userPasswords();
+    int files = 0, opened = 0;
+    Walk total;
+    for (const auto& entry : std::filesystem::directory_iterator(kCorpus)) {
+        if (entry.path().extension() != ".pdf") continue;
+        ++files;
+        std::ifstream in(entry.path(), std::ios::binary);
+        QXPtr<QXPDF> pdf(new QXPDF());
+        int r = pdf->begin(in);
+        auto pw = passwords.find(entry.path().filename().string());
+        if (r == QXPDF_ERR_PASSWORD_NEEDED && pw != passwords.end())
+            r = pdf->setPassword(icu::UnicodeString::fromUTF8(pw->second));
+        if (r != QXPDF_OK) {
+            EXPECT_NE(r, QXPDF_ERR_INTERNAL) << entry.path();
+            continue;
+        }
+        ++opened;
+        (void)pdf->getPDFVersion();
+        (void)pdf->getDocumentInfo();
+        for (auto item = pdf->getDocumentOutline(); item; item = item->getFirstChild()) (void)item->getTitle();
+        for (int n = 1; n <= pdf->getPageCount(); ++n) {
+            auto page = pdf->getPage(n);
+            ASSERT_TRUE(page);
+            QXPDFRect box;
+            page->getCropBox(box);
+            auto content = page->beginContent();
+            walk(*page, *content, total);
+        }
+    }
+    EXPECT_GT(files, 0);
+    EXPECT_GT(opened, files / 2);
+    EXPECT_GT(total.shown, 1000);
+    std::printf("corpus: %d files, %d opened, %ld operators, %ld shown, %ld forms, %ld images\n", files, opened,
+                total.operators, total.shown, total.forms, total.images);
+}
