@@ -491,3 +491,49 @@ TEST(TesselinConversionRun, PageCountOpensAndClosesTheDocument)
     EXPECT_EQ(l.lib.GetPageCount(&in2), 0);
     EXPECT_EQ(l.log->closes, 1);
 }
+
+TEST(TesselinOutputFiles, RunningNamesFileTypesAndCatalogTexts)
+{
+    Conversion c(Pages(1));
+    fs::create_directories(c.OutPath());
+    c.lib.SetBaseName(u"pdf2tmp");
+    EXPECT_EQ(c.lib.RegisterImageFile(2), c.Out() + u"/pdf2tmp_0.png");
+    EXPECT_EQ(c.lib.RegisterFigureFile(KOLT_FILE_SVG), c.Out() + u"/pdf2tmp_1.svg");
+    EXPECT_EQ(c.lib.RegisterFigureFile(KOLT_FILE_EMF), c.Out() + u"/pdf2tmp_2.emf");
+    EXPECT_TRUE(c.lib.RegisterFigureFile(KOLT_FILE_PNG).isEmpty());
+    EXPECT_EQ(c.lib.RegisterImageFile(1), c.Out() + u"/pdf2tmp_3.bmp");
+    EXPECT_EQ(c.lib.RegisterImageFile(16), c.Out() + u"/pdf2tmp_4.png");
+    EXPECT_EQ(c.lib.RegisterImageFile(7), c.Out() + u"/pdf2tmp_5");
+    auto& files = c.lib.Files();
+    files.emplace_back(static_cast<int>(files.size()), 1, KOLT_FILE_EMBEDDED, u"data.csv", u"text/csv");
+    ASSERT_EQ(files.size(), 7u);
+    EXPECT_EQ(files[1].path, u"pdf2tmp_11.svg"); // the SVG writer appends the page number 1
+    EXPECT_EQ(files[5].fileType, KOLT_FILE_NONE);
+    EXPECT_EQ(c.lib.FindFileIndex(c.Out() + u"/pdf2tmp_3.bmp"), 3);
+    EXPECT_EQ(c.lib.FindFileIndex(c.Out() + u"/none.png"), 0);
+    for (int i = 0; i < 6; ++i)
+        c.lib.MarkFileListed(i);
+    c.lib.SetBaseName(u"doc");
+    ASSERT_TRUE(c.lib.WriteCatalogFile());
+    EXPECT_EQ(c.Catalog(), (Entries{{"pdf2tmp_0.png", "PNG", "f0"},
+                                    {"pdf2tmp_11.svg", "SVG", "f1"},
+                                    {"pdf2tmp_2.emf", "EMF", "f2"},
+                                    {"pdf2tmp_3.bmp", "BMP", "f3"},
+                                    {"pdf2tmp_4.png", "PNG", "f4"},
+                                    {"pdf2tmp_5", "", "f5"},
+                                    {"data.csv", "text/csv", "f6"}}));
+}
+
+TEST(TesselinOutputFiles, TargetBoxAndOutputFolderSettings)
+{
+    for (auto [given, passed] : {std::pair{7, 0}, {2, 2}, {5, 5}, {0, 0}}) {
+        Conversion c(Pages(1));
+        c.lib.SetTargetBox(given);
+        EXPECT_EQ(c.Convert(), KOLT_NO_ERROR);
+        EXPECT_EQ(c.log->targetBox, passed) << given;
+    }
+    Conversion c(Pages(1));
+    c.lib.SetOutFolder(c.Out() + u"/");
+    EXPECT_EQ(c.lib.OutFolder(), c.Out() + u"/");
+    EXPECT_EQ(c.Convert(), KOLT_NO_ERROR);
+}
