@@ -122,6 +122,11 @@ void CKOLT_Page::AddText(CQXPW_Text& R)
                 if (N->Chars().charAt(i) != 0)
                     ++visible;
             N->run.totalWidth += 0.5 * N->FontSize() * visible;
+            // The box takes the width it now has.
+            if (N->vertical)
+                N->y1 = N->y0 + N->Width();
+            else
+                N->x1 = N->x0 + N->Width();
         }
         previousText = N.get();
         directionTally += N->vertical ? -N->charCount : N->charCount;

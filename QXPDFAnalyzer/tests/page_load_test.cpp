@@ -291,3 +291,57 @@ TEST_F(TesselinPageLoad, InlineImageAreasTieTheirTexts)
     EXPECT_EQ(page.texts.at(0)->areaIndex, 3);
     EXPECT_FALSE(page.texts.at(1)->HasFlag(KOLT_TEXT_INLINE_AREA));
 }
+
+TEST_F(TesselinPageLoad, ClearLeavesAFreshPageAndLookupsSkipMarkedTexts)
+{
+    CQXPW_Text run = MakeRun(u"ab", 100, 100);
+    page.AddText(run);
+    page.leftMargin = 10;
+    page.singleCharRuns = false;
+    page.texts.at(0)->flags |= KOLT_FLAG_DELETED;
+    EXPECT_EQ(page.GetLiveText(0), nullptr);
+    EXPECT_EQ(page.GetLiveText(7), nullptr);
+    page.Clear();
+    EXPECT_EQ(page.leftMargin, 72);
+    EXPECT_EQ(page.rightMargin, 72);
+    EXPECT_EQ(page.topMargin, 90);
+    EXPECT_EQ(page.bottomMargin, 90);
+    EXPECT_TRUE(page.singleCharRuns);
+    EXPECT_EQ(page.directionTally, 0);
+    EXPECT_EQ(page.NextTextId(), 0);
+    EXPECT_TRUE(page.textPositions.empty());
+    EXPECT_TRUE(page.serialIndex.empty());
+}
+
+TEST_F(TesselinPageLoad, ShortRulesNearAColumnGap)
+{
+    page.AddGraphic(MakeRect(300, 100, 0.5, 500, QXPW_PaintFill)); // a rule object across the page
+    ASSERT_EQ(page.ruleObjects.size(), 1u);
+    EXPECT_FALSE(page.HasShortRuleNear(100));
+    EXPECT_FALSE(page.graphics.at(0)->HasFlag(KOLT_FLAG_TAKEN));
+    EXPECT_TRUE(page.HasShortRuleNear(295)); // within 10 pt before its narrow extent
+    EXPECT_TRUE(page.graphics.at(0)->HasFlag(KOLT_FLAG_TAKEN));
+}
+
+TEST_F(TesselinPageLoad, TrimSpaceExtentFromEitherEnd)
+{
+    CQXPW_Text run = MakeRun(u"  ab", 100, 100, 10); // advances of 5 pt per glyph
+    page.AddText(run);
+    CKOLT_Text& t = *page.texts.at(0);
+    t.TrimSpaceExtent(2, true, page);
+    EXPECT_EQ(t.charCount, 2);
+    EXPECT_DOUBLE_EQ(t.Width(), 10);
+    EXPECT_DOUBLE_EQ(t.RefX(), 110);
+    EXPECT_DOUBLE_EQ(t.x0, 110);
+
+    CQXPW_Text tail = MakeRun(u"ab ", 100, 200, 12);
+    tail.fontInfo.flags = 0x1; // fixed pitch: a space is half an em
+    tail.glyphOffsets.clear();
+    tail.totalWidth = 18;
+    page.AddText(tail);
+    CKOLT_Text& u = *page.texts.at(1);
+    u.TrimSpaceExtent(1, false, page);
+    EXPECT_DOUBLE_EQ(u.Width(), 12);
+    EXPECT_DOUBLE_EQ(u.x1, 112);
+    EXPECT_TRUE(u.UsesStandardFont());
+}
