@@ -1,0 +1,86 @@
+#include "ImageBuilder.h"
+
+#include <limits>
+
+#include "GraphicStateRecord.h"
+#include "PngEncoder.h"
+
+namespace Pathwen {
+
+using QXPDFNS::QXPDFImageDataKind;
+
+int ImageBuilder::imageKindOf(QXPDFImageDataKind kind)
+{
+    switch (kind) {
+    case QXPDFImageDataKind::JPEG: return QXPW_ImageJPEG;
+    default: return QXPW_ImageOther;
+    }
+}
+
+void ImageBuilder::place(const QXPDFNS::QXPDFGraphicState& state, const PageSpace& space, const ItemHead& head,
+                         const std::vector<CQXPW_Clipping>& clipList, CQXPW_Image& image)
+{
+    std::vector<CQXPW_Clipping> clips = std::move(image.clips);
+    image = CQXPW_Image{};
+    image.pageNo = head.pageNo;
+    image.formObjNo = head.formObjNo;
+    image.opeNo = head.opeNo;
+    fillGraphicState(state, image.state);
+    const Affine ctm = Affine::from(state.getCTM());
+    const PageBox box = space.mapUnitBox(ctm);
+    image.x0 = box.x0, image.y0 = box.y0, image.x1 = box.x1, image.y1 = box.y1;
+    const PageBox diag = space.mapDiagonal(ctm);
+    image.diagX0 = diag.x0, image.diagY0 = diag.y0, image.diagX1 = diag.x1, image.diagY1 = diag.y1;
+    image.matrix = space.pageMatrix(ctm);
+    clips.assign(clipList.begin(), clipList.end());
+    image.clips = std::move(clips);
+}
+
+void ImageBuilder::setData(const QXPDFNS::QXPDFImage* picture, QXPDFImageDataKind kind, CQXPW_Image& image)
+{
+    // Decoded samples are handed on as a PNG file, so that every image is a complete file.
+    if (kind == QXPDFImageDataKind::Raw && picture) {
+        auto png = QXCommonNS::makeQX<QXPDFNS::QXPDFBuffer>();
+        if (PngEncoder::encode(*picture, m_bytes->view(), png->bytes())) {
+            m_bytes = png;
+            image.imageKind = QXPW_ImagePNG;
+        }
+    } else {
+        image.imageKind = imageKindOf(kind);
+    }
+    if (m_bytes->getSize() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) m_bytes->bytes().clear();
+    image.data = m_bytes->isEmpty() ? nullptr : m_bytes->getData();
+    image.dataSize = static_cast<int32_t>(m_bytes->getSize());
+}
+
+bool ImageBuilder::build(const QXPDFNS::QXPDFOperator& op, const QXPDFNS::QXPDFGraphicState& state,
+                         const PageSpace& space, const ItemHead& head, const std::vector<CQXPW_Clipping>& clipList,
+                         CQXPW_Image& image)
+{
+    if (op.isA(QXPDFNS::QXPDFOperatorXObjectImage::TYPE_ID)) {
+        const auto& x = static_cast<const QXPDFNS::QXPDFOperatorXObjectImage&>(op);
+        place(state, space, head, clipList, image);
+        image.width = x.getWidth();
+        image.height = x.getHeight();
+        image.objectNo = x.getObjectId().objectNumber;
+        image.colorSpace = x.getColorSpace().getValue();
+        m_bytes = QXCommonNS::makeQX<QXPDFNS::QXPDFBuffer>();
+        const QXPDFImageDataKind kind = x.getResultStream(*m_bytes);
+        QXCommonNS::QXPtr<QXPDFNS::QXPDFImage> picture = x.getImage();
+        setData(picture.get(), kind, image);
+        return true;
+    }
+    if (op.isA(QXPDFNS::QXPDFOperatorInlineImageData::TYPE_ID)) {
+        const auto& inl = static_cast<const QXPDFNS::QXPDFOperatorInlineImageData&>(op);
+        place(state, space, head, clipList, image);
+        image.objectNo = -1;
+        m_bytes = QXCommonNS::makeQX<QXPDFNS::QXPDFBuffer>();
+        const QXPDFImageDataKind kind = inl.getResultStream(*m_bytes);
+        QXCommonNS::QXPtr<QXPDFNS::QXPDFImage> picture = inl.getImage();
+        setData(picture.get(), kind, image);
+        return true;
+    }
+    return false;
+}
+
+} // namespace Pathwen

@@ -1,0 +1,35 @@
+// Image operators (Do of an image XObject, inline image data) into image records.
+#pragma once
+
+#include <vector>
+
+#include <qxcommon/QXRCObject.h>
+#include <qxpdf/QXPDFGraphicState.h>
+#include <qxpdf/QXPDFOperators.h>
+
+#include "ItemHead.h"
+#include "PageSpace.h"
+#include "pathwen/QXPWRecords.h"
+
+namespace Pathwen {
+
+class ImageBuilder {
+public:
+    // Fills `image` for an image XObject or an inline image; false for any other operator.
+    // The image bytes stay valid until the next call or release().
+    bool build(const QXPDFNS::QXPDFOperator& op, const QXPDFNS::QXPDFGraphicState& state, const PageSpace& space,
+               const ItemHead& head, const std::vector<CQXPW_Clipping>& clipList, CQXPW_Image& image);
+    void release() { m_bytes.reset(); }
+
+    // The record's imageKind for the PDF layer's kind of data.
+    static int imageKindOf(QXPDFNS::QXPDFImageDataKind kind);
+
+private:
+    void place(const QXPDFNS::QXPDFGraphicState& state, const PageSpace& space, const ItemHead& head,
+               const std::vector<CQXPW_Clipping>& clipList, CQXPW_Image& image);
+    void setData(const QXPDFNS::QXPDFImage* picture, QXPDFNS::QXPDFImageDataKind kind, CQXPW_Image& image);
+
+    QXCommonNS::QXPtr<QXPDFNS::QXPDFBuffer> m_bytes;
+};
+
+} // namespace Pathwen

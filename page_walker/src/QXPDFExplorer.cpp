@@ -1,0 +1,264 @@
+#include "pathwen/QXPDFExplorer.h"
+
+#include "DocumentQueries.h"
+#include "OutlineTableBuilder.h"
+#include "QXPDFExplorerLib.h"
+#include "ThreadReader.h"
+
+using Pathwen::QXPDFExplorerLib;
+
+namespace {
+
+// Records handed out while no document is open, so that no caller gets a null pointer.
+CQXPW_Text g_noText;
+CQXPW_Graphic g_noGraphic;
+CQXPW_Image g_noImage;
+CQXPW_DocInfo g_noDocInfo;
+
+QXPDFExplorerLib* state() { return QXPDFExplorerLib::instance(); }
+
+// Runs f on the open document's state; `fallback` when none is open or f throws.
+template <class R, class F>
+R withState(R fallback, F&& f)
+{
+    QXPDFExplorerLib* s = state();
+    if (!s) return fallback;
+    try {
+        return f(*s);
+    } catch (...) {
+        return fallback;
+    }
+}
+
+} // namespace
+
+int QXPDFExplorer::OpenPdfFile(std::istream& in, int& passwordFlags, int)
+{
+    passwordFlags = 0;
+    try {
+        QXPDFExplorerLib::setInstance(std::make_unique<QXPDFExplorerLib>());
+        return state()->open(in, passwordFlags);
+    } catch (...) {
+        return -1;
+    }
+}
+
+int QXPDFExplorer::SetPassword(int kind, const icu::UnicodeString& password)
+{
+    return withState(-1, [&](QXPDFExplorerLib& s) {
+        if (!s.pdf) return -1;
+        return kind == 1 ? s.pdf->setOwnerPassword(password) : s.pdf->setPassword(password);
+    });
+}
+
+bool QXPDFExplorer::IsCopyProtected()
+{
+    return withState(false, [](QXPDFExplorerLib& s) { return s.pdf && !s.pdf->isContentCopyingAllowed(true); });
+}
+
+unsigned QXPDFExplorer::GetPdfVersion()
+{
+    return withState(0u, [](QXPDFExplorerLib& s) {
+        const unsigned v = s.pdf ? s.pdf->getPDFVersion() : 0;
+        return v >= 100 && v <= 107 ? v : 0u;
+    });
+}
+
+int QXPDFExplorer::GetPageCount()
+{
+    return withState(0, [](QXPDFExplorerLib& s) { return s.pdf ? s.pdf->getPageCount() : 0; });
+}
+
+void QXPDFExplorer::setIsClippingText(bool on)
+{
+    if (QXPDFExplorerLib* s = state()) s->clippingText = on;
+}
+
+void QXPDFExplorer::setIgnorePagination(bool on)
+{
+    if (QXPDFExplorerLib* s = state()) s->ignorePagination = on;
+}
+
+int QXPDFExplorer::ClosePdfFile()
+{
+    try {
+        QXPDFExplorerLib::setInstance(nullptr);
+    } catch (...) {
+    }
+    return 0;
+}
+
+void QXPDFExplorer::SetTargetBoxType(TargetBoxType box)
+{
+    if (QXPDFExplorerLib* s = state()) s->space.setTargetBoxType(box);
+}
+
+int QXPDFExplorer::BeginPage(int pageNo)
+{
+    return withState(-1, [&](QXPDFExplorerLib& s) { return s.beginPage(pageNo); });
+}
+
+int QXPDFExplorer::EndPage()
+{
+    return 0;
+}
+
+int QXPDFExplorer::GetRotate()
+{
+    return withState(0, [](QXPDFExplorerLib& s) { return s.space.rotation(); });
+}
+
+double QXPDFExplorer::GetPageWidth()
+{
+    return withState(0.0, [](QXPDFExplorerLib& s) { return s.space.pageWidth(); });
+}
+
+double QXPDFExplorer::GetPageHeight()
+{
+    return withState(0.0, [](QXPDFExplorerLib& s) { return s.space.pageHeight(); });
+}
+
+double QXPDFExplorer::GetMediaWidth()
+{
+    return withState(0.0, [](QXPDFExplorerLib& s) { return s.space.mediaWidth(); });
+}
+
+double QXPDFExplorer::GetMediaHeight()
+{
+    return withState(0.0, [](QXPDFExplorerLib& s) { return s.space.mediaHeight(); });
+}
+
+ContentType QXPDFExplorer::LoadContents(unsigned mask)
+{
+    QXPDFExplorerLib* s = state();
+    if (!s) return QXPW_ContentEnd;
+    try {
+        return s->walker.load(*s, mask);
+    } catch (...) {
+        // The page ends here; what was handed out before stays good.
+        s->walkError = true;
+        s->resetWalk();
+        return QXPW_ContentEnd;
+    }
+}
+
+CQXPW_Text* QXPDFExplorer::GetText()
+{
+    QXPDFExplorerLib* s = state();
+    return s ? &s->text : &g_noText;
+}
+
+CQXPW_Graphic* QXPDFExplorer::GetGraphic()
+{
+    QXPDFExplorerLib* s = state();
+    return s ? &s->graphic : &g_noGraphic;
+}
+
+CQXPW_Image* QXPDFExplorer::GetImage()
+{
+    QXPDFExplorerLib* s = state();
+    return s ? &s->image : &g_noImage;
+}
+
+bool QXPDFExplorer::HasWalkError()
+{
+    QXPDFExplorerLib* s = state();
+    return s && s->walkError;
+}
+
+CQXPW_DocInfo* QXPDFExplorer::GetDocumentInfo()
+{
+    QXPDFExplorerLib* s = state();
+    if (!s) return &g_noDocInfo;
+    try {
+        if (s->pdf) Pathwen::DocumentQueries::readInfo(*s->pdf, s->docInfo);
+    } catch (...) {
+    }
+    return &s->docInfo;
+}
+
+int QXPDFExplorer::GetMetaData(const unsigned char** data)
+{
+    return withState(0, [&](QXPDFExplorerLib& s) {
+        if (!s.pdf) return 0;
+        QXCommonNS::QXPtr<QXPDFNS::QXPDFBuffer> bytes = Pathwen::DocumentQueries::metadata(*s.pdf);
+        if (!bytes || bytes->getSize() > 0x7fffffff) return 0;
+        s.heldBytes = bytes;
+        if (data) *data = bytes->getData();
+        return static_cast<int>(bytes->getSize());
+    });
+}
+
+int QXPDFExplorer::GetMetaData(unsigned char** data)
+{
+    const unsigned char* p = nullptr;
+    const int n = GetMetaData(&p);
+    if (n > 0 && data) *data = const_cast<unsigned char*>(p);
+    return n;
+}
+
+int QXPDFExplorer::GetEmbeddedFileCount()
+{
+    return withState(0, [](QXPDFExplorerLib& s) {
+        return s.pdf ? Pathwen::DocumentQueries::embeddedFileCount(*s.pdf) : 0;
+    });
+}
+
+int QXPDFExplorer::GetEmbeddedFile(int i, icu::UnicodeString& name, icu::UnicodeString& specName,
+                                   const unsigned char** data)
+{
+    return withState(0, [&](QXPDFExplorerLib& s) {
+        if (!s.pdf) return 0;
+        icu::UnicodeString n, spec;
+        QXCommonNS::QXPtr<QXPDFNS::QXPDFBuffer> bytes;
+        if (!Pathwen::DocumentQueries::embeddedFile(*s.pdf, i, n, spec, bytes)) return 0;
+        name = n;
+        specName = spec;
+        if (!bytes || bytes->getSize() > 0x7fffffff) return 0;
+        s.heldBytes = bytes;
+        if (data) *data = bytes->getData();
+        return static_cast<int>(bytes->getSize());
+    });
+}
+
+int QXPDFExplorer::GetEmbeddedFile(int i, icu::UnicodeString& name, icu::UnicodeString& specName,
+                                   unsigned char** data)
+{
+    const unsigned char* p = nullptr;
+    const int n = GetEmbeddedFile(i, name, specName, &p);
+    if (n > 0 && data) *data = const_cast<unsigned char*>(p);
+    return n;
+}
+
+int QXPDFExplorer::GetThreadsCount()
+{
+    return withState(0, [](QXPDFExplorerLib& s) { return Pathwen::ThreadReader::count(s); });
+}
+
+CQXPW_Thread QXPDFExplorer::GetThread(int i)
+{
+    CQXPW_Thread empty;
+    empty.threadNo = i;
+    return withState(empty, [&](QXPDFExplorerLib& s) { return Pathwen::ThreadReader::read(s, i); });
+}
+
+int QXPDFExplorer::GetOutlineCount()
+{
+    return withState(0, [](QXPDFExplorerLib& s) {
+        if (!s.pdf) return 0;
+        try {
+            return Pathwen::OutlineTableBuilder::build(*s.pdf, s.space.targetBoxType(), s.outlineTable);
+        } catch (...) {
+            s.outlineTable.clear();
+            throw;
+        }
+    });
+}
+
+CQXPW_Outline* QXPDFExplorer::GetOutline(int i)
+{
+    QXPDFExplorerLib* s = state();
+    if (!s) return nullptr;
+    auto it = s->outlineTable.find(i);
+    return it == s->outlineTable.end() ? nullptr : it->second.get();
+}

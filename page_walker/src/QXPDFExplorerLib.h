@@ -1,0 +1,89 @@
+// The walker's one document state: the open document, the current page and content walk, the
+// item records handed out, and the outline table.
+#pragma once
+
+#include <istream>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <qxcommon/QXRCObject.h>
+#include <qxpdf/QXPDF.h>
+#include <qxpdf/QXPDFContent.h>
+#include <qxpdf/QXPDFPage.h>
+
+#include "ColorProfiles.h"
+#include "ContentWalker.h"
+#include "MarkedContentStack.h"
+#include "PageSpace.h"
+#include "pathwen/QXPWRecords.h"
+
+namespace Pathwen {
+
+// A content suspended while a form XObject invoked from it is walked, with what the form must
+// not change for the content after it.
+struct SuspendedContent {
+    QXCommonNS::QXPtr<QXPDFNS::QXPDFContent> content;
+    int formObjNo = -1;
+    std::vector<CQXPW_Clipping> clipList; // clips in force at the Do
+    size_t clipSaveDepth = 0;
+    size_t markedDepth = 0;
+};
+
+class QXPDFExplorerLib {
+public:
+    QXPDFExplorerLib();
+    virtual ~QXPDFExplorerLib();
+    QXPDFExplorerLib(const QXPDFExplorerLib&) = delete;
+    QXPDFExplorerLib& operator=(const QXPDFExplorerLib&) = delete;
+
+    // The process-wide state; null while no document is open.
+    static QXPDFExplorerLib* instance();
+    // Makes a new state the process-wide one (the old one is destroyed), or destroys it (null).
+    static void setInstance(std::unique_ptr<QXPDFExplorerLib> state);
+
+    // Opening (see QXPDFExplorer::OpenPdfFile).
+    int open(std::istream& in, int& passwordFlags);
+
+    // Selects page pageNo, reads its rotation and chooses its target box, without starting its
+    // content. False when the page does not exist (nothing then changes but the page fields).
+    bool loadPage(int pageNo);
+    // loadPage, then starts the page's content (BeginPage).
+    int beginPage(int pageNo);
+    // Drops the content walk and what it left behind (suspended forms, clips, marked content).
+    void resetWalk();
+
+    QXCommonNS::QXPtr<QXPDFNS::QXPDF> pdf;
+    ColorProfiles profiles;
+
+    QXCommonNS::QXPtr<QXPDFNS::QXPDFPage> page;
+    int pageNo = 0;
+    QXCommonNS::QXPtr<QXPDFNS::QXPDFContent> content;
+    int formObjNo = -1;
+    PageSpace space;
+
+    CQXPW_DocInfo docInfo;
+    std::vector<std::vector<CQXPW_Clipping>> clipSaveStack;
+    std::vector<SuspendedContent> formStack;
+    std::vector<CQXPW_Clipping> clipList;
+    MarkedContentStack marked;
+    int textObjectCount = 0;
+    bool clippingText = false;
+    bool ignorePagination = false;
+    // Operators read on the current page: the walk of a page ends when they pass the limit.
+    long long operatorsRead = 0;
+    long long operatorLimit = ContentWalker::MaxOperatorsPerPage;
+    bool walkError = false;
+
+    ContentWalker walker;
+    CQXPW_Graphic graphic;
+    CQXPW_Text text;
+    CQXPW_Image image;
+
+    std::map<int32_t, std::unique_ptr<CQXPW_Outline>> outlineTable;
+
+    // Bytes handed out by GetMetaData and GetEmbeddedFile, kept until the next such call.
+    QXCommonNS::QXPtr<QXPDFNS::QXPDFBuffer> heldBytes;
+};
+
+} // namespace Pathwen

@@ -1,0 +1,37 @@
+// Turns one text-showing operator (Tj, TJ, ' and ") into a text run record.
+#pragma once
+
+#include <vector>
+
+#include <qxpdf/QXPDFGraphicState.h>
+#include <qxpdf/QXPDFOperators.h>
+
+#include "FontInfoCache.h"
+#include "ItemHead.h"
+#include "MarkedContentStack.h"
+#include "PageSpace.h"
+#include "pathwen/QXPWRecords.h"
+
+namespace Pathwen {
+
+class TextRunBuilder {
+public:
+    // Fills `run` for the operator. False when there is no run: no font, or nothing to map.
+    // clips is copied into the run only when it is not null and not empty.
+    bool build(const QXPDFNS::QXPDFOperatorShowText& op, const QXPDFNS::QXPDFGraphicState& state,
+               const QXPDFNS::QXPDFTextState& textState, const PageSpace& space, const ItemHead& head,
+               int textObjectNo, MarkedContentStack& marked, const std::vector<CQXPW_Clipping>* clips,
+               CQXPW_Text& run);
+
+    void clear() { m_fonts.clear(); }
+
+    // The run's direction in whole degrees from the angle of the x axis in radians; values
+    // within rounding noise of a whole degree give that degree, others are truncated toward 0.
+    static int wholeDegrees(double radians);
+
+private:
+    FontInfoCache m_fonts;
+    std::vector<int> m_counts;
+};
+
+} // namespace Pathwen

@@ -1,0 +1,246 @@
+// Painted paths, their bounds, clipping paths and images.
+#include "WalkerFixture.h"
+
+#include <png.h>
+
+#include <qxpdf/QXPDFName.h>
+
+using namespace PathwenTest;
+using testsupport::PdfBuilder;
+
+namespace {
+
+CQXPW_Operator line(double x, double y) { return {0, QXPW_OpLineTo, 1, x, y}; }
+CQXPW_Operator move(double x, double y) { return {0, QXPW_OpMoveTo, 1, x, y}; }
+
+CQXPW_Graphic onlyGraphic(const std::string& content, testsupport::Page page = {})
+{
+    OpenPdf doc(onePage(content, std::move(page)));
+    const PageWalk w = doc.walk();
+    EXPECT_EQ(w.graphics.size(), 1u);
+    return w.graphics.empty() ? CQXPW_Graphic{} : w.graphics[0];
+}
+
+TEST(Paths, ClosedStroke)
+{
+    const CQXPW_Graphic g = onlyGraphic("10 10 m 100 10 l 100 100 l s");
+    EXPECT_EQ(g.path, (std::vector<CQXPW_Operator>{move(10, 832), line(100, 832), line(100, 742), line(10, 832)}));
+    EXPECT_EQ(g.paintType, QXPW_PaintStroke);
+    EXPECT_DOUBLE_EQ(g.x0, 10);
+    EXPECT_DOUBLE_EQ(g.y0, 742);
+    EXPECT_DOUBLE_EQ(g.x1, 100);
+    EXPECT_DOUBLE_EQ(g.y1, 832);
+}
+
+TEST(Paths, ExplicitCloseIsNotDoubled)
+{
+    const CQXPW_Graphic g = onlyGraphic("10 10 m 100 10 l 100 100 l h s");
+    EXPECT_EQ(g.path, (std::vector<CQXPW_Operator>{move(10, 832), line(100, 832), line(100, 742), line(10, 832)}));
+}
+
+TEST(Paths, PaintTypes)
+{
+    struct Case {
+        const char* op;
+        int paint;
+        size_t segments; // for 0 0 m 10 0 l 10 10 l
+    };
+    for (Case c : {Case{"S", 9, 3}, Case{"s", 9, 4}, Case{"f", 13, 3}, Case{"F", 13, 3}, Case{"f*", 14, 3},
+                   Case{"B", 15, 3}, Case{"b", 15, 4}, Case{"B*", 17, 3}, Case{"b*", 17, 4}}) {
+        const CQXPW_Graphic g = onlyGraphic(std::string("0 0 m 10 0 l 10 10 l ") + c.op);
+        EXPECT_EQ(g.paintType, c.paint) << c.op;
+        EXPECT_EQ(g.path.size(), c.segments) << c.op;
+    }
+    OpenPdf doc(onePage("0 0 m 10 0 l n"));
+    EXPECT_TRUE(doc.walk().graphics.empty());
+}
+
+TEST(Paths, RectangleSizeIsAVector)
+{
+    const CQXPW_Graphic g = onlyGraphic("0 0 100 50 re f");
+    ASSERT_EQ(g.path.size(), 1u);
+    EXPECT_EQ(g.path[0].kind, QXPW_OpRectangle);
+    EXPECT_EQ(g.path[0].pointCount, 2);
+    EXPECT_DOUBLE_EQ(g.path[0].x1, 0);
+    EXPECT_DOUBLE_EQ(g.path[0].y1, 842);
+    EXPECT_DOUBLE_EQ(g.path[0].x2, 100);
+    EXPECT_DOUBLE_EQ(g.path[0].y2, -50);
+    EXPECT_DOUBLE_EQ(g.x0, 0);
+    EXPECT_DOUBLE_EQ(g.y0, 792);
+    EXPECT_DOUBLE_EQ(g.x1, 100);
+    EXPECT_DOUBLE_EQ(g.y1, 842);
+}
+
+TEST(Paths, BoundsAnywhereOnThePage)
+{
+    // Bounds start from nothing: paths far right, far left or above the page keep their own.
+    testsupport::Page wide{.mediaBox = testsupport::Rect{0, 0, 1500, 842}};
+    CQXPW_Graphic g = onlyGraphic("1100 10 m 1200 20 l S", wide);
+    EXPECT_DOUBLE_EQ(g.x0, 1100);
+    EXPECT_DOUBLE_EQ(g.x1, 1200);
+    g = onlyGraphic("-50 10 m -20 20 l S");
+    EXPECT_DOUBLE_EQ(g.x0, -50);
+    EXPECT_DOUBLE_EQ(g.x1, -20);
+    g = onlyGraphic("10 900 m 20 950 l S");
+    EXPECT_DOUBLE_EQ(g.y0, -108);
+    EXPECT_DOUBLE_EQ(g.y1, -58);
+}
+
+TEST(Paths, CurveBoundsIgnoreControlPoints)
+{
+    const CQXPW_Graphic g = onlyGraphic("0 0 m 50 200 50 200 100 0 c S");
+    ASSERT_EQ(g.path.size(), 2u);
+    EXPECT_EQ(g.path[1].kind, QXPW_OpCurveTo);
+    EXPECT_EQ(g.path[1].pointCount, 3);
+    EXPECT_DOUBLE_EQ(g.y0, 842);
+    EXPECT_DOUBLE_EQ(g.y1, 842);
+    EXPECT_DOUBLE_EQ(g.x1, 100);
+}
+
+TEST(Paths, CurveShorthands)
+{
+    CQXPW_Graphic g = onlyGraphic("10 10 m 20 20 30 10 v S");
+    ASSERT_EQ(g.path.size(), 2u);
+    EXPECT_EQ(g.path[1], (CQXPW_Operator{0, QXPW_OpCurveTo, 3, 10, 832, 20, 822, 30, 832}));
+    g = onlyGraphic("10 10 m 20 20 30 10 y S");
+    EXPECT_EQ(g.path[1], (CQXPW_Operator{0, QXPW_OpCurveTo, 3, 20, 822, 30, 832, 30, 832}));
+}
+
+TEST(Paths, TrailingMoveDoesNotCount)
+{
+    const CQXPW_Graphic g = onlyGraphic("10 10 m 20 20 l 500 500 m S");
+    EXPECT_DOUBLE_EQ(g.x1, 20);
+    EXPECT_EQ(g.path.size(), 3u);
+}
+
+TEST(Paths, GraphicsStateOfThePath)
+{
+    const CQXPW_Graphic g = onlyGraphic("2 0 0 3 0 0 cm 1.5 w 1 J 2 j [3 1] 0 d 1 0 0 RG 0 0 1 rg 0 0 10 10 re B");
+    EXPECT_DOUBLE_EQ(g.state.lineWidth, 3); // width x the larger of abs(a) and abs(b)
+    EXPECT_EQ(g.state.dashArray, (std::vector<double>{3, 1}));
+    EXPECT_EQ(g.state.strokeColor.rgb, 0xFF0000u);
+    EXPECT_EQ(g.state.fillColor.rgb, 0x0000FFu);
+    EXPECT_EQ(g.state.lineCap, 1);
+    EXPECT_EQ(g.state.lineJoin, 2);
+    EXPECT_FALSE(g.state.fillIsPattern);
+}
+
+TEST(Paths, ClipWithoutPaintingIsNoItem)
+{
+    OpenPdf doc(onePage("0 0 100 100 re W n"));
+    const PageWalk w = doc.walk();
+    EXPECT_EQ(w.results, (std::vector<int>{0}));
+}
+
+TEST(Images, XObjectPlacement)
+{
+    PdfBuilder pdf = onePage("q 200 0 0 100 50 50 cm /Im0 Do Q q 200 0 0 -100 50 150 cm /Im0 Do Q");
+    pdf.addImage("Im0", testsupport::Image{.width = 4, .height = 2});
+    OpenPdf doc(pdf);
+    const PageWalk w = doc.walk();
+    ASSERT_EQ(w.images.size(), 2u);
+    for (const CQXPW_Image& im : w.images) {
+        EXPECT_DOUBLE_EQ(im.x0, 50);
+        EXPECT_DOUBLE_EQ(im.y0, 692);
+        EXPECT_DOUBLE_EQ(im.x1, 250);
+        EXPECT_DOUBLE_EQ(im.y1, 792);
+        EXPECT_EQ(im.width, 4);
+        EXPECT_EQ(im.height, 2);
+        EXPECT_GT(im.objectNo, 0);
+        EXPECT_EQ(im.colorSpace, static_cast<int>(QXPDFNS::QXPDFNameEnum::DeviceRGB));
+    }
+    EXPECT_EQ(w.images[0].matrix, (CQXPW_TransMatrix{200, 0, 0, 100, 50, 50}));
+    EXPECT_DOUBLE_EQ(w.images[1].matrix.d, -100);
+    EXPECT_DOUBLE_EQ(w.images[1].diagY0, 692);
+    EXPECT_DOUBLE_EQ(w.images[1].diagY1, 792);
+}
+
+// The PNG's header: width, height, bit depth and colour type.
+struct PngHeader {
+    unsigned width = 0, height = 0, depth = 0, colorType = 0;
+};
+
+PngHeader pngHeader(const std::string& bytes)
+{
+    PngHeader h;
+    if (bytes.size() < 33 || bytes.compare(1, 3, "PNG") != 0) return h;
+    auto u32 = [&](size_t at) {
+        return (unsigned(uint8_t(bytes[at])) << 24) | (unsigned(uint8_t(bytes[at + 1])) << 16) |
+               (unsigned(uint8_t(bytes[at + 2])) << 8) | unsigned(uint8_t(bytes[at + 3]));
+    };
+    h.width = u32(16), h.height = u32(20), h.depth = uint8_t(bytes[24]), h.colorType = uint8_t(bytes[25]);
+    return h;
+}
+
+TEST(Images, DecodedSamplesAreHandedOnAsPng)
+{
+    struct Case {
+        testsupport::Image image;
+        unsigned depth, colorType;
+    };
+    const std::vector<Case> cases = {
+        {{.width = 5, .height = 3, .colorSpace = testsupport::ColorSpace::DeviceRGB}, 8, PNG_COLOR_TYPE_RGB},
+        {{.width = 5, .height = 3, .colorSpace = testsupport::ColorSpace::DeviceGray, .bitsPerComponent = 4}, 4,
+         PNG_COLOR_TYPE_GRAY},
+        {{.width = 5, .height = 3, .colorSpace = testsupport::ColorSpace::DeviceCMYK}, 8, PNG_COLOR_TYPE_RGB},
+        {{.width = 5, .height = 3, .bitsPerComponent = 1, .rawColorSpace = "[/Indexed /DeviceRGB 1 <ff0000 0000ff>]"},
+         1, PNG_COLOR_TYPE_PALETTE},
+        {{.width = 9, .height = 3, .imageMask = true}, 1, PNG_COLOR_TYPE_GRAY},
+        {{.width = 5, .height = 3, .colorSpace = testsupport::ColorSpace::DeviceGray, .decode = "[1 0]"}, 8,
+         PNG_COLOR_TYPE_RGB},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        PdfBuilder pdf = onePage("q 10 0 0 10 0 0 cm /Im0 Do Q");
+        pdf.addImage("Im0", cases[i].image);
+        OpenPdf doc(pdf);
+        const PageWalk w = doc.walk();
+        ASSERT_EQ(w.images.size(), 1u);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(w.images[0].imageKind, QXPW_ImagePNG);
+        const PngHeader h = pngHeader(w.imageBytes[0]);
+        EXPECT_EQ(h.width, unsigned(cases[i].image.width));
+        EXPECT_EQ(h.height, unsigned(cases[i].image.height));
+        EXPECT_EQ(h.depth, cases[i].depth);
+        EXPECT_EQ(h.colorType, cases[i].colorType);
+        EXPECT_EQ(size_t(w.images[0].dataSize), w.imageBytes[0].size());
+    }
+}
+
+TEST(Images, JpegStaysJpeg)
+{
+    PdfBuilder pdf = onePage("q 10 0 0 10 0 0 cm /Im0 Do Q");
+    pdf.addImage("Im0", testsupport::Image{.width = 16, .height = 16, .jpeg = true});
+    OpenPdf doc(pdf);
+    const PageWalk w = doc.walk();
+    ASSERT_EQ(w.images.size(), 1u);
+    EXPECT_EQ(w.images[0].imageKind, QXPW_ImageJPEG);
+    ASSERT_GE(w.imageBytes[0].size(), 2u);
+    EXPECT_EQ(uint8_t(w.imageBytes[0][0]), 0xFF);
+    EXPECT_EQ(uint8_t(w.imageBytes[0][1]), 0xD8);
+}
+
+TEST(Images, InlineImage)
+{
+    OpenPdf doc(onePage("0 0 100 50 re W n q 20 0 0 10 5 5 cm BI /W 2 /H 2 /CS /G /BPC 8 ID \x10\x20\x30\x40 EI Q"));
+    const PageWalk w = doc.walk();
+    ASSERT_EQ(w.images.size(), 1u);
+    const CQXPW_Image& im = w.images[0];
+    EXPECT_EQ(im.objectNo, -1);
+    EXPECT_EQ(im.width, 0);
+    EXPECT_EQ(im.height, 0);
+    EXPECT_EQ(im.colorSpace, 0);
+    EXPECT_EQ(im.imageKind, QXPW_ImagePNG);
+    EXPECT_EQ(im.clips.size(), 1u);
+    EXPECT_DOUBLE_EQ(im.x0, 5);
+    EXPECT_DOUBLE_EQ(im.y1, 837);
+}
+
+TEST(Images, ArtifactImagesAreStillHandedOut)
+{
+    PdfBuilder pdf = onePage("/Artifact << /Type /Pagination >> BDC q 10 0 0 10 0 0 cm /Im0 Do Q EMC");
+    pdf.addImage("Im0", testsupport::Image{});
+    OpenPdf doc(pdf);
+    EXPECT_EQ(doc.walk().images.size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,239 @@
+// Text runs: origin, direction, sizes, spacing, font description and text.
+#include "WalkerFixture.h"
+
+#include <cmath>
+
+using namespace PathwenTest;
+using testsupport::PdfBuilder;
+
+namespace {
+
+CQXPW_Text onlyRun(const PdfBuilder& pdf, unsigned mask = QXPDFExplorer::DefaultContentMask)
+{
+    OpenPdf doc(pdf);
+    const PageWalk w = doc.walk(1, mask);
+    EXPECT_EQ(w.texts.size(), 1u);
+    return w.texts.empty() ? CQXPW_Text{} : w.texts[0];
+}
+
+TEST(TextRun, PlainRunOnAnUnrotatedPage)
+{
+    const CQXPW_Text r = onlyRun(onePage("BT /F1 12 Tf 100 700 Td (Hello) Tj ET"));
+    EXPECT_NEAR(r.originX, 100, 1e-3);
+    EXPECT_NEAR(r.originY, 142, 1e-3);
+    EXPECT_EQ(r.angle, 0);
+    EXPECT_NEAR(r.fontSize, 12, 1e-6);
+    EXPECT_NEAR(r.textState.fontWidthSize, 12, 1e-6);
+    ASSERT_EQ(r.glyphOffsets.size(), 5u);
+    EXPECT_EQ(r.glyphOffsets[0], 0);
+    // Helvetica: H 722, e 556, l 222.
+    EXPECT_NEAR(r.glyphOffsets[1], 12 * 0.722, 1e-3);
+    EXPECT_NEAR(r.glyphOffsets[2], 12 * (0.722 + 0.556), 1e-3);
+    EXPECT_NEAR(r.totalWidth, 12 * (0.722 + 0.556 + 0.222 + 0.222 + 0.556), 1e-3);
+    EXPECT_EQ(utf8(r.text), "Hello");
+    EXPECT_EQ(r.bytes, "Hello");
+    EXPECT_EQ(r.charCounts, (std::vector<uint8_t>{1, 1, 1, 1, 1}));
+    EXPECT_EQ(utf8(r.textState.fontResourceName), "F1");
+    EXPECT_EQ(utf8(r.fontInfo.familyName), "Helvetica");
+    EXPECT_FALSE(r.shownByTJ);
+    EXPECT_EQ(r.pageNo, 1);
+    EXPECT_EQ(r.formObjNo, -1);
+    EXPECT_EQ(r.opeNo, 4);
+    EXPECT_EQ(r.fontKey, -1);
+}
+
+TEST(TextRun, SpacingScalesAndRise)
+{
+    const CQXPW_Text r = onlyRun(onePage("2 0 0 3 0 0 cm BT /F1 10 Tf 1 Tc 2 Tw 50 Tz 4 TL 1.5 Ts 10 10 Td (ab) Tj ET"));
+    EXPECT_NEAR(r.textState.charSpacing, 2, 1e-4);
+    EXPECT_NEAR(r.textState.wordSpacing, 4, 1e-4);
+    EXPECT_NEAR(r.textState.fontWidthSize, 0.5 * 10 * 2, 1e-4);
+    EXPECT_NEAR(r.textState.leading, 12, 1e-4);
+    EXPECT_NEAR(r.fontSize, 0.5 * 10 * 3, 1e-4);
+    EXPECT_NEAR(r.rise, 4.5, 1e-4);
+    EXPECT_NEAR(r.originX, 20, 1e-3);
+    EXPECT_NEAR(r.originY, 842 - (30 + 4.5), 1e-3);
+}
+
+TEST(TextRun, TJAdjustmentsMoveTheOffsets)
+{
+    const CQXPW_Text r = onlyRun(onePage("BT /F1 10 Tf 0 0 Td [(A) -1000 (B)] TJ ET"));
+    ASSERT_EQ(r.glyphOffsets.size(), 2u);
+    EXPECT_NEAR(r.glyphOffsets[1], 10 * (0.667 + 1.0), 1e-3);
+    EXPECT_TRUE(r.shownByTJ);
+}
+
+TEST(TextRun, RotationsKeepWidthsAndSizes)
+{
+    // The same run turned by several angles has the same width and size every time.
+    for (int degrees : {0, 30, 45, 90, 135, 180, 270, 300}) {
+        const double t = degrees * 3.141592653589793 / 180;
+        const double c = std::cos(t), s = std::sin(t);
+        char tm[128];
+        std::snprintf(tm, sizeof tm, "%.6f %.6f %.6f %.6f 300 400 Tm", c, s, -s, c);
+        const CQXPW_Text r = onlyRun(onePage(std::string("BT /F1 12 Tf ") + tm + " (Hello) Tj ET"));
+        SCOPED_TRACE(degrees);
+        EXPECT_NEAR(r.totalWidth, 12 * 2.278, 1e-2);
+        EXPECT_NEAR(r.fontSize, 12, 1e-3);
+        EXPECT_NEAR(r.glyphOffsets[1], 12 * 0.722, 1e-2);
+        EXPECT_EQ(r.angle, degrees > 180 ? degrees - 360 : degrees);
+        EXPECT_FALSE(r.oblique);
+    }
+}
+
+TEST(TextRun, ShearedMatrixIsOblique)
+{
+    EXPECT_TRUE(onlyRun(onePage("BT /F1 12 Tf 1 0 0.3 1 0 0 Tm (a) Tj ET")).oblique);
+    const CQXPW_Text turned = onlyRun(onePage("BT /F1 12 Tf 0 1 -1 0 100 100 Tm (a) Tj ET"));
+    EXPECT_FALSE(turned.oblique);
+    EXPECT_EQ(turned.angle, 90);
+}
+
+TEST(TextRun, RenderModes)
+{
+    struct Case {
+        int mode;
+        bool bold;
+    };
+    for (Case c : {Case{0, false}, Case{1, true}, Case{2, true}, Case{3, false}, Case{7, true}}) {
+        const CQXPW_Text r =
+            onlyRun(onePage("BT /F1 12 Tf " + std::to_string(c.mode) + " Tr (a) Tj ET"));
+        EXPECT_EQ(r.renderMode, c.mode);
+        EXPECT_EQ(r.boldByRendering, c.bold) << c.mode;
+    }
+}
+
+TEST(TextRun, AtNameMakesTheFontVerticalAndNegatesCharSpacing)
+{
+    PdfBuilder pdf;
+    pdf.addFont("F1", testsupport::NonEmbeddedFont{.baseFont = "@MSGothic"});
+    pdf.addPage({.contents = {"BT /F1 10 Tf 1 Tc (ab) Tj ET"}});
+    const CQXPW_Text r = onlyRun(pdf);
+    EXPECT_TRUE(r.fontInfo.vertical);
+    EXPECT_NEAR(r.textState.charSpacing, -1, 1e-6);
+}
+
+TEST(TextRun, SubsetPrefixIsRemoved)
+{
+    struct Case {
+        const char* baseFont;
+        const char* expected;
+    };
+    for (Case c : {Case{"ABCDEF+Gadget", "Gadget"}, Case{"ABCDEF+", "ABCDEF+"}, Case{"Gadget", "Gadget"}}) {
+        PdfBuilder pdf;
+        pdf.addFont("F1", testsupport::NonEmbeddedFont{
+                              .baseFont = c.baseFont,
+                              .extra = std::string("<< /FontDescriptor << /Type /FontDescriptor /FontName /") +
+                                       c.baseFont + " /Flags 32 /FontBBox [0 0 1000 1000] /ItalicAngle 0 "
+                                                    "/Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >> >>"});
+        pdf.addPage({.contents = {"BT /F1 10 Tf (ab) Tj ET"}});
+        const CQXPW_Text r = onlyRun(pdf);
+        EXPECT_EQ(utf8(r.fontInfo.fontName), c.expected);
+        EXPECT_EQ(r.fontInfo.ascent, 800);
+        EXPECT_EQ(r.fontInfo.descent, -200);
+        EXPECT_EQ(r.fontInfo.flags, 32u);
+    }
+}
+
+TEST(TextRun, FontWithoutDescriptorKeepsDefaultsAfterOneWithIt)
+{
+    PdfBuilder pdf;
+    pdf.addFont("F1", testsupport::NonEmbeddedFont{.baseFont = "Gadget"});
+    pdf.addFont("F2", testsupport::Type3Font{});
+    pdf.addPage({.contents = {"BT /F1 10 Tf (A) Tj /F2 10 Tf (A) Tj ET"}});
+    OpenPdf doc(pdf);
+    const PageWalk w = doc.walk();
+    ASSERT_EQ(w.texts.size(), 2u);
+    const CQXPW_FontInfo& f = w.texts[1].fontInfo;
+    EXPECT_EQ(f.ascent, 1000.0);
+    EXPECT_EQ(f.descent, 0);
+    EXPECT_EQ(f.flags, 0u);
+    EXPECT_EQ(f.bboxX1, 0);
+}
+
+TEST(TextRun, CidCollectionOnlyForType0Fonts)
+{
+    if (testsupport::japaneseFontPath().empty()) GTEST_SKIP() << "no Japanese font on this machine";
+    const testsupport::EncodedText jp = testsupport::encodeIdentity(testsupport::japaneseFontPath(), "日本");
+    PdfBuilder pdf;
+    pdf.addFont("F1", testsupport::CidFont{.widths = jp.widths, .toUnicode = jp.toUnicode});
+    pdf.addFont("F2", testsupport::StandardFont{});
+    pdf.addPage({.contents = {"BT /F1 10 Tf " + jp.pdf() + " Tj /F2 10 Tf (x) Tj ET"}});
+    OpenPdf doc(pdf);
+    const PageWalk w = doc.walk();
+    ASSERT_EQ(w.texts.size(), 2u);
+    EXPECT_EQ(utf8(w.texts[0].text), "日本");
+    EXPECT_EQ(utf8(w.texts[0].fontInfo.cidOrdering), "Identity");
+    EXPECT_FALSE(w.texts[0].fontInfo.cidRegistry.isEmpty());
+    EXPECT_TRUE(w.texts[1].fontInfo.cidRegistry.isEmpty());
+    EXPECT_TRUE(w.texts[1].fontInfo.cidOrdering.isEmpty());
+}
+
+TEST(TextRun, ActualTextReplacesTheMappedText)
+{
+    const std::string content = "BT /F1 10 Tf /Span << /ActualText (fi) >> BDC [(f) -10 (i)] TJ [(x)] TJ EMC "
+                                "/Span << /ActualText (AB) >> BDC (1) Tj (2) Tj EMC (z) Tj ET";
+    OpenPdf doc(onePage(content));
+    PageWalk w = doc.walk();
+    ASSERT_EQ(w.texts.size(), 5u);
+    EXPECT_EQ(utf8(w.texts[0].text), "fi");
+    EXPECT_EQ(utf8(w.texts[1].text), " ");
+    EXPECT_EQ(utf8(w.texts[2].text), "AB");
+    EXPECT_EQ(utf8(w.texts[3].text), "AB");
+    EXPECT_EQ(utf8(w.texts[4].text), "z");
+    // Without marked content in the mask, the runs keep their own text.
+    w = doc.walk(1, 0xD11A);
+    ASSERT_EQ(w.texts.size(), 5u);
+    EXPECT_EQ(utf8(w.texts[2].text), "1");
+    EXPECT_EQ(utf8(w.texts[3].text), "2");
+}
+
+TEST(TextRun, ActualTextOfAnOuterSequenceOutlivesInnerOnes)
+{
+    const std::string content = "BT /F1 10 Tf /Span << /ActualText (XYZ) >> BDC /Span << /ActualText (Q) >> BDC "
+                                "[(a)] TJ EMC [(bc)] TJ EMC (d) Tj ET";
+    OpenPdf doc(onePage(content));
+    const PageWalk w = doc.walk();
+    ASSERT_EQ(w.texts.size(), 3u);
+    EXPECT_EQ(utf8(w.texts[0].text), "X");
+    EXPECT_EQ(utf8(w.texts[1].text), "YZ");
+    EXPECT_EQ(utf8(w.texts[2].text), "d");
+}
+
+TEST(TextRun, UnmappedCodesBecomeQuestionMarks)
+{
+    PdfBuilder pdf;
+    pdf.addFont("F1", testsupport::StandardFont{.toUnicode = {{'A', "\xEF\xBF\xBF"}}});
+    pdf.addPage({.contents = {"BT /F1 10 Tf (AB) Tj ET"}});
+    EXPECT_EQ(utf8(onlyRun(pdf).text), "?B");
+}
+
+TEST(TextRun, FullwidthParenthesisMovesTheOrigin)
+{
+    PdfBuilder pdf;
+    pdf.addFont("F1", testsupport::StandardFont{.toUnicode = {{'(', "\xEF\xBC\x88"}}});
+    pdf.addPage({.contents = {"BT /F1 10 Tf 100 100 Td <28> Tj ET"}});
+    const CQXPW_Text r = onlyRun(pdf);
+    EXPECT_EQ(utf8(r.text), "\xEF\xBC\x88");
+    EXPECT_NEAR(r.originX, 100.25, 1e-6);
+}
+
+TEST(TextRun, ClippingPathsOnlyInClippingTextMode)
+{
+    OpenPdf doc(onePage("0 0 100 100 re W n BT /F1 10 Tf (a) Tj ET"));
+    EXPECT_TRUE(doc.walk().texts.at(0).clips.empty());
+    doc.x.setIsClippingText(true);
+    EXPECT_EQ(doc.walk().texts.at(0).clips.size(), 1u);
+}
+
+TEST(TextRun, RunsOnARotatedPage)
+{
+    const CQXPW_Text r = onlyRun(onePage("BT /F1 10 Tf 100 200 Td (a) Tj ET", {.rotate = 90}));
+    // (x, y) lands at (y, x) on a page turned a quarter clockwise.
+    EXPECT_NEAR(r.originX, 200, 1e-3);
+    EXPECT_NEAR(r.originY, 100, 1e-3);
+    EXPECT_EQ(r.angle, -90);
+    EXPECT_NEAR(r.fontSize, 10, 1e-6);
+}
+
+} // namespace

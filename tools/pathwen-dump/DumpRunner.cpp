@@ -1,0 +1,130 @@
+#include "DumpRunner.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include <pathwen/QXPDFExplorer.h>
+
+#include "RecordFormatter.h"
+
+namespace PathwenDump {
+
+namespace {
+
+bool parseInt(std::string_view s, long long& out, int base = 10)
+{
+    if (s.empty()) return false;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), out, base);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool parsePages(std::string_view s, DumpOptions& o)
+{
+    const size_t dash = s.find('-');
+    long long a = 0, b = 0;
+    if (dash == std::string_view::npos) {
+        if (!parseInt(s, a) || a < 1 || a > 0x7fffffff) return false;
+        o.firstPage = o.lastPage = static_cast<int>(a);
+        return true;
+    }
+    if (!parseInt(s.substr(0, dash), a) || a < 1 || a > 0x7fffffff) return false;
+    const std::string_view rest = s.substr(dash + 1);
+    if (rest.empty()) b = 0;
+    else if (!parseInt(rest, b) || b < a || b > 0x7fffffff) return false;
+    o.firstPage = static_cast<int>(a);
+    o.lastPage = static_cast<int>(b);
+    return true;
+}
+
+bool parseMask(std::string_view s, unsigned& mask)
+{
+    long long v = 0;
+    const bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+    if (!parseInt(hex ? s.substr(2) : s, v, hex ? 16 : 10) || v < 0 || v > 0xFFFFFFFFLL) return false;
+    mask = static_cast<unsigned>(v);
+    return true;
+}
+
+// Closes the walker's document whatever way the dump ends.
+struct DocumentGuard {
+    QXPDFExplorer& x;
+    ~DocumentGuard() { x.ClosePdfFile(); }
+};
+
+} // namespace
+
+bool parseArguments(const std::vector<std::string>& args, DumpOptions& o, std::string& error)
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--password") {
+            if (!hasValue) return error = "--password needs a value", false;
+            o.password = args[++i];
+        } else if (a == "--pages") {
+            if (!hasValue || !parsePages(args[++i], o)) return error = "--pages needs FROM-TO or N", false;
+        } else if (a == "--mask") {
+            if (!hasValue || !parseMask(args[++i], o.mask)) return error = "--mask needs a number", false;
+        } else if (!a.empty() && a[0] == '-' && a != "-") {
+            return error = "unknown option " + a, false;
+        } else if (o.file.empty()) {
+            o.file = a;
+        } else {
+            return error = "more than one file given", false;
+        }
+    }
+    if (o.file.empty()) return error = "no PDF file given", false;
+    return true;
+}
+
+int runDump(std::istream& in, const DumpOptions& o, std::ostream& out, std::string& error)
+{
+    QXPDFExplorer x;
+    DocumentGuard guard{x};
+    int flags = 0;
+    int r = x.OpenPdfFile(in, flags, 0);
+    if (r == 2049 && (flags & 2)) {
+        // A user password is needed (owner passwords open the document too).
+        if (!o.password) return error = "a password is needed (--password)", 3;
+        r = x.SetPassword(2, icu::UnicodeString::fromUTF8(*o.password));
+        if (r != 0) return error = "the password was not accepted", 3;
+    } else if (r != 0 && r != 2049) {
+        return error = "cannot open the PDF (error " + std::to_string(r) + ")", 2;
+    }
+    // 2049 without bit 1: the document is open but its owner password forbids copying. This is
+    // a diagnostic dump, so it goes on; the docinfo line says so.
+
+    const int pages = x.GetPageCount();
+    const int last = o.lastPage == 0 ? pages : std::min(o.lastPage, pages);
+    for (int p = o.firstPage; p <= last; ++p) {
+        x.SetTargetBoxType(QXPW_CropBox);
+        if (x.BeginPage(p) != 0) return error = "page " + std::to_string(p) + " cannot be read", 4;
+        for (;;) {
+            const ContentType t = x.LoadContents(o.mask);
+            if (t == QXPW_ContentEnd) break;
+            if (t == QXPW_ContentText) out << RecordFormatter::text(*x.GetText()) << '\n';
+            else if (t == QXPW_ContentGraphic) out << RecordFormatter::graphic(*x.GetGraphic()) << '\n';
+            else if (t == QXPW_ContentImage) out << RecordFormatter::image(*x.GetImage()) << '\n';
+        }
+        x.EndPage();
+    }
+
+    out << RecordFormatter::docInfo(*x.GetDocumentInfo(), pages, x.GetPdfVersion(), x.IsCopyProtected()) << '\n';
+    const int outlines = x.GetOutlineCount();
+    for (int i = 0; i < outlines; ++i)
+        if (const CQXPW_Outline* e = x.GetOutline(i)) out << RecordFormatter::outline(*e) << '\n';
+    const int threads = x.GetThreadsCount();
+    for (int i = 0; i < threads; ++i) out << RecordFormatter::thread(x.GetThread(i)) << '\n';
+    const int files = x.GetEmbeddedFileCount();
+    for (int i = 0; i < files; ++i) {
+        icu::UnicodeString name, fileName;
+        const unsigned char* data = nullptr;
+        const int size = x.GetEmbeddedFile(i, name, fileName, &data);
+        out << RecordFormatter::embedded(i, name, fileName, size) << '\n';
+    }
+    out.flush();
+    if (!out) return error = "cannot write the output", 5;
+    return 0;
+}
+
+} // namespace PathwenDump
