@@ -10,6 +10,11 @@ namespace QXPDFNS {
 
 using QXCommonNS::QXPtr;
 
+namespace {
+bool owner(const QXPtr<QXPDFPage>& page, const QXPtr<QXPDFForm>& form, QPDFObjectHandle& handle, bool& isPage);
+QPDFObjectHandle ownerResources(QPDFObjectHandle handle, bool isPage);
+} // namespace
+
 struct QXPDFContent::Writer {
     std::string appended;
     QXPtr<QXPDFPage> page;
@@ -107,7 +112,12 @@ void QXPDFContent::makeBufferFromAppendedContent() {
     setup.doc = m_reader->doc();
     setup.page = m_reader->page();
     setup.form = m_reader->form();
-    setup.resources = m_reader->resources();
+    // Resources entered while writing are part of what the bytes use.
+    QPDFObjectHandle handle;
+    bool isPage = false;
+    if (owner(m_writer->page, m_writer->form, handle, isPage)) setup.resources = ownerResources(handle, isPage);
+    else if (util::isDict(m_reader->resources())) setup.resources = m_reader->resources();
+    else setup.resources = m_writer->pending;
     setup.bytes = m_writer->appended;
     m_reader->setup(std::move(setup));
 }

@@ -294,6 +294,7 @@ class QXPDFOperatorShowText : public QXPDFOperator {
     // Set by the reading content.
     void setTextParameters(QXCommonNS::QXPtr<QXPDFFont> font, float size, float charSpacing, float wordSpacing);
 
+    using QXPDFOperator::serialize;
     void serialize(std::string& out) const override;
 
 protected:
@@ -457,6 +458,7 @@ class QXPDFOperatorInlineImageData : public QXPDFOperator {
     void setInterpolate(bool on);
     QXPDFImageDataKind getResultStream(QXPDFBuffer& out) const;
 
+    using QXPDFOperator::serialize;
     void serialize(std::string& out) const override;
 
 private:

@@ -46,7 +46,21 @@ const char* const* namedEncoding(const std::string& name, std::string& canonical
     }
 }
 
-QPDFObjectHandle nullHandle() { return QPDFObjectHandle::newNull(); }
+// The collections' tables give vertical glyphs their presentation forms (U+FE10..FE48); as text
+// they are the ordinary punctuation.
+char32_t horizontalForm(char32_t c) {
+    if (c >= 0xFE10 && c <= 0xFE19) {
+        static const char32_t t[] = {0xFF0C, 0x3001, 0x3002, 0xFF1A, 0xFF1B, 0xFF01, 0xFF1F, 0x3016, 0x3017, 0x2026};
+        return t[c - 0xFE10];
+    }
+    if (c >= 0xFE30 && c <= 0xFE48) {
+        static const char32_t t[] = {0x2025, 0x2014, 0x2013, 0xFF3F, 0xFF3F, 0xFF08, 0xFF09, 0xFF5B, 0xFF5D,
+                                     0x3014, 0x3015, 0x3010, 0x3011, 0x300A, 0x300B, 0x3008, 0x3009, 0x300C,
+                                     0x300D, 0x300E, 0x300F, 0xFE45, 0xFE46, 0xFF3B, 0xFF3D};
+        return t[c - 0xFE30];
+    }
+    return c;
+}
 
 void appendCodePoint(std::u16string& out, char32_t c) {
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return;
@@ -350,7 +364,7 @@ std::u16string QXPDFFontImpl::codeUnicode(uint32_t code, int byteCount) const {
         if (u.empty()) {
             uint32_t cid = cidOf(code, byteCount);
             if (cidToUnicode && cid != 0 && cid < cidToUnicode->size() && (*cidToUnicode)[cid] != 0)
-                appendCodePoint(u, (*cidToUnicode)[cid]);
+                appendCodePoint(u, horizontalForm((*cidToUnicode)[cid]));
             if (u.empty() && descendant) {
                 const QXPDFFontImpl& d = descendant->impl();
                 if (const FontProgram* p = d.fontProgram()) {
@@ -529,6 +543,10 @@ QXPtr<QXPDFFont> QXPDFFont::create(const QXPDFObject& fontDict, const QXPDFName&
             f->vertical = f->encoding->isVertical() ||
                           (f->encodingName.size() > 2 && f->encodingName.compare(f->encodingName.size() - 2, 2, "-V") == 0);
             const std::string& en = f->encodingName;
+            // A ToUnicode given as the name Identity-H/V says the codes are Unicode themselves.
+            QPDFObjectHandle tu = util::get(d, "ToUnicode");
+            if (util::isName(tu, "Identity-H") || util::isName(tu, "Identity-V"))
+                f->unicodeCodes = QXPDFFontImpl::UnicodeCodes::UCS2;
             if (en.rfind("Uni", 0) == 0) {
                 if (en.find("-UCS2-") != std::string::npos) f->unicodeCodes = QXPDFFontImpl::UnicodeCodes::UCS2;
                 else if (en.find("-UTF16-") != std::string::npos) f->unicodeCodes = QXPDFFontImpl::UnicodeCodes::UTF16;

@@ -1,0 +1,294 @@
+// Fonts: text of shown bytes through every mapping path, code splitting, widths, descriptors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <qpdf/QPDF.hh>
+
+#include "TestUtil.h"
+#include "testsupport/SystemFonts.h"
+#include "testsupport/TextEncoding.h"
+
+using namespace qxpdftest;
+using testsupport::CidFont;
+using testsupport::PdfBuilder;
+using testsupport::SimpleEncoding;
+using testsupport::StandardFont;
+
+namespace {
+
+// The font of resource F1 on a one-page document.
+struct FontFixture {
+    QXPtr<QXPDF> pdf;
+    QXPtr<QXPDFFont> font;
+};
+
+FontFixture loadFont(PdfBuilder& b) {
+    FontFixture f;
+    b.addPage({.contents = {"BT /F1 10 Tf (x) Tj ET"}});
+    f.pdf = openBuilt(b);
+    if (!f.pdf) return f;
+    auto c = f.pdf->getPage(1)->beginContent();
+    f.font = c->lookupFont(QXPDFName(std::string_view("F1")));
+    return f;
+}
+
+std::string text(const QXPDFFont& font, std::string_view bytes, std::vector<int>* counts = nullptr) {
+    icu::UnicodeString out;
+    font.getUnicodeString(bytes, out, counts);
+    return utf8(out);
+}
+
+} // namespace
+
+TEST(QXPDFFont, StandardFontsMapThroughTheirEncodingsAndKnowTheirWidths) {
+    struct Case { std::string baseFont; SimpleEncoding encoding; std::string bytes; std::string text; float widthOfFirst; };
+    const Case cases[] = {
+        {"Helvetica", SimpleEncoding::WinAnsi, "Caf\xE9 \x80", "Café €", 722},
+        {"Times-Roman", SimpleEncoding::MacRoman, "\x8E\xD2", "é“", 444},
+        {"Courier", SimpleEncoding::Standard, "`'\xAE", "‘’ﬁ", 600},
+        {"Arial,Bold", SimpleEncoding::WinAnsi, "A", "A", 722},       // alias of Helvetica-Bold
+        {"Symbol", SimpleEncoding::None, "abp", "αβπ", 631},          // built-in encoding
+        {"ZapfDingbats", SimpleEncoding::None, "!4", "✁✔", 974},
+    };
+    for (const auto& k : cases) {
+        PdfBuilder b;
+        b.addFont("F1", StandardFont{.baseFont = k.baseFont, .encoding = k.encoding});
+        auto f = loadFont(b);
+        ASSERT_TRUE(f.font) << k.baseFont;
+        EXPECT_EQ(text(*f.font, k.bytes), k.text) << k.baseFont;
+        EXPECT_FLOAT_EQ(f.font->getGlyphWidth(static_cast<unsigned char>(k.bytes[0])), k.widthOfFirst) << k.baseFont;
+        EXPECT_FALSE(f.font->getStandard14Name().isEmpty()) << k.baseFont;
+        auto d = f.font->getDescriptor();
+        ASSERT_TRUE(d) << k.baseFont;
+        EXPECT_GT(d->getAscent(), 0) << k.baseFont;
+    }
+}
+
+TEST(QXPDFFont, DifferencesUseTheGlyphListAndUniNames) {
+    PdfBuilder b;
+    b.addFont("F1", StandardFont{.baseFont = "Helvetica", .encoding = SimpleEncoding::WinAnsi,
+                                 .differences = "65 /Alpha /uni263A /u1F600 /f_i /a.sc /g123 /uni0041030A"});
+    auto f = loadFont(b);
+    ASSERT_TRUE(f.font);
+    std::vector<int> counts;
+    EXPECT_EQ(text(*f.font, "ABCDEFGa", &counts), "Α☺😀fia\xEF\xBF\xBF" "A\xCC\x8A" "a");
+    EXPECT_EQ(counts, (std::vector<int>{1, 1, 2, 2, 1, 1, 2, 1}));
+    EXPECT_EQ(QXPtr<QXPDFSimpleFont>(f.font)->getDifferenceName('B'), "uni263A");
+    EXPECT_EQ(utf8(f.font->getEncodingName()), "WinAnsiEncoding");
+}
+
+TEST(QXPDFFont, ToUnicodeComesFirst) {
+    PdfBuilder b;
+    b.addFont("F1", StandardFont{.baseFont = "Helvetica", .toUnicode = {{'A', "Ω"}, {'B', "ffi"}}});
+    auto f = loadFont(b);
+    ASSERT_TRUE(f.font);
+    EXPECT_EQ(text(*f.font, "ABC"), "ΩffiC");
+}
+
+TEST(QXPDFFont, ToUnicodeCMapRangesArraysAndCodespace) {
+    PdfBuilder b;
+    auto cmap = b.stream("<< >>",
+                         "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                         "1 begincodespacerange <00> <FF> endcodespacerange\n"
+                         "2 beginbfrange <41> <43> <0061> <61> <62> [<0058> <00590059>] endbfrange\n"
+                         "1 beginbfchar <20> <3000> endbfchar\n"
+                         "endcmap CMapName currentdict /CMap defineresource pop end end\n");
+    b.addFont("F1", StandardFont{.baseFont = "Helvetica",
+                                 .extra = "<< /ToUnicode " + testsupport::objRef(cmap) + " >>"});
+    auto f = loadFont(b);
+    ASSERT_TRUE(f.font);
+    EXPECT_EQ(text(*f.font, "ABCab "), "abcXYY\xE3\x80\x80");
+}
+
+TEST(QXPDFFont, JapaneseCIDFontWithAndWithoutToUnicode) {
+    auto path = testsupport::japaneseFontPath();
+    if (path.empty()) GTEST_SKIP() << "no Japanese font";
+    const std::string sample = "日本語のテキスト";
+    auto enc = testsupport::encodeIdentity(path, sample);
+    for (bool withToUnicode : {true, false}) {
+        PdfBuilder b;
+        CidFont spec{.file = path, .widths = enc.widths};
+        if (withToUnicode) spec.toUnicode = enc.toUnicode;
+        b.addFont("F1", spec);
+        auto f = loadFont(b);
+        ASSERT_TRUE(f.font);
+        EXPECT_TRUE(f.font->isMultiByte());
+        EXPECT_EQ(text(*f.font, enc.bytes), sample) << withToUnicode;
+        std::vector<QXPDFCharCode> codes;
+        f.font->splitCodes(enc.bytes, codes);
+        ASSERT_EQ(codes.size(), enc.codes.size());
+        EXPECT_EQ(codes[0].byteCount, 2);
+        EXPECT_EQ(codes[0].code, enc.codes[0]);
+        EXPECT_FLOAT_EQ(f.font->getGlyphWidth(enc.codes[0]), float(enc.widths.at(enc.cids[0])));
+        auto t0 = QXPtr<QXPDFFontType0>(f.font);
+        ASSERT_TRUE(t0);
+        EXPECT_TRUE(t0->getDescendantFont());
+        EXPECT_EQ(utf8(t0->getCMapName()), "Identity-H");
+    }
+}
+
+TEST(QXPDFFont, PredefinedJapaneseCMapsWithoutEmbedding) {
+    struct Case { std::string cmap; testsupport::EncodedText enc; bool vertical; };
+    const std::string sample = "A漢字かな、。";
+    const Case cases[] = {
+        {"90ms-RKSJ-H", testsupport::encodeShiftJis(sample), false},
+        {"90ms-RKSJ-V", testsupport::encodeShiftJis(sample), true},
+        {"UniJIS-UCS2-H", testsupport::encodeUcs2(sample), false},
+        {"UniJIS-UCS2-V", testsupport::encodeUcs2(sample), true},
+        {"UniJIS-UTF16-H", testsupport::encodeUcs2(sample), false},
+    };
+    for (const auto& k : cases) {
+        PdfBuilder b;
+        b.addFont("F1", CidFont{.embed = false, .encoding = k.cmap});
+        auto f = loadFont(b);
+        ASSERT_TRUE(f.font) << k.cmap;
+        EXPECT_EQ(text(*f.font, k.enc.bytes), sample) << k.cmap;
+        EXPECT_EQ(f.font->isVertical(), k.vertical) << k.cmap;
+        std::vector<QXPDFCharCode> codes;
+        f.font->splitCodes(k.enc.bytes, codes);
+        EXPECT_EQ(codes.size(), k.enc.codes.size()) << k.cmap;
+        icu::UnicodeString reg, ord;
+        int sup = 0;
+        ASSERT_TRUE(f.font->getCIDSystemInfo(reg, ord, sup)) << k.cmap;
+        EXPECT_EQ(utf8(ord), "Japan1") << k.cmap;
+    }
+    // Shift_JIS: the ASCII letter is one byte, the kanji two.
+    PdfBuilder b;
+    b.addFont("F1", CidFont{.embed = false, .encoding = "90ms-RKSJ-H"});
+    auto f = loadFont(b);
+    std::vector<QXPDFCharCode> codes;
+    f.font->splitCodes(testsupport::encodeShiftJis("A漢").bytes, codes);
+    ASSERT_EQ(codes.size(), 2u);
+    EXPECT_EQ(codes[0].byteCount, 1);
+    EXPECT_EQ(codes[1].byteCount, 2);
+    EXPECT_EQ(codes[1].code, 0x8ABFu);
+    EXPECT_EQ(f.font->getCID(0x8ABF), 1533u); // 漢 in Adobe-Japan1
+}
+
+TEST(QXPDFFont, CIDWidthsAndVerticalMetrics) {
+    PdfBuilder b;
+    b.addFont("F1", CidFont{.embed = false, .encoding = "Identity-V", .defaultWidth = 800,
+                            .rawW = "[1 [500 600] 10 20 700]", .rawW2 = "[1 [-900 250 880] 10 20 -1100 350 870]",
+                            .descendantExtra = "<< /DW2 [860 -1020] >>"});
+    auto f = loadFont(b);
+    ASSERT_TRUE(f.font);
+    struct Case { uint32_t cid; float w0, w1, vx, vy; };
+    const Case cases[] = {{1, 500, -900, 250, 880}, {2, 600, -1020, 300, 860}, {15, 700, -1100, 350, 870},
+                          {30, 800, -1020, 400, 860}};
+    for (const auto& k : cases) {
+        EXPECT_FLOAT_EQ(f.font->getGlyphWidth(k.cid), k.w0) << k.cid;
+        float w1, vx, vy;
+        f.font->getVerticalMetrics(k.cid, w1, vx, vy);
+        EXPECT_FLOAT_EQ(w1, k.w1) << k.cid;
+        EXPECT_FLOAT_EQ(vx, k.vx) << k.cid;
+        EXPECT_FLOAT_EQ(vy, k.vy) << k.cid;
+    }
+    // Vertical glyph records run downwards by -w1.
+    std::vector<QXPDFGlyphPosition> g;
+    f.font->makeGlyphPosition(std::string("\x00\x01\x00\x02", 4), 10, 0, 0, g);
+    ASSERT_EQ(g.size(), 2u);
+    EXPECT_FLOAT_EQ(g[0].advance, 900);
+    EXPECT_FLOAT_EQ(g[1].advance, 1020);
+}
+
+TEST(QXPDFFont, Type3FontsUseDifferencesAndTheFontMatrix) {
+    PdfBuilder b;
+    testsupport::Type3Font spec;
+    spec.glyphs = {{.code = 'a', .name = "eacute", .width = 50}, {.code = 'b', .name = "g7", .width = 100}};
+    spec.fontMatrix = {0.01, 0, 0, 0.01, 0, 0};
+    b.addFont("F1", spec);
+    auto f = loadFont(b);
+    ASSERT_TRUE(f.font);
+    EXPECT_EQ(f.font->getType(), QXPDFFontType::Type3);
+    EXPECT_EQ(text(*f.font, "ab"), "é\xEF\xBF\xBF");
+    EXPECT_FLOAT_EQ(f.font->getGlyphWidth('a'), 500);
+    EXPECT_FLOAT_EQ(f.font->getGlyphWidth('b'), 1000);
+    EXPECT_FLOAT_EQ(f.font->getFontMatrix().a, 0.01f);
+    EXPECT_TRUE(QXPtr<QXPDFFontType3>(f.font)->getCharProc('a'));
+}
+
+TEST(QXPDFFont, SymbolicEmbeddedFontWithoutEncodingUsesTheProgram) {
+    auto path = testsupport::latinFontPath();
+    if (path.empty()) GTEST_SKIP() << "no Latin font";
+    PdfBuilder b;
+    b.addFont("F1", testsupport::TrueTypeFont{.file = path, .encoding = SimpleEncoding::None, .subset = false});
+    b.onBuild([](QPDF& q) {
+        // Mark the font symbolic: its codes now go through the program's own cmap.
+        for (auto& o : q.getAllObjects())
+            if (o.isDictionary() && o.getKey("/Type").isNameAndEquals("/FontDescriptor"))
+                o.replaceKey("/Flags", QPDFObjectHandle::newInteger(4));
+    });
+    auto f = loadFont(b);
+    ASSERT_TRUE(f.font);
+    EXPECT_TRUE(f.font->isSymbolic());
+    EXPECT_TRUE(f.font->isEmbedded());
+    EXPECT_EQ(text(*f.font, "Hi!"), "Hi!");
+}
+
+TEST(QXPDFFont, EmbeddedTrueTypeWidthsAndDescriptor) {
+    PdfBuilder b;
+    b.addFont("F1", testsupport::NonEmbeddedFont{.baseFont = "ABCDEF+MyFont", .widths = {250, 300},
+                                                 .flags = 32 | 64,
+                                                 .extra = "<< /FontDescriptor << /Type /FontDescriptor /FontName /ABCDEF+MyFont "
+                                                          "/Flags 96 /ItalicAngle -12 /Ascent 900 /Descent -200 /FontWeight 700 "
+                                                          "/FontBBox [-10 -200 1000 900] /MissingWidth 111 >> >>"});
+    auto f = loadFont(b);
+    ASSERT_TRUE(f.font);
+    EXPECT_EQ(utf8(f.font->getFontName()), "MyFont");
+    EXPECT_EQ(utf8(f.font->getBaseFont()), "ABCDEF+MyFont");
+    EXPECT_FLOAT_EQ(f.font->getGlyphWidth(' '), 250);
+    EXPECT_FLOAT_EQ(f.font->getGlyphWidth('!'), 300);
+    EXPECT_FLOAT_EQ(f.font->getGlyphWidth('#'), 111); // beyond /Widths: MissingWidth
+    auto d = f.font->getDescriptor();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->getFlags(), 96u);
+    EXPECT_TRUE(d->isItalic());
+    EXPECT_FLOAT_EQ(d->getItalicAngle(), -12);
+    EXPECT_FLOAT_EQ(d->getAscent(), 900);
+    EXPECT_FLOAT_EQ(d->getDescent(), -200);
+    EXPECT_EQ(d->getFontWeight(), 700);
+    EXPECT_EQ(d->getFontBBox(), QXPDFRect(-10, -200, 1000, 900));
+    EXPECT_FALSE(f.font->isEmbedded());
+}
+
+TEST(QXPDFFont, TextEncodesBackIntoCodes) {
+    PdfBuilder b;
+    b.addFont("F1", StandardFont{.baseFont = "Helvetica"});
+    auto f = loadFont(b);
+    std::string bytes;
+    EXPECT_TRUE(f.font->makeObjectString(icu::UnicodeString::fromUTF8("Café €"), bytes));
+    EXPECT_EQ(bytes, "Caf\xE9 \x80");
+    EXPECT_FALSE(f.font->makeObjectString(icu::UnicodeString::fromUTF8("A漢"), bytes));
+    EXPECT_EQ(bytes, "A");
+
+    PdfBuilder j;
+    j.addFont("F1", CidFont{.embed = false, .encoding = "UniJIS-UCS2-H"});
+    auto g = loadFont(j);
+    EXPECT_TRUE(g.font->makeObjectString(icu::UnicodeString::fromUTF8("漢A"), bytes));
+    EXPECT_EQ(bytes, std::string("\x6F\x22\x00\x41", 4));
+}
+
+TEST(QXPDFFont, DamagedFontDictionariesGiveUsableFonts) {
+    const std::string cases[] = {
+        "<< /Type /Font /Subtype /Type1 >>",
+        "<< /Type /Font /Subtype /TrueType /Widths 5 /FirstChar -300 /Encoding 7 >>",
+        "<< /Type /Font /Subtype /Type1 /Encoding << /Differences [300 /A -1 /B (x) 65 /C] >> >>",
+        "<< /Type /Font /Subtype /Type0 /Encoding /NoSuchCMap /DescendantFonts 3 >>",
+        "<< /Type /Font /Subtype /Type0 /Encoding /..#2F..#2Fetc#2Fpasswd /DescendantFonts [<< /W [1 [2] (x) 3 4 5 6] /DW (y) >>] >>",
+        "<< /Type /Font /Subtype /Type3 /FontMatrix [0 0 0 0 0 0] /Widths [999999999999 -5] /FirstChar 97 >>",
+        "<< /Type /Font /Subtype /Foo >>",
+    };
+    for (const auto& raw : cases) {
+        PdfBuilder b;
+        b.resources().font("F1", b.object(raw));
+        auto f = loadFont(b);
+        ASSERT_TRUE(f.font) << raw;
+        std::vector<int> counts;
+        text(*f.font, std::string("ab\x00\xff", 4), &counts);
+        EXPECT_FALSE(counts.empty()) << raw;
+        std::vector<QXPDFGlyphPosition> g;
+        f.font->makeGlyphPosition("abc", 10, 1, 1, g);
+        for (const auto& p : g) EXPECT_TRUE(std::isfinite(p.advance) && std::isfinite(p.spacing)) << raw;
+    }
+}
