@@ -2,6 +2,8 @@
 // and word-spaced runs. Run by hand: build/release/bench/analyser/bench_analyser
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "ScriptedPageSource.h"
@@ -104,5 +106,40 @@ void BM_ReadingOrderSecondPass(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_ReadingOrderSecondPass)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The corpus through the converter and the page walker: loading and the text passes of every
+// page of the unencrypted files (the later passes and writers as far as this build has them).
+void BM_Corpus(benchmark::State& state)
+{
+    std::vector<std::string> pdfs;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(TESSELIN_CORPUS_DIR, ec))
+        if (e.path().extension() == ".pdf" && e.path().filename().string().rfind("enc-", 0) != 0) {
+            std::ifstream in(e.path(), std::ios::binary);
+            pdfs.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    if (pdfs.empty()) {
+        state.SkipWithError("corpus not found");
+        return;
+    }
+    TempDir dir;
+    int pages = 0;
+    for (auto _ : state) {
+        for (const std::string& pdf : pdfs) {
+            CKOLT_Lib lib;
+            lib.SetOutFolder(dir.UPath());
+            lib.SetBaseName(u"bench");
+            lib.SetPagePass(KOLT_PageStage::WritePage, [&](CKOLT_Lib&, CKOLT_Page&) {
+                ++pages;
+                return true;
+            });
+            std::istringstream in(pdf);
+            lib.Convert(&in);
+        }
+    }
+    state.counters["pages/s"] = benchmark::Counter(pages, benchmark::Counter::kIsRate);
+    state.counters["files"] = static_cast<double>(pdfs.size());
+}
+BENCHMARK(BM_Corpus)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
