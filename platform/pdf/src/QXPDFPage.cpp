@@ -107,12 +107,7 @@ int QXPDFPage::getRotate() const {
 }
 
 bool QXPDFPage::getMediaBox(QXPDFRect& out) const {
-    QXPDFRect r;
-    if (util::rect(resources::inherited(m_page, "MediaBox"), r) && !r.isEmpty()) {
-        r.normalize();
-        out = r;
-        return true;
-    }
+    if (resources::inheritedRect(m_page, "MediaBox", out)) return true;
     out = QXPDFRect(0, 0, 612, 792);
     return false;
 }
@@ -126,8 +121,7 @@ QXPDFRect QXPDFPage::getMediaBox() const {
 bool QXPDFPage::getCropBox(QXPDFRect& out, bool useDefault) const {
     QXPDFRect media = getMediaBox();
     QXPDFRect r;
-    if (util::rect(resources::inherited(m_page, "CropBox"), r) && !r.isEmpty()) {
-        r.normalize();
+    if (resources::inheritedRect(m_page, "CropBox", r)) {
         out = intersect(r, media);
         return true;
     }

@@ -23,6 +23,23 @@ QPDFObjectHandle inherited(QPDFObjectHandle page, const char* key, bool inherita
     return QPDFObjectHandle::newNull();
 }
 
+bool inheritedRect(QPDFObjectHandle page, const char* key, QXPDFRect& out) {
+    QPDFObjectHandle node = page;
+    std::set<QPDFObjGen> seen;
+    for (int depth = 0; depth < 64 && util::isDict(node); ++depth) {
+        QXPDFRect r;
+        if (util::rect(util::get(node, key), r) && !r.isEmpty()) {
+            r.normalize();
+            out = r;
+            return true;
+        }
+        QPDFObjGen og = util::objGen(node);
+        if (og.isIndirect() && !seen.insert(og).second) break;
+        node = util::get(node, "Parent");
+    }
+    return false;
+}
+
 const char* categoryKey(QXPDFResourceType type) {
     switch (type) {
     case QXPDFResourceExtGState: return "ExtGState";

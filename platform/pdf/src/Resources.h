@@ -14,6 +14,10 @@ namespace QXPDFNS::resources {
 // A page attribute found on the page or, for inheritable ones, on its ancestors (bounded walk).
 QPDFObjectHandle inherited(QPDFObjectHandle page, const char* key, bool inheritable = true);
 
+// The first usable rectangle (four numbers, not empty) of a page attribute on the page or its
+// ancestors: an unusable entry counts as absent.
+bool inheritedRect(QPDFObjectHandle page, const char* key, QXPDFRect& out);
+
 const char* categoryKey(QXPDFResourceType type); // "ExtGState", "XObject" ...
 const char* namePrefix(QXPDFResourceType type);  // "GS", "Im", "Fm" ...
 
