@@ -139,20 +139,32 @@ struct XmlEventSource::Impl {
         return n;
     }
 
-    icu::UnicodeString attributeValue(const xmlChar* begin, const xmlChar* end) {
-        std::string_view v(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(end - begin));
-        if (!decodeAmpersands || v.find('&') == std::string_view::npos) return fromUTF8(v);
-        std::string decoded;
-        decoded.reserve(v.size());
+    // Attribute values, namespace declarations among them, as libxml2 hands them over: with
+    // '&' still written "&#38;" where attributeAmpersandsStayEncoded() says so.
+    std::string decoded(std::string_view v) const {
+        std::string out;
+        if (!decodeAmpersands || v.find('&') == std::string_view::npos) return out.assign(v);
+        out.reserve(v.size());
         for (std::size_t i = 0; i < v.size();) {
             if (v.compare(i, 5, "&#38;") == 0) {
-                decoded += '&';
+                out += '&';
                 i += 5;
             } else {
-                decoded += v[i++];
+                out += v[i++];
             }
         }
-        return fromUTF8(decoded);
+        return out;
+    }
+
+    icu::UnicodeString attributeValue(const xmlChar* begin, const xmlChar* end) {
+        return fromUTF8(decoded(std::string_view(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(end - begin))));
+    }
+
+    // A namespace name: it comes from a declaration's value, so it is encoded like one.
+    QXName uriName(const xmlChar* s) {
+        std::string_view v = view(s);
+        if (!decodeAmpersands || v.find('&') == std::string_view::npos) return name(s);
+        return QXName(fromUTF8(decoded(v)));
     }
 
     void flushText() {
@@ -197,14 +209,14 @@ struct XmlEventSource::Impl {
             e.line = m->line();
             e.localName = m->name(localName);
             e.prefix = m->name(prefix);
-            e.namespaceURI = m->name(uri);
+            e.namespaceURI = m->uriName(uri);
             e.declarations.reserve(static_cast<std::size_t>(nbNamespaces));
             for (int i = 0; i < nbNamespaces; ++i)
-                e.declarations.push_back({m->name(namespaces[2 * i]), fromUTF8(view(namespaces[2 * i + 1]))});
+                e.declarations.push_back({m->name(namespaces[2 * i]), fromUTF8(m->decoded(view(namespaces[2 * i + 1])))});
             e.attributes.reserve(static_cast<std::size_t>(nbAttributes));
             for (int i = 0; i < nbAttributes; ++i) {
                 const xmlChar** a = attributes + 5 * i;
-                e.attributes.push_back({m->name(a[2]), m->name(a[1]), m->name(a[0]), m->attributeValue(a[3], a[4])});
+                e.attributes.push_back({m->uriName(a[2]), m->name(a[1]), m->name(a[0]), m->attributeValue(a[3], a[4])});
             }
             m->queue.push_back(std::move(e));
         });
@@ -220,7 +232,7 @@ struct XmlEventSource::Impl {
             e.line = m->line();
             e.localName = m->name(localName);
             e.prefix = m->name(prefix);
-            e.namespaceURI = m->name(uri);
+            e.namespaceURI = m->uriName(uri);
             m->queue.push_back(std::move(e));
         });
     }

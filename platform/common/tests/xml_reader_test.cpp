@@ -108,6 +108,40 @@ TEST(QXDocumentTest, AcceptsWhatIsHarmless) {
     EXPECT_EQ(doc->getDocumentElement()->getInnerText(), icu::UnicodeString(u"&>\u3042"));
 }
 
+// A namespace name holding a reference to '&' is that character, in the element, its
+// attributes and the declaration alike, and it survives saving and loading again.
+TEST(QXDocumentTest, NamespaceNamesWithAmpersandReferences) {
+    const std::string xml = "<p:r xmlns:p=\"urn:a&amp;b\" p:x=\"1\"><c xmlns=\"urn:&#38;x\"/></p:r>";
+    const std::string outer = "urn:a&b", inner = "urn:&x";
+    auto check = [&](const QXDocument& doc, const char* when) {
+        QXPtr<QXElement> root = doc.getDocumentElement();
+        ASSERT_TRUE(root) << when;
+        EXPECT_EQ(toUTF8(root->getNamespaceURI().toString()), outer) << when;
+        EXPECT_EQ(toUTF8(root->getAttributeNS(fromUTF8(outer), u"x").getStringValue()), "1") << when;
+        EXPECT_EQ(toUTF8(root->getAttribute(u"xmlns:p").getStringValue()), outer) << when;
+        QXPtr<QXElement> child = root->getFirstChildElement();
+        ASSERT_TRUE(child) << when;
+        EXPECT_EQ(toUTF8(child->getNamespaceURI().toString()), inner) << when;
+    };
+    auto doc = makeQX<QXDocument>();
+    doc->loadFromMemory(xml.data(), xml.size());
+    check(*doc, "loaded");
+    std::ostringstream saved;
+    ASSERT_TRUE(doc->save(saved));
+    auto again = makeQX<QXDocument>();
+    ASSERT_NO_THROW(again->loadFromMemory(saved.str().data(), saved.str().size())) << saved.str();
+    check(*again, "saved and loaded again");
+
+    std::istringstream in(xml);
+    QXPtr<QXXmlParser> p = QXXmlUtil::createXmlParser();
+    ASSERT_TRUE(p->setInput(&in));
+    ASSERT_EQ(p->next(), QXXmlParser::START_TAG);
+    EXPECT_EQ(toUTF8(p->getNamespace().toString()), outer);
+    EXPECT_EQ(toUTF8(p->getAttributeNamespace(0).toString()), outer);
+    ASSERT_EQ(p->next(), QXXmlParser::START_TAG);
+    EXPECT_EQ(toUTF8(p->getNamespace().toString()), inner);
+}
+
 TEST(QXDocumentTest, ReadsUTF16AndShiftJIS) {
     // UTF-16LE with a byte-order mark.
     std::u16string text = u"<r a=\"日本\">語</r>";
