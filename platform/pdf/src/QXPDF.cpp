@@ -261,13 +261,7 @@ bool QXPDF::getMetadata(QXPDFBuffer& out) const {
 }
 
 QXPtr<QXPDFObject> QXPDF::lookupDictionary(const QXPDFObject& dict, const QXPDFName& key) const {
-    QPDFObjectHandle v = util::get(dict.getHandle(), key.getText());
-    try {
-        if (v.isNull()) return nullptr;
-    } catch (std::exception&) {
-        return nullptr;
-    }
-    return QXPtr<QXPDFObject>(new QXPDFObject(dict.getDocData() ? dict.getDocData() : m_doc, v));
+    return dict.getKey(key);
 }
 
 QXPtr<QXPDFObject> QXPDF::lookupArray(const QXPDFObject& array, int index) const {

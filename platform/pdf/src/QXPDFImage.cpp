@@ -92,55 +92,48 @@ QPDFObjectHandle normalisedInlineDict(QPDFObjectHandle dict) {
 
 } // namespace
 
+void QXPDFImage::readParameters(const std::shared_ptr<QXPDFDocData>& doc, const QXPDFObject* colorSpaces) {
+    QPDFObjectHandle d = m_object.getHandle();
+    auto flag = [&](const char* key) {
+        QPDFObjectHandle v = util::get(d, key);
+        return v.isBool() && v.getBoolValue();
+    };
+    m_width = int(util::integer(util::get(d, "Width"), 0));
+    m_height = int(util::integer(util::get(d, "Height"), 0));
+    m_imageMask = flag("ImageMask");
+    m_bpc = m_imageMask ? 1 : int(util::integer(util::get(d, "BitsPerComponent"), 0));
+    m_interpolate = flag("Interpolate");
+    m_intent = QXPDFName(util::name(util::get(d, "Intent")));
+    QPDFObjectHandle filter = util::get(d, "Filter");
+    if (util::isName(filter)) m_filters.push_back(expandFilter(util::name(filter)));
+    for (int i = 0; i < util::arraySize(filter) && i < 16; ++i) m_filters.push_back(expandFilter(util::name(util::at(filter, i))));
+    QPDFObjectHandle cs = util::get(d, "ColorSpace");
+    if (m_imageMask || cs.isNull()) {
+        m_space = QXPDFColorSpace::device(E::DeviceGray);
+        return;
+    }
+    m_space = QXPDFColorSpace::create(QXPDFObject(doc, cs), colorSpaces);
+    if (m_inline && util::isName(cs)) {
+        std::string n = util::name(cs);
+        E e = QXPDFName::lookup(n);
+        if (e != E::G && e != E::RGB && e != E::CMYK && e != E::DeviceGray && e != E::DeviceRGB && e != E::DeviceCMYK)
+            m_spaceResourceName = QXPDFName(n);
+    }
+}
+
 QXPtr<QXPDFImage> QXPDFImage::fromXObject(const QXPDFObject& stream, const QXPDFObject* colorSpaces) {
     QXPtr<QXPDFImage> img(new QXPDFImage());
-    QPDFObjectHandle h = stream.getHandle();
     img->m_object = stream;
-    img->m_width = int(util::integer(util::get(h, "Width"), 0));
-    img->m_height = int(util::integer(util::get(h, "Height"), 0));
-    img->m_imageMask = util::get(h, "ImageMask").isBool() && util::get(h, "ImageMask").getBoolValue();
-    img->m_bpc = img->m_imageMask ? 1 : int(util::integer(util::get(h, "BitsPerComponent"), 0));
-    img->m_interpolate = util::get(h, "Interpolate").isBool() && util::get(h, "Interpolate").getBoolValue();
-    img->m_intent = QXPDFName(util::name(util::get(h, "Intent")));
-    QPDFObjectHandle filter = util::get(h, "Filter");
-    if (util::isName(filter)) img->m_filters.push_back(expandFilter(util::name(filter)));
-    for (int i = 0; i < util::arraySize(filter) && i < 16; ++i) img->m_filters.push_back(expandFilter(util::name(util::at(filter, i))));
-    QPDFObjectHandle cs = util::get(h, "ColorSpace");
-    if (img->m_imageMask || cs.isNull()) {
-        img->m_space = QXPDFColorSpace::device(E::DeviceGray);
-    } else {
-        img->m_space = QXPDFColorSpace::create(QXPDFObject(stream.getDocData(), cs), colorSpaces);
-    }
+    img->readParameters(stream.getDocData(), colorSpaces);
     return img;
 }
 
 QXPtr<QXPDFImage> QXPDFImage::fromInline(const QXPDFObject& dict, std::string data, const QXPDFObject* colorSpaces) {
     QXPtr<QXPDFImage> img(new QXPDFImage());
-    QPDFObjectHandle d = normalisedInlineDict(dict.getHandle());
     img->m_inline = true;
-    img->m_object = QXPDFObject(nullptr, d);
+    img->m_object = QXPDFObject(nullptr, normalisedInlineDict(dict.getHandle()));
     img->m_inlineData = std::move(data);
-    img->m_width = int(util::integer(util::get(d, "Width"), 0));
-    img->m_height = int(util::integer(util::get(d, "Height"), 0));
-    img->m_imageMask = util::get(d, "ImageMask").isBool() && util::get(d, "ImageMask").getBoolValue();
-    img->m_bpc = img->m_imageMask ? 1 : int(util::integer(util::get(d, "BitsPerComponent"), 0));
-    img->m_interpolate = util::get(d, "Interpolate").isBool() && util::get(d, "Interpolate").getBoolValue();
-    img->m_intent = QXPDFName(util::name(util::get(d, "Intent")));
-    QPDFObjectHandle filter = util::get(d, "Filter");
-    if (util::isName(filter)) img->m_filters.push_back(QXPDFName(util::name(filter)));
-    for (int i = 0; i < util::arraySize(filter) && i < 16; ++i) img->m_filters.push_back(QXPDFName(util::name(util::at(filter, i))));
-    QPDFObjectHandle cs = util::get(d, "ColorSpace");
-    if (img->m_imageMask || cs.isNull()) {
-        img->m_space = QXPDFColorSpace::device(E::DeviceGray);
-    } else {
-        if (util::isName(cs)) {
-            std::string n = util::name(cs);
-            E e = QXPDFName::lookup(n);
-            if (e != E::G && e != E::RGB && e != E::CMYK && e != E::DeviceGray && e != E::DeviceRGB && e != E::DeviceCMYK)
-                img->m_spaceResourceName = QXPDFName(n);
-        }
-        img->m_space = QXPDFColorSpace::create(QXPDFObject(colorSpaces ? colorSpaces->getDocData() : nullptr, cs), colorSpaces);
-    }
+    img->readParameters(colorSpaces ? colorSpaces->getDocData() : nullptr, colorSpaces);
     return img;
 }
 

@@ -180,13 +180,7 @@ QXPtr<QXPDFObject> QXPDFPage::getResource() const {
 }
 
 QXPtr<QXPDFObject> QXPDFPage::lookupDictionary(const QXPDFObject& dict, const QXPDFName& key) const {
-    QPDFObjectHandle v = util::get(dict.getHandle(), key.getText());
-    try {
-        if (v.isNull()) return nullptr;
-    } catch (std::exception&) {
-        return nullptr;
-    }
-    return QXPtr<QXPDFObject>(new QXPDFObject(m_doc, v));
+    return dict.getKey(key);
 }
 
 QXPDFName QXPDFPage::getNewResourceName(ResourceType type) const {
@@ -312,13 +306,7 @@ void QXPDFForm::setResources(const QXPDFObject& resources) {
 }
 
 QXPtr<QXPDFObject> QXPDFForm::lookupDictionary(const QXPDFObject& dict, const QXPDFName& key) const {
-    QPDFObjectHandle v = util::get(dict.getHandle(), key.getText());
-    try {
-        if (v.isNull()) return nullptr;
-    } catch (std::exception&) {
-        return nullptr;
-    }
-    return QXPtr<QXPDFObject>(new QXPDFObject(m_doc, v));
+    return dict.getKey(key);
 }
 
 QXPDFName QXPDFForm::getNewResourceName(QXPDFResourceType type) const {

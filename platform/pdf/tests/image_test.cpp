@@ -56,8 +56,9 @@ TEST(QXPDFImage, DecodedSamplesOfImageXObjects) {
         int bpc = k.spec.imageMask ? 1 : k.spec.bitsPerComponent;
         size_t row = size_t((k.spec.width * k.components * bpc + 7) / 8);
         EXPECT_EQ(data.getSize(), row * size_t(k.spec.height));
-        if (k.spec.rawColorSpace.empty() && !k.spec.imageMask)
+        if (k.spec.rawColorSpace.empty() && !k.spec.imageMask) {
             EXPECT_EQ(data.bytes(), testsupport::patternSamples(k.spec.width, k.spec.height, k.components, bpc));
+        }
     }
 }
 

@@ -1,7 +1,9 @@
 // Images: image XObjects and inline images, with their decoded data.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "qxcommon/QXRCObject.h"
 #include "qxpdf/QXPDFColor.h"
@@ -64,6 +66,7 @@ public:
 
 private:
     QXPDFImage() = default;
+    void readParameters(const std::shared_ptr<QXPDFDocData>& doc, const QXPDFObject* colorSpaces);
     bool m_inline = false;
     int m_width = 0, m_height = 0, m_bpc = 0;
     bool m_imageMask = false, m_interpolate = false;

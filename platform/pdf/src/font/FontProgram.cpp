@@ -84,14 +84,7 @@ bool FontProgram::unicodeForGlyph(uint32_t glyph, std::u16string& out) const {
     }
     auto it = m_reverse.find(glyph);
     if (it == m_reverse.end()) return false;
-    char32_t c = it->second;
-    if (c > 0xFFFF) {
-        c -= 0x10000;
-        out += char16_t(0xD800 + (c >> 10));
-        out += char16_t(0xDC00 + (c & 0x3FF));
-    } else {
-        out += char16_t(c);
-    }
+    glyphnames::appendCodePoint(out, it->second);
     return true;
 }
 

@@ -26,16 +26,6 @@ int hexValue(char c) {
     return -1; // glyph-name hex digits are upper case
 }
 
-void appendCodePoint(std::u16string& out, char32_t c) {
-    if (c > 0xFFFF) {
-        c -= 0x10000;
-        out += char16_t(0xD800 + (c >> 10));
-        out += char16_t(0xDC00 + (c & 0x3FF));
-    } else {
-        out += char16_t(c);
-    }
-}
-
 bool isScalar(uint32_t v) { return v <= 0x10FFFF && (v < 0xD800 || v > 0xDFFF); }
 
 bool component(std::string_view name, std::u16string& out, bool zapf) {
@@ -82,6 +72,17 @@ bool component(std::string_view name, std::u16string& out, bool zapf) {
 }
 
 } // namespace
+
+void appendCodePoint(std::u16string& out, char32_t c) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return;
+    if (c > 0xFFFF) {
+        c -= 0x10000;
+        out += char16_t(0xD800 + (c >> 10));
+        out += char16_t(0xDC00 + (c & 0x3FF));
+    } else {
+        out += char16_t(c);
+    }
+}
 
 bool toUnicode(std::string_view name, std::u16string& out, bool zapfDingbats) {
     if (name.empty() || name.size() > 256) return false;

@@ -11,6 +11,9 @@ namespace QXPDFNS::glyphnames {
 // zapfDingbats: the names of the ZapfDingbats font (a1 ...) are tried first.
 bool toUnicode(std::string_view name, std::u16string& out, bool zapfDingbats = false);
 
+// Appends a Unicode scalar value as UTF-16; surrogates and values beyond U+10FFFF add nothing.
+void appendCodePoint(std::u16string& out, char32_t c);
+
 // The name the encodings use for a Unicode value (reverse of the list), empty when none.
 std::string fromUnicode(char32_t c);
 

@@ -15,6 +15,7 @@ namespace QXPDFNS {
 
 using QXCommonNS::QXPtr;
 using QXCommonNS::QXTransMatrix;
+using glyphnames::appendCodePoint;
 
 namespace {
 
@@ -60,17 +61,6 @@ char32_t horizontalForm(char32_t c) {
         return t[c - 0xFE30];
     }
     return c;
-}
-
-void appendCodePoint(std::u16string& out, char32_t c) {
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return;
-    if (c > 0xFFFF) {
-        c -= 0x10000;
-        out += char16_t(0xD800 + (c >> 10));
-        out += char16_t(0xDC00 + (c & 0x3FF));
-    } else {
-        out += char16_t(c);
-    }
 }
 
 std::shared_ptr<const CMap> readCMap(QPDFObjectHandle h) {
