@@ -12,6 +12,7 @@ using QXPDFNS::OperatorCategories;
 ContentType ContentWalker::finish(QXPDFExplorerLib& s)
 {
     // Nothing of the walk outlives the end of the page's content.
+    s.pending.clear();
     while (leaveForm(s)) {
     }
     s.clipList.clear();
@@ -62,12 +63,52 @@ bool ContentWalker::enterForm(QXPDFExplorerLib& s, const QXPDFNS::QXPDFOperator&
     return true;
 }
 
-ContentWalker::Step ContentWalker::dispatch(QXPDFExplorerLib& s, const QXPDFNS::QXPDFOperator& op,
+bool ContentWalker::lastRunOfSpan(QXPDFExplorerLib& s, unsigned mask)
+{
+    if (!s.marked.hasActualText()) return false;
+    size_t depth = s.marked.depth();
+    const size_t spanDepth = s.marked.actualTextDepth();
+    // The span ends when it ends, or when the content does; another run, a form (which may hold
+    // runs) or a long stretch without either leave the answer at no.
+    auto verdict = [&](const QXPDFNS::QXPDFOperator& op, bool& last) {
+        const uint32_t category = op.getOperatorCategory();
+        if (category & (QXPDFNS::OC_TextShowing | QXPDFNS::OC_XObjectForm)) return last = false, true;
+        if (category & QXPDFNS::OC_MarkedContent) {
+            const QXPDFNameEnum name = op.getOperatorEnum();
+            if (name == QXPDFNameEnum::BDC || name == QXPDFNameEnum::BMC) ++depth;
+            else if (name == QXPDFNameEnum::EMC && --depth <= spanDepth) return last = true, true;
+        }
+        return false;
+    };
+    bool last = false;
+    int looked = 0;
+    for (const PendingOperator& p : s.pending) {
+        if (verdict(*p.op, last)) return last;
+        if (++looked >= MaxLookAhead) return false;
+    }
+    while (s.content && looked < MaxLookAhead) {
+        QXCommonNS::QXPtr<QXPDFNS::QXPDFOperator> op = s.content->nextOperator(mask);
+        if (!op) return true;
+        ++s.operatorsRead;
+        ++looked;
+        PendingOperator p;
+        p.op = op;
+        p.state = s.content->getGraphicState();
+        p.textState = s.content->getTextState();
+        if (op->getOperatorCategory() & (QXPDFNS::OC_PathPainting | QXPDFNS::OC_Clipping)) p.path = s.content->getPath();
+        s.pending.push_back(std::move(p));
+        if (verdict(*op, last)) return last;
+    }
+    return false;
+}
+
+ContentWalker::Step ContentWalker::dispatch(QXPDFExplorerLib& s, const OperatorView& v, unsigned mask,
                                             ContentType& result)
 {
+    const QXPDFNS::QXPDFOperator& op = *v.op;
+    const QXPDFNS::QXPDFGraphicState& state = *v.state;
     const uint32_t category = op.getOperatorCategory();
     const QXPDFNameEnum name = op.getOperatorEnum();
-    const QXCommonNS::QXPtr<QXPDFNS::QXPDFGraphicState> state = s.content->getGraphicState();
     const ItemHead head{s.pageNo, s.formObjNo, op.getOperatorNo()};
 
     if (category & QXPDFNS::OC_SpecialGraphicsState) {
@@ -84,7 +125,7 @@ ContentWalker::Step ContentWalker::dispatch(QXPDFExplorerLib& s, const QXPDFNS::
     }
     if (category & (QXPDFNS::OC_PathPainting | QXPDFNS::OC_Clipping)) {
         if (s.marked.inPaginationArtifact()) return Step::Continue;
-        if (m_graphic.paint(op, *s.content, *state, s.space, head, s.clipList, s.graphic)) {
+        if (m_graphic.paint(op, *v.path, state, s.space, head, s.clipList, s.graphic)) {
             result = QXPW_ContentGraphic;
             return Step::Item;
         }
@@ -123,7 +164,8 @@ ContentWalker::Step ContentWalker::dispatch(QXPDFExplorerLib& s, const QXPDFNS::
         if (!op.isA(QXPDFNS::QXPDFOperatorShowText::TYPE_ID)) return Step::Continue;
         const auto& show = static_cast<const QXPDFNS::QXPDFOperatorShowText&>(op);
         const std::vector<CQXPW_Clipping>* clips = s.clippingText ? &s.clipList : nullptr;
-        if (m_text.build(show, *state, s.content->getTextState(), s.space, head, s.textObjectCount, s.marked, clips,
+        const auto lastInSpan = [&] { return lastRunOfSpan(s, mask); };
+        if (m_text.build(show, state, *v.textState, s.space, head, s.textObjectCount, s.marked, clips, lastInSpan,
                          s.text)) {
             result = QXPW_ContentText;
             return Step::Item;
@@ -132,7 +174,7 @@ ContentWalker::Step ContentWalker::dispatch(QXPDFExplorerLib& s, const QXPDFNS::
     }
     if (category & QXPDFNS::OC_Shading) return Step::Continue;
     if (category & (QXPDFNS::OC_InlineImage | QXPDFNS::OC_XObjectImage)) {
-        if (m_image.build(op, *state, s.space, head, s.clipList, s.image)) {
+        if (m_image.build(op, state, s.space, head, s.clipList, s.image)) {
             result = QXPW_ContentImage;
             return Step::Item;
         }
@@ -156,6 +198,15 @@ ContentType ContentWalker::load(QXPDFExplorerLib& s, unsigned mask)
             s.walkError = true;
             return finish(s);
         }
+        ContentType result = QXPW_ContentEnd;
+        if (!s.pending.empty()) {
+            // An operator read ahead: walked with what was in force when it was read.
+            const PendingOperator p = std::move(s.pending.front());
+            s.pending.pop_front();
+            const OperatorView v{p.op.get(), p.state.get(), &p.textState, &p.path};
+            if (dispatch(s, v, mask, result) == Step::Item) return result;
+            continue;
+        }
         QXCommonNS::QXPtr<QXPDFNS::QXPDFOperator> op = s.content->nextOperator(mask);
         if (!op) {
             // This content is done: go on with the innermost suspended content, if any.
@@ -163,8 +214,9 @@ ContentType ContentWalker::load(QXPDFExplorerLib& s, unsigned mask)
             continue;
         }
         ++s.operatorsRead;
-        ContentType result = QXPW_ContentEnd;
-        if (dispatch(s, *op, result) == Step::Item) return result;
+        const QXCommonNS::QXPtr<QXPDFNS::QXPDFGraphicState> state = s.content->getGraphicState();
+        const OperatorView v{op.get(), state.get(), &s.content->getTextState(), &s.content->getPath()};
+        if (dispatch(s, v, mask, result) == Step::Item) return result;
     }
 }
 

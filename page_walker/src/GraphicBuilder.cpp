@@ -23,7 +23,7 @@ int GraphicBuilder::paintTypeOf(QXPDFNameEnum op, bool& closes)
     }
 }
 
-bool GraphicBuilder::paint(const QXPDFNS::QXPDFOperator& op, const QXPDFNS::QXPDFContent& content,
+bool GraphicBuilder::paint(const QXPDFNS::QXPDFOperator& op, const std::vector<QXPDFNS::QXPDFPathSegment>& path,
                            const QXPDFNS::QXPDFGraphicState& state, const PageSpace& space, const ItemHead& head,
                            std::vector<CQXPW_Clipping>& clipList, CQXPW_Graphic& graphic)
 {
@@ -31,7 +31,7 @@ bool GraphicBuilder::paint(const QXPDFNS::QXPDFOperator& op, const QXPDFNS::QXPD
     if (name == QXPDFNameEnum::W || name == QXPDFNameEnum::WStar) {
         CQXPW_Clipping clip;
         clip.kind = name == QXPDFNameEnum::W ? QXPW_ClipNonZero : QXPW_ClipEvenOdd;
-        m_reader.read(content.getPath(), Affine::from(state.getCTM()), space, clip.path);
+        m_reader.read(path, Affine::from(state.getCTM()), space, clip.path);
         clipList.push_back(std::move(clip));
         return false;
     }
@@ -40,7 +40,7 @@ bool GraphicBuilder::paint(const QXPDFNS::QXPDFOperator& op, const QXPDFNS::QXPD
     if (paintType == QXPW_PaintNone) return false; // n: the path is dropped
 
     graphic.path.clear();
-    m_reader.read(content.getPath(), Affine::from(state.getCTM()), space, graphic.path);
+    m_reader.read(path, Affine::from(state.getCTM()), space, graphic.path);
     const PageBox bounds = PathReader::bounds(graphic.path);
     if (closes) m_reader.closeSubpath(graphic.path); // the closing line does not count in the bounds
 

@@ -15,10 +15,11 @@ namespace Pathwen {
 
 class GraphicBuilder {
 public:
-    // Reads the content's current path at a painting or clipping operator. For S s f F f* B B*
+    // Reads the current path (the content's construction operators) at a painting or clipping
+    // operator. For S s f F f* B B*
     // b b* fills `graphic` and returns true; for W and W* appends a clipping path to `clipList`;
     // for n (and anything else) only drops the path.
-    bool paint(const QXPDFNS::QXPDFOperator& op, const QXPDFNS::QXPDFContent& content,
+    bool paint(const QXPDFNS::QXPDFOperator& op, const std::vector<QXPDFNS::QXPDFPathSegment>& path,
                const QXPDFNS::QXPDFGraphicState& state, const PageSpace& space, const ItemHead& head,
                std::vector<CQXPW_Clipping>& clipList, CQXPW_Graphic& graphic);
 

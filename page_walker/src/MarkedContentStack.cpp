@@ -18,6 +18,7 @@ void MarkedContentStack::begin(const icu::UnicodeString* actualText, bool pagina
         m_actualText = *actualText;
         m_actualTextUsed = 0;
         m_actualTextActive = true;
+        m_actualTextDepth = m_entries.size();
         e.setsActualText = true;
     }
     e.pagination = pagination;

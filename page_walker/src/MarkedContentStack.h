@@ -23,6 +23,10 @@ public:
     size_t depth() const { return m_entries.size() + m_overflow; }
 
     bool inPaginationArtifact() const { return m_paginationCount > 0; }
+    bool hasActualText() const { return m_actualTextActive; }
+    // The depth below which the sequence that set the ActualText has ended (valid while
+    // hasActualText()).
+    size_t actualTextDepth() const { return m_actualTextDepth; }
     const icu::UnicodeString& actualText() const { return m_actualText; }
     // UTF-16 units of the ActualText already given out (TJ runs consume it piece by piece).
     int32_t& actualTextUsed() { return m_actualTextUsed; }
@@ -36,6 +40,7 @@ private:
     size_t m_overflow = 0;
     int m_paginationCount = 0;
     bool m_actualTextActive = false;
+    size_t m_actualTextDepth = 0;
     icu::UnicodeString m_actualText;
     int32_t m_actualTextUsed = 0;
 };

@@ -67,6 +67,7 @@ int QXPDFExplorerLib::open(std::istream& in, int& passwordFlags)
 void QXPDFExplorerLib::resetWalk()
 {
     formStack.clear();
+    pending.clear();
     clipSaveStack.clear();
     clipList.clear();
     marked.clear();

@@ -2,6 +2,7 @@
 // item records handed out, and the outline table.
 #pragma once
 
+#include <deque>
 #include <istream>
 #include <map>
 #include <memory>
@@ -28,6 +29,14 @@ struct SuspendedContent {
     std::vector<CQXPW_Clipping> clipList; // clips in force at the Do
     size_t clipSaveDepth = 0;
     size_t markedDepth = 0;
+};
+
+// An operator read ahead of the walk, with what the content said at it.
+struct PendingOperator {
+    QXCommonNS::QXPtr<QXPDFNS::QXPDFOperator> op;
+    QXCommonNS::QXPtr<QXPDFNS::QXPDFGraphicState> state;
+    QXPDFNS::QXPDFTextState textState;
+    std::vector<QXPDFNS::QXPDFPathSegment> path;
 };
 
 class QXPDFExplorerLib {
@@ -65,6 +74,8 @@ public:
     CQXPW_DocInfo docInfo;
     std::vector<std::vector<CQXPW_Clipping>> clipSaveStack;
     std::vector<SuspendedContent> formStack;
+    // Operators of `content` read ahead and not yet walked, in order.
+    std::deque<PendingOperator> pending;
     std::vector<CQXPW_Clipping> clipList;
     MarkedContentStack marked;
     int textObjectCount = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "GraphicStateRecord.h"
+
 namespace Pathwen {
 
 using QXPDFNS::QXPDFNameEnum;
@@ -39,7 +41,7 @@ int TextRunBuilder::wholeDegrees(double radians)
 bool TextRunBuilder::build(const QXPDFNS::QXPDFOperatorShowText& op, const QXPDFNS::QXPDFGraphicState& state,
                            const QXPDFNS::QXPDFTextState& ts, const PageSpace& space, const ItemHead& head,
                            int textObjectNo, MarkedContentStack& marked, const std::vector<CQXPW_Clipping>* clips,
-                           CQXPW_Text& run)
+                           const std::function<bool()>& lastInSpan, CQXPW_Text& run)
 {
     const QXPDFNS::QXPDFFont* font = op.getFont() ? op.getFont().get() : state.getFont().get();
     if (!font) return false; // no current font: nothing can be measured or mapped
@@ -49,6 +51,7 @@ bool TextRunBuilder::build(const QXPDFNS::QXPDFOperatorShowText& op, const QXPDF
     run.formObjNo = head.formObjNo;
     run.opeNo = head.opeNo;
     run.textObjectNo = textObjectNo;
+    fillGraphicState(state, run.state);
 
     // Text space to user space, then to the page.
     const double tfs = ts.getFontSize();
@@ -106,6 +109,7 @@ bool TextRunBuilder::build(const QXPDFNS::QXPDFOperatorShowText& op, const QXPDF
     run.charCounts.reserve(m_counts.size());
     for (int n : m_counts) run.charCounts.push_back(static_cast<uint8_t>(std::clamp(n, 0, 255)));
 
+    // Nothing of the text state is read from here on: lastInSpan may read the content ahead.
     const icu::UnicodeString& actual = marked.actualText();
     if (actual.isEmpty()) {
         const int32_t n = mapped.length();
@@ -117,7 +121,9 @@ bool TextRunBuilder::build(const QXPDFNS::QXPDFOperatorShowText& op, const QXPDF
     } else if (run.shownByTJ) {
         int32_t& used = marked.actualTextUsed();
         if (used < actual.length()) {
-            const int32_t n = std::min(actual.length() - used, mapped.length());
+            const int32_t left = actual.length() - used;
+            int32_t n = std::min(left, mapped.length());
+            if (n < left && lastInSpan && lastInSpan()) n = left;
             run.text.setTo(actual, used, n);
             used += n;
         } else {

@@ -1,6 +1,7 @@
 // Turns one text-showing operator (Tj, TJ, ' and ") into a text run record.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <qxpdf/QXPDFGraphicState.h>
@@ -17,11 +18,14 @@ namespace Pathwen {
 class TextRunBuilder {
 public:
     // Fills `run` for the operator. False when there is no run: no font, or nothing to map.
-    // clips is copied into the run only when it is not null and not empty.
+    // clips is copied into the run only when it is not null and not empty. Inside an ActualText
+    // span a TJ takes as much of the ActualText as its own text is long; lastInSpan, asked only
+    // when more is left, tells whether no other run follows in the span, so that this one takes
+    // all that is left.
     bool build(const QXPDFNS::QXPDFOperatorShowText& op, const QXPDFNS::QXPDFGraphicState& state,
                const QXPDFNS::QXPDFTextState& textState, const PageSpace& space, const ItemHead& head,
                int textObjectNo, MarkedContentStack& marked, const std::vector<CQXPW_Clipping>* clips,
-               CQXPW_Text& run);
+               const std::function<bool()>& lastInSpan, CQXPW_Text& run);
 
     void clear() { m_fonts.clear(); }
 

@@ -14,7 +14,7 @@ constexpr unsigned TextOnlyMask = 0x811A;
 
 using Results = std::vector<int>;
 
-TEST(ContentWalk, FormBetweenSaveAndRestore)
+TEST(PathwenContent, FormBetweenSaveAndRestore)
 {
     PdfBuilder pdf = onePage("q /Fm0 Do Q");
     pdf.addForm("Fm0", Form{.content = "0 0 10 10 re f"});
@@ -26,7 +26,7 @@ TEST(ContentWalk, FormBetweenSaveAndRestore)
     EXPECT_EQ(w.graphics[0].pageNo, 1);
 }
 
-TEST(ContentWalk, FormEndingWithThePage)
+TEST(PathwenContent, FormEndingWithThePage)
 {
     PdfBuilder pdf = onePage("/Fm0 Do");
     pdf.addForm("Fm0", Form{.content = "q 0 0 10 10 re f Q"});
@@ -35,7 +35,7 @@ TEST(ContentWalk, FormEndingWithThePage)
 }
 
 // A form that ends where the content that invoked it ends must not end the page's walk.
-TEST(ContentWalk, NestedFormsEndingTogetherResumeThePage)
+TEST(PathwenContent, NestedFormsEndingTogetherResumeThePage)
 {
     PdfBuilder pdf = onePage("/Outer Do 0 0 5 5 re f");
     pdf.addForm("Outer", Form{.content = "1 1 2 2 re f /Inner Do"});
@@ -47,7 +47,7 @@ TEST(ContentWalk, NestedFormsEndingTogetherResumeThePage)
     EXPECT_EQ(w.graphics[2].formObjNo, -1);
 }
 
-TEST(ContentWalk, FormRecordsCarryTheFormsObjectNumber)
+TEST(PathwenContent, FormRecordsCarryTheFormsObjectNumber)
 {
     PdfBuilder pdf = onePage("/Fm0 Do 0 0 5 5 re f");
     const testsupport::Ref form = pdf.addForm("Fm0", Form{.content = "0 0 10 10 re f"});
@@ -60,7 +60,7 @@ TEST(ContentWalk, FormRecordsCarryTheFormsObjectNumber)
     EXPECT_EQ(w.graphics[1].opeNo, 3); // Do, re, f: numbered in the page's own content
 }
 
-TEST(ContentWalk, SelfInvokingFormEnds)
+TEST(PathwenContent, SelfInvokingFormEnds)
 {
     PdfBuilder pdf = onePage("/Loop Do 0 0 5 5 re f");
     pdf.addForm("Loop", Form{.content = "0 0 1 1 re f /Loop Do"});
@@ -72,7 +72,7 @@ TEST(ContentWalk, SelfInvokingFormEnds)
 }
 
 // Forms that each invoke the next one many times over: the walk is cut off, not endless.
-TEST(ContentWalk, ExponentialFormFanOutIsBounded)
+TEST(PathwenContent, ExponentialFormFanOutIsBounded)
 {
     PdfBuilder pdf = onePage("/F0 Do");
     for (int i = 0; i < 20; ++i) {
@@ -96,7 +96,7 @@ TEST(ContentWalk, ExponentialFormFanOutIsBounded)
     EXPECT_FALSE(doc.x.HasWalkError());
 }
 
-TEST(ContentWalk, RepeatedLoadAfterTheEndStaysAtZero)
+TEST(PathwenContent, RepeatedLoadAfterTheEndStaysAtZero)
 {
     OpenPdf doc(onePage("0 0 1 1 re f"));
     doc.walk();
@@ -110,9 +110,9 @@ struct ClipCase {
     size_t clipsOnLastPath;
 };
 
-class ClipSaveRestore : public ::testing::TestWithParam<ClipCase> {};
+class PathwenClips : public ::testing::TestWithParam<ClipCase> {};
 
-TEST_P(ClipSaveRestore, ClipsOnTheLastPath)
+TEST_P(PathwenClips, ClipsOnTheLastPath)
 {
     PdfBuilder pdf = onePage(GetParam().content);
     pdf.addForm("Clipper", Form{.content = "0 0 50 50 re W n 0 0 1 1 re f"});
@@ -123,7 +123,7 @@ TEST_P(ClipSaveRestore, ClipsOnTheLastPath)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ClipSaveRestore,
+    Cases, PathwenClips,
     ::testing::Values(ClipCase{"ClipInsideSaveIsUndone", "q 0 0 100 100 re W n 1 1 m 2 2 l S Q 0 0 10 10 re f", 0},
                       ClipCase{"ClipBeforeSaveStays", "0 0 100 100 re W n q 1 1 m 2 2 l S Q 0 0 10 10 re f", 1},
                       ClipCase{"NestedSaves",
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ClipCase{"ClipBeforeFormStays", "0 0 100 100 re W n /Clipper Do 0 0 10 10 re f", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ContentWalk, ClipKindsAndPaths)
+TEST(PathwenContent, ClipKindsAndPaths)
 {
     OpenPdf doc(onePage("0 0 100 100 re W n 10 10 m 20 10 l 20 20 l W* n 0 0 1 1 re f"));
     const PageWalk w = doc.walk();
@@ -148,7 +148,7 @@ TEST(ContentWalk, ClipKindsAndPaths)
     EXPECT_EQ(clips[1].path.size(), 3u);
 }
 
-TEST(ContentWalk, PaginationArtifactHidesPathsNotText)
+TEST(PathwenContent, PaginationArtifactHidesPathsNotText)
 {
     const std::string content =
         "/Artifact << /Type /Pagination >> BDC 0 0 10 10 re f BT /F1 12 Tf 72 72 Td (page 1) Tj ET EMC "
@@ -161,7 +161,7 @@ TEST(ContentWalk, PaginationArtifactHidesPathsNotText)
     EXPECT_EQ(w.results, (Results{2, 1, 2, 0}));
 }
 
-TEST(ContentWalk, InnerMarkedContentDoesNotEndOuterArtifact)
+TEST(PathwenContent, InnerMarkedContentDoesNotEndOuterArtifact)
 {
     const std::string content = "/Artifact << /Type /Pagination >> BDC /Span << /Lang (en) >> BDC EMC "
                                 "/P BMC EMC 0 0 10 10 re f EMC 0 0 20 20 re f";
@@ -171,7 +171,7 @@ TEST(ContentWalk, InnerMarkedContentDoesNotEndOuterArtifact)
     EXPECT_NEAR(w.graphics[0].x1, 20, 1e-6);
 }
 
-TEST(ContentWalk, UnclosedArtifactEndsWithItsPage)
+TEST(PathwenContent, UnclosedArtifactEndsWithItsPage)
 {
     PdfBuilder pdf;
     pdf.addPage({.contents = {"/Artifact << /Type /Pagination >> BDC 0 0 10 10 re f"}});
@@ -181,7 +181,7 @@ TEST(ContentWalk, UnclosedArtifactEndsWithItsPage)
     EXPECT_EQ(doc.walk(2).graphics.size(), 1u);
 }
 
-TEST(ContentWalk, MasksChooseWhatIsHandedOut)
+TEST(PathwenContent, MasksChooseWhatIsHandedOut)
 {
     PdfBuilder pdf = onePage("/Fm0 Do");
     pdf.addImage("Im0", testsupport::Image{});
@@ -192,7 +192,7 @@ TEST(ContentWalk, MasksChooseWhatIsHandedOut)
     EXPECT_EQ(doc.walk(1, QXPDFExplorer::DefaultContentMask).results, (Results{100, 1, 3, 0}));
 }
 
-TEST(ContentWalk, DefaultMaskIsTheDocumentedOne)
+TEST(PathwenContent, DefaultMaskIsTheDocumentedOne)
 {
     const std::string content = "/Artifact << /Type /Pagination >> BDC 0 0 10 10 re f EMC 0 0 20 20 re f "
                                 "BT /F1 12 Tf (x) Tj ET";
@@ -206,7 +206,7 @@ TEST(ContentWalk, DefaultMaskIsTheDocumentedOne)
     EXPECT_EQ(w.results, (Results{2, 1, 0}));
 }
 
-TEST(ContentWalk, TextObjectsAreCountedOnlyWhenTheMaskHoldsThem)
+TEST(PathwenContent, TextObjectsAreCountedOnlyWhenTheMaskHoldsThem)
 {
     OpenPdf doc(onePage("BT /F1 12 Tf (a) Tj ET BT /F1 12 Tf (b) Tj ET"));
     for (unsigned mask : {0x1D91Au, NormalMask, TextOnlyMask}) {
@@ -220,7 +220,7 @@ TEST(ContentWalk, TextObjectsAreCountedOnlyWhenTheMaskHoldsThem)
     EXPECT_EQ(w.texts[1].textObjectNo - w.texts[0].textObjectNo, 1);
 }
 
-TEST(ContentWalk, UnbalancedSaveDoesNotLeakIntoTheNextPage)
+TEST(PathwenContent, UnbalancedSaveDoesNotLeakIntoTheNextPage)
 {
     PdfBuilder pdf;
     pdf.addPage({.contents = {"q 0 0 50 50 re W n q"}});

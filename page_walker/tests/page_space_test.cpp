@@ -22,9 +22,9 @@ struct GeometryCase {
     std::vector<Probe> probes;
 };
 
-class PageGeometry : public ::testing::TestWithParam<GeometryCase> {};
+class PathwenPageGeometry : public ::testing::TestWithParam<GeometryCase> {};
 
-TEST_P(PageGeometry, SizesAndMappedPoints)
+TEST_P(PathwenPageGeometry, SizesAndMappedPoints)
 {
     const GeometryCase& c = GetParam();
     std::string content;
@@ -49,7 +49,7 @@ const Rect A4{0, 0, 595, 842};
 const Rect Crop{50, 50, 545, 792};
 
 INSTANTIATE_TEST_SUITE_P(
-    Boxes, PageGeometry,
+    Boxes, PathwenPageGeometry,
     ::testing::Values(
         GeometryCase{"A4", {}, QXPW_CropBox, 0, 595, 842, 595, 842, {{0, 0, 0, 842}, {595, 842, 595, 0}}},
         GeometryCase{"Rotate90", {.rotate = 90}, QXPW_CropBox, 90, 842, 595, 842, 595,
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                      90, 842, 595, 842, 595, {{100, 200, 0, 0}, {695, 200, 0, 595}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PageSetUp, BoxTypeTakesEffectAtNextBeginPage)
+TEST(PathwenPageSetUp, BoxTypeTakesEffectAtNextBeginPage)
 {
     OpenPdf doc(onePage("", {.cropBox = Crop}));
     doc.x.SetTargetBoxType(QXPW_CropBox);
@@ -94,7 +94,7 @@ TEST(PageSetUp, BoxTypeTakesEffectAtNextBeginPage)
     EXPECT_NEAR(doc.x.GetPageWidth(), 595, 1e-3);
 }
 
-TEST(PageSetUp, PageOutsideTheDocumentIsRefused)
+TEST(PathwenPageSetUp, PageOutsideTheDocumentIsRefused)
 {
     OpenPdf doc(onePage(""));
     EXPECT_EQ(doc.x.BeginPage(0), -1);

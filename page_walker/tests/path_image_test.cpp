@@ -21,7 +21,7 @@ CQXPW_Graphic onlyGraphic(const std::string& content, testsupport::Page page = {
     return w.graphics.empty() ? CQXPW_Graphic{} : w.graphics[0];
 }
 
-TEST(Paths, ClosedStroke)
+TEST(PathwenPaths, ClosedStroke)
 {
     const CQXPW_Graphic g = onlyGraphic("10 10 m 100 10 l 100 100 l s");
     EXPECT_EQ(g.path, (std::vector<CQXPW_Operator>{move(10, 832), line(100, 832), line(100, 742), line(10, 832)}));
@@ -32,13 +32,13 @@ TEST(Paths, ClosedStroke)
     EXPECT_DOUBLE_EQ(g.y1, 832);
 }
 
-TEST(Paths, ExplicitCloseIsNotDoubled)
+TEST(PathwenPaths, ExplicitCloseIsNotDoubled)
 {
     const CQXPW_Graphic g = onlyGraphic("10 10 m 100 10 l 100 100 l h s");
     EXPECT_EQ(g.path, (std::vector<CQXPW_Operator>{move(10, 832), line(100, 832), line(100, 742), line(10, 832)}));
 }
 
-TEST(Paths, PaintTypes)
+TEST(PathwenPaths, PaintTypes)
 {
     struct Case {
         const char* op;
@@ -55,7 +55,7 @@ TEST(Paths, PaintTypes)
     EXPECT_TRUE(doc.walk().graphics.empty());
 }
 
-TEST(Paths, RectangleSizeIsAVector)
+TEST(PathwenPaths, RectangleSizeIsAVector)
 {
     const CQXPW_Graphic g = onlyGraphic("0 0 100 50 re f");
     ASSERT_EQ(g.path.size(), 1u);
@@ -71,7 +71,7 @@ TEST(Paths, RectangleSizeIsAVector)
     EXPECT_DOUBLE_EQ(g.y1, 842);
 }
 
-TEST(Paths, BoundsAnywhereOnThePage)
+TEST(PathwenPaths, BoundsAnywhereOnThePage)
 {
     // Bounds start from nothing: paths far right, far left or above the page keep their own.
     testsupport::Page wide{.mediaBox = testsupport::Rect{0, 0, 1500, 842}};
@@ -86,7 +86,7 @@ TEST(Paths, BoundsAnywhereOnThePage)
     EXPECT_DOUBLE_EQ(g.y1, -58);
 }
 
-TEST(Paths, CurveBoundsIgnoreControlPoints)
+TEST(PathwenPaths, CurveBoundsIgnoreControlPoints)
 {
     const CQXPW_Graphic g = onlyGraphic("0 0 m 50 200 50 200 100 0 c S");
     ASSERT_EQ(g.path.size(), 2u);
@@ -97,7 +97,7 @@ TEST(Paths, CurveBoundsIgnoreControlPoints)
     EXPECT_DOUBLE_EQ(g.x1, 100);
 }
 
-TEST(Paths, CurveShorthands)
+TEST(PathwenPaths, CurveShorthands)
 {
     CQXPW_Graphic g = onlyGraphic("10 10 m 20 20 30 10 v S");
     ASSERT_EQ(g.path.size(), 2u);
@@ -106,14 +106,14 @@ TEST(Paths, CurveShorthands)
     EXPECT_EQ(g.path[1], (CQXPW_Operator{0, QXPW_OpCurveTo, 3, 20, 822, 30, 832, 30, 832}));
 }
 
-TEST(Paths, TrailingMoveDoesNotCount)
+TEST(PathwenPaths, TrailingMoveDoesNotCount)
 {
     const CQXPW_Graphic g = onlyGraphic("10 10 m 20 20 l 500 500 m S");
     EXPECT_DOUBLE_EQ(g.x1, 20);
     EXPECT_EQ(g.path.size(), 3u);
 }
 
-TEST(Paths, GraphicsStateOfThePath)
+TEST(PathwenPaths, GraphicsStateOfThePath)
 {
     const CQXPW_Graphic g = onlyGraphic("2 0 0 3 0 0 cm 1.5 w 1 J 2 j [3 1] 0 d 1 0 0 RG 0 0 1 rg 0 0 10 10 re B");
     EXPECT_DOUBLE_EQ(g.state.lineWidth, 3); // width x the larger of abs(a) and abs(b)
@@ -125,14 +125,14 @@ TEST(Paths, GraphicsStateOfThePath)
     EXPECT_FALSE(g.state.fillIsPattern);
 }
 
-TEST(Paths, ClipWithoutPaintingIsNoItem)
+TEST(PathwenPaths, ClipWithoutPaintingIsNoItem)
 {
     OpenPdf doc(onePage("0 0 100 100 re W n"));
     const PageWalk w = doc.walk();
     EXPECT_EQ(w.results, (std::vector<int>{0}));
 }
 
-TEST(Images, XObjectPlacement)
+TEST(PathwenImages, XObjectPlacement)
 {
     PdfBuilder pdf = onePage("q 200 0 0 100 50 50 cm /Im0 Do Q q 200 0 0 -100 50 150 cm /Im0 Do Q");
     pdf.addImage("Im0", testsupport::Image{.width = 4, .height = 2});
@@ -172,7 +172,7 @@ PngHeader pngHeader(const std::string& bytes)
     return h;
 }
 
-TEST(Images, DecodedSamplesAreHandedOnAsPng)
+TEST(PathwenImages, DecodedSamplesAreHandedOnAsPng)
 {
     struct Case {
         testsupport::Image image;
@@ -206,7 +206,7 @@ TEST(Images, DecodedSamplesAreHandedOnAsPng)
     }
 }
 
-TEST(Images, JpegStaysJpeg)
+TEST(PathwenImages, JpegStaysJpeg)
 {
     PdfBuilder pdf = onePage("q 10 0 0 10 0 0 cm /Im0 Do Q");
     pdf.addImage("Im0", testsupport::Image{.width = 16, .height = 16, .jpeg = true});
@@ -219,7 +219,7 @@ TEST(Images, JpegStaysJpeg)
     EXPECT_EQ(uint8_t(w.imageBytes[0][1]), 0xD8);
 }
 
-TEST(Images, InlineImage)
+TEST(PathwenImages, InlineImage)
 {
     OpenPdf doc(onePage("0 0 100 50 re W n q 20 0 0 10 5 5 cm BI /W 2 /H 2 /CS /G /BPC 8 ID \x10\x20\x30\x40 EI Q"));
     const PageWalk w = doc.walk();
@@ -235,7 +235,7 @@ TEST(Images, InlineImage)
     EXPECT_DOUBLE_EQ(im.y1, 837);
 }
 
-TEST(Images, ArtifactImagesAreStillHandedOut)
+TEST(PathwenImages, ArtifactImagesAreStillHandedOut)
 {
     PdfBuilder pdf = onePage("/Artifact << /Type /Pagination >> BDC q 10 0 0 10 0 0 cm /Im0 Do Q EMC");
     pdf.addImage("Im0", testsupport::Image{});

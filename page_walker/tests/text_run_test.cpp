@@ -16,7 +16,7 @@ CQXPW_Text onlyRun(const PdfBuilder& pdf, unsigned mask = QXPDFExplorer::Default
     return w.texts.empty() ? CQXPW_Text{} : w.texts[0];
 }
 
-TEST(TextRun, PlainRunOnAnUnrotatedPage)
+TEST(PathwenText, PlainRunOnAnUnrotatedPage)
 {
     const CQXPW_Text r = onlyRun(onePage("BT /F1 12 Tf 100 700 Td (Hello) Tj ET"));
     EXPECT_NEAR(r.originX, 100, 1e-3);
@@ -42,7 +42,7 @@ TEST(TextRun, PlainRunOnAnUnrotatedPage)
     EXPECT_EQ(r.fontKey, -1);
 }
 
-TEST(TextRun, SpacingScalesAndRise)
+TEST(PathwenText, SpacingScalesAndRise)
 {
     const CQXPW_Text r = onlyRun(onePage("2 0 0 3 0 0 cm BT /F1 10 Tf 1 Tc 2 Tw 50 Tz 4 TL 1.5 Ts 10 10 Td (ab) Tj ET"));
     EXPECT_NEAR(r.textState.charSpacing, 2, 1e-4);
@@ -55,7 +55,7 @@ TEST(TextRun, SpacingScalesAndRise)
     EXPECT_NEAR(r.originY, 842 - (30 + 4.5), 1e-3);
 }
 
-TEST(TextRun, TJAdjustmentsMoveTheOffsets)
+TEST(PathwenText, TJAdjustmentsMoveTheOffsets)
 {
     const CQXPW_Text r = onlyRun(onePage("BT /F1 10 Tf 0 0 Td [(A) -1000 (B)] TJ ET"));
     ASSERT_EQ(r.glyphOffsets.size(), 2u);
@@ -63,7 +63,7 @@ TEST(TextRun, TJAdjustmentsMoveTheOffsets)
     EXPECT_TRUE(r.shownByTJ);
 }
 
-TEST(TextRun, RotationsKeepWidthsAndSizes)
+TEST(PathwenText, RotationsKeepWidthsAndSizes)
 {
     // The same run turned by several angles has the same width and size every time.
     for (int degrees : {0, 30, 45, 90, 135, 180, 270, 300}) {
@@ -81,7 +81,7 @@ TEST(TextRun, RotationsKeepWidthsAndSizes)
     }
 }
 
-TEST(TextRun, ShearedMatrixIsOblique)
+TEST(PathwenText, ShearedMatrixIsOblique)
 {
     EXPECT_TRUE(onlyRun(onePage("BT /F1 12 Tf 1 0 0.3 1 0 0 Tm (a) Tj ET")).oblique);
     const CQXPW_Text turned = onlyRun(onePage("BT /F1 12 Tf 0 1 -1 0 100 100 Tm (a) Tj ET"));
@@ -89,7 +89,7 @@ TEST(TextRun, ShearedMatrixIsOblique)
     EXPECT_EQ(turned.angle, 90);
 }
 
-TEST(TextRun, RenderModes)
+TEST(PathwenText, RenderModes)
 {
     struct Case {
         int mode;
@@ -103,7 +103,7 @@ TEST(TextRun, RenderModes)
     }
 }
 
-TEST(TextRun, AtNameMakesTheFontVerticalAndNegatesCharSpacing)
+TEST(PathwenText, AtNameMakesTheFontVerticalAndNegatesCharSpacing)
 {
     PdfBuilder pdf;
     pdf.addFont("F1", testsupport::NonEmbeddedFont{.baseFont = "@MSGothic"});
@@ -113,7 +113,7 @@ TEST(TextRun, AtNameMakesTheFontVerticalAndNegatesCharSpacing)
     EXPECT_NEAR(r.textState.charSpacing, -1, 1e-6);
 }
 
-TEST(TextRun, SubsetPrefixIsRemoved)
+TEST(PathwenText, SubsetPrefixIsRemoved)
 {
     struct Case {
         const char* baseFont;
@@ -135,7 +135,7 @@ TEST(TextRun, SubsetPrefixIsRemoved)
     }
 }
 
-TEST(TextRun, FontWithoutDescriptorKeepsDefaultsAfterOneWithIt)
+TEST(PathwenText, FontWithoutDescriptorKeepsDefaultsAfterOneWithIt)
 {
     PdfBuilder pdf;
     pdf.addFont("F1", testsupport::NonEmbeddedFont{.baseFont = "Gadget"});
@@ -151,7 +151,7 @@ TEST(TextRun, FontWithoutDescriptorKeepsDefaultsAfterOneWithIt)
     EXPECT_EQ(f.bboxX1, 0);
 }
 
-TEST(TextRun, CidCollectionOnlyForType0Fonts)
+TEST(PathwenText, CidCollectionOnlyForType0Fonts)
 {
     if (testsupport::japaneseFontPath().empty()) GTEST_SKIP() << "no Japanese font on this machine";
     const testsupport::EncodedText jp = testsupport::encodeIdentity(testsupport::japaneseFontPath(), "日本");
@@ -169,7 +169,7 @@ TEST(TextRun, CidCollectionOnlyForType0Fonts)
     EXPECT_TRUE(w.texts[1].fontInfo.cidOrdering.isEmpty());
 }
 
-TEST(TextRun, ActualTextReplacesTheMappedText)
+TEST(PathwenText, ActualTextReplacesTheMappedText)
 {
     const std::string content = "BT /F1 10 Tf /Span << /ActualText (fi) >> BDC [(f) -10 (i)] TJ [(x)] TJ EMC "
                                 "/Span << /ActualText (AB) >> BDC (1) Tj (2) Tj EMC (z) Tj ET";
@@ -188,7 +188,7 @@ TEST(TextRun, ActualTextReplacesTheMappedText)
     EXPECT_EQ(utf8(w.texts[3].text), "2");
 }
 
-TEST(TextRun, ActualTextOfAnOuterSequenceOutlivesInnerOnes)
+TEST(PathwenText, ActualTextOfAnOuterSequenceOutlivesInnerOnes)
 {
     const std::string content = "BT /F1 10 Tf /Span << /ActualText (XYZ) >> BDC /Span << /ActualText (Q) >> BDC "
                                 "[(a)] TJ EMC [(bc)] TJ EMC (d) Tj ET";
@@ -200,7 +200,42 @@ TEST(TextRun, ActualTextOfAnOuterSequenceOutlivesInnerOnes)
     EXPECT_EQ(utf8(w.texts[2].text), "d");
 }
 
-TEST(TextRun, UnmappedCodesBecomeQuestionMarks)
+// The last run of a span takes all of the ActualText that is left, so none of it is lost.
+TEST(PathwenText, LastRunOfASpanTakesTheRestOfTheActualText)
+{
+    const std::string content = "BT /F1 10 Tf /Span << /ActualText (a . b . c) >> BDC [(x)] TJ EMC "
+                                "/Span << /ActualText (LONGER) >> BDC [(ab)] TJ 1 0 0 rg [(cd)] TJ EMC (z) Tj ET";
+    OpenPdf doc(onePage(content));
+    const PageWalk w = doc.walk();
+    ASSERT_EQ(w.texts.size(), 4u);
+    EXPECT_EQ(utf8(w.texts[0].text), "a . b . c");
+    EXPECT_EQ(utf8(w.texts[1].text), "LO");
+    EXPECT_EQ(utf8(w.texts[2].text), "NGER");
+    EXPECT_EQ(utf8(w.texts[3].text), "z");
+}
+
+// Operators read ahead to find the end of a span are walked afterwards as they were.
+TEST(PathwenText, ReadingAheadKeepsWhatFollows)
+{
+    PdfBuilder pdf = onePage("0 0 100 100 re W n BT /F1 10 Tf /Span << /ActualText (LONG) >> BDC 1 0 0 rg [(a)] TJ "
+                             "0 0 1 rg 5 5 m 6 6 l S q 2 0 0 2 0 0 cm /Fm0 Do Q EMC (z) Tj ET 0 0 7 7 re f");
+    pdf.addForm("Fm0", testsupport::Form{.content = "0 0 3 3 re f"});
+    OpenPdf doc(pdf);
+    const PageWalk w = doc.walk();
+    EXPECT_EQ(w.results, (std::vector<int>{1, 2, 100, 2, 1, 2, 0}));
+    ASSERT_EQ(w.texts.size(), 2u);
+    EXPECT_EQ(utf8(w.texts[0].text), "L"); // a form may hold more runs: the span is not known to end
+    EXPECT_EQ(w.texts[0].state.fillColor.rgb, 0xFF0000u);
+    ASSERT_EQ(w.graphics.size(), 3u);
+    EXPECT_EQ(w.graphics[0].state.fillColor.rgb, 0x0000FFu);
+    EXPECT_EQ(w.graphics[0].path.size(), 2u);
+    EXPECT_EQ(w.graphics[0].clips.size(), 1u);
+    EXPECT_DOUBLE_EQ(w.graphics[1].x1, 6); // drawn in the form at twice the size
+    EXPECT_DOUBLE_EQ(w.graphics[2].x1, 7);
+    EXPECT_EQ(utf8(w.texts[1].text), "z");
+}
+
+TEST(PathwenText, UnmappedCodesBecomeQuestionMarks)
 {
     PdfBuilder pdf;
     pdf.addFont("F1", testsupport::StandardFont{.toUnicode = {{'A', "\xEF\xBF\xBF"}}});
@@ -208,7 +243,7 @@ TEST(TextRun, UnmappedCodesBecomeQuestionMarks)
     EXPECT_EQ(utf8(onlyRun(pdf).text), "?B");
 }
 
-TEST(TextRun, FullwidthParenthesisMovesTheOrigin)
+TEST(PathwenText, FullwidthParenthesisMovesTheOrigin)
 {
     PdfBuilder pdf;
     pdf.addFont("F1", testsupport::StandardFont{.toUnicode = {{'(', "\xEF\xBC\x88"}}});
@@ -218,7 +253,7 @@ TEST(TextRun, FullwidthParenthesisMovesTheOrigin)
     EXPECT_NEAR(r.originX, 100.25, 1e-6);
 }
 
-TEST(TextRun, ClippingPathsOnlyInClippingTextMode)
+TEST(PathwenText, ClippingPathsOnlyInClippingTextMode)
 {
     OpenPdf doc(onePage("0 0 100 100 re W n BT /F1 10 Tf (a) Tj ET"));
     EXPECT_TRUE(doc.walk().texts.at(0).clips.empty());
@@ -226,7 +261,7 @@ TEST(TextRun, ClippingPathsOnlyInClippingTextMode)
     EXPECT_EQ(doc.walk().texts.at(0).clips.size(), 1u);
 }
 
-TEST(TextRun, RunsOnARotatedPage)
+TEST(PathwenText, RunsOnARotatedPage)
 {
     const CQXPW_Text r = onlyRun(onePage("BT /F1 10 Tf 100 200 Td (a) Tj ET", {.rotate = 90}));
     // (x, y) lands at (y, x) on a page turned a quarter clockwise.

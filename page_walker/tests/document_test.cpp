@@ -1,0 +1,185 @@
+// Opening, passwords and permissions, document information, metadata and embedded files.
+#include "WalkerFixture.h"
+
+#include <testsupport/PdfDamage.h>
+
+using namespace PathwenTest;
+using testsupport::Encryption;
+using testsupport::PdfBuilder;
+
+namespace {
+
+PdfBuilder encrypted(Encryption e)
+{
+    PdfBuilder pdf = onePage("BT /F1 12 Tf 72 720 Td (secret) Tj ET");
+    pdf.encrypt(std::move(e));
+    return pdf;
+}
+
+TEST(PathwenOpen, PlainDocument)
+{
+    OpenPdf doc(onePage(""));
+    EXPECT_EQ(doc.result, 0);
+    EXPECT_EQ(doc.flags, 0);
+    EXPECT_FALSE(doc.x.IsCopyProtected());
+    EXPECT_EQ(doc.x.GetPageCount(), 1);
+    EXPECT_EQ(doc.x.GetPdfVersion(), 107u);
+}
+
+TEST(PathwenOpen, OwnerPasswordThatAllowsCopying)
+{
+    OpenPdf doc(encrypted({.ownerPassword = "owner", .allowCopy = true}));
+    EXPECT_EQ(doc.result, 0);
+    EXPECT_EQ(doc.flags, 1);
+    EXPECT_FALSE(doc.x.IsCopyProtected());
+}
+
+TEST(PathwenOpen, OwnerPasswordThatForbidsCopying)
+{
+    OpenPdf doc(encrypted({.ownerPassword = "owner", .allowCopy = false}));
+    EXPECT_EQ(doc.result, 2049);
+    EXPECT_EQ(doc.flags & 1, 1);
+    EXPECT_TRUE(doc.x.IsCopyProtected());
+    EXPECT_EQ(doc.x.SetPassword(1, u"wrong"), 2050);
+    EXPECT_EQ(doc.x.SetPassword(1, u"owner"), 0);
+    EXPECT_FALSE(doc.x.IsCopyProtected());
+}
+
+TEST(PathwenOpen, UserPasswordIsNeeded)
+{
+    for (testsupport::Cipher cipher : {testsupport::Cipher::RC4_40, testsupport::Cipher::AES_128, testsupport::Cipher::AES_256}) {
+        OpenPdf doc(encrypted({.userPassword = "user", .ownerPassword = "owner", .cipher = cipher}));
+        EXPECT_EQ(doc.result, 2049);
+        EXPECT_EQ(doc.flags, 2);
+        EXPECT_NE(doc.x.SetPassword(2, u"nope"), 0);
+        ASSERT_EQ(doc.x.SetPassword(2, u"user"), 0);
+        const PageWalk w = doc.walk();
+        ASSERT_EQ(w.texts.size(), 1u);
+        EXPECT_EQ(utf8(w.texts[0].text), "secret");
+    }
+}
+
+TEST(PathwenOpen, VersionOutsidePdf1IsZero)
+{
+    PdfBuilder pdf = onePage("");
+    pdf.version("2.0");
+    OpenPdf doc(pdf);
+    EXPECT_EQ(doc.result, 0);
+    EXPECT_EQ(doc.x.GetPdfVersion(), 0u);
+    pdf.version("1.4");
+    OpenPdf old(pdf);
+    EXPECT_EQ(old.x.GetPdfVersion(), 104u);
+}
+
+TEST(PathwenOpen, DamagedInputFailsCleanly)
+{
+    const std::string good = onePage("BT /F1 12 Tf 72 720 Td (text) Tj ET 0 0 10 10 re f").bytes();
+    const std::vector<std::string> inputs = {
+        "", "not a pdf at all", testsupport::damage::truncated(good, 0.1), testsupport::damage::truncated(good, 0.6),
+        testsupport::damage::brokenXref(good), testsupport::damage::overwritten(good, good.size() / 2, "\x00\xff<<>>[[(")};
+    for (const std::string& bytes : inputs) {
+        OpenPdf doc(bytes);
+        if (doc.result != 0) continue; // an error result is fine; a crash is not
+        for (int p = 1; p <= doc.x.GetPageCount(); ++p) doc.walk(p);
+        doc.x.GetDocumentInfo();
+        doc.x.GetOutlineCount();
+    }
+}
+
+TEST(PathwenOpen, CallsWithoutADocumentAreHarmless)
+{
+    QXPDFExplorer x;
+    x.ClosePdfFile();
+    EXPECT_EQ(x.GetPageCount(), 0);
+    EXPECT_EQ(x.BeginPage(1), -1);
+    EXPECT_EQ(x.LoadContents(), QXPW_ContentEnd);
+    EXPECT_NE(x.GetText(), nullptr);
+    EXPECT_NE(x.GetDocumentInfo(), nullptr);
+    EXPECT_EQ(x.GetOutlineCount(), 0);
+    EXPECT_EQ(x.GetThread(0).beadCount, 0);
+}
+
+TEST(PathwenOpen, SecondOpenReplacesTheFirst)
+{
+    std::istringstream a(onePage("").bytes());
+    PdfBuilder two;
+    two.addPage({});
+    two.addPage({});
+    std::istringstream b(two.bytes());
+    QXPDFExplorer x;
+    int flags = 0;
+    ASSERT_EQ(x.OpenPdfFile(a, flags, 0), 0);
+    ASSERT_EQ(x.OpenPdfFile(b, flags, 0), 0);
+    EXPECT_EQ(x.GetPageCount(), 2);
+    EXPECT_EQ(x.ClosePdfFile(), 0);
+}
+
+TEST(PathwenDocInfo, Fields)
+{
+    PdfBuilder pdf = onePage("");
+    pdf.info("Title", "Über Titel").info("Author", "A").info("Subject", "S").info("Keywords", "K");
+    pdf.info("Creator", "C").info("Producer", "P").info("CreationDate", "D:20240102030405+09'00'");
+    pdf.info("ModDate", "D:2024");
+    pdf.infoRaw("Trapped", "/True");
+    OpenPdf doc(pdf);
+    const CQXPW_DocInfo& i = *doc.x.GetDocumentInfo();
+    EXPECT_EQ(utf8(i.title), "Über Titel");
+    EXPECT_EQ(utf8(i.author), "A");
+    EXPECT_EQ(utf8(i.subject), "S");
+    EXPECT_EQ(utf8(i.keywords), "K");
+    EXPECT_EQ(utf8(i.creator), "C");
+    EXPECT_EQ(utf8(i.producer), "P");
+    EXPECT_EQ(utf8(i.creationDate), "2024-01-02T03:04:05+09:00");
+    EXPECT_EQ(utf8(i.modDate), "2024");
+    EXPECT_EQ(utf8(i.trapped), "True");
+}
+
+TEST(PathwenDocInfo, MissingInfoLeavesTheRecordEmpty)
+{
+    OpenPdf doc(onePage(""));
+    const CQXPW_DocInfo& i = *doc.x.GetDocumentInfo();
+    EXPECT_TRUE(i.title.isEmpty());
+    EXPECT_TRUE(i.trapped.isEmpty());
+}
+
+TEST(PathwenMetadata, XmpStream)
+{
+    PdfBuilder pdf = onePage("");
+    pdf.xmpMetadata("<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
+    OpenPdf doc(pdf);
+    const unsigned char* data = nullptr;
+    const int n = doc.x.GetMetaData(&data);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), n), "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
+
+    OpenPdf none(onePage(""));
+    unsigned char* untouched = reinterpret_cast<unsigned char*>(&none);
+    EXPECT_EQ(none.x.GetMetaData(&untouched), 0);
+    EXPECT_EQ(untouched, reinterpret_cast<unsigned char*>(&none));
+}
+
+TEST(PathwenEmbedded, NamesAndData)
+{
+    PdfBuilder pdf = onePage("");
+    pdf.embeddedFile({.name = "b.txt", .data = "second"});
+    pdf.embeddedFile({.name = "a.csv", .fileName = "tables.csv", .data = "x,y\n"});
+    pdf.embeddedFilesPerLeaf(1);
+    OpenPdf doc(pdf);
+    ASSERT_EQ(doc.x.GetEmbeddedFileCount(), 2);
+    icu::UnicodeString name, spec;
+    const unsigned char* data = nullptr;
+    int n = doc.x.GetEmbeddedFile(0, name, spec, &data);
+    EXPECT_EQ(utf8(name), "a.csv");
+    EXPECT_EQ(utf8(spec), "tables.csv");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), n), "x,y\n");
+    n = doc.x.GetEmbeddedFile(1, name, spec, &data);
+    EXPECT_EQ(utf8(name), "b.txt");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), n), "second");
+
+    name = u"kept";
+    EXPECT_EQ(doc.x.GetEmbeddedFile(2, name, spec, &data), 0);
+    EXPECT_EQ(utf8(name), "kept");
+    EXPECT_EQ(doc.x.GetEmbeddedFile(-1, name, spec, &data), 0);
+}
+
+} // namespace
