@@ -59,7 +59,11 @@ bool TextRunBuilder::build(const QXPDFNS::QXPDFOperatorShowText& op, const QXPDF
     const double ts_rise = ts.getRise();
     const Affine tmCtm = Affine::from(ts.getTextMatrix()) * Affine::from(state.getCTM());
     const Affine m = Affine{tfs * th, 0, 0, tfs, 0, ts_rise} * tmCtm;
-    const PagePoint origin = space.mapPoint(m, 0, 0);
+    // A TJ that starts with an adjustment shows its first glyph that much further on.
+    double lead = 0;
+    if (op.isA(QXPDFNS::QXPDFOperatorShowText2::TYPE_ID))
+        lead = -static_cast<const QXPDFNS::QXPDFOperatorShowText2&>(op).getLeadingAdjustment() / 1000.0;
+    const PagePoint origin = font->isVertical() ? space.mapPoint(m, 0, lead) : space.mapPoint(m, lead, 0);
     run.originX = origin.x;
     run.originY = origin.y;
 

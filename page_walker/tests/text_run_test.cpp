@@ -63,6 +63,16 @@ TEST(PathwenText, TJAdjustmentsMoveTheOffsets)
     EXPECT_TRUE(r.shownByTJ);
 }
 
+TEST(PathwenText, LeadingTJAdjustmentMovesTheOrigin)
+{
+    OpenPdf doc(onePage("BT /F1 10 Tf 2 0 0 2 100 100 Tm [-1000 (A) -500 (B)] TJ (C) Tj ET"));
+    const PageWalk w = doc.walk();
+    ASSERT_EQ(w.texts.size(), 2u);
+    EXPECT_NEAR(w.texts[0].originX, 120, 1e-3);
+    EXPECT_NEAR(w.texts[0].totalWidth, 2 * (6.67 + 5 + 6.67), 1e-3);
+    EXPECT_NEAR(w.texts[1].originX, w.texts[0].originX + w.texts[0].totalWidth, 1e-3);
+}
+
 TEST(PathwenText, RotationsKeepWidthsAndSizes)
 {
     // The same run turned by several angles has the same width and size every time.
