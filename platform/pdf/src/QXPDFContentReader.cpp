@@ -83,6 +83,7 @@ QXPDFContentReader::QXPDFContentReader() : m_gs(new QXPDFGraphicState()) {}
 
 void QXPDFContentReader::setup(Setup setup) {
     m_setup = std::move(setup);
+    if (!m_setup.budget) m_setup.budget = std::make_shared<Budget>();
     m_lexer.reset(m_setup.bytes);
     m_damaged = m_setup.damaged;
     m_gs = m_setup.initialState ? m_setup.initialState : QXPtr<QXPDFGraphicState>(new QXPDFGraphicState());
@@ -603,7 +604,7 @@ QXPtr<QXPDFOperator> QXPDFContentReader::makeOperator(E op, std::string_view key
 QXPtr<QXPDFOperator> QXPDFContentReader::next(uint32_t mask) {
     applyDeferred();
     while (!m_atEnd) {
-        if (m_opNo >= kMaxOperators) {
+        if (m_opNo >= kMaxOperators || --m_setup.budget->operators < 0) {
             m_damaged = true;
             m_atEnd = true;
             break;

@@ -22,6 +22,14 @@ public:
     static constexpr int kMaxSaveDepth = 1024;          // q levels kept; deeper ones are counted only
     static constexpr int kMaxOperators = 20000000;      // operators read per content
 
+    // The work allowed for one page: its content and every form read from it share it, so forms
+    // that invoke each other many times over cannot make a walk endless.
+    struct Budget {
+        static constexpr long long kFormEntryCost = 2000; // operators charged for entering a form
+        long long operators = 100000000;
+        long long bytes = 1LL << 30; // decoded form data
+    };
+
     struct Setup {
         std::shared_ptr<QXPDFDocData> doc;
         std::string bytes;
@@ -31,6 +39,7 @@ public:
         QXCommonNS::QXPtr<QXPDFForm> form;
         QXPDFContent* parent = nullptr; // not owned: the caller keeps the invoking content
         std::vector<QPDFObjGen> formChain; // the forms being read, outermost first
+        std::shared_ptr<Budget> budget;    // null: a budget of its own
         bool damaged = false;
     };
 
@@ -51,6 +60,7 @@ public:
     const QXCommonNS::QXPtr<QXPDFForm>& form() const { return m_setup.form; }
     QXPDFContent* parent() const { return m_setup.parent; }
     const std::vector<QPDFObjGen>& formChain() const { return m_setup.formChain; }
+    const std::shared_ptr<Budget>& budget() const { return m_setup.budget; }
     QPDFObjectHandle resources() const { return m_setup.resources; }
     QXCommonNS::QXPtr<QXPDFFont> lookupFont(const std::string& name);
 

@@ -51,7 +51,10 @@ QXPtr<QXPDFContent> formContent(const std::shared_ptr<QXPDFDocData>& doc, QXPDFF
     QPDFObjGen og = util::objGen(form->getHandle());
     std::vector<QPDFObjGen> chain;
     QXPtr<QXPDFGraphicState> state;
+    std::shared_ptr<QXPDFContentReader::Budget> budget;
     if (parent) {
+        budget = parent->reader().budget();
+        if (budget && (budget->operators <= 0 || budget->bytes <= 0)) return nullptr;
         chain = parent->reader().formChain();
         if (int(chain.size()) >= QXPDF_MAX_FORM_DEPTH) return nullptr;
         if (og.isIndirect() && std::find(chain.begin(), chain.end(), og) != chain.end()) return nullptr;
@@ -69,6 +72,7 @@ QXPtr<QXPDFContent> formContent(const std::shared_ptr<QXPDFDocData>& doc, QXPDFF
     setup.parent = parent;
     setup.formChain = std::move(chain);
     setup.initialState = state;
+    setup.budget = budget;
     QPDFObjectHandle res = util::get(form->getHandle(), "Resources");
     setup.resources = util::isDict(res) ? res : fallbackResources;
     bool complete = false;
@@ -76,6 +80,10 @@ QXPtr<QXPDFContent> formContent(const std::shared_ptr<QXPDFDocData>& doc, QXPDFF
         setup.damaged = true;
     if (!complete) setup.damaged = true;
     if (doc) doc->drainWarnings();
+    if (budget) {
+        budget->bytes -= static_cast<long long>(setup.bytes.size());
+        budget->operators -= QXPDFContentReader::Budget::kFormEntryCost;
+    }
     return makeContent(std::move(setup));
 }
 

@@ -312,6 +312,35 @@ TEST(QXPDFContent, FormCyclesAndDeepNestingAreNotEntered) {
     EXPECT_EQ(entered, 1); // the form itself once; its call of itself is refused
 }
 
+TEST(QXPDFContent, FormsInvokingEachOtherManyTimesOverStopWithinTheBudget) {
+    // Each form draws the next ten times: a million form readings at depth six.
+    testsupport::PdfBuilder b;
+    std::string tenTimes;
+    for (int i = 0; i < 10; ++i) tenTimes += "/Next Do ";
+    testsupport::Ref next = b.form({.content = "0 0 1 1 re f"});
+    for (int level = 0; level < 6; ++level)
+        next = b.form({.content = tenTimes, .resources = testsupport::Resources().xobject("Next", next)});
+    b.resources().xobject("Top", next);
+    QXPtr<QXPDF> pdf;
+    auto page = pageContent(b, "/Top Do", &pdf);
+    auto p = pdf->getPage(1);
+    std::vector<QXPtr<QXPDFContent>> stack{page};
+    long entered = 0;
+    while (!stack.empty()) {
+        auto op = stack.back()->nextOperator(OC_XObjectForm);
+        if (!op) {
+            stack.pop_back();
+            continue;
+        }
+        if (auto inner = p->beginContent(QXPtr<QXPDFOperatorXObjectForm>(op)->getForm().get(), stack.back().get())) {
+            ++entered;
+            stack.push_back(inner);
+        }
+    }
+    EXPECT_GT(entered, 1000);
+    EXPECT_LT(entered, 100000);
+}
+
 TEST(QXPDFContent, InlineImagesAreThreeOperatorsWithTheirData) {
     testsupport::PdfBuilder b;
     // Binary data that holds "EI" in the middle: the sample count finds the real end.

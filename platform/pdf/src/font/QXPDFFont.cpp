@@ -554,13 +554,15 @@ QXPtr<QXPDFFont> QXPDFFont::create(const QXPDFObject& fontDict, const QXPDFName&
                 f->embedded = di.embedded;
                 f->symbolic = di.symbolic;
             }
-            if (f->ordering.empty() || f->ordering == "Identity") {
-                if (!f->encoding->ordering().empty() && f->encoding->ordering() != "Identity") {
-                    f->registry = f->encoding->registry();
-                    f->ordering = f->encoding->ordering();
-                }
+            // The character collection for the CID-to-Unicode table: the descendant's, or the
+            // encoding CMap's when the descendant only says Identity (reported as it is).
+            std::string registry = f->registry, ordering = f->ordering;
+            if ((ordering.empty() || ordering == "Identity") && !f->encoding->ordering().empty() &&
+                f->encoding->ordering() != "Identity") {
+                registry = f->encoding->registry();
+                ordering = f->encoding->ordering();
             }
-            if (f->registry == "Adobe") f->cidToUnicode = cidtounicode::table("Adobe-" + f->ordering);
+            if (registry == "Adobe") f->cidToUnicode = cidtounicode::table("Adobe-" + ordering);
             return QXPtr<QXPDFFont>(new QXPDFFontType0(std::move(f)));
         }
         case QXPDFNameEnum::Type3:
