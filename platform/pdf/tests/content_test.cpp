@@ -159,6 +159,11 @@ TEST(QXPDFContent, ColoursInTheirSpaces) {
                                     "/C0 [0 0 0 0] /C1 [0 1 1 0] /N 1 >>]");
     b.resources().colorSpace("CS2", "[/ICCBased << /N 3 >>]");
     b.resources().colorSpace("CS3", "[/Pattern /DeviceRGB]");
+    auto calculator = b.stream("<< /FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1] >>", "{ dup 0 exch }");
+    b.resources().colorSpace("CS4", "[/Separation /Magenta /DeviceRGB " + testsupport::objRef(calculator) + "]");
+    b.resources().colorSpace("CS5", "[/Lab << /WhitePoint [0.9505 1 1.089] >>]");
+    b.resources().colorSpace("CS6", "[/DeviceN [/C /M] /DeviceCMYK << /FunctionType 4 /Domain [0 1 0 1] "
+                                    "/Range [0 1 0 1 0 1 0 1] >>]");
     b.resources().pattern("P0", "<< /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB "
                                 "/Coords [0 0 1 0] /Function << /FunctionType 2 /Domain [0 1] /N 1 >> >> >>");
     struct Case { std::string ops; uint32_t rgb; E family; bool pattern; };
@@ -173,6 +178,10 @@ TEST(QXPDFContent, ColoursInTheirSpaces) {
         {"/CS2 cs 0 0 1 scn", 0x0000FF, E::ICCBased, false},
         {"/Pattern cs /P0 scn", 0x000000, E::Pattern, true},
         {"/CS3 cs 1 1 0 /P0 scn", 0xFFFF00, E::Pattern, true},
+        {"/CS4 cs 1 scn", 0xFF00FF, E::Separation, false},     // PostScript calculator tint transform
+        {"/CS4 cs 0.5 scn", 0x800080, E::Separation, false},
+        {"/CS5 cs 100 0 0 scn", 0xFFFFFF, E::Lab, false},
+        {"/CS6 cs 1 1 scn", 0x000000, E::DeviceN, false},     // no usable function: the tints as gray
     };
     for (const auto& k : cases) {
         auto copy = b;

@@ -166,6 +166,39 @@ TEST(QXPDFFont, PredefinedJapaneseCMapsWithoutEmbedding) {
     EXPECT_EQ(f.font->getCID(0x8ABF), 1533u); // 漢 in Adobe-Japan1
 }
 
+TEST(QXPDFFont, EmbeddedEncodingCMapUsingAPredefinedOne) {
+    struct Case { std::string cmap; uint32_t code; int bytes; uint32_t cid; };
+    PdfBuilder b;
+    auto cmap = b.stream("<< /Type /CMap /CMapName /Custom >>",
+                         "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                         "/90ms-RKSJ-H usecmap\n"
+                         "1 begincidchar <41> 9999 endcidchar\n"
+                         "endcmap CMapName currentdict /CMap defineresource pop end end\n");
+    b.addFont("F1", CidFont{.embed = false, .encoding = "Identity-H",
+                            .extra = "<< /Encoding " + testsupport::objRef(cmap) + " >>"});
+    auto f = loadFont(b);
+    ASSERT_TRUE(f.font);
+    std::vector<QXPDFCharCode> codes;
+    f.font->splitCodes("A\x8A\xBF", codes); // the codespace comes from the used CMap
+    ASSERT_EQ(codes.size(), 2u);
+    EXPECT_EQ(f.font->getCID(0x41), 9999u);   // its own mapping wins
+    EXPECT_EQ(f.font->getCID(0x8ABF), 1533u); // the rest comes from 90ms-RKSJ-H
+    EXPECT_EQ(text(*f.font, "\x8A\xBF"), "漢");
+
+    // A CMap that uses itself, or a name that is no CMap, maps nothing more and ends.
+    for (std::string use : {"/Custom2", "/..#2F..#2Fetc#2Fpasswd", "/Identity-H"}) {
+        PdfBuilder c;
+        auto self = c.stream("<< /Type /CMap >>", "/CMapName /Custom2 def " + use + " usecmap "
+                                                  "1 begincodespacerange <00> <FF> endcodespacerange");
+        c.addFont("F1", CidFont{.embed = false, .extra = "<< /Encoding " + testsupport::objRef(self) + " >>"});
+        auto g = loadFont(c);
+        ASSERT_TRUE(g.font) << use;
+        codes.clear();
+        g.font->splitCodes("ab", codes);
+        EXPECT_EQ(codes.size(), 2u) << use;
+    }
+}
+
 TEST(QXPDFFont, CIDWidthsAndVerticalMetrics) {
     PdfBuilder b;
     b.addFont("F1", CidFont{.embed = false, .encoding = "Identity-V", .defaultWidth = 800,

@@ -8,7 +8,9 @@
 // names, the built-in encodings of Symbol and ZapfDingbats, the font program's own cmap or
 // glyph names for embedded symbolic fonts); for Type 0 fonts, a predefined Unicode CMap
 // (UniJIS-UCS2-H ...) read backwards, else the CID through the character collection's
-// CID-to-Unicode table, else (Identity with an embedded TrueType program) the program's cmap.
+// CID-to-Unicode table (vertical presentation forms such as U+FE11 read as the ordinary
+// punctuation), else (Identity with an embedded TrueType program) the program's cmap. A
+// /ToUnicode given as the name Identity-H or Identity-V means the codes are UCS-2.
 // A code that no source maps gives U+FFFF.
 #pragma once
 
@@ -159,9 +161,10 @@ public:
     // False only when there is nothing to map (empty bytes). Unmapped codes give U+FFFF.
     bool getUnicodeString(std::string_view bytes, icu::UnicodeString& out,
                           std::vector<int>* countsPerCode = nullptr) const;
-    // The Unicode text of one code (may be empty or several units; U+FFFF when unmapped).
+    // The Unicode text of one code (may be empty or several units; U+FFFF when unmapped). For
+    // Type 0 fonts the code's length is the shortest codespace range that holds it.
     icu::UnicodeString getCodeUnicode(uint32_t code) const;
-    // The CID of a code (Type 0 fonts); the code itself for simple fonts.
+    // The CID of a code (Type 0 fonts, length as above); the code itself for simple fonts.
     uint32_t getCID(uint32_t code) const;
 
     // Horizontal width of a code in thousandths of text space (Type 3 widths go through the

@@ -243,6 +243,11 @@ void CMap::parseData(std::string_view data, int depth) {
             }
         }
     }
+    if (m_parent) {
+        // A CMap that uses another belongs to the same character collection.
+        if (m_registry.empty()) m_registry = m_parent->m_registry;
+        if (m_ordering.empty()) m_ordering = m_parent->m_ordering;
+    }
     std::stable_sort(m_cids.begin(), m_cids.end(), [](const CidRange& a, const CidRange& b) { return a.lo < b.lo; });
     std::stable_sort(m_unis.begin(), m_unis.end(), [](const UniRange& a, const UniRange& b) { return a.lo < b.lo; });
 }
@@ -303,6 +308,26 @@ void CMap::splitCodes(std::string_view bytes, std::vector<QXPDFCharCode>& out, i
         out.push_back({v, matched});
         p += size_t(matched);
     }
+}
+
+int CMap::codeLength(uint32_t code) const {
+    for (const CMap* m = this; m; m = m->m_parent.get()) {
+        if (m->m_codespace.empty()) continue;
+        for (int len = 1; len <= 4; ++len) {
+            if (len < 4 && code >= (1u << (8 * len))) continue;
+            for (const auto& r : m->m_codespace) {
+                if (r.bytes != len) continue;
+                bool ok = true;
+                for (int k = 0; k < len && ok; ++k) {
+                    uint8_t b = uint8_t(code >> (8 * (len - 1 - k)));
+                    ok = b >= r.low[k] && b <= r.high[k];
+                }
+                if (ok) return len;
+            }
+        }
+        break;
+    }
+    return 2;
 }
 
 bool CMap::lookupCID(uint32_t code, int byteCount, uint32_t& cid) const {

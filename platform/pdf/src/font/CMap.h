@@ -33,6 +33,9 @@ public:
     // Splits shown bytes into codes by the codespace ranges (of this CMap or the one it uses).
     // Without any range, codes are `fallbackBytes` long.
     void splitCodes(std::string_view bytes, std::vector<QXPDFCharCode>& out, int fallbackBytes = 2) const;
+    // The length of a code as the codespace ranges read it (the shortest that holds it), 2 when
+    // no range does.
+    int codeLength(uint32_t code) const;
     // The CID of a code of the given length; false when no range maps it.
     bool lookupCID(uint32_t code, int byteCount, uint32_t& cid) const;
     // The Unicode text (UTF-16) of a code; false when not mapped. Lengths are not compared.

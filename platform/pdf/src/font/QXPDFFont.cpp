@@ -638,8 +638,7 @@ void QXPDFFont::splitCodes(std::string_view bytes, std::vector<QXPDFCharCode>& o
 icu::UnicodeString QXPDFFont::getCodeUnicode(uint32_t code) const {
     std::u16string u;
     if (m_impl->type == QXPDFFontType::Type0) {
-        int bytes = code > 0xFFFFFF ? 4 : code > 0xFFFF ? 3 : 2;
-        u = m_impl->codeUnicode(code, bytes);
+        u = m_impl->codeUnicode(code, m_impl->encoding ? m_impl->encoding->codeLength(code) : 2);
     } else if (code < 256) {
         u = m_impl->unicode[code];
     }
@@ -649,7 +648,7 @@ icu::UnicodeString QXPDFFont::getCodeUnicode(uint32_t code) const {
 
 uint32_t QXPDFFont::getCID(uint32_t code) const {
     if (m_impl->type != QXPDFFontType::Type0) return code;
-    return m_impl->cidOf(code, code > 0xFFFFFF ? 4 : code > 0xFFFF ? 3 : 2);
+    return m_impl->cidOf(code, m_impl->encoding ? m_impl->encoding->codeLength(code) : 2);
 }
 
 bool QXPDFFont::getUnicodeString(std::string_view bytes, icu::UnicodeString& out, std::vector<int>* countsPerCode) const {
