@@ -72,7 +72,9 @@ static void BM_LayerAllOperators(benchmark::State& state) {
             }
         }
     }
-    state.counters["operators"] = benchmark::Counter(double(operators), benchmark::Counter::kIsIterationInvariantRate);
+    // Operators per second.
+    state.counters["operators"] =
+        benchmark::Counter(double(operators) / double(state.iterations()), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_LayerAllOperators)->Unit(benchmark::kMillisecond);
 

@@ -98,10 +98,13 @@ public:
     ~QXPDF() override;
     void setErrorListener(QXPDFErrorListener listener, void* userData);
 
-    // ICC profiles for colour conversion; the streams must live until the document is closed.
-    // Without them, the usual device formulas are used.
+    // ICC profiles of the output RGB and input CMYK devices, kept for callers that convert
+    // colours with them (getters below); the streams must live until the document is closed.
+    // This layer's own colour values (QXPDFColor) use the usual device formulas.
     void setOutputDeviceRGBColorProfile(std::istream* profile);
     void setInputDeviceCMYKColorProfile(std::istream* profile);
+    std::istream* getOutputDeviceRGBColorProfile() const { return m_rgbProfile; }
+    std::istream* getInputDeviceCMYKColorProfile() const { return m_cmykProfile; }
 
     // Opens from a stream (read to its end, or `length` bytes when not negative). `repair` lets
     // QPDF reconstruct damaged cross-reference data.

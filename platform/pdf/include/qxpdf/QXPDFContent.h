@@ -75,7 +75,8 @@ public:
     // What the content belongs to.
     QXCommonNS::QXPtr<QXPDFPage> getPage() const;
     QXCommonNS::QXPtr<QXPDFForm> getForm() const; // null for a page's own content
-    QXPDFContent* getParent() const;               // the content that invoked the form
+    // The content that invoked the form: not owned, valid while the caller keeps it.
+    QXPDFContent* getParent() const;
     int getFormDepth() const;                      // 0 for a page's content
     // The resource dictionary operators are resolved in (null when none).
     QXCommonNS::QXPtr<QXPDFObject> getResources() const;

@@ -50,7 +50,9 @@ public:
     // Reads a form XObject invoked from `parent` (null: from this page's initial state): the
     // form's state starts as the parent's current state with the form matrix concatenated; the
     // form's own resources apply (the page's when it has none). Null when the form is nested
-    // deeper than QXPDF_MAX_FORM_DEPTH or already being read by one of the parents (a cycle).
+    // deeper than QXPDF_MAX_FORM_DEPTH or already being read by one of the parents (a cycle), or
+    // when the page's work budget (shared by its content and every form read from it) is spent.
+    // The parent is not owned: the caller keeps it while the form's content is read.
     QXCommonNS::QXPtr<QXPDFContent> beginContent(QXPDFForm* form, QXPDFContent* parent);
 
     // The page's effective /Resources (inherited); null when none.
