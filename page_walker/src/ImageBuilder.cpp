@@ -36,6 +36,13 @@ void ImageBuilder::place(const QXPDFNS::QXPDFGraphicState& state, const PageSpac
     image.clips = std::move(clips);
 }
 
+void ImageBuilder::setBytes(CQXPW_Image& image)
+{
+    if (m_bytes->getSize() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) m_bytes->bytes().clear();
+    image.data = m_bytes->isEmpty() ? nullptr : m_bytes->getData();
+    image.dataSize = static_cast<int32_t>(m_bytes->getSize());
+}
+
 void ImageBuilder::setData(const QXPDFNS::QXPDFImage* picture, QXPDFImageDataKind kind, CQXPW_Image& image)
 {
     // Decoded samples are handed on as a PNG file, so that every image is a complete file.
@@ -48,9 +55,23 @@ void ImageBuilder::setData(const QXPDFNS::QXPDFImage* picture, QXPDFImageDataKin
     } else {
         image.imageKind = imageKindOf(kind);
     }
-    if (m_bytes->getSize() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) m_bytes->bytes().clear();
-    image.data = m_bytes->isEmpty() ? nullptr : m_bytes->getData();
-    image.dataSize = static_cast<int32_t>(m_bytes->getSize());
+    setBytes(image);
+}
+
+void ImageBuilder::remember(const ObjectKey& key, const Encoded& e)
+{
+    const size_t size = e.bytes->getSize();
+    if (size > CacheBytes / 4) return;
+    while (m_cacheSize + size > CacheBytes && !m_cacheOrder.empty()) {
+        auto it = m_cache.find(m_cacheOrder.front());
+        m_cacheSize -= it->second.bytes->getSize();
+        m_cache.erase(it);
+        m_cacheOrder.pop_front();
+    }
+    if (m_cache.emplace(key, e).second) {
+        m_cacheOrder.push_back(key);
+        m_cacheSize += size;
+    }
 }
 
 bool ImageBuilder::build(const QXPDFNS::QXPDFOperator& op, const QXPDFNS::QXPDFGraphicState& state,
@@ -64,10 +85,24 @@ bool ImageBuilder::build(const QXPDFNS::QXPDFOperator& op, const QXPDFNS::QXPDFG
         image.height = x.getHeight();
         image.objectNo = x.getObjectId().objectNumber;
         image.colorSpace = x.getColorSpace().getValue();
-        m_bytes = QXCommonNS::makeQX<QXPDFNS::QXPDFBuffer>();
-        const QXPDFImageDataKind kind = x.getResultStream(*m_bytes);
+        const QXPDFNS::QXPDFObjectIdPair id = x.getObjectId();
+        const ObjectKey key{id.objectNumber, id.generation};
+        if (auto it = m_cache.find(key); id.isIndirect() && it != m_cache.end()) {
+            m_bytes = it->second.bytes;
+            image.imageKind = it->second.kind;
+            setBytes(image);
+            return true;
+        }
         QXCommonNS::QXPtr<QXPDFNS::QXPDFImage> picture = x.getImage();
-        setData(picture.get(), kind, image);
+        m_bytes = QXCommonNS::makeQX<QXPDFNS::QXPDFBuffer>();
+        if (picture && PngEncoder::wrapFlateData(*picture, m_bytes->bytes())) {
+            image.imageKind = QXPW_ImagePNG;
+            setBytes(image);
+        } else {
+            const QXPDFImageDataKind kind = x.getResultStream(*m_bytes);
+            setData(picture.get(), kind, image);
+        }
+        if (id.isIndirect()) remember(key, Encoded{m_bytes, image.imageKind});
         return true;
     }
     if (op.isA(QXPDFNS::QXPDFOperatorInlineImageData::TYPE_ID)) {

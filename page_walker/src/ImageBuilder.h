@@ -1,6 +1,9 @@
 // Image operators (Do of an image XObject, inline image data) into image records.
 #pragma once
 
+#include <deque>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include <qxcommon/QXRCObject.h>
@@ -24,12 +27,26 @@ public:
     // The record's imageKind for the PDF layer's kind of data.
     static int imageKindOf(QXPDFNS::QXPDFImageDataKind kind);
 
+    // Encoded image XObjects are kept up to this many bytes, so that an image drawn on many pages
+    // is decoded once.
+    static constexpr size_t CacheBytes = 64u << 20;
+
 private:
+    struct Encoded {
+        QXCommonNS::QXPtr<QXPDFNS::QXPDFBuffer> bytes;
+        int kind = 0;
+    };
+    using ObjectKey = std::pair<int, int>;
+    void remember(const ObjectKey& key, const Encoded& e);
+    void setBytes(CQXPW_Image& image);
     void place(const QXPDFNS::QXPDFGraphicState& state, const PageSpace& space, const ItemHead& head,
                const std::vector<CQXPW_Clipping>& clipList, CQXPW_Image& image);
     void setData(const QXPDFNS::QXPDFImage* picture, QXPDFNS::QXPDFImageDataKind kind, CQXPW_Image& image);
 
     QXCommonNS::QXPtr<QXPDFNS::QXPDFBuffer> m_bytes;
+    std::map<ObjectKey, Encoded> m_cache;
+    std::deque<ObjectKey> m_cacheOrder; // oldest first
+    size_t m_cacheSize = 0;
 };
 
 } // namespace Pathwen

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 #include <qxpdf/QXPDFPage.h>
 
@@ -17,10 +19,48 @@ using QXPDFNS::QXPDFOutlineItem;
 
 namespace {
 
+// Named destinations, read once for the whole table: through the catalog's /Dests dictionary
+// (names) and the /Dests name tree (names and strings).
+class NamedDestinations {
+public:
+    explicit NamedDestinations(const QXPDFNS::QXPDF& pdf) : m_pdf(pdf) {}
+
+    // The explicit destination array of a name or string; null when unknown.
+    QXPtr<QXPDFObject> resolve(const QXPDFObject& key)
+    {
+        QXPtr<QXPDFObject> value;
+        if (key.isName()) {
+            if (QXPtr<QXPDFObject> catalog = m_pdf.getCatalog())
+                if (QXPtr<QXPDFObject> dests = m_pdf.lookupDictionary(*catalog, QXPDFNameEnum::Dests))
+                    value = m_pdf.lookupDictionary(*dests, key.getPDFName());
+        }
+        if (!value) {
+            load();
+            const auto it = m_tree.find(key.isName() ? key.getPDFName().getText() : key.getStringBytes());
+            if (it != m_tree.end()) value = it->second;
+        }
+        if (value && value->isDictionary()) value = m_pdf.lookupDictionary(*value, QXPDFName("D"));
+        return value && value->isArray() ? value : nullptr;
+    }
+
+private:
+    void load()
+    {
+        if (m_loaded) return;
+        m_loaded = true;
+        QXPtr<QXPDFNS::QXPDFNameTree> tree = m_pdf.getNameTree(QXPDFNameEnum::Dests);
+        for (int i = 0; tree && i < tree->getCount(); ++i) m_tree.emplace(tree->getKeyBytes(i), tree->getValue(i));
+    }
+
+    const QXPDFNS::QXPDF& m_pdf;
+    bool m_loaded = false;
+    std::unordered_map<std::string, QXPtr<QXPDFObject>> m_tree;
+};
+
 class Builder {
 public:
     Builder(const QXPDFNS::QXPDF& pdf, int targetBoxType, OutlineTable& table)
-        : m_pdf(pdf), m_targetBoxType(targetBoxType), m_table(table)
+        : m_pdf(pdf), m_targetBoxType(targetBoxType), m_table(table), m_names(pdf)
     {
     }
 
@@ -73,7 +113,7 @@ private:
     {
         QXPtr<QXPDFObject> explicitDest;
         if (d->isArray()) explicitDest = d;
-        else if (d->isName() || d->isString()) explicitDest = m_pdf.resolveNamedDestination(*d);
+        else if (d->isName() || d->isString()) explicitDest = m_names.resolve(*d);
         else if (d->isDictionary()) explicitDest = m_pdf.lookupDictionary(*d, QXPDFName("D"));
         if (!explicitDest || !explicitDest->isArray() || explicitDest->getArraySize() < 2) return;
 
@@ -129,6 +169,7 @@ private:
     const QXPDFNS::QXPDF& m_pdf;
     int m_targetBoxType;
     OutlineTable& m_table;
+    NamedDestinations m_names;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "PngEncoder.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstring>
@@ -83,7 +84,99 @@ bool isRGBFamily(const QXPDFNS::QXPDFName& f, int n)
     return f == QXPDFNameEnum::DeviceRGB || f == QXPDFNameEnum::CalRGB || (f == QXPDFNameEnum::ICCBased && n == 3);
 }
 
+// The decode array given, or none when it is absent or the default one.
+bool hasOwnDecode(const QXPDFNS::QXPDFImage& image, int n, unsigned maxValue, bool indexed)
+{
+    auto d = image.getDecode();
+    if (!d || !d->isArray()) return false;
+    if (d->getArraySize() < 2 * n) return true;
+    for (int i = 0; i < n; ++i) {
+        const double lo = d->getArrayItem(2 * i)->getNumber(), hi = d->getArrayItem(2 * i + 1)->getNumber();
+        if (lo != 0 || hi != (indexed ? double(maxValue) : 1.0)) return true;
+    }
+    return false;
+}
+
+long long intEntry(const QXPDFNS::QXPDFObject* dict, const char* key, long long fallback)
+{
+    if (!dict) return fallback;
+    auto v = dict->getKey(QXPDFNS::QXPDFName(key));
+    return v && v->isNumber() ? v->getInteger() : fallback;
+}
+
+void appendU32(std::string& out, uint32_t v)
+{
+    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    out.append(b, 4);
+}
+
+void appendChunk(std::string& out, const char* type, std::string_view data)
+{
+    appendU32(out, static_cast<uint32_t>(data.size()));
+    const size_t start = out.size();
+    out.append(type, 4);
+    out.append(data);
+    const auto* p = reinterpret_cast<const Bytef*>(out.data() + start);
+    appendU32(out, static_cast<uint32_t>(crc32(0, p, static_cast<uInt>(out.size() - start))));
+}
+
 } // namespace
+
+bool PngEncoder::wrapFlateData(const QXPDFNS::QXPDFImage& image, std::string& png)
+{
+    if (image.isInline() || image.isImageMask()) return false;
+    const auto& filters = image.getFilters();
+    if (filters.size() != 1 || filters[0] != QXPDFNameEnum::FlateDecode) return false;
+    const auto& space = image.getColorSpace();
+    if (!space) return false;
+    const int width = image.getWidth(), height = image.getHeight(), bpc = image.getBitsPerComponent();
+    const int n = space->getColorComponentCount();
+    if (width <= 0 || height <= 0 || width > (1 << 20) || height > (1 << 20)) return false;
+    const QXPDFNS::QXPDFName& family = space->getFamily();
+    const bool indexed = family == QXPDFNameEnum::Indexed;
+    int colorType;
+    if (isGrayFamily(family, n) && (bpc == 1 || bpc == 2 || bpc == 4 || bpc == 8 || bpc == 16)) colorType = 0;
+    else if (isRGBFamily(family, n) && (bpc == 8 || bpc == 16)) colorType = 2;
+    else if (indexed && (bpc == 1 || bpc == 2 || bpc == 4 || bpc == 8)) colorType = 3;
+    else return false;
+    const unsigned maxValue = (1u << bpc) - 1;
+    if (hasOwnDecode(image, n, maxValue, indexed)) return false;
+
+    // PNG predictors store what PNG stores: each row led by its filter type, then deflated.
+    QXCommonNS::QXPtr<QXPDFNS::QXPDFObject> parms = image.getDecodeParms();
+    if (!parms || !parms->isDictionary()) return false;
+    if (intEntry(parms.get(), "Predictor", 1) < 10 || intEntry(parms.get(), "Colors", 1) != n ||
+        intEntry(parms.get(), "BitsPerComponent", 8) != bpc || intEntry(parms.get(), "Columns", 1) != width)
+        return false;
+
+    std::string data;
+    QXCommonNS::QXPtr<QXPDFNS::QXPDFObject> stream = image.getQXPDFObject();
+    if (!stream || !stream->getRawStreamData(data) || data.size() < 2) return false;
+    const auto cmf = static_cast<unsigned char>(data[0]), flg = static_cast<unsigned char>(data[1]);
+    if ((cmf & 0x0F) != 8 || (cmf * 256 + flg) % 31 != 0 || (flg & 0x20)) return false; // a plain zlib stream
+
+    std::string out;
+    out.reserve(data.size() + 1024);
+    out = "\x89PNG\r\n\x1a\n";
+    std::string header;
+    appendU32(header, static_cast<uint32_t>(width));
+    appendU32(header, static_cast<uint32_t>(height));
+    header += char(bpc), header += char(colorType), header += '\0', header += '\0', header += '\0';
+    appendChunk(out, "IHDR", header);
+    if (colorType == 3) {
+        std::string palette;
+        for (unsigned i = 0; i <= maxValue; ++i) {
+            const float index = float(i);
+            const uint32_t rgb = space->toRGB(&index, 1);
+            palette += char(rgb >> 16), palette += char(rgb >> 8), palette += char(rgb);
+        }
+        appendChunk(out, "PLTE", palette);
+    }
+    appendChunk(out, "IDAT", data);
+    appendChunk(out, "IEND", {});
+    png = std::move(out);
+    return true;
+}
 
 bool PngEncoder::encode(const QXPDFNS::QXPDFImage& image, std::string_view samples, std::string& png)
 {

@@ -173,6 +173,23 @@ INSTANTIATE_TEST_SUITE_P(
                  0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(PathwenOutlines, NamedDestinationsInTheCatalogAndTheNameTree)
+{
+    PdfBuilder pdf = pages(3);
+    pdf.namedDestination("old", Dest{2, "/FitH 700"}, true);
+    pdf.namedDestination("new", Dest{3, "/FitV 30"});
+    pdf.outlines({OutlineItem{.title = "a", .namedDest = "old"}, OutlineItem{.title = "b", .namedDest = "new"},
+                  OutlineItem{.title = "c", .namedDest = "missing"}});
+    OpenPdf doc(pdf);
+    ASSERT_EQ(doc.x.GetOutlineCount(), 4);
+    EXPECT_EQ(doc.x.GetOutline(1)->destPageNo, 2);
+    EXPECT_DOUBLE_EQ(doc.x.GetOutline(1)->top, 142);
+    EXPECT_EQ(doc.x.GetOutline(2)->destPageNo, 3);
+    EXPECT_DOUBLE_EQ(doc.x.GetOutline(2)->left, 30);
+    EXPECT_EQ(doc.x.GetOutline(3)->destPageNo, 0);
+    EXPECT_TRUE(doc.x.GetOutline(3)->destType.isEmpty());
+}
+
 TEST(PathwenOutlines, RemoteGoToKeepsTheFile)
 {
     PdfBuilder pdf = pages(1);

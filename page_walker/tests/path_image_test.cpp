@@ -2,6 +2,7 @@
 #include "WalkerFixture.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <qxpdf/QXPDFName.h>
 
@@ -204,6 +205,56 @@ TEST(PathwenImages, DecodedSamplesAreHandedOnAsPng)
         EXPECT_EQ(h.colorType, cases[i].colorType);
         EXPECT_EQ(size_t(w.images[0].dataSize), w.imageBytes[0].size());
     }
+}
+
+// The pixels of a PNG as 8-bit RGB, or empty when it cannot be read.
+std::string pngPixels(const std::string& bytes)
+{
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) return {};
+    img.format = PNG_FORMAT_RGB;
+    std::string out(PNG_IMAGE_SIZE(img), '\0');
+    if (!png_image_finish_read(&img, nullptr, out.data(), 0, nullptr)) out.clear();
+    png_image_free(&img);
+    return out;
+}
+
+std::string deflate(const std::string& data)
+{
+    uLongf size = compressBound(data.size());
+    std::string out(size, '\0');
+    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()), data.size());
+    out.resize(size);
+    return out;
+}
+
+TEST(PathwenImages, FlateWithPngPredictorsIsWrappedAsItIs)
+{
+    // 3 x 2 RGB: rows led by PNG filter types 0 (none) and 2 (up).
+    const std::string row1 = std::string("\x00", 1) + "\x10\x20\x30\x40\x50\x60\x70\x80\x90";
+    const std::string row2 = std::string("\x02", 1) + std::string("\x01\x01\x01\x01\x01\x01\x01\x01\x01");
+    const std::string expected = "\x10\x20\x30\x40\x50\x60\x70\x80\x90\x11\x21\x31\x41\x51\x61\x71\x81\x91";
+    PdfBuilder pdf = onePage("q 10 0 0 10 0 0 cm /Im0 Do /Im1 Do /Im0 Do Q");
+    pdf.compress(false);
+    pdf.resources().xobject(
+        "Im0", pdf.stream("<< /Type /XObject /Subtype /Image /Width 3 /Height 2 /ColorSpace /DeviceRGB "
+                          "/BitsPerComponent 8 /Filter /FlateDecode /DecodeParms << /Predictor 15 /Colors 3 "
+                          "/Columns 3 >> >>",
+                          deflate(row1 + row2)));
+    // The same pixels without predictors go through decoding and encoding.
+    pdf.resources().xobject("Im1", pdf.stream("<< /Type /XObject /Subtype /Image /Width 3 /Height 2 "
+                                              "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode >>",
+                                              deflate(expected)));
+    OpenPdf doc(pdf);
+    const PageWalk w = doc.walk();
+    ASSERT_EQ(w.images.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(w.images[i].imageKind, QXPW_ImagePNG);
+        EXPECT_EQ(pngPixels(w.imageBytes[i]), expected) << i;
+    }
+    EXPECT_NE(w.imageBytes[0].find(deflate(row1 + row2)), std::string::npos); // the stream's own data
+    EXPECT_EQ(w.imageBytes[0], w.imageBytes[2]);
 }
 
 TEST(PathwenImages, JpegStaysJpeg)

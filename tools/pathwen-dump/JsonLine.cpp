@@ -1,5 +1,6 @@
 #include "JsonLine.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -95,8 +96,9 @@ std::string JsonLine::number(double value)
     if (!std::isfinite(value)) return "null";
     if (std::fabs(value) < 0.0005) value = 0; // no "-0"
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.3f", value);
-    std::string s = buf;
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 3);
+    std::string s(buf, r.ec == std::errc() ? r.ptr : buf);
+    if (s.empty()) return "null";
     while (!s.empty() && s.back() == '0') s.pop_back();
     if (!s.empty() && s.back() == '.') s.pop_back();
     return s;
