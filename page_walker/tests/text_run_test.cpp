@@ -179,6 +179,28 @@ TEST(PathwenText, CidCollectionOnlyForType0Fonts)
     EXPECT_TRUE(w.texts[1].fontInfo.cidOrdering.isEmpty());
 }
 
+TEST(PathwenText, VerticalRunsAdvanceDownTheirYAxis)
+{
+    if (testsupport::japaneseFontPath().empty()) GTEST_SKIP() << "no Japanese font on this machine";
+    const testsupport::EncodedText jp = testsupport::encodeIdentity(testsupport::japaneseFontPath(), "縦書き");
+    PdfBuilder pdf;
+    pdf.addFont("F1", testsupport::CidFont{.encoding = "Identity-V", .widths = jp.widths, .toUnicode = jp.toUnicode});
+    // Stretched across (x) and along (y): the advance follows the y axis only.
+    pdf.addPage({.contents = {"BT /F1 10 Tf 3 0 0 2 300 700 Tm " + jp.pdf() + " Tj ET"}});
+    OpenPdf doc(pdf);
+    const PageWalk w = doc.walk();
+    ASSERT_EQ(w.texts.size(), 1u);
+    const CQXPW_Text& r = w.texts[0];
+    EXPECT_EQ(utf8(r.text), "縦書き");
+    EXPECT_TRUE(r.fontInfo.vertical);
+    EXPECT_EQ(r.angle, 0);
+    ASSERT_EQ(r.glyphOffsets.size(), 3u);
+    EXPECT_NEAR(r.glyphOffsets[1], 20, 1e-3);
+    EXPECT_NEAR(r.glyphOffsets[2], 40, 1e-3);
+    EXPECT_NEAR(r.totalWidth, 60, 1e-3);
+    EXPECT_NEAR(r.fontSize, 20, 1e-3);
+}
+
 TEST(PathwenText, ActualTextReplacesTheMappedText)
 {
     const std::string content = "BT /F1 10 Tf /Span << /ActualText (fi) >> BDC [(f) -10 (i)] TJ [(x)] TJ EMC "
