@@ -26,6 +26,17 @@ std::string numbers(It first, It last)
 
 std::string numbers(std::initializer_list<double> values) { return numbers(values.begin(), values.end()); }
 
+// A JSON array of values that are already JSON texts.
+std::string jsonArray(std::initializer_list<std::string> items)
+{
+    std::string s = "[";
+    for (const std::string& item : items) {
+        if (s.size() > 1) s += ',';
+        s += item;
+    }
+    return s + "]";
+}
+
 std::string color(const QXCommonNS::QXColor& c)
 {
     char buf[16];
@@ -44,10 +55,14 @@ std::string segments(const std::vector<CQXPW_Operator>& path)
     for (size_t i = 0; i < path.size(); ++i) {
         const CQXPW_Operator& o = path[i];
         if (i) s += ',';
-        s += "[" + std::to_string(o.kind);
+        s += '[';
+        s += std::to_string(o.kind);
         const double pts[6] = {o.x1, o.y1, o.x2, o.y2, o.x3, o.y3};
         const int n = std::clamp(o.pointCount & 0xFF, 0, 3);
-        for (int k = 0; k < 2 * n; ++k) s += "," + JsonLine::number(pts[k]);
+        for (int k = 0; k < 2 * n; ++k) {
+            s += ',';
+            s += JsonLine::number(pts[k]);
+        }
         s += "]";
     }
     return s + "]";
@@ -58,7 +73,11 @@ std::string clips(const std::vector<CQXPW_Clipping>& list)
     std::string s = "[";
     for (size_t i = 0; i < list.size(); ++i) {
         if (i) s += ',';
-        s += "{\"kind\":" + std::to_string(list[i].kind) + ",\"path\":" + segments(list[i].path) + "}";
+        s += "{\"kind\":";
+        s += std::to_string(list[i].kind);
+        s += ",\"path\":";
+        s += segments(list[i].path);
+        s += '}';
     }
     return s + "]";
 }
@@ -122,7 +141,7 @@ std::string RecordFormatter::text(const CQXPW_Text& r)
         .raw("offsets", numbers(r.glyphOffsets.begin(), r.glyphOffsets.end()))
         .field("fill", color(r.state.fillColor));
     if (!r.fontInfo.cidRegistry.isEmpty() || !r.fontInfo.cidOrdering.isEmpty())
-        j.raw("cid", "[" + JsonLine::quote(r.fontInfo.cidRegistry) + "," + JsonLine::quote(r.fontInfo.cidOrdering) + "]");
+        j.raw("cid", jsonArray({JsonLine::quote(r.fontInfo.cidRegistry), JsonLine::quote(r.fontInfo.cidOrdering)}));
     if (!r.clips.empty()) j.raw("clips", clips(r.clips));
     return j.str();
 }
@@ -207,7 +226,11 @@ std::string RecordFormatter::thread(const CQXPW_Thread& t)
     for (size_t i = 0; i < t.beads.size(); ++i) {
         const CQXPW_Bead& b = t.beads[i];
         if (i) beads += ',';
-        beads += "{\"page\":" + std::to_string(b.pageNo) + ",\"rect\":" + numbers({b.left, b.top, b.right, b.bottom}) + "}";
+        beads += "{\"page\":";
+        beads += std::to_string(b.pageNo);
+        beads += ",\"rect\":";
+        beads += numbers({b.left, b.top, b.right, b.bottom});
+        beads += '}';
     }
     beads += "]";
     JsonLine j;
