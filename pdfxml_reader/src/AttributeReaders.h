@@ -1,0 +1,53 @@
+// Attribute readers of the element model: every value is looked up by namespace and local
+// name, and an attribute that is absent or empty leaves the caller's default in place.
+#pragma once
+
+#include <unicode/unistr.h>
+
+#include <qxcommon/QXValue.h>
+
+#include "XmlDocument.h"
+
+namespace QXPDFXMLReaderNS {
+
+QXCommonNS::QXValue getReaderAttribute(const XmlElement* element, NameId namespaceId, NameId localName);
+
+icu::UnicodeString readStringAttribute(const XmlElement* element, const icu::UnicodeString& defaultValue,
+                                       NameId namespaceId, NameId localName);
+// The text read as a number and truncated toward zero; the default also for text that is
+// no number.
+int readIntAttribute(const XmlElement* element, int defaultValue, NameId namespaceId, NameId localName);
+float readFloatAttribute(const XmlElement* element, float defaultValue, NameId namespaceId, NameId localName);
+// True exactly for the text "true".
+bool readBoolAttribute(const XmlElement* element, bool defaultValue, NameId namespaceId, NameId localName);
+
+// The forms the model uses: PDF-XML namespace, the field's value as the default.
+inline void readAttribute(const XmlElement* e, icu::UnicodeString& field, NameId name)
+{
+    field = readStringAttribute(e, field, N_NAMESPACE, name);
+}
+inline void readAttribute(const XmlElement* e, int& field, NameId name)
+{
+    field = readIntAttribute(e, field, N_NAMESPACE, name);
+}
+inline void readAttribute(const XmlElement* e, float& field, NameId name)
+{
+    field = readFloatAttribute(e, field, N_NAMESPACE, name);
+}
+inline void readAttribute(const XmlElement* e, bool& field, NameId name)
+{
+    field = readBoolAttribute(e, field, N_NAMESPACE, name);
+}
+
+// Calls visit(child) for each element child in document order; other nodes are passed over.
+template <class Visit>
+void forEachChildElement(const XmlElement* element, Visit&& visit)
+{
+    if (!element)
+        return;
+    for (QXCommonNS::QXNode* node = element->firstChildPtr(); node; node = node->nextSiblingPtr())
+        if (XmlElement* child = XmlElement::from(node))
+            visit(*child);
+}
+
+} // namespace QXPDFXMLReaderNS

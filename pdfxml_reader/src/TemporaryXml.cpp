@@ -1,0 +1,153 @@
+#include "TemporaryXml.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <qxcommon/QXString.h>
+#include <qxcommon/QXTempFile.h>
+#include <qxcommon/QXUri.h>
+#include <tesselin/KOLT_Converter.h>
+
+#include "lorvex/XML2DOCError.h"
+
+namespace QXPDFXMLReaderNS {
+
+namespace fs = std::filesystem;
+using namespace QXCommonNS;
+
+namespace {
+
+const char16_t* const kCatalogSuffix = u"_catalog.xml";
+
+// A stream on a regular file; null for anything else (a folder, a pipe that would block, a
+// missing file).
+std::istream* openRegularFile(const fs::path& path)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec))
+        return nullptr;
+    return QXUri(fromUTF8(path.native())).getIStream();
+}
+
+} // namespace
+
+TemporaryXml::TemporaryXml() : tempPath(QXTempFile::getTempFileInUUIDDirectory(icu::UnicodeString())), folder(tempPath)
+{
+}
+
+TemporaryXml::~TemporaryXml()
+{
+    removeFolder();
+}
+
+void TemporaryXml::removeFolder()
+{
+    if (!tempPath.isEmpty())
+        QXTempFile::removeUUIDDirectory(tempPath);
+}
+
+icu::UnicodeString TemporaryXml::getCatalogPath() const
+{
+    if (!catalogFile.isEmpty())
+        return catalogFile;
+    return folder + baseName + kCatalogSuffix;
+}
+
+std::istream* TemporaryXml::openCatalog() const
+{
+    const icu::UnicodeString path = getCatalogPath();
+    if (path.isEmpty())
+        return nullptr;
+    return openRegularFile(fs::path(toUTF8(path)));
+}
+
+icu::UnicodeString TemporaryXml::resolveFile(const icu::UnicodeString& href) const
+{
+    if (href.isEmpty() || folder.isEmpty() || href.indexOf(char16_t(0)) >= 0)
+        return {};
+    const QXUri uri(folder, href);
+    if (!uri.isInsideBase())
+        return {};
+    // The same test on the real paths, so that a link inside the set cannot lead out of it.
+    std::error_code ec;
+    const fs::path realFolder = fs::canonical(fs::path(toUTF8(folder)), ec);
+    if (ec)
+        return {};
+    const fs::path realFile = fs::canonical(uri.getPath(), ec);
+    if (ec || !fs::is_regular_file(realFile, ec))
+        return {};
+    const fs::path relative = realFile.lexically_relative(realFolder);
+    if (relative.empty() || *relative.begin() == "..")
+        return {};
+    return fromUTF8(realFile.native());
+}
+
+std::istream* TemporaryXml::openFile(const icu::UnicodeString& href) const
+{
+    const icu::UnicodeString path = resolveFile(href);
+    if (path.isEmpty())
+        return nullptr;
+    return openRegularFile(fs::path(toUTF8(path)));
+}
+
+void TemporaryXml::setCatalogFile(const icu::UnicodeString& catalogPath)
+{
+    std::error_code ec;
+    fs::path path(toUTF8(catalogPath));
+    if (!path.empty() && path.is_relative()) {
+        const fs::path absolute = fs::absolute(path, ec);
+        if (!ec)
+            path = absolute;
+    }
+    const QXUri uri(fromUTF8(path.native()));
+    folder = uri.getBaseString();
+    catalogFile = uri.toString();
+    const icu::UnicodeString fileName = uri.getFileName();
+    if (fileName.endsWith(kCatalogSuffix) && fileName.length() > icu::UnicodeString(kCatalogSuffix).length()) {
+        baseName = icu::UnicodeString(fileName, 0, fileName.length() - icu::UnicodeString(kCatalogSuffix).length());
+    } else if (!fileName.isEmpty()) {
+        const int32_t dot = fileName.lastIndexOf(u'.');
+        baseName = dot > 0 ? icu::UnicodeString(fileName, 0, dot) : fileName;
+    }
+}
+
+void TemporaryXml::throwOpenError(int code)
+{
+    throw XML2DOCError::fromReaderCode(code);
+}
+
+void TemporaryXml::throwConvertError(int code)
+{
+    throw XML2DOCError::fromConversionResult(code);
+}
+
+void TemporaryXml::convert(std::istream* pdf, int option, const icu::UnicodeString& password)
+{
+    if (!pdf)
+        throwOpenError(XML2DOC_OPEN_ERROR);
+    if (tempPath.isEmpty())
+        throwConvertError(KOLT_ANALYZER::KOLT_OUTFOLDER_ERROR);
+    int result = KOLT_ANALYZER::KOLT_NO_ERROR;
+    {
+        KOLT_ANALYZER::KOLT_Converter converter;
+        converter.KOLT_SetOutFolder(tempPath);
+        converter.KOLT_SetBaseName(baseName);
+        converter.KOLT_SetSettingFile(icu::UnicodeString());
+        try {
+            result = converter.KOLT_SetPassword(password);
+            if (result == KOLT_ANALYZER::KOLT_NO_ERROR) {
+                converter.KOLT_SetConversionOption(option);
+                converter.KOLT_SetTargetBoxType(targetBoxType);
+                converter.KOLT_SetProcessingPageNoListener(nullptr);
+                result = converter.KOLT_Convert(pdf);
+            }
+        } catch (int thrown) {
+            // A thrown 0 is still a failure.
+            result = thrown != KOLT_ANALYZER::KOLT_NO_ERROR ? thrown : KOLT_ANALYZER::KOLT_OTHER_ERROR;
+        }
+    }
+    if (result != KOLT_ANALYZER::KOLT_NO_ERROR)
+        throwConvertError(result);
+}
+
+} // namespace QXPDFXMLReaderNS

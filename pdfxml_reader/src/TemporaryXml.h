@@ -1,0 +1,60 @@
+// The folder and names of one file set: a new UUID-named folder that a conversion writes into
+// (and that this object removes, and nothing else), or an existing set named by its catalog.
+// Files of the set are opened only inside the set's folder.
+#pragma once
+
+#include <istream>
+#include <memory>
+
+#include <unicode/unistr.h>
+
+namespace QXPDFXMLReaderNS {
+
+class TemporaryXml {
+public:
+    // Makes a new UUID-named folder under the system temporary folder; tempPath stays empty
+    // when none can be made (a conversion then fails with the output-folder error).
+    TemporaryXml();
+    // Removes the folder this object made.
+    virtual ~TemporaryXml();
+    TemporaryXml(const TemporaryXml&) = delete;
+    TemporaryXml& operator=(const TemporaryXml&) = delete;
+
+    const icu::UnicodeString& getTempPath() const { return tempPath; }
+    const icu::UnicodeString& getFolder() const { return folder; }
+    const icu::UnicodeString& getBaseName() const { return baseName; }
+    void setTargetBoxType(int box) { targetBoxType = box; }
+
+    // folder + baseName + "_catalog.xml" for a conversion; the catalog file itself for a set
+    // named by setCatalogFile.
+    icu::UnicodeString getCatalogPath() const;
+    // A new stream the caller deletes; null when the file cannot be opened.
+    std::istream* openCatalog() const;
+    // A new stream on the set's file href; null when href leaves the set's folder (absolute,
+    // "..", a link pointing elsewhere), names no regular file, or cannot be opened.
+    std::istream* openFile(const icu::UnicodeString& href) const;
+    // The full path of href under the same rules as openFile; empty when it breaks them.
+    icu::UnicodeString resolveFile(const icu::UnicodeString& href) const;
+    // Points the object at an existing set: its folder is the catalog file's folder and its
+    // base name the file name without "_catalog.xml" (without its extension when it does not
+    // end so). The set's folder is only read, never removed.
+    void setCatalogFile(const icu::UnicodeString& catalogPath);
+    // Runs the analyser into tempPath; throws XML2DOCError for a null stream (100) and for any
+    // result other than 0 (the result as code).
+    void convert(std::istream* pdf, int option, const icu::UnicodeString& password);
+    // Removes the folder this object made (idempotent).
+    void removeFolder();
+
+private:
+    [[noreturn]] static void throwOpenError(int code);
+    [[noreturn]] static void throwConvertError(int code);
+
+    icu::UnicodeString tempPath;
+    icu::UnicodeString folder;
+    icu::UnicodeString baseName{u"pdf2tmp"};
+    int targetBoxType = 0;
+    // The catalog file named by setCatalogFile; empty for a conversion.
+    icu::UnicodeString catalogFile;
+};
+
+} // namespace QXPDFXMLReaderNS

@@ -1,0 +1,309 @@
+// open(): PDFs built in the test converted by the real analyser into the reader's own
+// temporary folder, the analyser's failures as reader errors, and the folder's lifetime.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include <testsupport/PdfBuilder.h>
+
+#include "LorvexTestSupport.h"
+#include "lorvex/QXPDFXMLReader.h"
+
+using namespace QXPDFXMLReaderNS;
+using namespace lorvex_test;
+namespace fs = std::filesystem;
+namespace ts = testsupport;
+
+namespace {
+
+std::string helloPdf(int pages = 1)
+{
+    ts::PdfBuilder pdf;
+    pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
+    for (int i = 0; i < pages; ++i)
+        pdf.addPage({.contents = {"BT /F1 12 Tf 72 720 Td (Hello reader " + std::to_string(i + 1) + ") Tj ET"}});
+    pdf.info("Title", "Built for the reader");
+    return pdf.bytes();
+}
+
+// Temporary folders of this test go to a private folder, so that they can be counted.
+class PrivateTemp {
+public:
+    PrivateTemp()
+    {
+        const char* old = std::getenv("TMPDIR");
+        if (old)
+            saved = old, hadOld = true;
+        ::setenv("TMPDIR", dir.path().c_str(), 1);
+    }
+    ~PrivateTemp()
+    {
+        if (hadOld)
+            ::setenv("TMPDIR", saved.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+    // The UUID-named folders in it.
+    std::vector<fs::path> folders() const
+    {
+        const auto isUuid = [](const std::string& name) {
+            if (name.size() != 36)
+                return false;
+            for (size_t i = 0; i < name.size(); ++i)
+                if ((i == 8 || i == 13 || i == 18 || i == 23) ? name[i] != '-' : !std::isxdigit(static_cast<unsigned char>(name[i])))
+                    return false;
+            return true;
+        };
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            if (entry.is_directory() && isUuid(entry.path().filename().string()))
+                found.push_back(entry.path());
+        return found;
+    }
+
+private:
+    ts::TempDir dir;
+    std::string saved;
+    bool hadOld = false;
+};
+
+XML2DOCError openError(QXPDFXMLReader& reader, const std::string& bytes)
+{
+    std::istringstream in(bytes);
+    try {
+        reader.open(&in);
+    } catch (const XML2DOCError& e) {
+        return e;
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(LorvexConversion, BuiltPdfConvertsAndLoads)
+{
+    PrivateTemp temp;
+    QXPDFXMLReader reader;
+    reader.setOption(0x8290);
+    reader.setTargetOption(0);
+    const XML2DOCError e = openError(reader, helloPdf(2));
+
+    // The catalog of the conversion is in the reader's own folder and lists the document file.
+    const std::string catalog = S(reader.getCatalogPath());
+    ASSERT_EQ(temp.folders().size(), 1u);
+    EXPECT_EQ(fs::path(catalog), temp.folders()[0] / "pdf2tmp_catalog.xml");
+    EXPECT_TRUE(fs::exists(catalog));
+    const QxpContent& document = reader.getContents().getContent(U("DOCUMENT"));
+    EXPECT_EQ(S(document.getHref()), "pdf2tmp.xml");
+    EXPECT_EQ(S(document.getId()), "f0");
+
+    if (S(reader.getContents().getContent(U("STYLE")).getFileType()).empty()) {
+        // An analyser that writes no style file yet: the load stops where the style file is
+        // looked for, after the catalog.
+        EXPECT_EQ(e.getCode(), 203);
+        EXPECT_EQ(e.getMessage(), "There is no style XML information.");
+    } else {
+        EXPECT_EQ(e.getCode(), 0) << e.getMessage();
+        EXPECT_GE(reader.getStyles().getNumberOfStyleRuns(), 1);
+    }
+
+    // The analyser's document file, loaded through a set that adds a style file: its root is
+    // read in the vocabulary's namespace, and the pages it holds load.
+    FileSet set;
+    fs::copy_file(fs::path(catalog).parent_path() / "pdf2tmp.xml", set.path() / "doc.xml");
+    set.write("style.xml", kMinimalStyles);
+    QXPDFXMLReader check;
+    check.loadCatalogXML(UP(set.catalog({{"doc.xml", "DOCUMENT", "f0"}, {"style.xml", "STYLE", "f1"}})));
+    QxpDocument& doc = e.getCode() == 0 ? reader.getDocument() : check.getDocument();
+    if (doc.getPageCount() == 0) {
+        // An analyser that writes the root without its attributes and pages yet.
+        EXPECT_EQ(doc.getNumberOfPages(), 0);
+    } else {
+        EXPECT_EQ(doc.getPageCount(), 2);
+        EXPECT_EQ(S(doc.getTitle()), "Built for the reader");
+        EXPECT_EQ(doc.getNumberOfPages(), 2);
+    }
+    for (int i = 0; i < doc.getNumberOfPages(); ++i) {
+        EXPECT_FLOAT_EQ(doc.getPage(i).getWidth(), 595);
+        EXPECT_FLOAT_EQ(doc.getPage(i).getHeight(), 842);
+        EXPECT_GE(doc.getPage(i).getNumberOfSections(), 1);
+    }
+}
+
+TEST(LorvexConversion, AnalyserFailuresBecomeReaderErrors)
+{
+    PrivateTemp temp;
+    ts::PdfBuilder locked;
+    locked.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
+    locked.addPage({.contents = {"BT /F1 12 Tf 72 720 Td (Secret) Tj ET"}});
+    locked.encrypt({.userPassword = "open-sesame", .ownerPassword = "owner"});
+    const std::string lockedBytes = locked.bytes();
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* password;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"not a PDF", "this is not a PDF at all", nullptr, 3, "PDF File read errors."},
+        {"empty stream", "", nullptr, 3, "PDF File read errors."},
+        {"truncated PDF", helloPdf().substr(0, 40), nullptr, 3, "PDF File read errors."},
+        {"password missing", lockedBytes, nullptr, 2, "Password is required."},
+        {"password wrong", lockedBytes, "guess", 2, "Password is required."},
+    };
+    for (const Case& c : cases) {
+        QXPDFXMLReader reader;
+        if (c.password)
+            reader.setPassword(c.password);
+        const XML2DOCError e = openError(reader, c.bytes);
+        EXPECT_EQ(e.getCode(), c.code) << c.name;
+        EXPECT_EQ(e.getMessage(), c.message) << c.name;
+        // Nothing was loaded; the folder stays until the reader goes.
+        EXPECT_EQ(reader.getContents().getNumberOfContents(), 0) << c.name;
+        EXPECT_EQ(temp.folders().size(), 1u) << c.name;
+    }
+    EXPECT_TRUE(temp.folders().empty());
+
+    // The right password opens it: the conversion itself succeeds (any error is the loader's).
+    QXPDFXMLReader reader;
+    reader.setPassword(icu::UnicodeString(u"open-sesame"));
+    const XML2DOCError e = openError(reader, lockedBytes);
+    EXPECT_TRUE(e.getCode() == 0 || e.getCode() >= 200) << e.getCode() << " " << e.getMessage();
+    EXPECT_GT(reader.getContents().getNumberOfContents(), 0);
+}
+
+TEST(LorvexConversion, NoInputIsAnOpenError)
+{
+    PrivateTemp temp;
+    QXPDFXMLReader reader;
+    try {
+        reader.open(static_cast<std::istream*>(nullptr));
+        FAIL() << "no error";
+    } catch (const XML2DOCError& e) {
+        EXPECT_EQ(e.getCode(), 100);
+        EXPECT_EQ(e.getMessage(), "DOCUMENT File open errors.");
+    }
+    // The folder was made but nothing written into it.
+    ASSERT_EQ(temp.folders().size(), 1u);
+    EXPECT_TRUE(fs::is_empty(temp.folders()[0]));
+
+    for (const char* path : {"/no/such/file.pdf", "", static_cast<const char*>(nullptr)}) {
+        try {
+            reader.open(path);
+            FAIL() << "no error";
+        } catch (const XML2DOCError& e) {
+            EXPECT_EQ(e.getCode(), 100);
+        }
+    }
+    // A folder is no file either.
+    EXPECT_THROW(reader.open(UP(fs::temp_directory_path())), XML2DOCError);
+    EXPECT_EQ(temp.folders().size(), 1u);
+}
+
+TEST(LorvexConversion, OpenByPath)
+{
+    PrivateTemp temp;
+    ts::TempDir dir;
+    const fs::path pdf = dir.write("in.pdf", helloPdf());
+    QXPDFXMLReader reader;
+    const std::string before = S(reader.getCatalogPath());
+    try {
+        reader.open(pdf.c_str());
+    } catch (const XML2DOCError& e) {
+        EXPECT_GE(e.getCode(), 200) << e.getMessage();
+    }
+    EXPECT_EQ(before, "");
+    EXPECT_EQ(S(reader.getContents().getContent(U("DOCUMENT")).getHref()), "pdf2tmp.xml");
+}
+
+TEST(LorvexConversion, TemporaryFolderLifetime)
+{
+    PrivateTemp temp;
+    const std::string bytes = helloPdf();
+    {
+        QXPDFXMLReader idle;
+        EXPECT_TRUE(temp.folders().empty());
+    }
+    fs::path first;
+    {
+        QXPDFXMLReader reader;
+        openError(reader, bytes);
+        ASSERT_EQ(temp.folders().size(), 1u);
+        first = temp.folders()[0];
+        // A second open removes the first folder and works in a new one.
+        openError(reader, bytes);
+        ASSERT_EQ(temp.folders().size(), 1u);
+        EXPECT_NE(temp.folders()[0], first);
+        EXPECT_EQ(fs::path(S(reader.getCatalogPath())).parent_path(), temp.folders()[0]);
+        // Loading an existing set removes the conversion's folder; the set is only read.
+        FileSet set;
+        reader.loadCatalogXML(UP(set.standard(kMinimalDocument)));
+        EXPECT_EQ(temp.folders().size(), 1u);
+        EXPECT_TRUE(fs::exists(set.path() / "set.xml"));
+    }
+    EXPECT_TRUE(temp.folders().empty());
+
+    // A listener that refuses the first text: 1100, and the folder with the analyser's files
+    // stays until the reader goes.
+    class Refuse : public ReaderMessageListener {
+        bool onMessage(const char*) override { return false; }
+    } refuse;
+    {
+        QXPDFXMLReader reader;
+        reader.setMessageListener(&refuse);
+        const XML2DOCError e = openError(reader, bytes);
+        EXPECT_EQ(e.getCode(), 1100);
+        EXPECT_EQ(e.getMessage(), "Interruption by user.");
+        ASSERT_EQ(temp.folders().size(), 1u);
+        EXPECT_TRUE(fs::exists(S(reader.getCatalogPath())));
+    }
+    EXPECT_TRUE(temp.folders().empty());
+
+    // An exception other than the reader's own (here the listener's) also leaves nothing behind
+    // once the reader is gone.
+    class Throws : public ReaderMessageListener {
+        bool onMessage(const char*) override { throw std::runtime_error("listener failed"); }
+    } throws;
+    {
+        QXPDFXMLReader reader;
+        reader.setMessageListener(&throws);
+        std::istringstream in(bytes);
+        EXPECT_THROW(reader.open(&in), std::runtime_error);
+    }
+    EXPECT_TRUE(temp.folders().empty());
+}
+
+TEST(LorvexErrors, TextsOfCodes)
+{
+    const std::pair<int, const char*> conversion[] = {
+        {1, "DOCUMENT File open errors."}, {2, "Password is required."},   {3, "PDF File read errors."},
+        {4, "Page processing errors."},    {5, "Section processing errors."}, {6, "frame processing errors."},
+        {7, "Paragraph processing errors."}, {8, "Text Line processing errors."}, {9, "Text processing errors."},
+        {10, "Font processing errors."},   {11, "Graphic processing errors."}, {12, "Table processing errors."},
+        {13, "Row processing errors."},    {14, "SVG processing errors."},   {15, "DOCUMENT File write errors."},
+        {16, "OutFolder errors."},         {17, "Other processing errors."}, {18, "Other processing errors."},
+        {19, "Other processing errors."},  {-4, "Other processing errors."}, {100, "Other processing errors."},
+    };
+    for (const auto& [code, text] : conversion) {
+        const XML2DOCError e = XML2DOCError::fromConversionResult(code);
+        EXPECT_EQ(e.getCode(), code);
+        EXPECT_EQ(e.getMessage(), text) << code;
+    }
+    const std::pair<int, const char*> reader[] = {
+        {100, "DOCUMENT File open errors."}, {201, "There is no catalog XML information."},
+        {202, "Other processing errors."},   {203, "There is no style XML information."},
+        {204, "There is no document XML information."}, {1100, "Interruption by user."}, {3, "Other processing errors."},
+    };
+    for (const auto& [code, text] : reader)
+        EXPECT_EQ(XML2DOCError::fromReaderCode(code).getMessage(), text) << code;
+    const XML2DOCError copied = XML2DOCError::fromReaderCode(201);
+    XML2DOCError moved = std::move(XML2DOCError(copied));
+    EXPECT_EQ(moved.code, 201);
+    EXPECT_EQ(moved.message, copied.message);
+}

@@ -1,0 +1,124 @@
+// The name table, the attribute readers and the dispatch of root elements to the model.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "AttributeReaders.h"
+#include "LorvexTestSupport.h"
+#include "ReaderDocuments.h"
+
+using namespace QXPDFXMLReaderNS;
+using namespace lorvex_test;
+
+TEST(LorvexNameTable, IdsAndTexts)
+{
+    EXPECT_EQ(ReaderNameTable::SIZE, 197);
+    // Texts that stand more than once map to their first id.
+    EXPECT_EQ(ReaderNameTable::idOf(U("table")), 40);
+    EXPECT_EQ(ReaderNameTable::idOf(U("page")), 31);
+    EXPECT_EQ(ReaderNameTable::idOf(U("cell")), 13);
+    EXPECT_EQ(ReaderNameTable::idOf(U("p")), 30);
+    EXPECT_EQ(ReaderNameTable::idOf(U("textbox-table")), 179);
+    EXPECT_EQ(ReaderNameTable::idOf(U("cross")), 196);
+    EXPECT_EQ(ReaderNameTable::idOf(U("z-order")), 139);
+    EXPECT_EQ(ReaderNameTable::idOf(U("DOCUMENT")), 140);
+    // Case counts; unknown and empty names are 0.
+    EXPECT_EQ(ReaderNameTable::idOf(U("Table")), 0);
+    EXPECT_EQ(ReaderNameTable::idOf(U("no-such-name")), 0);
+    EXPECT_EQ(ReaderNameTable::idOf(U("")), 0);
+    EXPECT_EQ(ReaderNameTable::idOf(QXCommonNS::QXName(U("outline-id"))), A_outline_id);
+    EXPECT_EQ(S(ReaderNameTable::text(N_NAMESPACE)), std::string(kNamespace));
+    EXPECT_EQ(S(ReaderNameTable::text(2)), "qxp");
+    EXPECT_EQ(S(ReaderNameTable::text(3)), "qxpx");
+    EXPECT_EQ(S(ReaderNameTable::text(180)), "table");
+    EXPECT_EQ(S(ReaderNameTable::text(196)), "cross");
+    EXPECT_EQ(S(ReaderNameTable::text(197)), "");
+    EXPECT_EQ(S(ReaderNameTable::text(-1)), "");
+    EXPECT_TRUE(ReaderNameTable::name(500).isEmpty());
+}
+
+TEST(LorvexNameTable, EveryIdConstantNamesItsText)
+{
+    // The constants the model uses agree with the table (a shifted entry would misread files).
+    const std::pair<NameId, const char*> cases[] = {
+        {E_back_color, "back-color"}, {E_border_rd, "border-rd"}, {E_list_text_result, "list-text-result"},
+        {E_mesh_back_color, "mesh-back-color"}, {E_section_column, "section-column"}, {E_threads, "threads"},
+        {A_align, "align"}, {A_bound_vertical_num, "bound-vertical-num"}, {A_c_original, "c-original"},
+        {A_href, "href"}, {A_margin_t, "margin-t"}, {A_s_id, "s-id"}, {A_writing_mode, "writing-mode"},
+        {F_OUTLINE, "OUTLINE"}, {FT_text, "text"}, {FT_inline_image, "inline-image"}, {M_horizontal, "horizontal"},
+    };
+    for (const auto& [id, text] : cases)
+        EXPECT_EQ(S(ReaderNameTable::text(id)), text) << id;
+}
+
+TEST(LorvexAttributeReaders, ValuesDefaultsAndNamespace)
+{
+    auto id = [](const char* name) { return ReaderNameTable::idOf(U(name)); };
+    Parsed v(R"(<qxp:x $NS qxp:size="12.9" qxp:width="-3.7" qxp:height="-0.5" qxp:rotation="0.75"
+                 qxp:title="" qxp:bold="true" qxp:italic="TRUE" qxp:serif="1" qxp:name="abc"
+                 qxp:start="12pt" qxp:end="1e400" qxp:l=" 72 " r="7"/>)");
+    EXPECT_EQ(readIntAttribute(v, -1, N_NAMESPACE, id("size")), 12);
+    EXPECT_EQ(readIntAttribute(v, 0, N_NAMESPACE, id("width")), -3);
+    EXPECT_EQ(readIntAttribute(v, 9, N_NAMESPACE, id("height")), 0);
+    EXPECT_FLOAT_EQ(readFloatAttribute(v, 0, N_NAMESPACE, id("rotation")), 0.75f);
+    EXPECT_FLOAT_EQ(readFloatAttribute(v, 0, N_NAMESPACE, id("l")), 72.0f);
+    // A present but empty value, an absent one and text that is no number keep the default.
+    EXPECT_EQ(readIntAttribute(v, 5, N_NAMESPACE, id("title")), 5);
+    EXPECT_EQ(readIntAttribute(v, 5, N_NAMESPACE, id("author")), 5);
+    EXPECT_EQ(readIntAttribute(v, 5, N_NAMESPACE, id("name")), 5);
+    EXPECT_FLOAT_EQ(readFloatAttribute(v, 2.5f, N_NAMESPACE, id("end")), 2.5f);
+    // A unit after the number is passed over.
+    EXPECT_FLOAT_EQ(readFloatAttribute(v, 0, N_NAMESPACE, id("start")), 12.0f);
+    EXPECT_TRUE(readBoolAttribute(v, false, N_NAMESPACE, id("bold")));
+    EXPECT_FALSE(readBoolAttribute(v, true, N_NAMESPACE, id("italic")));
+    EXPECT_FALSE(readBoolAttribute(v, true, N_NAMESPACE, id("serif")));
+    EXPECT_TRUE(readBoolAttribute(v, true, N_NAMESPACE, id("title")));
+    EXPECT_EQ(S(readStringAttribute(v, U("dflt"), N_NAMESPACE, id("title"))), "dflt");
+    EXPECT_EQ(S(readStringAttribute(v, U("dflt"), N_NAMESPACE, id("name"))), "abc");
+    // An attribute without the PDF-XML namespace is not found.
+    EXPECT_FLOAT_EQ(readFloatAttribute(v, -1, N_NAMESPACE, id("r")), -1.0f);
+    EXPECT_EQ(readIntAttribute(nullptr, 4, N_NAMESPACE, id("size")), 4);
+}
+
+namespace {
+
+QXCommonNS::QXPtr<StyleXml> loadStyles(const std::string& text)
+{
+    QXCommonNS::QXPtr<StyleXml> doc(new StyleXml);
+    std::istringstream in(pdfxml(text));
+    doc->loadXml(&in);
+    doc->parseAll();
+    return doc;
+}
+
+} // namespace
+
+TEST(LorvexDispatch, RootHandlerRunsOnlyForItsNameInTheNamespace)
+{
+    const std::string style = R"(<qxp:style qxp:style-type="run" qxp:name="s3"/>)";
+    EXPECT_EQ(loadStyles("<qxp:styles $NS>" + style + "</qxp:styles>")->styles.getNumberOfStyleRuns(), 1);
+    // Another namespace, another root name, or a root outside the vocabulary: nothing is read.
+    EXPECT_EQ(loadStyles("<x:styles xmlns:x=\"urn:other\" $NS>" + style + "</x:styles>")->styles.getNumberOfStyleRuns(), 0);
+    EXPECT_EQ(loadStyles("<qxp:contents $NS>" + style + "</qxp:contents>")->styles.getNumberOfStyleRuns(), 0);
+    EXPECT_EQ(loadStyles("<qxp:bogus $NS>" + style + "</qxp:bogus>")->styles.getNumberOfStyleRuns(), 0);
+    // A "styles" element below an unknown root is found by the walk and read once.
+    EXPECT_EQ(loadStyles("<qxp:bogus $NS><qxp:styles>" + style + "</qxp:styles></qxp:bogus>")->styles.getNumberOfStyleRuns(), 1);
+    // One nested inside the handled root is not read a second time.
+    EXPECT_EQ(loadStyles("<qxp:styles $NS>" + style + "<qxp:styles>" + style + "</qxp:styles></qxp:styles>")
+                  ->styles.getNumberOfStyleRuns(),
+              1);
+}
+
+TEST(LorvexDispatch, ElementsAreReaderElementsWithTheirIds)
+{
+    Parsed e("<qxp:frame $NS><qxp:unknown/><qxp:p/></qxp:frame>");
+    ASSERT_NE(e.root(), nullptr);
+    EXPECT_TRUE(e->isA(XmlElement::TYPE_ID));
+    EXPECT_TRUE(e->isA(QXCommonNS::QXElement::TYPE_ID));
+    EXPECT_EQ(S(e->getTypeName()), "XmlElement");
+    EXPECT_EQ(e->getLocalNameId(), E_frame);
+    EXPECT_EQ(e->getNamespaceId(), N_NAMESPACE);
+    XmlElement* first = XmlElement::from(e->firstChildPtr());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getLocalNameId(), N_NONE);
+}
