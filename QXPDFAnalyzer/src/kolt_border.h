@@ -41,6 +41,16 @@ public:
     QXCommonNS::QXColor color;
 };
 
+// Lines and paragraphs: the drawn segment that serves as a border, as (graphic id, operator
+// index) in the page's graphic map; -1 when none.
+struct KOLT_SegmentRef {
+    int graphicId = -1;
+    int operatorIndex = -1;
+    int extra = 0;
+
+    bool IsSet() const { return graphicId >= 0 && operatorIndex >= 0; }
+};
+
 class CKOLT_Mesh {
 public:
     CKOLT_Mesh() = default;

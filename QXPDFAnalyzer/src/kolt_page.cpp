@@ -28,6 +28,7 @@ void CKOLT_Page::DeleteObjects()
     serialIndex.clear();
     sections.clear();
     texts.clear();
+    lines.clear(); // lines and paragraphs
     paragraphs.clear();
     graphics.clear();
     images.clear();
@@ -68,6 +69,13 @@ void CKOLT_Page::Clear()
     decorationBoxes.clear();
     figureBoxes.clear();
     borderedTextBoxes.clear();
+    // Lines and paragraphs (the paragraph context keeps its values until the next pass).
+    lineState.Clear();
+    paraPositions.clear();
+    excludedLines.clear();
+    textboxAreaLines.clear();
+    headerLineIds.clear();
+    footerLineIds.clear();
     ResetState();
 }
 

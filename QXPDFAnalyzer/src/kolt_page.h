@@ -18,6 +18,7 @@
 #include "kolt_ruleline.h"
 #include "kolt_section.h"
 #include "kolt_text.h"
+#include "kolt_textline.h"
 
 namespace KOLT_ANALYZER {
 
@@ -61,6 +62,36 @@ public:
 
     bool IsVertical() const { return directionTally < 0; }
     int Options() const;
+
+    // Lines and paragraphs: line building, line merging and column order.
+    bool BuildTextLines();
+    bool StartsNewLine(CKOLT_Text& text);
+    bool BreaksHorizontalLine(CKOLT_Text& text, double across, double along);
+    bool BreaksVerticalLine(CKOLT_Text& text, double across, double along);
+    bool JoinsVerticalRun(CKOLT_Text& text);
+    void InsertGapSpace(CKOLT_Text& text);
+    void ExtendLineEnd(const CKOLT_Text& text);
+    bool CreateTextLine(int& lineCounter, const std::vector<int>& textIds);
+    void FinishLineEnd(CKOLT_TextLine& line);
+    void TrimLineTrailingSpaces(CKOLT_TextLine& line);
+    void MergeTextLines();
+    bool CanJoinLines(const CKOLT_TextLine& later, const CKOLT_TextLine& earlier) const;
+    void MergeLineInto(const CKOLT_TextLine& source, CKOLT_TextLine& target);
+    void OrderLinesByColumns();
+    // Lines and paragraphs: paragraph building.
+    bool BuildParagraphs();
+    bool RegisterParagraph(std::unique_ptr<CKOLT_Para> para, KOLT_OwnedMap<CKOLT_Para>& map);
+    void MergeParagraphs();
+    void MergeParagraphInto(const CKOLT_Para& from, CKOLT_Para& into);
+    // Lines and paragraphs: shading behind texts, boxes drawn around a paragraph.
+    void ApplyTextBackgrounds();
+    void DetectTextBoxBorders();
+    // Lines and paragraphs: operators that serve the layout (ruled lines, borders, underlines).
+    bool MarkSegmentUsed(int graphicId, int operatorIndex);
+    bool MarkSegmentDecoration(int graphicId, int operatorIndex);
+    bool ReleaseSegment(int graphicId, int operatorIndex);
+    bool ReleaseSegment(const KOLT_SegmentRef& segment) { return ReleaseSegment(segment.graphicId, segment.operatorIndex); }
+    void DetectTextDecorations(CKOLT_Text& text);
 
     // Geometry.
     double width = 0;
@@ -107,6 +138,20 @@ public:
     std::vector<KOLT_Box> decorationBoxes;
     std::vector<KOLT_Box> figureBoxes;
     std::vector<KOLT_Box> borderedTextBoxes;
+
+    // Lines and paragraphs.
+    KOLT_LineMap lines;
+    KOLT_LineState lineState; // the line in hand while lines are built
+    KOLT_ParaContext paraContext;
+    struct ParaPosition {
+        int tryNumber = 0;
+        int paraId = 0;
+    };
+    KOLT_PointMap<ParaPosition> paraPositions; // top-left (vertical: -right, top) -> paragraph
+    KOLT_ExcludedLineMap excludedLines;        // lines that stand apart from the text flow
+    std::multimap<int, int> textboxAreaLines;  // textbox area index -> line id
+    std::vector<int> headerLineIds;
+    std::vector<int> footerLineIds;
 
 private:
     void ResetState();

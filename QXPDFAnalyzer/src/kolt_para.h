@@ -6,11 +6,17 @@
 
 #include "kolt_border.h"
 #include "kolt_obj.h"
+#include "kolt_textline.h"
 
 namespace KOLT_ANALYZER {
 
 constexpr uint32_t KOLT_PARA_PLACED_ELSEWHERE = 0x2; // not written inside its cell
 constexpr uint32_t KOLT_PARA_LIST_ITEM = 0x200;
+// Lines and paragraphs: sides taken from a box drawn around the paragraph.
+constexpr uint32_t KOLT_PARA_BORDER_LEFT = 0x1000;
+constexpr uint32_t KOLT_PARA_BORDER_RIGHT = 0x2000;
+constexpr uint32_t KOLT_PARA_BORDER_TOP = 0x4000;
+constexpr uint32_t KOLT_PARA_BORDER_BOTTOM = 0x8000;
 
 // Indexes of CKOLT_Para::borders.
 enum KOLT_ParaBorder : int { KOLT_PB_LEFT = 0, KOLT_PB_RIGHT, KOLT_PB_TOP, KOLT_PB_BOTTOM, KOLT_PB_COUNT };
@@ -35,6 +41,14 @@ public:
     std::array<CKOLT_Border, KOLT_PB_COUNT> borders;
     int listLabelKind = 0;
     int listId = 0;
+
+    // Lines and paragraphs.
+    std::array<KOLT_SegmentRef, KOLT_PB_COUNT> borderRefs; // the segment drawing each side
+    // Character counts, first and second line starts, widest end and line pitch from the
+    // member lines found in lines.
+    void ComputeLinePitch(const KOLT_LineMap& lines);
+    // Appends a line id unless excluded holds it.
+    void AddMember(int lineId, const KOLT_ExcludedLineMap* excluded);
 };
 
 } // namespace KOLT_ANALYZER

@@ -7,8 +7,17 @@
 
 namespace KOLT_ANALYZER {
 
-void KOLT_InstallPasses(CKOLT_Lib&)
+void KOLT_InstallPasses(CKOLT_Lib& lib)
 {
+    // Lines and paragraphs.
+    lib.SetPagePass(KOLT_PageStage::BuildTextLines, [](CKOLT_Lib&, CKOLT_Page& page) { return page.BuildTextLines(); });
+    lib.SetPagePass(KOLT_PageStage::BuildParagraphs, [](CKOLT_Lib&, CKOLT_Page& page) {
+        if (page.lines.empty())
+            return true;
+        page.BuildParagraphs();
+        page.ApplyTextBackgrounds();
+        return true;
+    });
 }
 
 } // namespace KOLT_ANALYZER

@@ -29,9 +29,10 @@ struct Snapshot {
     bool imageFilesExist = true;
 };
 
-// Converts the PDF and takes a snapshot of each page as it would be written.
-// With sortWholePage the page's texts are also put through the full reading order (the
-// one of the second layout pass) before they are looked at.
+// Converts the PDF and takes a snapshot of each page as loaded and put in reading order, just
+// before the line pass (which trims and adds spaces) works on its texts; the line pass does
+// not run. With sortWholePage the page's texts are also put through the full reading order
+// (the one of the second layout pass) before they are looked at.
 int Convert(const std::string& pdf, std::vector<Snapshot>& pages, int options = 0, bool sortWholePage = false)
 {
     KOLT_TEST::TempDir dir;
@@ -39,12 +40,9 @@ int Convert(const std::string& pdf, std::vector<Snapshot>& pages, int options = 
     lib.SetOutFolder(dir.UPath());
     lib.SetBaseName(u"doc");
     lib.SetOptions(options);
-    if (sortWholePage)
-        lib.SetPagePass(KOLT_PageStage::BuildTextLines, [](CKOLT_Lib&, CKOLT_Page& page) {
+    lib.SetPagePass(KOLT_PageStage::BuildTextLines, [&](CKOLT_Lib&, CKOLT_Page& page) {
+        if (sortWholePage)
             page.OrderTexts(false);
-            return true;
-        });
-    lib.SetPagePass(KOLT_PageStage::WritePage, [&](CKOLT_Lib&, CKOLT_Page& page) {
         Snapshot s;
         for (const auto& [id, t] : page.texts) {
             s.texts.push_back(QXCommonNS::toUTF8(t->Chars()));

@@ -1,0 +1,251 @@
+// The end of the line pass: pieces of one line joined, and lines put into column order when
+// dividing rules split the page.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "kolt_page.h"
+
+namespace KOLT_ANALYZER {
+
+namespace {
+
+bool IsDigitRunChar(char16_t c)
+{
+    static const char16_t markers[] = {u'.',   0xFF0E, 0x2022, 0x4E00, 0x4E8C, 0x4E09, 0x56DB,
+                                       0x4E94, 0x516D, 0x4E03, 0x516B, 0x4E5D, 0x5341};
+    if ((c >= u'0' && c <= u'9') || (c >= 0xFF10 && c <= 0xFF19))
+        return true;
+    return std::find(std::begin(markers), std::end(markers), c) != std::end(markers);
+}
+
+bool AllDigitRun(const icu::UnicodeString& s)
+{
+    for (int i = 0; i < s.length(); ++i)
+        if (!IsDigitRunChar(s.charAt(i)))
+            return false;
+    return true;
+}
+
+double Single(double v)
+{
+    return static_cast<double>(static_cast<float>(v));
+}
+
+// The column bands between the page's dividing rules, left to right (top to bottom in
+// vertical writing); neighbouring bands overlap by 3.6 pt at each rule.
+std::vector<KOLT_Box> RuleBands(const CKOLT_Page& page)
+{
+    std::vector<KOLT_Box> bands;
+    std::vector<KOLT_Box> rules = page.dividingRules;
+    const bool vertical = page.IsVertical();
+    std::stable_sort(rules.begin(), rules.end(),
+                     [&](const KOLT_Box& a, const KOLT_Box& b) { return vertical ? a.y0 < b.y0 : a.x0 < b.x0; });
+    double edge = vertical ? page.contentBox.y0 : page.contentBox.x0;
+    for (size_t i = 0; i <= rules.size() && !rules.empty(); ++i) {
+        const KOLT_Box& rule = rules[std::min(i, rules.size() - 1)];
+        const bool last = i == rules.size();
+        KOLT_Box band;
+        if (vertical) {
+            band = {rule.x0 - 3.6, edge - 3.6, rule.x1 + 3.6, last ? page.contentBox.y1 + 3.6 : rule.y1};
+            edge = band.y1;
+        } else {
+            band = {edge - 3.6, rule.y0 - 3.6, last ? page.contentBox.x1 + 3.6 : rule.x1, rule.y1 + 3.6};
+            edge = band.x1;
+        }
+        bands.push_back(band);
+    }
+    return bands;
+}
+
+} // namespace
+
+void CKOLT_Page::MergeTextLines()
+{
+    if (lines.empty())
+        return;
+    std::vector<std::pair<int, CKOLT_TextLine*>> copy;
+    for (auto& [key, line] : lines)
+        if (line)
+            copy.emplace_back(key, line.get());
+    std::set<int> merged;
+    std::vector<int> kept; // keys in their new order
+
+    for (size_t ei = 0; ei < copy.size(); ++ei) {
+        const int eKey = copy[ei].first;
+        if (merged.count(eKey))
+            continue;
+        CKOLT_TextLine& E = *copy[ei].second;
+        CKOLT_TextLine* I = &E;
+        bool mergedAway = false;
+        for (size_t ui = ei + 1; ui < copy.size(); ++ui) {
+            const int uKey = copy[ui].first;
+            if (merged.count(uKey))
+                continue;
+            CKOLT_TextLine& U = *copy[ui].second;
+
+            // A run of digits set upright between two pieces of a vertical line.
+            if (ui + 1 < copy.size()) {
+                const CKOLT_TextLine& W = *copy[ui + 1].second;
+                const KOLT_Box WB = W.GetBox();
+                if (W.vertical == I->vertical && std::fabs(I->across - W.across) < 3.6 && U.vertical != W.vertical &&
+                    static_cast<float>(U.start) >= static_cast<float>(WB.x0 - 5) &&
+                    static_cast<float>(U.end) <= static_cast<float>(WB.x1 + 5) && AllDigitRun(U.text)) {
+                    U.vertical = I->vertical;
+                    U.across = I->across;
+                    U.minAcross = I->minAcross;
+                    U.maxAcross = I->maxAcross;
+                    U.start = I->end;
+                    U.end = W.start;
+                    for (int textId : U.textIds)
+                        if (auto t = texts.find(textId); t != texts.end() && t->second)
+                            t->second->flags |= KOLT_TEXT_TURNED_VERTICAL;
+                }
+            }
+
+            const KOLT_Box EB = E.GetBox();
+            const KOLT_Box UB = U.GetBox();
+            I = &U;
+            if (E.vertical == U.vertical && KOLT_BoxWithin(UB, EB, 1.8)) {
+                MergeLineInto(U, E);
+                merged.insert(uKey);
+                continue;
+            }
+            if (E.vertical == U.vertical && KOLT_BoxWithin(EB, UB, 1.8)) {
+                MergeLineInto(E, U);
+                merged.insert(eKey);
+                mergedAway = true;
+                break;
+            }
+            if (CanJoinLines(U, E)) {
+                MergeLineInto(U, E);
+                E.end = U.end;
+                merged.insert(uKey);
+            }
+        }
+        if (!mergedAway)
+            kept.push_back(eKey);
+    }
+
+    if (merged.empty())
+        return;
+    KOLT_LineMap renumbered;
+    int i = 0;
+    for (int key : kept)
+        renumbered[i++] = std::move(lines[key]);
+    lines = std::move(renumbered); // the merged lines go with the old map
+}
+
+bool CKOLT_Page::CanJoinLines(const CKOLT_TextLine& A, const CKOLT_TextLine& B) const
+{
+    const KOLT_Box AB = A.GetBox();
+    const KOLT_Box BB = B.GetBox();
+    const bool farApart = std::abs(static_cast<long long>(A.id) - B.id) > 1;
+    const double k = farApart ? 0.5 : 1.5;
+    if (std::fabs(A.across - B.across) >= 3.6)
+        return false;
+    if (A.vertical) {
+        if (!B.vertical)
+            return false;
+        return std::fabs(AB.y0 - BB.y1) < k * B.height;
+    }
+    if (B.vertical)
+        return false;
+    if (layoutMode > 1 && !dividingRules.empty()) {
+        const bool verticalPage = IsVertical();
+        for (const KOLT_Box& rule : dividingRules) {
+            const double far = verticalPage ? rule.x1 : rule.y1;
+            const double near = verticalPage ? rule.x0 : rule.y0;
+            const double along = verticalPage ? rule.y0 : rule.x0;
+            if (A.across - A.height <= far && A.across >= near && B.end < along && along < A.start)
+                return false; // a dividing rule stands between the pieces
+        }
+    }
+    if (farApart && AB.x0 <= BB.x1)
+        return false;
+    return std::fabs(AB.x0 - BB.x1) < k * B.height;
+}
+
+void CKOLT_Page::MergeLineInto(const CKOLT_TextLine& S, CKOLT_TextLine& D)
+{
+    std::multimap<double, int> order;
+    auto collect = [&](const CKOLT_TextLine& line) {
+        for (int textId : line.textIds) {
+            auto it = texts.find(textId);
+            if (it == texts.end() || !it->second)
+                continue;
+            const CKOLT_Text& t = *it->second;
+            order.emplace(std::trunc(KOLT_KeyValue(line.vertical ? t.RefY() : t.RefX())), textId);
+        }
+    };
+    collect(S);
+    collect(D);
+    D.textIds.clear();
+    for (const auto& [key, textId] : order)
+        D.textIds.push_back(textId);
+
+    const KOLT_Box a = KOLT_NormalizedBox(S.CKOLT_Obj::GetBox());
+    const KOLT_Box b = KOLT_NormalizedBox(D.CKOLT_Obj::GetBox());
+    const KOLT_Box u{Single(std::min(a.x0, b.x0)), Single(std::min(a.y0, b.y0)), Single(std::max(a.x1, b.x1)),
+                     Single(std::max(a.y1, b.y1))};
+    D.SetBox(u);
+    D.across = D.vertical ? std::min(S.maxAcross, D.maxAcross) : std::max(S.maxAcross, D.maxAcross);
+    D.height = D.vertical ? static_cast<double>(static_cast<float>(u.x1) - static_cast<float>(u.x0))
+                          : static_cast<double>(static_cast<float>(u.y1) - static_cast<float>(u.y0));
+    D.text += S.text;
+    D.charCount += S.charCount;
+    D.narrowCount += S.narrowCount;
+    D.spaceCount += S.spaceCount;
+}
+
+void CKOLT_Page::OrderLinesByColumns()
+{
+    if (layoutMode <= 1 || dividingRules.empty() || lines.empty())
+        return;
+    const std::vector<KOLT_Box> bands = RuleBands(*this);
+    if (bands.empty())
+        return;
+    // A band may hold lines whose keys are equivalent; a multiset keeps them all, in the order
+    // they come.
+    std::vector<KOLT_PositionSet> bandLines(bands.size());
+    std::set<int> placed;
+    const bool verticalPage = IsVertical();
+    for (const auto& [key, line] : lines) {
+        if (!line)
+            continue;
+        const KOLT_Box box = line->GetBox();
+        for (size_t b = 0; b < bands.size(); ++b) {
+            if (!KOLT_BoxWithin(box, bands[b], 3.6))
+                continue;
+            const double left = std::min(line->x0, line->x1);
+            const double top = std::min(line->y0, line->y1);
+            const double height = std::clamp(line->height, -1.0e9, 1.0e9);
+            bandLines[b].insert(KOLT_Position{verticalPage ? -left : top, verticalPage ? top : left,
+                                              static_cast<int>(height), key});
+            placed.insert(key);
+            break;
+        }
+    }
+    if (placed.empty())
+        return;
+
+    KOLT_LineMap ordered;
+    int next = 0;
+    bool bandsDone = false;
+    for (auto& [key, line] : lines) {
+        if (!placed.count(key)) {
+            ordered[next++] = std::move(line);
+            continue;
+        }
+        if (bandsDone)
+            continue;
+        bandsDone = true;
+        for (const KOLT_PositionSet& band : bandLines)
+            for (const KOLT_Position& entry : band)
+                ordered[next++] = std::move(lines[entry.id]);
+    }
+    lines = std::move(ordered);
+}
+
+} // namespace KOLT_ANALYZER

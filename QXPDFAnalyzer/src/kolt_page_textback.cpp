@@ -1,0 +1,79 @@
+// Filled rectangles drawn behind paragraphs or texts become their shading.
+#include <algorithm>
+
+#include "kolt_page.h"
+
+namespace KOLT_ANALYZER {
+
+namespace {
+
+bool IsBackgroundFill(const CKOLT_Graphic& g, const KOLT_Box& reference)
+{
+    const size_t ops = g.path.path.size();
+    return KOLT_IsFillPaint(g.path.paintType) && ops <= 10 && ops != 3 && !KOLT_IsNearWhite(g.path.state.fillColor) &&
+           g.GetSubpathBoxes(reference);
+}
+
+void Shade(CKOLT_Mesh& mesh, const QXCommonNS::QXColor& color)
+{
+    mesh.type = 1;
+    mesh.depth = 100;
+    mesh.color = color;
+    mesh.backColor = color;
+}
+
+} // namespace
+
+void CKOLT_Page::ApplyTextBackgrounds()
+{
+    if (graphics.empty() || paraPositions.empty())
+        return;
+    for (auto& [graphicId, owned] : graphics) {
+        if (!owned)
+            continue;
+        CKOLT_Graphic& G = *owned;
+        const KOLT_Box R = KOLT_NormalizedBox(G.GetBox());
+        if (!IsBackgroundFill(G, R))
+            continue;
+        const bool pattern = G.path.state.fillIsPattern;
+        const QXCommonNS::QXColor& fill = G.path.state.fillColor;
+        const double rw = R.x1 - R.x0, rh = R.y1 - R.y0;
+
+        for (const auto& entry : paraPositions) {
+            auto found = paragraphs.find(entry.second.paraId);
+            if (found == paragraphs.end() || !found->second)
+                break;
+            CKOLT_Para& Q = *found->second;
+            if (Q.HasFlag(KOLT_PARA_PLACED_ELSEWHERE))
+                continue;
+            const KOLT_Box B = KOLT_NormalizedBox(Q.GetBox());
+            if (KOLT_BoxWithin(B, R, 3.6) && rw < 1.5 * (B.x1 - B.x0) && (rh < 3 * (B.y1 - B.y0) || rh < 0.1 * height)) {
+                if (!pattern) {
+                    Shade(Q.shading, fill);
+                    G.flags |= KOLT_FLAG_TAKEN;
+                }
+                continue;
+            }
+            if (!KOLT_BoxWithin(R, B, 3.6))
+                continue;
+            // A rectangle inside the paragraph shades the texts it covers.
+            for (int lineId : Q.lineIds) {
+                auto line = lines.find(lineId);
+                if (line == lines.end() || !line->second)
+                    continue;
+                for (int textId : line->second->textIds) {
+                    auto text = texts.find(textId);
+                    if (text == texts.end() || !text->second)
+                        continue;
+                    CKOLT_Text& t = *text->second;
+                    if (KOLT_BoxWithin(t.GetBox(), R, 3.6) && !pattern) {
+                        Shade(t.shading, fill);
+                        G.flags |= KOLT_FLAG_TAKEN;
+                    }
+                }
+            }
+        }
+    }
+}
+
+} // namespace KOLT_ANALYZER
