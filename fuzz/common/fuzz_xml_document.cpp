@@ -20,9 +20,9 @@ namespace {
     std::abort();
 }
 
-std::string saved(const QXDocument& doc) {
+std::string saved(const QXDocument& doc, const icu::UnicodeString& indent = {}) {
     std::ostringstream out;
-    if (!doc.save(out)) fault("a loaded document could not be saved", CorvaneFuzz::XmlTreeText::ofTree(doc, true), "");
+    if (!doc.save(out, indent)) fault("a loaded document could not be saved", CorvaneFuzz::XmlTreeText::ofTree(doc, true), "");
     return out.str();
 }
 
@@ -52,6 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (tree != treeAgain) fault("the reloaded tree differs", tree, treeAgain);
     const std::string textAgain = saved(*again);
     if (text != textAgain) fault("saving the reloaded document gives other text", text, textAgain);
+
+    // Indented, the text gains white space but must still load.
+    const std::string indented = saved(*doc, u"\t");
+    try {
+        makeQX<QXDocument>()->loadFromMemory(indented.data(), indented.size());
+    } catch (const QXXmlException& e) {
+        fault("the document saved with indentation does not load again", indented, e.what());
+    }
 
     // The same input appended below the root of another document reads the same.
     auto host = makeQX<QXDocument>();

@@ -66,8 +66,8 @@ void checkEscapingNames(const Workspace& w, const std::vector<QXZipEntryInfo>& l
     for (const auto& e : list) {
         if (e.name.empty()) continue;
         const fs::path target = (w.out / e.name).lexically_normal();
-        const std::string rel = target.lexically_relative(w.out).string();
-        if (!rel.empty() && rel.rfind("..", 0) != 0 && fs::path(e.name).is_relative()) continue;
+        const fs::path rel = target.lexically_relative(w.out);
+        if (!rel.empty() && *rel.begin() != ".." && fs::path(e.name).is_relative()) continue;
         const fs::path where = fs::path(e.name).is_absolute() ? fs::path(e.name).lexically_normal() : target;
         std::error_code ec;
         if (fs::exists(fs::symlink_status(where, ec)) && !before.count(where.string()))
