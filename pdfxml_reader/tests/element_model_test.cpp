@@ -292,6 +292,26 @@ TEST(LorvexDocumentTree, AssigningFromOwnDescendantIsSafe)
     EXPECT_EQ(self.getNumberOfSections(), 1);
 }
 
+TEST(LorvexDocumentTree, DeeplyNestedInlineFramesParseCopyAndDie)
+{
+    // Frames inside lines inside paragraphs inside frames, as deep as the parser allows.
+    constexpr int levels = 80;
+    std::string text = "<qxp:frame $NS>";
+    for (int i = 0; i < levels; ++i)
+        text += "<qxp:p><qxp:line><qxp:frame qxp:z-order=\"" + std::to_string(i + 1) + "\">";
+    for (int i = 0; i < levels; ++i)
+        text += "</qxp:frame></qxp:line></qxp:p>";
+    text += "</qxp:frame>";
+    auto frame = std::make_unique<QxpFrame>();
+    frame->parse(Parsed(text), false);
+    QxpFrame copy(*frame);
+    frame.reset();
+    const QxpFrame* at = &copy;
+    for (int i = 0; i < levels; ++i)
+        at = &at->getParagraph(0).getLine(0).getFrame(0);
+    EXPECT_EQ(at->getZorder(), levels);
+}
+
 TEST(LorvexDocumentTree, DefaultsOfEmptyElements)
 {
     QxpFrame frame;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -241,6 +242,9 @@ TEST(LorvexConversion, TemporaryFolderLifetime)
         ASSERT_EQ(temp.folders().size(), 1u);
         EXPECT_NE(temp.folders()[0], first);
         EXPECT_EQ(fs::path(S(reader.getCatalogPath())).parent_path(), temp.folders()[0]);
+        // Whatever lies inside the folder goes with it.
+        fs::create_directories(temp.folders()[0] / "a" / "b");
+        std::ofstream(temp.folders()[0] / "a" / "b" / "leaf.txt") << "x";
         // Loading an existing set removes the conversion's folder; the set is only read.
         FileSet set;
         reader.loadCatalogXML(UP(set.standard(kMinimalDocument)));

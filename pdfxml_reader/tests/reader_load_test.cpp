@@ -284,7 +284,14 @@ TEST(LorvexLoad, BrokenXmlIsAReaderError)
     const char* const entity = R"(<?xml version="1.0"?><!DOCTYPE d [<!ENTITY e "x">]><qxp:document $NS qxp:title="&e;"/>)";
     const char* const external =
         R"(<?xml version="1.0"?><!DOCTYPE d [<!ENTITY e SYSTEM "file:///etc/passwd">]><qxp:document $NS>&e;</qxp:document>)";
+    std::string deep = "<qxp:document $NS>";
+    for (int i = 0; i < 300; ++i)
+        deep += "<qxp:page>";
+    for (int i = 0; i < 300; ++i)
+        deep += "</qxp:page>";
+    deep += "</qxp:document>";
     const Case cases[] = {
+        {"nesting beyond the parser's limit", nullptr, kStyles, deep.c_str()},
         {"catalog not XML", "<qxp:contents $NS><qxp:content", kStyles, kThreePages},
         {"style truncated", nullptr, "<qxp:styles $NS><qxp:style>", kThreePages},
         {"document mismatched tags", nullptr, kStyles, "<qxp:document $NS><qxp:page></qxp:section></qxp:document>"},
