@@ -1,0 +1,35 @@
+// The state behind one toolkit document: its bytes, the QPDF object reading them, and the
+// documents its copied pages came from (QPDF reads their streams only when writing).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+namespace QXToolkitNS {
+
+struct PtlDocData {
+    std::shared_ptr<const std::string> bytes; // null for a new document
+    std::unique_ptr<QPDF> qpdf;
+    std::vector<std::shared_ptr<PtlDocData>> sources;
+    int minimumVersion = 0; // raised by copied pages; the toolkit's version code
+    bool loaded = false;    // read from an input (as opposed to made empty)
+
+    // A new empty document.
+    static std::shared_ptr<PtlDocData> makeEmpty();
+
+    // The page objects in order (QPDF caches the list).
+    const std::vector<QPDFObjectHandle>& pages();
+};
+
+// Version text ("1.7", "2.0") to the toolkit's code; 0 when it is not one.
+int versionCode(const std::string& text);
+std::string versionText(int code);
+
+// Millimetres per point.
+constexpr double kMmPerPoint = 25.4 / 72.0;
+
+} // namespace QXToolkitNS

@@ -1,0 +1,177 @@
+#include "qxtoolkit/PtlPDFDocument.h"
+
+#include <qpdf/Pipeline.hh>
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <algorithm>
+#include <vector>
+
+#include "PtlDocData.h"
+#include "QpdfUtil.h"
+
+namespace QXToolkitNS {
+
+namespace {
+
+constexpr size_t kMaxPasswordBytes = 127;
+constexpr int64_t kReadChunk = int64_t(1) << 20;
+
+void wipe(std::string& s) {
+    volatile char* p = s.data();
+    for (size_t i = 0; i < s.size(); ++i) p[i] = 0;
+    s.clear();
+}
+
+// The password's UTF-8 bytes, wiped when the holder goes.
+struct PasswordBytes {
+    explicit PasswordBytes(const PtlParamString& s) : bytes(s.toUTF8()) {}
+    ~PasswordBytes() { wipe(bytes); }
+    std::string bytes;
+};
+
+std::shared_ptr<const std::string> readAll(PtlParamInput& input) {
+    if (!input.open()) throw PtlException(PTL_ERR_OPEN, "the PDF input cannot be opened");
+    auto bytes = std::make_shared<std::string>();
+    try {
+        if (input.seekoff(0, PTL_SEEK_BEGIN, 0) != 0) throw PtlException(PTL_ERR_READ, "the PDF input cannot be positioned");
+        std::vector<char> chunk(static_cast<size_t>(kReadChunk));
+        for (;;) {
+            const int64_t n = input.read(chunk.data(), kReadChunk);
+            if (n <= 0) break;
+            if (int64_t(bytes->size()) + n > PTL_MAX_INPUT_SIZE)
+                throw PtlException(PTL_ERR_TOO_LARGE, "the PDF is larger than the toolkit accepts");
+            bytes->append(chunk.data(), size_t(std::min(n, kReadChunk)));
+        }
+    } catch (const std::bad_alloc&) {
+        input.close();
+        throw PtlException(PTL_ERR_TOO_LARGE, "out of memory reading the PDF");
+    } catch (...) {
+        input.close();
+        throw;
+    }
+    input.close();
+    return bytes;
+}
+
+// QPDF's output handed to a toolkit output.
+class OutputPipeline : public Pipeline {
+public:
+    explicit OutputPipeline(PtlParamOutput& out) : Pipeline("toolkit output", nullptr), m_out(out) {}
+    void write(unsigned char const* data, size_t len) override {
+        while (len > 0) {
+            const size_t n = std::min(len, size_t(1) << 30);
+            if (m_out.write(data, int64_t(n)) != int64_t(n)) throw PtlException(PTL_ERR_WRITE, "writing the PDF failed");
+            data += n;
+            len -= n;
+        }
+    }
+    void finish() override {}
+
+private:
+    PtlParamOutput& m_out;
+};
+
+std::unique_ptr<PtlEncrypt> readEncryption(QPDF& pdf) {
+    int R = 0, P = 0;
+    if (!pdf.isEncrypted(R, P)) return nullptr;
+    const std::string filter = qpdfutil::name(qpdfutil::get(qpdfutil::get(pdf.getTrailer(), "/Encrypt"), "/Filter"));
+    if (filter != "/Standard") return std::make_unique<PtlEncryptOther>(PtlEncrypt::FilterUnknown);
+    // With the owner and the user password equal, the one given matches both.
+    const bool distinctOwner = !(pdf.ownerPasswordMatched() && pdf.userPasswordMatched());
+    return std::make_unique<PtlEncryptStandard>(distinctOwner, R, unsigned(P));
+}
+
+} // namespace
+
+PtlPDFDocument::PtlPDFDocument() : m_doc(PtlDocData::makeEmpty()), m_pages(m_doc) {}
+
+PtlPDFDocument::~PtlPDFDocument() = default;
+
+void PtlPDFDocument::reset() {
+    m_doc = PtlDocData::makeEmpty();
+    m_pages = PtlPages(m_doc);
+    m_encrypt.reset();
+}
+
+void PtlPDFDocument::setPassword(const PtlParamString& password) { m_password = password; }
+
+void PtlPDFDocument::load(PtlParamInput& input) {
+    PasswordBytes password(m_password);
+    if (password.bytes.find('\0') != std::string::npos || password.bytes.size() > kMaxPasswordBytes)
+        throw PtlException(PTL_ERR_PASSWORD_UNUSABLE, "the password cannot be used");
+    auto bytes = readAll(input);
+
+    auto doc = std::make_shared<PtlDocData>();
+    doc->bytes = bytes;
+    doc->loaded = true;
+    try {
+        doc->qpdf = std::make_unique<QPDF>();
+        doc->qpdf->setSuppressWarnings(true);
+        doc->qpdf->setAttemptRecovery(true);
+        doc->qpdf->processMemoryFile("input", bytes->data(), bytes->size(), password.bytes.c_str());
+        doc->pages();
+        doc->minimumVersion = PtlDocProperty(doc).getVersion();
+        m_encrypt = readEncryption(*doc->qpdf);
+    } catch (const QPDFExc& e) {
+        if (e.getErrorCode() == qpdf_e_password) {
+            if (password.bytes.empty()) throw PtlException(PTL_ERR_PASSWORD_REQUIRED, "the PDF needs a password");
+            throw PtlException(PTL_ERR_PASSWORD_INCORRECT, "the password is not correct");
+        }
+        if (e.getErrorCode() == qpdf_e_unsupported) throw PtlException(PTL_ERR_UNSUPPORTED, "the PDF uses an unsupported feature");
+        throw PtlException(PTL_ERR_DAMAGED, "the PDF cannot be read");
+    } catch (const PtlException&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw PtlException(PTL_ERR_TOO_LARGE, "out of memory reading the PDF");
+    } catch (const std::exception&) {
+        throw PtlException(PTL_ERR_DAMAGED, "the PDF cannot be read");
+    }
+    m_doc = std::move(doc);
+    m_pages = PtlPages(m_doc);
+}
+
+void PtlPDFDocument::save(PtlParamOutput& output) {
+    if (!output.open()) throw PtlException(PTL_ERR_OPEN, "the PDF output cannot be opened");
+    try {
+        QPDFWriter writer(*m_doc->qpdf);
+        OutputPipeline pipe(output);
+        writer.setOutputPipeline(&pipe);
+        writer.setPreserveEncryption(m_doc->loaded);
+        if (m_doc->minimumVersion > 0) writer.setMinimumPDFVersion(versionText(m_doc->minimumVersion));
+        writer.write();
+    } catch (const PtlException&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw PtlException(PTL_ERR_TOO_LARGE, "out of memory writing the PDF");
+    } catch (const std::exception&) {
+        throw PtlException(PTL_ERR_WRITE, "the PDF cannot be written");
+    }
+    if (!output.close()) throw PtlException(PTL_ERR_WRITE, "the PDF output cannot be completed");
+}
+
+bool PtlPDFDocument::isEncrypted() const { return m_encrypt != nullptr; }
+
+const PtlEncrypt* PtlPDFDocument::getEncrypt() const { return m_encrypt.get(); }
+
+bool PtlPDFDocument::hasOwnerAuthority() const {
+    if (!m_encrypt) return true;
+    try {
+        return m_doc->qpdf->ownerPasswordMatched();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+int PtlDocProperty::getVersion() const {
+    try {
+        const int header = versionCode(m_doc->qpdf->getPDFVersion());
+        const std::string catalog = qpdfutil::name(qpdfutil::get(m_doc->qpdf->getRoot(), "/Version"));
+        const int fromCatalog = catalog.size() > 1 ? versionCode(catalog.substr(1)) : 0;
+        return std::max({header, fromCatalog, m_doc->minimumVersion});
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+} // namespace QXToolkitNS

@@ -1,0 +1,84 @@
+// Pages of a toolkit document: boxes, rotation, and copies between documents.
+#include <qpdf/QPDFExc.hh>
+
+#include <algorithm>
+#include <cmath>
+
+#include "PageCopy.h"
+#include "PtlDocData.h"
+#include "QpdfUtil.h"
+#include "SignatureCheck.h"
+#include "qxtoolkit/PtlPDFDocument.h"
+
+namespace QXToolkitNS {
+
+namespace {
+
+PtlRect toMillimetres(const qpdfutil::Box& b) {
+    return PtlRect(b.x0 * kMmPerPoint, b.y0 * kMmPerPoint, b.x1 * kMmPerPoint, b.y1 * kMmPerPoint);
+}
+
+} // namespace
+
+PtlPage::PtlPage(std::shared_ptr<PtlDocData> doc, int index) : m_doc(std::move(doc)), m_index(index) {}
+
+QPDF& PtlPage::getQPDF() const { return *m_doc->qpdf; }
+
+QPDFObjectHandle PtlPage::getObject() const {
+    try {
+        const auto& pages = m_doc->pages();
+        if (m_index >= 0 && size_t(m_index) < pages.size()) return pages[size_t(m_index)];
+    } catch (const std::exception&) {
+    }
+    throw PtlException(PTL_ERR_ARGUMENT, "the page is not in the document");
+}
+
+PtlRect PtlPage::getCropBox() const { return toMillimetres(qpdfutil::cropBox(getObject())); }
+
+PtlRect PtlPage::getMediaBox() const { return toMillimetres(qpdfutil::mediaBox(getObject())); }
+
+PtlSize PtlPage::getSize() const {
+    const PtlRect r = getMediaBox();
+    return PtlSize{r.getWidth(), r.getHeight()};
+}
+
+int PtlPage::getRotateNative() const { return qpdfutil::rotation(getObject()); }
+
+void PtlPage::setRotate(int degrees) {
+    if (degrees % 90 != 0) throw PtlException(PTL_ERR_ARGUMENT, "a page turns by quarter turns only");
+    QPDFObjectHandle page = getObject();
+    page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(((degrees % 360) + 360) % 360));
+}
+
+int PtlPages::getCount() const {
+    try {
+        return int(m_doc->pages().size());
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+PtlPage PtlPages::get(int index) const {
+    if (index < 0 || index >= getCount()) throw PtlException(PTL_ERR_ARGUMENT, "no page has that index");
+    return PtlPage(m_doc, index);
+}
+
+void PtlPages::append(const PtlPage& page, int) {
+    const auto& source = page.getDocData();
+    QPDFObjectHandle object = page.getObject();
+    if (isDigitallySigned(*source->qpdf)) throw PtlException(PTL_ERR_SIGNED, "pages of a signed PDF are not copied");
+    try {
+        appendPageCopy(*m_doc->qpdf, *source->qpdf, object);
+    } catch (const std::bad_alloc&) {
+        throw PtlException(PTL_ERR_TOO_LARGE, "out of memory copying the page");
+    } catch (const std::exception&) {
+        throw PtlException(PTL_ERR_DAMAGED, "the page cannot be copied");
+    }
+    if (source != m_doc) {
+        if (std::find(m_doc->sources.begin(), m_doc->sources.end(), source) == m_doc->sources.end())
+            m_doc->sources.push_back(source);
+        m_doc->minimumVersion = std::max(m_doc->minimumVersion, PtlDocProperty(source).getVersion());
+    }
+}
+
+} // namespace QXToolkitNS

@@ -1,0 +1,326 @@
+// Loading, passwords, boxes, rotation, versions, page copies and saving.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <qpdf/QPDF.hh>
+
+#include "qxtoolkit/PtlPDFDocument.h"
+#include "testsupport/PdfBuilder.h"
+
+using namespace QXToolkitNS;
+namespace ts = testsupport;
+
+namespace {
+
+constexpr double kMm = 25.4 / 72.0;
+
+void loadBytes(PtlPDFDocument& doc, const std::string& bytes, std::u16string_view password = u"") {
+    doc.setPassword(PtlParamString(password));
+    PtlMemoryInput in(bytes);
+    doc.load(in);
+}
+
+std::string saveBytes(PtlPDFDocument& doc) {
+    std::string out;
+    PtlMemoryOutput o(out);
+    doc.save(o);
+    return out;
+}
+
+int loadError(const std::string& bytes, std::u16string_view password = u"") {
+    PtlPDFDocument doc;
+    try {
+        loadBytes(doc, bytes, password);
+    } catch (const PtlException& e) {
+        return e.getErrorCode();
+    }
+    return 0;
+}
+
+ts::PdfBuilder threePages() {
+    ts::PdfBuilder b;
+    b.compress(false);
+    b.pageTree().mediaBox = ts::Rect{0, 0, 600, 800};
+    b.pageTree().rotate = 90;
+    b.pageTree().resources = ts::Resources().font("F1", b.font(ts::StandardFont{.baseFont = "Helvetica"}));
+    b.addPage({.contents = {"BT /F1 12 Tf 72 700 Td (PageOne) Tj ET"}});
+    b.addPage({.cropBox = ts::Rect{36, 72, 336, 472}, .rotate = 180,
+               .contents = {"BT /F1 12 Tf 72 400 Td (PageTwo) Tj ET"},
+               .annotations = {"<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /P {{page:3}} "
+                               "/Dest [{{page:3}} /Fit] >>"}});
+    b.addPage({.mediaBox = ts::Rect{0, 0, 300, 300}, .rotate = -90,
+               .contents = {"BT /F1 12 Tf 10 10 Td (PageThreeMarker) Tj ET"}});
+    return b;
+}
+
+// The decoded data of every stream in the file, joined.
+std::string allStreamData(const std::string& pdf) {
+    QPDF q;
+    q.setSuppressWarnings(true);
+    q.processMemoryFile("t", pdf.data(), pdf.size());
+    std::string out;
+    for (auto& obj : q.getAllObjects()) {
+        if (!obj.isStream()) continue;
+        auto data = obj.getStreamData(qpdf_dl_generalized);
+        out.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(PtlPDFDocument, PagesGiveInheritedBoxesInMillimetresAndRotation) {
+    PtlPDFDocument doc;
+    loadBytes(doc, threePages().bytes());
+    ASSERT_EQ(doc.getPageCount(), 3);
+    EXPECT_FALSE(doc.isEncrypted());
+    EXPECT_EQ(doc.getEncrypt(), nullptr);
+    EXPECT_TRUE(doc.hasOwnerAuthority());
+
+    struct Case { int page; double l, b, r, t; double w, h; int rotate; };
+    const Case cases[] = {
+        {0, 0, 0, 600, 800, 600, 800, 90},     // media box and rotation from the page tree
+        {1, 36, 72, 336, 472, 600, 800, 180},  // own crop box and rotation
+        {2, 0, 0, 300, 300, 300, 300, 270},    // -90 reads as 270
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        PtlPage page = doc.getPages().get(c.page);
+        PtlRect crop = page.getCropBox();
+        EXPECT_NEAR(crop.getLeft(), c.l * kMm, 1e-9);
+        EXPECT_NEAR(crop.getBottom(), c.b * kMm, 1e-9);
+        EXPECT_NEAR(crop.getRight(), c.r * kMm, 1e-9);
+        EXPECT_NEAR(crop.getTop(), c.t * kMm, 1e-9);
+        EXPECT_NEAR(page.getSize().width, c.w * kMm, 1e-9);
+        EXPECT_NEAR(page.getSize().height, c.h * kMm, 1e-9);
+        EXPECT_EQ(page.getRotateNative(), c.rotate);
+    }
+}
+
+TEST(PtlPDFDocument, CropBoxIsClippedToTheMediaBoxAndOddRotationsReadAsZero) {
+    ts::PdfBuilder b;
+    b.addPage({.mediaBox = ts::Rect{0, 0, 200, 100}, .cropBox = ts::Rect{-50, 50, 100, 400}, .rotate = 45});
+    b.addPage({.mediaBox = ts::Rect{0, 0, 200, 100}, .cropBox = ts::Rect{300, 300, 400, 400}});
+    PtlPDFDocument doc;
+    loadBytes(doc, b.bytes());
+    PtlRect c = doc.getPages().get(0).getCropBox();
+    EXPECT_NEAR(c.getLeft(), 0, 1e-9);
+    EXPECT_NEAR(c.getBottom(), 50 * kMm, 1e-9);
+    EXPECT_NEAR(c.getRight(), 100 * kMm, 1e-9);
+    EXPECT_NEAR(c.getTop(), 100 * kMm, 1e-9);
+    EXPECT_EQ(doc.getPages().get(0).getRotateNative(), 0);
+    // A crop box wholly outside the media box gives the media box.
+    EXPECT_NEAR(doc.getPages().get(1).getCropBox().getWidth(), 200 * kMm, 1e-9);
+}
+
+TEST(PtlPDFDocument, VersionCodesComeFromHeaderAndCatalog) {
+    struct Case { std::string header; std::string catalogVersion; int code; };
+    const Case cases[] = {
+        {"1.2", "", 102}, {"1.3", "", 103}, {"1.7", "", 107}, {"2.0", "", 200},
+        {"1.4", "/1.7", 107}, {"1.7", "/1.4", 107},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header + " " + c.catalogVersion);
+        ts::PdfBuilder b;
+        b.version(c.header);
+        if (!c.catalogVersion.empty()) b.catalog("Version", c.catalogVersion);
+        b.addPage({});
+        PtlPDFDocument doc;
+        loadBytes(doc, b.bytes());
+        EXPECT_EQ(doc.getDocProperty().getVersion(), c.code);
+    }
+}
+
+TEST(PtlPDFDocument, PasswordsDecideLoadingAndOwnerAuthority) {
+    struct Case {
+        const char* name;
+        ts::Encryption enc;
+        std::u16string password;
+        int error;           // 0: loads
+        bool ownerAuthority;
+        bool ownerPassword;  // hasOwnerPassword of the standard handler
+    };
+    const Case cases[] = {
+        {"both, none given", {.userPassword = "u", .ownerPassword = "o"}, u"", PTL_ERR_PASSWORD_REQUIRED, false, false},
+        {"both, wrong", {.userPassword = "u", .ownerPassword = "o"}, u"x", PTL_ERR_PASSWORD_INCORRECT, false, false},
+        {"both, user", {.userPassword = "u", .ownerPassword = "o"}, u"u", 0, false, true},
+        {"both, owner", {.userPassword = "u", .ownerPassword = "o"}, u"o", 0, true, true},
+        {"rc4 both, user", {.userPassword = "u", .ownerPassword = "o", .cipher = ts::Cipher::RC4_128}, u"u", 0, false, true},
+        {"rc4 both, owner", {.userPassword = "u", .ownerPassword = "o", .cipher = ts::Cipher::RC4_40}, u"o", 0, true, true},
+        {"owner only, none given", {.ownerPassword = "o"}, u"", 0, false, true},
+        {"owner only, owner", {.ownerPassword = "o"}, u"o", 0, true, true},
+        {"same passwords", {.userPassword = "s", .ownerPassword = "s"}, u"s", 0, true, false},
+        {"non-ASCII owner", {.userPassword = "u", .ownerPassword = "\xe7\xa7\x98\xe5\xaf\x86"}, u"\u79d8\u5bc6", 0, true, true},
+        {"password with NUL", {.userPassword = "u", .ownerPassword = "o"}, std::u16string(u"a\0b", 3), PTL_ERR_PASSWORD_UNUSABLE, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ts::PdfBuilder b;
+        b.addPage({});
+        b.encrypt(c.enc);
+        PtlPDFDocument doc;
+        int error = 0;
+        try {
+            loadBytes(doc, b.bytes(), c.password);
+        } catch (const PtlException& e) {
+            error = e.getErrorCode();
+            EXPECT_EQ(e.isPasswordRefusal(), error >= 110 && error <= 112);
+        }
+        ASSERT_EQ(error, c.error);
+        if (error) continue;
+        EXPECT_TRUE(doc.isEncrypted());
+        ASSERT_NE(doc.getEncrypt(), nullptr);
+        ASSERT_EQ(doc.getEncrypt()->getFilterType(), PtlEncrypt::FilterStandard);
+        EXPECT_EQ(static_cast<const PtlEncryptStandard*>(doc.getEncrypt())->hasOwnerPassword(), c.ownerPassword);
+        EXPECT_EQ(doc.hasOwnerAuthority(), c.ownerAuthority);
+    }
+}
+
+TEST(PtlPDFDocument, DamagedOrMissingInputsThrowWithoutCrashing) {
+    const std::string good = threePages().bytes();
+    EXPECT_EQ(loadError("not a pdf at all"), PTL_ERR_DAMAGED);
+    EXPECT_EQ(loadError(""), PTL_ERR_DAMAGED);
+    // Truncated files either come back through repair or are refused; neither crashes.
+    for (double f : {0.1, 0.5, 0.9}) {
+        int e = loadError(ts::damage::truncated(good, f));
+        EXPECT_TRUE(e == 0 || e == PTL_ERR_DAMAGED) << f << " " << e;
+    }
+    EXPECT_EQ(loadError(ts::damage::brokenXref(good)), 0);
+
+    PtlPDFDocument doc;
+    PtlParamInput missing(PtlParamString(u"/nonexistent/folder/file.pdf"));
+    try {
+        doc.load(missing);
+        FAIL() << "loaded a missing file";
+    } catch (const PtlException& e) {
+        EXPECT_EQ(e.getErrorCode(), PTL_ERR_OPEN);
+    }
+    EXPECT_EQ(doc.getPageCount(), 0); // the document stays as it was
+}
+
+TEST(PtlPDFDocument, FilesAreReadAndReplacedWhole) {
+    ts::TempDir dir;
+    const auto src = threePages().write(dir, "in.pdf");
+    const auto dst = dir.file("out.pdf");
+    { std::ofstream(dst) << "old contents"; }
+
+    PtlPDFDocument doc;
+    PtlParamInput in(PtlParamString::fromUTF8(src.string()));
+    doc.load(in);
+    doc.getPages().get(0).setRotate(270);
+    PtlParamOutput out(PtlParamString::fromUTF8(dst.string()));
+    doc.save(out);
+
+    PtlPDFDocument again;
+    PtlParamInput in2(PtlParamString::fromUTF8(dst.string()));
+    again.load(in2);
+    EXPECT_EQ(again.getPageCount(), 3);
+    EXPECT_EQ(again.getPages().get(0).getRotateNative(), 270);
+    // Nothing but the target is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+
+    PtlParamOutput bad(PtlParamString::fromUTF8((dir.path() / "missing" / "x.pdf").string()));
+    try {
+        doc.save(bad);
+        FAIL() << "saved into a missing folder";
+    } catch (const PtlException& e) {
+        EXPECT_EQ(e.getErrorCode(), PTL_ERR_OPEN);
+    }
+}
+
+TEST(PtlPDFDocument, SavingAnEncryptedDocumentKeepsItsEncryption) {
+    ts::PdfBuilder b;
+    b.addPage({});
+    b.encrypt({.userPassword = "u", .ownerPassword = "o"});
+    PtlPDFDocument doc;
+    loadBytes(doc, b.bytes(), u"o");
+    const std::string saved = saveBytes(doc);
+    EXPECT_EQ(loadError(saved), PTL_ERR_PASSWORD_REQUIRED);
+    EXPECT_EQ(loadError(saved, u"u"), 0);
+}
+
+TEST(PtlPDFDocument, RotationAcceptsQuarterTurnsOnly) {
+    PtlPDFDocument doc;
+    loadBytes(doc, threePages().bytes());
+    PtlPage page = doc.getPages().get(0);
+    struct Case { int given; int stored; };
+    for (Case c : {Case{0, 0}, Case{450, 90}, Case{-90, 270}, Case{180, 180}}) {
+        page.setRotate(c.given);
+        EXPECT_EQ(page.getRotateNative(), c.stored) << c.given;
+    }
+    EXPECT_THROW(page.setRotate(45), PtlException);
+    EXPECT_THROW(doc.getPages().get(-1), PtlException);
+    EXPECT_THROW(doc.getPages().get(3), PtlException);
+}
+
+TEST(PtlPages, AppendedCopyTakesInheritedAttributesAndLeavesOtherPagesBehind) {
+    PtlPDFDocument src;
+    loadBytes(src, threePages().bytes());
+    PtlPDFDocument copy;
+    copy.getPages().append(src.getPages().get(1), 0);
+    copy.getPages().append(src.getPages().get(0), 0);
+    ASSERT_EQ(copy.getPageCount(), 2);
+    const std::string bytes = saveBytes(copy);
+    EXPECT_EQ(allStreamData(bytes).find("PageThreeMarker"), std::string::npos);
+
+    PtlPDFDocument back;
+    loadBytes(back, bytes);
+    ASSERT_EQ(back.getPageCount(), 2);
+    PtlPage p = back.getPages().get(0);
+    EXPECT_EQ(p.getRotateNative(), 180);
+    EXPECT_NEAR(p.getCropBox().getLeft(), 36 * kMm, 1e-9);
+    EXPECT_NEAR(p.getSize().width, 600 * kMm, 1e-9);
+    EXPECT_EQ(back.getPages().get(1).getRotateNative(), 90); // inherited in the source
+    EXPECT_NE(allStreamData(bytes).find("PageTwo"), std::string::npos);
+    EXPECT_NE(bytes.find("/Helvetica"), std::string::npos); // resources inherited in the source
+    EXPECT_EQ(back.getDocProperty().getVersion(), 107);
+    // The source is unchanged.
+    EXPECT_EQ(src.getPageCount(), 3);
+    EXPECT_NE(allStreamData(saveBytes(src)).find("PageThreeMarker"), std::string::npos);
+}
+
+TEST(PtlPages, CopiesFromEncryptedDocumentsAreWrittenInTheClear) {
+    ts::PdfBuilder b = threePages();
+    b.encrypt({.userPassword = "u", .ownerPassword = "o", .cipher = ts::Cipher::AES_128});
+    PtlPDFDocument src;
+    loadBytes(src, b.bytes(), u"o");
+    PtlPDFDocument copy;
+    copy.getPages().append(src.getPages().get(0));
+    const std::string bytes = saveBytes(copy);
+    EXPECT_NE(allStreamData(bytes).find("PageOne"), std::string::npos);
+    EXPECT_EQ(loadError(bytes), 0);
+}
+
+TEST(PtlPages, PagesOfSignedDocumentsAreNotCopied) {
+    struct Case { const char* name; std::string fields; std::string perms; bool signedDoc; };
+    const std::string sigValue = "<< /Type /Sig /Filter /Adobe.PPKLite /ByteRange [0 1 2 3] /Contents <00> >>";
+    const Case cases[] = {
+        {"signed field", "[<< /FT /Sig /T (s) /V " + sigValue + " >>]", "", true},
+        {"signed kid inherits /FT", "[<< /FT /Sig /T (p) /Kids [<< /T (k) /V " + sigValue + " >>] >>]", "", true},
+        {"empty signature field", "[<< /FT /Sig /T (s) >>]", "", false},
+        {"text field", "[<< /FT /Tx /T (t) /V (hello) >>]", "", false},
+        {"certified", "[]", "<< /DocMDP " + sigValue + " >>", true},
+        {"usage rights only", "[]", "<< /UR3 " + sigValue + " >>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ts::PdfBuilder b;
+        b.addPage({});
+        b.catalog("AcroForm", "<< /Fields " + c.fields + " >>");
+        if (!c.perms.empty()) b.catalog("Perms", c.perms);
+        PtlPDFDocument src;
+        loadBytes(src, b.bytes());
+        PtlPDFDocument copy;
+        int error = 0;
+        try {
+            copy.getPages().append(src.getPages().get(0));
+        } catch (const PtlException& e) {
+            error = e.getErrorCode();
+        }
+        EXPECT_EQ(error, c.signedDoc ? PTL_ERR_SIGNED : 0);
+    }
+}
