@@ -67,6 +67,12 @@ using KOLT_DocumentPass = std::function<void(CKOLT_Lib&)>;
 // Draws an image record as a figure file and enters its page object; answers true.
 using KOLT_ImageFigureExporter = std::function<bool(CKOLT_Lib&, CKOLT_Page&, const CQXPW_Image&)>;
 
+// Tables: writes one paragraph of the page tree with its lines (looked up in lines) inside
+// the frame box; the cell writer calls it for the paragraphs of a cell.
+using KOLT_ParagraphWriter = std::function<bool(QXCommonNS::QXXmlSerializer&, const icu::UnicodeString& ns,
+                                                CKOLT_Page&, CKOLT_Para&, const KOLT_LineMap& lines,
+                                                const KOLT_Box& frame)>;
+
 // Installs the passes this build of the analyser has.
 void KOLT_InstallPasses(CKOLT_Lib& lib);
 
@@ -92,6 +98,9 @@ public:
     void SetPagePass(KOLT_PageStage stage, KOLT_PagePass pass);
     void SetDocumentPass(KOLT_DocumentStage stage, KOLT_DocumentPass pass);
     void SetImageFigureExporter(KOLT_ImageFigureExporter exporter) { m_imageFigureExporter = std::move(exporter); }
+    // Tables: the paragraph writer of the page tree.
+    void SetParagraphWriter(KOLT_ParagraphWriter writer) { m_paragraphWriter = std::move(writer); }
+    const KOLT_ParagraphWriter& ParagraphWriter() const { return m_paragraphWriter; }
 
     // Conversion.
     int GetPageCount(std::istream* pdf);
@@ -134,6 +143,8 @@ public:
     // Fonts: registers the run's font and writes its index into the run's fontKey.
     void RegisterFont(CQXPW_Text& run);
     void CreateStandardStyles();
+    // Tables: the id of a registered style equal to style, or of a copy registered as "s<id>".
+    int FindOrAddStyle(const CKOLT_Style& style);
 
     // Output files (names made here are always plain names inside the output folder).
     icu::UnicodeString RegisterImageFile(int imageKind);
@@ -197,6 +208,7 @@ private:
     std::array<KOLT_PagePass, static_cast<size_t>(KOLT_PageStage::Count)> m_pagePasses;
     std::array<KOLT_DocumentPass, static_cast<size_t>(KOLT_DocumentStage::Count)> m_documentPasses;
     KOLT_ImageFigureExporter m_imageFigureExporter;
+    KOLT_ParagraphWriter m_paragraphWriter; // tables
 
     friend class KOLT_PdfGuard;
 };

@@ -28,4 +28,55 @@ void CKOLT_Lib::CreateStandardStyles()
     }
 }
 
+// Tables: style lookup for the writers of the page tree.
+bool CKOLT_Style::IsEqual(const CKOLT_Style& o) const
+{
+    if (styleType != o.styleType || styleType < KOLT_STYLE_PARAGRAPH || styleType > KOLT_STYLE_PAGENO)
+        return false;
+    auto bordersEqual = [&](std::initializer_list<int> slots) {
+        for (int i : slots)
+            if (!(borders[i] == o.borders[i]))
+                return false;
+        return true;
+    };
+    switch (styleType) {
+    case KOLT_STYLE_PARAGRAPH:
+        return indentStart == o.indentStart && indentEnd == o.indentEnd && indentFirst == o.indentFirst &&
+               lineHeight == o.lineHeight && lineDistance == o.lineDistance && mesh == o.mesh &&
+               bordersEqual({KOLT_SB_LEFT, KOLT_SB_RIGHT, KOLT_SB_TOP, KOLT_SB_BOTTOM});
+    case KOLT_STYLE_RUN:
+        return color1.rgb == o.color1.rgb && textColor.rgb == o.textColor.rgb && fontName == o.fontName &&
+               encoding == o.encoding && fontSize == o.fontSize && rotation == o.rotation && bold == o.bold &&
+               italic == o.italic && fixedPitch == o.fixedPitch && invisible == o.invisible &&
+               spaceWidth == o.spaceWidth && mesh == o.mesh && bordersEqual({KOLT_SB_ALL, KOLT_SB_BOTTOM});
+    case KOLT_STYLE_CELL:
+        return mesh == o.mesh && bordersEqual({KOLT_SB_LEFT, KOLT_SB_RIGHT, KOLT_SB_TOP, KOLT_SB_BOTTOM,
+                                               KOLT_SB_RIGHT_UP, KOLT_SB_RIGHT_DOWN});
+    case KOLT_STYLE_SECTION:
+    case KOLT_STYLE_PAGE:
+        return bordersEqual({KOLT_SB_LEFT, KOLT_SB_RIGHT, KOLT_SB_TOP, KOLT_SB_BOTTOM});
+    default:
+        return startNumber == o.startNumber && numberingType == o.numberingType;
+    }
+}
+
+int CKOLT_Lib::FindOrAddStyle(const CKOLT_Style& style)
+{
+    for (const auto& [styleId, registered] : m_styles)
+        if (registered && registered->IsEqual(style))
+            return styleId;
+    int newId = static_cast<int>(m_styles.size());
+    if (!m_styles.empty() && m_styles.rbegin()->first >= newId)
+        newId = m_styles.rbegin()->first + 1; // ids are never given twice
+    try {
+        auto copy = std::make_unique<CKOLT_Style>(style);
+        copy->id = newId;
+        copy->name = u"s" + KOLT_IntToString(newId);
+        m_styles[newId] = std::move(copy);
+    } catch (const std::bad_alloc&) {
+        KOLT_THROW(KOLT_OTHER_ERROR);
+    }
+    return newId;
+}
+
 } // namespace KOLT_ANALYZER

@@ -11,6 +11,8 @@
 
 namespace KOLT_ANALYZER {
 
+class CKOLT_Page;
+
 // Flag bits that mean the same in every class.
 constexpr uint32_t KOLT_FLAG_DELETED = 0x2;
 constexpr uint32_t KOLT_FLAG_TAKEN = 0x8; // taken up by another element, or to be ignored
@@ -40,6 +42,11 @@ public:
     KOLT_Box GetBox() const { return KOLT_Box{x0, y0, x1, y1}; }
     void SetBox(const KOLT_Box& b) { x0 = b.x0; y0 = b.y0; x1 = b.x1; y1 = b.y1; }
     bool HasFlag(uint32_t bits) const { return (flags & bits) != 0; }
+
+    // Tables: under 10 pt wide and taller than three quarters of the page.
+    bool IsTallNarrowBox(const CKOLT_Page& page) const;
+    // Tables: whether the box (normalised) lies inside this one, each side within 3.6 pt.
+    bool ContainsBox(const KOLT_Box& box) const;
 };
 
 // Second base of the elements that hold running text.

@@ -30,6 +30,13 @@ void CKOLT_Page::DeleteObjects()
     texts.clear();
     lines.clear(); // lines and paragraphs
     paragraphs.clear();
+    // Tables: cells first (their lines and paragraphs go with them), then rows and tables.
+    cells.clear();
+    cellKeys.clear();
+    rows.clear();
+    tables.clear();
+    figureRegions.clear();
+    nextRegionNumber = 0;
     graphics.clear();
     images.clear();
     for (auto& [key, region] : regions)
@@ -69,6 +76,7 @@ void CKOLT_Page::Clear()
     decorationBoxes.clear();
     figureBoxes.clear();
     borderedTextBoxes.clear();
+    currentTableId = currentRowId = -1; // tables
     // Lines and paragraphs (the paragraph context keeps its values until the next pass).
     lineState.Clear();
     paraPositions.clear();

@@ -11,12 +11,15 @@
 
 #include <pathwen/QXPWRecords.h>
 
+#include "kolt_cell.h"
 #include "kolt_containers.h"
+#include "kolt_figureregion.h"
 #include "kolt_graphic.h"
 #include "kolt_image.h"
 #include "kolt_para.h"
 #include "kolt_ruleline.h"
 #include "kolt_section.h"
+#include "kolt_table.h"
 #include "kolt_text.h"
 #include "kolt_textline.h"
 
@@ -93,6 +96,47 @@ public:
     bool ReleaseSegment(const KOLT_SegmentRef& segment) { return ReleaseSegment(segment.graphicId, segment.operatorIndex); }
     void DetectTextDecorations(CKOLT_Text& text);
 
+    // Tables: rule-line clean-up.
+    bool MergeVerticalRuleLines();
+    bool MergeHorizontalRuleLines();
+    bool AlignVerticalRuleLines();
+    bool AlignHorizontalRuleLines();
+    bool CloseVerticalRuleGaps();
+    bool CloseHorizontalRuleGaps();
+    bool JoinHorizontalRuleLines();
+    // Tables: dividing rules between columns.
+    void DetectDividingRules();
+    const CKOLT_Graphic* GetDividingRuleCandidate(const CKOLT_PageObject& object, int& kind) const;
+    void GetRuleBands(std::vector<KOLT_Box>& bands) const;
+    // Tables: cell grids.
+    bool DetectCellGrid(double minWidth);
+    bool RegisterCell(const KOLT_Point& key, std::unique_ptr<CKOLT_Cell> cell, bool containmentCheck, double minWidth);
+    bool RebuildTableCells(double minWidth);
+    bool SplitCellsAtRowLines(double minWidth);
+    bool FillCellGaps(double minWidth);
+    CKOLT_Cell* FindCell(int cellId) const;
+    int CellCount() const { return static_cast<int>(cells.size()); }
+    // Tables: detection, validation and texts.
+    bool DetectTables(double tolerance);
+    void NumberCells();
+    bool BuildTables(int pass, double tolerance);
+    bool BuildRows(int pass, double tolerance);
+    bool AddRow(std::unique_ptr<CKOLT_Row> row, int cellIndex, CKOLT_Cell& cell);
+    bool RowAdjoinsLast(const CKOLT_Row& row, const CKOLT_Row& last) const;
+    CKOLT_Row* FindRowAbove(const CKOLT_Cell& cell) const;
+    void ReleaseTakenRows(CKOLT_Table& table);
+    void ValidateTables();
+    bool RejectTables(bool makeFigureBoxes);
+    void ClearTables();
+    int FinishTables();
+    bool MarkTableRuleSegments();
+    void AddFigureFromTable(CKOLT_Table& table);
+    void DetectDrawnLineGrid();
+    void AssignTextsToCells();
+    void BuildCellParagraphs();
+    void DropCellsAndTables();
+    void DropTables();
+
     // Geometry.
     double width = 0;
     double height = 0;
@@ -152,6 +196,16 @@ public:
     std::multimap<int, int> textboxAreaLines;  // textbox area index -> line id
     std::vector<int> headerLineIds;
     std::vector<int> footerLineIds;
+
+    // Tables.
+    KOLT_PointMap<std::unique_ptr<CKOLT_Cell>> cells; // keyed by (top, left)
+    std::map<int, KOLT_Point> cellKeys;               // cell id -> key in the cell map
+    KOLT_OwnedMap<CKOLT_Row> rows;
+    KOLT_OwnedMap<CKOLT_Table> tables;
+    std::map<int, CKOLT_FigureRegion> figureRegions;
+    int nextRegionNumber = 0;
+    int currentTableId = -1; // set by the table and row writers
+    int currentRowId = -1;
 
 private:
     void ResetState();

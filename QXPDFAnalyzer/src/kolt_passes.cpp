@@ -9,6 +9,30 @@ namespace KOLT_ANALYZER {
 
 void KOLT_InstallPasses(CKOLT_Lib& lib)
 {
+    // Tables.
+    lib.SetPagePass(KOLT_PageStage::DetectTables, [](CKOLT_Lib&, CKOLT_Page& page) { return page.DetectTables(3.0); });
+    lib.SetPagePass(KOLT_PageStage::ValidateTables, [](CKOLT_Lib&, CKOLT_Page& page) {
+        page.ValidateTables();
+        return true;
+    });
+    lib.SetPagePass(KOLT_PageStage::DetectDividingRules, [](CKOLT_Lib&, CKOLT_Page& page) {
+        page.DetectDividingRules();
+        return true;
+    });
+    lib.SetPagePass(KOLT_PageStage::AssignTextsToCells, [](CKOLT_Lib&, CKOLT_Page& page) {
+        page.AssignTextsToCells();
+        return true;
+    });
+    lib.SetPagePass(KOLT_PageStage::CellParagraphs, [](CKOLT_Lib&, CKOLT_Page& page) {
+        if (page.cells.empty() || page.tables.empty())
+            return true;
+        page.BuildCellParagraphs();
+        page.FinishTables();
+        return true;
+    });
+    lib.SetPagePass(KOLT_PageStage::MarkTableRuleSegments,
+                    [](CKOLT_Lib&, CKOLT_Page& page) { return page.MarkTableRuleSegments(); });
+
     // Lines and paragraphs.
     lib.SetPagePass(KOLT_PageStage::BuildTextLines, [](CKOLT_Lib&, CKOLT_Page& page) { return page.BuildTextLines(); });
     lib.SetPagePass(KOLT_PageStage::BuildParagraphs, [](CKOLT_Lib&, CKOLT_Page& page) {

@@ -42,6 +42,9 @@ public:
     CKOLT_Style& operator=(const CKOLT_Style&) = default;
     virtual ~CKOLT_Style() = default;
 
+    // Tables: whether two styles are written alike (compared by the fields of their type).
+    bool IsEqual(const CKOLT_Style& other) const;
+
     int id = 0;
     icu::UnicodeString name;
     int styleType = KOLT_STYLE_PARAGRAPH;

@@ -1,0 +1,34 @@
+#include "kolt_xmlrect.h"
+
+#include <cmath>
+
+namespace KOLT_ANALYZER {
+
+icu::UnicodeString KOLT_FormatPoints(double value)
+{
+    char buf[256];
+    if (!std::isfinite(value) || KOLT_FormatString(buf, sizeof buf, "%.2f", value) < 0)
+        return u"0.00";
+    return icu::UnicodeString(buf, -1, US_INV);
+}
+
+bool KOLT_WriteRectAttributes(QXCommonNS::QXXmlSerializer& writer, const icu::UnicodeString& ns, const KOLT_Box& box)
+{
+    return writer.attribute(ns, u"l", KOLT_FormatPoints(box.x0)) && writer.attribute(ns, u"r", KOLT_FormatPoints(box.x1)) &&
+           writer.attribute(ns, u"t", KOLT_FormatPoints(box.y0)) && writer.attribute(ns, u"b", KOLT_FormatPoints(box.y1));
+}
+
+bool KOLT_WriteSpacerParagraphs(QXCommonNS::QXXmlSerializer& writer, const icu::UnicodeString& ns, int count,
+                                double x, double y, bool vertical)
+{
+    constexpr double kStep = 10.5;
+    bool ok = true;
+    for (int i = 0; i < count && ok; ++i) {
+        const KOLT_Box box = vertical ? KOLT_Box{x - kStep * (i + 1), y, x - kStep * i, y}
+                                      : KOLT_Box{x, y + kStep * i, x, y + kStep * (i + 1)};
+        ok = writer.startElement(ns, u"p") && KOLT_WriteRectAttributes(writer, ns, box) && writer.endElement(ns, u"p");
+    }
+    return ok;
+}
+
+} // namespace KOLT_ANALYZER

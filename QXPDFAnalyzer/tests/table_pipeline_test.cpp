@@ -1,0 +1,433 @@
+// Tables through detection, validation, text assignment and finishing, as the page pipeline
+// runs them; drawn-line grids; mended faults of the table passes.
+#include <gtest/gtest.h>
+
+#include "kolt_para.h"
+#include "tables_fixture.h"
+
+using namespace KOLT_ANALYZER;
+using KOLT_TEST::TablePage;
+
+namespace {
+
+using Shapes = std::vector<std::pair<int, int>>;
+
+// The table steps of the page pipeline up to the cells' paragraphs and the last check.
+void RunTableSteps(TablePage& t)
+{
+    CKOLT_Page& page = t.page;
+    page.DetectTables(3);
+    page.ValidateTables();
+    page.AssignTextsToCells();
+    if (!page.cells.empty() && !page.tables.empty()) {
+        page.BuildCellParagraphs();
+        page.FinishTables();
+    }
+    page.MarkTableRuleSegments();
+}
+
+// A ruled grid with one text in every cell.
+void FilledGrid(TablePage& t, const std::vector<double>& xs, const std::vector<double>& ys)
+{
+    t.Grid(xs, ys);
+    for (size_t r = 0; r + 1 < ys.size(); ++r)
+        for (size_t c = 0; c + 1 < xs.size(); ++c)
+            t.Text(u"v" + std::u16string(1, static_cast<char16_t>(u'0' + (r * 7 + c) % 10)), xs[c] + 5, ys[r + 1] - 8);
+}
+
+const CKOLT_Cell* CellHolding(const CKOLT_Page& page, int textId)
+{
+    for (const auto& [key, cell] : page.cells)
+        for (const KOLT_Position& p : cell->textPositions)
+            if (p.id == textId)
+                return cell.get();
+    return nullptr;
+}
+
+} // namespace
+
+TEST(TesselinTablePipeline, RuledTablesOfDifferentDrawings)
+{
+    const std::vector<double> xs{100, 200, 300, 400}, ys{100, 130, 160, 190};
+    struct Case {
+        const char* what;
+        std::function<void(TablePage&)> draw;
+        Shapes expected;
+    } cases[] = {
+        {"full grid", [&](TablePage& t) { t.Grid(xs, ys); }, {{3, 3}}},
+        {"rules as thin filled rectangles",
+         [&](TablePage& t) {
+             for (double x : xs)
+                 t.Bar(x - 0.25, ys.front(), 0.5, ys.back() - ys.front());
+             for (double y : ys)
+                 t.Bar(xs.front(), y - 0.25, xs.back() - xs.front(), 0.5);
+         },
+         {{3, 3}}},
+        {"double rules",
+         [&](TablePage& t) {
+             t.Grid(xs, ys);
+             for (double y : ys)
+                 t.Line(xs.front(), y + 1.2, xs.back(), y + 1.2, 0.5);
+         },
+         {{3, 3}}},
+        {"missing outer borders",
+         [&](TablePage& t) {
+             for (double x : {200.0, 300.0})
+                 t.Line(x, ys.front(), x, ys.back());
+             for (double y : ys)
+                 t.Line(xs.front(), y, xs.back(), y);
+         },
+         {{3, 3}}},
+    };
+    for (const Case& c : cases) {
+        TablePage t;
+        c.draw(t);
+        for (size_t r = 0; r + 1 < ys.size(); ++r)
+            for (size_t col = 0; col + 1 < xs.size(); ++col)
+                t.Text(u"cell", xs[col] + 5, ys[r + 1] - 8);
+        RunTableSteps(t);
+        EXPECT_EQ(t.TableShapes(), c.expected) << c.what;
+    }
+}
+
+TEST(TesselinTablePipeline, DoubleRulesBecomeDoubleBorders)
+{
+    TablePage t;
+    const std::vector<double> xs{100, 200, 300, 400}, ys{100, 130, 160, 190};
+    FilledGrid(t, xs, ys);
+    // The top rule drawn twice, 1 pt apart, from the same start (the loader would join
+    // strokes that close; the rule sets can hold such a pair).
+    KOLT_RuleLine second = *t.page.rules.horizontal.begin();
+    ASSERT_DOUBLE_EQ(second.position, 100);
+    second.position = 101;
+    second.end += 1;
+    t.page.rules.horizontal.insert(second);
+    RunTableSteps(t);
+    ASSERT_EQ(t.TableShapes(), (Shapes{{3, 3}}));
+    const CKOLT_Cell* topLeft = t.page.FindCell(0);
+    ASSERT_NE(topLeft, nullptr);
+    EXPECT_TRUE(topLeft->sides[KOLT_SIDE_TOP].style & 0x8);
+    t.page.currentTableId = t.page.tables.begin()->first;
+    t.page.currentRowId = t.page.tables.begin()->second->rowIds.front();
+    t.Xml([&](QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns) {
+        const_cast<CKOLT_Cell*>(topLeft)->WriteAttributes(w, ns, t.page);
+    });
+    EXPECT_EQ(t.lib.Styles().at(topLeft->extraId)->borders[KOLT_SB_TOP].type, KOLT_BORDER_DOUBLE);
+}
+
+TEST(TesselinTablePipeline, SpanningCellsAreMergedAndCovered)
+{
+    TablePage t;
+    // Three columns; in the middle row the rule between the first two columns is missing.
+    const std::vector<double> ys{100, 130, 160, 190};
+    for (double y : ys)
+        t.Line(100, y, 400, y);
+    t.Line(100, 100, 100, 190);
+    t.Line(400, 100, 400, 190);
+    t.Line(200, 100, 200, 130);
+    t.Line(200, 160, 200, 190);
+    t.Line(300, 100, 300, 190);
+    for (double y : {122.0, 152.0, 182.0})
+        for (double x : {105.0, 205.0, 305.0})
+            t.Text(u"cell", x, y);
+    RunTableSteps(t);
+    ASSERT_EQ(t.TableShapes().size(), 1u);
+    const CKOLT_Cell* wide = CellHolding(t.page, 3); // the first text of the middle row
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->mergeState, KOLT_MERGE_FIRST);
+    EXPECT_EQ(wide->hSpan, 2);
+    bool covered = false;
+    for (const auto& [key, cell] : t.page.cells)
+        covered = covered || (cell->mergeState == KOLT_MERGE_COVERED && std::fabs(cell->y0 - 130) < 1 &&
+                              std::fabs(cell->x0 - 200) < 1);
+    EXPECT_TRUE(covered);
+}
+
+TEST(TesselinTablePipeline, TextsGoToTheSmallestCellHoldingThem)
+{
+    TablePage t;
+    FilledGrid(t, {100, 200, 300}, {100, 130, 160});
+    CKOLT_Text& outside = t.Text(u"outside", 100, 300);
+    CKOLT_Text& rotated = t.Text(u"rot", 210, 150);
+    rotated.rotation = 90;
+    CKOLT_Text& marked = t.Text(u"\u25BCm", 110, 150);
+    marked.rotation = 90;
+    RunTableSteps(t);
+    ASSERT_EQ(t.TableShapes(), (Shapes{{2, 2}}));
+    const CKOLT_Cell* first = CellHolding(t.page, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetBox(), (KOLT_Box{100, 100, 200, 130}));
+    EXPECT_EQ(CellHolding(t.page, outside.id), nullptr);
+    EXPECT_FALSE(outside.HasFlag(KOLT_TEXT_IN_CELL));
+    EXPECT_EQ(CellHolding(t.page, rotated.id), nullptr);
+    EXPECT_EQ(t.page.tables.begin()->second->rotatedChars, 3);
+    EXPECT_NE(CellHolding(t.page, marked.id), nullptr);
+
+    // Of two live cells holding a text, the smaller one takes it.
+    TablePage nested;
+    nested.Grid({100, 200, 300}, {100, 200});
+    nested.page.DetectTables(3);
+    ASSERT_EQ(nested.TableShapes(), (Shapes{{1, 2}}));
+    auto inner = std::make_unique<CKOLT_Cell>(nested.page.CellCount());
+    inner->SetBox({120, 150, 190, 199});
+    inner->flags |= KOLT_CELL_IN_ROW;
+    const CKOLT_Cell* innerCell = inner.get();
+    ASSERT_TRUE(nested.page.RegisterCell(KOLT_Point{150, 120}, std::move(inner), false, 3));
+    CKOLT_Text& deep = nested.Text(u"deep", 130, 190);
+    nested.page.AssignTextsToCells();
+    EXPECT_EQ(CellHolding(nested.page, deep.id), innerCell);
+}
+
+TEST(TesselinTablePipeline, ValidationDropsTablesThatAreNotTables)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TablePage&)> draw;
+    } cases[] = {
+        {"one framed box", [](TablePage& t) {
+             t.Grid({100, 300}, {100, 160});
+             t.Text(u"boxed", 110, 130);
+         }},
+        {"too narrow for the page", [](TablePage& t) { FilledGrid(t, {100, 120, 140}, {100, 130, 160}); }},
+        {"no text in its cells", [](TablePage& t) { t.Grid({100, 200, 300}, {100, 130, 160}); }},
+    };
+    for (const Case& c : cases) {
+        TablePage t;
+        c.draw(t);
+        RunTableSteps(t);
+        EXPECT_TRUE(t.page.tables.empty()) << c.what;
+        for (const auto& [key, text] : t.page.texts)
+            EXPECT_FALSE(text->HasFlag(KOLT_TEXT_IN_CELL)) << c.what;
+    }
+}
+
+TEST(TesselinTablePipeline, SegmentsOfTablesAreUsedAndOthersReleased)
+{
+    TablePage t;
+    FilledGrid(t, {100, 200, 300}, {100, 130, 160});
+    t.Line(100, 400, 200, 450); // a slanted stroke far from the table
+    const int loose = static_cast<int>(t.page.graphics.size()) - 1;
+    t.page.MarkSegmentUsed(loose, 1);
+    RunTableSteps(t);
+    ASSERT_FALSE(t.page.tables.empty());
+    EXPECT_EQ(t.page.graphics.at(loose)->path.path.at(1).pointCount & KOLT_OP_USED_AS_RULE, 0);
+    EXPECT_TRUE(t.page.graphics.at(0)->path.path.at(1).pointCount & KOLT_OP_USED_AS_RULE);
+}
+
+TEST(TesselinTablePipeline, DrawnLineGridFromHorizontalRulesAndTextColumns)
+{
+    TablePage t;
+    const double ys[] = {100, 120, 140, 160, 180};
+    for (double y : ys)
+        t.Line(60, y, 535, y); // full-width rules, no vertical ones
+    for (int r = 0; r < 4; ++r)
+        for (double x : {70.0, 250.0, 420.0})
+            t.Text(u"data", x, ys[r] + 14);
+    t.page.DetectTables(3);
+    EXPECT_TRUE(t.page.tables.empty());
+    t.page.ValidateTables();
+    ASSERT_FALSE(t.page.tables.empty());
+    for (const auto& [key, table] : t.page.tables)
+        EXPECT_TRUE(table->HasFlag(KOLT_TABLE_DRAWN_GRID));
+    EXPECT_EQ(t.page.tables.begin()->second->columnCount, 3);
+    // The page's own rules are back, the virtual ones gone.
+    for (const KOLT_RuleLine& l : t.page.rules.horizontal)
+        EXPECT_GE(l.graphicId, 0);
+    EXPECT_TRUE(t.page.rules.vertical.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mended faults
+
+TEST(TesselinTableFaults, RowsFarBelowARegionDoNotDragItDown)
+{
+    TablePage t;
+    for (double y : {100.0, 120.0, 140.0})
+        t.Line(60, y, 535, y);
+    for (double y : {700.0, 720.0, 740.0})
+        t.Line(60, y, 535, y);
+    for (double y : {114.0, 134.0, 714.0, 734.0})
+        for (double x : {70.0, 300.0})
+            t.Text(u"data", x, y);
+    t.page.ValidateTables();
+    // Two regions, each with its own few virtual rules (the page's rules are back by now).
+    std::vector<std::pair<double, double>> tops;
+    for (const auto& [key, table] : t.page.tables)
+        tops.emplace_back(table->y0, table->y1);
+    ASSERT_EQ(tops.size(), 2u);
+    EXPECT_LT(tops[0].second, 200);
+    EXPECT_GT(tops[1].first, 600);
+}
+
+TEST(TesselinTableFaults, EmptyOrMissingRowsNeverDivideByZero)
+{
+    TablePage t;
+    auto table = std::make_unique<CKOLT_Table>(0);
+    table->SetBox({100, 100, 300, 200});
+    table->rowIds = {7, 8}; // rows that are not in the row map
+    table->columnCount = 2;
+    EXPECT_FALSE(table->HasRegularGrid(t.page));
+    EXPECT_FALSE(table->IsDrawnFigure(t.page)); // no graphic at all
+    t.page.tables[0] = std::move(table);
+    EXPECT_EQ(t.page.FinishTables(), -1);
+}
+
+TEST(TesselinTableFaults, ARejectedTableTakesItsCellsFloatingLinesAlong)
+{
+    TablePage t;
+    FilledGrid(t, {100, 200, 300}, {100, 130, 160});
+    t.page.DetectTables(3);
+    t.page.ValidateTables();
+    t.page.AssignTextsToCells();
+    ASSERT_FALSE(t.page.tables.empty());
+    // A line of the first cell set aside as a floating frame of the page.
+    CKOLT_Cell* cell = t.page.FindCell(0);
+    ASSERT_NE(cell, nullptr);
+    cell->GroupTextLines(t.page);
+    ASSERT_FALSE(cell->lines.empty());
+    KOLT_AddLineFrame(t.page, *cell->lines.begin()->second);
+    ASSERT_EQ(t.page.pageObjects.size(), 1u);
+    // The table fails the last check (a tall narrow cell) and goes.
+    cell->x1 = cell->x0 + 5;
+    cell->y1 = cell->y0 + 800;
+    EXPECT_EQ(t.page.FinishTables(), 0);
+    EXPECT_TRUE(t.page.tables.empty());
+    EXPECT_TRUE(t.page.pageObjects.empty());
+    EXPECT_TRUE(cell->lines.empty());
+}
+
+TEST(TesselinTableFaults, ALoneLastCellKeepsItsRow)
+{
+    TablePage t;
+    // Two columns over a bottom row of one wide cell.
+    t.Line(100, 100, 300, 100);
+    t.Line(100, 130, 300, 130);
+    t.Line(100, 160, 300, 160);
+    t.Line(100, 100, 100, 160);
+    t.Line(300, 100, 300, 160);
+    t.Line(200, 100, 200, 130);
+    t.page.DetectTables(3);
+    ASSERT_EQ(t.page.tables.size(), 1u);
+    EXPECT_EQ(t.page.tables.begin()->second->RowCount(), 2);
+}
+
+TEST(TesselinTableFaults, HostileCoordinatesStayBounded)
+{
+    TablePage t;
+    for (double y : {100.0, 1e300, -1e300, std::numeric_limits<double>::quiet_NaN()}) {
+        KOLT_RuleLine l;
+        l.position = y;
+        l.start = -1e300;
+        l.end = 1e300;
+        t.page.rules.horizontal.insert(l);
+        t.page.rules.vertical.insert(l);
+    }
+    t.Text(u"x", 100, 100);
+    t.page.DetectTables(3);
+    t.page.ValidateTables();
+    SUCCEED();
+}
+
+TEST(TesselinTableValidation, RejectedTablesAndFigureRegions)
+{
+    {
+        // More than 40 tables: every one goes.
+        TablePage t;
+        for (int i = 0; i < 41; ++i) {
+            auto table = std::make_unique<CKOLT_Table>(i);
+            table->SetBox({100, 10.0 + 20 * i, 400, 25.0 + 20 * i});
+            t.page.tables[i] = std::move(table);
+        }
+        t.page.RejectTables(true);
+        EXPECT_TRUE(t.page.tables.empty());
+    }
+    // A rejected table below 400 pt both ways becomes a figure region; a larger one does not.
+    for (double size : {300.0, 400.0}) {
+        TablePage t;
+        auto table = std::make_unique<CKOLT_Table>(0); // no rows: no regular grid
+        table->SetBox({100, 100, 100 + size, 100 + size});
+        t.page.tables[0] = std::move(table);
+        t.page.RejectTables(true);
+        EXPECT_TRUE(t.page.tables.empty());
+        EXPECT_EQ(t.page.figureRegions.size(), size < 400 ? 1u : 0u) << size;
+        EXPECT_EQ(t.page.figureBoxes.size(), size < 400 ? 1u : 0u) << size;
+        if (!t.page.figureRegions.empty())
+            EXPECT_EQ(t.page.figureRegions.begin()->second.kind, KOLT_REGION_FROM_TABLE);
+    }
+}
+
+TEST(TesselinTableValidation, TextAmountDecidesTheLastCheck)
+{
+    for (int chars : {15000, 15001}) {
+        TablePage t;
+        FilledGrid(t, {100, 200, 300}, {100, 130, 160});
+        t.page.DetectTables(3);
+        t.page.ValidateTables();
+        ASSERT_EQ(t.page.tables.size(), 1u);
+        CKOLT_Table& table = *t.page.tables.begin()->second;
+        table.cellCount = 4; // counted already
+        table.charCount = chars;
+        EXPECT_EQ(t.page.FinishTables(), 0);
+        EXPECT_EQ(t.page.tables.size(), chars <= 15000 ? 1u : 0u) << chars;
+    }
+}
+
+TEST(TesselinTableValidation, WithoutTablesSegmentsAreReleasedUnlessBoxedTextIsOn)
+{
+    for (int options : {0, static_cast<int>(KOLT_OPT_TEXT_BORDERS)}) {
+        TablePage t(options);
+        t.Line(100, 100, 300, 100);
+        t.page.MarkSegmentUsed(0, 1);
+        t.page.MarkTableRuleSegments();
+        const bool used = t.page.graphics.at(0)->path.path.at(1).pointCount & KOLT_OP_USED_AS_RULE;
+        EXPECT_EQ(used, options != 0) << options;
+    }
+}
+
+TEST(TesselinDrawnLineGrid, RuleGroupsThatFrameAGrid)
+{
+    struct Case {
+        const char* what;
+        int rules;
+        double left, right;
+        bool table;
+    } cases[] = {
+        {"a single rule", 1, 60, 535, false},
+        {"six narrow rules", 6, 100, 400, false},
+        {"seven narrow rules", 7, 100, 400, true},
+        {"three wide rules", 3, 60, 535, true},
+    };
+    for (const Case& c : cases) {
+        TablePage t;
+        for (int i = 0; i < c.rules; ++i)
+            t.Line(c.left, 100 + 20.0 * i, c.right, 100 + 20.0 * i);
+        for (int i = 0; i + 1 < std::max(c.rules, 3); ++i)
+            for (double x : {c.left + 10, (c.left + c.right) / 2})
+                t.Text(u"data", x, 114 + 20.0 * i);
+        const size_t before = t.page.rules.horizontal.size();
+        t.page.ValidateTables();
+        EXPECT_EQ(!t.page.tables.empty(), c.table) << c.what;
+        EXPECT_EQ(t.page.rules.horizontal.size(), before) << c.what;
+    }
+}
+
+TEST(TesselinCellLines, ALineAcrossTheCellsDirectionFloats)
+{
+    TablePage t;
+    auto cell = std::make_unique<CKOLT_Cell>(0);
+    cell->SetBox({100, 50, 300, 150});
+    CKOLT_Cell& c = *cell;
+    ASSERT_TRUE(t.page.RegisterCell(KOLT_Point{50, 100}, std::move(cell), false, 3));
+    CKOLT_Text& a = t.Text(u"horizontal words", 110, 70);
+    CKOLT_Text& b = t.Text(u"more words", 110, 82);
+    c.AddText(a.id, a);
+    c.AddText(b.id, b);
+    c.GroupTextLines(t.page);
+    ASSERT_EQ(c.lines.size(), 2u);
+    c.lines.at(1)->vertical = 1; // a line written across the cell's direction
+    c.BuildParagraphs(t.page);
+    EXPECT_TRUE(c.lines.at(1)->HasFlag(KOLT_FLAG_DELETED));
+    ASSERT_EQ(t.page.pageObjects.size(), 1u);
+    EXPECT_EQ(t.page.pageObjects.begin()->second.kind, KOLT_PO_TEXTBOX_LINE);
+    EXPECT_EQ(t.page.pageObjects.begin()->second.element, c.lines.at(1).get());
+}
