@@ -125,8 +125,17 @@ bool writeListedArchive(const fs::path& path, const uint8_t* data, size_t size) 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Workspace& w = Workspace::instance();
     std::error_code ec;
-    fs::remove_all(w.out, ec);
-    fs::remove(w.single, ec);
+    // libFuzzer may end the process without running exit handlers: after each input only
+    // the empty folder is left.
+    struct Cleanup {
+        const Workspace& w;
+        ~Cleanup() {
+            std::error_code ec;
+            fs::remove_all(w.out, ec);
+            fs::remove(w.single, ec);
+            fs::remove(w.archive, ec);
+        }
+    } cleanup{w};
     if (size >= 2 && data[0] == 'N' && data[1] == '\n') {
         if (!writeListedArchive(w.archive, data, size)) return 0;
     } else {
