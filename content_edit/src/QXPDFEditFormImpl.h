@@ -69,6 +69,7 @@ public:
     void* operatorData = nullptr;
     QXCommonNS::QXPtr<QXPDFNS::QXPDFOperatorXObjectForm> doOperator;
     QXCommonNS::QXPtr<QXPDFNS::QXPDFForm> form;
+    mutable QXCommonNS::QXPtr<QXPDFNS::QXPDFForm> doForm; // the Do operator's form, made once
     QXCommonNS::QXPtr<QXPDFEditContent> content; // the nested content (kind form, owned by this)
     QXCommonNS::QXPtr<QXPDFEditFormAttrs> attrs;
     std::map<QXCommonNS::QXName, int> imageCounts;
@@ -82,8 +83,10 @@ private:
     // The form box of the bbox placed through the form matrix and the element matrix.
     void makeFormGeometry();
     QXPDFNS::QXPDFRect formBBoxSource() const;
-    // Makes the kept form when the element has none (from the document or the page's file).
+    // Makes the kept form when the element has none (in the document, else in the page's file).
     bool ensureForm(QXPDFEditPageImpl* pageForNew);
+    // A new nested content set up as this form's content.
+    void makeNestedContent();
     void releaseName(std::map<QXCommonNS::QXName, int>& counts, const QXCommonNS::QXName& name, bool copyIndirect);
     // Passes a use on to the container form, else the page.
     void passImageUse(const QXCommonNS::QXName& name);

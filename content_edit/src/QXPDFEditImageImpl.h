@@ -36,6 +36,7 @@ public:
     QXCommonNS::QXPtr<QXPDFNS::QXPDFObject> graphicImage; // an image XObject stream from a caller
     QXCommonNS::QXName intent;
     QXPDFNS::QXPDFObjectIdPair objectId; // the image XObject registered for copies
+    QXCommonNS::QXPtr<QXPDFNS::QXPDFObject> imageObject; // that XObject itself
 
 private:
     // A new XObject name from the form or page of the content being written; empty when none.

@@ -44,6 +44,8 @@ public:
     // ---- items -----------------------------------------------------------------------------------
     int itemCount() const { return static_cast<int>(items.size()); }
     QXPDFEditTextItemImpl* itemImpl(int index) const;
+    // The position of an item in the list; -1 when it is not there.
+    int indexOf(const QXPDFEditTextItemImpl* item) const;
     // fromParser: the parser's append (no propagation); fontCheck: cut text the font cannot show
     // into font runs; document: where run fonts are made (may be null).
     void appendTextItem(QXCommonNS::QXPtr<QXPDFEditTextItem> item, bool fromParser, bool fontCheck,
@@ -88,6 +90,11 @@ private:
                      QXPDFNS::QXPDF* document);
     // Joins a new item to the last one as one more string of a TJ array.
     bool joinIntoArray(QXPDFEditTextItemImpl* last, QXPDFEditTextItemImpl* item);
+    // The items [first, end) that stand for the strings of one TJ array shown by several items.
+    int arrayEnd(int first) const;
+    // Cuts a TJ item's own array before byte `offset`: the item keeps the strings before it and
+    // the returned operator shows the rest (placed by its own Tm).
+    QXCommonNS::QXPtr<QXPDFNS::QXPDFOperatorShowText> cutArray(QXPDFEditTextItemImpl* item, size_t offset);
     void indexItem(const QXCommonNS::QXPtr<QXPDFEditTextItem>& item);
     void unindexItem(const QXCommonNS::QXPtr<QXPDFEditTextItem>& item);
     void writeMarks(QXPDFEditContentImpl* ctx, int key);

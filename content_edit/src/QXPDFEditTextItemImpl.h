@@ -75,6 +75,8 @@ public:
     // ---- helpers -----------------------------------------------------------------------------------
     bool isTJ() const;
     int positionInArray() const;
+    // Where the first glyph starts along the baseline: a TJ array may open with an adjustment.
+    double lead() const;
     QXPDFNS::QXPDFFont* pdfFont() const;
     float fontSize() const; // the text state's font size, 0 without font
     QXCommonNS::QXPtr<QXPDFEditTextItem> clone() const;

@@ -96,7 +96,8 @@ QXTransMatrix TextItemGeometry::baseMatrix(const QXTransMatrix& item, const Text
     return b;
 }
 
-QXTransMatrix TextItemGeometry::glyphMatrix(const QXTransMatrix& item, bool vertical, const Records& records, int i) {
+QXTransMatrix TextItemGeometry::glyphMatrix(const QXTransMatrix& item, bool vertical, const Records& records, int i,
+                                            double lead) {
     QXTransMatrix g = item;
     if (vertical) {
         const QXPointT<float> p = item.translate(QXPointT<float>(0.0f, static_cast<float>(-i)));
@@ -108,7 +109,7 @@ QXTransMatrix TextItemGeometry::glyphMatrix(const QXTransMatrix& item, bool vert
         return g;
     }
     if (i > static_cast<int>(records.size())) throw std::out_of_range("glyph index past the glyph records");
-    const double x = i < 0 ? 0.0 : advanceBefore(records, i);
+    const double x = i < 0 ? 0.0 : lead + advanceBefore(records, i);
     const QXPointT<double> p = item.translateD(x, 0);
     g.e = static_cast<float>(p.x);
     g.f = static_cast<float>(p.y);
@@ -116,7 +117,7 @@ QXTransMatrix TextItemGeometry::glyphMatrix(const QXTransMatrix& item, bool vert
 }
 
 QXQuadPoint TextItemGeometry::glyphQuad(const QXTransMatrix& base, const TextGeometryFont& font, const Records& records,
-                                        float totalAdvance, int i) {
+                                        float totalAdvance, int i, double lead) {
     if (font.vertical && totalAdvance == 0) {
         const double top = 1.0 - i, bottom = -static_cast<double>(i);
         return QXQuadPoint(map(base, 0, top), map(base, 1, top), map(base, 0, bottom), map(base, 1, bottom));
@@ -128,7 +129,7 @@ QXQuadPoint TextItemGeometry::glyphQuad(const QXTransMatrix& base, const TextGeo
         const double b = t - r.advance / 1000.0f;
         return QXQuadPoint(map(base, -0.5, t), map(base, 0.5, t), map(base, -0.5, b), map(base, 0.5, b));
     }
-    const double x = advanceBefore(records, i);
+    const double x = lead + advanceBefore(records, i);
     float w = r.advance / 1000.0f;
     if (w == 0 && font.type3) {
         const QXPDFRect b = scaledBBox(font);
@@ -138,7 +139,7 @@ QXQuadPoint TextItemGeometry::glyphQuad(const QXTransMatrix& base, const TextGeo
 }
 
 QXQuadPoint TextItemGeometry::itemQuad(const QXTransMatrix& base, const TextGeometryFont& font, const Records& records,
-                                       float totalAdvance, int n, const GlyphQuadFn& glyph) {
+                                       float totalAdvance, int n, const GlyphQuadFn& glyph, double lead) {
     if (font.vertical && totalAdvance == 0) {
         const double bottom = 1.0 - n;
         return QXQuadPoint(map(base, 0, 1), map(base, 1, 1), map(base, 0, bottom), map(base, 1, bottom));
@@ -157,7 +158,7 @@ QXQuadPoint TextItemGeometry::itemQuad(const QXTransMatrix& base, const TextGeom
         const QXPDFRect b = scaledBBox(font);
         w = b.x1 - b.x0;
     }
-    return boxQuad(base, 0, w, verticalExtent(font));
+    return boxQuad(base, lead, lead + w, verticalExtent(font));
 }
 
 QXQuadPoint TextItemGeometry::newItemQuad(const QXTransMatrix& base, double width, float descent) {

@@ -36,15 +36,18 @@ public:
                                                 float hScale);
     // The matrix at glyph i. Horizontal: i above the record count throws std::out_of_range, the
     // count gives the end of the string, a negative i the origin. Vertical: one unit down a glyph.
+    // lead: where the first glyph starts along the baseline, in item units (a TJ array that opens
+    // with an adjustment).
     static QXCommonNS::QXTransMatrix glyphMatrix(const QXCommonNS::QXTransMatrix& item, bool vertical,
-                                                 const Records& records, int i);
+                                                 const Records& records, int i, double lead = 0);
     // Glyph i's quadrilateral (std::out_of_range past the records where records are needed).
     static QXQuadPoint glyphQuad(const QXCommonNS::QXTransMatrix& base, const TextGeometryFont& font,
-                                 const Records& records, float totalAdvance, int i);
+                                 const Records& records, float totalAdvance, int i, double lead = 0);
     // The quadrilateral of a parsed string of n glyphs; glyph quadrilaterals come through glyph
     // (so that the caller can cache them).
     static QXQuadPoint itemQuad(const QXCommonNS::QXTransMatrix& base, const TextGeometryFont& font,
-                                const Records& records, float totalAdvance, int n, const GlyphQuadFn& glyph);
+                                const Records& records, float totalAdvance, int n, const GlyphQuadFn& glyph,
+                                double lead = 0);
     // The quadrilateral of a string made from Unicode text, `width` item units wide: from the
     // font's descent below the baseline to one em above it.
     static QXQuadPoint newItemQuad(const QXCommonNS::QXTransMatrix& base, double width, float descent);
