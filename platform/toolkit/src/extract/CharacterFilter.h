@@ -1,0 +1,23 @@
+// Removes or replaces characters of the extracted text.
+#pragma once
+
+#include <set>
+#include <string>
+
+namespace QXToolkitNS::extract {
+
+class CharacterFilter {
+public:
+    // classes: QXUnicodeClass bits; remove and toSpace: single UTF-16 units.
+    CharacterFilter(int classes, std::set<char16_t> remove, std::set<char16_t> toSpace);
+    std::u16string apply(const std::u16string& text) const;
+
+private:
+    bool removedClass(char32_t cp, bool unpaired) const;
+
+    int m_classes;
+    std::set<char16_t> m_remove;
+    std::set<char16_t> m_toSpace;
+};
+
+} // namespace QXToolkitNS::extract

@@ -1,0 +1,117 @@
+#include "GlyphSelection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace QXToolkitNS::extract {
+
+namespace {
+
+// Kept glyphs by the grid cells their boxes touch, so a new glyph is compared with its
+// neighbours only. Boxes touching too many cells go to a list checked every time.
+class GlyphGrid {
+public:
+    explicit GlyphGrid(double cell) : m_cell(cell > 0 ? cell : 10.0) {}
+
+    template <class F>
+    bool any(const Box& b, F&& f) const {
+        if (cellCount(b) > kMaxCells) { // a large box: every kept glyph is a neighbour
+            for (int i = 0; i < m_count; ++i)
+                if (f(i)) return true;
+            return false;
+        }
+        for (int i : m_large)
+            if (f(i)) return true;
+        bool hit = false;
+        forCells(b, [&](long long key) {
+            if (hit) return;
+            auto it = m_cells.find(key);
+            if (it == m_cells.end()) return;
+            for (int i : it->second)
+                if (f(i)) {
+                    hit = true;
+                    return;
+                }
+        });
+        return hit;
+    }
+
+    void add(const Box& b, int index) {
+        m_count = std::max(m_count, index + 1);
+        if (cellCount(b) > kMaxCells) {
+            m_large.push_back(index);
+            return;
+        }
+        forCells(b, [&](long long key) { m_cells[key].push_back(index); });
+    }
+
+private:
+    static constexpr long long kMaxCells = 64;
+
+    long long coord(double v) const { return static_cast<long long>(std::floor(std::clamp(v / m_cell, -1e6, 1e6))); }
+    long long cellCount(const Box& b) const {
+        return (coord(b.x1) - coord(b.x0) + 1) * (coord(b.y1) - coord(b.y0) + 1);
+    }
+    template <class F>
+    void forCells(const Box& b, F&& f) const {
+        for (long long x = coord(b.x0); x <= coord(b.x1); ++x)
+            for (long long y = coord(b.y0); y <= coord(b.y1); ++y) f(x * 4000003 + y);
+    }
+
+    double m_cell;
+    std::unordered_map<long long, std::vector<int>> m_cells;
+    std::vector<int> m_large;
+    int m_count = 0;
+};
+
+double medianSize(const std::vector<Glyph>& glyphs) {
+    if (glyphs.empty()) return 10.0;
+    std::vector<double> sizes;
+    sizes.reserve(glyphs.size());
+    for (const Glyph& g : glyphs) sizes.push_back(g.size);
+    std::nth_element(sizes.begin(), sizes.begin() + long(sizes.size() / 2), sizes.end());
+    return sizes[sizes.size() / 2];
+}
+
+} // namespace
+
+bool GlyphSelection::inside(const Glyph& g) const {
+    if (m_options.regions.empty()) return true;
+    const double area = g.view.area();
+    for (const Box& r : m_options.regions) {
+        if (area <= 0) {
+            if (r.contains((g.view.x0 + g.view.x1) / 2, (g.view.y0 + g.view.y1) / 2)) return true;
+        } else if (g.view.intersectionArea(r) / area > m_options.overlapRatio) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<Glyph> GlyphSelection::select(const std::vector<Glyph>& glyphs) const {
+    std::vector<Glyph> kept;
+    GlyphGrid grid(medianSize(glyphs));
+    const bool omitSame = m_options.sameTextOmitRatio > 0;
+    const bool omitOther = m_options.differentTextOmit && m_options.differentTextOmitRatio > 0;
+    for (const Glyph& g : glyphs) {
+        if (!inside(g)) continue;
+        const double area = g.view.area();
+        if (area > 0 && (omitSame || omitOther)) {
+            const bool covered = grid.any(g.view, [&](int i) {
+                const Glyph& k = kept[size_t(i)];
+                const double common = g.view.intersectionArea(k.view);
+                if (common <= 0) return false;
+                if (k.text == g.text) return omitSame && common / area > m_options.sameTextOmitRatio;
+                const double smaller = std::min(area, k.view.area());
+                return omitOther && smaller > 0 && common / smaller > m_options.differentTextOmitRatio;
+            });
+            if (covered) continue;
+        }
+        grid.add(g.view, int(kept.size()));
+        kept.push_back(g);
+    }
+    return kept;
+}
+
+} // namespace QXToolkitNS::extract

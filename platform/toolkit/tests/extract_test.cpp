@@ -1,0 +1,218 @@
+// Text inside rectangles: selection, reading order, spaces, quadrilaterals, rotated pages and
+// vertical writing, character filters, repeats, clipping and transparency.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "qxpdf/QXPDFLib.h"
+#include "qxtoolkit/KeldTool_ExtractText.h"
+#include "testsupport/PdfBuilder.h"
+
+using namespace QXToolkitNS;
+namespace ts = testsupport;
+using QXCommonNS::QXPtr;
+using Rect = KeldTool_ExtractText::Rect;
+
+namespace {
+
+struct Result {
+    std::u16string text;
+    std::vector<KeldTool_ExtractedText> runs;
+};
+
+Result extract(const std::string& pdf, const std::function<void(KeldTool_ExtractText&)>& configure = {}) {
+    QXPtr<QXPDFNS::QXPDF> doc(new QXPDFNS::QXPDF());
+    EXPECT_EQ(doc->beginMemory(pdf.data(), pdf.size()), 0);
+    QXPtr<QXPDFNS::QXPDFPage> page = doc->getPage(1);
+    Result r;
+    if (!page) return r;
+    KeldTool_ExtractText x(*doc, *page);
+    if (configure) configure(x);
+    EXPECT_TRUE(x.extract(r.text));
+    r.runs = x.getExtrctTexts();
+    return r;
+}
+
+ts::PdfBuilder helvetica() {
+    ts::PdfBuilder b;
+    b.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
+    return b;
+}
+
+std::string onePage(const std::string& content, ts::Page page = {}) {
+    ts::PdfBuilder b = helvetica();
+    page.contents = {content};
+    if (!page.mediaBox) page.mediaBox = ts::Rect{0, 0, 600, 800};
+    b.addPage(page);
+    return b.bytes();
+}
+
+std::string utf8(const std::u16string& s) {
+    std::string out;
+    for (char16_t c : s) {
+        if (c < 0x80) out += char(c);
+        else out += "\\u" + std::to_string(int(c));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(KeldTool_ExtractText, RegionsSelectLinesAndQuadsFollowTheGlyphs) {
+    // Helvetica: H 722, i 222 (thousandths).
+    const std::string pdf = onePage("BT /F1 10 Tf 100 700 Td (Hi) Tj 0 -100 Td (Lo) Tj ET");
+    Result all = extract(pdf);
+    EXPECT_EQ(all.text, u"HiLo");
+    ASSERT_EQ(all.runs.size(), 2u);
+    const QXQuad& q = all.runs[0].getQuad();
+    EXPECT_NEAR(q.pt[0].x, 100, 1e-4);
+    EXPECT_NEAR(q.pt[0].y, 708, 1e-4); // 0.8 em above the baseline
+    EXPECT_NEAR(q.pt[3].x, 100 + 9.44, 1e-3);
+    EXPECT_NEAR(q.pt[3].y, 698, 1e-4); // 0.2 em below
+    ASSERT_EQ(all.runs[0].getCharQuads().size(), 2u);
+    EXPECT_NEAR(all.runs[0].getCharQuads()[1].pt[0].x, 107.22, 1e-3);
+
+    Result lower = extract(pdf, [](KeldTool_ExtractText& x) { x.setViewRectExtract({Rect{90, 590, 200, 620}}); });
+    EXPECT_EQ(lower.text, u"Lo");
+
+    // Half of each glyph inside: in with a ratio below one half, out above it.
+    const Rect half{0, 603, 600, 700};
+    EXPECT_EQ(extract(pdf, [&](KeldTool_ExtractText& x) { x.setViewRectExtract({half}); x.setTextOverlapRatio(0.45); }).text, u"Lo");
+    EXPECT_EQ(extract(pdf, [&](KeldTool_ExtractText& x) { x.setViewRectExtract({half}); x.setTextOverlapRatio(0.55); }).text, u"");
+}
+
+TEST(KeldTool_ExtractText, LinesComeInReadingOrder) {
+    struct Case { const char* name; std::string content; std::u16string expected; int textType; };
+    const Case cases[] = {
+        {"bottom line drawn first",
+         "BT /F1 10 Tf 100 600 Td (second) Tj ET BT /F1 10 Tf 100 700 Td (first) Tj ET", u"firstsecond", 2},
+        {"content order kept with type 0",
+         "BT /F1 10 Tf 100 600 Td (second) Tj ET BT /F1 10 Tf 100 700 Td (first) Tj ET", u"secondfirst", 0},
+        {"two columns drawn row by row",
+         "BT /F1 10 Tf 50 700 Td (A1) Tj 250 0 Td (B1) Tj -250 -14 Td (A2) Tj 250 0 Td (B2) Tj ET", u"A1A2B1B2", 2},
+        {"heading over two columns",
+         "BT /F1 10 Tf 50 730 Td (Heading over everything) Tj ET "
+         "BT /F1 10 Tf 300 700 Td (B1) Tj 0 -14 Td (B2) Tj ET BT /F1 10 Tf 50 700 Td (A1) Tj 0 -14 Td (A2) Tj ET",
+         u"Heading over everythingA1A2B1B2", 2},
+        {"one line in pieces", "BT /F1 10 Tf 130 700 Td (world) Tj -30 0 Td (hello) Tj ET", u"helloworld", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r = extract(onePage(c.content), [&](KeldTool_ExtractText& x) { x.setTextType(c.textType); });
+        EXPECT_EQ(utf8(r.text), utf8(c.expected));
+    }
+}
+
+TEST(KeldTool_ExtractText, SpacesStandBetweenWordsApart) {
+    // "AB" then "CD" 20 pt further: a space with its own quad; explicit spaces are not doubled.
+    const std::string pdf = onePage("BT /F1 10 Tf 100 700 Td (AB) Tj 40 0 Td (CD) Tj 0 -20 Td (E F) Tj ET");
+    Result r = extract(pdf, [](KeldTool_ExtractText& x) { x.needSpace(true); });
+    EXPECT_EQ(r.text, u"AB CDE F");
+    ASSERT_EQ(r.runs.size(), 2u);
+    ASSERT_EQ(r.runs[0].getCharQuads().size(), 5u);
+    const QXQuad& space = r.runs[0].getCharQuads()[2];
+    EXPECT_NEAR(space.pt[0].x, 100 + 13.34, 1e-3); // end of "AB" (A 667, B 667)
+    EXPECT_NEAR(space.pt[1].x, 140, 1e-3);
+    EXPECT_EQ(extract(pdf).text, u"ABCDE F");
+}
+
+TEST(KeldTool_ExtractText, RotatedPageTakesRegionsInViewSpace) {
+    // A page shown turned a quarter clockwise: user (x, y) appears at (y, 600 - x).
+    const std::string pdf = onePage("BT /F1 10 Tf 100 100 Td (Up) Tj ET", {.rotate = 90});
+    Result r = extract(pdf, [](KeldTool_ExtractText& x) { x.setViewRectExtract({Rect{95, 480, 115, 505}}); });
+    EXPECT_EQ(r.text, u"Up");
+    ASSERT_EQ(r.runs.size(), 1u);
+    EXPECT_NEAR(r.runs[0].getQuad().pt[0].x, 100, 1e-4); // quads stay in user space
+    EXPECT_NEAR(r.runs[0].getQuad().pt[0].y, 108, 1e-4);
+    EXPECT_EQ(extract(pdf, [](KeldTool_ExtractText& x) { x.setViewRectExtract({Rect{95, 95, 115, 120}}); }).text, u"");
+}
+
+TEST(KeldTool_ExtractText, VerticalJapaneseReadsColumnsRightToLeft) {
+    const auto font = ts::japaneseFontPath();
+    if (font.empty()) GTEST_SKIP() << "no Japanese font on this machine";
+    const ts::EncodedText left = ts::encodeIdentity(font, "左列");
+    const ts::EncodedText right = ts::encodeIdentity(font, "右列");
+    ts::PdfBuilder b;
+    ts::CidFont cid{.file = font, .encoding = "Identity-V"};
+    cid.widths = left.widths;
+    cid.widths.insert(right.widths.begin(), right.widths.end());
+    cid.toUnicode = left.toUnicode;
+    cid.toUnicode.insert(right.toUnicode.begin(), right.toUnicode.end());
+    b.addFont("J", cid);
+    // The left column is drawn first; a column reads downwards.
+    b.addPage({.mediaBox = ts::Rect{0, 0, 600, 800},
+               .contents = {"BT /J 20 Tf 100 700 Td " + left.pdf() + " Tj 40 0 Td " + right.pdf() + " Tj ET"}});
+    Result r = extract(b.bytes());
+    EXPECT_EQ(r.text, u"右列左列");
+    ASSERT_EQ(r.runs.size(), 2u);
+    const auto& chars = r.runs[0].getCharQuads();
+    ASSERT_EQ(chars.size(), 2u);
+    // The second character sits one em below the first, in the same column.
+    const double top0 = std::max(chars[0].pt[0].y, chars[0].pt[2].y);
+    const double top1 = std::max(chars[1].pt[0].y, chars[1].pt[2].y);
+    EXPECT_NEAR(top0, 700, 1e-3);
+    EXPECT_NEAR(top0 - top1, 20, 1e-3);
+    EXPECT_NEAR(std::min(chars[0].pt[2].x, chars[0].pt[0].x), 130, 1.0); // 140 - half an em
+}
+
+TEST(KeldTool_ExtractText, CharactersAreRemovedOrTurnedIntoSpaces) {
+    ts::PdfBuilder b;
+    b.addFont("F1", ts::StandardFont{.baseFont = "Helvetica",
+                                     .toUnicode = {{'a', "\t"}, {'b', "\x01"}, {'c', "\xEE\x80\x80"}, {'d', "x"}}});
+    b.addPage({.contents = {"BT /F1 10 Tf 100 700 Td (abcd) Tj ET"}});
+    Result plain = extract(b.bytes());
+    EXPECT_EQ(plain.text, std::u16string(u"\t\x01\xE000x"));
+    Result filtered = extract(b.bytes(), [](KeldTool_ExtractText& x) {
+        x.setUnicodeToRemove(244);
+        for (char16_t c = 0; c < 0x20; ++c)
+            if (c != u'\t') x.setUnicodeToRemove(c);
+        x.setUnicodeToSpace(u'\t');
+    });
+    EXPECT_EQ(filtered.text, u" x");
+}
+
+TEST(KeldTool_ExtractText, RepeatsDrawnOverTheirOriginalAreDropped) {
+    // Faked bold: the word drawn again 0.3 pt to the right.
+    const std::string bold = onePage("BT /F1 10 Tf 100 700 Td (Bold) Tj 0.3 0 Td (Bold) Tj ET");
+    EXPECT_EQ(extract(bold).text, u"Bold");
+    EXPECT_EQ(extract(bold, [](KeldTool_ExtractText& x) { x.setSameTextOmitRatio(0); }).text, u"BoldBold");
+    // Other text drawn over it stays unless asked.
+    const std::string over = onePage("BT /F1 10 Tf 100 700 Td (X) Tj ET BT /F1 10 Tf 100.2 700 Td (Y) Tj ET");
+    EXPECT_EQ(extract(over).text, u"XY");
+    EXPECT_EQ(extract(over, [](KeldTool_ExtractText& x) { x.setDifferentTextOmitRatio(0.7, true); }).text, u"X");
+}
+
+TEST(KeldTool_ExtractText, ClippedAndTransparentTextFollowTheSettings) {
+    ts::PdfBuilder b = helvetica();
+    b.resources().extGState("Clear", "<< /ca 0 /CA 0 >>");
+    b.addPage({.mediaBox = ts::Rect{0, 0, 600, 800},
+               .contents = {"q 0 0 300 800 re W n BT /F1 10 Tf 100 700 Td (In) Tj 300 0 Td (Out) Tj ET Q "
+                            "q /Clear gs BT /F1 10 Tf 100 600 Td (Ghost) Tj ET Q "
+                            "BT 3 Tr /F1 10 Tf 100 500 Td (Layer) Tj ET "
+                            "BT 7 Tr /F1 10 Tf 100 400 Td (Clip) Tj ET"}});
+    const std::string pdf = b.bytes();
+    EXPECT_EQ(extract(pdf).text, u"InGhostLayer");
+    // "Out" stands far right of the rest: a column of its own, read after the first.
+    EXPECT_EQ(extract(pdf, [](KeldTool_ExtractText& x) { x.setIgnoreClipping(true); }).text, u"InGhostLayerOut");
+    EXPECT_EQ(extract(pdf, [](KeldTool_ExtractText& x) { x.setIgnoreTranceparentText(true); }).text, u"InLayer");
+    EXPECT_EQ(extract(pdf, [](KeldTool_ExtractText& x) { x.setExtractTextClipping(true); }).text, u"InGhostLayerClip");
+}
+
+TEST(KeldTool_ExtractText, FormsAndTextOutsideTheCropBox) {
+    ts::PdfBuilder b = helvetica();
+    b.addForm("Fm1", {.content = "BT /F1 10 Tf 0 0 Td (Form) Tj ET", .bbox = {0, -5, 100, 20},
+                      .matrix = std::array<double, 6>{1, 0, 0, 1, 200, 300}});
+    b.addPage({.mediaBox = ts::Rect{0, 0, 600, 800}, .cropBox = ts::Rect{0, 0, 600, 400},
+               .contents = {"/Fm1 Do BT /F1 10 Tf 100 700 Td (Cropped) Tj ET"}});
+    Result r = extract(b.bytes(), [](KeldTool_ExtractText& x) { x.needQuadPont(true, true); });
+    EXPECT_EQ(r.text, u"Form");
+    ASSERT_EQ(r.runs.size(), 4u); // one run per character
+    EXPECT_NEAR(r.runs[0].getQuad().pt[2].x, 200, 1e-4);
+    EXPECT_NEAR(r.runs[0].getQuad().pt[2].y, 298, 1e-4);
+}
+
+TEST(KeldTool_ExtractText, DamagedContentGivesWhatCanBeRead) {
+    const std::string pdf = onePage("BT /F1 10 Tf 100 700 Td (Good) Tj ET ((( ] >> BT /Nope 12 Tf (x) Tj ET Tj Tj [ 1 2");
+    Result r = extract(pdf);
+    EXPECT_EQ(r.text.substr(0, 4), u"Good");
+}
