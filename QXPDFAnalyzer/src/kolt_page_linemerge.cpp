@@ -33,32 +33,6 @@ double Single(double v)
     return static_cast<double>(static_cast<float>(v));
 }
 
-// The column bands between the page's dividing rules, left to right (top to bottom in
-// vertical writing); neighbouring bands overlap by 3.6 pt at each rule.
-std::vector<KOLT_Box> RuleBands(const CKOLT_Page& page)
-{
-    std::vector<KOLT_Box> bands;
-    std::vector<KOLT_Box> rules = page.dividingRules;
-    const bool vertical = page.IsVertical();
-    std::stable_sort(rules.begin(), rules.end(),
-                     [&](const KOLT_Box& a, const KOLT_Box& b) { return vertical ? a.y0 < b.y0 : a.x0 < b.x0; });
-    double edge = vertical ? page.contentBox.y0 : page.contentBox.x0;
-    for (size_t i = 0; i <= rules.size() && !rules.empty(); ++i) {
-        const KOLT_Box& rule = rules[std::min(i, rules.size() - 1)];
-        const bool last = i == rules.size();
-        KOLT_Box band;
-        if (vertical) {
-            band = {rule.x0 - 3.6, edge - 3.6, rule.x1 + 3.6, last ? page.contentBox.y1 + 3.6 : rule.y1};
-            edge = band.y1;
-        } else {
-            band = {edge - 3.6, rule.y0 - 3.6, last ? page.contentBox.x1 + 3.6 : rule.x1, rule.y1 + 3.6};
-            edge = band.x1;
-        }
-        bands.push_back(band);
-    }
-    return bands;
-}
-
 } // namespace
 
 void CKOLT_Page::MergeTextLines()
@@ -203,7 +177,8 @@ void CKOLT_Page::OrderLinesByColumns()
 {
     if (layoutMode <= 1 || dividingRules.empty() || lines.empty())
         return;
-    const std::vector<KOLT_Box> bands = RuleBands(*this);
+    std::vector<KOLT_Box> bands;
+    GetRuleBands(bands);
     if (bands.empty())
         return;
     // A band may hold lines whose keys are equivalent; a multiset keeps them all, in the order

@@ -40,6 +40,8 @@ void KOLT_InstallPasses(CKOLT_Lib& lib)
             return true;
         page.BuildParagraphs();
         page.ApplyTextBackgrounds();
+        if (page.Options() & KOLT_OPT_TEXT_BORDERS)
+            page.DetectTextBoxBorders();
         return true;
     });
 }

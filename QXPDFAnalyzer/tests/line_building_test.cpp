@@ -267,8 +267,9 @@ TEST_F(TesselinLineBreaks, PiecesOfOneLineAreJoinedAcrossSmallGaps)
         page.lines[1] = Piece(c.secondId, 200 + c.gap, 300, 12);
         page.MergeTextLines();
         EXPECT_EQ(page.lines.size(), c.joined ? 1u : 2u);
-        if (c.joined)
+        if (c.joined) {
             EXPECT_DOUBLE_EQ(page.lines.at(0)->end, 300);
+        }
     }
 }
 

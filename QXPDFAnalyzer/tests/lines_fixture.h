@@ -99,6 +99,16 @@ inline int PlayPage(std::vector<ScriptedItem> items, const std::function<void(KO
     return result;
 }
 
+// The first text of the page whose characters begin with prefix.
+inline const KOLT_ANALYZER::CKOLT_Text& TextOf(const KOLT_ANALYZER::CKOLT_Page& page, const char* prefix)
+{
+    for (const auto& [id, t] : page.texts)
+        if (U8(t->Chars()).rfind(prefix, 0) == 0)
+            return *t;
+    ADD_FAILURE() << "no text " << prefix;
+    return *page.texts.begin()->second;
+}
+
 // The texts of the page's lines, in line-map order.
 inline std::vector<std::string> LineTexts(const KOLT_ANALYZER::CKOLT_Page& page)
 {
