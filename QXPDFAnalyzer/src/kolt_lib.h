@@ -157,6 +157,18 @@ public:
     // cannot be written.
     bool WriteCatalogFile();
 
+    // PDF-XML writer: the files of the set beside the document file, and the attributes of the
+    // document's root element. A file that cannot be written throws KOLT_DOCUMENT_WRITE_ERROR.
+    void WriteDocumentInfo();
+    void WriteStyleFile();
+    void WriteXmpFile();
+    void WriteEmbeddedFiles();
+    void WriteArticleFile();
+    void WriteOutlineFile();
+    void WriteDestination(QXCommonNS::QXXmlSerializer& w, const CQXPW_Outline& entry);
+    // Registers a file of the set that goes into the catalog; its index.
+    int RegisterListedFile(int fileType, const icu::UnicodeString& name, const icu::UnicodeString& typeText = {});
+
 private:
     int OpenPdf(std::istream& in);
     int ReadAreaSettingFile();

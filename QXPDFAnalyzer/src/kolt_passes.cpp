@@ -44,6 +44,19 @@ void KOLT_InstallPasses(CKOLT_Lib& lib)
             page.DetectTextBoxBorders();
         return true;
     });
+
+    // PDF-XML writers: the root element's attributes, the article and outline files at the
+    // start, the style, XMP and embedded files at the end.
+    lib.SetDocumentPass(KOLT_DocumentStage::DocumentAttributes, [](CKOLT_Lib& l) { l.WriteDocumentInfo(); });
+    lib.SetDocumentPass(KOLT_DocumentStage::ArticleAndOutline, [](CKOLT_Lib& l) {
+        l.WriteArticleFile();
+        l.WriteOutlineFile();
+    });
+    lib.SetDocumentPass(KOLT_DocumentStage::StyleFile, [](CKOLT_Lib& l) { l.WriteStyleFile(); });
+    lib.SetDocumentPass(KOLT_DocumentStage::XmpAndEmbedded, [](CKOLT_Lib& l) {
+        l.WriteXmpFile();
+        l.WriteEmbeddedFiles();
+    });
 }
 
 } // namespace KOLT_ANALYZER

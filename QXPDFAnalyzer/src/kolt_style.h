@@ -6,6 +6,8 @@
 
 #include <unicode/unistr.h>
 
+#include <qxcommon/QXXmlSerializer.h>
+
 #include "kolt_border.h"
 
 namespace KOLT_ANALYZER {
@@ -45,6 +47,14 @@ public:
     // Tables: whether two styles are written alike (compared by the fields of their type).
     bool IsEqual(const CKOLT_Style& other) const;
 
+    // PDF-XML writer: the style element of the style file and its parts.
+    void WriteXml(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns) const;
+    void WriteMesh(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns) const;
+    void WriteFont(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns) const;
+    void WriteParagraphAttributes(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns) const;
+    void WriteNumberType(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns) const;
+    void WriteNumberFormat(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns) const;
+
     int id = 0;
     icu::UnicodeString name;
     int styleType = KOLT_STYLE_PARAGRAPH;
@@ -70,5 +80,9 @@ public:
     int numberingType = 0;
     int numberFormat = 0;
 };
+
+// PDF-XML writer: a border element of the given name (nothing for a border of type 0).
+void KOLT_WriteBorder(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns, const icu::UnicodeString& name,
+                      const CKOLT_Border& border);
 
 } // namespace KOLT_ANALYZER

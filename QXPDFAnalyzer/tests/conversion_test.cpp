@@ -112,10 +112,10 @@ TEST(TesselinConversionRun, WritesTheDocumentAndTheCatalog)
     EXPECT_EQ(c.log->opens, 1);
     EXPECT_EQ(c.log->closes, 1);
     EXPECT_EQ(c.DocumentRoot(), std::make_pair(std::string("document"), QXCommonNS::toUTF8(c.lib.NamespaceUri())));
-    EXPECT_EQ(c.Catalog(), (Entries{{"doc.xml", "DOCUMENT", "f0"}}));
+    EXPECT_EQ(c.Catalog(), (Entries{{"doc.xml", "DOCUMENT", "f0"}, {"doc_style.xml", "STYLE", "f1"}}));
     // The context is ready for another conversion.
     EXPECT_EQ(c.Convert(), KOLT_NO_ERROR);
-    EXPECT_EQ(c.Catalog(), (Entries{{"doc.xml", "DOCUMENT", "f0"}}));
+    EXPECT_EQ(c.Catalog(), (Entries{{"doc.xml", "DOCUMENT", "f0"}, {"doc_style.xml", "STYLE", "f1"}}));
 }
 
 TEST(TesselinConversionRun, OutputFolderMustBeCreatableAsOneLevel)
@@ -221,7 +221,7 @@ TEST(TesselinConversionRun, CancelStopsBeforeThePageAndStillEndsTheDocument)
     c.lib.SetListener(&listener);
     EXPECT_EQ(c.Convert(), KOLT_CANCELED);
     EXPECT_EQ(c.log->pagesBegun, (std::vector<int>{1, 2}));
-    EXPECT_EQ(c.Catalog(), (Entries{{"doc.xml", "DOCUMENT", "f0"}}));
+    EXPECT_EQ(c.Catalog(), (Entries{{"doc.xml", "DOCUMENT", "f0"}, {"doc_style.xml", "STYLE", "f1"}}));
     EXPECT_EQ(c.log->closes, 1);
 
     // A listener that leaves the flag alone never cancels.
@@ -259,7 +259,7 @@ TEST(TesselinConversionRun, ReferencedImagesAreCataloguedAndTheOthersRemoved)
         return true;
     });
     EXPECT_EQ(c.Convert(), KOLT_NO_ERROR);
-    EXPECT_EQ(c.Catalog(), (Entries{{"doc.xml", "DOCUMENT", "f0"}, {"doc_1.jpeg", "JPEG", "f2"}}));
+    EXPECT_EQ(c.Catalog(), (Entries{{"doc.xml", "DOCUMENT", "f0"}, {"doc_1.jpeg", "JPEG", "f2"}, {"doc_style.xml", "STYLE", "f3"}}));
     EXPECT_TRUE(fs::exists(c.OutPath("doc_1.jpeg")));
     EXPECT_FALSE(fs::exists(c.OutPath("doc_0.png")));
 }
@@ -451,7 +451,7 @@ TEST(TesselinConversionRun, AreaSettingFileImagesAndHostileFiles)
     c.lib.SetStartPage(3);
     EXPECT_EQ(c.Convert(), KOLT_NO_ERROR);
     // Listed whether or not a page of its range was converted.
-    EXPECT_EQ(c.Catalog(), (Entries{{"doc.xml", "DOCUMENT", "f0"}, {"figure1.svg", "SVG", "f1"}}));
+    EXPECT_EQ(c.Catalog(), (Entries{{"doc.xml", "DOCUMENT", "f0"}, {"figure1.svg", "SVG", "f1"}, {"doc_style.xml", "STYLE", "f2"}}));
 
     c.lib.SetStartPage(2);
     c.lib.SetEndPage(2);

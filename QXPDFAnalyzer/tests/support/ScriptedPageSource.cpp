@@ -126,37 +126,49 @@ int ScriptedPageSource::EndPage()
 
 int ScriptedPageSource::GetThreadsCount()
 {
-    return 0;
+    return static_cast<int>(m_doc.threads.size());
 }
 
-CQXPW_Thread ScriptedPageSource::GetThread(int)
+CQXPW_Thread ScriptedPageSource::GetThread(int index)
 {
-    return {};
+    if (index < 0 || index >= static_cast<int>(m_doc.threads.size()))
+        return {};
+    return m_doc.threads[static_cast<size_t>(index)];
 }
 
 int ScriptedPageSource::GetOutlineCount()
 {
-    return 0;
+    return static_cast<int>(m_doc.outlines.size());
 }
 
-const CQXPW_Outline* ScriptedPageSource::GetOutline(int)
+const CQXPW_Outline* ScriptedPageSource::GetOutline(int index)
 {
-    return nullptr;
+    if (index < 0 || index >= static_cast<int>(m_doc.outlines.size()))
+        return nullptr;
+    return &m_doc.outlines[static_cast<size_t>(index)];
 }
 
-int ScriptedPageSource::GetMetaData(const unsigned char**)
+int ScriptedPageSource::GetMetaData(const unsigned char** data)
 {
-    return 0;
+    *data = reinterpret_cast<const unsigned char*>(m_doc.metadata.data());
+    return static_cast<int>(m_doc.metadata.size());
 }
 
 int ScriptedPageSource::GetEmbeddedFileCount()
 {
-    return 0;
+    return static_cast<int>(m_doc.embedded.size());
 }
 
-int ScriptedPageSource::GetEmbeddedFile(int, icu::UnicodeString&, icu::UnicodeString&, const unsigned char**)
+int ScriptedPageSource::GetEmbeddedFile(int index, icu::UnicodeString& name, icu::UnicodeString& type,
+                                        const unsigned char** data)
 {
-    return 0;
+    if (index < 0 || index >= static_cast<int>(m_doc.embedded.size()))
+        return 0;
+    const ScriptedDocument::Embedded& e = m_doc.embedded[static_cast<size_t>(index)];
+    name = e.name;
+    type = e.type;
+    *data = reinterpret_cast<const unsigned char*>(e.bytes.data());
+    return static_cast<int>(e.bytes.size());
 }
 
 int ScriptedPageSource::ClosePdfFile()

@@ -33,6 +33,16 @@ struct ScriptedDocument {
     icu::UnicodeString password; // accepted by SetPassword
     bool copyProtected = false;
     CQXPW_DocInfo info;
+    // What the document holds beyond its pages.
+    struct Embedded {
+        icu::UnicodeString name;
+        icu::UnicodeString type;
+        std::string bytes;
+    };
+    std::vector<CQXPW_Thread> threads;
+    std::vector<CQXPW_Outline> outlines; // index 0 is the root
+    std::string metadata;
+    std::vector<Embedded> embedded;
 };
 
 // What the analyser asked of the source.
