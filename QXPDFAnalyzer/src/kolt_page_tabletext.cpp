@@ -61,6 +61,7 @@ void CKOLT_Page::AssignTextsToCells()
         }
     }
     const bool verticalPage = IsVertical();
+    const bool decorations = (Options() & KOLT_OPT_TEXT_BORDERS) != 0;
     for (auto& [textId, tp] : texts) {
         CKOLT_Text& T = *tp;
         if (!cells.empty() && !tables.empty() && (!verticalPage || !T.vertical)) {
@@ -77,6 +78,8 @@ void CKOLT_Page::AssignTextsToCells()
                 }
             }
         }
+        if (decorations && !T.HasFlag(KOLT_TEXT_IN_CELL) && T.charCount != T.spaceCount)
+            DetectTextDecorations(T);
     }
 }
 

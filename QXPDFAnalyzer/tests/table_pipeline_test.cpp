@@ -431,3 +431,20 @@ TEST(TesselinCellLines, ALineAcrossTheCellsDirectionFloats)
     EXPECT_EQ(t.page.pageObjects.begin()->second.kind, KOLT_PO_TEXTBOX_LINE);
     EXPECT_EQ(t.page.pageObjects.begin()->second.element, c.lines.at(1).get());
 }
+
+TEST(TesselinTablePipeline, TextDecorationsAreLookedForOutsideCellsOnly)
+{
+    TablePage t(KOLT_OPT_TEXT_BORDERS);
+    FilledGrid(t, {100, 200, 300}, {100, 130, 160});
+    CKOLT_Text& inCell = t.Text(u"under", 210, 150);
+    CKOLT_Text& outside = t.Text(u"under", 100, 300);
+    t.Line(205, 151.5, 260, 151.5, 0.5); // underlines the text in the cell
+    t.Line(95, 301.5, 150, 301.5, 0.5);  // underlines the text outside
+    t.page.DetectTables(3);
+    t.page.ValidateTables();
+    ASSERT_FALSE(t.page.tables.empty());
+    t.page.AssignTextsToCells();
+    EXPECT_TRUE(inCell.HasFlag(KOLT_TEXT_IN_CELL));
+    EXPECT_EQ(inCell.underlineBorder.type, KOLT_BORDER_NONE);
+    EXPECT_EQ(outside.underlineBorder.type, KOLT_BORDER_SINGLE);
+}
