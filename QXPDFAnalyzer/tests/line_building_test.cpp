@@ -102,6 +102,29 @@ TEST(TesselinLineBuilding, UprightDigitsStayInsideAVerticalLine)
              });
 }
 
+TEST(TesselinLineBuilding, StackedSingleGlyphsBecomeAVerticalRun)
+{
+    CKOLT_Page page;
+    SetUpPage(page);
+    auto glyph = [&](const char16_t* c, double y) -> CKOLT_Text& {
+        CQXPW_Text run = MakeRun(c, 100, y, 12, u"MS-Mincho");
+        run.fontInfo.encoding = u"UniJIS-UCS2-H";
+        run.totalWidth = 12; // one em
+        return AddRunText(page, run);
+    };
+    // The second glyph's reference point lies straight below the first one's.
+    CKOLT_Text& a = glyph(u"縦", 100);
+    CKOLT_Text& b = glyph(u"書", 112);
+    ASSERT_TRUE(page.BuildTextLines());
+    ASSERT_EQ(page.lines.size(), 1u);
+    EXPECT_EQ(page.lines.at(0)->vertical, 1);
+    EXPECT_EQ(page.lines.at(0)->text, u"縦書");
+    for (const CKOLT_Text* t : {&a, &b}) {
+        EXPECT_TRUE(t->vertical);
+        EXPECT_TRUE(t->HasFlag(KOLT_TEXT_TURNED_VERTICAL));
+    }
+}
+
 namespace {
 
 // A page with a line in hand whose last text is P.
