@@ -63,10 +63,10 @@ PtlPage PtlPages::get(int index) const {
     return PtlPage(m_doc, index);
 }
 
-void PtlPages::append(const PtlPage& page, int) {
+void PtlPages::append(const PtlPage& page, int flags) {
     const auto& source = page.getDocData();
     QPDFObjectHandle object = page.getObject();
-    if (isDigitallySigned(*source->qpdf)) throw PtlException(PTL_ERR_SIGNED, "pages of a signed PDF are not copied");
+    if (!(flags & PTL_APPEND_ALLOW_SIGNED) && isDigitallySigned(*source->qpdf)) throw PtlException(PTL_ERR_SIGNED, "pages of a signed PDF are not copied");
     try {
         appendPageCopy(*m_doc->qpdf, *source->qpdf, object);
     } catch (const std::bad_alloc&) {

@@ -322,5 +322,7 @@ TEST(PtlPages, PagesOfSignedDocumentsAreNotCopied) {
             error = e.getErrorCode();
         }
         EXPECT_EQ(error, c.signedDoc ? PTL_ERR_SIGNED : 0);
+        // A private copy may be asked for all the same.
+        copy.getPages().append(src.getPages().get(0), PTL_APPEND_ALLOW_SIGNED);
     }
 }

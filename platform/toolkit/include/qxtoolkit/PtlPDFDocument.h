@@ -75,6 +75,11 @@ private:
     int m_index;
 };
 
+// Flags of PtlPages::append.
+enum PtlAppendFlags : int {
+    PTL_APPEND_ALLOW_SIGNED = 1, // copy from a signed document too (for private renderings)
+};
+
 class PtlPages {
 public:
     explicit PtlPages(std::shared_ptr<PtlDocData> doc) : m_doc(std::move(doc)) {}
@@ -84,7 +89,7 @@ public:
     // Appends a copy of a page of another document (or of this one). The copy takes the
     // page's inherited attributes (resources, boxes, rotation) along; annotations stay, but
     // their links to other pages, form fields and threads are cut. A page of a digitally
-    // signed document throws PTL_ERR_SIGNED. flags: reserved, pass 0.
+    // signed document throws PTL_ERR_SIGNED unless flags hold PTL_APPEND_ALLOW_SIGNED.
     void append(const PtlPage& page, int flags = 0);
 
 private:

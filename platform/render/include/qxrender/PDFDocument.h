@@ -1,0 +1,110 @@
+// The page renderer: draws the pages of one PDF and makes PNG, JPEG, BMP and SVG page images,
+// optionally with text, everything but text, or artifacts left out.
+//
+// Pages are numbered from 1. A page is shown turned by the rotation set with setPageRotation
+// (degrees from its unrotated user space), or by its own /Rotate until one is set; page sizes
+// and clip rectangles refer to the page as shown.
+//
+// Image sizes: the DPI gives pixels per inch of the page, and the size text scales that: "N%"
+// (N/100), a plain factor ("1.0", "0.5"), or "Npx" (the image N pixels wide, its height in
+// proportion). Images are limited to 30000 pixels a side and 120 million pixels in all; a
+// larger request fails.
+//
+// Leaving things out works on a private one-page copy of the page whose content (with its
+// forms and annotation appearances) is rewritten without the operators hidden; poppler renders
+// that copy.
+//
+// Calls on one document come from one thread at a time (the caller locks); separate documents
+// may be used on separate threads. Nothing throws; failures answer false, 0 or an empty size.
+#pragma once
+
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "qxrender/RenderTypes.h"
+
+typedef struct _cairo cairo_t;
+
+namespace QXRenderNS {
+
+class PDFDocument {
+public:
+    PDFDocument();
+    ~PDFDocument();
+    PDFDocument(const PDFDocument&) = delete;
+    PDFDocument& operator=(const PDFDocument&) = delete;
+
+    // Opens the PDF at path (UTF-8) with a password (user or owner; empty for none). A document
+    // already open is closed first. The file is read whole (at most 2 GiB).
+    bool openDocument(const std::string& path, const std::u16string& password = {});
+    // Opens the PDF read from the stream (to its end).
+    bool openDocument(std::istream& stream, const std::u16string& password = {});
+    void closeDocument();
+    bool isOpen() const;
+    int getPageCount() const;
+
+    // The page's size as shown, in twips; (0, 0) for a page not in the document.
+    TwipSize getPageSize(int page) const;
+    // The rotation later renderings of the page show: 0, 90, 180 or 270 (other values fail).
+    bool setPageRotation(int page, int degrees);
+    int getPageRotation(int page) const;
+
+    // Draws the page with its top left corner at (x, y) of the context's user space, one point
+    // being deviceDpi / 72 x scale units. With background, the page's area is painted white
+    // first. The context's state is restored afterwards.
+    bool drawPage(int page, cairo_t* cr, double x, double y, double scale, bool background = true);
+    void setDeviceDpi(double dpi) { m_deviceDpi = dpi > 0 ? dpi : 96.0; }
+    // The clip (null: the whole page) rendered at dpi and the size text, on white.
+    bool renderPage(int page, double dpi, const std::string& sizeText, const TwipRect* clip, RasterImage& out);
+
+    // Page images of the clip. pageHeight: the page height (twips) the clip's y values are
+    // measured from; 0 for the page's own. transparent: the page's background stays
+    // transparent (PNG in full colour only), else it is white. Files are written through a
+    // temporary file beside the target and renamed once complete.
+    bool makePngPage(int page, int dpi, const std::string& sizeText, int pageHeight, int colorType,
+                     const TwipRect& clip, std::ostream& out, bool transparent = false);
+    bool makePngPage(int page, int dpi, const std::string& sizeText, int pageHeight, int colorType,
+                     const TwipRect& clip, const std::string& path, bool transparent = false);
+    bool makePngPage(int page, int dpi, const std::string& sizeText, const TwipRect& clip, const std::string& path,
+                     bool transparent = false);
+    // quality 1 to 100.
+    bool makeJpegPage(int page, int dpi, const std::string& sizeText, int pageHeight, int colorType, int quality,
+                      const TwipRect& clip, std::ostream& out, bool transparent = false);
+    // 24-bit BMP of the clip, or of the whole page.
+    bool makeBmpPage(int page, int dpi, const std::string& sizeText, const TwipRect& clip, std::ostream& out,
+                     bool transparent = false);
+    bool makeBmpPage(int page, int dpi, const std::string& sizeText, std::ostream& out, bool transparent = false);
+    // Vector SVG of the clip, one unit a point.
+    bool makeSvgPage(int page, const TwipRect& clip, std::ostream& out);
+
+    // What later renderings leave out.
+    void setHideText(bool hide) { m_hideText = hide; }
+    void setHideNonText(bool hide) { m_hideNonText = hide; }
+    void setArtifactVisible(bool visible) { m_artifactVisible = visible; }
+    void setNonArtifactVisible(bool visible) { m_nonArtifactVisible = visible; }
+
+    // Anti-aliasing of text and of graphics; images are always smoothed by poppler.
+    void setSmoothing(bool text, bool graphics, bool images);
+    // Accepted for callers of the interface; this renderer has nothing they select.
+    void setLoadPageCount(int) {}
+    void setSearchedColor(uint32_t, uint32_t, uint32_t, uint32_t) {}
+    void setDirect2D(bool) {}
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+    double m_deviceDpi = 96.0;
+    bool m_hideText = false;
+    bool m_hideNonText = false;
+    bool m_artifactVisible = true;
+    bool m_nonArtifactVisible = true;
+    bool m_smoothText = true;
+    bool m_smoothGraphics = true;
+};
+
+// The name the program's renderer document goes by.
+using PDFDocumentExt = PDFDocument;
+
+} // namespace QXRenderNS

@@ -1,0 +1,48 @@
+// Values of the page renderer's interface.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace QXRenderNS {
+
+// A rectangle on a page in twips (1/1440 inch), y measured upwards from the page bottom, as
+// Win32 RECT fields: with P the page height and (l, t, r, b) an area measured from the top
+// left, the fields are (l, P - b, r, P - t). Either order of the edges is accepted.
+struct TwipRect {
+    long left = 0;
+    long top = 0;
+    long right = 0;
+    long bottom = 0;
+};
+
+struct TwipSize {
+    long cx = 0;
+    long cy = 0;
+};
+
+// Colours of PNG and JPEG page images.
+enum ColorType : int {
+    ColorFull = 0,    // 24-bit colour
+    Color256 = 1,     // 256 colours (a fixed palette: 6x6x6 colour cube and 40 greys)
+    ColorGray = 2,    // 8-bit grey
+    ColorMono = 3,    // black and white (1 bit, threshold at mid grey)
+    ColorOcr = 4,     // 8-bit grey for character recognition
+};
+
+// Pixels of a rendered page: cairo's ARGB32 (premultiplied alpha, native byte order), the
+// layout of QImage::Format_ARGB32_Premultiplied.
+struct RasterImage {
+    int width = 0;
+    int height = 0;
+    int stride = 0; // bytes per row
+    std::vector<uint8_t> pixels;
+
+    uint32_t pixel(int x, int y) const {
+        const uint8_t* p = pixels.data() + size_t(y) * size_t(stride) + size_t(x) * 4;
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    }
+};
+
+} // namespace QXRenderNS

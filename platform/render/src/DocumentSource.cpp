@@ -1,0 +1,122 @@
+#include "DocumentSource.h"
+
+#include <sstream>
+
+#include <gio/gio.h>
+
+#include "qxpdf/QXPDF.h"
+
+namespace QXRenderNS {
+
+namespace {
+
+void releaseBytes(gpointer data) { delete static_cast<std::shared_ptr<std::string>*>(data); }
+
+int rulesKey(const HideRules& r) { return int(r.text) | int(r.nonText) << 1 | int(r.artifacts) << 2 | int(r.nonArtifacts) << 3; }
+
+} // namespace
+
+DocumentSource::~DocumentSource() {
+    // poppler's documents go before the bytes they read.
+    m_filtered.clear();
+    m_doc.reset();
+    m_gbytes.reset();
+}
+
+PopplerDocPtr DocumentSource::openPoppler(const std::shared_ptr<std::string>& bytes, GBytesPtr& gbytes,
+                                          const std::string& password) {
+    // The GBytes keeps the bytes alive for poppler, however long it holds them.
+    gbytes.reset(g_bytes_new_with_free_func(bytes->data(), bytes->size(), releaseBytes,
+                                            new std::shared_ptr<std::string>(bytes)));
+    // Read through a memory stream: poppler's own reader of bytes crashes on a wrong password.
+    std::unique_ptr<GInputStream, GObjectUnref> stream(g_memory_input_stream_new_from_bytes(gbytes.get()));
+    GError* error = nullptr;
+    PopplerDocument* doc = poppler_document_new_from_stream(stream.get(), goffset(bytes->size()),
+                                                            password.empty() ? nullptr : password.c_str(), nullptr, &error);
+    if (error) g_error_free(error);
+    return PopplerDocPtr(doc);
+}
+
+bool DocumentSource::open(std::string bytes, const std::u16string& password) {
+    if (bytes.size() > kMaxBytes) return false;
+    m_bytes = std::make_shared<std::string>(std::move(bytes));
+    m_password = QXToolkitNS::PtlParamString(password);
+    std::string pw = m_password.toUTF8();
+    m_doc = openPoppler(m_bytes, m_gbytes, pw);
+    for (char& c : pw) c = 0;
+    return m_doc != nullptr;
+}
+
+int DocumentSource::pageCount() const { return m_doc ? poppler_document_get_n_pages(m_doc.get()) : 0; }
+
+QXToolkitNS::PtlPDFDocument* DocumentSource::toolkitSource() {
+    if (!m_source && !m_sourceFailed) {
+        try {
+            auto doc = std::make_unique<QXToolkitNS::PtlPDFDocument>();
+            doc->setPassword(m_password);
+            QXToolkitNS::PtlMemoryInput in(*m_bytes);
+            doc->load(in);
+            m_source = std::move(doc);
+        } catch (const QXToolkitNS::PtlException&) {
+            m_sourceFailed = true;
+        }
+    }
+    return m_source.get();
+}
+
+int DocumentSource::ownRotation(int pageNo) {
+    auto it = m_ownRotation.find(pageNo);
+    if (it != m_ownRotation.end()) return it->second;
+    int rotation = 0;
+    if (QXToolkitNS::PtlPDFDocument* doc = toolkitSource()) {
+        try {
+            rotation = doc->getPages().get(pageNo - 1).getRotateNative();
+        } catch (const QXToolkitNS::PtlException&) {
+        }
+    }
+    m_ownRotation[pageNo] = rotation;
+    return rotation;
+}
+
+PopplerDocument* DocumentSource::filtered(int pageNo, const HideRules& rules) {
+    const std::pair<int, int> key{pageNo, rulesKey(rules)};
+    if (auto it = m_filtered.find(key); it != m_filtered.end()) return it->second.doc.get();
+    QXToolkitNS::PtlPDFDocument* source = toolkitSource();
+    if (!source) return nullptr;
+    auto copy = std::make_shared<std::string>();
+    try {
+        std::string onePage;
+        QXToolkitNS::PtlPDFDocument one;
+        one.getPages().append(source->getPages().get(pageNo - 1), QXToolkitNS::PTL_APPEND_ALLOW_SIGNED);
+        QXToolkitNS::PtlMemoryOutput out(onePage);
+        one.save(out);
+        QXCommonNS::QXPtr<QXPDFNS::QXPDF> pdf(new QXPDFNS::QXPDF());
+        if (pdf->beginMemory(onePage.data(), onePage.size()) != 0 || !filterFirstPage(*pdf, rules)) return nullptr;
+        std::ostringstream rewritten;
+        if (pdf->output(rewritten) != 0) return nullptr;
+        *copy = rewritten.str();
+    } catch (const QXToolkitNS::PtlException&) {
+        return nullptr;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    Filtered f;
+    f.bytes = copy;
+    f.doc = openPoppler(copy, f.gbytes, std::string());
+    if (!f.doc) return nullptr;
+    if (m_filteredOrder.size() >= kMaxFilteredPages) {
+        m_filtered.erase(m_filteredOrder.front());
+        m_filteredOrder.pop_front();
+    }
+    m_filteredOrder.push_back(key);
+    return (m_filtered[key] = std::move(f)).doc.get();
+}
+
+PopplerPagePtr DocumentSource::page(int pageNo, const HideRules& rules) {
+    if (!m_doc || pageNo < 1 || pageNo > pageCount()) return nullptr;
+    if (!rules.any()) return PopplerPagePtr(poppler_document_get_page(m_doc.get(), pageNo - 1));
+    PopplerDocument* doc = filtered(pageNo, rules);
+    return doc ? PopplerPagePtr(poppler_document_get_page(doc, 0)) : nullptr;
+}
+
+} // namespace QXRenderNS

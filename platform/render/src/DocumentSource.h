@@ -1,0 +1,56 @@
+// The PDF behind a renderer document: its bytes, poppler's document over them, the page
+// rotations read through the toolkit, and the one-page copies rewritten to leave things out.
+#pragma once
+
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "ContentFilter.h"
+#include "PopplerHandles.h"
+#include "qxtoolkit/PtlPDFDocument.h"
+
+namespace QXRenderNS {
+
+class DocumentSource {
+public:
+    // Files above this size are not opened.
+    static constexpr size_t kMaxBytes = size_t(2) << 30;
+    // Rewritten pages kept at once.
+    static constexpr size_t kMaxFilteredPages = 4;
+
+    DocumentSource() = default;
+    ~DocumentSource();
+
+    bool open(std::string bytes, const std::u16string& password);
+    int pageCount() const;
+    // Page pageNo (1-based) as poppler holds it, from the document itself or from a copy
+    // rewritten by the rules; null when it cannot be had.
+    PopplerPagePtr page(int pageNo, const HideRules& rules);
+    // The page's own /Rotate (0 when it cannot be read).
+    int ownRotation(int pageNo);
+
+private:
+    struct Filtered {
+        std::shared_ptr<std::string> bytes;
+        GBytesPtr gbytes;
+        PopplerDocPtr doc;
+    };
+    static PopplerDocPtr openPoppler(const std::shared_ptr<std::string>& bytes, GBytesPtr& gbytes,
+                                     const std::string& password);
+    QXToolkitNS::PtlPDFDocument* toolkitSource();
+    PopplerDocument* filtered(int pageNo, const HideRules& rules);
+
+    std::shared_ptr<std::string> m_bytes;
+    QXToolkitNS::PtlParamString m_password;
+    GBytesPtr m_gbytes;
+    PopplerDocPtr m_doc;
+    std::unique_ptr<QXToolkitNS::PtlPDFDocument> m_source;
+    bool m_sourceFailed = false;
+    std::map<int, int> m_ownRotation;
+    std::map<std::pair<int, int>, Filtered> m_filtered;
+    std::list<std::pair<int, int>> m_filteredOrder; // oldest first
+};
+
+} // namespace QXRenderNS

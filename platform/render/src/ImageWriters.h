@@ -1,0 +1,18 @@
+// Image file encoders: PNG (libpng), JPEG (libjpeg) and BMP. Each writes a complete file to
+// the stream and answers whether every step and the stream succeeded. dpi is recorded in the
+// file's resolution fields.
+#pragma once
+
+#include <ostream>
+
+#include "PixelRows.h"
+
+namespace QXRenderNS {
+
+bool writePng(const PixelRows& rows, double dpi, std::ostream& out);
+// Rgb or Gray rows (Mono and Palette rows are widened first); quality 1 to 100.
+bool writeJpeg(const PixelRows& rows, int quality, double dpi, std::ostream& out);
+// Rgb rows: a 24-bit bottom-up BMP.
+bool writeBmp(const PixelRows& rows, double dpi, std::ostream& out);
+
+} // namespace QXRenderNS

@@ -1,0 +1,41 @@
+// Draws a poppler page as shown (turned from its user space by a rotation) into cairo.
+#pragma once
+
+#include "PopplerHandles.h"
+#include "qxrender/RenderTypes.h"
+
+namespace QXRenderNS {
+
+// A rectangle of the shown page in points, origin top left, y down.
+struct PointRect {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    double width() const { return right - left; }
+    double height() const { return bottom - top; }
+};
+
+class ShownPage {
+public:
+    // rotation: the turn the page is shown with (0, 90, 180, 270, from user space); own: the
+    // page's /Rotate, which poppler applies by itself.
+    ShownPage(PopplerPagePtr page, int rotation, int own);
+
+    bool valid() const { return m_page != nullptr && m_width > 0 && m_height > 0; }
+    double width() const { return m_width; } // points
+    double height() const { return m_height; }
+    PointRect whole() const { return {0, 0, m_width, m_height}; }
+    // A clip in twips (y up from the bottom of a page pageHeight twips high; 0: this page's).
+    PointRect fromTwips(const TwipRect& clip, long pageHeight) const;
+
+    // Draws the page so that the clip's top left lands at the context's origin, scale device
+    // units a point. With background, the clip is painted white first.
+    void draw(cairo_t* cr, const PointRect& clip, double scale, bool background) const;
+
+private:
+    PopplerPagePtr m_page;
+    int m_extra = 0;            // the turn added to poppler's own
+    double m_popplerWidth = 0;  // poppler's size (its own rotation applied)
+    double m_popplerHeight = 0;
+    double m_width = 0, m_height = 0;
+};
+
+} // namespace QXRenderNS

@@ -1,0 +1,378 @@
+// Opening, page sizes and rotation, page images in every format and colour type, clips,
+// hidden text, non-text and artifacts, drawing into a caller's surface.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <jpeglib.h>
+#include <png.h>
+#include <sstream>
+
+#include "qxrender/PDFDocument.h"
+#include "testsupport/PdfBuilder.h"
+
+using namespace QXRenderNS;
+namespace ts = testsupport;
+
+// fontconfig keeps a pattern poppler's font lookup made for the process's life.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace {
+
+// A 200 x 100 pt page: a red box (10,10)-(50,30) and black "XXXX" at (100,50), 20 pt.
+std::string samplePdf(ts::Page page = {}, const std::string& red = "1 0 0 rg 10 10 40 20 re f",
+                      const std::string& text = "BT /F1 20 Tf 100 50 Td (XXXX) Tj ET") {
+    ts::PdfBuilder b;
+    b.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
+    if (!page.mediaBox) page.mediaBox = ts::Rect{0, 0, 200, 100};
+    page.contents = {red + "\n0 g " + text};
+    b.addPage(page);
+    return b.bytes();
+}
+
+bool openBytes(PDFDocument& doc, const std::string& bytes, std::u16string password = {}) {
+    std::istringstream in(bytes);
+    return doc.openDocument(in, password);
+}
+
+struct Png {
+    int width = 0, height = 0, bitDepth = 0, colorType = -1;
+    std::vector<uint8_t> rgba;
+    uint32_t at(int x, int y) const {
+        const uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+};
+
+Png readPng(const std::string& bytes) {
+    Png png;
+    if (bytes.size() < 33 || bytes.compare(1, 3, "PNG") != 0) return png;
+    png.bitDepth = uint8_t(bytes[24]);
+    png.colorType = uint8_t(bytes[25]);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return png;
+    image.format = PNG_FORMAT_RGBA;
+    png.rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, png.rgba.data(), 0, nullptr)) return png;
+    png.width = int(image.width);
+    png.height = int(image.height);
+    return png;
+}
+
+struct Jpeg {
+    int width = 0, height = 0, components = 0;
+};
+
+Jpeg readJpeg(const std::string& bytes) {
+    Jpeg out;
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    if (jpeg_read_header(&cinfo, TRUE) == JPEG_HEADER_OK) {
+        out.width = int(cinfo.image_width);
+        out.height = int(cinfo.image_height);
+        out.components = cinfo.num_components;
+    }
+    jpeg_destroy_decompress(&cinfo);
+    return out;
+}
+
+uint32_t le32(const std::string& b, size_t at) {
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+           uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+constexpr uint32_t kRed = 0xFF0000, kWhite = 0xFFFFFF;
+const TwipRect kWhole{0, 0, 4000, 2000};
+
+std::string png(PDFDocument& doc, int dpi, const std::string& size = "100%", int colorType = 0,
+                TwipRect clip = kWhole, int pageHeight = 0) {
+    std::ostringstream out;
+    EXPECT_TRUE(doc.makePngPage(1, dpi, size, pageHeight, colorType, clip, out));
+    return out.str();
+}
+
+bool isDark(uint32_t rgb) { return ((rgb >> 16) & 0xFF) < 128 && ((rgb >> 8) & 0xFF) < 128 && (rgb & 0xFF) < 128; }
+
+// Whether any pixel of the box (image pixels) is dark.
+bool anyDark(const Png& p, int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (isDark(p.at(x, y))) return true;
+    return false;
+}
+
+} // namespace
+
+TEST(PDFDocument, OpensFilesAndStreamsWithPasswords) {
+    ts::TempDir dir;
+    ts::PdfBuilder b;
+    b.addPage({});
+    b.addPage({});
+    const auto plain = b.write(dir, "plain.pdf");
+    b.encrypt({.userPassword = "user", .ownerPassword = "owner"});
+    const auto locked = b.write(dir, "locked.pdf");
+
+    PDFDocument doc;
+    EXPECT_FALSE(doc.isOpen());
+    EXPECT_EQ(doc.getPageCount(), 0);
+    ASSERT_TRUE(doc.openDocument(plain.string()));
+    EXPECT_EQ(doc.getPageCount(), 2);
+    EXPECT_FALSE(doc.openDocument(locked.string()));
+    EXPECT_FALSE(doc.isOpen());
+    EXPECT_FALSE(doc.openDocument(locked.string(), u"wrong"));
+    EXPECT_TRUE(doc.openDocument(locked.string(), u"user"));
+    EXPECT_TRUE(doc.openDocument(locked.string(), u"owner"));
+    EXPECT_EQ(doc.getPageCount(), 2);
+    doc.closeDocument();
+    EXPECT_FALSE(doc.isOpen());
+    EXPECT_FALSE(doc.openDocument((dir.path() / "missing.pdf").string()));
+    EXPECT_FALSE(openBytes(doc, "not a pdf"));
+    EXPECT_FALSE(openBytes(doc, ""));
+    EXPECT_FALSE(doc.setPageRotation(1, 90));
+    std::ostringstream out;
+    EXPECT_FALSE(doc.makePngPage(1, 72, "100%", 0, 0, kWhole, out));
+}
+
+TEST(PDFDocument, PageSizesFollowTheRotationShown) {
+    ts::PdfBuilder b;
+    b.addPage({.mediaBox = ts::Rect{0, 0, 200, 100}});
+    b.addPage({.mediaBox = ts::Rect{0, 0, 200, 100}, .cropBox = ts::Rect{0, 0, 100, 100}, .rotate = 90});
+    PDFDocument doc;
+    ASSERT_TRUE(openBytes(doc, b.bytes()));
+    struct Case { int page; int rotation; long cx, cy; };
+    const Case cases[] = {
+        {1, -1, 4000, 2000}, {1, 90, 2000, 4000}, {1, 180, 4000, 2000}, {1, 0, 4000, 2000},
+        {2, -1, 2000, 2000}, {2, 0, 2000, 2000},
+    };
+    for (const Case& c : cases) {
+        if (c.rotation >= 0) ASSERT_TRUE(doc.setPageRotation(c.page, c.rotation));
+        const TwipSize s = doc.getPageSize(c.page);
+        EXPECT_EQ(s.cx, c.cx) << c.page << " " << c.rotation;
+        EXPECT_EQ(s.cy, c.cy) << c.page << " " << c.rotation;
+    }
+    EXPECT_FALSE(doc.setPageRotation(1, 45));
+    EXPECT_EQ(doc.getPageSize(3).cx, 0);
+    EXPECT_EQ(doc.getPageRotation(2), 0);
+}
+
+TEST(PDFDocument, PngSizeAndColourTypes) {
+    PDFDocument doc;
+    ASSERT_TRUE(openBytes(doc, samplePdf()));
+    struct SizeCase { int dpi; const char* size; int w, h; };
+    for (SizeCase c : {SizeCase{72, "100%", 200, 100}, SizeCase{144, "100%", 400, 200}, SizeCase{72, "50%", 100, 50},
+                       SizeCase{72, "2.0", 400, 200}, SizeCase{300, "80px", 80, 40}}) {
+        Png p = readPng(png(doc, c.dpi, c.size));
+        EXPECT_EQ(p.width, c.w) << c.dpi << c.size;
+        EXPECT_EQ(p.height, c.h) << c.dpi << c.size;
+    }
+    struct ColourCase { int type; int pngType; int depth; };
+    for (ColourCase c : {ColourCase{0, PNG_COLOR_TYPE_RGB, 8}, ColourCase{1, PNG_COLOR_TYPE_PALETTE, 8},
+                         ColourCase{2, PNG_COLOR_TYPE_GRAY, 8}, ColourCase{3, PNG_COLOR_TYPE_GRAY, 1},
+                         ColourCase{4, PNG_COLOR_TYPE_GRAY, 8}}) {
+        Png p = readPng(png(doc, 72, "100%", c.type));
+        ASSERT_EQ(p.width, 200) << c.type;
+        EXPECT_EQ(p.colorType, c.pngType) << c.type;
+        EXPECT_EQ(p.bitDepth, c.depth) << c.type;
+        // The red box: red in colour, mid grey in grey, black in black and white.
+        const uint32_t box = p.at(30, 80);
+        if (c.type <= 1) EXPECT_EQ(box, kRed) << c.type;
+        if (c.type == 2 || c.type == 4) EXPECT_NEAR(int(box & 0xFF), 76, 2) << c.type;
+        if (c.type == 3) EXPECT_EQ(box, 0u);
+        EXPECT_EQ(p.at(5, 5), kWhite) << c.type;
+    }
+    std::ostringstream out;
+    EXPECT_FALSE(doc.makePngPage(1, 72, "bogus", 0, 0, kWhole, out));
+    EXPECT_FALSE(doc.makePngPage(1, 100000, "100%", 0, 0, kWhole, out)); // far too many pixels
+    EXPECT_FALSE(doc.makePngPage(1, 72, "100%", 0, 0, TwipRect{100, 100, 100, 500}, out)); // no width
+}
+
+TEST(PDFDocument, ClipsAreMeasuredUpFromThePageBottom) {
+    PDFDocument doc;
+    ASSERT_TRUE(openBytes(doc, samplePdf()));
+    // The red box (10,10)-(50,30) in user space: y up from the bottom, in twips.
+    const TwipRect box{200, 200, 1000, 600};
+    Png p = readPng(png(doc, 72, "100%", 0, box));
+    ASSERT_EQ(p.width, 40);
+    ASSERT_EQ(p.height, 20);
+    EXPECT_EQ(p.at(1, 1), kRed);
+    EXPECT_EQ(p.at(38, 18), kRed);
+    // Measured against a page given as 1000 twips higher, the same numbers lie 50 pt lower.
+    Png shifted = readPng(png(doc, 72, "100%", 0, TwipRect{200, 1200, 1000, 1600}, 3000));
+    EXPECT_EQ(shifted.at(20, 10), kRed);
+}
+
+TEST(PDFDocument, RotationTurnsTheImage) {
+    PDFDocument doc;
+    ASSERT_TRUE(openBytes(doc, samplePdf()));
+    ASSERT_TRUE(doc.setPageRotation(1, 90));
+    Png p = readPng(png(doc, 72, "100%", 0, TwipRect{0, 0, 2000, 4000}));
+    ASSERT_EQ(p.width, 100);
+    ASSERT_EQ(p.height, 200);
+    // Unturned the box's middle is at (30, 80) from the top left; a quarter turn clockwise
+    // brings it to (100 - 80, 30).
+    EXPECT_EQ(p.at(20, 30), kRed);
+    EXPECT_EQ(p.at(80, 30), kWhite);
+
+    // A page with its own /Rotate 90 shows turned until told otherwise.
+    PDFDocument own;
+    ASSERT_TRUE(openBytes(own, samplePdf({.rotate = 90})));
+    EXPECT_EQ(readPng(png(own, 72, "100%", 0, TwipRect{0, 0, 2000, 4000})).at(20, 30), kRed);
+    ASSERT_TRUE(own.setPageRotation(1, 0));
+    EXPECT_EQ(readPng(png(own, 72)).at(30, 80), kRed);
+}
+
+TEST(PDFDocument, HiddenTextAndHiddenNonTextAreLeftOut) {
+    ts::PdfBuilder b;
+    b.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
+    b.addForm("Fm1", {.content = "BT /F1 20 Tf 0 0 Td (XX) Tj ET 0 0 1 rg 0 30 20 10 re f", .bbox = {0, -10, 100, 50}});
+    b.addImage("Im1", {.width = 2, .height = 2, .colorSpace = ts::ColorSpace::DeviceGray, .samples = std::string(4, '\0')});
+    b.addPage({.mediaBox = ts::Rect{0, 0, 200, 100},
+               .contents = {"1 0 0 rg 10 10 40 20 re f 0 g BT /F1 20 Tf 100 50 Td (XXXX) Tj ET "
+                            "q 1 0 0 1 100 5 cm /Fm1 Do Q q 20 0 0 20 10 60 cm /Im1 Do Q "
+                            "BT /F1 20 Tf 0 0 Td 2 Tr 110 80 Td (X) ' ET"}});
+    PDFDocument doc;
+    ASSERT_TRUE(openBytes(doc, b.bytes()));
+    // Text at (100..180, 50..64) of user space: image rows 36..50; form text rows 81..95.
+    auto textShown = [](const Png& p) { return anyDark(p, 102, 38, 170, 49); };
+    auto formTextShown = [](const Png& p) { return anyDark(p, 102, 82, 125, 94); };
+    auto imageShown = [](const Png& p) { return isDark(p.at(20, 30)); }; // image (10..30, 60..80)
+
+    Png all = readPng(png(doc, 72));
+    EXPECT_TRUE(textShown(all));
+    EXPECT_TRUE(formTextShown(all));
+    EXPECT_TRUE(imageShown(all));
+    EXPECT_EQ(all.at(30, 80), kRed);
+    EXPECT_EQ(all.at(110, 60), 0x0000FFu); // the form's blue box
+
+    doc.setHideText(true);
+    Png noText = readPng(png(doc, 72));
+    EXPECT_FALSE(textShown(noText));
+    EXPECT_FALSE(formTextShown(noText));
+    EXPECT_TRUE(imageShown(noText));
+    EXPECT_EQ(noText.at(30, 80), kRed);
+    EXPECT_EQ(noText.at(110, 60), 0x0000FFu);
+
+    doc.setHideText(false);
+    doc.setHideNonText(true);
+    Png onlyText = readPng(png(doc, 72));
+    EXPECT_TRUE(textShown(onlyText));
+    EXPECT_TRUE(formTextShown(onlyText));
+    EXPECT_FALSE(imageShown(onlyText));
+    EXPECT_EQ(onlyText.at(30, 80), kWhite);
+    EXPECT_EQ(onlyText.at(110, 60), kWhite);
+}
+
+TEST(PDFDocument, ArtifactsCanBeLeftOutOrKeptAlone) {
+    ts::PdfBuilder b;
+    b.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
+    b.addForm("Fm1", {.content = "0 0 1 rg 0 0 20 10 re f", .bbox = {0, 0, 50, 50}});
+    b.addPage({.mediaBox = ts::Rect{0, 0, 200, 100},
+               .contents = {"/Artifact BMC 1 0 0 rg 10 10 40 20 re f q 1 0 0 1 150 10 cm /Fm1 Do Q EMC "
+                            "/P << /MCID 0 >> BDC 0 g BT /F1 20 Tf 100 50 Td (XXXX) Tj ET EMC "
+                            "q 1 0 0 1 150 60 cm /Fm1 Do Q"}});
+    PDFDocument doc;
+    ASSERT_TRUE(openBytes(doc, b.bytes()));
+    auto text = [](const Png& p) { return anyDark(p, 102, 38, 170, 49); };
+    constexpr uint32_t kBlue = 0x0000FF;
+
+    doc.setArtifactVisible(false);
+    Png noArtifacts = readPng(png(doc, 72));
+    EXPECT_EQ(noArtifacts.at(30, 80), kWhite);
+    EXPECT_EQ(noArtifacts.at(160, 85), kWhite); // the form drawn as an artifact
+    EXPECT_EQ(noArtifacts.at(160, 35), kBlue);  // the same form drawn as content
+    EXPECT_TRUE(text(noArtifacts));
+
+    doc.setArtifactVisible(true);
+    doc.setNonArtifactVisible(false);
+    Png onlyArtifacts = readPng(png(doc, 72));
+    EXPECT_EQ(onlyArtifacts.at(30, 80), kRed);
+    EXPECT_EQ(onlyArtifacts.at(160, 85), kBlue);
+    EXPECT_EQ(onlyArtifacts.at(160, 35), kWhite);
+    EXPECT_FALSE(text(onlyArtifacts));
+}
+
+TEST(PDFDocument, JpegBmpAndSvgImages) {
+    PDFDocument doc;
+    ASSERT_TRUE(openBytes(doc, samplePdf()));
+    struct JpegCase { int colorType; int components; };
+    for (JpegCase c : {JpegCase{0, 3}, JpegCase{1, 3}, JpegCase{2, 1}, JpegCase{3, 1}}) {
+        std::ostringstream out;
+        ASSERT_TRUE(doc.makeJpegPage(1, 144, "100%", 0, c.colorType, 80, kWhole, out));
+        Jpeg j = readJpeg(out.str());
+        EXPECT_EQ(j.width, 400);
+        EXPECT_EQ(j.height, 200);
+        EXPECT_EQ(j.components, c.components) << c.colorType;
+    }
+
+    std::ostringstream bmp;
+    ASSERT_TRUE(doc.makeBmpPage(1, 72, "100%", TwipRect{200, 200, 1000, 600}, bmp));
+    const std::string b = bmp.str();
+    ASSERT_GT(b.size(), 54u);
+    EXPECT_EQ(b.substr(0, 2), "BM");
+    EXPECT_EQ(le32(b, 18), 40u); // width
+    EXPECT_EQ(le32(b, 22), 20u); // height
+    EXPECT_EQ(uint8_t(b[28]), 24);
+    EXPECT_EQ(le32(b, 2), b.size());
+    // Bottom-up BGR: the first pixel is red.
+    EXPECT_EQ(uint8_t(b[54]), 0);
+    EXPECT_EQ(uint8_t(b[56]), 255);
+    std::ostringstream thumb;
+    ASSERT_TRUE(doc.makeBmpPage(1, 96, "100px", thumb));
+    EXPECT_EQ(le32(thumb.str(), 18), 100u);
+    EXPECT_EQ(le32(thumb.str(), 22), 50u);
+
+    std::ostringstream svg;
+    ASSERT_TRUE(doc.makeSvgPage(1, TwipRect{200, 200, 1000, 600}, svg));
+    const std::string s = svg.str();
+    EXPECT_NE(s.find("<svg"), std::string::npos);
+    EXPECT_NE(s.find("width=\"40"), std::string::npos);
+    EXPECT_NE(s.find("height=\"20"), std::string::npos);
+}
+
+TEST(PDFDocument, FilesAreWrittenWholeOrNotAtAll) {
+    PDFDocument doc;
+    ASSERT_TRUE(openBytes(doc, samplePdf()));
+    ts::TempDir dir;
+    const auto target = dir.file("page.png");
+    ASSERT_TRUE(doc.makePngPage(1, 72, "100%", kWhole, target.string()));
+    std::ifstream in(target, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(readPng(bytes).width, 200);
+    // A failing rendering leaves an existing file as it was and adds nothing.
+    EXPECT_FALSE(doc.makePngPage(1, 72, "bogus", 0, 0, kWhole, target.string()));
+    EXPECT_EQ(std::filesystem::file_size(target), bytes.size());
+    EXPECT_FALSE(doc.makePngPage(1, 72, "100%", kWhole, (dir.path() / "no" / "x.png").string()));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(PDFDocument, DrawsIntoACallersSurface) {
+    PDFDocument doc;
+    ASSERT_TRUE(openBytes(doc, samplePdf()));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 500, 300);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 0, 1, 0);
+    cairo_paint(cr);
+    doc.setDeviceDpi(144);
+    ASSERT_TRUE(doc.drawPage(1, cr, 50, 20, 1.0)); // 2 pixels a point
+    cairo_surface_flush(surface);
+    auto at = [&](int x, int y) {
+        const uint8_t* p = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface) + x * 4;
+        return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    };
+    EXPECT_EQ(at(50 + 60, 20 + 160), kRed);  // the box's middle (30, 80 from the top)
+    EXPECT_EQ(at(50 + 4, 20 + 4), kWhite);   // page background
+    EXPECT_EQ(at(40, 10), 0x00FF00u);        // outside the page: untouched
+    EXPECT_EQ(at(460, 250), 0x00FF00u);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    RasterImage image;
+    ASSERT_TRUE(doc.renderPage(1, 72, "100%", nullptr, image));
+    EXPECT_EQ(image.width, 200);
+    EXPECT_EQ(image.pixel(30, 80) & 0xFFFFFF, kRed);
+}
