@@ -74,6 +74,7 @@ struct QXPDFEditParseState {
     QXPDFEditMCContainer* lastContainer = nullptr; // not owned
     QXCommonNS::QXPtr<QXPDFNS::QXPDFOperator> lastOperator;
     std::vector<SaveLevel> saves;
+    int textElementsInObject = 0;   // text elements closed since the last BT (a mark cut the object)
     int markDepth = 0;              // containers open in this parse
     int droppedMarks = 0;           // BDC/BMC beyond the depth limit whose EMC is still to come
 };
@@ -124,6 +125,9 @@ public:
     QXPDFEditElementImpl* elementImpl(int index) const;
     void appendElement(const QXCommonNS::QXPtr<QXPDFEditElement>& element);
     bool insertElement(int index, const QXCommonNS::QXPtr<QXPDFEditElement>& element);
+    // Places a caller's element (prepared for the position) or a parsed one; fromInsert: the
+    // public insertElement, which also compensates matrices of shared clipping paths.
+    bool insertElementAt(int index, const QXCommonNS::QXPtr<QXPDFEditElement>& element, bool fromInsert);
     bool removeElement(int index, unsigned short options);
     // The parser's append (also used for elements that carry the parsed flag).
     void appendParsedElement(const QXCommonNS::QXPtr<QXPDFEditElement>& element);
@@ -183,6 +187,10 @@ public:
     QXCommonNS::QXPtr<QXPDFEditText> currentText;
     QXCommonNS::QXPtr<QXPDFEditPath> currentPath;
     QXCommonNS::QXPtr<QXPDFEditImage> currentInlineImage;
+    // A path just made a clipping path by W / W*, with the clip in force before it: a painting
+    // operator other than n right after it also paints the path.
+    QXCommonNS::QXPtr<QXPDFEditPath> clippedPath;
+    QXCommonNS::QXPtr<QXPDFEditClip> clipBeforeClippedPath;
     // parse state shared through the root
     QXPDFEditParseState ps;
 

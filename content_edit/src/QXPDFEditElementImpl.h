@@ -86,7 +86,7 @@ public:
     // The same for an element of a clip that is being written.
     void writeClipPrologue(QXPDFEditContentImpl* ctx, bool writeInnerCm);
 
-    QXPDFEditElement* getFacade() const { return static_cast<QXPDFEditElement*>(facade); }
+    QXPDFEditElement* getFacade() const { return elementFacade; }
     QXCommonNS::QXPtr<QXPDFEditElement> self() const { return QXCommonNS::QXPtr<QXPDFEditElement>(getFacade()); }
     QXPDFEditClipImpl* getClipImpl() const;
     bool isText() const { return getType() == QXPDFEditObject::Text; }

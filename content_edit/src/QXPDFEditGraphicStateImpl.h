@@ -7,6 +7,7 @@
 #include "qxcommon/QXName.h"
 #include "qxpdf/QXPDFColor.h"
 #include "qxpdfedit/QXPDFEditGraphicState.h"
+#include "QXPDFEditStateFlags.h"
 
 namespace QXPDFEditNS {
 
@@ -14,7 +15,7 @@ class QXPDFEditContentImpl;
 class QXPDFEditColor;
 class QXPDFEditExtGState;
 
-class QXPDFEditGraphicStateImpl {
+class QXPDFEditGraphicStateImpl : public QXPDFEditStateFlags {
 public:
     QXPDFEditGraphicStateImpl();
     // Copy construction: flags copied, saved write flags 0, colours and ExtGStates deep-copied.
@@ -22,11 +23,6 @@ public:
     // Assignment: keeps the target's saved write flags; a colour the source lacks stays as it was.
     QXPDFEditGraphicStateImpl& operator=(const QXPDFEditGraphicStateImpl& other);
     virtual ~QXPDFEditGraphicStateImpl();
-
-    // When the saved write flags are not 0 they replace the write flags and become 0.
-    void fold();
-    // fold, then bit into set and write flags.
-    void touch(unsigned bit);
 
     void setFillColor(const QXCommonNS::QXPtr<QXPDFEditColor>& color);
     void setStrokeColor(const QXCommonNS::QXPtr<QXPDFEditColor>& color);
@@ -54,9 +50,6 @@ public:
     // The value comparison of getChangedFlags for one field bit (true: differ).
     bool fieldDiffers(unsigned bit, const QXPDFEditGraphicStateImpl& other) const;
 
-    unsigned setFlags = 0;
-    unsigned writeFlags = 0;
-    unsigned savedWriteFlags = 0;
     QXCommonNS::QXPtr<QXPDFEditColor> fillColor;
     QXCommonNS::QXPtr<QXPDFEditColor> strokeColor;
     double lineWidth = 1.0;

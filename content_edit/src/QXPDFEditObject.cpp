@@ -1,5 +1,6 @@
 #include "qxpdfedit/QXPDFEditObject.h"
 
+#include "qxpdfedit/QXPDFEditElement.h"
 #include "QXPDFEditObjectImpl.h"
 
 namespace QXPDFEditNS {
@@ -15,8 +16,10 @@ void QXPDFEditObject::setImplObject(QXPDFEditObjectImpl* impl)
         return;
     delete m_impl;
     m_impl = impl;
-    if (m_impl)
+    if (m_impl) {
         m_impl->facade = this;
+        m_impl->elementFacade = dynamic_cast<QXPDFEditElement*>(this);
+    }
 }
 
 int QXPDFEditObject::getOpeNo() const

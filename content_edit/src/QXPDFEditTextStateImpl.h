@@ -3,31 +3,25 @@
 #pragma once
 
 #include "qxpdfedit/QXPDFEditTextState.h"
+#include "QXPDFEditStateFlags.h"
 
 namespace QXPDFEditNS {
 
 class QXPDFEditContentImpl;
 class QXPDFEditFont;
 
-class QXPDFEditTextStateImpl {
+class QXPDFEditTextStateImpl : public QXPDFEditStateFlags {
 public:
     QXPDFEditTextStateImpl() = default;
     QXPDFEditTextStateImpl(const QXPDFEditTextStateImpl& other); // saved write flags 0
     QXPDFEditTextStateImpl& operator=(const QXPDFEditTextStateImpl& other); // keeps saved flags
     virtual ~QXPDFEditTextStateImpl();
 
-    void fold();
-    // fold, then bit into write and set flags.
-    void touch(unsigned bit);
-
     // Called on the earlier state (ctx may be null): the bits to write to go to next.
     unsigned getChangedFlags(QXPDFEditContentImpl* ctx, QXPDFEditTextStateImpl& next);
     // Appends the operators of the bits in mask & write flags to ctx's target.
     void writeState(QXPDFEditContentImpl* ctx, unsigned mask);
 
-    unsigned setFlags = 0;
-    unsigned writeFlags = 0;
-    unsigned savedWriteFlags = 0;
     double charSpacing = 0;
     double wordSpacing = 0;
     double hScale = 1.0;
