@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "kolt_para.h"
+#include "kolt_xmlrect.h"
 #include "tables_fixture.h"
 
 using namespace KOLT_ANALYZER;
@@ -40,6 +41,11 @@ public:
         table->columnCount = columns;
         t.page.tables[0] = std::move(table);
         t.page.currentTableId = 0;
+        // Paragraphs as bare boxes, whatever paragraph writer the build installs.
+        t.lib.SetParagraphWriter([](QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page&,
+                                    CKOLT_Para& p, const KOLT_LineMap&, const KOLT_Box&) {
+            return w.startElement(ns, u"p") && KOLT_WriteRectAttributes(w, ns, p.GetBox()) && w.endElement(ns, u"p");
+        });
     }
     CKOLT_Cell& Cell(int r, int c) { return *t.page.FindCell(r * Columns() + c); }
     int Columns() const { return static_cast<int>(t.page.rows.at(0)->cellIds.size()); }
