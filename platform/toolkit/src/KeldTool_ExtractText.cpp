@@ -15,6 +15,17 @@ namespace QXToolkitNS {
 
 using namespace extract;
 
+QXCommonNS::QXRectT<double> QXQuad::bounds() const {
+    QXCommonNS::QXRectT<double> b(pt[0].x, pt[0].y, pt[0].x, pt[0].y);
+    for (const auto& p : pt) {
+        b.x0 = std::min(b.x0, p.x);
+        b.y0 = std::min(b.y0, p.y);
+        b.x1 = std::max(b.x1, p.x);
+        b.y1 = std::max(b.y1, p.y);
+    }
+    return b;
+}
+
 struct KeldTool_TextCache::Data {
     bool filled = false;
     int removeClasses = 0;

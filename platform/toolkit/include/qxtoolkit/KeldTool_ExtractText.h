@@ -43,6 +43,8 @@ namespace QXToolkitNS {
 // right (as the text reads, so a vertical run's "right" is its lower end).
 struct QXQuad {
     QXCommonNS::QXPointT<double> pt[4];
+    // The smallest upright rectangle around the corners (x0 <= x1, y0 <= y1).
+    QXCommonNS::QXRectT<double> bounds() const;
 };
 
 // Classes of characters removed by setUnicodeToRemove(int): a bit set.

@@ -18,14 +18,8 @@ void Box::add(const Box& o) {
 }
 
 Box Box::around(const QXQuad& q) {
-    Box b{q.pt[0].x, q.pt[0].y, q.pt[0].x, q.pt[0].y};
-    for (const auto& p : q.pt) {
-        b.x0 = std::min(b.x0, p.x);
-        b.y0 = std::min(b.y0, p.y);
-        b.x1 = std::max(b.x1, p.x);
-        b.y1 = std::max(b.y1, p.y);
-    }
-    return b;
+    const auto b = q.bounds();
+    return Box{b.x0, b.y0, b.x1, b.y1};
 }
 
 LineBox LineBox::of(const Box& b, Direction d) {

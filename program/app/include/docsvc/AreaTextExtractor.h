@@ -1,0 +1,54 @@
+// The text inside an area of a page, one box per UTF-16 unit, from the PDF's text layer and,
+// for areas that ask for it, the characters OCR found; table areas give CSV rows.
+#pragma once
+
+#include <functional>
+
+#include <QList>
+#include <QString>
+
+#include "gleaner/CGleanerArea.h"
+#include "gleaner/GleanerTypes.h"
+
+namespace Keld {
+class KeldTool;
+}
+class COnePageCache;
+class COcrCharSource;
+
+class CAreaTextExtractor {
+public:
+    // document: the open document's toolkit handle; cache: its one-page PDFs; ocr: the OCR
+    // characters (null: none); displayScale: view pixels per display unit, read at every
+    // extraction. None of them is owned.
+    CAreaTextExtractor(Keld::KeldTool& document, COnePageCache& cache, COcrCharSource* ocr,
+                       std::function<double()> displayScale);
+
+    // The text of rect (display units) on page. percent: the small-text limit (0: none);
+    // the ratios are percentages; useOcr 1 merges the area's OCR characters. Boxes are in view
+    // pixels, one per unit of text. With applyRange the page's extraction range bounds the
+    // area (else the whole page, and a character counts once 0.1 % of it is inside); with
+    // applyExclusion characters inside the page's exclusion range are left out. False, with
+    // the boxes emptied and the text untouched, when the area misses the range; false too when
+    // the page cannot be read.
+    bool ExtractAreaText(int page, int percent, int omitRatio, int overlapRatio, int excludeRatio, int useOcr,
+                         const Tallowin::GleanerRect& rect, QString& text, QList<Tallowin::GleanerRect>& boxes,
+                         bool applyRange, bool applyExclusion);
+
+    // The area's text (replacing text and boxes), or for a table area its CSV rows appended to
+    // them: cells quoted, quotes doubled, commas between cells, a line feed after each row;
+    // the added characters have empty boxes. False when an extraction fails (the one-page
+    // cache is then dropped on an exception).
+    bool GetAreaText(int page, const Tallowin::CGleanerArea& area, QString& text, QList<Tallowin::GleanerRect>& boxes,
+                     bool applyRange);
+
+private:
+    bool Extract(int page, int percent, int omitRatio, int overlapRatio, int excludeRatio, int useOcr,
+                 const Tallowin::GleanerRect& rect, QString& text, QList<Tallowin::GleanerRect>& boxes, bool applyRange,
+                 bool applyExclusion);
+
+    Keld::KeldTool& m_document;
+    COnePageCache& m_cache;
+    COcrCharSource* m_ocr;
+    std::function<double()> m_displayScale;
+};

@@ -1,0 +1,16 @@
+// The character boxes of the omission check, painted over the page.
+#pragma once
+
+#include <QList>
+
+#include "gleaner/GleanerTypes.h"
+
+class QPainter;
+
+class CHighlightPainter {
+public:
+    // Fills each box (view pixels) with the emphasis colour, combined with what is under it by
+    // a bitwise AND, so dark text stays readable. Nothing happens without a painter; the
+    // painter's state is restored.
+    static void DrawHighlight(const QList<Tallowin::GleanerRect>& boxes, QPainter* painter);
+};

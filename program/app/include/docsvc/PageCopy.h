@@ -1,0 +1,27 @@
+// One-page copies of the open document and the size check of pages to be rendered.
+#pragma once
+
+#include <ostream>
+
+namespace Keld {
+class KeldTool;
+}
+namespace QXRenderNS {
+class PDFDocument;
+}
+
+class CPageCopy {
+public:
+    // Writes page pageIndex (zero-based) of document as a complete, unencrypted one-page PDF
+    // into out, shown turned by rotation more quarter turns (0 to 3; other values count as 0)
+    // than the page's own rotation. The page goes through a document of its own in memory
+    // twice, so the copy holds nothing of the source. False when the toolkit refuses any step:
+    // no such page, a digitally signed document, a damaged page, a failed write.
+    static bool WritePageCopy(Keld::KeldTool& document, int pageIndex, int rotation, std::ostream& out);
+
+    // Whether page pageNo (one-based) of the renderer document can be rendered at dpi: false
+    // without an open document or such a page, for a page beyond A0 (33.11 x 46.81 inches) in
+    // both directions, and when width x height / 1000 x dpi exceeds A0's area / 1000 x 200.
+    // colorType is accepted for callers and does not change the answer.
+    static bool IsPageRenderable(const QXRenderNS::PDFDocument* renderer, int pageNo, int dpi, int colorType);
+};

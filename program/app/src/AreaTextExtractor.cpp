@@ -1,0 +1,188 @@
+#include "docsvc/AreaTextExtractor.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "AreaCharacters.h"
+#include "docsvc/KeldTool.h"
+#include "docsvc/OcrCharSource.h"
+#include "docsvc/OnePageCache.h"
+#include "docsvc/PageCopy.h"
+#include "gleaner/GleanerAccess.h"
+#include "gleaner/GleanerGeometry.h"
+#include "qxpdf/QXPDFLib.h"
+#include "qxtoolkit/KeldTool_ExtractText.h"
+
+using Tallowin::GleanerRect;
+using Tallowin::GleanerRectF;
+
+namespace {
+
+GleanerRect shifted(GleanerRect r, const Tallowin::CGleanerPage& page) {
+    r.OffsetRect(page.page_offset_x, page.page_offset_y);
+    return r;
+}
+
+GleanerRect intersect(const GleanerRect& a, const GleanerRect& b) {
+    GleanerRect r(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom));
+    return r.IsRectEmpty() ? GleanerRect() : r;
+}
+
+} // namespace
+
+CAreaTextExtractor::CAreaTextExtractor(Keld::KeldTool& document, COnePageCache& cache, COcrCharSource* ocr,
+                                       std::function<double()> displayScale)
+    : m_document(document), m_cache(cache), m_ocr(ocr), m_displayScale(std::move(displayScale)) {}
+
+bool CAreaTextExtractor::ExtractAreaText(int page, int percent, int omitRatio, int overlapRatio, int excludeRatio,
+                                         int useOcr, const GleanerRect& rect, QString& text, QList<GleanerRect>& boxes,
+                                         bool applyRange, bool applyExclusion) {
+    try {
+        return Extract(page, percent, omitRatio, overlapRatio, excludeRatio, useOcr, rect, text, boxes, applyRange,
+                       applyExclusion);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool CAreaTextExtractor::Extract(int page, int percent, int omitRatio, int overlapRatio, int excludeRatio, int useOcr,
+                                 const GleanerRect& rect, QString& text, QList<GleanerRect>& boxes, bool applyRange,
+                                 bool applyExclusion) {
+    const Tallowin::CGleanerPage& record = Tallowin::GetPageData(page);
+    const Tallowin::CGleanerOption& options = Tallowin::GetGleanerOption();
+    double overlap = overlapRatio / 100.0;
+    const double exclude = excludeRatio / 100.0;
+    const double omit = omitRatio / 100.0;
+    GleanerRect range = Tallowin::GetExtractRect(page);
+    if (!applyRange) {
+        range = GleanerRect(0, 0, record.page_width, record.page_height);
+        overlap = 0.001;
+    }
+    boxes.clear();
+
+    // The page's one-page PDF, made on the first extraction from it.
+    COnePageCache::Entry* entry = m_cache.Find(page);
+    if (!entry) {
+        std::ostringstream copy;
+        if (!CPageCopy::WritePageCopy(m_document, page, record.page_rotate, copy)) return false;
+        entry = m_cache.Add(page, copy.str());
+        if (!entry) return false;
+    }
+
+    // OCR characters are made for areas that use them only: a failed recognition must not cost
+    // an area its text layer.
+    QList<OcrCharEntry> ocrChars;
+    const GleanerRect region = intersect(shifted(rect, record), shifted(range, record));
+    if (useOcr == 1 && m_ocr) {
+        m_ocr->EnsureOcrChars(page);
+        ocrChars = AreaChars::ocrInRegion(m_ocr->GetOcrChars(page), region, overlap, percent);
+    }
+
+    QXCommonNS::QXPtr<QXPDFNS::QXPDFPage> pdfPage = entry->pdf->getPage(1);
+    if (!pdfPage) return false;
+    QXPDFNS::QXPDFRect crop;
+    pdfPage->getCropBox(crop);
+    crop.normalize();
+    if (region.IsRectEmpty()) return false;
+
+    const GleanerRectF pdfRegion = Tallowin::DispRectToPdfRect(record, GleanerRectF::fromRect(region));
+    QXToolkitNS::KeldTool_ExtractText extraction(*entry->pdf, *pdfPage);
+    extraction.setTextCache(entry->text);
+    extraction.setViewRectExtract({QXToolkitNS::KeldTool_ExtractText::Rect(pdfRegion.left, pdfRegion.bottom,
+                                                                           pdfRegion.right, pdfRegion.top)});
+    extraction.setUnicodeToRemove(244);
+    extraction.setTextType(2);
+    extraction.needSpace(true);
+    extraction.setIgnoreTranceparentText(true);
+    extraction.setExtractTextClipping(true);
+    extraction.setTextOverlapRatio(overlap);
+    extraction.setSameTextOmitRatio(omit);
+    extraction.setOverlapAsLine(0.65);
+    extraction.setDifferentTextOmitRatio(0.7, true);
+    extraction.needQuadPont(true, false);
+    for (char16_t c = 0; c < 0x20; ++c)
+        if (c != u'\t') extraction.setUnicodeToRemove(c);
+    extraction.setUnicodeToSpace(u'\t');
+    if (options.clipping_textarea) extraction.setIgnoreClipping(true);
+
+    text.clear();
+    std::u16string layer;
+    if (!extraction.extract(layer)) return false;
+
+    const GleanerRectF cropBox(crop.x0, crop.y1, crop.x1, crop.y0);
+    std::vector<AreaChars::Character> chars = AreaChars::fromRuns(extraction.getExtrctTexts(), record, cropBox);
+    std::vector<AreaChars::Item> items;
+    if (!chars.empty()) {
+        const bool vertical = AreaChars::isVertical(chars);
+        AreaChars::dropSmallText(chars, percent);
+        items = AreaChars::merge(chars, ocrChars, vertical);
+    } else {
+        for (const OcrCharEntry& e : ocrChars) items.push_back(AreaChars::Item{e.ch, e.box});
+    }
+
+    const double scale = m_displayScale ? m_displayScale() : 1.0;
+    const GleanerRect excluded = Tallowin::ScaleAreaRect(shifted(Tallowin::GetExcludeRect(page), record), scale, scale);
+    for (const AreaChars::Item& item : items) {
+        const GleanerRect box = Tallowin::ScaleAreaRect(item.box, scale, scale);
+        if (applyExclusion && AreaChars::coveredPart(box, excluded) > exclude) continue;
+        text.append(QChar(item.ch));
+        boxes.append(box);
+    }
+    return true;
+}
+
+bool CAreaTextExtractor::GetAreaText(int page, const Tallowin::CGleanerArea& area, QString& text,
+                                     QList<GleanerRect>& boxes, bool applyRange) {
+    const int percent = area.GetTextPoint();
+    try {
+        if (!area.is_table)
+            return Extract(page, percent, area.same_text_omit_ratio, area.text_overlap_ratio, area.text_exclude_ratio,
+                           area.text_ocr, area.rect, text, boxes, applyRange, true);
+
+        QList<float> columns = area.table.x;
+        columns.append(float(area.rect.Width()));
+        QList<float> rows = area.table.y;
+        rows.append(float(area.rect.Height()));
+        int rowTop = area.rect.top;
+        for (float y : rows) {
+            const int rowBottom = int(float(area.rect.top) + y);
+            int cellLeft = area.rect.left;
+            bool first = true;
+            for (float x : columns) {
+                const int cellRight = int(float(area.rect.left) + x);
+                QString cellText;
+                QList<GleanerRect> cellBoxes;
+                const GleanerRect cell(cellLeft, rowTop, cellRight, rowBottom);
+                if (cell.Width() != 0 && cell.Height() != 0 &&
+                    !Extract(page, percent, area.same_text_omit_ratio, area.text_overlap_ratio, area.text_exclude_ratio,
+                             area.text_ocr, cell, cellText, cellBoxes, applyRange, true))
+                    return false;
+                if (!first) {
+                    text.append(u',');
+                    boxes.append(GleanerRect());
+                }
+                text.append(u'"');
+                boxes.append(GleanerRect());
+                for (qsizetype i = 0; i < cellText.size(); ++i) {
+                    text.append(cellText[i]);
+                    boxes.append(i < cellBoxes.size() ? cellBoxes[i] : GleanerRect());
+                    if (cellText[i] == u'"') {
+                        text.append(u'"');
+                        boxes.append(GleanerRect());
+                    }
+                }
+                text.append(u'"');
+                boxes.append(GleanerRect());
+                first = false;
+                cellLeft = cellRight;
+            }
+            text.append(u'\n');
+            boxes.append(GleanerRect());
+            rowTop = rowBottom;
+        }
+        return true;
+    } catch (const std::exception&) {
+        m_cache.Clear();
+        return false;
+    }
+}

@@ -1,0 +1,42 @@
+#include "docsvc/PageCopy.h"
+
+#include "docsvc/KeldTool.h"
+#include "qxcommon/QXLength.h"
+#include "qxcommon/QXMemStream.h"
+#include "qxrender/PDFDocument.h"
+
+bool CPageCopy::WritePageCopy(Keld::KeldTool& document, int pageIndex, int rotation, std::ostream& out) {
+    try {
+        QXToolkitNS::PtlPage page = document.GetDocument().getPages().get(pageIndex);
+        Keld::KeldTool first;
+        first.GetDocument().getPages().append(page, 0);
+        QXCommonNS::QXMemStream memory(nullptr, QXCommonNS::QXMemStream::DEFAULT_BUFFER_SIZE, false);
+        first.Save(memory);
+        memory.clear();
+        memory.seekg(0);
+
+        Keld::KeldTool second;
+        second.Load(memory);
+        QXToolkitNS::PtlPage copy = second.GetDocument().getPages().get(0);
+        // The copy shows the page as the user turned it: its own rotation plus the user's.
+        const int quarters = rotation >= 0 && rotation <= 3 ? rotation : 0;
+        copy.setRotate(copy.getRotateNative() + quarters * 90);
+        second.Save(out);
+        out.clear();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool CPageCopy::IsPageRenderable(const QXRenderNS::PDFDocument* renderer, int pageNo, int dpi, int) {
+    if (!renderer || !renderer->isOpen()) return false;
+    const QXRenderNS::TwipSize size = renderer->getPageSize(pageNo);
+    if (size.cx <= 0 || size.cy <= 0) return false;
+    using QXCommonNS::QXLength;
+    const float w = QXLength(float(size.cx), QXCommonNS::QXUnitTwip).getRealValue(QXCommonNS::QXUnitInch);
+    const float h = QXLength(float(size.cy), QXCommonNS::QXUnitTwip).getRealValue(QXCommonNS::QXUnitInch);
+    constexpr float a0Short = 33.11f, a0Long = 46.81f;
+    if ((w > a0Short && h > a0Long) || (h > a0Short && w > a0Long)) return false;
+    return !(w * h / 1000.0f * float(dpi) > a0Short * a0Long / 1000.0f * 200.0f);
+}

@@ -1,0 +1,45 @@
+// An open document as the application holds one: the toolkit handle, the renderer document,
+// the page records built from the toolkit's pages, and a basic model host with its settings in
+// a private folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <QTemporaryDir>
+
+#include "docsvc/KeldTool.h"
+#include "docsvc/OnePageCache.h"
+#include "gleaner/CGleanerHost.h"
+#include "gleaner/GleanerAccess.h"
+#include "qxrender/PDFDocument.h"
+#include "testsupport/PdfBuilder.h"
+
+namespace docsvctest {
+
+class DocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Loads the PDF into the toolkit handle and the renderer and builds one page record per
+    // page at the option text_dpi, with the user's rotation optRotate.
+    void open(const std::string& pdf, int optRotate = 0, const QString& password = QString());
+    // Display units (pixels at text_dpi) of a length in points.
+    static int disp(double points);
+
+    QTemporaryDir dir;
+    std::unique_ptr<Tallowin::CGleanerBasicHost> host;
+    Keld::KeldTool tool;
+    QXRenderNS::PDFDocument renderer;
+    std::mutex renderLock;
+    COnePageCache cache;
+};
+
+// A builder with Helvetica as /F1.
+testsupport::PdfBuilder helvetica();
+
+} // namespace docsvctest

@@ -1,0 +1,181 @@
+// Area images: the area's part inside the extraction range rendered at image_dpi in the area's
+// format, files written whole or not at all, the page turned as displayed, highlights.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <filesystem>
+#include <fstream>
+#include <png.h>
+
+#include "DocsvcFixture.h"
+#include "docsvc/AreaImageExporter.h"
+#include "docsvc/HighlightPainter.h"
+#include "gleaner/CGleanerColor.h"
+
+namespace ts = testsupport;
+using namespace docsvctest;
+using Tallowin::GleanerRect;
+
+namespace {
+
+constexpr double kW = 595.2756, kH = 841.8898;
+
+std::string readFile(const QString& path) {
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+struct Png {
+    int width = 0, height = 0, colorType = -1;
+    std::vector<uint8_t> rgb;
+    uint32_t at(int x, int y) const {
+        const uint8_t* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+};
+
+Png readPng(const std::string& bytes) {
+    Png out;
+    if (bytes.size() < 33 || bytes.compare(1, 3, "PNG") != 0) return out;
+    out.colorType = uint8_t(bytes[25]);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return out;
+    image.format = PNG_FORMAT_RGB;
+    out.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) {
+        out.width = int(image.width);
+        out.height = int(image.height);
+    }
+    return out;
+}
+
+} // namespace
+
+class AreaImageTest : public DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        // A red box from 100 to 200 pt across and 100 to 150 pt down from the top.
+        ts::PdfBuilder b;
+        b.addPage({.mediaBox = ts::Rect{0, 0, kW, kH}, .contents = {"1 0 0 rg 100 691.89 100 50 re f"}});
+        b.addPage({.mediaBox = ts::Rect{0, 0, 2500, 2500}, .contents = {"0 g 0 0 10 10 re f"}});
+        open(b.bytes());
+        Tallowin::GetGleanerOption().image_dpi = 72;
+    }
+    static Tallowin::CGleanerArea imageArea(double x0, double top, double x1, double bottom, int type = 0) {
+        Tallowin::CGleanerArea a;
+        a.id = 1;
+        a.area_type = Tallowin::GleanerAreaImage;
+        a.image_type = type;
+        a.rect = GleanerRect(disp(x0), disp(top), disp(x1), disp(bottom));
+        return a;
+    }
+    bool save(const Tallowin::CGleanerArea& a, const QString& name, int page = 0) {
+        CAreaImageExporter exporter(renderer, renderLock);
+        return exporter.SaveAreaImage(page, a, dir.filePath(name));
+    }
+};
+
+TEST_F(AreaImageTest, TheAreaIsRenderedAtTheImageResolution) {
+    ASSERT_TRUE(save(imageArea(90, 90, 210, 160), "a.png"));
+    Png p = readPng(readFile(dir.filePath("a.png")));
+    EXPECT_NEAR(p.width, 120, 1);
+    EXPECT_NEAR(p.height, 70, 1);
+    EXPECT_EQ(p.at(60, 35), 0xFF0000u);
+    EXPECT_EQ(p.at(3, 3), 0xFFFFFFu);
+
+    Tallowin::GetGleanerOption().image_dpi = 144;
+    Tallowin::GetGleanerOption().image_color_type = 2;
+    ASSERT_TRUE(save(imageArea(90, 90, 210, 160), "b.png"));
+    Png g = readPng(readFile(dir.filePath("b.png")));
+    EXPECT_NEAR(g.width, 240, 1);
+    EXPECT_EQ(g.colorType, PNG_COLOR_TYPE_GRAY);
+}
+
+TEST_F(AreaImageTest, EveryImageTypeWritesItsFormat) {
+    struct Case { int type; const char* name; std::string magic; };
+    const Case cases[] = {{0, "x.png", "\x89PNG"}, {1, "x.jpg", "\xFF\xD8\xFF"}, {2, "x.svg", "<?xml"}, {3, "x.bmp", "BM"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(save(imageArea(90, 90, 210, 160, c.type), c.name));
+        EXPECT_EQ(readFile(dir.filePath(c.name)).substr(0, c.magic.size()), c.magic);
+    }
+    // SVG whatever the resolution and colours.
+    Tallowin::GetGleanerOption().image_dpi = 100000;
+    Tallowin::GetGleanerOption().image_color_type = 3;
+    EXPECT_FALSE(save(imageArea(90, 90, 210, 160, 0), "big.png"));
+    Tallowin::GetGleanerOption().image_dpi = 72;
+    ASSERT_TRUE(save(imageArea(90, 90, 210, 160, 2), "y.svg"));
+    EXPECT_NE(readFile(dir.filePath("y.svg")).find("<svg"), std::string::npos);
+    EXPECT_FALSE(save(imageArea(90, 90, 210, 160, 7), "unknown.img"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("unknown.img")));
+}
+
+TEST_F(AreaImageTest, TheExtractionRangeCutsTheArea) {
+    Tallowin::CGleanerArea range;
+    range.rect = GleanerRect(disp(150), 0, disp(kW), disp(kH));
+    Tallowin::GetPageData(0).range_areas.append(range);
+    ASSERT_TRUE(save(imageArea(90, 90, 210, 160), "cut.png"));
+    Png p = readPng(readFile(dir.filePath("cut.png")));
+    EXPECT_NEAR(p.width, 60, 1);
+    EXPECT_EQ(p.at(20, 35), 0xFF0000u);
+
+    // Wholly outside: no file, and a file already there stays.
+    { std::ofstream(dir.filePath("kept.png").toStdString()) << "old"; }
+    EXPECT_FALSE(save(imageArea(10, 10, 100, 100), "kept.png"));
+    EXPECT_EQ(readFile(dir.filePath("kept.png")), "old");
+    EXPECT_FALSE(save(imageArea(10, 10, 100, 100), "none.png"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("none.png")));
+}
+
+TEST_F(AreaImageTest, PagesTooLargeForTheResolutionAreRefused) {
+    // The second page is 34.7 inches square: 34.7 x 34.7 / 1000 x 300 = 361 > 310.
+    Tallowin::GetGleanerOption().image_dpi = 300;
+    EXPECT_FALSE(save(imageArea(0, 0, 100, 100), "large.png", 1));
+    Tallowin::GetGleanerOption().image_dpi = 72;
+    EXPECT_TRUE(save(imageArea(0, 0, 100, 100), "large.png", 1));
+    EXPECT_TRUE(save(imageArea(0, 0, 100, 100), "small.png", 0));
+}
+
+TEST_F(AreaImageTest, ThePageIsRenderedTurnedAsDisplayed) {
+    // The user turns the page half round: the box now lies 100-200 pt from the right and
+    // 100-150 pt from the bottom.
+    Tallowin::CGleanerPage& page = Tallowin::GetPageData(0);
+    page.page_rotate = 2;
+    page.SetDisplayDpi(Tallowin::GetGleanerOption().text_dpi, true);
+    ASSERT_TRUE(save(imageArea(kW - 210, kH - 160, kW - 90, kH - 90), "turned.png"));
+    Png p = readPng(readFile(dir.filePath("turned.png")));
+    EXPECT_EQ(p.at(60, 35), 0xFF0000u);
+    EXPECT_EQ(renderer.getPageRotation(1), 180);
+
+    page.page_org_rotate = 1; // as for a page turned a quarter by itself
+    page.page_rotate = 2;
+    EXPECT_TRUE(save(imageArea(0, 0, 50, 50), "t2.png"));
+    EXPECT_EQ(renderer.getPageRotation(1), 270);
+}
+
+TEST_F(AreaImageTest, ImagesById) {
+    Tallowin::CGleanerArea a = imageArea(90, 90, 210, 160);
+    a.id = 3;
+    Tallowin::GetPageData(0).image_areas.append(a);
+    CAreaImageExporter exporter(renderer, renderLock);
+    EXPECT_TRUE(exporter.SaveAreaImageById(0, 3, dir.filePath("id.png")));
+    EXPECT_FALSE(exporter.SaveAreaImageById(0, 4, dir.filePath("none.png")));
+}
+
+TEST(HighlightPainter, BoxesAreAndedWithTheEmphasisColour) {
+    Tallowin::SetAreaTypeColor(Tallowin::GleanerAreaEmphasis, 0x0000FFFF); // yellow as COLORREF
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setPixel(15, 5, qRgb(0, 0, 0));
+    {
+        QPainter painter(&image);
+        CHighlightPainter::DrawHighlight({GleanerRect(10, 0, 20, 10), GleanerRect(30, 30, 30, 30)}, &painter);
+        CHighlightPainter::DrawHighlight({GleanerRect(0, 0, 5, 5)}, nullptr);
+    }
+    EXPECT_EQ(image.pixel(12, 2) & 0xFFFFFF, 0xFFFF00u); // white AND yellow
+    EXPECT_EQ(image.pixel(15, 5) & 0xFFFFFF, 0u);        // black stays black
+    EXPECT_EQ(image.pixel(25, 2) & 0xFFFFFF, 0xFFFFFFu); // outside the boxes
+}
