@@ -96,6 +96,27 @@ TEST(TesselinLinesWalker, ColumnsBetweenADividingRuleAreReadOneAfterTheOther)
     });
 }
 
+TEST(TesselinLinesWalker, UnderlinedWordsWithTextBorders)
+{
+    const std::string contents = Show(72, 700, "Underlined words", 12) + "0.5 w 1 0 0 RG 72 697 m 170 697 l S " +
+                                 Show(72, 650, "Plain words", 12);
+    ConvertPdf(
+        Helvetica(contents),
+        [](CKOLT_Page& page) {
+            int underlined = 0;
+            for (const auto& [id, t] : page.texts) {
+                if (t->underlineBorder.type == KOLT_BORDER_SINGLE) {
+                    ++underlined;
+                    EXPECT_EQ(U8(t->Chars()).rfind("Underlined", 0), 0u);
+                    EXPECT_EQ(t->underlineBorder.color.rgb, 0xFF0000u);
+                }
+            }
+            EXPECT_EQ(underlined, 1);
+            EXPECT_EQ(page.decorationBoxes.size(), 1u);
+        },
+        KOLT_OPT_TEXT_BORDERS);
+}
+
 TEST(TesselinLinesWalker, JapaneseNumberedItems)
 {
     const auto font = ts::japaneseFontPath();

@@ -99,6 +99,57 @@ TEST_F(TesselinTextMarks, OperatorsAreMarkedAndReleasedByTheirAddress)
     EXPECT_TRUE(g.HasFlag(KOLT_FLAG_TAKEN));
 }
 
+TEST(TesselinTextDecorations, UnderlinesAndStrikeThroughs)
+{
+    const QXCommonNS::QXColor red(255, 0, 0);
+    struct Case {
+        const char* name;
+        CQXPW_Graphic line;
+        int underline, strike;
+    } cases[] = {
+        {"a line 1.5 pt under the text", Stroked(MakeLine(70, 104, 130, 104), red), 1, 0},
+        {"a line through the text", Stroked(MakeLine(70, 97, 130, 97), red), 0, 1},
+        {"a short line under part of it", Stroked(MakeLine(100, 104, 110, 104), red), 0, 0},
+        {"a line far below", Stroked(MakeLine(70, 115, 130, 115), red), 0, 0},
+        {"a box under the text", Stroked(MakeRect(70, 103, 60, 20, QXPW_PaintStroke), red), 0, 0},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayPage({MakeRun(u"Underlined", 72, 100), c.line}, [&](CKOLT_Page& page) {
+            const CKOLT_Text& t = TextOf(page, "Underlined");
+            EXPECT_EQ(t.underlineBorder.type, c.underline);
+            EXPECT_EQ(t.strikeBorder.type, c.strike);
+            if (c.underline || c.strike) {
+                EXPECT_EQ(t.underlineBorder.width, 1.0);
+                EXPECT_EQ(t.underlineBorder.color.rgb, red.rgb);
+                EXPECT_EQ(Marks(page), (std::vector<int>{0, KOLT_OP_DECORATION}));
+                ASSERT_EQ(page.decorationBoxes.size(), 1u);
+                EXPECT_EQ(page.decorationBoxes[0], (KOLT_Box{72, 92.5, 122, 114.5}));
+            } else {
+                EXPECT_TRUE(page.decorationBoxes.empty());
+            }
+        }, KOLT_OPT_TEXT_BORDERS);
+    }
+    // Without the option nothing is looked for.
+    PlayPage({MakeRun(u"Underlined", 72, 100), Stroked(MakeLine(70, 104, 130, 104), red)}, [](CKOLT_Page& page) {
+        EXPECT_EQ(TextOf(page, "Underlined").underlineBorder.type, 0);
+    });
+}
+
+TEST(TesselinTextDecorations, NeighboursShareOneDecorationBox)
+{
+    PlayPage({MakeRun(u"First", 72, 100), MakeRun(u"second", 100, 100),
+              Stroked(MakeLine(70, 104, 140, 104), QXCommonNS::QXColor(0, 0, 0))},
+             [](CKOLT_Page& page) {
+                 EXPECT_EQ(TextOf(page, "First").underlineBorder.type, 1);
+                 EXPECT_EQ(TextOf(page, "second").underlineBorder.type, 1);
+                 ASSERT_EQ(page.decorationBoxes.size(), 1u);
+                 EXPECT_DOUBLE_EQ(page.decorationBoxes[0].x0, 72);
+                 EXPECT_DOUBLE_EQ(page.decorationBoxes[0].x1, 130);
+             },
+             KOLT_OPT_TEXT_BORDERS);
+}
+
 TEST_F(TesselinTextMarks, ATextOnATableEdgeIsNotDecorated)
 {
     CKOLT_Text& t = AddRunText(page, MakeRun(u"Caption", 72, 100));
