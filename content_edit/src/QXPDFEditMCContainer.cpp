@@ -4,6 +4,7 @@
 
 #include "QXPDFEditContentImpl.h"
 #include "QXPDFEditMCContainerImpl.h"
+#include "TextItemGeometry.h"
 
 namespace QXPDFEditNS {
 
@@ -94,12 +95,7 @@ QXPDFRect QXPDFEditMCContainerImpl::getBBox() {
         if (!e) continue;
         QXPDFRect r = e->getBBox();
         r.normalize();
-        if (i == 0 || box.isEmpty()) {
-            box = r;
-        } else {
-            box = QXPDFRect(std::min(box.x0, r.x0), std::min(box.y0, r.y0), std::max(box.x1, r.x1),
-                            std::max(box.y1, r.y1));
-        }
+        box = (i == 0 || box.isEmpty()) ? r : TextItemGeometry::unite(box, r);
     }
     bbox = box;
     return bbox;

@@ -416,12 +416,7 @@ QXPDFRect QXPDFEditTextImpl::getBBox() {
     for (int i = 0; i < itemCount(); ++i) {
         QXPDFRect r = itemImpl(i)->getBBox();
         r.normalize();
-        if (i == 0) {
-            box = r;
-        } else {
-            box = QXPDFRect(std::min(box.x0, r.x0), std::min(box.y0, r.y0), std::max(box.x1, r.x1),
-                            std::max(box.y1, r.y1));
-        }
+        box = i == 0 ? r : TextItemGeometry::unite(box, r);
     }
     bbox = box;
     return bbox;

@@ -155,11 +155,8 @@ bool QXPDFEditTextImpl::splitItem(int index, int n) {
     const QXTransMatrix g = item->getTextMatrixAtChar(n);
     const auto& recs = item->records();
     size_t bytesBefore = 0;
-    float spacingBefore = 0;
-    for (int k = 0; k < n && k < static_cast<int>(recs.size()); ++k) {
+    for (int k = 0; k < n && k < static_cast<int>(recs.size()); ++k)
         bytesBefore += static_cast<size_t>(std::max(0, recs[static_cast<size_t>(k)].byteCount));
-        spacingBefore += recs[static_cast<size_t>(k)].spacing;
-    }
     const std::string bytes = item->showOperator ? item->showOperator->getString() : std::string();
     bytesBefore = std::min(bytesBefore, bytes.size());
     QXPtr<QXPDFOperatorShowText> second;
@@ -184,9 +181,8 @@ bool QXPDFEditTextImpl::splitItem(int index, int n) {
         const float x = 1.0f / (s * h);
         float y = 1.0f / s;
         if (s < 0 && x > 0) y = -y;
-        QXTransMatrix g2 = QXTransMatrix(x, 0, 0, y, 0, 0) * g;
-        if (ni->geometryFont().vertical) g2.f -= spacingBefore * s / 1000.0f;
-        ni->applyTextMatrix(g2, false);
+        // The glyph matrix already holds every advance and spacing before the cut.
+        ni->applyTextMatrix(QXTransMatrix(x, 0, 0, y, 0, 0) * g, false);
     } else {
         QXTransMatrix g2 = g;
         const auto& r2 = ni->records();

@@ -9,6 +9,8 @@ namespace QXPDFEditNS {
 using QXCommonNS::QXPointT;
 using QXPDFNS::QXPDFRect;
 
+QXQuadPoint::~QXQuadPoint() = default;
+
 void QXQuadPoint::normalize() {
     using P = QXPointT<float>;
     P p1(x1, y1), p2(x2, y2), p3(x3, y3), p4(x4, y4);

@@ -82,6 +82,10 @@ QXPointT<float> TextItemGeometry::map(const QXTransMatrix& m, double x, double y
     return {static_cast<float>(p.x), static_cast<float>(p.y)};
 }
 
+QXPDFRect TextItemGeometry::unite(const QXPDFRect& a, const QXPDFRect& b) {
+    return QXPDFRect(std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1));
+}
+
 QXQuadPoint TextItemGeometry::mapQuad(const QXQuadPoint& q, const QXTransMatrix& m) {
     return QXQuadPoint(map(m, q.x1, q.y1), map(m, q.x2, q.y2), map(m, q.x3, q.y3), map(m, q.x4, q.y4));
 }
@@ -100,12 +104,14 @@ QXTransMatrix TextItemGeometry::glyphMatrix(const QXTransMatrix& item, bool vert
                                             double lead) {
     QXTransMatrix g = item;
     if (vertical) {
-        const QXPointT<float> p = item.translate(QXPointT<float>(0.0f, static_cast<float>(-i)));
-        if (!(p.y == item.f)) {
-            g.f = p.y;
-        } else {
-            g.e = p.x;
-        }
+        // Down the column by the glyph records (advances, spacings and adjustments); one em per
+        // glyph where there are none.
+        const double y = records.empty() || i > static_cast<int>(records.size()) ? -static_cast<double>(i)
+                         : i < 0                                                  ? 0.0
+                                                                                  : -advanceBefore(records, i);
+        const QXPointT<double> p = item.translateD(0, y);
+        g.e = static_cast<float>(p.x);
+        g.f = static_cast<float>(p.y);
         return g;
     }
     if (i > static_cast<int>(records.size())) throw std::out_of_range("glyph index past the glyph records");
@@ -125,7 +131,8 @@ QXQuadPoint TextItemGeometry::glyphQuad(const QXTransMatrix& base, const TextGeo
     if (i < 0 || i >= static_cast<int>(records.size())) throw std::out_of_range("glyph index past the glyph records");
     const auto& r = records[static_cast<size_t>(i)];
     if (font.vertical) {
-        const double t = (-1.0 - r.spacing / 1000.0f) * i;
+        // Glyphs run down from the origin, centred on the baseline.
+        const double t = -advanceBefore(records, i);
         const double b = t - r.advance / 1000.0f;
         return QXQuadPoint(map(base, -0.5, t), map(base, 0.5, t), map(base, -0.5, b), map(base, 0.5, b));
     }

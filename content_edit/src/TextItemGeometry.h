@@ -35,7 +35,8 @@ public:
     static QXCommonNS::QXTransMatrix baseMatrix(const QXCommonNS::QXTransMatrix& item, const TextGeometryFont& font,
                                                 float hScale);
     // The matrix at glyph i. Horizontal: i above the record count throws std::out_of_range, the
-    // count gives the end of the string, a negative i the origin. Vertical: one unit down a glyph.
+    // count gives the end of the string, a negative i the origin. Vertical: down the column by the
+    // records, one em per glyph without them.
     // lead: where the first glyph starts along the baseline, in item units (a TJ array that opens
     // with an adjustment).
     static QXCommonNS::QXTransMatrix glyphMatrix(const QXCommonNS::QXTransMatrix& item, bool vertical,
@@ -57,6 +58,8 @@ public:
     // Quadrilateral helpers shared by the elements.
     static QXQuadPoint mapQuad(const QXQuadPoint& q, const QXCommonNS::QXTransMatrix& m);
     static QXQuadPoint mapRect(const QXPDFNS::QXPDFRect& r, const QXCommonNS::QXTransMatrix& m);
+    // The smallest box holding both (normalised) boxes.
+    static QXPDFNS::QXPDFRect unite(const QXPDFNS::QXPDFRect& a, const QXPDFNS::QXPDFRect& b);
     // The point (x, y) mapped through m in double, narrowed to float.
     static QXCommonNS::QXPointT<float> map(const QXCommonNS::QXTransMatrix& m, double x, double y);
 };

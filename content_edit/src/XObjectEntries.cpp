@@ -10,7 +10,7 @@ constexpr int kMaxTreeDepth = 64;
 
 // The page's /Resources, found on the page or on its ancestors.
 QPDFObjectHandle resourcesOf(QPDFObjectHandle owner, bool ownerIsPage) {
-    QPDFObjectHandle node = owner;
+    QPDFObjectHandle node = owner.isStream() ? owner.getDict() : owner;
     for (int depth = 0; depth < kMaxTreeDepth && node.isDictionary(); ++depth) {
         QPDFObjectHandle r = node.getKey("/Resources");
         if (r.isDictionary() || !ownerIsPage) return r;
@@ -34,7 +34,7 @@ bool XObjectEntries::contains(QPDFObjectHandle owner, bool ownerIsPage, const st
 
 bool XObjectEntries::erase(QPDFObjectHandle owner, bool ownerIsPage, const std::string& name) {
     try {
-        if (!owner.isDictionary() || !contains(owner, ownerIsPage, name)) return false;
+        if (!(owner.isDictionary() || owner.isStream()) || !contains(owner, ownerIsPage, name)) return false;
         QPDFObjectHandle dict = owner.isStream() ? owner.getDict() : owner;
         // Private copies of /Resources and /XObject: either may be shared with other pages or
         // forms (indirect, inherited, or a direct dictionary shared by a copied stream).

@@ -94,14 +94,15 @@ TEST(TextItemGeometry, GlyphMatrices) {
         EXPECT_EQ(g.a, 10);
     }
     EXPECT_THROW(TextItemGeometry::glyphMatrix(m, false, r, 4), std::out_of_range);
-    // Vertical fonts: one unit down per glyph whatever the records say.
+    // Vertical fonts: down the column by the records (advance and spacing), one em per glyph
+    // without records; a quarter-turned column runs along x.
     const QXTransMatrix g2 = TextItemGeometry::glyphMatrix(m, true, r, 2);
     EXPECT_FLOAT_EQ(g2.e, 100);
-    EXPECT_FLOAT_EQ(g2.f, 30);
-    // A quarter-turned vertical item moves along x instead.
+    EXPECT_FLOAT_EQ(g2.f, 40);
+    EXPECT_FLOAT_EQ(TextItemGeometry::glyphMatrix(m, true, {}, 2).f, 30);
     const QXTransMatrix turned(0, 10, -10, 0, 100, 50);
     const QXTransMatrix g3 = TextItemGeometry::glyphMatrix(turned, true, r, 2);
-    EXPECT_FLOAT_EQ(g3.e, 120);
+    EXPECT_FLOAT_EQ(g3.e, 110);
     EXPECT_FLOAT_EQ(g3.f, 50);
 }
 

@@ -21,7 +21,7 @@ public:
         : x1(r.x0), y1(r.y1), x2(r.x1), y2(r.y1), x3(r.x0), y3(r.y0), x4(r.x1), y4(r.y0) {}
     QXQuadPoint(const QXQuadPoint&) = default;
     QXQuadPoint& operator=(const QXQuadPoint&) = default;
-    virtual ~QXQuadPoint() = default;
+    virtual ~QXQuadPoint(); // out of line: one vtable, in the library
 
     // Exact float comparison of the eight coordinates in storage order; NaN is never equal.
     bool operator==(const QXQuadPoint& o) const {
