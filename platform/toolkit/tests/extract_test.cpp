@@ -116,6 +116,20 @@ TEST(KeldTool_ExtractText, SpacesStandBetweenWordsApart) {
     EXPECT_EQ(extract(pdf).text, u"ABCDE F");
 }
 
+TEST(KeldTool_ExtractText, LetterSpacedJapaneseKeepsItsCharactersTogether) {
+    const auto font = ts::japaneseFontPath();
+    if (font.empty()) GTEST_SKIP() << "no Japanese font on this machine";
+    const ts::EncodedText heading = ts::encodeIdentity(font, "見出し");
+    ts::PdfBuilder b;
+    b.addFont("J", ts::CidFont{.file = font, .toUnicode = heading.toUnicode});
+    // Half an em between the characters, then two ems before a last one.
+    const std::string spaced = "BT /J 20 Tf 10 Tc 100 700 Td " + heading.pdf() + " Tj 0 Tc 150 0 Td " +
+                               ts::encodeIdentity(font, "見").pdf() + " Tj ET";
+    b.addPage({.mediaBox = ts::Rect{0, 0, 600, 800}, .contents = {spaced}});
+    Result r = extract(b.bytes(), [](KeldTool_ExtractText& x) { x.needSpace(true); });
+    EXPECT_EQ(r.text, u"見出し 見");
+}
+
 TEST(KeldTool_ExtractText, RotatedPageTakesRegionsInViewSpace) {
     // A page shown turned a quarter clockwise: user (x, y) appears at (y, 600 - x).
     const std::string pdf = onePage("BT /F1 10 Tf 100 100 Td (Up) Tj ET", {.rotate = 90});

@@ -114,7 +114,9 @@ public:
     void setUnicodeToSpace(char16_t ch);
     // 0 content order; 1 and 2 reading order (the default).
     void setTextType(int type);
-    // Inserts a space between glyphs of a line that stand apart by more than 0.3 em.
+    // Inserts a space between glyphs of a line that stand apart by more than 0.3 em (a whole em
+    // between two CJK characters), also where a line goes on further along the row of the one
+    // before it.
     void needSpace(bool on);
     // Leaves out text that paints with an opacity of 0 (render mode 3 is still taken).
     void setIgnoreTranceparentText(bool on);

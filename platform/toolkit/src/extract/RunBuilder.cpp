@@ -15,6 +15,13 @@ Point lerp(const Point& a, const Point& b, double t) { return {a.x + (b.x - a.x)
 
 bool isSpace(char16_t c) { return u_isUWhiteSpace(c); }
 
+// Ideographs, kana, CJK symbols and full-width forms (a surrogate counts: its plane holds
+// the rarer ideographs).
+bool isCjk(char16_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+           (c >= 0xFF00 && c <= 0xFFEF) || U16_IS_SURROGATE(c);
+}
+
 // One piece of a run: a glyph's text and quadrilateral, or an inserted space.
 struct Piece {
     std::u16string text;
@@ -45,6 +52,16 @@ void splitQuad(const Piece& p, std::vector<QXQuad>& out) {
     }
 }
 
+// A space filling the gap between two glyphs.
+Piece spacePiece(const Glyph& a, const Glyph& b) {
+    Piece space{u" ", {}};
+    space.quad.pt[0] = a.quad.pt[1];
+    space.quad.pt[2] = a.quad.pt[3];
+    space.quad.pt[1] = b.quad.pt[0];
+    space.quad.pt[3] = b.quad.pt[2];
+    return space;
+}
+
 KeldTool_ExtractedText makeRun(const std::vector<Piece>& pieces) {
     std::u16string text;
     std::vector<QXQuad> quads;
@@ -62,31 +79,41 @@ KeldTool_ExtractedText makeRun(const std::vector<Piece>& pieces) {
 
 } // namespace
 
+bool RunBuilder::spaceBetween(const Glyph& a, const Glyph& b, Direction d) const {
+    if (!m_needSpace || isSpace(a.text.back()) || isSpace(b.text.front())) return false;
+    const LineBox la = LineBox::of(a.view, d);
+    const LineBox lb = LineBox::of(b.view, d);
+    const double em = std::min(std::max(a.size, 1e-3), std::max(b.size, 1e-3));
+    const double gap = isCjk(a.text.back()) && isCjk(b.text.front()) ? kCjkSpaceGap : kSpaceGap;
+    return lb.u0 - la.u1 > gap * em;
+}
+
 std::vector<KeldTool_ExtractedText> RunBuilder::build(const std::vector<Glyph>& glyphs,
                                                        const std::vector<Line>& lines) const {
     std::vector<KeldTool_ExtractedText> runs;
+    const Glyph* previous = nullptr; // the last glyph of the run before
+    const Line* previousLine = nullptr;
     for (const Line& line : lines) {
         std::vector<Piece> pieces;
-        const Glyph* previous = nullptr;
+        // A line further along the row of the line before.
+        if (previousLine && previousLine->direction == line.direction) {
+            const LineBox a = LineBox::of(previousLine->view, line.direction);
+            const LineBox b = LineBox::of(line.view, line.direction);
+            const double common = std::min(a.w1, b.w1) - std::max(a.w0, b.w0);
+            if (common >= m_lineOverlap * std::min(a.w1 - a.w0, b.w1 - b.w0) && b.u0 >= a.u1)
+                if (!line.glyphs.empty() && spaceBetween(*previous, glyphs[size_t(line.glyphs.front())], line.direction))
+                    pieces.push_back(spacePiece(*previous, glyphs[size_t(line.glyphs.front())]));
+        }
+        const Glyph* before = nullptr;
         for (int index : line.glyphs) {
             const Glyph& g = glyphs[size_t(index)];
-            if (m_needSpace && previous) {
-                const LineBox a = LineBox::of(previous->view, line.direction);
-                const LineBox b = LineBox::of(g.view, line.direction);
-                const double em = std::min(std::max(previous->size, 1e-3), std::max(g.size, 1e-3));
-                if (b.u0 - a.u1 > kSpaceGap * em && !isSpace(previous->text.back()) && !isSpace(g.text.front())) {
-                    Piece space{u" ", {}};
-                    space.quad.pt[0] = previous->quad.pt[1];
-                    space.quad.pt[2] = previous->quad.pt[3];
-                    space.quad.pt[1] = g.quad.pt[0];
-                    space.quad.pt[3] = g.quad.pt[2];
-                    pieces.push_back(std::move(space));
-                }
-            }
+            if (before && spaceBetween(*before, g, line.direction)) pieces.push_back(spacePiece(*before, g));
             pieces.push_back(Piece{g.text, g.quad});
-            previous = &g;
+            before = &g;
         }
         if (pieces.empty()) continue;
+        previous = before;
+        previousLine = &line;
         if (m_perCharacter) {
             for (const Piece& p : pieces) runs.push_back(makeRun({p}));
         } else {
