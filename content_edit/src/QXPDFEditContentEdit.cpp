@@ -114,6 +114,22 @@ bool QXPDFEditContentImpl::insertElementAt(int index, const QXPtr<QXPDFEditEleme
                 nested->container = static_cast<QXPDFEditMCContainer*>(mc->getFacade());
                 nested->kind = KindContainer;
             }
+        // Among parsed elements, a new element that sets state is written in a save level of its
+        // own, so that what it sets does not reach the parsed elements after it.
+        auto parsedIn = [](const QXPDFEditContentImpl* x) {
+            return std::any_of(x->elements.begin(), x->elements.end(),
+                               [](const QXPtr<QXPDFEditElement>& el) { return el->getImpl()->parsed; });
+        };
+        bool setsState = e->ownState && implOf(e->ownState.get())->setFlags != 0;
+        if (QXPDFEditTextImpl* t = asText(e))
+            for (const auto& item : t->items)
+                if (QXPDFEditTextItemImpl* it = implOf(item.get()))
+                    setsState = setsState || (it->graphicState && implOf(it->graphicState.get())->setFlags) ||
+                                (it->textState && implOf(it->textState.get())->setFlags);
+        if (setsState && e->qBefore == 0 && (parsedIn(this) || parsedIn(r))) {
+            e->qBefore = 1;
+            e->qAfter += 1;
+        }
         // 2.-4. Preparation against the element before the position.
         QXPDFEditElementImpl* P = elementBefore(index);
         QXPDFEditTextImpl* text = asText(e);
@@ -136,12 +152,11 @@ bool QXPDFEditContentImpl::insertElementAt(int index, const QXPtr<QXPDFEditEleme
                         ek->innerCmFlags[0] = false;
                 }
             } else if (!pClip && !eClip) {
+                // Two new elements with the same matrix share one save level.
                 if (sameCm(P->innerCm, e->innerCm) && P->qAfter > 0 && e->qBefore > 0) {
                     P->qAfter -= 1;
                     e->qBefore -= 1;
                     e->innerCmSet = false;
-                    e->setInheritedGraphicState(P->mergedGraphicState());
-                } else if (e->qBefore == P->qBefore && !text) {
                     e->setInheritedGraphicState(P->mergedGraphicState());
                 }
             } else if (pClip && eClip) {
@@ -168,12 +183,20 @@ bool QXPDFEditContentImpl::insertElementAt(int index, const QXPtr<QXPDFEditEleme
                 }
             }
         } else if (P && P->parsed) {
-            QXPtr<QXPDFEditGraphicState> g = e->ownState ? e->ownState : QXPtr<QXPDFEditGraphicState>(new QXPDFEditGraphicState);
-            if (r->ps.graphicState) {
-                QXPDFEditGraphicStateImpl* gi = implOf(g.get());
+            // After parsed elements, the fields the stream set are written again: with the element's
+            // own values, else their defaults, inside the element's own save level.
+            if (r->ps.graphicState && implOf(r->ps.graphicState.get())->setFlags != 0 &&
+                e->getType() != QXPDFEditObject::Text) {
+                if (!e->ownState)
+                    e->ownState = QXPtr<QXPDFEditGraphicState>(new QXPDFEditGraphicState);
+                QXPDFEditGraphicStateImpl* gi = implOf(e->ownState.get());
+                gi->fold();
                 gi->setWriteFlags(gi->writeFlags | implOf(r->ps.graphicState.get())->setFlags);
+                if (e->qBefore == 0) {
+                    e->qBefore = 1;
+                    e->qAfter += 1;
+                }
             }
-            e->setInheritedGraphicState(g);
             addRootTextFlags();
         }
         // Matrix compensation for clipping paths shared with the parsed element before.
@@ -326,6 +349,11 @@ bool removeAt(QXPDFEditContentImpl& c, int i, unsigned short opts, bool nested, 
             QXPDFEditElementImpl* next = c.elementImpl(i);
             if (!asText(next) && next->qAfter > 0 && sharedClip && E->qBefore + next->qBefore > 2)
                 next->qAfter -= 1;
+        } else if (carry < 0 && i < c.getElementCount()) {
+            // The removed element opened save levels that later elements close: the element now
+            // in its place opens them (a prologue writes at most two).
+            QXPDFEditElementImpl* next = c.elementImpl(i);
+            next->qBefore = std::min(2, next->qBefore - carry);
         }
     } else if (owner) {
         if (carry > 0 && k) {

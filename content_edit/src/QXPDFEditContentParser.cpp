@@ -132,6 +132,9 @@ bool QXPDFEditContentParser::run()
         if (c.operatorCount > 0 && ps.lastOperator != op)
             ps.lastOperator = op;
     }
+    // A stream that ends inside a text object keeps the text shown so far.
+    if (c.currentText && !closeText(false))
+        return false;
     if (&c == &r)
         endOfStream();
     return true;

@@ -450,10 +450,11 @@ void QXPDFEditElementImpl::writePrologue(QXPDFEditContentImpl* ctx)
             inh->writeState(ctx, fromInherited, 0xFFFFFFFFu);
             own->writePending(ctx, false);
         } else {
+            // A built element: what the inherited state still has to write and the own state lacks,
+            // then the own state as it is to be written.
             unsigned missing = inh->getMissingFlags(*own);
             inh->writeState(ctx, missing, 0xFFFFFFFFu);
-            unsigned changed = inh->getChangedFlags(*own, false);
-            own->writeState(ctx, changed, 0xFFFFFFFFu);
+            own->writePending(ctx, false);
         }
     } else if (ownState) {
         implOf(ownState.get())->writePending(ctx, false);

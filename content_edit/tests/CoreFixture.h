@@ -206,7 +206,9 @@ inline void traceContent(QXPDFNS::QXPDFContent& content, QXPDFNS::QXPDFPage& pag
         // W takes effect after the painting operator that ends its path.
         std::string newClip;
         if (op->isCategory(OC_PathPainting) && clipPending) {
-            newClip = " clip{" + pathText() + "}";
+            // Renderers pass over a clip without a path.
+            if (!content.getPath().empty())
+                newClip = " clip{" + pathText() + "}";
             clipPending = false;
             if (name == E::n) {
                 clipStack.back() += newClip;
@@ -217,6 +219,8 @@ inline void traceContent(QXPDFNS::QXPDFContent& content, QXPDFNS::QXPDFPage& pag
                                  OC_Shading | OC_InlineImage;
         if (!op->isCategory(drawing) || name == E::n || name == E::BI || name == E::EI)
             continue;
+        if (op->isCategory(OC_PathPainting) && content.getPath().empty())
+            continue; // paints nothing
         std::string line = std::string(QXPDFName::enumText(name == E::F ? E::f : name));
         line += " alpha " + num(gs->getAlphaConstant(false)) + "/" + num(gs->getAlphaConstant(true));
         line += " bm " + gs->getBlendMode().getText();
