@@ -207,6 +207,11 @@ public:
     int currentTableId = -1; // set by the table and row writers
     int currentRowId = -1;
 
+    // PDF-XML writer: the first-paragraph mark of the page's first section, and the inline
+    // images written on the page (each stands once, at its first text).
+    uint8_t writerMark = 0;
+    std::set<int> inlineImagesWritten;
+
 private:
     void ResetState();
 };

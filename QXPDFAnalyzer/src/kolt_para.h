@@ -49,6 +49,17 @@ public:
     void ComputeLinePitch(const KOLT_LineMap& lines);
     // Appends a line id unless excluded holds it.
     void AddMember(int lineId, const KOLT_ExcludedLineMap* excluded);
+
+    // PDF-XML writer. A p element with the lines that exist: the body form inside the text
+    // frames of section columns (indents against the body or column box), the plain form in
+    // floating frames and cells (indents against the frame or cell box, lines from lines).
+    // Nothing without member lines. Paragraph styles are found or registered on the way.
+    bool WriteBodyXml(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page,
+                      int columnCount, const KOLT_Box& reference);
+    bool WriteXml(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page,
+                  const KOLT_LineMap& lines, const KOLT_Box& reference);
+    // The paragraph's style number (-1: the standard paragraph), written as "s-id".
+    int WriteStyleRef(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page);
 };
 
 } // namespace KOLT_ANALYZER

@@ -57,6 +57,11 @@ void KOLT_InstallPasses(CKOLT_Lib& lib)
         l.WriteXmpFile();
         l.WriteEmbeddedFiles();
     });
+    // The cell writer's paragraphs.
+    lib.SetParagraphWriter([](QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page,
+                              CKOLT_Para& para, const KOLT_LineMap& lines, const KOLT_Box& frame) {
+        return para.WriteXml(w, ns, page, lines, frame);
+    });
 }
 
 } // namespace KOLT_ANALYZER

@@ -6,9 +6,14 @@
 #include "kolt_cell.h"
 #include "kolt_obj.h"
 
+namespace QXCommonNS {
+class QXXmlSerializer;
+}
+
 namespace KOLT_ANALYZER {
 
 class CKOLT_Page;
+class CKOLT_Table;
 
 // Row and table flag bits (beside KOLT_FLAG_TAKEN for a dropped one).
 constexpr uint32_t KOLT_ROW_TAKEN = 0x1;   // a row taken into a table
@@ -47,6 +52,11 @@ public:
     double FullOrBottom() const { return fullBottom != 0 ? fullBottom : y1; }
     int ColumnCount() const { return static_cast<int>(widths.size()); }
 
+    // PDF-XML writer: the row element with its cells; false (nothing written) when the page
+    // has no current row.
+    bool WriteXml(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page, bool lastRow);
+    KOLT_Box ComputeBox(const CKOLT_Page& page, const CKOLT_Table* table, bool lastRow) const;
+
     std::vector<int> cellIds; // left to right
     std::vector<double> widths; // one per cell plus gap columns
     double fullBottom = 0;
@@ -75,6 +85,10 @@ public:
     void CountCellText(CKOLT_Page& page);
     void ReleaseCells(CKOLT_Page& page);
     int RowCount() const { return static_cast<int>(rowIds.size()); }
+
+    // PDF-XML writer: the table element with its columns and rows (the caller makes the table
+    // the page's current table); false when a row cannot be written.
+    bool WriteXml(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page);
 
     std::vector<int> rowIds; // top to bottom
     int columnCount = 0;

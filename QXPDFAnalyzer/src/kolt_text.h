@@ -7,6 +7,10 @@
 #include "kolt_border.h"
 #include "kolt_obj.h"
 
+namespace QXCommonNS {
+class QXXmlSerializer;
+}
+
 namespace KOLT_ANALYZER {
 
 class CKOLT_Page;
@@ -62,6 +66,21 @@ public:
     bool TrimTrailingSpace();
     bool TrimTrailingSpaceAfterWide();
     bool UsesStandardFont() const;
+
+    // PDF-XML writer: the text as runs of a line (with an add-space run for a gap after the
+    // previous text, pieces at wide word spaces and page numbers), or its inline image.
+    // carriedEnd is where the texts written so far end along the line.
+    void WriteXml(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page,
+                  double& carriedEnd, double linePosition, const CKOLT_Text* previous, bool plain, bool verticalLine);
+    void WriteRuns(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page);
+    void WriteRun(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page, const KOLT_Box& box,
+                  bool addSpace, const std::string& codes, const icu::UnicodeString& text);
+    void WritePageNumberRun(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page);
+    void WriteInlineImage(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page);
+    // The run style (-1: the standard text), written as "s-id".
+    int WriteStyleRef(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page);
+    // The page-number style, written as "no-s-id".
+    int WritePageNumberStyleRef(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page);
 
     // Reference point, width and size live in the run record.
     double RefX() const { return run.originX; }

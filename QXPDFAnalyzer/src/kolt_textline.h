@@ -13,10 +13,22 @@
 #include "kolt_border.h"
 #include "kolt_obj.h"
 
+namespace QXCommonNS {
+class QXXmlSerializer;
+}
+
 namespace KOLT_ANALYZER {
 
 class CKOLT_Page;
 class CKOLT_Text;
+class CKOLT_Para;
+
+// PDF-XML writer: what the line writers carry from one line to the next.
+struct KOLT_LineWriteState {
+    double current = 0;    // position of the line being written
+    double previous = 0;   // position of the line written before
+    double carriedEnd = 0; // end of the last text written, carried to a line at the same position
+};
 
 // CKOLT_TextLine::lineFlags.
 constexpr int KOLT_LINE_LIST_ITEM = 0x1;
@@ -82,6 +94,17 @@ public:
     void ContinueList(CKOLT_Page& page, const CKOLT_TextLine* previous, CKOLT_Text* text);
     // Stores the label length (0 measures it) and the list id, or clears the list-item flag.
     void SetListLabel(CKOLT_Page& page, CKOLT_Text* text, int length);
+
+    // PDF-XML writer: the line element with its runs; the body form inside a body paragraph
+    // (texts by position, cell texts left out), the plain form elsewhere (texts in member
+    // order, near duplicates hidden); and a p element holding the line alone.
+    void WriteBodyXml(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page,
+                      const CKOLT_Para& para, int columnCount, const KOLT_Box& reference, KOLT_LineWriteState& state);
+    void WriteXml(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page,
+                  KOLT_LineWriteState& state);
+    void WriteParagraphXml(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page,
+                           KOLT_LineWriteState& state);
+    int WriteStyleRef(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page);
 
     double across = 0;    // position across the flow that most characters share
     double minAcross = 0; // smallest across-flow position of its texts

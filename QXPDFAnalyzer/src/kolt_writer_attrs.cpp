@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "kolt_lib.h"
 #include "kolt_obj.h"
 #include "kolt_util.h"
 
@@ -114,6 +115,13 @@ void KOLT_WriteColorElement(QXXmlSerializer& w, const icu::UnicodeString& ns, co
     w.startElement(ns, name);
     w.attribute(ns, u"rgb", KOLT_FormatColor(color));
     w.endElement(ns, name);
+}
+
+void KOLT_WriteStyleId(QXXmlSerializer& w, const icu::UnicodeString& ns, const icu::UnicodeString& name, CKOLT_Lib* lib,
+                       int styleId)
+{
+    if (styleId != -1 && lib && lib->Styles().count(styleId))
+        w.attribute(ns, name, u"s" + KOLT_IntToString(styleId));
 }
 
 void KOLT_WriteCharacterCodes(QXXmlSerializer& w, const icu::UnicodeString& ns, const std::string& codes)

@@ -13,7 +13,7 @@
 
 namespace KOLT_ANALYZER {
 
-struct CKOLT_PageObject;
+class CKOLT_Lib;
 
 // A coordinate passed through single precision, as some boxes of the page tree are written.
 inline double KOLT_Single(double v)
@@ -44,6 +44,10 @@ void KOLT_WriteWritingMode(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeStr
 // An element of the given name with one attribute "rgb".
 void KOLT_WriteColorElement(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns,
                             const icu::UnicodeString& name, const QXCommonNS::QXColor& color);
+// A style reference ("s-id", "no-s-id"): "s" + id, when the id is not -1 and the conversion's
+// style registry holds it.
+void KOLT_WriteStyleId(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns, const icu::UnicodeString& name,
+                       CKOLT_Lib* lib, int styleId);
 // "c-id": "#" and two lower-case hex digits per byte; nothing without bytes.
 void KOLT_WriteCharacterCodes(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns,
                               const std::string& codes);
