@@ -112,7 +112,7 @@ bool KeldTool_ExtractText::extract(std::u16string& text) {
         std::vector<Line> lines = LineBuilder(m_options.lineOverlap).build(glyphs);
         if (m_options.textType != 0) ReadingOrder::order(lines, ReadingOrder::dominantDirection(glyphs));
         m_runs = RunBuilder(m_options.needSpace, m_options.perCharacter, m_options.lineOverlap).build(glyphs, lines);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) { // memory, or anything the layers below let through
         m_runs.clear();
         return false;
     }

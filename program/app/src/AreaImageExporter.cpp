@@ -16,7 +16,6 @@ bool CAreaImageExporter::SaveAreaImage(int page, const Tallowin::CGleanerArea& a
     try {
         QXCommonNS::QXSafeOFStream out(fileName.toStdString());
         if (!out.isOpen()) return false;
-        if (!CPageCopy::IsPageRenderable(&m_renderer, page + 1, options.image_dpi, options.image_color_type)) return false;
 
         GleanerRect range = Tallowin::GetExtractRect(page);
         GleanerRect rect = area.rect;
@@ -37,7 +36,10 @@ bool CAreaImageExporter::SaveAreaImage(int page, const Tallowin::CGleanerArea& a
 
         bool written = false;
         {
+            // The size check reads the renderer too, so it runs under the lock as well.
             std::lock_guard<std::mutex> lock(m_renderLock);
+            if (!CPageCopy::IsPageRenderable(&m_renderer, page + 1, options.image_dpi, options.image_color_type))
+                return false;
             if (options.image_color_type == 3) m_renderer.setDirect2D(false);
             m_renderer.setPageRotation(page + 1, (record.page_org_rotate * 90 + record.page_rotate * 90) % 360);
             switch (area.image_type) {
