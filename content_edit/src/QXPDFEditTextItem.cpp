@@ -14,6 +14,7 @@
 #include "QXPDFEditTextImpl.h"
 #include "QXPDFEditTextItemImpl.h"
 #include "QXPDFEditTextStateImpl.h"
+#include "ShowTextArray.h"
 
 namespace QXPDFEditNS {
 
@@ -502,8 +503,15 @@ bool QXPDFEditTextItemImpl::removeChars(int first, int count) {
         k += static_cast<size_t>(std::max(0, recs[static_cast<size_t>(i)].byteCount));
     const std::string bytes = showOperator ? showOperator->getString() : std::string();
     h = std::min(h, bytes.size());
-    const std::string kept = bytes.substr(0, h) + (h + k < bytes.size() ? bytes.substr(h + k) : std::string());
-    setTjBytes(kept);
+    if (isTJ() && showOperator->isA(QXPDFOperatorShowText2::getStaticTypeID())) {
+        // A TJ keeps its array: the glyphs that stay keep their adjustments.
+        const auto* array = static_cast<const QXPDFOperatorShowText2*>(showOperator.get());
+        showOperator = QXPtr<QXPDFOperatorShowText>(new QXPDFOperatorShowText2(ShowTextArray::without(*array, h, k)));
+        remakeGlyphs();
+        text.remove();
+    } else {
+        setTjBytes(bytes.substr(0, h) + (h + k < bytes.size() ? bytes.substr(h + k) : std::string()));
+    }
     dropGeometry();
     return true;
 }

@@ -11,6 +11,7 @@
 #include "QXPDFEditTextItemImpl.h"
 #include "QXPDFEditTextStateImpl.h"
 #include "RunFontFactory.h"
+#include "ShowTextArray.h"
 
 namespace QXPDFEditNS {
 
@@ -30,22 +31,7 @@ const QXPDFOperatorShowText2* asArray(const QXPtr<QXPDFOperatorShowText>& op) {
                                                                   : nullptr;
 }
 
-using Pairs = std::vector<std::pair<float, std::string>>;
-
-// The strings of a TJ array with the adjustment before each (trailing adjustments dropped).
-Pairs arrayPairs(const QXPDFOperatorShowText2& op) {
-    Pairs out;
-    float pending = 0;
-    for (int e = 0; e < op.getElementCount(); ++e) {
-        if (op.isElementString(e)) {
-            out.emplace_back(pending, op.getElementString(e));
-            pending = 0;
-        } else {
-            pending += op.getElementAdjustment(e);
-        }
-    }
-    return out;
-}
+using Pairs = ShowTextArray::Pairs;
 
 // Places an item by its own Tm at the matrix G of its first glyph.
 void placeAt(QXPDFEditTextItemImpl* item, QXTransMatrix g) {
@@ -122,21 +108,8 @@ int QXPDFEditTextImpl::detachTextArray(int index) {
 QXPtr<QXPDFOperatorShowText> QXPDFEditTextImpl::cutArray(QXPDFEditTextItemImpl* item, size_t offset) {
     const QXPDFOperatorShowText2* array = asArray(item->showOperator);
     if (!array) return nullptr;
-    Pairs before, after;
-    size_t pos = 0;
-    for (const auto& [adjustment, bytes] : arrayPairs(*array)) {
-        if (pos + bytes.size() <= offset) {
-            before.emplace_back(adjustment, bytes);
-        } else if (pos >= offset) {
-            // The adjustment at the cut is in the glyph matrix the second part is placed at.
-            after.emplace_back(after.empty() ? 0.0f : adjustment, bytes);
-        } else {
-            const size_t cut = offset - pos;
-            before.emplace_back(adjustment, bytes.substr(0, cut));
-            after.emplace_back(0.0f, bytes.substr(cut));
-        }
-        pos += bytes.size();
-    }
+    // The adjustment at the cut is in the glyph matrix the second part is placed at.
+    auto [before, after] = ShowTextArray::cut(*array, offset);
     // The array's opening adjustment stays in front of its first string.
     const float opening = array->getLeadingAdjustment();
     if (!before.empty() && opening != 0.0f && before.front().first == 0.0f) before.front().first = opening;
@@ -241,7 +214,7 @@ bool QXPDFEditTextImpl::joinIntoArray(QXPDFEditTextItemImpl* last, QXPDFEditText
     const float adjustment = static_cast<float>(-((gap - shown) / (s * h) * 1000.0));
     Pairs pairs;
     if (const QXPDFOperatorShowText2* array = asArray(last->showOperator); array && op == QXPDFNameEnum::TJ)
-        pairs = arrayPairs(*array);
+        pairs = ShowTextArray::pairs(*array);
     else
         pairs.emplace_back(0.0f, last->showOperator->getString());
     if (!pairs.empty() && pairs.front().first == 0.0f) {

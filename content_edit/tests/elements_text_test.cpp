@@ -7,10 +7,12 @@
 
 #include "qxpdfedit/QXPDFEditColor.h"
 #include "qxpdfedit/QXPDFEditFont.h"
+#include "qxpdfedit/QXPDFEditForm.h"
 #include "qxpdfedit/QXPDFEditText.h"
 #include "ElementsFixture.h"
 #include "KanaComposition.h"
 #include "QXPDFEditContentImpl.h"
+#include "QXPDFEditGraphicStateImpl.h"
 #include "QXPDFEditTextImpl.h"
 #include "QXPDFEditTextItemImpl.h"
 #include "testsupport/SystemFonts.h"
@@ -193,8 +195,8 @@ TEST(TextElement, RemovingItems) {
 TEST(TextElement, NewTextElementWritesBTandETOnly) {
     auto content = scratchContent();
     QXPtr<QXPDFEditText> text(new QXPDFEditText());
-    content->appendElement(QXPtr<QXPDFEditElement>(text.get()));
-    EXPECT_EQ(operatorsOf(written(*content)), (std::vector<std::string>{"BT", "ET"}));
+    text->getTextImpl()->writeElement(content->getImpl(), nullptr);
+    EXPECT_EQ(operatorsOf(content->getQXPDFContent()->getAppendedContent()), (std::vector<std::string>{"BT", "ET"}));
     EXPECT_FALSE(text->appendEndContainer());
 }
 
@@ -517,4 +519,66 @@ TEST(TextElement, MovedTextIsDrawnAtItsNewPlace) {
     auto c2 = again.edit->getContent(0xFFFFFFFFu);
     ASSERT_TRUE(c2->removeElement(firstText(*c2)->getIndexAtContent()));
     EXPECT_EQ(operatorsOf(written(*c2)), std::vector<std::string>{});
+}
+
+TEST(TextItem, SetUpFromAShowOperatorAddsThePaintingColours) {
+    QXPtr<QXPDFNS::QXPDFOperatorShowText> op(new QXPDFNS::QXPDFOperatorShowText(std::string_view("ab")));
+    struct Case { int mode; bool fill, stroke; };
+    for (const Case c : {Case{3, false, false}, Case{2, true, true}, Case{0, true, false}, Case{1, false, true}}) {
+        QXPtr<QXPDFEditGraphicState> given(new QXPDFEditGraphicState());
+        QXPtr<QXPDFEditTextState> ts(new QXPDFEditTextState());
+        ts->setRenderMode(c.mode);
+        auto item = QXPDFEditTextItemImpl::fromOperator(op, given, ts, QXTransMatrix());
+        // The given state gets the colours too, before the item copies it.
+        EXPECT_EQ(static_cast<bool>(given->getFillColor()), c.fill) << c.mode;
+        EXPECT_EQ(static_cast<bool>(given->getStrokeColor()), c.stroke) << c.mode;
+        EXPECT_EQ(static_cast<bool>(item->getGraphicState()->getFillColor()), c.fill);
+        EXPECT_NE(item->getGraphicState(), given);
+        // Without a state: a new one whose colours are known but not written.
+        auto bare = QXPDFEditTextItemImpl::fromOperator(op, nullptr, ts, QXTransMatrix());
+        EXPECT_EQ(static_cast<bool>(bare->getGraphicState()->getFillColor()), c.fill);
+        EXPECT_EQ(bare->getGraphicState()->getImplObject()->writeFlags, 0u);
+    }
+}
+
+TEST(TextItem, CloneMeasuresLikeItsSource) {
+    testsupport::PdfBuilder pdf;
+    pdf.addFont("F1", testsupport::StandardFont{.baseFont = "Helvetica"});
+    pdf.addForm("Fm1", testsupport::Form{.content = "BT /F1 10 Tf 5 5 Td (inside) Tj ET", .bbox = {0, 0, 200, 50},
+                                         .matrix = std::array<double, 6>{2, 0, 0, 2, 0, 0}});
+    pdf.addPage({.contents = {"q 1 0 0 1 100 100 cm /Fm1 Do Q"}});
+    auto doc = OpenedPdf::from(pdf);
+    auto content = doc.edit->getContent(0xFFFFFFFFu);
+    ASSERT_TRUE(content);
+    QXPtr<QXPDFEditForm> form(content->getElement(0));
+    ASSERT_TRUE(form);
+    auto nested = form->getContent(0xFFFFFFFFu);
+    ASSERT_TRUE(nested);
+    auto text = firstText(*nested);
+    ASSERT_TRUE(text);
+    auto item = text->getItem(0);
+    auto clone = item->clone();
+    EXPECT_EQ(text->getItemCount(), 1);
+    EXPECT_EQ(clone->getImplObject()->owner, item->getImplObject()->owner);
+    EXPECT_EQ(clone->getQuadPoint(true), item->getQuadPoint(true));
+    // On the page: the form's matrix (2x) and its placement at (100, 100).
+    const auto page = item->getTextMatrix(true);
+    EXPECT_FLOAT_EQ(page.e, 110);
+    EXPECT_FLOAT_EQ(page.a, 20);
+    EXPECT_NE(item->getQuadPoint(true), item->getQuadPoint(false));
+}
+
+TEST(TextItem, RemovingCharactersOfATJKeepsTheAdjustments) {
+    auto doc = OpenedPdf::from(helvetica("BT /F1 10 Tf 100 600 Td [(AB) -500 (CD)] TJ ET"));
+    auto content = doc.edit->getContent(0xFFFFFFFFu);
+    auto item = firstText(*content)->getItem(0);
+    ASSERT_EQ(item->getNumChars(), 4);
+    const float gapBefore = item->getTextMatrixAtChar(2, false).e - item->getTextMatrixAtChar(1, false).e;
+    ASSERT_TRUE(item->removeChars(0, 1));
+    EXPECT_TRUE(item->isTJ());
+    EXPECT_EQ(u8(item->getText()), "BCD");
+    EXPECT_NEAR(item->getTextMatrixAtChar(1, false).e - item->getTextMatrixAtChar(0, false).e, gapBefore, 1e-3);
+    // The whole second string and its adjustment.
+    ASSERT_TRUE(item->removeChars(1, 2));
+    EXPECT_EQ(u8(item->getText()), "B");
 }
