@@ -1,0 +1,419 @@
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+
+#include "qxsvg/QXSvgWriter.h"
+
+using namespace QXSvgNS;
+
+namespace {
+
+// A parsed SVG with XPath queries (prefix "s" for SVG, "x" for XLink).
+class Svg {
+public:
+    explicit Svg(const std::string& text)
+    {
+        m_doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "figure.svg", nullptr, XML_PARSE_NONET);
+        if (m_doc) {
+            m_ctx = xmlXPathNewContext(m_doc);
+            xmlXPathRegisterNs(m_ctx, BAD_CAST "s", BAD_CAST "http://www.w3.org/2000/svg");
+            xmlXPathRegisterNs(m_ctx, BAD_CAST "x", BAD_CAST "http://www.w3.org/1999/xlink");
+        }
+    }
+    ~Svg()
+    {
+        if (m_ctx)
+            xmlXPathFreeContext(m_ctx);
+        if (m_doc)
+            xmlFreeDoc(m_doc);
+    }
+    Svg(const Svg&) = delete;
+    Svg& operator=(const Svg&) = delete;
+
+    bool parsed() const { return m_doc != nullptr; }
+    int count(const std::string& xpath) const { return static_cast<int>(number("count(" + xpath + ")")); }
+    std::string str(const std::string& xpath) const
+    {
+        xmlXPathObjectPtr r = xmlXPathEvalExpression(BAD_CAST("string(" + xpath + ")").c_str(), m_ctx);
+        std::string s = r && r->stringval ? reinterpret_cast<const char*>(r->stringval) : "";
+        xmlXPathFreeObject(r);
+        return s;
+    }
+    double number(const std::string& xpath) const
+    {
+        xmlXPathObjectPtr r = xmlXPathEvalExpression(BAD_CAST xpath.c_str(), m_ctx);
+        const double v = r ? xmlXPathCastToNumber(r) : -1;
+        xmlXPathFreeObject(r);
+        return v;
+    }
+
+private:
+    xmlDocPtr m_doc = nullptr;
+    xmlXPathContextPtr m_ctx = nullptr;
+};
+
+// Draws with f into a width x height drawing and returns the text.
+template <class F>
+std::string Draw(double width, double height, F&& f, bool expectOk = true)
+{
+    std::ostringstream out;
+    QXSvgWriter w;
+    w.setGenerator("QXPDFAnalyzer");
+    EXPECT_TRUE(w.open(out, width, height));
+    f(w);
+    EXPECT_EQ(w.finish(), expectOk) << w.errorMessage();
+    return out.str();
+}
+
+std::string Base64Decode(const std::string& s)
+{
+    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    unsigned v = 0;
+    int bits = 0;
+    for (char c : s) {
+        if (c == '=')
+            break;
+        v = (v << 6) | static_cast<unsigned>(alphabet.find(c));
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += static_cast<char>((v >> bits) & 0xFF);
+        }
+    }
+    return out;
+}
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string t = (std::filesystem::temp_directory_path() / "qxsvg-XXXXXX").string();
+        path = mkdtemp(t.data());
+    }
+    ~TempFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(path))
+            names.push_back(e.path().filename().string());
+        return names;
+    }
+    std::filesystem::path path;
+};
+
+std::string ReadFile(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+const unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 1, 2, 3};
+
+} // namespace
+
+TEST(SvgWriter, RootIsSizedInPointsWithViewBoxAndGenerator)
+{
+    const std::string text = Draw(210.5, 99.25, [](QXSvgWriter&) {});
+    Svg svg(text);
+    ASSERT_TRUE(svg.parsed()) << text;
+    EXPECT_EQ(svg.str("/s:svg/@width"), "210.5pt");
+    EXPECT_EQ(svg.str("/s:svg/@height"), "99.25pt");
+    EXPECT_EQ(svg.str("/s:svg/@viewBox"), "0 0 210.5 99.25");
+    EXPECT_EQ(svg.str("/s:svg/@version"), "1.1");
+    EXPECT_NE(text.find("<!-- Generator: QXPDFAnalyzer -->"), std::string::npos) << text;
+    EXPECT_EQ(text.find("svg:"), std::string::npos) << "elements use the default namespace: " << text;
+}
+
+TEST(SvgWriter, RefusesSizesThatAreNotPositiveAndFinite)
+{
+    for (double w : {0.0, -3.0, std::nan(""), HUGE_VAL}) {
+        std::ostringstream out;
+        QXSvgWriter writer;
+        EXPECT_FALSE(writer.open(out, w, 10)) << w;
+        EXPECT_FALSE(writer.finish());
+        EXPECT_TRUE(writer.hasError());
+    }
+}
+
+TEST(SvgWriter, PathsCarryFillStrokeDashCapsAndJoins)
+{
+    const std::string text = Draw(100, 100, [](QXSvgWriter& w) {
+        QXSvgPath p;
+        p.moveTo(1, 2);
+        p.lineTo(10.12345, -0.0001);
+        p.cubicTo(1, 1, 2, 2, 3, 3);
+        p.close();
+        QXSvgPaint paint = QXSvgPaint::filled(0x12ab34, QXSvgFillRule::EvenOdd);
+        paint.stroke = true;
+        paint.strokeRGB = 0xff0000;
+        paint.strokeWidth = 1.5;
+        paint.dash = {3, 1.25};
+        paint.dashOffset = 2;
+        paint.lineCap = QXSvgLineCap::Round;
+        paint.lineJoin = QXSvgLineJoin::Bevel;
+        EXPECT_TRUE(w.drawPath(p, paint));
+
+        QXSvgPaint thin = QXSvgPaint::stroked(0x000000, 0); // hairline
+        thin.lineCap = QXSvgLineCap::Square;
+        thin.miterLimit = 10;
+        thin.dash = {0, 0}; // all zero: solid
+        EXPECT_TRUE(w.drawPath(p, thin));
+
+        QXSvgPaint none; // neither fill nor stroke: nothing written
+        EXPECT_TRUE(w.drawPath(p, none));
+        EXPECT_TRUE(w.drawPath(QXSvgPath{}, paint)); // empty path: nothing written
+    });
+    Svg svg(text);
+    ASSERT_TRUE(svg.parsed()) << text;
+    ASSERT_EQ(svg.count("//s:path"), 2) << text;
+    EXPECT_EQ(svg.str("//s:path[1]/@d"), "M1 2L10.123 0C1 1 2 2 3 3Z");
+    EXPECT_EQ(svg.str("//s:path[1]/@fill"), "#12ab34");
+    EXPECT_EQ(svg.str("//s:path[1]/@fill-rule"), "evenodd");
+    EXPECT_EQ(svg.str("//s:path[1]/@stroke"), "#ff0000");
+    EXPECT_EQ(svg.str("//s:path[1]/@stroke-width"), "1.5");
+    EXPECT_EQ(svg.str("//s:path[1]/@stroke-dasharray"), "3 1.25");
+    EXPECT_EQ(svg.str("//s:path[1]/@stroke-dashoffset"), "2");
+    EXPECT_EQ(svg.str("//s:path[1]/@stroke-linecap"), "round");
+    EXPECT_EQ(svg.str("//s:path[1]/@stroke-linejoin"), "bevel");
+    EXPECT_EQ(svg.str("//s:path[2]/@fill"), "none");
+    EXPECT_EQ(svg.count("//s:path[2]/@fill-rule"), 0);
+    EXPECT_EQ(svg.str("//s:path[2]/@stroke-width"), "0.25");
+    EXPECT_EQ(svg.str("//s:path[2]/@stroke-linecap"), "square");
+    EXPECT_EQ(svg.str("//s:path[2]/@stroke-miterlimit"), "10");
+    EXPECT_EQ(svg.count("//s:path[2]/@stroke-dasharray"), 0);
+}
+
+TEST(SvgWriter, RectanglesWindAsTheirSizesSay)
+{
+    const std::string text = Draw(100, 100, [](QXSvgWriter& w) {
+        w.drawRect(10, 20, 30, 40, QXSvgPaint::filled(0));
+        w.drawRect(10, 20, -30, 40, QXSvgPaint::filled(0));
+    });
+    Svg svg(text);
+    EXPECT_EQ(svg.str("//s:path[1]/@d"), "M10 20L40 20L40 60L10 60Z");
+    EXPECT_EQ(svg.str("//s:path[2]/@d"), "M10 20L-20 20L-20 60L10 60Z");
+}
+
+TEST(SvgWriter, NonFiniteCoordinatesFailTheDrawing)
+{
+    std::ostringstream out;
+    QXSvgWriter w;
+    ASSERT_TRUE(w.open(out, 10, 10));
+    QXSvgPath p;
+    p.moveTo(0, 0);
+    p.lineTo(std::nan(""), 1);
+    EXPECT_FALSE(p.isValid());
+    EXPECT_FALSE(w.drawPath(p, QXSvgPaint::filled(0)));
+    EXPECT_FALSE(w.drawRect(0, 0, 1, 1, QXSvgPaint::filled(0))) << "every later call fails too";
+    EXPECT_FALSE(w.finish());
+    EXPECT_NE(w.errorMessage().find("finite"), std::string::npos) << w.errorMessage();
+}
+
+TEST(SvgWriter, ClipsDefineClipPathsThatLaterDrawingIsInside)
+{
+    const std::string text = Draw(100, 100, [](QXSvgWriter& w) {
+        EXPECT_TRUE(w.pushState());
+        QXSvgPath a;
+        a.rect(0, 0, 50, 50);
+        EXPECT_TRUE(w.clip(a, QXSvgFillRule::NonZero));
+        QXSvgPath b;
+        b.moveTo(0, 0);
+        b.lineTo(60, 0);
+        b.lineTo(0, 60);
+        EXPECT_TRUE(w.clip(b, QXSvgFillRule::EvenOdd));
+        EXPECT_TRUE(w.drawRect(0, 0, 100, 100, QXSvgPaint::filled(0x0000ff)));
+        EXPECT_TRUE(w.popState());
+        EXPECT_TRUE(w.drawRect(1, 1, 2, 2, QXSvgPaint::filled(0))); // outside every clip
+        EXPECT_TRUE(w.pushState());
+        EXPECT_TRUE(w.clip(QXSvgPath{}, QXSvgFillRule::NonZero)); // keeps nothing
+        EXPECT_TRUE(w.popState());
+    });
+    Svg svg(text);
+    ASSERT_TRUE(svg.parsed()) << text;
+    ASSERT_EQ(svg.count("//s:clipPath"), 3);
+    const std::string id1 = svg.str("(//s:clipPath)[1]/@id");
+    const std::string id2 = svg.str("(//s:clipPath)[2]/@id");
+    EXPECT_NE(id1, id2);
+    // The blue rectangle lies in a group clipped by the second path, inside one clipped by the first.
+    EXPECT_EQ(svg.str("//s:path[@fill='#0000ff']/../@clip-path"), "url(#" + id2 + ")");
+    EXPECT_EQ(svg.str("//s:path[@fill='#0000ff']/../../@clip-path"), "url(#" + id1 + ")");
+    EXPECT_EQ(svg.str("(//s:clipPath)[1]/s:path/@d"), "M0 0L50 0L50 50L0 50Z");
+    EXPECT_EQ(svg.count("(//s:clipPath)[1]/s:path/@clip-rule"), 0);
+    EXPECT_EQ(svg.str("(//s:clipPath)[2]/s:path/@clip-rule"), "evenodd");
+    EXPECT_EQ(svg.count("(//s:clipPath)[3]/*"), 0);
+    EXPECT_EQ(svg.count("/s:svg/s:path[@fill='#000000']"), 1) << "popState closed the clipped groups";
+}
+
+TEST(SvgWriter, GroupsCarryTransformsAndOpacityAndStayBalanced)
+{
+    const std::string text = Draw(100, 100, [](QXSvgWriter& w) {
+        EXPECT_TRUE(w.beginGroup(QXSvgMatrix{0, 1, -1, 0, 50, 10}, 0.5));
+        EXPECT_TRUE(w.beginGroup()); // identity: no attributes
+        EXPECT_TRUE(w.pushState());
+        EXPECT_FALSE(w.endGroup()) << "a group outside the state level cannot be ended inside it";
+    }, false);
+    (void)text;
+    const std::string ok = Draw(100, 100, [](QXSvgWriter& w) {
+        EXPECT_TRUE(w.beginGroup(QXSvgMatrix{0, 1, -1, 0, 50, 10}, 0.5));
+        EXPECT_TRUE(w.beginGroup());
+        EXPECT_TRUE(w.drawRect(0, 0, 1, 1, QXSvgPaint::filled(0)));
+        EXPECT_TRUE(w.endGroup());
+        // left open: finish closes it
+    });
+    Svg svg(ok);
+    ASSERT_TRUE(svg.parsed()) << ok;
+    EXPECT_EQ(svg.str("/s:svg/s:g/@transform"), "matrix(0 1 -1 0 50 10)");
+    EXPECT_EQ(svg.str("/s:svg/s:g/@opacity"), "0.5");
+    EXPECT_EQ(svg.count("/s:svg/s:g/s:g/@*"), 0);
+
+    std::ostringstream out;
+    QXSvgWriter w;
+    ASSERT_TRUE(w.open(out, 1, 1));
+    EXPECT_FALSE(w.popState());
+}
+
+TEST(SvgWriter, EmbeddedImagesAreDataUrisOfTheirBytes)
+{
+    const std::string text = Draw(100, 100, [](QXSvgWriter& w) {
+        // The bytes say PNG whatever the caller says.
+        EXPECT_TRUE(w.drawEmbeddedImage(10, 20, -5, 8, kPng, sizeof kPng, QXSvgImageFormat::JPEG));
+        const unsigned char bmp[30] = {'B', 'M'};
+        EXPECT_TRUE(w.drawEmbeddedImage(0, 0, 1, 1, bmp, sizeof bmp));
+    });
+    Svg svg(text);
+    ASSERT_TRUE(svg.parsed()) << text;
+    ASSERT_EQ(svg.count("//s:image"), 2);
+    EXPECT_EQ(svg.str("//s:image[1]/@x"), "5") << "a negative width is flipped";
+    EXPECT_EQ(svg.str("//s:image[1]/@width"), "5");
+    EXPECT_EQ(svg.str("//s:image[1]/@preserveAspectRatio"), "none");
+    const std::string href = svg.str("//s:image[1]/@x:href");
+    const std::string prefix = "data:image/png;base64,";
+    ASSERT_EQ(href.rfind(prefix, 0), 0u) << href;
+    EXPECT_EQ(Base64Decode(href.substr(prefix.size())), std::string(reinterpret_cast<const char*>(kPng), sizeof kPng));
+    EXPECT_EQ(svg.str("//s:image[2]/@x:href").rfind("data:image/bmp;base64,", 0), 0u);
+
+    std::ostringstream out;
+    QXSvgWriter w;
+    ASSERT_TRUE(w.open(out, 1, 1));
+    const unsigned char junk[] = {1, 2, 3, 4};
+    EXPECT_FALSE(w.drawEmbeddedImage(0, 0, 1, 1, junk, sizeof junk)) << "unknown bytes are refused";
+}
+
+TEST(SvgWriter, LinkedImagesStayInsideTheDrawingsFolder)
+{
+    struct Case {
+        const char* name;
+        bool accepted;
+        const char* href;
+    };
+    const Case cases[] = {
+        {"doc_3.png", true, "doc_3.png"},
+        {"img/a b#1%.jpeg", true, "img/a%20b%231%25.jpeg"},
+        {"../secret.png", false, ""},
+        {"img/../../x.png", false, ""},
+        {"/etc/passwd", false, ""},
+        {"file:///etc/passwd", false, ""},
+        {"http://example.com/a.png", false, ""},
+        {"a\\b.png", false, ""},
+        {"a//b.png", false, ""},
+        {"", false, ""},
+        {"a\nb.png", false, ""},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        QXSvgWriter w;
+        ASSERT_TRUE(w.open(out, 10, 10));
+        EXPECT_EQ(w.drawLinkedImage(0, 0, 10, 10, c.name), c.accepted) << c.name;
+        EXPECT_EQ(w.finish(), c.accepted) << c.name;
+        if (c.accepted) {
+            Svg svg(out.str());
+            EXPECT_EQ(svg.str("//s:image/@x:href"), c.href);
+        }
+    }
+}
+
+TEST(SvgWriter, TextIsEscapedAndKeepsItsSpaces)
+{
+    const std::string text = Draw(100, 100, [](QXSvgWriter& w) {
+        QXSvgTextStyle style;
+        style.fontFamily = "IPAGothic, sans-serif";
+        style.fontSize = 9.5;
+        style.bold = true;
+        style.fillRGB = 0x336699;
+        EXPECT_TRUE(w.drawText(3, 12, icu::UnicodeString(u"a <b> & c  \u65e5\u0001"), style));
+    });
+    Svg svg(text);
+    ASSERT_TRUE(svg.parsed()) << text;
+    EXPECT_EQ(svg.str("//s:text"), "a <b> & c  \xe6\x97\xa5\xef\xbf\xbd");
+    EXPECT_EQ(svg.str("//s:text/@font-family"), "IPAGothic, sans-serif");
+    EXPECT_EQ(svg.str("//s:text/@font-size"), "9.5");
+    EXPECT_EQ(svg.str("//s:text/@font-weight"), "bold");
+    EXPECT_EQ(svg.str("//s:text/@fill"), "#336699");
+    EXPECT_NE(text.find("xml:space=\"preserve\""), std::string::npos) << text;
+}
+
+TEST(SvgWriter, NumbersAreShortAndNeverExponents)
+{
+    const std::string text = Draw(1e7, 0.0004, [](QXSvgWriter& w) {
+        QXSvgPath p;
+        p.moveTo(123456789.0, -0.0004);
+        p.lineTo(0.1 + 0.2, 2.5e-5);
+        w.drawPath(p, QXSvgPaint::stroked(0, 1));
+    });
+    Svg svg(text);
+    EXPECT_EQ(svg.str("/s:svg/@width"), "10000000pt");
+    EXPECT_EQ(svg.str("//s:path/@d"), "M123456789 0L0.3 0");
+}
+
+TEST(SvgWriter, FileTargetIsReplacedOnlyByAFinishedDrawing)
+{
+    TempFolder dir;
+    const auto target = dir.path / "figure.svg";
+    {
+        std::ofstream(target) << "old";
+    }
+    {
+        QXSvgWriter w;
+        ASSERT_TRUE(w.open(target, 10, 10));
+        w.drawRect(0, 0, 5, 5, QXSvgPaint::filled(0));
+        // destroyed unfinished
+    }
+    EXPECT_EQ(ReadFile(target), "old");
+    {
+        QXSvgWriter w;
+        ASSERT_TRUE(w.open(target, 10, 10));
+        QXSvgPath bad;
+        bad.moveTo(HUGE_VAL, 0);
+        EXPECT_FALSE(w.drawPath(bad, QXSvgPaint::filled(0)));
+        EXPECT_FALSE(w.finish());
+    }
+    EXPECT_EQ(ReadFile(target), "old");
+    {
+        QXSvgWriter w;
+        ASSERT_TRUE(w.open(target, 10, 10));
+        EXPECT_TRUE(w.drawRect(0, 0, 5, 5, QXSvgPaint::filled(0)));
+        EXPECT_TRUE(w.finish());
+        EXPECT_FALSE(w.finish()) << "a finished drawing cannot be finished again";
+    }
+    Svg svg(ReadFile(target));
+    EXPECT_EQ(svg.count("//s:path"), 1);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"figure.svg"}) << "no temporary file is left";
+
+    QXSvgWriter w;
+    EXPECT_FALSE(w.open(dir.path / "missing-folder" / "f.svg", 10, 10));
+    EXPECT_FALSE(w.finish());
+}
