@@ -119,6 +119,8 @@ QXPtr<QXPDFEditTextItem> QXPDFEditText::getItemFromOpeNoPos(int opeNo, int pos, 
 QXPDFEditTextImpl::~QXPDFEditTextImpl() {
     for (auto& item : items)
         if (item && item->getImplObject()->owner == this) item->getImplObject()->owner = nullptr;
+    for (QXPDFEditTextItemImpl* clone : clones)
+        if (clone->owner == this) clone->owner = nullptr;
 }
 
 QXPDFEditTextItemImpl* QXPDFEditTextImpl::itemImpl(int index) const {
@@ -193,9 +195,15 @@ unsigned QXPDFEditTextImpl::diffItemGraphicStates(QXPDFEditTextItemImpl* previou
 
 // ---- implementation: adding and removing items ------------------------------------------------
 
+void QXPDFEditTextImpl::adopt(QXPDFEditTextItemImpl* item) {
+    if (item->owner && item->owner != this) item->owner->clones.erase(item);
+    clones.erase(item);
+    item->owner = this;
+}
+
 void QXPDFEditTextImpl::appendTextItem(QXPtr<QXPDFEditTextItem> item, bool fromParser, bool fontCheck, QXPDF* document) {
     QXPDFEditTextItemImpl* ii = item->getImplObject();
-    ii->owner = this;
+    adopt(ii);
     if (!ii->fromStream) {
         if (fontCheck && addFontRuns(item, -1, fromParser, document)) return;
         ii->prepareNewItem();
@@ -215,7 +223,7 @@ void QXPDFEditTextImpl::appendTextItem(QXPtr<QXPDFEditTextItem> item, bool fromP
 bool QXPDFEditTextImpl::insertTextItem(int index, QXPtr<QXPDFEditTextItem> item, bool fontCheck, QXPDF* document) {
     if (!item || index < 0 || index > itemCount()) return false;
     QXPDFEditTextItemImpl* ii = item->getImplObject();
-    ii->owner = this;
+    adopt(ii);
     if (!ii->fromStream) {
         if (fontCheck && addFontRuns(item, index, false, document)) return true;
         ii->prepareNewItem();

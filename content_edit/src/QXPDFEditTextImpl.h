@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include "qxpdf/QXPDF.h"
@@ -82,6 +83,9 @@ public:
     std::map<int, QXCommonNS::QXPtr<QXPDFEditBeginContainer>> beginMarks;
     std::map<int, QXCommonNS::QXPtr<QXPDFEditEndContainer>> endMarks;
     std::multimap<int, QXCommonNS::QXPtr<QXPDFEditTextItem>> opeNoIndex;
+    // Clones of items: they measure against this element without being in its list, and forget
+    // it when it goes.
+    std::set<QXPDFEditTextItemImpl*> clones;
 
 private:
     // Appends or inserts (at index, index + 1, ...) the runs of an item whose font cannot show its
@@ -95,6 +99,8 @@ private:
     // Cuts a TJ item's own array before byte `offset`: the item keeps the strings before it and
     // the returned operator shows the rest (placed by its own Tm).
     QXCommonNS::QXPtr<QXPDFNS::QXPDFOperatorShowText> cutArray(QXPDFEditTextItemImpl* item, size_t offset);
+    // The item's owner becomes this element (leaving the clones of its former owner).
+    void adopt(QXPDFEditTextItemImpl* item);
     void indexItem(const QXCommonNS::QXPtr<QXPDFEditTextItem>& item);
     void unindexItem(const QXCommonNS::QXPtr<QXPDFEditTextItem>& item);
     void writeMarks(QXPDFEditContentImpl* ctx, int key);

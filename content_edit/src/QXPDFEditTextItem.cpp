@@ -217,6 +217,10 @@ void QXPDFEditTextItem::decrementIndexAtIndex() { --m_impl->index; }
 
 // ---- implementation: set-up ---------------------------------------------------------------------
 
+QXPDFEditTextItemImpl::~QXPDFEditTextItemImpl() {
+    if (owner) owner->clones.erase(this);
+}
+
 void QXPDFEditTextItemImpl::initFromOperator(const QXPtr<QXPDFOperatorShowText>& op,
                                              const QXPtr<QXPDFEditGraphicState>& gs,
                                              const QXPtr<QXPDFEditTextState>& ts, const QXTransMatrix& m) {
@@ -610,6 +614,7 @@ QXPtr<QXPDFEditTextItem> QXPDFEditTextItemImpl::clone() const {
     QXPDFEditTextItemImpl* c = item->getImplObject();
     c->fromStream = fromStream;
     c->owner = owner;
+    if (owner) owner->clones.insert(c);
     c->index = index;
     if (showOperator) {
         auto op = showOperator->clone();

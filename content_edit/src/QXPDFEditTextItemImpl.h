@@ -23,7 +23,7 @@ class QXPDFEditContentImpl;
 class QXPDFEditTextItemImpl {
 public:
     QXPDFEditTextItemImpl() = default;
-    virtual ~QXPDFEditTextItemImpl() = default;
+    virtual ~QXPDFEditTextItemImpl();
 
     // ---- set-up ----------------------------------------------------------------------------------
     // The stream form: show operator, graphics state (may be null: a default one), text state and

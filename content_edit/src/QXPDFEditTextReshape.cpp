@@ -146,7 +146,7 @@ bool QXPDFEditTextImpl::splitItem(int index, int n) {
     QXPtr<QXPDFEditTextItem> added(new QXPDFEditTextItem());
     QXPDFEditTextItemImpl* ni = added->getImplObject();
     ni->initFromOperator(second, item->graphicState, item->textState, g);
-    ni->owner = this;
+    ni->owner = this; // placed against this element's clip
     ni->remakeGlyphs();
     const float s = ni->fontSize();
     const float h = ni->textState->getHScale();

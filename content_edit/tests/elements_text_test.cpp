@@ -582,3 +582,20 @@ TEST(TextItem, RemovingCharactersOfATJKeepsTheAdjustments) {
     ASSERT_TRUE(item->removeChars(1, 2));
     EXPECT_EQ(u8(item->getText()), "B");
 }
+
+TEST(TextItem, ACloneOutlivesItsTextElement) {
+    QXPtr<QXPDFEditTextItem> clone;
+    {
+        auto doc = OpenedPdf::from(helvetica("BT /F1 12 Tf 72 700 Td (Hello) Tj ET"));
+        auto content = doc.edit->getContent(0xFFFFFFFFu);
+        clone = firstText(*content)->getItem(0)->clone();
+        // Adopted by another element and given back: it follows its new owner.
+        QXPtr<QXPDFEditText> other(new QXPDFEditText());
+        auto second = firstText(*content)->getItem(0)->clone();
+        other->appendItem(second, nullptr);
+        EXPECT_EQ(second->getImplObject()->owner, other->getTextImpl());
+    }
+    // The element is gone: the clone measures on its own.
+    EXPECT_EQ(clone->getImplObject()->owner, nullptr);
+    EXPECT_EQ(clone->getTextMatrix(true), clone->getTextMatrix(false));
+}
