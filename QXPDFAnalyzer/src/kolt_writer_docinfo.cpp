@@ -62,7 +62,7 @@ void CKOLT_Lib::WriteEmbeddedFiles()
             size = 0;
         const icu::UnicodeString name = KOLT_EmbeddedFileName(pdfName, taken);
         taken.insert(name);
-        RegisterListedFile(KOLT_FILE_EMBEDDED, name, typeName);
+        RegisterListedFile(KOLT_FILE_EMBEDDED, name, KOLT_EmbeddedFileType(typeName));
         if (!KOLT_WriteFileReplacing(KOLT_ToPath(m_outFolder + name), data, static_cast<size_t>(size)))
             KOLT_THROW(KOLT_DOCUMENT_WRITE_ERROR);
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <unicode/uchar.h>
+
 #include <qxcommon/QXString.h>
 
 #include "kolt_file.h"
@@ -62,6 +64,16 @@ icu::UnicodeString KOLT_EmbeddedFileName(const icu::UnicodeString& pdfName, cons
     for (int n = 2; taken.count(candidate) || !KOLT_IsSafeRelativeName(candidate); ++n)
         candidate = stem + u"_" + KOLT_IntToString(n) + extension;
     return candidate;
+}
+
+icu::UnicodeString KOLT_EmbeddedFileType(const icu::UnicodeString& pdfType)
+{
+    static const char16_t* const reserved[] = {u"DOCUMENT", u"STYLE", u"BMP",     u"JPEG", u"PNG",
+                                               u"SVG",      u"ARTICLE", u"OUTLINE", u"XMP",  u"EMF"};
+    for (const char16_t* r : reserved)
+        if (pdfType.caseCompare(icu::UnicodeString(r), U_FOLD_CASE_DEFAULT) == 0)
+            return u"embedded:" + pdfType;
+    return pdfType;
 }
 
 } // namespace KOLT_ANALYZER

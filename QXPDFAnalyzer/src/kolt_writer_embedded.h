@@ -13,4 +13,9 @@ namespace KOLT_ANALYZER {
 // the extension).
 icu::UnicodeString KOLT_EmbeddedFileName(const icu::UnicodeString& pdfName, const std::set<icu::UnicodeString>& taken);
 
+// The catalog's file-type text of an embedded file: the PDF's text, unless it reads like the
+// type of a file of the set (a reader looks those up by that text), in which case it is
+// marked as an embedded file's.
+icu::UnicodeString KOLT_EmbeddedFileType(const icu::UnicodeString& pdfType);
+
 } // namespace KOLT_ANALYZER

@@ -252,6 +252,7 @@ TEST(TesselinWriterDocumentInfo, EmbeddedFilesStayInsideTheFolderUnderNamesOfThe
         {u"..", u"", "dots"},
         {u"", u"", ""},
         {icu::UnicodeString(u"ctl\u0007name.txt"), u"", "bell"},
+        {u"style.xml", u"STYLE", "<qxp:styles/>"},
     };
     WriterConversion c(doc);
     ASSERT_EQ(c.Convert(), KOLT_NO_ERROR);
@@ -259,14 +260,15 @@ TEST(TesselinWriterDocumentInfo, EmbeddedFilesStayInsideTheFolderUnderNamesOfThe
         {"report.csv", "a,b\r\n1,2\r\n"}, {"escape.txt", "out"},      {"passwd", "root"},
         {"win.bin", std::string("\0\1\2", 3)}, {"report_2.csv", "second"}, {"doc_2.xml", "<not-the-document/>"},
         {"doc_catalog_2.xml", "<not-the-catalog/>"}, {"embedded", "dots"}, {"embedded_2", ""},
-        {"ctl_name.txt", "bell"},
+        {"ctl_name.txt", "bell"}, {"style.xml", "<qxp:styles/>"},
     };
     const auto catalog = c.Catalog();
     ASSERT_EQ(catalog.size(), 2 + written.size());
     for (size_t i = 0; i < written.size(); ++i) {
         const auto& [href, type, id] = catalog[2 + i];
         EXPECT_EQ(href, written[i].first);
-        EXPECT_EQ(type, QXCommonNS::toUTF8(doc.embedded[i].type)) << href;
+        // A type that reads like one of the set's own is marked as an embedded file's.
+        EXPECT_EQ(type, (i + 1 == written.size() ? "embedded:" : "") + QXCommonNS::toUTF8(doc.embedded[i].type)) << href;
         EXPECT_EQ(id, "f" + std::to_string(2 + i));
         EXPECT_EQ(ReadBytes(c.Out(href)), written[i].second) << href;
     }
