@@ -83,7 +83,14 @@ void QXPDFEditContentImpl::appendParsedElement(const QXPtr<QXPDFEditElement>& el
             }
         }
     }
+    const int savesBefore = e->qBefore;
     e->reserveStateLevel();
+    if (e->qBefore > savesBefore && s.graphicState) {
+        // The element now restores what it set: the next element writes the whole state again.
+        QXPDFEditGraphicStateImpl* g = implOf(s.graphicState.get());
+        g->fold();
+        g->writeFlags |= g->setFlags;
+    }
     e->ownerContent = this;
     e->indexAtContent = getElementCount();
     elements.push_back(element);

@@ -156,6 +156,20 @@ inline std::string colour(const QXPDFNS::QXPDFColor& c)
     return s;
 }
 
+// What an object is, whatever number a written file gives it: a few telling entries of its
+// dictionary and the size of its data.
+inline std::string objectIdentity(const QXPDFNS::QXPDFObject& o)
+{
+    std::string id;
+    for (const char* key : {"Type", "Subtype", "BaseFont", "Width", "Height", "BitsPerComponent", "BBox", "Matrix"})
+        if (auto v = o.getKey(QXPDFNS::QXPDFName(key)))
+            id += std::string(key) + "=" + v->unparse() + " ";
+    std::string data;
+    if (o.isStream() && o.getStreamData(data))
+        id += "data=" + std::to_string(data.size());
+    return id;
+}
+
 // The render trace of a content (forms are followed to a bounded depth).
 inline void traceContent(QXPDFNS::QXPDFContent& content, QXPDFNS::QXPDFPage& page, std::vector<std::string>& out,
                          int depth)
@@ -238,13 +252,15 @@ inline void traceContent(QXPDFNS::QXPDFContent& content, QXPDFNS::QXPDFPage& pag
             auto* show = static_cast<QXPDFOperatorShowText*>(op.get());
             line += " bytes(" + show->getString() + ")";
             if (gs->getFont() && gs->getFont()->getDictionary())
-                line += " font#" + std::to_string(gs->getFont()->getDictionary()->getObjectId().objectNumber);
+                line += " font " + objectIdentity(*gs->getFont()->getDictionary());
             if (ts.getRenderMode() >= 4)
                 textClip += " " + mat(trm) + show->getString();
         } else {
             line += " ctm" + mat(gs->getCTM());
-            if (op->isA(QXPDFOperatorXObject::getStaticTypeID()))
-                line += " xobject#" + std::to_string(static_cast<QXPDFOperatorXObject*>(op.get())->getObjectId().objectNumber);
+            if (op->isA(QXPDFOperatorXObject::getStaticTypeID())) {
+                const auto& x = static_cast<QXPDFOperatorXObject*>(op.get())->getXObject();
+                line += " xobject " + (x ? objectIdentity(*x) : std::string("none"));
+            }
             else if (name == E::ID)
                 line += " inline " + std::to_string(static_cast<QXPDFOperatorInlineImageData*>(op.get())->getData().size());
             else
@@ -267,6 +283,56 @@ inline std::vector<std::string> traceOf(const std::string& bytes)
     if (auto c = d.page->beginContent())
         traceContent(*c, *d.page, out, 0);
     return out;
+}
+
+// Two trace lines agree when they differ at most in the last digits of their numbers (the written
+// matrices are products computed in single precision).
+inline bool sameLine(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    auto split = [](const std::string& s) {
+        std::vector<std::string> tokens;
+        std::string t;
+        for (char ch : s) {
+            if (ch == ' ' || ch == ',' || ch == '[' || ch == ']' || ch == '(' || ch == ')') {
+                if (!t.empty())
+                    tokens.push_back(t);
+                t.clear();
+            } else {
+                t += ch;
+            }
+        }
+        if (!t.empty())
+            tokens.push_back(t);
+        return tokens;
+    };
+    const auto x = split(a), y = split(b);
+    if (x.size() != y.size())
+        return false;
+    for (size_t i = 0; i < x.size(); ++i) {
+        if (x[i] == y[i])
+            continue;
+        char* endX = nullptr;
+        char* endY = nullptr;
+        const double u = std::strtod(x[i].c_str(), &endX), v = std::strtod(y[i].c_str(), &endY);
+        if (*endX || *endY || std::abs(u - v) > 0.011 + 1e-5 * std::abs(u))
+            return false;
+    }
+    return true;
+}
+
+// Where two traces part, within the tolerance of sameLine (empty when they agree).
+inline std::string firstDifference(const std::vector<std::string>& now, const std::vector<std::string>& before)
+{
+    for (size_t i = 0; i < std::max(now.size(), before.size()); ++i) {
+        const std::string x = i < now.size() ? now[i] : "(none)";
+        const std::string y = i < before.size() ? before[i] : "(none)";
+        if (!sameLine(x, y))
+            return "line " + std::to_string(i) + " of " + std::to_string(now.size()) + "/" +
+                   std::to_string(before.size()) + ":\n  now:    " + x + "\n  before: " + y;
+    }
+    return {};
 }
 
 // The marked-content structure of a document's first page: BDC/BMC/EMC/MP/DP with their tags and
