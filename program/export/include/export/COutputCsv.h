@@ -1,0 +1,42 @@
+// The CSV files that go with an HTML or text export: one per table area, and the image
+// summary, in the folder "<output name>_csv" beside the main output file.
+#pragma once
+
+#include <QString>
+
+#include "gleaner/CGleanerOption.h"
+
+class COutputCsv {
+public:
+    // Results of OutputFile.
+    enum Result { Written = 0, NoFolder = 2, NotWritten = 3 };
+
+    // encoding: TextEncoding 0–4; page: one-based page number in the table file name (0 for
+    // the summary); serial: the table area's id; csvEncoding as for COutputHtml. The naming
+    // options are copied from the extraction model now.
+    COutputCsv(int encoding, int page, int serial, const QString& outputPath, int csvEncoding);
+    virtual ~COutputCsv() = default;
+
+    // Writes text as it is (no header, quoting or line-end change) to the table's file
+    // "csv<sep1><page><sep2><serial>.csv", or with imageSummary to "<output name>_image_summary.csv".
+    // The file replaces an older one only when complete.
+    int OutputFile(const QString& text, bool imageSummary);
+    // "〓表:<file name>:表〓" for the file last written.
+    QString GetCaption() const;
+    // The path of the file last written (or tried).
+    const QString& GetFilePath() const { return m_filePath; }
+
+    // The table file name for the options given (no folder).
+    static QString TableFileName(const Tallowin::CGleanerOption& options, int page, int serial);
+
+private:
+    int m_encoding;
+    int m_page;
+    int m_serial;
+    QString m_folder;
+    QString m_outputName;
+    int m_csvEncoding;
+    Tallowin::CGleanerOption m_options;
+    bool m_folderReady = false;
+    QString m_filePath;
+};

@@ -1,0 +1,105 @@
+// The HTML and plain-text export of the marked content of a range of pages: one HTML or text
+// file, one CSV file per table area (text export), one image file per image area and an image
+// summary CSV file beside it.
+//
+//   CDocsvcExportServices services(extractor, imageExporter, cache);
+//   COutputHtml out(1, textEncoding, "/out/doc.html", 1, services);
+//   bool ok = out.OutputFileConsole(std::cout);   // or out.OutputFile(progress)
+//
+// The pages are those of the options exp_pageno_mode/top/end (all pages, the current page, or
+// a one-based range) in the extraction model reached through Tallowin's accessors. The main
+// file replaces its target only when the export succeeds; a failed or cancelled export leaves
+// a file already there as it was. Any file that could not be written fails the export.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "gleaner/CGleanerArea.h"
+#include "gleaner/GleanerTypes.h"
+
+class CExportServices;
+class CExportProgress;
+class CEncodedTextFile;
+class COutputImage;
+
+class COutputHtml {
+public:
+    // html: 1 HTML, 0 plain text. encoding: TextEncoding 0–4 (0 UTF-8, 1 UTF-8 with BOM,
+    // 2 Shift_JIS, 3 UTF-16LE, 4 UTF-16BE; HTML is always UTF-8). csvEncoding: 1 the CSV files
+    // take the text encoding exactly, 0 a variant (UTF-8 gains a BOM, UTF-16BE becomes LE).
+    // services is not owned and must outlive the exporter.
+    COutputHtml(int html, int encoding, const QString& outputPath, int csvEncoding, CExportServices& services);
+    virtual ~COutputHtml();
+    COutputHtml(const COutputHtml&) = delete;
+    COutputHtml& operator=(const COutputHtml&) = delete;
+
+    // The export with a progress display and cancel; true when every file was written.
+    bool OutputFile(CExportProgress& progress);
+    // The export for the command line: "N " per page to console, no cancel, CSV files in the
+    // text encoding exactly.
+    bool OutputFileConsole(std::ostream& console);
+
+    // Lower-level use (the area text check): open the output, write areas, close it.
+    // OpenOutput closes an open output first; false when the file cannot be made.
+    bool OpenOutput();
+    // Ends the output and puts the file in place; false when anything failed to be written.
+    // Safe to call when nothing is open.
+    bool CloseOutput();
+    // One text area (type 0 body, 1–6 headings) from the text services: its text, one box per
+    // unit (view pixels), and the page's paragraph-break markers, of which a marker that
+    // matches a character is removed. page: zero-based, for the markers' page offsets.
+    void WriteTextArea(int areaType, const QString& text, const QList<Tallowin::GleanerRect>& boxes,
+                       QList<Tallowin::CGleanerArea>& breakMarkers, int page);
+
+    // What failed in the last export, one line each; empty after a success.
+    const QStringList& GetErrors() const { return m_errors; }
+    // Every file the last export wrote (the main file last), full paths.
+    const QStringList& GetWrittenFiles() const { return m_written; }
+
+private:
+    bool Run(CExportProgress* progress, std::ostream* console);
+    bool WritePage(int pageNo, int csvEncoding);
+    void WriteArea(int page, const Tallowin::CGleanerArea& area, QList<Tallowin::CGleanerArea>& markers,
+                   int csvEncoding);
+    void WriteTableToCsv(int page, const Tallowin::CGleanerArea& area, const QString& text,
+                         const QList<Tallowin::GleanerRect>* boxes, QList<Tallowin::CGleanerArea>& markers,
+                         int csvEncoding);
+    void WriteHtmlTableFromCells(int page, const Tallowin::CGleanerArea& area,
+                                 QList<Tallowin::CGleanerArea>& markers);
+    void WriteImageArea(int page, const Tallowin::CGleanerArea& area, COutputImage& images);
+    void WriteAreaString(int areaType, const QString& text, bool htmlTable);
+    void WriteHeading(int areaType, const QString& text);
+    void WriteCsvAsHtmlTable(const QString& csv);
+    bool IsAtBreakMarker(const Tallowin::GleanerRect& box, QList<Tallowin::CGleanerArea>& markers, int page) const;
+
+    void WriteString(const QString& s);
+    void WriteNewLine();
+    void OpenParagraph();
+    void CloseParagraph();
+    void BreakParagraph();
+    void FlushText(QString& buffer, bool heading);
+    int EffectiveType(int areaType) const;
+    void AbandonOutput();
+    void Fail(const QString& why);
+
+    int m_html;
+    int m_encoding;
+    QString m_outputPath;
+    int m_csvEncoding;
+    CExportServices& m_services;
+    std::unique_ptr<CEncodedTextFile> m_file;
+
+    bool m_paragraphOpen = false;
+    int m_prevAreaType = 8;
+    bool m_capturing = false;
+    QString m_capture;
+    QString m_imageSummary;
+
+    QStringList m_errors;
+    QStringList m_written;
+};

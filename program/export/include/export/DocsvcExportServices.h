@@ -1,0 +1,34 @@
+// The exporters' services over the program's document services: area text through
+// CAreaTextExtractor, area images through CAreaImageExporter, and its one-page cache.
+#pragma once
+
+#include <functional>
+
+#include "export/ExportServices.h"
+
+class CAreaTextExtractor;
+class CAreaImageExporter;
+class COnePageCache;
+
+class CDocsvcExportServices : public CExportServices {
+public:
+    // None of them is owned. displayScale: view pixels per display unit, the same function the
+    // extractor was given (null: 1).
+    CDocsvcExportServices(CAreaTextExtractor& text, CAreaImageExporter& images, COnePageCache& cache,
+                          std::function<double()> displayScale = {});
+
+    bool GetAreaText(int page, const Tallowin::CGleanerArea& area, QString& text,
+                     QList<Tallowin::GleanerRect>& boxes, bool applyRange) override;
+    bool ExtractAreaText(int page, int percent, int omitRatio, int overlapRatio, int excludeRatio, int useOcr,
+                         const Tallowin::GleanerRect& rect, QString& text, QList<Tallowin::GleanerRect>& boxes,
+                         bool applyRange, bool applyExclusion) override;
+    bool SaveAreaImage(int page, const Tallowin::CGleanerArea& area, const QString& fileName) override;
+    void ClearPageCache() override;
+    double GetDisplayScale() const override;
+
+private:
+    CAreaTextExtractor& m_text;
+    CAreaImageExporter& m_images;
+    COnePageCache& m_cache;
+    std::function<double()> m_displayScale;
+};

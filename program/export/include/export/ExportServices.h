@@ -1,0 +1,30 @@
+// What the exporters need of the application: the text of areas, area images, the page cache
+// and the view's display scale. The program implements it over its document services;
+// CDocsvcExportServices is a ready implementation for the command line and tools.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "gleaner/CGleanerArea.h"
+#include "gleaner/GleanerTypes.h"
+
+class CExportServices {
+public:
+    virtual ~CExportServices() = default;
+
+    // The text of a whole area with one box (view pixels) per UTF-16 unit, or for a table area
+    // its CSV rows appended to text and boxes. The exporters always pass applyRange true.
+    virtual bool GetAreaText(int page, const Tallowin::CGleanerArea& area, QString& text,
+                             QList<Tallowin::GleanerRect>& boxes, bool applyRange) = 0;
+    // The text inside rect (display units) with an area's extraction settings.
+    virtual bool ExtractAreaText(int page, int percent, int omitRatio, int overlapRatio, int excludeRatio,
+                                 int useOcr, const Tallowin::GleanerRect& rect, QString& text,
+                                 QList<Tallowin::GleanerRect>& boxes, bool applyRange, bool applyExclusion) = 0;
+    // Renders the image area into fileName (complete or not at all).
+    virtual bool SaveAreaImage(int page, const Tallowin::CGleanerArea& area, const QString& fileName) = 0;
+    // Drops the one-page copies kept for text extraction.
+    virtual void ClearPageCache() = 0;
+    // View pixels per display unit: the factor of the boxes the text services give.
+    virtual double GetDisplayScale() const = 0;
+};
