@@ -94,7 +94,8 @@ int QXPDFEditTextImpl::detachTextArray(int index) {
             item->setTjBytes(item->showOperator->getString());
             placeAt(item, g);
         } else {
-            placeAt(item, item->getTextMatrixAtChar(0));
+            // A TJ that keeps its array keeps its opening adjustment too: it starts at its origin.
+            placeAt(item, item->isTJ() ? item->matrix : item->getTextMatrixAtChar(0));
         }
         last = k;
         converted = true;
@@ -110,9 +111,6 @@ QXPtr<QXPDFOperatorShowText> QXPDFEditTextImpl::cutArray(QXPDFEditTextItemImpl* 
     if (!array) return nullptr;
     // The adjustment at the cut is in the glyph matrix the second part is placed at.
     auto [before, after] = ShowTextArray::cut(*array, offset);
-    // The array's opening adjustment stays in front of its first string.
-    const float opening = array->getLeadingAdjustment();
-    if (!before.empty() && opening != 0.0f && before.front().first == 0.0f) before.front().first = opening;
     item->showOperator = QXPtr<QXPDFOperatorShowText>(new QXPDFOperatorShowText2(before));
     item->remakeGlyphs();
     QXPtr<QXPDFOperatorShowText> rest(new QXPDFOperatorShowText2(after));
@@ -157,10 +155,8 @@ bool QXPDFEditTextImpl::splitItem(int index, int n) {
         // The glyph matrix already holds every advance and spacing before the cut.
         ni->applyTextMatrix(QXTransMatrix(x, 0, 0, y, 0, 0) * g, false);
     } else {
-        QXTransMatrix g2 = g;
-        const auto& r2 = ni->records();
-        if (g2.a == 0 && g2.b > 0 && !r2.empty()) g2.e += r2.front().spacing / 1000.0f * g2.b;
-        ni->applyTextMatrix(g2, true);
+        // The glyph matrix is where the second part starts, whatever way the text runs.
+        ni->applyTextMatrix(g, true);
     }
     ni->dropGeometry();
     ni->opeNo = item->opeNo;
@@ -217,10 +213,6 @@ bool QXPDFEditTextImpl::joinIntoArray(QXPDFEditTextItemImpl* last, QXPDFEditText
         pairs = ShowTextArray::pairs(*array);
     else
         pairs.emplace_back(0.0f, last->showOperator->getString());
-    if (!pairs.empty() && pairs.front().first == 0.0f) {
-        if (const QXPDFOperatorShowText2* array = asArray(last->showOperator))
-            pairs.front().first = array->getLeadingAdjustment();
-    }
     pairs.emplace_back(adjustment, item->showOperator->getString());
     last->showOperator = QXPtr<QXPDFOperatorShowText>(new QXPDFOperatorShowText2(pairs));
     last->remakeGlyphs();
