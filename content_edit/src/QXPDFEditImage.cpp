@@ -70,29 +70,25 @@ bool QXPDFEditImage::isStencilMask() const {
 }
 
 bool QXPDFEditImage::hasColorKeyMask() const {
-    const auto& d = getImageImpl()->doOperator;
-    auto image = d ? d->getImage() : nullptr;
+    auto image = getImageImpl()->doImage();
     auto mask = image ? image->getMask() : nullptr;
     return mask && mask->isArray();
 }
 
 bool QXPDFEditImage::hasExplicitMask() const {
-    const auto& d = getImageImpl()->doOperator;
-    auto image = d ? d->getImage() : nullptr;
+    auto image = getImageImpl()->doImage();
     auto mask = image ? image->getMask() : nullptr;
     return mask && mask->isStream();
 }
 
 bool QXPDFEditImage::hasSoftMask() const {
-    const auto& d = getImageImpl()->doOperator;
-    auto image = d ? d->getImage() : nullptr;
+    auto image = getImageImpl()->doImage();
     auto mask = image ? image->getSMask() : nullptr;
     return mask && mask->isStream();
 }
 
 QXPtr<QXPDFEditImage> QXPDFEditImage::getSoftMask() const {
-    const auto& d = getImageImpl()->doOperator;
-    auto image = d ? d->getImage() : nullptr;
+    auto image = getImageImpl()->doImage();
     auto mask = image ? image->getSMask() : nullptr;
     if (!mask || !mask->isStream()) return nullptr;
     // The mask has no resource name of its own: it is entered under a new one if ever written.
@@ -197,6 +193,8 @@ QXPDFEditImageImpl::QXPDFEditImageImpl() {
 }
 
 QXPDFEditImageImpl::~QXPDFEditImageImpl() = default;
+
+QXPtr<QXPDFImage> QXPDFEditImageImpl::doImage() const { return doOperator ? doOperator->getImage() : nullptr; }
 
 QXPtr<QXPDFImage> QXPDFEditImageImpl::image() const {
     if (inlineData) return inlineData->getImage();

@@ -25,6 +25,8 @@ public:
     bool isInlineImage() const { return static_cast<bool>(inlineData); }
     void setResourceName(const QXCommonNS::QXName& name);
     void setGraphicImage(QXCommonNS::QXPtr<QXPDFNS::QXPDFObject> image, bool newName);
+    // The image of the Do operator; null for inline images.
+    QXCommonNS::QXPtr<QXPDFNS::QXPDFImage> doImage() const;
     // The image of the Do operator, else of the inline data; null when neither.
     QXCommonNS::QXPtr<QXPDFNS::QXPDFImage> image() const;
 
