@@ -438,6 +438,8 @@ bool QXPDFEditContentParser::endText()
             return t->continued || report(text);
         }
         QXPtr<QXPDFEditClip> clip = extendedClip();
+        if (!ps.currentClip && !ps.firstClip)
+            ps.firstClip = clip; // closed by a Q of its own at the end, as a clipping path is
         ps.currentClip = clip;
         t->isClipPath = true;
         if (t->qParsed > 0)
