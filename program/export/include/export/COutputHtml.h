@@ -63,7 +63,7 @@ public:
 
 private:
     bool Run(CExportProgress* progress, std::ostream* console);
-    bool WritePage(int pageNo, int csvEncoding);
+    void WritePage(int pageNo, int csvEncoding);
     void WriteArea(int page, const Tallowin::CGleanerArea& area, QList<Tallowin::CGleanerArea>& markers,
                    int csvEncoding);
     void WriteTableToCsv(int page, const Tallowin::CGleanerArea& area, const QString& text,

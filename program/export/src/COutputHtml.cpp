@@ -1,0 +1,171 @@
+// The export driver: files and encodings, the page range, the choice and order of areas,
+// progress and cancel, the document frame and the image summary.
+#include "export/COutputHtml.h"
+
+#include <ostream>
+
+#include "EncodedTextFile.h"
+#include "PageAreas.h"
+#include "export/COutputCsv.h"
+#include "export/COutputImage.h"
+#include "export/ExportProgress.h"
+#include "export/ExportServices.h"
+#include "gleaner/CGleanerHost.h"
+#include "gleaner/GleanerAccess.h"
+
+using Tallowin::CGleanerArea;
+
+namespace {
+
+const char16_t* const kSummaryHeader = u"\"PageNo\",\"FileName\",\"Width\",\"Height\",\"AltText\"\n";
+
+struct PageRange {
+    int start = 1;
+    int end = 0;
+};
+
+// One-based pages of the export range as the options give it.
+PageRange ExportPageRange(const Tallowin::CGleanerOption& options) {
+    switch (options.exp_pageno_mode) {
+    case 1: {
+        const int current = Tallowin::GetGleanerHost().GetCurrentPage() + 1;
+        return {current, current};
+    }
+    case 2: return {options.exp_pageno_top, options.exp_pageno_end};
+    default: return {1, Tallowin::GetPageDataCount()};
+    }
+}
+
+} // namespace
+
+COutputHtml::COutputHtml(int html, int encoding, const QString& outputPath, int csvEncoding,
+                         CExportServices& services)
+    : m_html(html), m_encoding(encoding), m_outputPath(outputPath), m_csvEncoding(csvEncoding),
+      m_services(services) {}
+
+COutputHtml::~COutputHtml() { CloseOutput(); }
+
+bool COutputHtml::OpenOutput() {
+    CloseOutput();
+    m_file = std::make_unique<CEncodedTextFile>(m_outputPath, MainFileEncoding(m_html != 0, m_encoding));
+    m_paragraphOpen = false;
+    m_prevAreaType = 8;
+    m_capturing = false;
+    m_capture.clear();
+    if (!m_file->IsOpen()) {
+        m_file.reset();
+        return false;
+    }
+    return true;
+}
+
+bool COutputHtml::CloseOutput() {
+    if (!m_file) return true;
+    const bool ok = m_file->Commit();
+    m_file.reset();
+    return ok;
+}
+
+void COutputHtml::AbandonOutput() {
+    if (m_file) m_file->Discard();
+    m_file.reset();
+}
+
+void COutputHtml::Fail(const QString& why) { m_errors.append(why); }
+
+bool COutputHtml::OutputFile(CExportProgress& progress) { return Run(&progress, nullptr); }
+
+bool COutputHtml::OutputFileConsole(std::ostream& console) { return Run(nullptr, &console); }
+
+bool COutputHtml::Run(CExportProgress* progress, std::ostream* console) {
+    m_errors.clear();
+    m_written.clear();
+    m_imageSummary.clear();
+    const Tallowin::CGleanerOption& options = Tallowin::GetGleanerOption();
+    const PageRange range = ExportPageRange(options);
+    const int pageCount = Tallowin::GetPageDataCount();
+    // Checked before anything is written, so a bad range leaves no partial files behind.
+    if (!options.HasSafeValues()) {
+        Fail(QStringLiteral("The file naming options are not safe to build file names from."));
+        return false;
+    }
+    if (range.start <= range.end && (range.start < 1 || range.end > pageCount)) {
+        Fail(QStringLiteral("Page %1 is outside the document's %2 pages.")
+                 .arg(range.start < 1 ? range.start : range.end)
+                 .arg(pageCount));
+        return false;
+    }
+    if (!OpenOutput()) {
+        Fail(QStringLiteral("The file %1 cannot be written.").arg(m_outputPath));
+        return false;
+    }
+    // The command line's CSV files always take the text encoding exactly.
+    const int csvEncoding = console ? 1 : m_csvEncoding;
+
+    bool ok = true;
+    if (progress) progress->Begin();
+    try {
+        if (m_html) {
+            WriteString(QStringLiteral("<html>\r\n<head>\r\n"
+                                       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\"/>\r\n"
+                                       "</head>\r\n<body>\r\n"));
+        }
+        const int span = range.end - range.start == 0 ? 1 : range.end - range.start;
+        for (int i = range.start; i <= range.end; ++i) {
+            if (progress) {
+                progress->SetProgress((i - range.start) * 100 / span, QString::asprintf("%d ", i) + QStringLiteral(u"ページ保存中"));
+                if (progress->IsCancelled()) {
+                    Fail(QStringLiteral("The export was cancelled."));
+                    ok = false;
+                    break;
+                }
+            }
+            if (console) *console << i << ' ' << std::flush;
+            WritePage(i, csvEncoding);
+        }
+        if (ok) {
+            CloseParagraph();
+            if (m_html) WriteString(QStringLiteral("</body>\r\n</html>\r\n"));
+        }
+    } catch (const std::exception&) {
+        Fail(QStringLiteral("The export stopped on an internal error."));
+        ok = false;
+    }
+
+    if (ok) {
+        if (CloseOutput()) {
+            m_written.append(m_outputPath);
+        } else {
+            Fail(QStringLiteral("The file %1 could not be written completely.").arg(m_outputPath));
+            ok = false;
+        }
+    } else {
+        AbandonOutput();
+    }
+
+    if (ok && !m_imageSummary.isEmpty()) {
+        COutputCsv summary(m_encoding, 0, 0, m_outputPath, csvEncoding);
+        if (summary.OutputFile(QString::fromUtf16(kSummaryHeader) + m_imageSummary, true) == COutputCsv::Written)
+            m_written.insert(m_written.size() - 1, summary.GetFilePath());
+        else
+            Fail(QStringLiteral("The image summary %1 could not be written.").arg(summary.GetFilePath()));
+    }
+    if (progress) progress->End();
+    m_services.ClearPageCache();
+    return ok && m_errors.isEmpty();
+}
+
+void COutputHtml::WritePage(int pageNo, int csvEncoding) {
+    const int page = pageNo - 1;
+    const Tallowin::CGleanerPage& record = Tallowin::GetPageData(page);
+    const Tallowin::GleanerRect extract = Tallowin::GetExtractRect(page);
+    const Tallowin::GleanerRect exclude = Tallowin::GetExcludeRect(page);
+    // One copy of the markers for the page: a marker breaks once, whichever area meets it.
+    QList<CGleanerArea> markers = record.break_areas;
+    COutputImage images(pageNo, m_outputPath, m_services);
+    const QList<CGleanerArea> areas = SelectExportAreas(record, extract, exclude);
+    for (const CGleanerArea& area : areas) {
+        if (Tallowin::IsTextAreaType(area.area_type)) WriteArea(page, area, markers, csvEncoding);
+        else if (area.area_type == Tallowin::GleanerAreaImage) WriteImageArea(page, area, images);
+    }
+}

@@ -1,0 +1,41 @@
+#include "export/COutputImage.h"
+
+#include "ExportNames.h"
+#include "export/ExportServices.h"
+#include "gleaner/GleanerAccess.h"
+
+COutputImage::COutputImage(int page, const QString& outputPath, CExportServices& services)
+    : m_page(page), m_services(services), m_options(Tallowin::GetGleanerOption()) {
+    const OutputPathParts parts = SplitOutputPath(outputPath);
+    m_outputName = parts.name;
+    m_folder = parts.folder + parts.name + QStringLiteral("_image");
+}
+
+QString COutputImage::Extension(int imageType) {
+    switch (imageType) {
+    case Tallowin::GleanerImagePng: return QStringLiteral(".png");
+    case Tallowin::GleanerImageJpeg: return QStringLiteral(".jpg");
+    case Tallowin::GleanerImageSvg: return QStringLiteral(".svg");
+    case Tallowin::GleanerImageBmp: return QStringLiteral(".bmp");
+    default: return QString();
+    }
+}
+
+int COutputImage::OutputFile(const Tallowin::CGleanerArea& area, QString& reference) {
+    reference.clear();
+    if (!m_folderReady) {
+        if (!EnsureExportFolder(m_folder)) return NotWritten;
+        m_folderReady = true;
+    }
+    const int serial = m_options.file_number_start++;
+    const QString name = m_options.file_base + m_options.file_sep1 +
+                         PaddedNumber(m_page, m_options.file_number_digits) + m_options.file_sep2 +
+                         PaddedNumber(serial, m_options.file_number_digits) + Extension(area.image_type);
+    m_filePath = m_folder + u'/' + name;
+    reference = QStringLiteral("./") + UrlPathSegment(m_outputName + QStringLiteral("_image")) + u'/' +
+                UrlPathSegment(name);
+    // Naming options come from templates and packages: only one plain file in the folder.
+    if (Extension(area.image_type).isEmpty() || !m_options.HasSafeValues() || !IsPlainFileName(name))
+        return NotWritten;
+    return m_services.SaveAreaImage(m_page - 1, area, m_filePath) ? Written : NotWritten;
+}

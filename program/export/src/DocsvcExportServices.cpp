@@ -1,0 +1,32 @@
+#include "export/DocsvcExportServices.h"
+
+#include "docsvc/AreaImageExporter.h"
+#include "docsvc/AreaTextExtractor.h"
+#include "docsvc/OnePageCache.h"
+
+CDocsvcExportServices::CDocsvcExportServices(CAreaTextExtractor& text, CAreaImageExporter& images,
+                                             COnePageCache& cache, std::function<double()> displayScale)
+    : m_text(text), m_images(images), m_cache(cache), m_displayScale(std::move(displayScale)) {}
+
+bool CDocsvcExportServices::GetAreaText(int page, const Tallowin::CGleanerArea& area, QString& text,
+                                        QList<Tallowin::GleanerRect>& boxes, bool applyRange) {
+    return m_text.GetAreaText(page, area, text, boxes, applyRange);
+}
+
+bool CDocsvcExportServices::ExtractAreaText(int page, int percent, int omitRatio, int overlapRatio, int excludeRatio,
+                                            int useOcr, const Tallowin::GleanerRect& rect, QString& text,
+                                            QList<Tallowin::GleanerRect>& boxes, bool applyRange, bool applyExclusion) {
+    return m_text.ExtractAreaText(page, percent, omitRatio, overlapRatio, excludeRatio, useOcr, rect, text, boxes,
+                                  applyRange, applyExclusion);
+}
+
+bool CDocsvcExportServices::SaveAreaImage(int page, const Tallowin::CGleanerArea& area, const QString& fileName) {
+    return m_images.SaveAreaImage(page, area, fileName);
+}
+
+void CDocsvcExportServices::ClearPageCache() { m_cache.Clear(); }
+
+double CDocsvcExportServices::GetDisplayScale() const {
+    const double scale = m_displayScale ? m_displayScale() : 1.0;
+    return scale > 0 ? scale : 1.0;
+}

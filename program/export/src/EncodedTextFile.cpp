@@ -1,0 +1,107 @@
+#include "EncodedTextFile.h"
+
+#include <filesystem>
+
+#include <unicode/ucnv.h>
+
+#include "gleaner/GleanerTypes.h"
+#include "qxcommon/QXSafeOFStream.h"
+
+namespace {
+
+constexpr const char* kUtf8 = "UTF-8";
+constexpr const char* kShiftJis = "windows-31j";
+constexpr const char* kUtf16Le = "UTF-16LE";
+constexpr const char* kUtf16Be = "UTF-16BE";
+
+} // namespace
+
+TextFileEncoding MainFileEncoding(bool html, int encoding) {
+    if (html) return {kUtf8, false};
+    switch (encoding) {
+    case Tallowin::GleanerEncodingUtf8Bom: return {kUtf8, true};
+    case Tallowin::GleanerEncodingShiftJis: return {kShiftJis, false};
+    case Tallowin::GleanerEncodingUtf16Le: return {kUtf16Le, true};
+    case Tallowin::GleanerEncodingUtf16Be: return {kUtf16Be, true};
+    default: return {kUtf8, false};
+    }
+}
+
+TextFileEncoding CsvFileEncoding(int encoding, int csvEncoding) {
+    switch (encoding) {
+    case Tallowin::GleanerEncodingUtf8: return {kUtf8, csvEncoding == 0};
+    case Tallowin::GleanerEncodingUtf8Bom: return {kUtf8, true};
+    case Tallowin::GleanerEncodingShiftJis: return {kShiftJis, false};
+    case Tallowin::GleanerEncodingUtf16Le: return {kUtf16Le, true};
+    case Tallowin::GleanerEncodingUtf16Be: return {csvEncoding == 1 ? kUtf16Be : kUtf16Le, true};
+    default: return {kUtf8, false};
+    }
+}
+
+CEncodedTextFile::CEncodedTextFile(const QString& path, TextFileEncoding encoding) : m_path(path) {
+    UErrorCode status = U_ZERO_ERROR;
+    m_converter = ucnv_open(encoding.converter, &status);
+    if (U_FAILURE(status) || !m_converter) {
+        m_converter = nullptr;
+        m_failed = true;
+        return;
+    }
+    if (std::string_view(encoding.converter) == kShiftJis) {
+        status = U_ZERO_ERROR;
+        ucnv_setSubstChars(m_converter, "?", 1, &status);
+    }
+    m_out = std::make_unique<QXCommonNS::QXSafeOFStream>(std::filesystem::path(path.toStdU16String()));
+    if (!m_out->isOpen()) {
+        m_failed = true;
+        return;
+    }
+    if (encoding.bom) Convert(u"\uFEFF", u"\uFEFF" + 1, false);
+}
+
+CEncodedTextFile::~CEncodedTextFile() {
+    Discard();
+    if (m_converter) ucnv_close(m_converter);
+}
+
+bool CEncodedTextFile::IsOpen() const { return m_out && m_out->isOpen() && !m_done; }
+
+bool CEncodedTextFile::Good() const { return !m_failed && m_out && m_out->good(); }
+
+void CEncodedTextFile::Write(const QString& text) {
+    if (m_failed || m_done || text.isEmpty()) return;
+    const char16_t* begin = reinterpret_cast<const char16_t*>(text.utf16());
+    Convert(begin, begin + text.size(), false);
+}
+
+void CEncodedTextFile::Convert(const char16_t* begin, const char16_t* end, bool flush) {
+    if (m_failed || !m_converter || !m_out) return;
+    char buffer[4096];
+    const UChar* source = begin;
+    for (;;) {
+        char* target = buffer;
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_fromUnicode(m_converter, &target, buffer + sizeof buffer, &source, end, nullptr, flush, &status);
+        m_out->write(buffer, target - buffer);
+        if (status == U_BUFFER_OVERFLOW_ERROR) continue;
+        if (U_FAILURE(status) || !m_out->good()) m_failed = true;
+        return;
+    }
+}
+
+bool CEncodedTextFile::Commit() {
+    if (m_done) return false;
+    static const char16_t none[1] = {0};
+    Convert(none, none, true);
+    m_done = true;
+    if (m_failed || !m_out) {
+        if (m_out) m_out->discard();
+        return false;
+    }
+    return m_out->commit();
+}
+
+void CEncodedTextFile::Discard() {
+    if (m_done) return;
+    m_done = true;
+    if (m_out) m_out->discard();
+}
