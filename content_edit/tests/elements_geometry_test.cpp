@@ -308,3 +308,29 @@ TEST(GeometryUtility, IntersectionPolygon) {
                                                      QXQuadPoint(QXPDFRect(4, -5, 6, 15)), pts, contained));
     EXPECT_EQ(pts, (std::vector<PD>{{4, 6}, {6, 6}, {6, 4}, {4, 4}}));
 }
+
+// Sheared boxes: level top and bottom edges give a plain box through the rounded test; growing
+// moves the top and bottom out and the outer corners sideways.
+TEST(QuadPoint, ShearedRectangles) {
+    struct Case { float shear; QXPDFRect bbox; };
+    const Case cases[] = {{0.5f, {0, 0, 20, 20}}, {-0.5f, {-10, 0, 10, 20}}, {0.25f, {0, 0, 15, 20}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shear);
+        const float dx = 20 * c.shear;
+        const QXQuadPoint q = quad({dx, 20}, {10 + dx, 20}, {0, 0}, {10, 0});
+        QXPDFRect box = q.getBBox();
+        box.normalize();
+        expectRect(box, c.bbox.x0, c.bbox.y0, c.bbox.x1, c.bbox.y1);
+        QXQuadPoint n = q;
+        n.normalize();
+        EXPECT_EQ(n, q);
+        QXQuadPoint grown = q;
+        grown.expand(1);
+        EXPECT_FLOAT_EQ(grown.y1, 21);
+        EXPECT_FLOAT_EQ(grown.y4, -1);
+        // x2 and x3 move apart, unless they are level (a shear of -0.5 puts both at 0).
+        const float apart = q.x2 == q.x3 ? 0.0f : 1.0f;
+        EXPECT_FLOAT_EQ(std::max(grown.x2, grown.x3), std::max(q.x2, q.x3) + apart);
+        EXPECT_FLOAT_EQ(std::min(grown.x2, grown.x3), std::min(q.x2, q.x3) - apart);
+    }
+}

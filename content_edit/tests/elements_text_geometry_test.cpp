@@ -169,3 +169,20 @@ TEST(TextItemGeometry, EffectiveFontSize) {
     };
     for (const auto& c : cases) EXPECT_FLOAT_EQ(TextItemGeometry::effectiveFontSize(c.m, 12), c.size);
 }
+
+// A sheared (oblique) item keeps its outline: the top edge moves over by the shear.
+TEST(TextItemGeometry, ShearedItemQuad) {
+    TextGeometryFont f;
+    f.fontBBox = QXPDFRect(0, -250, 1000, 750);
+    const auto r = records({{500, 0}, {500, 0}});
+    struct Case { float shear; };
+    for (const Case c : {Case{0.2f}, Case{-0.3f}, Case{0.0f}}) {
+        const QXTransMatrix m(10, 0, 10 * c.shear, 10, 100, 200);
+        const QXQuadPoint q = itemQuad(m, f, r, 1000);
+        expectQuad(q, {100 + 7.5f * c.shear, 207.5f}, {110 + 7.5f * c.shear, 207.5f}, {100 - 2.5f * c.shear, 197.5f},
+                   {110 - 2.5f * c.shear, 197.5f});
+        // Glyph 1 starts half way along the baseline.
+        const QXQuadPoint g1 = TextItemGeometry::glyphQuad(m, f, r, 1000, 1);
+        EXPECT_NEAR(g1.x3, 105 - 2.5f * c.shear, 1e-4);
+    }
+}
