@@ -74,6 +74,21 @@ void QXPDFEditContentWriter::writeClip(QXPDFEditElementImpl* e, QXPtr<QXPDFEditC
 
 void QXPDFEditContentWriter::write(QXPDFEditElementImpl* previous)
 {
+    // The counts of a nested content move to the writer as soon as they are made, so that the
+    // writer's counts always tell how many q are open in what has been written (a container's own
+    // writer reads them there); this content keeps its own tally for closing its levels.
+    int ownSaves = 0, ownRestores = 0;
+    auto flush = [&]() {
+        ownSaves += c.writtenSaveCount;
+        ownRestores += c.writtenRestoreCount;
+        if (&c == &w)
+            return;
+        w.writtenSaveCount += c.writtenSaveCount;
+        w.writtenRestoreCount += c.writtenRestoreCount;
+        c.writtenSaveCount = 0;
+        c.writtenRestoreCount = 0;
+    };
+    flush();
     QXPtr<QXPDFEditClip> lastSeen;
     for (int i = 0; i < c.getElementCount(); ++i) {
         QXPtr<QXPDFEditElement> keep = c.elements[size_t(i)];
@@ -83,11 +98,13 @@ void QXPDFEditContentWriter::write(QXPDFEditElementImpl* previous)
         e->ownerContent = &c;
         writeClip(e, lastSeen);
         e->writePrologue(&w);
+        flush();
         e->writeElement(&w, i > 0 ? c.elementBefore(i) : previous);
         int saves = 0, restores = 0;
         openCounts(saves, restores);
         for (int n = 0; n < e->qAfter && restores + n < saves; ++n)
             writeRestore();
+        flush();
     }
     if (!c.container || &c == &w) {
         // The end of a page or form content closes every q still open.
@@ -95,20 +112,12 @@ void QXPDFEditContentWriter::write(QXPDFEditElementImpl* previous)
         openCounts(saves, restores);
         for (int n = restores; n < saves; ++n)
             writeRestore();
-    } else if (c.parentContent() == &w && !w.elements.empty() && w.elements.back().get() == static_cast<QXPDFEditElement*>(c.container)) {
-        for (int n = c.writtenRestoreCount; n < c.writtenSaveCount; ++n)
+    } else if (c.parentContent() == &w && !w.elements.empty() &&
+               w.elements.back().get() == static_cast<QXPDFEditElement*>(c.container)) {
+        for (int n = ownRestores; n < ownSaves; ++n)
             writeRestore();
     }
-    if (&c != &w) {
-        // Counts pass up to the content that holds this one.
-        QXPDFEditContentImpl* up = c.parentContent();
-        if (!up)
-            up = &w;
-        up->writtenSaveCount += c.writtenSaveCount;
-        up->writtenRestoreCount += c.writtenRestoreCount;
-        c.writtenSaveCount = 0;
-        c.writtenRestoreCount = 0;
-    }
+    flush();
 }
 
 } // namespace QXPDFEditNS

@@ -285,8 +285,13 @@ bool QXPDFEditContentParser::onInlineImage(const OpPtr& op)
         return true;
     case E::ID: {
         QXPtr<QXPDFOperatorInlineImageData> data(op);
-        if (!data)
+        // An inline image without data or size draws nothing, and its text would not read back.
+        const QXPDFOperand& dict = data ? data->getDictionaryOperand() : QXPDFOperand();
+        if (!data || data->getData().empty() || !(dict.find("W") || dict.find("Width")) ||
+            !(dict.find("H") || dict.find("Height"))) {
+            c.currentInlineImage = nullptr;
             return true;
+        }
         QXPtr<QXPDFEditImage> image = c.currentInlineImage ? c.currentInlineImage : QXPtr<QXPDFEditImage>(new QXPDFEditImage);
         c.currentInlineImage = nullptr;
         QXPDFEditImageImpl* i = implOf(image.get());

@@ -461,8 +461,8 @@ QXPtr<QXPDFEditElement> QXPDFEditTextImpl::copy(unsigned flags, bool inPage) {
         ii->initFromOperator(source->showOperator, (flags & 0x1) ? source->graphicState : nullptr, ts, m);
         ii->matrix = m;
         QXTransMatrix tm = m;
-        const float s = ii->fontSize() != 0 ? ii->fontSize() : 1.0f;
-        const float h = ii->textState->getHScale() != 0 ? ii->textState->getHScale() : 1.0f;
+        const float s = TextItemGeometry::divisible(ii->fontSize()) ? ii->fontSize() : 1.0f;
+        const float h = TextItemGeometry::divisible(ii->textState->getHScale()) ? ii->textState->getHScale() : 1.0f;
         tm.a /= s * h;
         tm.b /= s * h;
         tm.c /= s;

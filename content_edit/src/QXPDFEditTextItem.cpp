@@ -287,7 +287,7 @@ void QXPDFEditTextItemImpl::prepareNewItem() {
         float s = font->getFontSize();
         if (s < 0 && owner && owner->parsed && !fromStream) s = -s;
         const float h = textState->getHScale();
-        if (s != 0 && h != 0) {
+        if (TextItemGeometry::divisible(s) && TextItemGeometry::divisible(h)) {
             m.a /= s * h;
             m.b /= s * h;
             m.c /= s;
@@ -322,7 +322,7 @@ void QXPDFEditTextItemImpl::applyTextMatrix(const QXTransMatrix& x, bool include
     float s = font ? font->getFontSize() : 1.0f;
     const float h = textState ? textState->getHScale() : 1.0f;
     if (includesSizeAndScale) {
-        if (s != 0 && h != 0) {
+        if (TextItemGeometry::divisible(s) && TextItemGeometry::divisible(h)) {
             f.a = x.a / s / h;
             f.b = x.b / s / h;
             f.c = x.c / s;

@@ -12,6 +12,7 @@
 #include "QXPDFEditTextStateImpl.h"
 #include "RunFontFactory.h"
 #include "ShowTextArray.h"
+#include "TextItemGeometry.h"
 
 namespace QXPDFEditNS {
 
@@ -37,7 +38,7 @@ using Pairs = ShowTextArray::Pairs;
 void placeAt(QXPDFEditTextItemImpl* item, QXTransMatrix g) {
     const float s = item->fontSize();
     const float h = item->textState ? item->textState->getHScale() : 1.0f;
-    if (s == 1.0f || s == 0.0f || s * h == 0.0f) {
+    if (s == 1.0f || !TextItemGeometry::divisible(s) || !TextItemGeometry::divisible(s * h)) {
         item->applyTextMatrix(g, true);
         return;
     }
@@ -148,7 +149,7 @@ bool QXPDFEditTextImpl::splitItem(int index, int n) {
     ni->remakeGlyphs();
     const float s = ni->fontSize();
     const float h = ni->textState->getHScale();
-    if (s != 1.0f && s != 0.0f && s * h != 0.0f) {
+    if (s != 1.0f && TextItemGeometry::divisible(s) && TextItemGeometry::divisible(s * h)) {
         const float x = 1.0f / (s * h);
         float y = 1.0f / s;
         if (s < 0 && x > 0) y = -y;
@@ -202,7 +203,8 @@ bool QXPDFEditTextImpl::joinIntoArray(QXPDFEditTextItemImpl* last, QXPDFEditText
     QXPDFFont* font = item->pdfFont();
     const float s = item->fontSize();
     const float h = static_cast<float>(nts->hScale);
-    if (!font || s == 0.0f || h == 0.0f) return false;
+    if (!font || !TextItemGeometry::divisible(s) || !TextItemGeometry::divisible(h) || !TextItemGeometry::divisible(l.a))
+        return false;
     // What the last item shows, adjustments and spacings included, in text space units.
     last->remakeGlyphs();
     const double shown = last->showOperator->getTotalWidth() / 1000.0 * s * h;
@@ -283,7 +285,7 @@ bool QXPDFEditTextImpl::addFontRuns(const QXPtr<QXPDFEditTextItem>& item, int in
                     w = d->getDefaultWidth() * previousText.countChar32();
             }
             const float ps = previousFont->getFontSize();
-            const double units = w / 1000.0 + (ps != 0 ? previousText.length() * static_cast<double>(tc) / ps : 0.0);
+            const double units = w / 1000.0 + (TextItemGeometry::divisible(ps) ? previousText.length() * static_cast<double>(tc) / ps : 0.0);
             m.e = static_cast<float>(m.e + units * m.a);
             m.f = static_cast<float>(m.f + units * m.b);
         }

@@ -3,6 +3,7 @@
 // glyph records of the show operator. Used by the text item, which caches the results.
 #pragma once
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -58,6 +59,9 @@ public:
     // Quadrilateral helpers shared by the elements.
     static QXQuadPoint mapQuad(const QXQuadPoint& q, const QXCommonNS::QXTransMatrix& m);
     static QXQuadPoint mapRect(const QXPDFNS::QXPDFRect& r, const QXCommonNS::QXTransMatrix& m);
+    // Whether a font size or scale can be divided by: finite and not (nearly) zero. Damaged
+    // content can carry sizes that would turn matrices into infinities.
+    static bool divisible(float v) { return std::isfinite(v) && std::fabs(v) >= 1e-6f; }
     // The smallest box holding both (normalised) boxes.
     static QXPDFNS::QXPDFRect unite(const QXPDFNS::QXPDFRect& a, const QXPDFNS::QXPDFRect& b);
     // The point (x, y) mapped through m in double, narrowed to float.
