@@ -1,5 +1,6 @@
 #include "qxsvg/QXSvgWriter.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -185,10 +186,11 @@ bool QXSvgWriter::beginGroup(const QXSvgMatrix& m, double opacity)
         for (double v : {m.a, m.b, m.c, m.d, m.e, m.f}) {
             if (t.back() != '(')
                 t += ' ';
-            // Scale and rotation need more precision than coordinates.
+            // Scale and rotation need more precision than coordinates; to_chars ignores the
+            // process locale, which a GUI may have set.
             char buf[40];
-            std::snprintf(buf, sizeof buf, "%.6g", v);
-            t += buf;
+            auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 10);
+            t.append(buf, ec == std::errc() ? end : buf);
         }
         t += ')';
         ok = m_impl->attr(u"transform", U(t));

@@ -7,59 +7,14 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <libxml/parser.h>
-#include <libxml/xpath.h>
-#include <libxml/xpathInternals.h>
 
+#include "SvgProbe.h"
 #include "qxsvg/QXSvgWriter.h"
 
 using namespace QXSvgNS;
+using Svg = QXSvgTest::SvgProbe;
 
 namespace {
-
-// A parsed SVG with XPath queries (prefix "s" for SVG, "x" for XLink).
-class Svg {
-public:
-    explicit Svg(const std::string& text)
-    {
-        m_doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "figure.svg", nullptr, XML_PARSE_NONET);
-        if (m_doc) {
-            m_ctx = xmlXPathNewContext(m_doc);
-            xmlXPathRegisterNs(m_ctx, BAD_CAST "s", BAD_CAST "http://www.w3.org/2000/svg");
-            xmlXPathRegisterNs(m_ctx, BAD_CAST "x", BAD_CAST "http://www.w3.org/1999/xlink");
-        }
-    }
-    ~Svg()
-    {
-        if (m_ctx)
-            xmlXPathFreeContext(m_ctx);
-        if (m_doc)
-            xmlFreeDoc(m_doc);
-    }
-    Svg(const Svg&) = delete;
-    Svg& operator=(const Svg&) = delete;
-
-    bool parsed() const { return m_doc != nullptr; }
-    int count(const std::string& xpath) const { return static_cast<int>(number("count(" + xpath + ")")); }
-    std::string str(const std::string& xpath) const
-    {
-        xmlXPathObjectPtr r = xmlXPathEvalExpression(BAD_CAST("string(" + xpath + ")").c_str(), m_ctx);
-        std::string s = r && r->stringval ? reinterpret_cast<const char*>(r->stringval) : "";
-        xmlXPathFreeObject(r);
-        return s;
-    }
-    double number(const std::string& xpath) const
-    {
-        xmlXPathObjectPtr r = xmlXPathEvalExpression(BAD_CAST xpath.c_str(), m_ctx);
-        const double v = r ? xmlXPathCastToNumber(r) : -1;
-        xmlXPathFreeObject(r);
-        return v;
-    }
-
-private:
-    xmlDocPtr m_doc = nullptr;
-    xmlXPathContextPtr m_ctx = nullptr;
-};
 
 // Draws with f into a width x height drawing and returns the text.
 template <class F>
