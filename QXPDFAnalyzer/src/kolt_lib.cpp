@@ -107,8 +107,8 @@ bool CKOLT_Lib::ExportImageAsFigure(CKOLT_Page& page, const CQXPW_Image& image)
     if (!m_imageFigureExporter)
         return false;
     NextSerial();
-    m_imageFigureExporter(*this, page, image);
-    return true;
+    // Figures: an image whose bytes cannot be drawn stays a raster image file.
+    return m_imageFigureExporter(*this, page, image);
 }
 
 int CKOLT_Lib::OpenPdf(std::istream& in)
@@ -291,7 +291,8 @@ int CKOLT_Lib::Convert(std::istream* pdf)
                 }
             }
         } catch (const CKOLT_ANALYZER_Error& e) {
-            result = e.code == KOLT_DOCUMENT_WRITE_ERROR ? KOLT_DOCUMENT_WRITE_ERROR : KOLT_PDF_READ_ERROR;
+            // Files that cannot be written say so: the document set (15), a figure file (14).
+            result = e.code == KOLT_DOCUMENT_WRITE_ERROR || e.code == KOLT_SVG_ERROR ? e.code : KOLT_PDF_READ_ERROR;
         } catch (...) {
             result = KOLT_PDF_READ_ERROR;
         }

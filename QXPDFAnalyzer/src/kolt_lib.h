@@ -137,7 +137,8 @@ public:
     void SetFirstSection(bool first) { m_firstSection = first; }
 
     // Draws a clipped image as a figure (taking a serial number for it); false when this build
-    // has no figure export, in which case the image is loaded as a raster image file.
+    // has no figure export or the image cannot be drawn, in which case the image is loaded as
+    // a raster image file.
     bool ExportImageAsFigure(CKOLT_Page& page, const CQXPW_Image& image);
 
     // Fonts: registers the run's font and writes its index into the run's fontKey.
@@ -145,6 +146,23 @@ public:
     void CreateStandardStyles();
     // Tables: the id of a registered style equal to style, or of a copy registered as "s<id>".
     int FindOrAddStyle(const CKOLT_Style& style);
+
+    // Frames, sections and columns: whether the second layout pass runs for the page, and
+    // the pass itself (the pipeline sets and clears the re-layout flag around it).
+    bool NeedsRelayout();
+    void Relayout();
+    // Frames, sections and columns: the bands the cross-page header and footer detection
+    // found (-1: none); every page takes them.
+    void SetHeaderFooterBands(double header, double footer)
+    {
+        m_headerBand = header;
+        m_footerBand = footer;
+    }
+    // Frames, sections and columns: begins the page in the source with the chosen box and
+    // sets the page model's size, boxes and tolerances; the source's answer (0 when begun).
+    int BeginPageGeometry(int pageNo);
+    // The operator categories a page walk asks for: without image drawing in text-only mode.
+    unsigned ContentMask() const { return (m_options & KOLT_OPT_TEXT_ONLY) ? 0x811A : 0xD11A; }
 
     // Output files (names made here are always plain names inside the output folder).
     icu::UnicodeString RegisterImageFile(int imageKind);

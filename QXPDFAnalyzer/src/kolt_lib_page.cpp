@@ -30,11 +30,12 @@ double Finite(double v)
 
 } // namespace
 
-int CKOLT_Lib::LoadPage(int pageNo)
+int CKOLT_Lib::BeginPageGeometry(int pageNo)
 {
     m_source->SetTargetBoxType(m_targetBox);
-    if (m_source->BeginPage(pageNo) != 0)
-        return KOLT_PDF_READ_ERROR;
+    const int begun = m_source->BeginPage(pageNo);
+    if (begun != 0)
+        return begun;
     const double width = Finite(m_source->GetPageWidth());
     const double height = Finite(m_source->GetPageHeight());
     CKOLT_Page& page = m_page;
@@ -47,8 +48,18 @@ int CKOLT_Lib::LoadPage(int pageNo)
     } else {
         page.hTolerance = page.vTolerance = 2.0;
     }
+    return 0;
+}
 
-    const unsigned mask = (m_options & KOLT_OPT_TEXT_ONLY) ? 0x811A : 0xD11A;
+int CKOLT_Lib::LoadPage(int pageNo)
+{
+    if (BeginPageGeometry(pageNo) != 0)
+        return KOLT_PDF_READ_ERROR;
+    CKOLT_Page& page = m_page;
+    const double width = page.width;
+    const double height = page.height;
+
+    const unsigned mask = ContentMask();
     for (int item = m_source->LoadContents(mask); item != QXPW_ContentEnd; item = m_source->LoadContents(mask)) {
         switch (item) {
         case QXPW_ContentText:
@@ -157,15 +168,10 @@ int CKOLT_Lib::ConvertPage(int pageNo)
         page.contentBox.x1 = page.width - 30;
     RunPass(KOLT_PageStage::BuildSections);
     if (page.sections.empty()) {
-        std::unique_ptr<CKOLT_Section> section;
-        try {
-            section = std::make_unique<CKOLT_Section>(page.width, page.height);
-        } catch (const std::bad_alloc&) {
-            KOLT_THROW(KOLT_SECTION_ERROR);
-        }
+        std::unique_ptr<CKOLT_Section> section = KOLT_NewSection(page.width, page.height);
         section->SetBox(page.contentBox);
         section->AddColumn(0, CKOLT_SectionColumn{page.contentBox, {}});
-        page.sections.emplace(0, std::move(section));
+        page.EnterSection(std::move(section));
     }
     if (!m_relayout && !(m_options & KOLT_OPT_ONE_SECTION) && !page.pageObjects.empty() &&
         m_pagePasses[static_cast<size_t>(KOLT_PageStage::NeedsRelayout)] &&

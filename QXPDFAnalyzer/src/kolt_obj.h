@@ -92,6 +92,10 @@ struct CKOLT_PageObject {
     KOLT_Box GetBox() const { return KOLT_Box{x0, y0, x1, y1}; }
 };
 
+// PDF-XML writer: marks the output file of an image or figure object as referenced, so that
+// the catalog lists it and keeps the file.
+void KOLT_SetFileListed(const CKOLT_PageObject& object, CKOLT_Page& page);
+
 // Key of the page-object and rule-object maps. Whole-page figures sort first, then large
 // images and figures, then everything keyed by a serial number. The band keeps the three
 // counters apart however far they run, so keys never collide.

@@ -27,6 +27,9 @@ void CKOLT_Page::DeleteObjects()
     previousText = nullptr;
     serialIndex.clear();
     sections.clear();
+    frames.clear(); // frames, sections and columns
+    framePositions.clear();
+    setAsideFrames.clear();
     texts.clear();
     lines.clear(); // lines and paragraphs
     paragraphs.clear();
@@ -84,6 +87,11 @@ void CKOLT_Page::Clear()
     textboxAreaLines.clear();
     headerLineIds.clear();
     footerLineIds.clear();
+    // Frames, sections and columns.
+    headerLineMap.clear();
+    footerLineMap.clear();
+    headerBox = footerBox = KOLT_Box{};
+    headerFlag = footerFlag = headerVertical = footerVertical = 0;
     ResetState();
 }
 

@@ -22,6 +22,8 @@
 #include "kolt_table.h"
 #include "kolt_text.h"
 #include "kolt_textline.h"
+#include "kolt_layout.h"      // frames, sections and columns
+#include "kolt_textframe.h"   // frames, sections and columns
 
 namespace KOLT_ANALYZER {
 
@@ -137,6 +139,84 @@ public:
     void DropCellsAndTables();
     void DropTables();
 
+    // Frames, sections and columns: text frames from paragraphs and tables.
+    bool DetectTextFrames();
+    void GroupParagraphs();
+    void GroupParagraphsRuled();
+    void StoreFrameGroup(const KOLT_Box& group, std::vector<int> ids, int chars, int spaces, uint8_t vertical,
+                         bool ruled);
+    const CKOLT_Para* FindSideParagraph(const CKOLT_Para& para) const;
+    void MergeTextFrames();
+    // Enters a frame into the text-frame map under its id and into the position-ordered set.
+    void EnterFrame(std::unique_ptr<CKOLT_TextFrame> frame, const KOLT_Point& key);
+    CKOLT_TextFrame* FindFrame(int frameId) const;
+    KOLT_FrameOrder FrameOrder() const;
+    // Frames, sections and columns: the column counter; map defaults to the text-frame map.
+    size_t CountColumnsFrom(const KOLT_FrameOrder& order, size_t start, int& count,
+                            const KOLT_FrameMap* map = nullptr) const;
+    // Frames, sections and columns: floating page objects and nested tables.
+    bool MakeFloating(CKOLT_TextFrame* frame);
+    bool BuildParagraphBoxObject(const std::vector<int>& paraIds);
+    bool BuildTextBoxObject(const std::vector<int>& lineIds);
+    bool ConvertNestedTables();
+    KOLT_ObjectKey NextPageObjectKey();
+    // Frames, sections and columns: the section pass and its column finder.
+    bool BuildSections();
+    void FindColumns(std::vector<int>& counts);
+    bool IsSingleStack() const;
+    void ResolveOverlappingFrames();
+    bool AssignColumnCounts();
+    bool ReconcileColumnCounts(CKOLT_TextFrame& f, CKOLT_TextFrame& g, int& bandCount, const KOLT_Box& content);
+    static bool ReachesRuleBands(bool vertical, const KOLT_Box& frame, const std::vector<KOLT_Box>& bands);
+    void CollectColumnRuns(std::vector<int>& counts, std::vector<double>& edges) const;
+    // Frames, sections and columns: column regions.
+    bool BuildColumnRegions();
+    void RebuildRegions();
+    void StartRegion(const KOLT_FrameOrder& order, size_t start, CKOLT_LayoutRegion& region);
+    void CollectColumnSlots(const KOLT_FrameOrder& order, size_t start, const CKOLT_LayoutRegion& region,
+                            KOLT_ColumnSlots& slots);
+    bool CheckSlotFit(const KOLT_FrameOrder& order, size_t position, int count, const KOLT_ColumnSlots& slots);
+    void SetRegionEdges(CKOLT_LayoutRegion& region, const KOLT_ColumnSlots& slots);
+    void CompleteColumnEdges(CKOLT_LayoutRegion& region) const;
+    void PrependFirstColumn(CKOLT_LayoutRegion& region) const;
+    void SpreadRegionCount(const KOLT_FrameOrder& order, size_t start, const CKOLT_LayoutRegion& region);
+    bool FrameSpansColumns(const KOLT_Box& frame, const CKOLT_LayoutRegion& region) const;
+    const CKOLT_TextFrame* FindOverlappingMember(const CKOLT_TextFrame& frame, const CKOLT_LayoutRegion& region) const;
+    void StoreRegion(CKOLT_LayoutRegion region);
+    // Frames, sections and columns: sections, page margins and the one-section page.
+    bool BuildSectionsFromBlocks();
+    bool BuildSectionsFromRegions();
+    bool MakeSingleColumnSection(const CKOLT_LayoutRegion& region);
+    bool MakeMultiColumnSection(CKOLT_LayoutRegion region);
+    bool AdjustSections();
+    bool BuildShapePageSection();
+    // Enters a section into the section map under the map's size.
+    void EnterSection(std::unique_ptr<CKOLT_Section> section);
+    // Frames, sections and columns: header and footer boxes.
+    void BuildHeaderFooterBoxes();
+
+    // Figures: drawings grouped into figure regions, the texts that belong to them, and the
+    // figure files. The export answers false when a figure file cannot be written.
+    void GroupFigures();
+    bool FindGraphicRun(KOLT_OwnedMap<CKOLT_Graphic>::iterator& start, KOLT_OwnedMap<CKOLT_Graphic>::iterator& end,
+                        bool& manyTexts, bool& isolated);
+    bool CheckTableBand(const KOLT_Box& box, KOLT_Box& band) const;
+    void MarkTextInRegions();
+    void MarkTextsInSmallRegions();
+    void ExtendRegionsByGraphics(bool widen);
+    void MergeRegions(bool first);
+    void AttachImagesToRegions();
+    // The second layout pass groups the figures again from nothing.
+    void ClearFigureRegions();
+    bool ExportFigures();
+    bool IsNearTable(const KOLT_Box& box) const;
+    bool ExportGraphicFigure(CKOLT_Graphic& graphic);
+    bool ExportRegionFigure(const KOLT_Box& box, const std::vector<KOLT_RegionMember>& members);
+    // Draws a clipped image as a figure file while the page loads; false when its bytes cannot
+    // be drawn (it is then kept as a raster image file). A file that cannot be written throws
+    // KOLT_SVG_ERROR.
+    bool ExportImageFigure(const CQXPW_Image& image);
+
     // Geometry.
     double width = 0;
     double height = 0;
@@ -204,6 +284,7 @@ public:
     KOLT_OwnedMap<CKOLT_Table> tables;
     std::map<int, CKOLT_FigureRegion> figureRegions;
     int nextRegionNumber = 0;
+    std::set<int> placedImages; // figures: images taken into a figure region
     int currentTableId = -1; // set by the table and row writers
     int currentRowId = -1;
 
@@ -211,6 +292,22 @@ public:
     // images written on the page (each stands once, at its first text).
     uint8_t writerMark = 0;
     std::set<int> inlineImagesWritten;
+    int spacersLeft = 0; // spacer paragraphs the page's frames may still write
+    // PDF-XML writer: the frames of the page objects that stand outside the column flow.
+    void WriteFloatingObjects(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns);
+
+    // Frames, sections and columns.
+    KOLT_FrameMap frames;              // text frames by id
+    KOLT_PointMap<int> framePositions; // position key -> frame id
+    std::set<int> setAsideFrames;      // frames the column-count step left unplaced
+    std::map<int, int> headerLineMap;  // position key -> line id, in writing order
+    std::map<int, int> footerLineMap;
+    KOLT_Box headerBox;
+    KOLT_Box footerBox;
+    uint8_t headerFlag = 0;
+    uint8_t footerFlag = 0;
+    uint8_t headerVertical = 0;
+    uint8_t footerVertical = 0;
 
 private:
     void ResetState();

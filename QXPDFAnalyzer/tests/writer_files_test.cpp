@@ -391,3 +391,38 @@ TEST(TesselinWriterFailures, AFileThatCannotBeWrittenFailsTheConversion)
     WriterConversion ok(doc);
     EXPECT_EQ(ok.Convert(), KOLT_NO_ERROR);
 }
+
+TEST(TesselinWriterFailures, CharactersXmlCannotHoldAreReplacedAndTheFileParses)
+{
+    icu::UnicodeString text(u"A&<B>");
+    text.append(static_cast<char16_t>(0x0000));
+    text.append(static_cast<char16_t>(0xFFFF));
+    text.append(static_cast<char16_t>(0xDC01)); // a lone surrogate
+    text.append(u"\u65E5Z");
+    CQXPW_Text run = MakeRun(u"x", 72, 100);
+    run.text = text;
+    run.charCounts.assign(static_cast<size_t>(text.length()), 1);
+    run.glyphOffsets.clear();
+    for (int i = 0; i < text.length(); ++i)
+        run.glyphOffsets.push_back(5.0 * i);
+    run.totalWidth = 5.0 * text.length();
+    run.bytes.assign(static_cast<size_t>(text.length()), 'x');
+    WriterConversion c(OnePage({run}), KOLT_OPT_GLYPH_TEXTS);
+    ASSERT_EQ(c.Convert(), KOLT_NO_ERROR);
+    // The whole document parses, and the run's text comes back with U+FFFD in place of what
+    // XML cannot hold.
+    std::ifstream in(c.Out("doc.xml"), std::ios::binary);
+    auto parser = QXCommonNS::QXXmlUtil::createXmlParser();
+    parser->setInput(&in);
+    std::string runs;
+    bool inRun = false;
+    for (int e = parser->next(); e != QXCommonNS::QXXmlParser::END_DOCUMENT; e = parser->next()) {
+        if (e == QXCommonNS::QXXmlParser::START_TAG)
+            inRun = parser->getName().toString() == u"run";
+        else if (e == QXCommonNS::QXXmlParser::TEXT && inRun)
+            runs += QXCommonNS::toUTF8(parser->getText());
+        else if (e == QXCommonNS::QXXmlParser::END_TAG)
+            inRun = false;
+    }
+    EXPECT_EQ(runs.substr(0, runs.find_last_not_of(' ') + 1), "A&<B>\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xE6\x97\xA5Z");
+}

@@ -92,8 +92,10 @@ TEST(LorvexConversion, BuiltPdfConvertsAndLoads)
     reader.setOption(0x8290);
     reader.setTargetOption(0);
     const XML2DOCError e = openError(reader, helloPdf(2));
+    ASSERT_EQ(e.getCode(), 0) << e.getMessage();
 
-    // The catalog of the conversion is in the reader's own folder and lists the document file.
+    // The catalog of the conversion is in the reader's own folder and lists the document and
+    // style files.
     const std::string catalog = S(reader.getCatalogPath());
     ASSERT_EQ(temp.folders().size(), 1u);
     EXPECT_EQ(fs::path(catalog), temp.folders()[0] / "pdf2tmp_catalog.xml");
@@ -101,37 +103,33 @@ TEST(LorvexConversion, BuiltPdfConvertsAndLoads)
     const QxpContent& document = reader.getContents().getContent(U("DOCUMENT"));
     EXPECT_EQ(S(document.getHref()), "pdf2tmp.xml");
     EXPECT_EQ(S(document.getId()), "f0");
+    EXPECT_EQ(S(reader.getContents().getContent(U("STYLE")).getHref()), "pdf2tmp_style.xml");
+    EXPECT_GE(reader.getStyles().getNumberOfStyleRuns(), 2);
+    EXPECT_GE(reader.getStyles().getNumberOfStyleParagraphs(), 1);
 
-    if (S(reader.getContents().getContent(U("STYLE")).getFileType()).empty()) {
-        // An analyser that writes no style file yet: the load stops where the style file is
-        // looked for, after the catalog.
-        EXPECT_EQ(e.getCode(), 203);
-        EXPECT_EQ(e.getMessage(), "There is no style XML information.");
-    } else {
-        EXPECT_EQ(e.getCode(), 0) << e.getMessage();
-        EXPECT_GE(reader.getStyles().getNumberOfStyleRuns(), 1);
-    }
-
-    // The analyser's document file, loaded through a set that adds a style file: its root is
-    // read in the vocabulary's namespace, and the pages it holds load.
-    FileSet set;
-    fs::copy_file(fs::path(catalog).parent_path() / "pdf2tmp.xml", set.path() / "doc.xml");
-    set.write("style.xml", kMinimalStyles);
-    QXPDFXMLReader check;
-    check.loadCatalogXML(UP(set.catalog({{"doc.xml", "DOCUMENT", "f0"}, {"style.xml", "STYLE", "f1"}})));
-    QxpDocument& doc = e.getCode() == 0 ? reader.getDocument() : check.getDocument();
-    if (doc.getPageCount() == 0) {
-        // An analyser that writes the root without its attributes and pages yet.
-        EXPECT_EQ(doc.getNumberOfPages(), 0);
-    } else {
-        EXPECT_EQ(doc.getPageCount(), 2);
-        EXPECT_EQ(S(doc.getTitle()), "Built for the reader");
-        EXPECT_EQ(doc.getNumberOfPages(), 2);
-    }
+    // The pages with their text.
+    QxpDocument& doc = reader.getDocument();
+    EXPECT_EQ(doc.getPageCount(), 2);
+    EXPECT_EQ(S(doc.getTitle()), "Built for the reader");
+    ASSERT_EQ(doc.getNumberOfPages(), 2);
     for (int i = 0; i < doc.getNumberOfPages(); ++i) {
-        EXPECT_FLOAT_EQ(doc.getPage(i).getWidth(), 595);
-        EXPECT_FLOAT_EQ(doc.getPage(i).getHeight(), 842);
-        EXPECT_GE(doc.getPage(i).getNumberOfSections(), 1);
+        const QxpPage& page = doc.getPage(i);
+        EXPECT_FLOAT_EQ(page.getWidth(), 595);
+        EXPECT_FLOAT_EQ(page.getHeight(), 842);
+        ASSERT_GE(page.getNumberOfSections(), 1);
+        std::string text;
+        for (int s = 0; s < page.getNumberOfSections(); ++s)
+            for (int f = 0; f < page.getSection(s).getNumberOfFrames(); ++f) {
+                const QxpFrame& frame = page.getSection(s).getFrame(f);
+                for (int p = 0; p < frame.getNumberOfParagraphs(); ++p)
+                    for (int l = 0; l < frame.getParagraph(p).getNumberOfLines(); ++l)
+                        for (int r = 0; r < frame.getParagraph(p).getLine(l).getNumberOfRuns(); ++r)
+                            text += S(frame.getParagraph(p).getLine(l).getRun(r).getCharacters());
+            }
+        // The analyser ends a Latin line with a space of its own.
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        EXPECT_EQ(text, "Hello reader " + std::to_string(i + 1)) << i;
     }
 }
 

@@ -1,0 +1,84 @@
+// Figure files: painted paths and clipped images of the page drawn as SVG or EMF files, with
+// the boxes that place them on the page.
+#pragma once
+
+#include <vector>
+
+#include <pathwen/QXPWRecords.h>
+#include <unicode/unistr.h>
+
+#include "kolt_figureregion.h"
+#include "kolt_util.h"
+
+namespace QXSvgNS {
+class QXSvgWriter;
+}
+
+namespace KOLT_ANALYZER {
+
+class CKOLT_Lib;
+class CKOLT_Page;
+
+// A registered figure file: its catalog index and the full path of the very name the catalog
+// lists.
+struct KOLT_FigureFile {
+    int index = -1;
+    icu::UnicodeString path;
+};
+
+// Registers a figure file (KOLT_FILE_SVG or KOLT_FILE_EMF). False when the catalog name would
+// not stay inside the output folder; nothing may then be written.
+bool KOLT_RegisterFigure(CKOLT_Lib& lib, int fileType, KOLT_FigureFile& file);
+
+// Whether a paint type strokes the path.
+bool KOLT_PaintStrokes(int paintType);
+
+// The box a graphic covers on the page: its path bounds (narrowed by its clipping paths),
+// grown by half the line width when it is stroked. The zero box when it has no bounds.
+KOLT_Box KOLT_GraphicFigureBox(const CQXPW_Graphic& graphic, double pageWidth, double pageHeight);
+// A figure's box with each side at least 2 pt about its middle, so that a hairline has a
+// drawing to stand in and the figure's frame matches the file.
+KOLT_Box KOLT_RoomyFigureBox(KOLT_Box box);
+
+// The part of an image its clipping paths leave visible, within the page.
+KOLT_Box KOLT_ClippedImageBox(const CQXPW_Image& image, double pageWidth, double pageHeight);
+
+// The graphic records of the region members that are graphics of the page, in member order.
+std::vector<const CQXPW_Graphic*> KOLT_RegionGraphics(const CKOLT_Page& page,
+                                                      const std::vector<KOLT_RegionMember>& members);
+
+// What a figure writer did.
+enum class KOLT_FigureWrite {
+    Written,
+    Skipped, // nothing to draw (off the page, no graphic, bytes of no image format): no file
+    Failed,  // the file could not be written: no file
+};
+
+// SVG figure files. Each writes the whole file, replacing an existing one only when complete,
+// with coordinates relative to the figure box's top-left corner; box receives the figure's
+// page box.
+KOLT_FigureWrite KOLT_WriteGraphicSvg(const icu::UnicodeString& path, const CQXPW_Graphic& graphic,
+                                      double pageWidth, double pageHeight, KOLT_Box& box);
+KOLT_FigureWrite KOLT_WriteRegionSvg(const icu::UnicodeString& path, const std::vector<const CQXPW_Graphic*>& graphics,
+                                     double pageWidth, double pageHeight, KOLT_Box& box);
+KOLT_FigureWrite KOLT_WriteImageSvg(const icu::UnicodeString& path, const CQXPW_Image& image, double pageWidth,
+                                    double pageHeight, KOLT_Box& box);
+// One path painted as the paint type says, under the graphic state.
+bool KOLT_WriteSvgPath(QXSvgNS::QXSvgWriter& w, const std::vector<CQXPW_Operator>& operators, int paintType,
+                       const CQXPW_GraphicState& state, double originX, double originY);
+// The clipping paths, each narrowing what follows until the caller pops the state.
+bool KOLT_WriteSvgClips(QXSvgNS::QXSvgWriter& w, const std::vector<CQXPW_Clipping>& clips, double originX,
+                        double originY);
+
+// EMF figure files, in page coordinates as the EMF writer takes them. A graphic that lies
+// off the page (by more than 3 pt) is skipped, and so is a region member.
+KOLT_FigureWrite KOLT_WriteGraphicEmf(const icu::UnicodeString& path, const CQXPW_Graphic& graphic,
+                                      double pageWidth, double pageHeight, KOLT_Box& box);
+KOLT_FigureWrite KOLT_WriteRegionEmf(const icu::UnicodeString& path, const std::vector<const CQXPW_Graphic*>& graphics,
+                                     double pageWidth, double pageHeight, KOLT_Box& box);
+KOLT_FigureWrite KOLT_WriteImageEmf(const icu::UnicodeString& path, const CQXPW_Image& image);
+
+// Whether the figure writers can draw the image's bytes: JPEG, PNG or BMP.
+bool KOLT_IsDrawableImage(const CQXPW_Image& image);
+
+} // namespace KOLT_ANALYZER

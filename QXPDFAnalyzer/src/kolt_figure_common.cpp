@@ -1,0 +1,127 @@
+// What the SVG and EMF figure writers share: registering a figure file, the boxes that place
+// figures on the page, and which images can be drawn.
+#include <algorithm>
+#include <cmath>
+
+#include <qxsvg/QXSvgImage.h>
+
+#include "kolt_component.h"
+#include "kolt_figure.h"
+#include "kolt_file.h"
+#include "kolt_lib.h"
+
+namespace KOLT_ANALYZER {
+
+namespace {
+
+KOLT_Box Ordered(const KOLT_Box& b)
+{
+    return KOLT_Box{std::min(b.x0, b.x1), std::min(b.y0, b.y1), std::max(b.x0, b.x1), std::max(b.y0, b.y1)};
+}
+
+// Widens [lo, hi] about its middle to at least size.
+void AtLeast(double& lo, double& hi, double size)
+{
+    if (hi - lo >= size)
+        return;
+    const double mid = (lo + hi) / 2;
+    lo = mid - size / 2;
+    hi = mid + size / 2;
+}
+
+} // namespace
+
+bool KOLT_RegisterFigure(CKOLT_Lib& lib, int fileType, KOLT_FigureFile& file)
+{
+    const size_t index = lib.Files().size();
+    if (lib.RegisterFigureFile(fileType).isEmpty() || lib.Files().size() != index + 1)
+        return false;
+    // The file written is the one the catalog names, so that no entry points at a missing file.
+    const icu::UnicodeString& name = lib.Files()[index].path;
+    if (!KOLT_IsSafeRelativeName(name) || lib.OutFolder().isEmpty())
+        return false;
+    file.index = lib.Files()[index].index;
+    file.path = lib.OutFolder() + name;
+    return true;
+}
+
+bool KOLT_PaintStrokes(int paintType)
+{
+    switch (paintType) {
+    case QXPW_PaintStroke:
+    case QXPW_PaintCloseStroke:
+    case QXPW_PaintFillStroke:
+    case QXPW_PaintCloseFillStroke:
+    case QXPW_PaintEOFillStroke:
+    case QXPW_PaintCloseEOFillStroke:
+        return true;
+    default:
+        return false;
+    }
+}
+
+KOLT_Box KOLT_GraphicFigureBox(const CQXPW_Graphic& graphic, double pageWidth, double pageHeight)
+{
+    KOLT_Box b = KOLT_GetGraphicBounds(graphic, pageWidth, pageHeight);
+    if (!std::isfinite(b.x0) || !std::isfinite(b.y0) || !std::isfinite(b.x1) || !std::isfinite(b.y1) ||
+        b.x0 > b.x1 || b.y0 > b.y1)
+        return KOLT_Box{};
+    if (KOLT_PaintStrokes(graphic.paintType) && graphic.state.lineWidth > 0 && std::isfinite(graphic.state.lineWidth)) {
+        const double half = graphic.state.lineWidth / 2;
+        b = KOLT_Box{b.x0 - half, b.y0 - half, b.x1 + half, b.y1 + half};
+    }
+    return b;
+}
+
+KOLT_Box KOLT_RoomyFigureBox(KOLT_Box b)
+{
+    AtLeast(b.x0, b.x1, 2);
+    AtLeast(b.y0, b.y1, 2);
+    return b;
+}
+
+KOLT_Box KOLT_ClippedImageBox(const CQXPW_Image& image, double pageWidth, double pageHeight)
+{
+    KOLT_Box b = Ordered(KOLT_Box{image.x0, image.y0, image.x1, image.y1});
+    for (const CQXPW_Clipping& clip : image.clips) {
+        if (clip.path.empty())
+            continue;
+        double minX = 10000, maxX = -10000, minY = 10000, maxY = -10000;
+        for (const CQXPW_Operator& op : clip.path)
+            KOLT_ExtendBoundsByOperator(op, minX, maxX, minY, maxY);
+        b.x0 = std::max(b.x0, minX);
+        b.y0 = std::max(b.y0, minY);
+        b.x1 = std::min(b.x1, maxX);
+        b.y1 = std::min(b.y1, maxY);
+    }
+    b.x0 = std::max(b.x0, 0.0);
+    b.y0 = std::max(b.y0, 0.0);
+    b.x1 = std::min(b.x1, pageWidth);
+    b.y1 = std::min(b.y1, pageHeight);
+    return Ordered(b);
+}
+
+std::vector<const CQXPW_Graphic*> KOLT_RegionGraphics(const CKOLT_Page& page,
+                                                      const std::vector<KOLT_RegionMember>& members)
+{
+    std::vector<const CQXPW_Graphic*> out;
+    for (const KOLT_RegionMember& m : members) {
+        if (m.kind != KOLT_KIND_GRAPHIC)
+            continue;
+        auto it = page.graphics.find(m.id);
+        if (it != page.graphics.end() && it->second)
+            out.push_back(&it->second->path);
+    }
+    return out;
+}
+
+bool KOLT_IsDrawableImage(const CQXPW_Image& image)
+{
+    if (!image.data || image.dataSize <= 0)
+        return false;
+    const auto format = QXSvgNS::QXSvgSniffImageFormat(image.data, static_cast<size_t>(image.dataSize));
+    return format == QXSvgNS::QXSvgImageFormat::PNG || format == QXSvgNS::QXSvgImageFormat::JPEG ||
+           format == QXSvgNS::QXSvgImageFormat::BMP;
+}
+
+} // namespace KOLT_ANALYZER

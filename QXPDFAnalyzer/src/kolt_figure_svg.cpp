@@ -1,0 +1,213 @@
+// SVG figure files: painted paths and clipped images, placed relative to the figure box.
+#include <algorithm>
+#include <cmath>
+
+#include <qxcommon/QXString.h>
+#include <qxsvg/QXSvgWriter.h>
+
+#include "kolt_figure.h"
+#include "kolt_file.h"
+
+namespace KOLT_ANALYZER {
+
+using namespace QXSvgNS;
+
+namespace {
+
+constexpr const char* kGenerator = "QXPDFAnalyzer";
+
+QXSvgPaint PaintOf(const CQXPW_GraphicState& state, int paintType)
+{
+    QXSvgPaint p;
+    switch (paintType) {
+    case QXPW_PaintStroke:
+    case QXPW_PaintCloseStroke:
+        p.stroke = true;
+        break;
+    case QXPW_PaintFill:
+    case QXPW_PaintEOFill:
+    case QXPW_PaintFillOther:
+        p.fill = true;
+        break;
+    case QXPW_PaintFillStroke:
+    case QXPW_PaintCloseFillStroke:
+    case QXPW_PaintEOFillStroke:
+    case QXPW_PaintCloseEOFillStroke:
+        p.fill = p.stroke = true;
+        break;
+    default:
+        break;
+    }
+    const bool evenOdd = paintType == QXPW_PaintEOFill || paintType == QXPW_PaintEOFillStroke ||
+                         paintType == QXPW_PaintCloseEOFillStroke;
+    p.fillRule = evenOdd ? QXSvgFillRule::EvenOdd : QXSvgFillRule::NonZero;
+    p.fillRGB = state.fillColor.getRGB();
+    p.strokeRGB = state.strokeColor.getRGB();
+    p.strokeWidth = state.lineWidth;
+    p.dash = state.dashArray;
+    p.lineCap = state.lineCap == 1 ? QXSvgLineCap::Round : state.lineCap == 2 ? QXSvgLineCap::Square : QXSvgLineCap::Butt;
+    p.lineJoin = state.lineJoin == 1   ? QXSvgLineJoin::Round
+                 : state.lineJoin == 2 ? QXSvgLineJoin::Bevel
+                                       : QXSvgLineJoin::Miter;
+    // The PDF default miter limit.
+    p.miterLimit = 10;
+    return p;
+}
+
+// The operators as SVG path data, relative to the origin. A rectangle keeps the corner order
+// of the content stream, so the winding that nonzero fills depend on stays as drawn.
+QXSvgPath PathOf(const std::vector<CQXPW_Operator>& operators, double ox, double oy, bool closeAtEnd)
+{
+    QXSvgPath p;
+    for (const CQXPW_Operator& op : operators) {
+        switch (op.kind) {
+        case QXPW_OpLineTo:
+            p.lineTo(op.x1 - ox, op.y1 - oy);
+            break;
+        case QXPW_OpRectangle:
+            p.rect(op.x1 - ox, op.y1 - oy, op.x2, op.y2);
+            break;
+        case QXPW_OpCurveTo:
+            p.cubicTo(op.x1 - ox, op.y1 - oy, op.x2 - ox, op.y2 - oy, op.x3 - ox, op.y3 - oy);
+            break;
+        case QXPW_OpCurveV:
+            if (p.hasCurrentPoint())
+                p.cubicTo(p.currentX(), p.currentY(), op.x1 - ox, op.y1 - oy, op.x2 - ox, op.y2 - oy);
+            else
+                p.cubicTo(op.x1 - ox, op.y1 - oy, op.x1 - ox, op.y1 - oy, op.x2 - ox, op.y2 - oy);
+            break;
+        case QXPW_OpCurveY:
+            p.cubicTo(op.x1 - ox, op.y1 - oy, op.x2 - ox, op.y2 - oy, op.x2 - ox, op.y2 - oy);
+            break;
+        case QXPW_OpMoveTo:
+            p.moveTo(op.x1 - ox, op.y1 - oy);
+            break;
+        case QXPW_OpClose:
+            p.close();
+            break;
+        default:
+            break;
+        }
+    }
+    if (closeAtEnd)
+        p.close();
+    return p;
+}
+
+bool DrawGraphic(QXSvgWriter& w, const CQXPW_Graphic& g, double ox, double oy)
+{
+    if (g.clips.empty())
+        return KOLT_WriteSvgPath(w, g.path, g.paintType, g.state, ox, oy);
+    return w.pushState() && KOLT_WriteSvgClips(w, g.clips, ox, oy) &&
+           KOLT_WriteSvgPath(w, g.path, g.paintType, g.state, ox, oy) && w.popState();
+}
+
+bool Open(QXSvgWriter& w, const icu::UnicodeString& path, const KOLT_Box& box)
+{
+    w.setGenerator(kGenerator);
+    return w.open(KOLT_ToPath(path), box.x1 - box.x0, box.y1 - box.y0);
+}
+
+KOLT_FigureWrite Done(bool ok)
+{
+    return ok ? KOLT_FigureWrite::Written : KOLT_FigureWrite::Failed;
+}
+
+// The image's placement: its pixel square (x right, y down, 0..1) mapped onto the page, from
+// the image matrix (PDF orientation) and the corner its origin lands on.
+bool ImageMatrix(const CQXPW_Image& im, QXSvgMatrix& m)
+{
+    const CQXPW_TransMatrix& t = im.matrix;
+    const double det = t.a * t.d - t.b * t.c;
+    if (!std::isfinite(det) || std::fabs(det) < 1e-9)
+        return false;
+    // The page point of the matrix origin is the corner of the (0,0)-(1,1) diagonal's box that
+    // the diagonal starts from; page y grows downwards.
+    const double ox = t.a + t.c >= 0 ? im.diagX0 : im.diagX1;
+    const double oy = t.b + t.d >= 0 ? im.diagY1 : im.diagY0;
+    m = QXSvgMatrix{t.a, -t.b, -t.c, t.d, ox + t.c, oy - t.d};
+    return std::isfinite(m.e) && std::isfinite(m.f);
+}
+
+} // namespace
+
+bool KOLT_WriteSvgPath(QXSvgWriter& w, const std::vector<CQXPW_Operator>& operators, int paintType,
+                       const CQXPW_GraphicState& state, double originX, double originY)
+{
+    const bool closeAtEnd = paintType == QXPW_PaintCloseStroke || paintType == QXPW_PaintCloseFillStroke ||
+                            paintType == QXPW_PaintCloseEOFillStroke;
+    return w.drawPath(PathOf(operators, originX, originY, closeAtEnd), PaintOf(state, paintType));
+}
+
+bool KOLT_WriteSvgClips(QXSvgWriter& w, const std::vector<CQXPW_Clipping>& clips, double originX, double originY)
+{
+    for (const CQXPW_Clipping& clip : clips) {
+        if (clip.path.empty())
+            continue;
+        const QXSvgFillRule rule = clip.kind == QXPW_ClipEvenOdd ? QXSvgFillRule::EvenOdd : QXSvgFillRule::NonZero;
+        if (!w.clip(PathOf(clip.path, originX, originY, false), rule))
+            return false;
+    }
+    return true;
+}
+
+KOLT_FigureWrite KOLT_WriteGraphicSvg(const icu::UnicodeString& path, const CQXPW_Graphic& graphic, double pageWidth,
+                                      double pageHeight, KOLT_Box& box)
+{
+    box = KOLT_GraphicFigureBox(graphic, pageWidth, pageHeight);
+    if (graphic.path.empty() || box == KOLT_Box{})
+        return KOLT_FigureWrite::Skipped;
+    box = KOLT_RoomyFigureBox(box);
+    QXSvgWriter w;
+    return Done(Open(w, path, box) && DrawGraphic(w, graphic, box.x0, box.y0) && w.finish());
+}
+
+KOLT_FigureWrite KOLT_WriteRegionSvg(const icu::UnicodeString& path, const std::vector<const CQXPW_Graphic*>& graphics,
+                                     double pageWidth, double pageHeight, KOLT_Box& box)
+{
+    bool any = false;
+    for (const CQXPW_Graphic* g : graphics) {
+        const KOLT_Box b = KOLT_GraphicFigureBox(*g, pageWidth, pageHeight);
+        if (g->path.empty() || b == KOLT_Box{})
+            continue;
+        box = any ? KOLT_BoxUnion(box, b) : b;
+        any = true;
+    }
+    if (!any)
+        return KOLT_FigureWrite::Skipped;
+    box = KOLT_RoomyFigureBox(box);
+    QXSvgWriter w;
+    bool ok = Open(w, path, box);
+    for (const CQXPW_Graphic* g : graphics)
+        ok = ok && DrawGraphic(w, *g, box.x0, box.y0);
+    return Done(ok && w.finish());
+}
+
+KOLT_FigureWrite KOLT_WriteImageSvg(const icu::UnicodeString& path, const CQXPW_Image& image, double pageWidth,
+                                    double pageHeight, KOLT_Box& box)
+{
+    if (!KOLT_IsDrawableImage(image))
+        return KOLT_FigureWrite::Skipped;
+    // The drawing covers what the clipping leaves of the image, as its frame on the page does.
+    box = KOLT_ClippedImageBox(image, pageWidth, pageHeight);
+    box.x1 = std::max(box.x1, box.x0 + 1);
+    box.y1 = std::max(box.y1, box.y0 + 1);
+    const double ox = box.x0, oy = box.y0;
+    const auto* bytes = image.data;
+    const auto size = static_cast<size_t>(image.dataSize);
+
+    QXSvgWriter w;
+    bool ok = Open(w, path, box) && w.pushState() && KOLT_WriteSvgClips(w, image.clips, ox, oy);
+    QXSvgMatrix m;
+    if (ok && ImageMatrix(image, m)) {
+        m.e -= ox;
+        m.f -= oy;
+        ok = w.beginGroup(m) && w.drawEmbeddedImage(0, 0, 1, 1, bytes, size) && w.endGroup();
+    } else if (ok) {
+        // No usable matrix: the image fills its bounding box.
+        ok = w.drawEmbeddedImage(image.x0 - ox, image.y0 - oy, image.x1 - image.x0, image.y1 - image.y0, bytes, size);
+    }
+    return Done(ok && w.popState() && w.finish());
+}
+
+} // namespace KOLT_ANALYZER
