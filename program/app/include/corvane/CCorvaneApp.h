@@ -1,0 +1,208 @@
+// The application object: the one open document with its extraction data and its toolkit and
+// renderer documents, the view state, the undo list and view history, the caches of the page
+// services, the render lock, the work folder, the settings, the single-instance guard, the
+// command line and its batch. The windows (added later) derive from it and fill its hooks;
+// without them the object runs the command-line mode on its own.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <ostream>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "corvane/AppMessageBox.h"
+#include "corvane/CConsole.h"
+#include "corvane/CGeneralSettings.h"
+#include "corvane/CKTCommandLineInfo.h"
+#include "corvane/COcrEngine.h"
+#include "corvane/CSingleInstanceLock.h"
+#include "corvane/CTempWorkFolder.h"
+#include "docsvc/OnePageCache.h"
+#include "export/ExportServices.h"
+#include "gleaner/CDataDiff.h"
+#include "gleaner/CGleanerAppData.h"
+#include "gleaner/CGleanerHost.h"
+#include "gleaner/CUndoHistory.h"
+
+class CRVProfile;
+namespace Keld {
+class KeldTool;
+}
+namespace QXRenderNS {
+class PDFDocument;
+}
+
+class CCorvaneApp : public Tallowin::CGleanerHost, public CExportServices {
+public:
+    // Process exit codes.
+    enum ExitStatus : int {
+        ExitOk = 0,
+        ExitJobFailed = 1,      // the document, template or output could not be read or written
+        ExitBadArguments = 2,   // the command line was refused (or names nothing to do)
+        ExitNotStarted = 3,     // a second instance, no work folder, the OCR engine failed
+        ExitPageErrors = 4,     // the package was saved, but a page could not be analysed
+    };
+
+    // Registers itself as the extraction model's host. The settings profile is read from its
+    // default place (under the XDG config folder) unless profilePath names another file.
+    explicit CCorvaneApp(CConsole& console = CConsole::Standard(), const QString& profilePath = QString());
+    ~CCorvaneApp() override;
+    CCorvaneApp(const CCorvaneApp&) = delete;
+    CCorvaneApp& operator=(const CCorvaneApp&) = delete;
+
+    // --- Start-up and exit.
+    // Start-up with the arguments after the program name. False: the program ends (the batch
+    // has run, or start-up was refused); ExitInstance follows in every case.
+    virtual bool InitInstance(const QStringList& arguments);
+    // Releases everything the run holds and answers the process exit code.
+    virtual int ExitInstance();
+    int ExitCode() const { return m_exitCode; }
+    const QString& VersionText() const { return m_versionText; }
+    const QString& SettingsFolder() const { return m_settingsFolder; }
+    CGeneralSettings& GeneralSettings() { return m_general; }
+    // Set before InitInstance. Null: a build without OCR.
+    void SetOcrEngine(std::unique_ptr<COcrEngine> engine);
+
+    // --- Command line.
+    // Parses the arguments after the program name into the command line (start-up does it).
+    void ParseCommandLine(const QStringList& arguments) { m_commandLine.Parse(arguments); }
+    const CKTCommandLineInfo& CommandLine() const { return m_commandLine; }
+    bool IsCommandLineMode() const;
+    // Checks the parsed switches; prints the version, the usage or the error. False: start-up
+    // ends here.
+    bool CheckCommandLine();
+    // The batch job.
+    void RunCommandLine();
+    // The usage text on standard output.
+    void WriteUsage();
+
+    // --- Tallowin::CGleanerHost.
+    Tallowin::CGleanerAppData& GetGleanerAppData() override { return m_data; }
+    int GetCurrentPage() const override { return m_currentPage; }
+    int GetZoom() const override { return m_zoom; }
+    int GetFitMode() const override { return m_fitMode; }
+    int GetToolMode() const override { return m_toolMode; }
+    QString GetTempFilePath(const QString& suffix) override;
+    CRVProfile& GetProfile() override { return *m_profile; }
+    void EndManualOrder() override;
+    void SetToolMode(int mode) { m_toolMode = mode; }
+
+    // --- Undo list and view history.
+    virtual Tallowin::CDataDiff* AddUndoRecord();
+    virtual bool CanUndo() const { return m_undo.CanUndo(); }
+    virtual bool Undo();
+    virtual bool CanRedo() const { return m_undo.CanRedo(); }
+    virtual bool Redo();
+    virtual void AddViewHistory();
+    virtual bool CanGoBack() const { return m_viewHistory.CanGoBack(); }
+    virtual void GoBack();
+    virtual bool CanGoForward() const { return m_viewHistory.CanGoForward(); }
+    virtual void GoForward();
+    virtual bool PageHasAreas(bool allKinds, const Tallowin::CGleanerPage& page) const;
+    virtual bool AnyPageHasAreas(bool allKinds) const;
+    virtual void ClearPageAreas(bool allKinds, Tallowin::CGleanerPage& page);
+    virtual void ClearAllPageAreas(bool allKinds);
+    const Tallowin::CUndoList& UndoList() const { return m_undo; }
+    const Tallowin::CViewHistory& ViewHistory() const { return m_viewHistory; }
+
+    // --- Documents.
+    // 0: the PDF may be used with password (in/out); 112: no usable password was given.
+    virtual int CheckPdfPassword(const QString& name, const QString& path, QString& password);
+    // Asks for a password; IDOK with the text in password. Without windows: IDCANCEL.
+    virtual int PromptPassword(const QString& path, const QString& reason, QString& password);
+    // Opens a PDF or a package (.ivor). False after a reported failure.
+    virtual bool OpenDocument(const QString& path);
+    // Asks about unsaved changes and closes. False only when the user cancelled.
+    virtual bool CloseDocument();
+
+    // --- Page services of the open document (also what the exporters use).
+    virtual bool WritePageCopy(int pageIndex, int rotation, std::ostream& out);
+    virtual bool IsPageRenderable(int pageNo, int dpi, int colorType);
+    bool GetAreaText(int page, const Tallowin::CGleanerArea& area, QString& text, QList<Tallowin::GleanerRect>& boxes,
+                     bool applyRange) override;
+    bool ExtractAreaText(int page, int percent, int omitRatio, int overlapRatio, int excludeRatio, int useOcr,
+                         const Tallowin::GleanerRect& rect, QString& text, QList<Tallowin::GleanerRect>& boxes,
+                         bool applyRange, bool applyExclusion) override;
+    bool SaveAreaImage(int page, const Tallowin::CGleanerArea& area, const QString& fileName) override;
+    virtual bool SaveAreaImageById(int page, int id, const QString& fileName);
+    // View pixels per display unit (1 without a view).
+    double GetDisplayScale() const override { return 1.0; }
+    // The whole document as plain text (or HTML) at path, pages numbered on the console as
+    // they are written; the text encoding is the document's. False when the export failed.
+    bool SaveTextConsole(const QString& path);
+    bool SaveHtmlConsole(const QString& path);
+    // Recognises the current page by layout analysis: 0 done or declined, -2 the page is too
+    // large to handle, -11 the analysis failed (both reported).
+    virtual int RecognizePageByAnalysis(bool confirm);
+    void ClearPageCache() override;
+
+    // --- Helpers.
+    virtual void SetCurrentPage(int page, bool record);
+    void SetFitMode(int mode, bool record);
+    void SetZoom(int zoom, bool record);
+    // Every user message goes through these. In command-line mode nothing is asked and the
+    // answer is IDOK; the text of a plain (OK) message goes to standard error.
+    int MessageBoxById(unsigned id, int style = Corvane::MB_OK);
+    virtual int MessageBoxText(const QString& text, int style = Corvane::MB_OK);
+    QString GetTempFolder() const;
+    static QString LoadResString(unsigned id);
+    static void SplitPath(QString& path, QString& folder, QString& name, QString& extension);
+    QString GetHelpPath(int dialogId);
+    void AddRecentFile(const QString& path);
+
+    // --- Accessors.
+    QXRenderNS::PDFDocument* GetViewerDocument() { return m_renderer.get(); }
+    Keld::KeldTool* GetKeldTool() { return m_keldTool.get(); }
+    std::mutex& RenderMutex() { return m_renderMutex; }
+    const QStringList& OcrImagePaths() const { return m_ocrImagePaths; }
+
+protected:
+    // Hooks of the windows; the defaults do what a run without windows needs.
+    // Creates and shows the main window; false ends start-up. Without windows: the usage text.
+    virtual bool CreateMainWindow();
+    virtual void RefreshViews() {}
+    virtual void PumpMessages() {}
+    // Saves the package under a new name (the answer Yes to the save question).
+    virtual void SavePackageAs() {}
+    virtual void OnDocumentOpened() {}
+    // Before the documents are released: stop workers reading them.
+    virtual void OnDocumentClosing() {}
+    virtual void OnDocumentClosed() {}
+
+private:
+    bool OpenFailed(unsigned messageId);
+    bool SaveConsoleExport(int html, const QString& path);
+    bool CopyToWorkingCopy(const QString& source, const QString& target);
+    void BuildPageRecords(int pageCount);
+    void StopBatch();
+    void RunTemplateJob();
+    void RunAnalysisJob();
+
+    CConsole& m_console;
+    std::unique_ptr<CRVProfile> m_profile;
+    Tallowin::CUndoList m_undo;
+    Tallowin::CViewHistory m_viewHistory;
+    CSingleInstanceLock m_lock;
+    CGeneralSettings m_general;
+    bool m_generalRead = false;
+    QString m_settingsFolder;
+    Tallowin::CGleanerAppData m_data;
+    int m_currentPage = -1;
+    int m_zoom = 100;
+    int m_fitMode = 0;
+    int m_toolMode = Tallowin::ToolModeSelect;
+    QStringList m_ocrImagePaths;
+    std::unique_ptr<COcrEngine> m_ocr;
+    std::mutex m_renderMutex;
+    std::unique_ptr<Keld::KeldTool> m_keldTool;
+    std::unique_ptr<QXRenderNS::PDFDocument> m_renderer;
+    std::unique_ptr<CTempWorkFolder> m_workFolder;
+    CKTCommandLineInfo m_commandLine;
+    QString m_versionText;
+    QString m_helpBase;
+    COnePageCache m_pageCache;
+    int m_exitCode = ExitOk;
+};

@@ -1,0 +1,26 @@
+// The program's own settings of section "General": recently used files and the layout of the
+// panes of the main window.
+#pragma once
+
+#include <QStringList>
+
+class CRVProfile;
+
+class CGeneralSettings {
+public:
+    static constexpr int kRecentFileCount = 10;
+
+    QStringList recentFiles;          // most recent first; empty slots close up when read
+    bool thumbnailWndVisible = true;
+    int thumbnailWndSep = 300;        // pixels
+    bool statusBarVisible = true;
+    bool sortThumbnailWndVisible = false;
+    int sortThumbnailWndSep = 300;
+    bool sortStatusBarVisible = false;
+
+    // Reads every value, the current ones serving as defaults.
+    void Load(const CRVProfile& profile);
+    // Writes the first ten recent files (empty slots after them) and the six layout values;
+    // false when the profile could not be written.
+    bool Save(CRVProfile& profile) const;
+};

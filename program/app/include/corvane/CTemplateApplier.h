@@ -1,0 +1,31 @@
+// Applying an extraction template to the open document: the template's pages replace the
+// document's (each keeping the display size and own rotation of the page it replaces),
+// optionally repeated over a longer document, with or without the edited texts of text areas
+// and the template's options.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "gleaner/CGleanerAppData.h"
+#include "gleaner/CGleanerPage.h"
+
+class CConsole;
+
+class CTemplateApplier {
+public:
+    // The new page list. Document pages beyond the template's stay as they are unless repeat is
+    // set; a template without pages leaves the document's pages as they are. Without keepEdits
+    // the template's text areas lose their edited texts.
+    static QList<Tallowin::CGleanerPage> MergePages(const QList<Tallowin::CGleanerPage>& document,
+                                                     QList<Tallowin::CGleanerPage> templatePages, bool repeat,
+                                                     bool keepEdits);
+
+    // The command line's application of a template file to data: its name (or its failure) on
+    // the console, the options taken over with applyOptions (the document then restores its own
+    // at close), repetition with repeat or the option template_repeat, edited texts kept with
+    // applyEdits or the option apply_edited_text. 1 when applied, 0 when the file could not be
+    // read (data unchanged).
+    static int ApplyTemplateFile(Tallowin::CGleanerAppData& data, const QString& path, bool repeat, bool applyOptions,
+                                 bool applyEdits, CConsole& console);
+};

@@ -1,0 +1,137 @@
+#include "corvane/CKTCommandLineInfo.h"
+
+#include "corvane/AppPaths.h"
+
+namespace {
+// Overwrites the characters before the string lets them go.
+void wipe(QString& text) {
+    text.fill(QChar(u'\0'));
+    text.clear();
+}
+} // namespace
+
+CKTCommandLineInfo::~CKTCommandLineInfo() { wipe(m_password); }
+
+void CKTCommandLineInfo::Parse(const QStringList& arguments) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        QString token = arguments[i];
+        const bool isSwitch = token.startsWith(u'/') || token.startsWith(u'-');
+        if (isSwitch) token.remove(0, 1);
+        ParseParam(token, isSwitch, i + 1 == arguments.size());
+    }
+    // The file the command names: recorded only for a command line without errors.
+    if (m_error == ErrorNone && (m_flags & ~uint32_t(FlagHelp)) != 0)
+        m_fileName = (m_flags & FlagPlain) ? m_plainArgument : m_pdfPath;
+}
+
+void CKTCommandLineInfo::ParseParam(const QString& token, bool isSwitch, bool isLast) {
+    if (isSwitch) {
+        if (m_hasPending) ParseSwitch(nullptr);
+        m_pendingSwitch = token;
+        m_hasPending = true;
+        if (isLast) ParseSwitch(nullptr);
+        return;
+    }
+    if (m_hasPending) {
+        ParseSwitch(&token);
+    } else {
+        ProcessPlain(token, isLast);
+    }
+}
+
+void CKTCommandLineInfo::ParseSwitch(const QString* value) {
+    const QString name = m_pendingSwitch;
+    m_pendingSwitch.clear();
+    m_hasPending = false;
+    ProcessSwitch(name, value);
+}
+
+void CKTCommandLineInfo::RecordError(int error) {
+    if (m_error == ErrorNone) m_error = error;
+}
+
+void CKTCommandLineInfo::ProcessSwitch(const QString& name, const QString* value) {
+    if (m_flags & FlagHelp) return; // everything after /H is ignored
+    int found = ErrorNone;
+    if (m_flags & FlagPlain) found = ErrorBadUse;
+
+    if (name.size() == 1) {
+        const QChar c = name[0].toLower();
+        uint32_t bit = 0;
+        bool needsValue = false;
+        if (c == u'?' || c == u'h') {
+            m_flags = FlagHelp;
+            m_error = ErrorNone;
+        } else if (c == u'd') {
+            bit = FlagPdf;
+            needsValue = true;
+            if (value) m_pdfPath = *value;
+        } else if (c == u'o') {
+            bit = FlagOutput;
+            needsValue = true;
+            if (value) m_outputPath = *value;
+        } else if (c == u't') {
+            bit = FlagTemplate;
+            needsValue = true;
+            if (value) m_templatePath = *value;
+        } else if (c == u'p') {
+            bit = FlagFormat;
+            m_format = value ? *value : QString(QStringLiteral(""));
+        } else if (c == u'v') {
+            bit = FlagVersion;
+        } else {
+            found = ErrorBadSwitch;
+        }
+        if (bit != 0) {
+            if (m_flags & bit) {
+                found = ErrorBadUse;
+            } else {
+                m_flags |= bit;
+                if (needsValue && !value) found = ErrorMissingValue;
+                if (bit == FlagVersion && value) found = ErrorBadSwitch;
+            }
+        }
+    } else {
+        const QString lower = name.toLower();
+        if (lower == QStringLiteral("password")) {
+            if (value) m_password = *value;
+            if (m_flags & FlagPassword)
+                found = ErrorBadUse;
+            else if (!value)
+                found = ErrorMissingValue;
+            m_flags |= FlagPassword;
+        } else if (lower == QStringLiteral("tr") || lower == QStringLiteral("to") || lower == QStringLiteral("te")) {
+            if (lower == QStringLiteral("tr")) {
+                m_flags |= FlagRepeat;
+                m_repeat = 1;
+            } else if (lower == QStringLiteral("to")) {
+                m_flags |= FlagApplyOptions;
+                m_applyOptions = 1;
+            } else {
+                m_flags |= FlagApplyEdits;
+                m_applyEdits = 1;
+            }
+            if (value) found = ErrorBadSwitch;
+        } else if (name == QStringLiteral("QXCmdLunch") && m_flags == 0 && !value) {
+            m_flags |= FlagLauncher;
+        } else {
+            found = ErrorBadSwitch;
+        }
+    }
+    if (found != ErrorNone) RecordError(found);
+}
+
+void CKTCommandLineInfo::ProcessPlain(const QString& argument, bool isLast) {
+    if (m_flags & FlagHelp) return;
+    int found = ErrorNone;
+    if (m_flags != 0) found = ErrorBadUse;
+    m_flags |= FlagPlain;
+    m_plainArgument = argument;
+    if (isLast) {
+        QString path = argument, folder, name, extension;
+        CorvanePaths::SplitPath(path, folder, name, extension);
+        extension = extension.toLower();
+        if (extension == QStringLiteral(".ivor") || extension == QStringLiteral(".pdf")) m_pdfPath = argument;
+    }
+    if (found != ErrorNone) RecordError(found);
+}

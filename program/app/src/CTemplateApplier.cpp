@@ -1,0 +1,57 @@
+#include "corvane/CTemplateApplier.h"
+
+#include "corvane/CConsole.h"
+#include "corvres/AppTexts.h"
+#include "gleaner/CGleanerTemplate.h"
+
+using Tallowin::CGleanerArea;
+using Tallowin::CGleanerPage;
+
+QList<CGleanerPage> CTemplateApplier::MergePages(const QList<CGleanerPage>& document, QList<CGleanerPage> templatePages,
+                                                 bool repeat, bool keepEdits) {
+    const qsizetype m = templatePages.size();
+    QList<CGleanerPage> result;
+    result.reserve(document.size());
+    for (qsizetype i = 0; i < document.size(); ++i) {
+        if (m == 0 || (i >= m && !repeat)) {
+            result.append(document[i]);
+            continue;
+        }
+        CGleanerPage& source = templatePages[i % m];
+        source.page_width = document[i].page_width;
+        source.page_height = document[i].page_height;
+        source.page_org_rotate = document[i].page_org_rotate;
+        if (!keepEdits) {
+            for (CGleanerArea& area : source.text_areas) {
+                if (area.use_edited_text) {
+                    area.edited_text.clear();
+                    area.use_edited_text = 0;
+                }
+            }
+        }
+        result.append(source);
+    }
+    return result;
+}
+
+int CTemplateApplier::ApplyTemplateFile(Tallowin::CGleanerAppData& data, const QString& path, bool repeat,
+                                        bool applyOptions, bool applyEdits, CConsole& console) {
+    Tallowin::CGleanerTemplate& current = data.gleaner_template;
+    Tallowin::CGleanerTemplate read;
+    // A file without options of its own leaves the document's as they are.
+    read.option = current.option;
+    read.color = current.color;
+    if (!read.ReadTemplateXml(path)) {
+        console.WriteLine(QString::fromUtf8(CorvaneText::kTemplateOpenFailed));
+        return 0;
+    }
+    console.WriteLine(CorvaneText::FormatText(CorvaneText::kTemplateFile, path));
+    if (applyOptions) {
+        current.option = read.option;
+        data.options_from_template = 1;
+    }
+    const bool repeatPages = repeat || current.option.template_repeat != 0;
+    const bool keepEdits = applyEdits || current.option.apply_edited_text != 0;
+    current.pages = MergePages(current.pages, read.pages, repeatPages, keepEdits);
+    return 1;
+}

@@ -1,0 +1,149 @@
+// The command line's check and its batch jobs.
+#include "corvane/CCorvaneApp.h"
+
+#include "export/COutputHtml.h"
+#include "corvane/CTemplateApplier.h"
+#include "corvres/AppTexts.h"
+#include "corvres/StringTable.h"
+#include "gleaner/GleanerAccess.h"
+
+using CorvaneText::FormatText;
+using Flag = CKTCommandLineInfo::Flag;
+
+namespace {
+QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+} // namespace
+
+void CCorvaneApp::WriteUsage() {
+    for (const QString& line : CorvaneText::UsageLines()) m_console.Write(line + u'\n');
+    m_console.WriteLine();
+}
+
+bool CCorvaneApp::CheckCommandLine() {
+    CKTCommandLineInfo& cl = m_commandLine;
+    if (!cl.Has(CKTCommandLineInfo::FlagHelp) && cl.Error() == 0 &&
+        (cl.Flags() & ~uint32_t(CKTCommandLineInfo::FlagPlain)) != 0) {
+        if (!cl.Has(CKTCommandLineInfo::FlagPdf) || !cl.Has(CKTCommandLineInfo::FlagOutput))
+            cl.RecordError(CKTCommandLineInfo::ErrorBadSwitch);
+        if (cl.Has(CKTCommandLineInfo::FlagTemplate)) {
+            if (!cl.Has(CKTCommandLineInfo::FlagFormat)) cl.RecordError(CKTCommandLineInfo::ErrorBadSwitch);
+            const QString& format = cl.Format();
+            if (!format.isEmpty() && format != QStringLiteral("@TEXT") && format != QStringLiteral("@HTML"))
+                cl.RecordError(CKTCommandLineInfo::ErrorBadUse);
+            QString path = cl.OutputPath(), folder, name, extension;
+            SplitPath(path, folder, name, extension);
+            const QString wanted = format == QStringLiteral("@TEXT") ? QStringLiteral(".txt") : QStringLiteral(".html");
+            if (extension.toLower() != wanted) cl.RecordError(CKTCommandLineInfo::ErrorBadUse);
+        }
+        for (Flag needsTemplate : {CKTCommandLineInfo::FlagRepeat, CKTCommandLineInfo::FlagApplyOptions,
+                                   CKTCommandLineInfo::FlagApplyEdits})
+            if (cl.Has(needsTemplate) && !cl.Has(CKTCommandLineInfo::FlagTemplate))
+                cl.RecordError(CKTCommandLineInfo::ErrorBadSwitch);
+    }
+    if (cl.Has(CKTCommandLineInfo::FlagVersion)) {
+        m_console.Write(text(CorvaneText::kConsoleName) + u'\n');
+        m_console.Write(text(CorvaneText::kVersionLabel) + m_versionText + u'\n');
+        m_console.WriteLine();
+        m_exitCode = ExitOk;
+        return false;
+    }
+    if (!cl.Has(CKTCommandLineInfo::FlagHelp) && cl.Error() == 0) return true;
+    if (cl.Error() != 0) {
+        m_console.WriteErrorLine(LoadResString(CorvaneRes::IDS_ERROR_PREFIX) + LoadResString(CorvaneRes::IDS_BAD_ARGUMENTS));
+        m_exitCode = ExitBadArguments;
+        return false;
+    }
+    WriteUsage();
+    m_exitCode = ExitOk;
+    return false;
+}
+
+void CCorvaneApp::StopBatch() {
+    // The output file is not touched: every writer replaces its target only once complete, so
+    // a failed job leaves whatever was there before.
+    m_exitCode = ExitJobFailed;
+}
+
+void CCorvaneApp::RunCommandLine() {
+    if (m_commandLine.Has(CKTCommandLineInfo::FlagTemplate))
+        RunTemplateJob();
+    else
+        RunAnalysisJob();
+}
+
+void CCorvaneApp::RunTemplateJob() {
+    const CKTCommandLineInfo& cl = m_commandLine;
+    if (!OpenDocument(cl.PdfPath())) {
+        m_console.WriteLine(LoadResString(CorvaneRes::IDS_PDF_OPEN_FAILED));
+        StopBatch();
+        return;
+    }
+    if (!CTemplateApplier::ApplyTemplateFile(m_data, cl.TemplatePath(), cl.RepeatTemplate() != 0,
+                                             cl.ApplyTemplateOptions() != 0, cl.ApplyEditedTexts() != 0, m_console)) {
+        StopBatch();
+        return;
+    }
+    const bool plainText = cl.Format() == QStringLiteral("@TEXT");
+    m_console.WriteLine(FormatText(plainText ? CorvaneText::kSavingText : CorvaneText::kSavingHtml, cl.PdfPath()));
+    m_console.Write(FormatText(CorvaneText::kTotalPages, Tallowin::GetPageDataCount()));
+    m_console.Flush();
+    const bool saved = plainText ? SaveTextConsole(cl.OutputPath()) : SaveHtmlConsole(cl.OutputPath());
+    m_console.WriteLine();
+    if (plainText)
+        m_console.WriteLine(text(saved ? CorvaneText::kTextSaved : CorvaneText::kTextSaveFailed));
+    else
+        m_console.WriteLine(text(saved ? CorvaneText::kHtmlSaved : CorvaneText::kHtmlSaveFailed));
+    if (saved) m_console.WriteLine(FormatText(CorvaneText::kExportSaved, cl.OutputPath()));
+    CloseDocument();
+    m_exitCode = saved ? ExitOk : ExitJobFailed;
+}
+
+void CCorvaneApp::RunAnalysisJob() {
+    const CKTCommandLineInfo& cl = m_commandLine;
+    m_console.WriteLine(FormatText(CorvaneText::kAnalysingPdf, cl.PdfPath()));
+    if (!OpenDocument(cl.PdfPath())) {
+        m_console.WriteLine(LoadResString(CorvaneRes::IDS_PDF_OPEN_FAILED));
+        StopBatch();
+        return;
+    }
+    const int pageCount = Tallowin::GetPageDataCount();
+    m_console.Write(FormatText(CorvaneText::kTotalPages, pageCount));
+    m_console.Flush();
+    int pageError = 0;
+    for (int i = 0; i < pageCount; ++i) {
+        SetCurrentPage(i, false);
+        PumpMessages();
+        const int result = RecognizePageByAnalysis(false);
+        m_console.Write(FormatText(CorvaneText::kPageDone, i + 1));
+        m_console.Flush();
+        if (result != 0) {
+            m_console.Write(FormatText(CorvaneText::kPageError, result));
+            m_console.Flush();
+            pageError = result;
+            break;
+        }
+    }
+    m_console.WriteLine();
+    if (!m_data.SavePackage(cl.OutputPath())) {
+        MessageBoxById(CorvaneRes::IDS_PACKAGE_SAVE_FAILED);
+        StopBatch();
+        return;
+    }
+    m_console.WriteLine(FormatText(CorvaneText::kPackageSaved, cl.OutputPath()));
+    m_data.modified = 0;
+    CloseDocument();
+    m_exitCode = pageError != 0 ? ExitPageErrors : ExitOk;
+}
+
+bool CCorvaneApp::SaveTextConsole(const QString& path) { return SaveConsoleExport(0, path); }
+
+bool CCorvaneApp::SaveHtmlConsole(const QString& path) { return SaveConsoleExport(1, path); }
+
+bool CCorvaneApp::SaveConsoleExport(int html, const QString& path) {
+    COutputHtml output(html, m_data.text_encoding, path, 1, *this);
+    const bool ok = output.OutputFileConsole(m_console.OutStream());
+    m_console.Flush();
+    // Why it failed, for the console's reader.
+    for (const QString& line : output.GetErrors()) m_console.WriteErrorLine(line);
+    return ok;
+}

@@ -1,0 +1,86 @@
+#include "AppTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include "testsupport/PdfBuilder.h"
+
+// fontconfig keeps a pattern of poppler's font lookup for the process's life.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace apptest {
+
+Sandbox::Sandbox() {
+    for (const char* sub : {"config", "runtime", "tmp", "files"}) QDir(m_root.path()).mkpath(QString::fromLatin1(sub));
+    QFile::setPermissions(runtimeDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QString Sandbox::path(const QString& name) const { return m_root.filePath(QStringLiteral("files/") + name); }
+
+QProcessEnvironment Sandbox::environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
+    env.insert(QStringLiteral("TMPDIR"), tmpDir());
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    return env;
+}
+
+void Sandbox::Install() const {
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configDir()));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir()));
+    qputenv("TMPDIR", QFile::encodeName(tmpDir()));
+}
+
+QString Sandbox::write(const QString& name, const std::string& bytes) const {
+    const QString p = path(name);
+    QFile f(p);
+    if (f.open(QIODevice::WriteOnly)) f.write(bytes.data(), qint64(bytes.size()));
+    return p;
+}
+
+RunResult runCorvane(const Sandbox& sandbox, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessEnvironment(sandbox.environment());
+    process.start(QStringLiteral(CORVANE_EXE), arguments);
+    RunResult result;
+    if (!process.waitForStarted(30000)) return result;
+    process.closeWriteChannel();
+    process.waitForFinished(300000);
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+namespace {
+testsupport::PdfBuilder textBuilder(int pages) {
+    testsupport::PdfBuilder b;
+    b.addFont("F1", testsupport::StandardFont{.baseFont = "Helvetica"});
+    b.addImage("Im1", testsupport::Image{.width = 16, .height = 16});
+    for (int i = 1; i <= pages; ++i) {
+        std::string content = "BT /F1 14 Tf 72 760 Td (Page " + std::to_string(i) +
+                              " begins with a line of text) Tj 0 -20 Td (and goes on with a second one.) Tj ET";
+        if (i == 1) content += " q 200 0 0 150 200 400 cm /Im1 Do Q";
+        b.addPage({.contents = {content}});
+    }
+    return b;
+}
+} // namespace
+
+std::string textPdf(int pages) { return textBuilder(pages).bytes(); }
+
+std::string encryptedPdf(const std::string& user, const std::string& owner) {
+    testsupport::PdfBuilder b = textBuilder(1);
+    b.encrypt({.userPassword = user, .ownerPassword = owner});
+    return b.bytes();
+}
+
+QString readFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    return QString::fromUtf8(f.readAll());
+}
+
+} // namespace apptest

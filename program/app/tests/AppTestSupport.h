@@ -1,0 +1,51 @@
+// Helpers of the application-core tests: a private environment (settings, runtime and
+// temporary folders) for the program and for in-process application objects, runs of the
+// corvane executable, and small PDFs.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace apptest {
+
+// Folders of one test: config/ (XDG_CONFIG_HOME), runtime/ (XDG_RUNTIME_DIR, mode 0700), tmp/
+// (TMPDIR, where work folders go) and files/ for the test's own files. Install() points this
+// process's environment at them.
+class Sandbox {
+public:
+    Sandbox();
+    QString path(const QString& name) const; // in files/
+    QString configDir() const { return m_root.filePath(QStringLiteral("config")); }
+    QString runtimeDir() const { return m_root.filePath(QStringLiteral("runtime")); }
+    QString tmpDir() const { return m_root.filePath(QStringLiteral("tmp")); }
+    QProcessEnvironment environment() const;
+    void Install() const;
+    // Writes bytes to files/name; its path.
+    QString write(const QString& name, const std::string& bytes) const;
+
+private:
+    QTemporaryDir m_root;
+};
+
+struct RunResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the corvane executable with arguments in the sandbox's environment.
+RunResult runCorvane(const Sandbox& sandbox, const QStringList& arguments);
+
+// A PDF of pages pages, each with two lines of Helvetica text and, on page 1, an image.
+std::string textPdf(int pages = 2);
+// The same, encrypted with a user and an owner password.
+std::string encryptedPdf(const std::string& user, const std::string& owner);
+
+QString readFile(const QString& path);
+
+} // namespace apptest

@@ -1,0 +1,213 @@
+// The batch runs of the program: the package job from end to end, passwords, broken input,
+// template jobs, the single-instance guard and the clean-up of the work folder.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLockFile>
+
+#include "AppTestSupport.h"
+#include "corvane/CSingleInstanceLock.h"
+#include "gleaner/CGleanerAppData.h"
+#include "gleaner/CGleanerHost.h"
+#include "qxzip/QXZipReader.h"
+#include "testsupport/PdfDamage.h"
+
+namespace {
+
+using apptest::runCorvane;
+using apptest::Sandbox;
+
+QStringList args(std::initializer_list<QString> list) { return QStringList(list); }
+
+std::vector<std::string> zipEntries(const QString& path) {
+    QXZipNS::QXZipReader zip;
+    std::vector<std::string> names;
+    if (!zip.open(QFile::encodeName(path).toStdString())) return names;
+    for (const auto& e : zip.entries()) names.push_back(e.name);
+    return names;
+}
+
+// Everything the package holds as text, extracted into folder.
+QString packageText(const QString& path, const QString& folder) {
+    QXZipNS::QXZipReader zip;
+    if (!zip.open(QFile::encodeName(path).toStdString()) || !zip.extractAll(QFile::encodeName(folder).toStdString()))
+        return QString();
+    return apptest::readFile(folder + QStringLiteral("/Corvane/main.xml")) +
+           apptest::readFile(folder + QStringLiteral("/Corvane/main.tvor"));
+}
+
+class BatchTest : public ::testing::Test {
+protected:
+    apptest::RunResult analyse(const QString& pdf, const QString& out, const QStringList& extra = {}) {
+        return runCorvane(sandbox, QStringList{QStringLiteral("/D"), pdf, QStringLiteral("/O"), out} + extra);
+    }
+    bool workFoldersGone() const { return QDir(sandbox.tmpDir()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty(); }
+
+    Sandbox sandbox;
+};
+
+TEST_F(BatchTest, EveryPageIsAnalysedAndThePackageLoadsBack) {
+    const QString pdf = sandbox.write(QStringLiteral("report.pdf"), apptest::textPdf(2));
+    const QString out = sandbox.path(QStringLiteral("report.ivor"));
+    const apptest::RunResult r = analyse(pdf, out);
+    ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("ページを解析して認識 %1\n総ページ数 2 ... 1 2 \n認識結果 %2\n").arg(pdf, out));
+    EXPECT_TRUE(workFoldersGone());
+
+    const std::vector<std::string> entries = zipEntries(out);
+    EXPECT_NE(std::find(entries.begin(), entries.end(), "Corvane/main.xml"), entries.end());
+    EXPECT_NE(std::find(entries.begin(), entries.end(), "Corvane/main.pdf"), entries.end());
+
+    Tallowin::CGleanerBasicHost host(sandbox.path(QStringLiteral("settings.ini")));
+    Tallowin::SetGleanerHost(&host);
+    Tallowin::CGleanerAppData& data = host.GetGleanerAppData();
+    ASSERT_TRUE(data.OpenPackage(out));
+    EXPECT_EQ(data.pdf_name, QStringLiteral("report"));
+    ASSERT_EQ(data.gleaner_template.pages.size(), 2);
+    const int dpi = data.gleaner_template.option.text_dpi;
+    for (int i = 0; i < 2; ++i) {
+        const Tallowin::CGleanerPage& page = data.gleaner_template.pages[i];
+        EXPECT_EQ(page.page_width_mm, 210);
+        EXPECT_EQ(page.page_height_mm, 297);
+        ASSERT_GE(page.text_areas.size(), 1) << i;
+        // The text starts one inch from the left edge, 82 points from the top.
+        const Tallowin::GleanerRect& r0 = page.text_areas[0].rect;
+        EXPECT_NEAR(r0.left, 72 * dpi / 72, dpi / 8) << i;
+        EXPECT_LT(r0.top, 100 * dpi / 72) << i;
+        EXPECT_EQ(page.text_areas[0].area_type, 0);
+        int order = 1;
+        for (const auto& a : page.text_areas) EXPECT_EQ(a.output_order, order++);
+        for (const auto& a : page.image_areas) EXPECT_EQ(a.output_order, order++);
+    }
+    // The picture on page 1 (200 x 150 points at 200, 292 from the top) is an image area.
+    const auto& images = data.gleaner_template.pages[0].image_areas;
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_NEAR(images[0].rect.left, 200 * dpi / 72, dpi / 8);
+    EXPECT_NEAR(images[0].rect.right, 400 * dpi / 72, dpi / 8);
+    EXPECT_TRUE(data.gleaner_template.pages[1].image_areas.isEmpty());
+    Tallowin::SetGleanerHost(nullptr);
+}
+
+TEST_F(BatchTest, PasswordsComeFromTheCommandLineAndGoNowhereElse) {
+    const std::string secret = "Owner-Secret-42";
+    const QString pdf = sandbox.write(QStringLiteral("locked.pdf"), apptest::encryptedPdf("User-Secret-7", secret));
+    const QString out = sandbox.path(QStringLiteral("locked.ivor"));
+
+    for (const QStringList& extra : {QStringList{}, QStringList{QStringLiteral("/PASSWORD"), QStringLiteral("wrong")}}) {
+        const apptest::RunResult r = analyse(pdf, out, extra);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, QStringLiteral("ページを解析して認識 %1\nPDF ファイルを開けませんでした。\n").arg(pdf));
+        EXPECT_FALSE(QFile::exists(out));
+        EXPECT_TRUE(workFoldersGone());
+    }
+
+    const apptest::RunResult r = analyse(pdf, out, {QStringLiteral("/PASSWORD"), QString::fromStdString(secret)});
+    ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains(QString::fromStdString(secret)));
+    EXPECT_FALSE(r.err.contains(QString::fromStdString(secret)));
+    const QString text = packageText(out, sandbox.path(QStringLiteral("unpacked")));
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_FALSE(text.contains(QString::fromStdString(secret)));
+    // Nor is it kept in the settings.
+    QDirIterator it(sandbox.configDir(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) EXPECT_FALSE(apptest::readFile(it.next()).contains(QString::fromStdString(secret)));
+
+    // The user password opens the file too: the batch works with what it is given.
+    const apptest::RunResult user = analyse(pdf, sandbox.path(QStringLiteral("user.ivor")),
+                                            {QStringLiteral("/PASSWORD"), QStringLiteral("User-Secret-7")});
+    EXPECT_EQ(user.exitCode, 0);
+}
+
+TEST_F(BatchTest, ABrokenPdfIsReportedAndLeavesTheOutputAlone) {
+    const std::string good = apptest::textPdf(1);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"not a PDF", "this is not a PDF at all"},
+        {"truncated", testsupport::damage::truncated(good, 0.05)},
+        {"old version", [&] {
+             std::string b = good;
+             b.replace(0, 8, "%PDF-1.2");
+             return b;
+         }()},
+    };
+    const QString out = sandbox.path(QStringLiteral("kept.ivor"));
+    for (const Case& c : cases) {
+        // A file the user had at the output path stays as it was.
+        sandbox.write(QStringLiteral("kept.ivor"), "earlier work");
+        const QString pdf = sandbox.write(QStringLiteral("broken.pdf"), c.bytes);
+        const apptest::RunResult r = analyse(pdf, out);
+        EXPECT_EQ(r.exitCode, 1) << c.name;
+        EXPECT_EQ(r.out, QStringLiteral("ページを解析して認識 %1\nPDF ファイルを開けませんでした。\n").arg(pdf)) << c.name;
+        EXPECT_EQ(apptest::readFile(out), QStringLiteral("earlier work")) << c.name;
+        EXPECT_TRUE(workFoldersGone()) << c.name;
+    }
+}
+
+TEST_F(BatchTest, ASecondInstanceIsRefused) {
+    QLockFile first(QDir(sandbox.runtimeDir()).filePath(QStringLiteral("ExtractApplication100")));
+    ASSERT_TRUE(first.tryLock(0));
+    const QString pdf = sandbox.write(QStringLiteral("a.pdf"), apptest::textPdf(1));
+    const apptest::RunResult r = analyse(pdf, sandbox.path(QStringLiteral("a.ivor")));
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.out, QStringLiteral("Corvane は二重起動できません。\n"));
+    EXPECT_FALSE(QFile::exists(sandbox.path(QStringLiteral("a.ivor"))));
+    first.unlock();
+
+    // Once the first one has gone, the next run goes ahead.
+    EXPECT_EQ(runCorvane(sandbox, {QStringLiteral("/V")}).exitCode, 0);
+}
+
+TEST_F(BatchTest, TemplateJobsApplyTheTemplateBeforeExporting) {
+    const QString pdf = sandbox.write(QStringLiteral("doc.pdf"), apptest::textPdf(2));
+    const QString package = sandbox.path(QStringLiteral("doc.ivor"));
+    ASSERT_EQ(analyse(pdf, package).exitCode, 0);
+
+    // A template made from the analysed package.
+    const QString tvor = sandbox.path(QStringLiteral("doc.tvor"));
+    {
+        Tallowin::CGleanerBasicHost host(sandbox.path(QStringLiteral("settings.ini")));
+        Tallowin::SetGleanerHost(&host);
+        ASSERT_TRUE(host.GetGleanerAppData().OpenPackage(package));
+        ASSERT_TRUE(host.GetGleanerAppData().gleaner_template.WriteTemplateXml(tvor));
+        Tallowin::SetGleanerHost(nullptr);
+    }
+
+    const QString broken = sandbox.write(QStringLiteral("broken.tvor"), "<template_option><page");
+    const apptest::RunResult bad = runCorvane(sandbox, {QStringLiteral("/D"), pdf, QStringLiteral("/T"), broken, QStringLiteral("/O"),
+                                                        sandbox.path(QStringLiteral("x.txt")), QStringLiteral("/P"), QStringLiteral("@TEXT")});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.out, QStringLiteral("テンプレートファイルを開けませんでした。\n"));
+
+    const QString text = sandbox.path(QStringLiteral("doc.txt"));
+    const apptest::RunResult r = runCorvane(sandbox, {QStringLiteral("/D"), pdf, QStringLiteral("/T"), tvor, QStringLiteral("/O"), text,
+                                                      QStringLiteral("/P"), QStringLiteral("@TEXT"), QStringLiteral("/TR")});
+    ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("テンプレートファイル %1\nTEXT保存 %2\n総ページ数 2 ... 1 2 \n"
+                                    "TEXTファイルの保存を終了しました。\n保存結果 %3\n")
+                         .arg(tvor, pdf, text));
+    const QString written = apptest::readFile(text);
+    EXPECT_TRUE(written.contains(QStringLiteral("Page 1 begins"))) << written.toStdString();
+    EXPECT_TRUE(written.contains(QStringLiteral("Page 2 begins"))) << written.toStdString();
+
+    const QString html = sandbox.path(QStringLiteral("doc.html"));
+    const apptest::RunResult h = runCorvane(sandbox, {QStringLiteral("/D"), pdf, QStringLiteral("/T"), tvor, QStringLiteral("/O"), html,
+                                                      QStringLiteral("/P")});
+    ASSERT_EQ(h.exitCode, 0) << h.out.toStdString() << h.err.toStdString();
+    EXPECT_TRUE(h.out.contains(QStringLiteral("HTMLファイルの保存を終了しました。\n保存結果 %1\n").arg(html)));
+    EXPECT_TRUE(apptest::readFile(html).contains(QStringLiteral("Page 2 begins")));
+
+    // An output that cannot be written is reported and the job fails.
+    const QString nowhere = sandbox.path(QStringLiteral("missing-folder/doc.txt"));
+    const apptest::RunResult f = runCorvane(sandbox, {QStringLiteral("/D"), pdf, QStringLiteral("/T"), tvor, QStringLiteral("/O"), nowhere,
+                                                      QStringLiteral("/P"), QStringLiteral("@TEXT")});
+    EXPECT_EQ(f.exitCode, 1);
+    EXPECT_TRUE(f.out.endsWith(QStringLiteral("\nTEXTファイルの保存に失敗しました。\n"))) << f.out.toStdString();
+    EXPECT_TRUE(workFoldersGone());
+}
+
+} // namespace

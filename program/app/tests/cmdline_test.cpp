@@ -1,0 +1,194 @@
+// The command line: parsing, the check of the switch combination, and the exact console texts
+// of the version, the usage and the argument error.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "AppTestSupport.h"
+#include "corvane/CCorvaneApp.h"
+#include "corvane/CKTCommandLineInfo.h"
+#include "corvres/AppTexts.h"
+
+namespace {
+
+using Info = CKTCommandLineInfo;
+
+QStringList split(const char* line) { return QString::fromUtf8(line).split(u' ', Qt::SkipEmptyParts); }
+
+const std::string kError = "エラー:指定した引数に誤りがあります。\n";
+const std::string kVersion = "CorvaneCmd\nバージョン情報:Corvane MR1 20241223(143739)\n\n";
+
+std::string usage() {
+    std::string text;
+    for (const QString& line : CorvaneText::UsageLines()) text += line.toStdString() + "\n";
+    return text + "\n";
+}
+
+struct Checked {
+    bool goesOn;
+    std::string out;
+    std::string err;
+    int exitCode;
+    bool commandLineMode;
+};
+
+Checked check(const QStringList& args) {
+    std::ostringstream out, err;
+    CConsole console(out, err);
+    CCorvaneApp app(console);
+    app.ParseCommandLine(args);
+    const bool goesOn = app.CheckCommandLine();
+    return {goesOn, out.str(), err.str(), app.ExitCode(), app.IsCommandLineMode()};
+}
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    void SetUp() override { sandbox.Install(); }
+    apptest::Sandbox sandbox;
+};
+
+TEST_F(CommandLineTest, ParsingRecordsValuesFlagsAndTheFirstError) {
+    struct Case {
+        const char* line;
+        uint32_t flags;
+        int error;
+    };
+    const Case cases[] = {
+        {"/D a.pdf /O b.ivor", Info::FlagPdf | Info::FlagOutput, 0},
+        {"-d a.pdf -o b.ivor", Info::FlagPdf | Info::FlagOutput, 0},
+        {"/D a.pdf /O b.txt /T t.tvor /P @TEXT /TR /TO /TE",
+         Info::FlagPdf | Info::FlagOutput | Info::FlagTemplate | Info::FlagFormat | Info::FlagRepeat |
+             Info::FlagApplyOptions | Info::FlagApplyEdits,
+         0},
+        {"/D a.pdf /PASSWORD pw /O b.ivor", Info::FlagPdf | Info::FlagPassword | Info::FlagOutput, 0},
+        {"/D a.pdf /O b.ivor /TR /TR", Info::FlagPdf | Info::FlagOutput | Info::FlagRepeat, 0},  // repeatable
+        {"/D /O b.ivor", Info::FlagPdf | Info::FlagOutput, Info::ErrorMissingValue},
+        {"/D a.pdf /O", Info::FlagPdf | Info::FlagOutput, Info::ErrorMissingValue},
+        {"/D a.pdf /PASSWORD", Info::FlagPdf | Info::FlagPassword, Info::ErrorMissingValue},
+        {"/D a.pdf /D b.pdf", Info::FlagPdf, Info::ErrorBadUse},
+        {"/D a.pdf /PASSWORD x /PASSWORD y", Info::FlagPdf | Info::FlagPassword, Info::ErrorBadUse},
+        {"/X", 0, Info::ErrorBadSwitch},
+        {"/XYZ a", 0, Info::ErrorBadSwitch},
+        {"/V now", Info::FlagVersion, Info::ErrorBadSwitch},
+        {"/TR yes", Info::FlagRepeat, Info::ErrorBadSwitch},
+        {"/QXCmdLunch /D a.pdf /O b.ivor", Info::FlagLauncher | Info::FlagPdf | Info::FlagOutput, 0},
+        {"/qxcmdlunch /D a.pdf", Info::FlagPdf, Info::ErrorBadSwitch},
+        {"/D a.pdf /QXCmdLunch", Info::FlagPdf, Info::ErrorBadSwitch},
+        {"/QXCmdLunch x /D a.pdf", Info::FlagPdf, Info::ErrorBadSwitch},
+        {"a.pdf", Info::FlagPlain, 0},
+        {"a.pdf b.pdf", Info::FlagPlain, Info::ErrorBadUse},
+        {"a.pdf /D b.pdf", Info::FlagPlain | Info::FlagPdf, Info::ErrorBadUse},
+        {"/D a.pdf b.pdf", Info::FlagPdf | Info::FlagPlain, Info::ErrorBadUse},
+        {"/H /D a.pdf /X", Info::FlagHelp, 0},
+        {"/D a.pdf /?", Info::FlagHelp, 0},
+        {"/X /H", Info::FlagHelp, 0},  // help clears an earlier error
+    };
+    for (const Case& c : cases) {
+        Info info;
+        info.Parse(split(c.line));
+        EXPECT_EQ(info.Flags(), c.flags) << c.line;
+        EXPECT_EQ(info.Error(), c.error) << c.line;
+    }
+
+    Info info;
+    info.Parse(split("/D in.pdf /PASSWORD secret /O out.txt /T t.tvor /P @HTML /TE"));
+    EXPECT_EQ(info.PdfPath(), QStringLiteral("in.pdf"));
+    EXPECT_EQ(info.Password(), QStringLiteral("secret"));
+    EXPECT_EQ(info.OutputPath(), QStringLiteral("out.txt"));
+    EXPECT_EQ(info.TemplatePath(), QStringLiteral("t.tvor"));
+    EXPECT_EQ(info.Format(), QStringLiteral("@HTML"));
+    EXPECT_EQ(info.ApplyEditedTexts(), 1);
+    EXPECT_EQ(info.RepeatTemplate(), 0);
+    EXPECT_EQ(info.FileName(), QStringLiteral("in.pdf"));
+
+    Info plain;
+    plain.Parse(split("Report.IVOR"));
+    EXPECT_EQ(plain.PdfPath(), QStringLiteral("Report.IVOR"));
+    Info text;
+    text.Parse(split("notes.txt"));
+    EXPECT_TRUE(text.PdfPath().isEmpty());
+    EXPECT_EQ(text.FileName(), QStringLiteral("notes.txt"));
+
+    Info format;
+    format.Parse(split("/D a.pdf /O b.html /T t.tvor /P"));
+    EXPECT_TRUE(format.Has(Info::FlagFormat));
+    EXPECT_TRUE(format.Format().isEmpty());
+}
+
+TEST_F(CommandLineTest, CheckAnswersWithTheExactConsoleTexts) {
+    struct Case {
+        const char* line;
+        bool goesOn;
+        const std::string out;
+        const std::string err;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"/D a.pdf /O b.ivor", true, "", "", 0},
+        {"/D a.pdf /O b.whatever", true, "", "", 0},  // the package goes where it is told
+        {"/D a.pdf /O b.ivor /P @JUNK", true, "", "", 0},  // /P is looked at only with /T
+        {"/D a.pdf /O b.txt /T t.tvor /P @TEXT", true, "", "", 0},
+        {"/D a.pdf /O b.HTML /T t.tvor /P @HTML", true, "", "", 0},
+        {"/D a.pdf /O b.html /T t.tvor /P", true, "", "", 0},
+        {"/D a.pdf /O b.txt /T t.tvor /P @TEXT /TR /TO /TE", true, "", "", 0},
+        {"/D a.pdf /O b.txt /T t.tvor /P @text", false, "", kError, 2},
+        {"/D a.pdf /O b.html /T t.tvor /P @TEXT", false, "", kError, 2},
+        {"/D a.pdf /O b.txt /T t.tvor", false, "", kError, 2},
+        {"/D a.pdf /O b.ivor /TR", false, "", kError, 2},
+        {"/D a.pdf /O b.ivor /TO", false, "", kError, 2},
+        {"/D a.pdf", false, "", kError, 2},
+        {"/O b.ivor", false, "", kError, 2},
+        {"/QXCmdLunch", false, "", kError, 2},
+        {"/D /O b.ivor", false, "", kError, 2},
+        {"/X", false, "", kError, 2},
+        {"a.pdf b.pdf", false, "", kError, 2},
+        {"/V", false, kVersion, "", 0},
+        {"/V /X", false, kVersion, "", 0},  // the version whatever the check found
+        {"/H", false, usage(), "", 0},
+        {"/? /D a.pdf /X", false, usage(), "", 0},
+        {"a.pdf", true, "", "", 0},
+        {"", true, "", "", 0},
+    };
+    for (const Case& c : cases) {
+        const Checked r = check(split(c.line));
+        EXPECT_EQ(r.goesOn, c.goesOn) << c.line;
+        EXPECT_EQ(r.out, c.out) << c.line;
+        EXPECT_EQ(r.err, c.err) << c.line;
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.line;
+    }
+}
+
+TEST_F(CommandLineTest, OnlySwitchesSelectTheCommandLineMode) {
+    EXPECT_FALSE(check(split("a.pdf")).commandLineMode);
+    EXPECT_FALSE(check(split("")).commandLineMode);
+    EXPECT_TRUE(check(split("/V")).commandLineMode);
+    EXPECT_TRUE(check(split("/H")).commandLineMode);
+    EXPECT_TRUE(check(split("/QXCmdLunch")).commandLineMode);
+}
+
+TEST_F(CommandLineTest, TheProgramPrintsAndEndsWithItsExitCodes) {
+    const apptest::RunResult version = apptest::runCorvane(sandbox, {QStringLiteral("/V")});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.toStdString(), kVersion);
+
+    const apptest::RunResult help = apptest::runCorvane(sandbox, {QStringLiteral("-h")});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.toStdString(), usage());
+
+    const apptest::RunResult bad = apptest::runCorvane(sandbox, {QStringLiteral("/D"), QStringLiteral("/O"), QStringLiteral("x.ivor")});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_EQ(bad.out.toStdString(), "");
+    EXPECT_EQ(bad.err.toStdString(), kError);
+
+    // Without switches this build has no window to open: it shows how the batch is used.
+    const apptest::RunResult none = apptest::runCorvane(sandbox, {});
+    EXPECT_EQ(none.exitCode, 2);
+    EXPECT_EQ(none.out.toStdString(), usage());
+
+    const apptest::RunResult missing = apptest::runCorvane(
+        sandbox, {QStringLiteral("/D"), sandbox.path(QStringLiteral("absent.pdf")), QStringLiteral("/O"), sandbox.path(QStringLiteral("o.ivor"))});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.out.toStdString(), "PDF ファイルを開けませんでした。");
+}
+
+} // namespace

@@ -1,0 +1,148 @@
+// Reading order of recognised frames: tables of frame layouts and the order they come out in.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "corvane/CSectionProcessing.h"
+
+namespace {
+
+using Tallowin::CGleanerArea;
+using Tallowin::CGleanerPage;
+using Tallowin::GleanerRect;
+
+struct F {
+    const char* name;
+    GleanerRect rect;
+    int vertical = 0;
+};
+
+CGleanerPage page(int tate = 0, const GleanerRect& range = {}, const GleanerRect& exclude = {}) {
+    CGleanerPage p;
+    p.page_width = 1000;
+    p.page_height = 1400;
+    p.tate = tate;
+    if (!range.IsRectEmpty()) {
+        CGleanerArea a;
+        a.area_type = Tallowin::GleanerAreaBorder;
+        a.rect = range;
+        p.range_areas.append(a);
+    }
+    if (!exclude.IsRectEmpty()) {
+        CGleanerArea a;
+        a.area_type = Tallowin::GleanerAreaExclude;
+        a.rect = exclude;
+        p.exclude_areas.append(a);
+    }
+    return p;
+}
+
+std::string order(const CGleanerPage& p, int flow, const std::vector<F>& frames, int* columns = nullptr) {
+    std::vector<CFrameRect> input;
+    for (const F& f : frames) {
+        CFrameRect r(f.vertical, f.rect, 1, 0);
+        r.text = QString::fromLatin1(f.name);
+        input.push_back(r);
+    }
+    CSectionProcessing sp(p, flow);
+    sp.SetOutputOrder(input);
+    if (columns) *columns = sp.ColumnCount();
+    std::string names;
+    for (const CFrameRect& r : sp.OrderedFrames()) names += (names.empty() ? "" : " ") + r.text.toStdString();
+    return names;
+}
+
+// Two columns of two frames each on a horizontal page.
+const F L1{"L1", {50, 100, 450, 300}}, L2{"L2", {50, 350, 450, 600}};
+const F R1{"R1", {550, 100, 950, 300}}, R2{"R2", {550, 350, 950, 600}};
+// Two bands of two vertical frames each.
+const F A{"A", {800, 100, 900, 650}, 1}, B{"B", {600, 100, 700, 650}, 1};
+const F C{"C", {800, 750, 900, 1300}, 1}, D{"D", {600, 750, 700, 1300}, 1};
+
+TEST(ReadingOrder, LayoutsComeOutInReadingOrder) {
+    struct Case {
+        const char* name;
+        CGleanerPage page;
+        int flow;
+        std::vector<F> frames;
+        std::string expected;
+        int columns;
+    };
+    const Case cases[] = {
+        {"two columns, detected", page(), 0, {R2, L2, R1, L1}, "L1 L2 R1 R2", 2},
+        {"a title across both columns comes first", page(), 0,
+         {R1, L1, R2, L2, {"T", {50, 20, 950, 80}}}, "T L1 L2 R1 R2", 2},
+        {"a figure across both columns splits them", page(), 0,
+         {L1, L2, R1, R2, {"Fig", {50, 320, 950, 340}}}, "L1 R1 Fig L2 R2", 2},
+        {"one column as the layout says", page(), 1, {R1, L2, L1, R2}, "L1 R1 L2 R2", 1},
+        {"a frame one unit into the next column is a wide frame", page(), 2,
+         {{"W", {50, 100, 501, 300}}, R1, L2, R2}, "R1 W L2 R2", 2},
+        {"three columns, detected", page(), 0,
+         {{"c1", {50, 100, 330, 600}}, {"c2", {360, 100, 640, 600}}, {"c3", {670, 100, 950, 600}}}, "c1 c2 c3", 3},
+        {"vertical bands are read right to left, top band first", page(1), 0, {D, C, B, A}, "A B C D", 2},
+        {"a heading above vertical text and a footer below it", page(1), 0,
+         {{"Foot", {100, 1350, 900, 1390}}, D, C, B, A, {"Head", {100, 20, 900, 80}}}, "Head A B C D Foot", 2},
+        {"vertical layout from the option whatever the page says", page(0), 5, {D, B, C, A}, "A B C D", 2},
+        {"a frame in no column goes last", page(), 1,
+         {{"V", {960, 50, 990, 600}, 1}, {"L", {50, 100, 450, 300}}}, "L V", 1},
+        {"outside the extraction range, wholly excluded frames are dropped",
+         page(0, {0, 0, 1000, 700}, {500, 0, 1000, 320}), 1,
+         {L1, R1, {"Low", {50, 800, 450, 900}}, {"Part", {520, 300, 950, 400}}}, "L1 Part", 1},
+    };
+    for (const Case& c : cases) {
+        int columns = 0;
+        EXPECT_EQ(order(c.page, c.flow, c.frames, &columns), c.expected) << c.name;
+        EXPECT_EQ(columns, c.columns) << c.name;
+    }
+}
+
+TEST(ReadingOrder, NothingToOrderGivesNothing) {
+    int columns = 0;
+    EXPECT_EQ(order(page(), 0, {}, &columns), "");
+    EXPECT_EQ(columns, 1);
+    // A page too small for its columns still answers.
+    CGleanerPage tiny;
+    tiny.page_width = 2;
+    tiny.page_height = 2;
+    EXPECT_EQ(order(tiny, 3, {{"x", {0, 0, 1, 1}}}), "x");
+    EXPECT_EQ(order(tiny, 8, {{"y", {0, 0, 1, 1}, 1}}), "y");
+}
+
+CFrameRect frame(const GleanerRect& r, int areaType = 0, int vertical = 0, int runs = 1, bool table = false) {
+    CFrameRect f(vertical, r, runs, areaType);
+    f.isTable = table;
+    return f;
+}
+
+TEST(ReadingOrder, NeighbouringFramesOfOneKindMerge) {
+    struct Case {
+        const char* name;
+        std::vector<CFrameRect> frames;
+        size_t count;
+    };
+    const Case cases[] = {
+        {"gap of 6 units at 400 dpi", {frame({100, 100, 200, 150}), frame({206, 100, 300, 150})}, 1},
+        {"gap of 7 units", {frame({100, 100, 200, 150}), frame({207, 100, 300, 150})}, 2},
+        {"gap of 6 units, second one first", {frame({206, 100, 300, 150}), frame({100, 100, 200, 150})}, 1},
+        {"one above the other", {frame({100, 100, 300, 150}), frame({100, 155, 300, 200})}, 1},
+        {"a table never merges", {frame({100, 100, 200, 150}, 0, 0, 0, true), frame({200, 100, 300, 150})}, 2},
+        {"a heading and body text stay apart", {frame({100, 100, 200, 150}, 3), frame({200, 100, 300, 150}, 0)}, 2},
+        {"a chain of three", {frame({0, 0, 10, 10}), frame({30, 0, 40, 10}), frame({15, 0, 25, 10})}, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<CFrameRect> frames = c.frames;
+        CSectionProcessing::MergeFrames(frames, 400);
+        EXPECT_EQ(frames.size(), c.count) << c.name;
+    }
+
+    std::vector<CFrameRect> mixed = {frame({100, 100, 200, 400}, 0, 1, 30), frame({100, 402, 200, 500}, 0, 0, 10)};
+    CSectionProcessing::MergeFrames(mixed, 400);
+    ASSERT_EQ(mixed.size(), 1u);
+    EXPECT_EQ(mixed[0].vertical, 1);
+    EXPECT_EQ(mixed[0].runs, 40);
+    // The later frame's growth is part of the merged box.
+    EXPECT_EQ(mixed[0].rect, GleanerRect(100, 100, 207, 500));
+}
+
+} // namespace

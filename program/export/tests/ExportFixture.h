@@ -1,0 +1,96 @@
+// Exports of a model built in the test, with text services that answer from a table: each
+// area's text by its id, each table cell's text by its rectangle, images as small files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QMap>
+#include <QTemporaryDir>
+
+#include "export/COutputHtml.h"
+#include "export/ExportProgress.h"
+#include "export/ExportServices.h"
+#include "gleaner/CGleanerHost.h"
+#include "gleaner/GleanerAccess.h"
+
+namespace exporttest {
+
+struct AreaText {
+    QString text;
+    QList<Tallowin::GleanerRect> boxes;
+};
+
+// Text with one distinct box per unit, 10 × 10 view pixels side by side along y = row × 20.
+AreaText Boxed(const QString& text, int row = 0);
+
+class FakeServices : public CExportServices {
+public:
+    bool GetAreaText(int page, const Tallowin::CGleanerArea& area, QString& text,
+                     QList<Tallowin::GleanerRect>& boxes, bool applyRange) override;
+    bool ExtractAreaText(int page, int percent, int omitRatio, int overlapRatio, int excludeRatio, int useOcr,
+                         const Tallowin::GleanerRect& rect, QString& text, QList<Tallowin::GleanerRect>& boxes,
+                         bool applyRange, bool applyExclusion) override;
+    bool SaveAreaImage(int page, const Tallowin::CGleanerArea& area, const QString& fileName) override;
+    void ClearPageCache() override { ++clearCalls; }
+    double GetDisplayScale() const override { return scale; }
+
+    QMap<int, AreaText> texts;                  // by area id; a missing id fails
+    std::function<bool(const Tallowin::GleanerRect&, AreaText&)> cells; // table cells
+    bool imagesFail = false;
+    QStringList imageFiles;
+    int clearCalls = 0;
+    double scale = 1.0;
+};
+
+class ScriptedProgress : public CExportProgress {
+public:
+    void SetProgress(int percent, const QString& message) override {
+        percents.append(percent);
+        messages.append(message);
+    }
+    bool IsCancelled() override { return cancelAt >= 0 && percents.size() > cancelAt; }
+    void Begin() override { ++begins; }
+    void End() override { ++ends; }
+
+    QList<int> percents;
+    QStringList messages;
+    int cancelAt = -1; // cancel after this many pages
+    int begins = 0, ends = 0;
+};
+
+class ExportTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Adds pages of 210 × 297 mm at text_dpi.
+    void addPages(int count);
+    Tallowin::CGleanerPage& page(int index) { return Tallowin::GetGleanerTemplate().pages[index]; }
+    // An area of the given type added to its list on page index, with its output order.
+    Tallowin::CGleanerArea& addArea(int pageIndex, int type, Tallowin::GleanerRect rect, int id, int order = -1);
+    Tallowin::CGleanerOption& options() { return Tallowin::GetGleanerOption(); }
+
+    QString out(const QString& name) const { return dir.filePath(QStringLiteral("out/") + name); }
+    // Runs the command-line export into out/<name>; the console text goes to console.
+    bool exportTo(const QString& name, int html, int encoding = 0, int csvEncoding = 1);
+    // The GUI export with progress.
+    bool exportWithProgress(const QString& name, int html, ScriptedProgress& progress, int encoding = 0,
+                            int csvEncoding = 0);
+
+    QTemporaryDir dir;
+    std::unique_ptr<Tallowin::CGleanerBasicHost> host;
+    FakeServices services;
+    std::string console;
+    QStringList errors;
+    QStringList written;
+};
+
+std::string ReadBytes(const QString& path);
+QString ReadUtf8(const QString& path);
+bool Exists(const QString& path);
+
+} // namespace exporttest

@@ -1,0 +1,278 @@
+// The export driver: encodings of every file, the choice and order of areas, page ranges,
+// progress and cancel, file names, and failures that must not pass for success.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "ExportFixture.h"
+#include "export/COutputCsv.h"
+
+using namespace exporttest;
+using Tallowin::GleanerRect;
+
+class DriverTest : public ExportTest {
+protected:
+    void body(int pageIndex, int id, const QString& text, GleanerRect rect, int order) {
+        addArea(pageIndex, 0, rect, id, order);
+        services.texts[id] = Boxed(text);
+    }
+    void table(int pageIndex, int id, const QString& csv) {
+        Tallowin::CGleanerArea& t = addArea(pageIndex, 0, GleanerRect(100, 1000, 900, 1400), id, 50);
+        t.is_table = 1;
+        services.texts[id] = Boxed(csv);
+    }
+};
+
+TEST_F(DriverTest, EncodingsOfTheTextAndCsvFiles) {
+    addPages(1);
+    body(0, 1, QStringLiteral(u"あA"), GleanerRect(100, 100, 900, 200), 1);
+    table(0, 2, QStringLiteral(u"\"表\"\n"));
+    Tallowin::CGleanerArea& image = addArea(0, Tallowin::GleanerAreaImage, GleanerRect(0, 0, 50, 50), 3, 60);
+    image.image_type = 0;
+
+    const std::string utf8Bom = "\xEF\xBB\xBF", le = "\xFF\xFE", be = "\xFE\xFF";
+    const std::string aA8 = "\xE3\x81\x82" "A";
+    const std::string caption8 = "\xE3\x80\x93\xE8\xA1\xA8:csv-001-002.csv:\xE8\xA1\xA8\xE3\x80\x93";
+    struct Case {
+        int html, encoding, csvEncoding;
+        std::string textStart; // the first bytes of the main file
+        std::string csv;       // the table's CSV file
+    } cases[] = {
+        {0, 0, 1, aA8, "\"\xE8\xA1\xA8\"\n"},
+        {0, 0, 0, aA8, utf8Bom + "\"\xE8\xA1\xA8\"\n"},
+        {0, 1, 1, utf8Bom + aA8, utf8Bom + "\"\xE8\xA1\xA8\"\n"},
+        {0, 2, 1, "\x82\xA0" "A", "\"\x95\x5C\"\n"},
+        {0, 3, 1, le + std::string("\x42\x30\x41\x00", 4), le + std::string("\"\x00\x68\x88\"\x00\n\x00", 8)},
+        {0, 4, 1, be + std::string("\x30\x42\x00\x41", 4), be + std::string("\x00\"\x88\x68\x00\"\x00\n", 8)},
+        {0, 4, 0, be + std::string("\x30\x42\x00\x41", 4), le + std::string("\"\x00\x68\x88\"\x00\n\x00", 8)},
+        {0, 9, 0, aA8, "\"\xE8\xA1\xA8\"\n"},
+        {1, 4, 1, "<html>", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.html) + "/" + std::to_string(c.encoding) + "/" + std::to_string(c.csvEncoding));
+        QDir(out("doc_csv")).removeRecursively();
+        ScriptedProgress progress;
+        ASSERT_TRUE(exportWithProgress("doc.out", c.html, progress, c.encoding, c.csvEncoding)) << errors.join("\n").toStdString();
+        const std::string text = ReadBytes(out("doc.out"));
+        EXPECT_EQ(text.substr(0, c.textStart.size()), c.textStart);
+        if (!c.csv.empty()) EXPECT_EQ(ReadBytes(out("doc_csv/csv-001-002.csv")), c.csv);
+        // The summary follows the CSV encoding; check its first bytes.
+        const std::string summary = ReadBytes(out("doc_csv/doc_image_summary.csv"));
+        const std::string summaryStart = c.csv.empty() ? std::string("\"PageNo\"") : c.csv.substr(0, c.csv.size() > 2 && (c.csv[0] == '\xFF' || c.csv[0] == '\xFE') ? 3 : (c.csv[0] == '\xEF' ? 4 : 1));
+        EXPECT_EQ(summary.substr(0, summaryStart.size()), summaryStart);
+    }
+    // The caption line of the text file in Shift_JIS: 〓 is 81 AC, 表 95 5C.
+    ASSERT_TRUE(exportTo("doc.txt", 0, 2));
+    EXPECT_NE(ReadBytes(out("doc.txt")).find("\x81\xAC\x95\x5C:csv-001-002.csv:\x95\x5C\x81\xAC\r\n"), std::string::npos);
+    ASSERT_TRUE(exportTo("doc.txt", 0, 0));
+    EXPECT_NE(ReadBytes(out("doc.txt")).find(caption8), std::string::npos);
+}
+
+TEST_F(DriverTest, CharactersShiftJisLacksBecomeQuestionMarks) {
+    addPages(1);
+    body(0, 1, QStringLiteral(u"a😀é"), GleanerRect(100, 100, 900, 200), 1);
+    ASSERT_TRUE(exportTo("doc.txt", 0, 2));
+    EXPECT_EQ(ReadBytes(out("doc.txt")), "a??\r\n");
+}
+
+TEST_F(DriverTest, AreasInsideTheRangesInOutputOrder) {
+    addPages(1);
+    addArea(0, Tallowin::GleanerAreaBorder, GleanerRect(0, 0, 2000, 2000), 1);
+    addArea(0, Tallowin::GleanerAreaExclude, GleanerRect(0, 0, 1000, 500), 1);
+    body(0, 1, "inside-exclusion", GleanerRect(100, 100, 900, 400), 1);
+    body(0, 2, "straddles-exclusion", GleanerRect(100, 400, 900, 600), 5);
+    body(0, 3, "outside-range", GleanerRect(2100, 100, 2500, 400), 2);
+    body(0, 4, "touches-range", GleanerRect(2000, 700, 2500, 800), 2);
+    body(0, 5, "first", GleanerRect(100, 700, 900, 800), 3);
+    body(0, 6, "same-order-text", GleanerRect(100, 900, 900, 1000), 4);
+    addArea(0, Tallowin::GleanerAreaImage, GleanerRect(100, 1100, 900, 1200), 1, 4);
+    body(0, 7, "last", GleanerRect(100, 1300, 900, 1400), 9);
+    options().break_textarea = 1;
+
+    ASSERT_TRUE(exportTo("doc.html", 1));
+    const QString html = ReadUtf8(out("doc.html"));
+    EXPECT_NE(html.indexOf("<p>first</p>\r\n<p>same-order-text</p>\r\n<img src=\"./doc_image/img-001-001.png\""), -1)
+        << html.toStdString();
+    EXPECT_NE(html.indexOf("/>\r\n<p>straddles-exclusion</p>\r\n<p>last</p>\r\n</body>"), -1) << html.toStdString();
+    EXPECT_EQ(html.indexOf("inside-exclusion"), -1);
+    EXPECT_EQ(html.indexOf("outside-range"), -1);
+    EXPECT_EQ(html.indexOf("touches-range"), -1);
+}
+
+TEST_F(DriverTest, PageRanges) {
+    addPages(3);
+    for (int p = 0; p < 3; ++p) body(p, p + 1, QStringLiteral("page%1").arg(p + 1), GleanerRect(100, 100, 900, 200), 1);
+    options().break_textarea = 1;
+    struct Case {
+        int mode, top, end, current;
+        bool ok;
+        const char* text;
+        const char* console;
+    } cases[] = {
+        {0, 0, 0, 0, true, "page1page2page3\r\n", "1 2 3 "},
+        {1, 0, 0, 1, true, "page2\r\n", "2 "},
+        {2, 2, 3, 0, true, "page2page3\r\n", "2 3 "},
+        {2, 3, 2, 0, true, "", ""},
+        {2, 2, 4, 0, false, nullptr, ""},
+        {2, 0, 1, 0, false, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + ":" + std::to_string(c.top) + "-" + std::to_string(c.end));
+        QFile::remove(out("doc.txt"));
+        options().exp_pageno_mode = c.mode;
+        options().exp_pageno_top = c.top;
+        options().exp_pageno_end = c.end;
+        host->currentPage = c.current;
+        EXPECT_EQ(exportTo("doc.txt", 0), c.ok);
+        EXPECT_EQ(console, c.console);
+        if (c.ok) EXPECT_EQ(ReadBytes(out("doc.txt")), c.text);
+        else EXPECT_FALSE(Exists(out("doc.txt")));
+    }
+    // A range with no page still gives a complete HTML document.
+    options().exp_pageno_mode = 2;
+    options().exp_pageno_top = 3;
+    options().exp_pageno_end = 2;
+    ASSERT_TRUE(exportTo("doc.html", 1));
+    EXPECT_EQ(ReadUtf8(out("doc.html")).toStdString(),
+              "<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\"/>\r\n"
+              "</head>\r\n<body>\r\n</body>\r\n</html>\r\n");
+    EXPECT_FALSE(Exists(out("doc_csv")));
+}
+
+TEST_F(DriverTest, ProgressAndCancel) {
+    addPages(3);
+    for (int p = 0; p < 3; ++p) {
+        body(p, p + 1, "text", GleanerRect(100, 100, 900, 200), 1);
+        addArea(p, Tallowin::GleanerAreaImage, GleanerRect(100, 300, 900, 400), 1, 2);
+    }
+    ScriptedProgress progress;
+    ASSERT_TRUE(exportWithProgress("doc.html", 1, progress));
+    EXPECT_EQ(progress.percents, (QList<int>{0, 50, 100}));
+    EXPECT_EQ(progress.messages.first(), QStringLiteral(u"1 ページ保存中"));
+    EXPECT_EQ(progress.begins, 1);
+    EXPECT_EQ(progress.ends, 1);
+    EXPECT_GE(services.clearCalls, 1);
+    // The image serial starts anew on every page.
+    EXPECT_TRUE(Exists(out("doc_image/img-003-001.png")));
+    const std::string before = ReadBytes(out("doc.html"));
+
+    // A cancelled export leaves the earlier file as it was and writes no summary.
+    QFile::remove(out("doc_csv/doc_image_summary.csv"));
+    ScriptedProgress cancelling;
+    cancelling.cancelAt = 1;
+    EXPECT_FALSE(exportWithProgress("doc.html", 1, cancelling));
+    EXPECT_EQ(cancelling.ends, 1);
+    EXPECT_EQ(ReadBytes(out("doc.html")), before);
+    EXPECT_FALSE(Exists(out("doc_csv/doc_image_summary.csv")));
+    EXPECT_EQ(QDir(out("")).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.html"});
+
+    // Single page: progress 0 naming that page.
+    options().exp_pageno_mode = 1;
+    host->currentPage = 2;
+    ScriptedProgress single;
+    ASSERT_TRUE(exportWithProgress("doc.html", 1, single));
+    EXPECT_EQ(single.percents, QList<int>{0});
+    EXPECT_EQ(single.messages, QStringList{QStringLiteral(u"3 ページ保存中")});
+}
+
+TEST_F(DriverTest, FileNamesFollowTheNamingOptions) {
+    addPages(12);
+    table(11, 3, "\"x\"\n");
+    for (int i = 0; i < 2; ++i) addArea(11, Tallowin::GleanerAreaImage, GleanerRect(100, 100 + 200 * i, 900, 200 + 200 * i), i + 1, i + 1);
+    page(11).image_areas[1].image_type = Tallowin::GleanerImageSvg;
+    options().file_number_digits = 1;
+    options().file_base = QStringLiteral(u"図");
+    options().file_sep1 = QStringLiteral("_");
+    options().file_sep2 = QString();
+    options().file_number_start = 7;
+
+    ASSERT_TRUE(exportTo("my doc#1.v2.html", 1));
+    EXPECT_TRUE(Exists(out(QStringLiteral(u"my doc#1.v2_image/図_127.png"))));
+    EXPECT_TRUE(Exists(out(QStringLiteral(u"my doc#1.v2_image/図_128.svg"))));
+    EXPECT_NE(ReadUtf8(out("my doc#1.v2.html")).indexOf(QStringLiteral(u"src=\"./my%20doc%231.v2_image/図_127.png\"")), -1);
+    EXPECT_TRUE(Exists(out("my doc#1.v2_csv/my doc#1.v2_image_summary.csv")));
+
+    ASSERT_TRUE(exportTo("doc.txt", 0));
+    EXPECT_TRUE(Exists(out("doc_csv/csv_123.csv")));
+    EXPECT_EQ(COutputCsv::TableFileName(Tallowin::CGleanerOption(), 2, -1), QStringLiteral("csv-002--01.csv"));
+}
+
+TEST_F(DriverTest, UnsafeNamingOptionsWriteNothing) {
+    addPages(1);
+    addArea(0, Tallowin::GleanerAreaImage, GleanerRect(100, 100, 900, 200), 1, 1);
+    table(0, 2, "\"x\"\n");
+    for (const QString& base : {QStringLiteral("../../escaped"), QStringLiteral("a/b"), QStringLiteral("x\ny")}) {
+        SCOPED_TRACE(base.toStdString());
+        options().file_base = base;
+        EXPECT_FALSE(exportTo("doc.txt", 0));
+        EXPECT_FALSE(errors.isEmpty());
+    }
+    options().file_base = QStringLiteral("img");
+    options().file_sep1 = QStringLiteral("/");
+    EXPECT_FALSE(exportTo("doc.txt", 0));
+    EXPECT_TRUE(services.imageFiles.isEmpty());
+    EXPECT_EQ(QDir(out("")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{"out", "settings"}));
+}
+
+TEST_F(DriverTest, WriteFailuresAreNeverSuccess) {
+    addPages(1);
+    body(0, 1, "text", GleanerRect(100, 100, 900, 200), 1);
+    QFile old(out("doc.html"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+
+    // An image that cannot be rendered: the export fails and names no missing file.
+    addArea(0, Tallowin::GleanerAreaImage, GleanerRect(100, 300, 900, 400), 1, 2);
+    services.imagesFail = true;
+    EXPECT_FALSE(exportTo("doc.html", 1));
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(ReadUtf8(out("doc.html")).indexOf("<img"), -1);
+    EXPECT_FALSE(Exists(out("doc_csv/doc_image_summary.csv")));
+    services.imagesFail = false;
+
+    // A file where the image folder belongs.
+    QFile blocker(out("doc_image"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_FALSE(exportTo("doc.html", 1));
+    QFile::remove(out("doc_image"));
+
+    // A link where the image folder belongs is not followed out of the output folder.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("elsewhere"));
+    ASSERT_TRUE(QFile::link(dir.filePath("elsewhere"), out("doc_image")));
+    EXPECT_FALSE(exportTo("doc.html", 1));
+    EXPECT_TRUE(QDir(dir.filePath("elsewhere")).isEmpty());
+    QFile::remove(out("doc_image"));
+
+    // A table whose CSV folder cannot be made.
+    table(0, 2, "\"x\"\n");
+    QFile csvBlocker(out("doc_csv"));
+    ASSERT_TRUE(csvBlocker.open(QIODevice::WriteOnly));
+    csvBlocker.close();
+    EXPECT_FALSE(exportTo("doc.txt", 0));
+    EXPECT_EQ(ReadUtf8(out("doc.txt")).indexOf(QStringLiteral(u"〓表")), -1);
+    QFile::remove(out("doc_csv"));
+
+    // An output folder that does not exist.
+    EXPECT_FALSE(exportTo("missing/doc.html", 1));
+    EXPECT_FALSE(Exists(out("missing")));
+
+    EXPECT_TRUE(exportTo("doc.html", 1));
+    EXPECT_TRUE(written.contains(out("doc.html")));
+    EXPECT_TRUE(written.contains(out("doc_image/img-001-001.png")));
+}
+
+TEST_F(DriverTest, AreaTextCheckThroughTheLowLevelCalls) {
+    addPages(1);
+    COutputHtml check(0, 3, out("check.txt"), 1, services);
+    ASSERT_TRUE(check.OpenOutput());
+    QList<Tallowin::CGleanerArea> markers;
+    const AreaText t = Boxed(QStringLiteral(u"検査"));
+    check.WriteTextArea(0, t.text, t.boxes, markers, 0);
+    EXPECT_FALSE(Exists(out("check.txt"))); // not in place before it is closed
+    ASSERT_TRUE(check.CloseOutput());
+    EXPECT_EQ(ReadBytes(out("check.txt")), std::string("\xFF\xFE\x1C\x69\xFB\x67", 6));
+}

@@ -1,0 +1,183 @@
+// Exports of built PDFs through the document services: headings, body text, a ruled table,
+// an image area and a second page; and the program's PDF-XML read back by the PDF-XML reader.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sstream>
+
+#include "DocsvcFixture.h"
+#include "docsvc/AreaImageExporter.h"
+#include "docsvc/AreaTextExtractor.h"
+#include "export/COutputHtml.h"
+#include "export/COutputPdfxml.h"
+#include "export/DocsvcExportServices.h"
+#include "lorvex/QXPDFXMLReader.h"
+
+namespace ts = testsupport;
+using namespace docsvctest;
+using Tallowin::CGleanerArea;
+using Tallowin::GleanerRect;
+
+namespace {
+
+constexpr double kW = 595.2756, kH = 841.8898;
+
+std::string ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+std::string Text(double x, double top, double size, const char* text) {
+    std::ostringstream s;
+    s << "BT /F1 " << size << " Tf " << x << ' ' << kH - top << " Td (" << text << ") Tj ET\n";
+    return s.str();
+}
+
+std::string Utf8(const icu::UnicodeString& s) {
+    std::string out;
+    s.toUTF8String(out);
+    return out;
+}
+
+} // namespace
+
+class PdfExportTest : public DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        ts::PdfBuilder b = helvetica();
+        b.addPage({.mediaBox = ts::Rect{0, 0, kW, kH},
+                   .contents = {Text(100, 80, 20, "Title") + Text(100, 150, 12, "Hello World") +
+                                Text(100, 250, 12, "a") + Text(300, 250, 12, "b") + Text(100, 300, 12, "c") +
+                                Text(300, 300, 12, "<d>") + "1 0 0 rg 100 391.89 100 50 re f\n"}});
+        b.addPage({.mediaBox = ts::Rect{0, 0, kW, kH}, .contents = {Text(100, 100, 12, "Page two")}});
+        open(b.bytes());
+        ASSERT_FALSE(HasFatalFailure());
+
+        add(0, 1, area(90, 55, 300, 90), 1);             // heading 1
+        add(0, 0, area(90, 135, 300, 160), 2);           // body
+        CGleanerArea& table = add(0, 0, area(80, 230, 400, 320), 3);
+        table.is_table = 1;
+        table.table.x = {float(disp(200))};
+        table.table.y = {float(disp(45))};
+        CGleanerArea& image = add(0, 7, area(90, 390, 210, 460), 4);
+        image.image_type = Tallowin::GleanerImagePng;
+        add(1, 0, area(90, 85, 300, 110), 1);
+        ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+    }
+    static GleanerRect area(double x0, double top, double x1, double bottom) {
+        return GleanerRect(disp(x0), disp(top), disp(x1), disp(bottom));
+    }
+    CGleanerArea& add(int page, int type, GleanerRect rect, int order) {
+        CGleanerArea a;
+        a.area_type = type;
+        a.rect = rect;
+        a.output_order = order;
+        QList<CGleanerArea>& list = Tallowin::GetPageData(page).ListForType(type);
+        a.id = int(list.size()) + 1;
+        list.append(a);
+        return list.last();
+    }
+    QString out(const QString& name) const { return dir.filePath("out/" + name); }
+
+    CAreaTextExtractor text{tool, cache, nullptr, [] { return 1.0; }};
+    CAreaImageExporter images{renderer, renderLock};
+    CDocsvcExportServices services{text, images, cache};
+};
+
+TEST_F(PdfExportTest, HtmlExportOfAPageWithEveryKindOfArea) {
+    COutputHtml html(1, 0, out("doc.html"), 1, services);
+    std::ostringstream console;
+    ASSERT_TRUE(html.OutputFileConsole(console)) << html.GetErrors().join("\n").toStdString();
+    EXPECT_EQ(console.str(), "1 2 ");
+    const std::string body = ReadAll(out("doc.html"));
+    EXPECT_NE(body.find("<body>\r\n<h1>Title</h1>\r\n<p>Hello World</p>\r\n"
+                        "<table border=\"1\"><tbody><tr><td>a</td><td>b</td></tr>"
+                        "<tr><td>c</td><td>&lt;d&gt;</td></tr></tbody></table>"
+                        "<img src=\"./doc_image/img-001-001.png\" width=\"160px\" height=\"93px\" />\r\n"
+                        "<p>Page two</p>\r\n</body>"),
+              std::string::npos)
+        << body;
+    const std::string png = ReadAll(out("doc_image/img-001-001.png"));
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1A\n");
+    // 120 × 70 pt at 300 dpi.
+    EXPECT_EQ(ReadAll(out("doc_csv/doc_image_summary.csv")),
+              "\"PageNo\",\"FileName\",\"Width\",\"Height\",\"AltText\"\n\"1\",\"img-001-001.png\",\"500px\",\"292px\",\"\"\n");
+    EXPECT_EQ(cache.Count(), 0);
+}
+
+TEST_F(PdfExportTest, TextExportWithTheTableInItsCsvFile) {
+    COutputHtml txt(0, 1, out("doc.txt"), 1, services);
+    std::ostringstream console;
+    ASSERT_TRUE(txt.OutputFileConsole(console)) << txt.GetErrors().join("\n").toStdString();
+    EXPECT_EQ(QString::fromStdString(ReadAll(out("doc.txt"))),
+              QStringLiteral(u"\uFEFF〓１:Title:１〓\r\nHello World\r\n〓表:csv-001-003.csv:表〓\r\nPage two\r\n"));
+    EXPECT_EQ(ReadAll(out("doc_csv/csv-001-003.csv")), "\xEF\xBB\xBF\"a\",\"b\"\n\"c\",\"<d>\"\n");
+    EXPECT_TRUE(QFileInfo::exists(out("doc_image/img-001-001.png")));
+}
+
+TEST_F(PdfExportTest, ProgramPdfxmlLoadsBackWithTheAreas) {
+    QString catalog, base;
+    {
+        COutputPdfxml pdfxml(services);
+        ASSERT_TRUE(pdfxml.OutputFiles());
+        catalog = pdfxml.GetCatalogPath();
+        base = pdfxml.GetBasePath();
+        EXPECT_TRUE(catalog.startsWith(host->WorkFolder()));
+        EXPECT_EQ(catalog, base + "_catalog.xml");
+
+        QXPDFXMLReaderNS::QXPDFXMLReader reader;
+        reader.loadCatalogXML(icu::UnicodeString::fromUTF8(catalog.toStdString()));
+        const QXPDFXMLReaderNS::QxpDocument& doc = reader.getDocument();
+        ASSERT_EQ(doc.getPageCount(), 2);
+        ASSERT_EQ(doc.getNumberOfPages(), 2);
+        const auto& page1 = doc.getPage(0);
+        EXPECT_NEAR(page1.getWidth(), 595.28, 0.01);
+        EXPECT_NEAR(page1.getHeight(), 841.89, 0.01);
+        ASSERT_EQ(page1.getNumberOfSections(), 1);
+        const auto& section = page1.getSection(0);
+        EXPECT_EQ(Utf8(section.getWritingMode()), "horizontal");
+        EXPECT_EQ(section.getNumberOfSectionColumns(), 1);
+        // Three text areas (heading, body, table); the image area is not written.
+        ASSERT_EQ(section.getNumberOfFrames(), 3);
+
+        const char* expected[] = {"Title", "Hello World", "abc<d>"};
+        int lastOpeNo = 0;
+        for (int f = 0; f < 3; ++f) {
+            const auto& frame = section.getFrame(f);
+            EXPECT_EQ(frame.getFrameType(), QXPDFXMLReaderNS::FrameType(1));
+            ASSERT_EQ(frame.getNumberOfParagraphs(), 1);
+            ASSERT_EQ(frame.getParagraph(0).getNumberOfLines(), 1);
+            const auto& line = frame.getParagraph(0).getLine(0);
+            std::string chars;
+            for (int r = 0; r < line.getNumberOfRuns(); ++r) {
+                const auto& run = line.getRun(r);
+                chars += Utf8(run.getCharacters());
+                EXPECT_EQ(run.getPageNo(), 1);
+                EXPECT_GT(run.getOpeNo(), lastOpeNo);
+                lastOpeNo = run.getOpeNo();
+                EXPECT_EQ(Utf8(run.getSid()), "standard-text");
+                // Each character inside its frame.
+                EXPECT_GE(run.getRect().getL(), frame.getRect().getL() - 1);
+                EXPECT_LE(run.getRect().getR(), frame.getRect().getR() + 1);
+            }
+            EXPECT_EQ(chars, expected[f]);
+        }
+        // The frame box: display units back to points.
+        EXPECT_NEAR(section.getFrame(1).getRect().getL(), 90, 0.2);
+        EXPECT_NEAR(section.getFrame(1).getRect().getB(), 160, 0.2);
+        EXPECT_EQ(section.getFrame(0).getParagraph(0).getLine(0).getRun(0).getZorder(), 1);
+        EXPECT_EQ(section.getFrame(0).getParagraph(0).getLine(0).getRun(4).getZorder(), 5);
+
+        const auto& page2 = doc.getPage(1).getSection(0);
+        ASSERT_EQ(page2.getNumberOfFrames(), 1);
+        EXPECT_EQ(page2.getFrame(0).getParagraph(0).getLine(0).getRun(0).getPageNo(), 2);
+        EXPECT_NEAR(reader.getStyles().getStyleRun(u"standard-text").getFont().getSize(), 10.5, 0.001);
+    }
+    // The files go with the writer.
+    EXPECT_FALSE(QFileInfo::exists(catalog));
+    EXPECT_FALSE(QFileInfo::exists(base + "_style.xml"));
+    EXPECT_FALSE(QFileInfo::exists(base + ".xml"));
+}

@@ -1,0 +1,39 @@
+// The program Corvane. This build runs the command-line batch; started without switches it
+// prints how the batch is used.
+#include <cstring>
+
+#include <QString>
+#include <QStringList>
+
+#include "corvane/CCorvaneApp.h"
+
+namespace {
+
+// The password's bytes in the process's argument block are blanked once read, so that they
+// no longer show in the process list.
+void blankPasswordArgument(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        const char* token = argv[i];
+        if ((token[0] == '/' || token[0] == '-') && ::strcasecmp(token + 1, "password") == 0) {
+            std::memset(argv[i + 1], 'x', std::strlen(argv[i + 1]));
+            ++i;
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    blankPasswordArgument(argc, argv);
+
+    int status = 0;
+    {
+        CCorvaneApp app;
+        app.InitInstance(arguments);
+        arguments.clear();
+        status = app.ExitInstance();
+    }
+    return status;
+}

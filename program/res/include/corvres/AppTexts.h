@@ -1,0 +1,52 @@
+// Fixed texts of the program that have no string-table id: console lines of the batch mode,
+// the usage text, and message texts the application core shows. UTF-8; "%s" and "%d" are
+// filled with FormatText.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace CorvaneText {
+
+// Product and version.
+inline constexpr const char* kProductName = "Corvane";
+inline constexpr const char* kReleaseName = "MR1";
+inline constexpr const char* kBuildStamp = "20241223(143739)";
+inline constexpr const char* kConsoleName = "CorvaneCmd";
+inline constexpr const char* kVersionLabel = "バージョン情報:";
+
+// Start-up.
+inline constexpr const char* kSecondInstance = "は二重起動できません。";
+
+// The batch.
+inline constexpr const char* kAnalysingPdf = "ページを解析して認識 %s";
+inline constexpr const char* kTotalPages = "総ページ数 %d ... ";
+inline constexpr const char* kPageDone = "%d ";
+inline constexpr const char* kPageError = "処理エラー %d ";
+inline constexpr const char* kPackageSaved = "認識結果 %s";
+inline constexpr const char* kSavingText = "TEXT保存 %s";
+inline constexpr const char* kSavingHtml = "HTML保存 %s";
+inline constexpr const char* kTextSaved = "TEXTファイルの保存を終了しました。";
+inline constexpr const char* kTextSaveFailed = "TEXTファイルの保存に失敗しました。";
+inline constexpr const char* kHtmlSaved = "HTMLファイルの保存を終了しました。";
+inline constexpr const char* kHtmlSaveFailed = "HTMLファイルの保存に失敗しました。";
+inline constexpr const char* kExportSaved = "保存結果 %s";
+inline constexpr const char* kTemplateOpenFailed = "テンプレートファイルを開けませんでした。";
+inline constexpr const char* kTemplateFile = "テンプレートファイル %s";
+
+// Documents.
+inline constexpr const char* kUnsupportedVersion = "本製品で使用可能なPDFは、バージョン1.3～2.0形式のPDFファイルです。";
+inline constexpr const char* kOwnerPasswordSet = "このPDFには編集パスワードがかけられています。";
+inline constexpr const char* kPasswordSet = "このPDFにはパスワードがかけられています。";
+inline constexpr const char* kAskSaveChanges = "変更されたデータがあります。保存しますか？";
+inline constexpr const char* kAnalysisFailed = "ページ解析でエラーが発生しました。";
+
+// "Corvane MR1 20241223(143739)".
+QString VersionText();
+// The usage lines of the console mode, without line ends (empty strings are empty lines).
+QStringList UsageLines();
+// format (UTF-8) with each "%s" taking the next string and each "%d" the next number, in order.
+QString FormatText(const char* format, const QString& text);
+QString FormatText(const char* format, long long number);
+
+} // namespace CorvaneText
