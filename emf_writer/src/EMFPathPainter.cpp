@@ -135,60 +135,70 @@ void EMFPathPainter::release(uint32_t object, uint32_t stock) {
     m_canvas.writer().deleteObject(object);
 }
 
-void EMFPathPainter::stroke(const CQXPW_GraphicState& state, double widthFactor, const QXCommonNS::QXColor& color) {
-    const uint32_t pen = selectPen(penFor(state.lineWidth * widthFactor, state.dashArray, colorRefOf(color)));
-    m_canvas.writer().strokePath();
-    release(pen, BLACK_PEN);
-}
-
-void EMFPathPainter::fill(const CQXPW_GraphicState& state, uint32_t fillMode, bool alsoStroke) {
-    QXEmfWriter& w = m_canvas.writer();
-    w.setPolyFillMode(fillMode);
-    const uint32_t pen = alsoStroke ? selectPen(penFor(state.lineWidth, state.dashArray, colorRefOf(state.strokeColor))) : 0;
-    const uint32_t brush = selectBrush(state.fillColor);
-    if (alsoStroke) w.strokeAndFillPath();
-    else w.fillPath();
-    release(brush, WHITE_BRUSH);
-    release(pen, BLACK_PEN);
+bool EMFPathPainter::drawsHairline(const std::vector<CQXPW_Operator>& path) {
+    for (const CQXPW_Operator& op : path)
+        if (op.kind == QXPW_OpRectangle && (std::fabs(op.x2) < 1.0 || std::fabs(op.y2) < 1.0)) return true;
+    return false;
 }
 
 void EMFPathPainter::paint(const CQXPW_Graphic& g) {
     if (!drawsSomething(g.paintType)) return;
-    QXEmfWriter& w = m_canvas.writer();
-    w.beginPath();
-    const bool lineDrawn = replay(g.path);
-    if (closesFirst(g.paintType)) w.closeFigure();
-    w.endPath();
-
     const CQXPW_GraphicState& s = g.state;
+
     // A fill that cannot be shown as such (a hairline, or a pattern) is stroked in the fill
     // colour; an even-odd one a little wider.
-    const bool strokeInstead = lineDrawn || s.fillIsPattern;
+    const bool strokeInstead = drawsHairline(g.path) || s.fillIsPattern;
+    bool filled = true, stroked = true;
+    uint32_t fillMode = ALTERNATE;
+    double widthFactor = 1.0;
+    QXCommonNS::QXColor penColor = s.strokeColor;
     switch (g.paintType) {
     case QXPW_PaintStroke:
-    case QXPW_PaintCloseStroke: stroke(s, 1.0, s.strokeColor); break;
+    case QXPW_PaintCloseStroke: filled = false; break;
     case QXPW_PaintFill:
-        if (strokeInstead) stroke(s, 1.0, s.fillColor);
-        else fill(s, WINDING, false);
-        break;
     case QXPW_PaintEOFill:
-        if (strokeInstead) stroke(s, 1.5, s.fillColor);
-        else fill(s, ALTERNATE, false);
+        fillMode = g.paintType == QXPW_PaintFill ? WINDING : ALTERNATE;
+        if (strokeInstead) {
+            filled = false;
+            penColor = s.fillColor;
+            widthFactor = g.paintType == QXPW_PaintFill ? 1.0 : 1.5;
+        } else {
+            stroked = false;
+        }
         break;
     case QXPW_PaintFillStroke:
-    case QXPW_PaintCloseFillStroke: fill(s, WINDING, true); break;
-    default: fill(s, ALTERNATE, true); break; // even-odd fill and stroke
+    case QXPW_PaintCloseFillStroke: fillMode = WINDING; break;
+    default: break; // even-odd fill and stroke
     }
+
+    // Pens, brushes and the fill mode are chosen before the path opens: some readers take a
+    // path's style from the objects selected when it begins.
+    QXEmfWriter& w = m_canvas.writer();
+    if (filled) w.setPolyFillMode(fillMode);
+    const uint32_t pen =
+        stroked ? selectPen(penFor(s.lineWidth * widthFactor, s.dashArray, colorRefOf(penColor))) : 0;
+    const uint32_t brush = filled ? selectBrush(s.fillColor) : 0;
+
+    w.beginPath();
+    replay(g.path);
+    if (closesFirst(g.paintType)) w.closeFigure();
+    w.endPath();
+    if (filled && stroked) w.strokeAndFillPath();
+    else if (filled) w.fillPath();
+    else w.strokePath();
+
+    release(brush, WHITE_BRUSH);
+    release(pen, BLACK_PEN);
 }
 
 void EMFPathPainter::clip(const std::vector<CQXPW_Clipping>& clips) {
     QXEmfWriter& w = m_canvas.writer();
     for (const CQXPW_Clipping& c : clips) {
         if (c.kind != QXPW_ClipNonZero && c.kind != QXPW_ClipEvenOdd) continue;
+        w.setPolyFillMode(c.kind == QXPW_ClipEvenOdd ? ALTERNATE : WINDING);
         w.beginPath();
         replay(c.path);
         w.endPath();
-        w.setPolyFillMode(c.kind == QXPW_ClipEvenOdd ? ALTERNATE : WINDING);
         w.selectClipPath(RGN_AND);
     }
 }

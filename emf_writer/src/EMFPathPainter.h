@@ -30,9 +30,9 @@ public:
     QXEMFNS::QXEmfPen penFor(double lineWidth, const std::vector<double>& dashes, uint32_t colorRef) const;
 
 private:
+    // True when `path` holds a rectangle thinner than 1 pt, which replay draws as a line.
+    static bool drawsHairline(const std::vector<CQXPW_Operator>& path);
     void flushCurves();
-    void stroke(const CQXPW_GraphicState& state, double widthFactor, const QXCommonNS::QXColor& color);
-    void fill(const CQXPW_GraphicState& state, uint32_t fillMode, bool alsoStroke);
     uint32_t selectPen(const QXEMFNS::QXEmfPen& pen);
     uint32_t selectBrush(const QXCommonNS::QXColor& color);
     void release(uint32_t object, uint32_t stock);

@@ -93,8 +93,10 @@ TEST(EMFCreate, StrokedPathBecomesScaledDevicePointsInARealSizeFrame) {
                                                  op(QXPW_OpCurveTo, 150, 80, 150, 100, 144, 144)});
     const Drawn d = drawAndRead([&](CEMFCreate& e) { return e.outPutGraphics(&g, {}); });
     EXPECT_TRUE(d.drawResult);
-    EXPECT_EQ(d.types, (std::vector<uint32_t>{EMR_BEGINPATH, EMR_MOVETOEX, EMR_LINETO, EMR_POLYBEZIERTO16, EMR_ENDPATH,
-                                              EMR_EXTCREATEPEN, EMR_SELECTOBJECT, EMR_STROKEPATH, EMR_SELECTOBJECT,
+    // The pen is selected before the path opens: some readers (Inkscape) style a path by the
+    // objects selected when it begins.
+    EXPECT_EQ(d.types, (std::vector<uint32_t>{EMR_EXTCREATEPEN, EMR_SELECTOBJECT, EMR_BEGINPATH, EMR_MOVETOEX, EMR_LINETO,
+                                              EMR_POLYBEZIERTO16, EMR_ENDPATH, EMR_STROKEPATH, EMR_SELECTOBJECT,
                                               EMR_DELETEOBJECT}));
     EXPECT_EQ(allPoints(d.reader), (std::vector<QXEmfPoint>{{960, 960}, {1920, 960}, {2000, 1066}, {2000, 1333}, {1920, 1920}}));
     const QXEmfPen pen = *d.reader.pen(d.reader.recordsOfType(EMR_EXTCREATEPEN)[0]);
@@ -230,10 +232,10 @@ TEST(EMFCreate, ClippingsAreIntersectedWithTheirOwnFillRuleInsideOneSavedState) 
                                                clipBox(3, 0, 0, 5, 5)}; // unknown kind: skipped
     const Drawn d = drawAndRead([&](CEMFCreate& e) { return e.outPutGraphics(&g, clips); });
     const std::vector<uint32_t> clipPart(d.types.begin(), d.types.begin() + 18);
-    EXPECT_EQ(clipPart, (std::vector<uint32_t>{EMR_SAVEDC, EMR_BEGINPATH, EMR_MOVETOEX, EMR_LINETO, EMR_LINETO, EMR_LINETO,
-                                               EMR_CLOSEFIGURE, EMR_ENDPATH, EMR_SETPOLYFILLMODE, EMR_SELECTCLIPPATH,
-                                               EMR_BEGINPATH, EMR_MOVETOEX, EMR_LINETO, EMR_LINETO, EMR_LINETO,
-                                               EMR_CLOSEFIGURE, EMR_ENDPATH, EMR_SETPOLYFILLMODE}));
+    EXPECT_EQ(clipPart, (std::vector<uint32_t>{EMR_SAVEDC, EMR_SETPOLYFILLMODE, EMR_BEGINPATH, EMR_MOVETOEX, EMR_LINETO,
+                                               EMR_LINETO, EMR_LINETO, EMR_CLOSEFIGURE, EMR_ENDPATH, EMR_SELECTCLIPPATH,
+                                               EMR_SETPOLYFILLMODE, EMR_BEGINPATH, EMR_MOVETOEX, EMR_LINETO, EMR_LINETO,
+                                               EMR_LINETO, EMR_CLOSEFIGURE, EMR_ENDPATH}));
     EXPECT_EQ(d.types.back(), EMR_RESTOREDC);
     const auto modes = d.reader.recordsOfType(EMR_SETPOLYFILLMODE);
     EXPECT_EQ(d.reader.u32(modes[0], 8), WINDING);
@@ -595,6 +597,17 @@ TEST(EMFCreate, FigureWithEveryKindOfRecordIsAValidMetafile) {
     EXPECT_FALSE(h.bounds.isEmpty());
     for (const QXEmfRecord& r : d.reader.records()) EXPECT_EQ(r.size % 4, 0u);
     EXPECT_EQ(count(d.types, EMR_SAVEDC), count(d.types, EMR_RESTOREDC));
+    // Every pen, brush and fill mode is chosen outside a path bracket, where every reader
+    // takes it for the path that follows.
+    bool inPath = false;
+    for (uint32_t t : d.types) {
+        if (t == EMR_BEGINPATH) inPath = true;
+        if (t == EMR_ENDPATH) inPath = false;
+        if (inPath)
+            EXPECT_TRUE(t != EMR_EXTCREATEPEN && t != EMR_CREATEBRUSHINDIRECT && t != EMR_SELECTOBJECT &&
+                        t != EMR_SETPOLYFILLMODE)
+                << t;
+    }
 }
 
 // --- image formats ---
