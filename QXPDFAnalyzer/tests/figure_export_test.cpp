@@ -64,10 +64,14 @@ double Num(const std::string& s)
     return std::stod(s);
 }
 
-// A PNG signature with a header chunk: enough for the figure writers to know the format.
+// A whole 1 x 1 PNG (one green pixel), which the SVG writer embeds and the EMF writer decodes.
 std::vector<unsigned char> PngBytes()
 {
-    return {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 1, 0, 0, 0, 1, 8, 2};
+    return {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00,
+            0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x90, 0x77, 0x53, 0xde, 0x00,
+            0x00, 0x00, 0x0c, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0x00, 0x00, 0x03, 0x01,
+            0x01, 0x00, 0xc9, 0xfe, 0x92, 0xef, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60,
+            0x82};
 }
 
 CQXPW_Clipping RectClip(double x, double y, double w, double h, int kind = QXPW_ClipNonZero)
@@ -393,7 +397,9 @@ TEST(FigureExport, DrawingsOnTablesAndAroundTextsAreLeftToThem)
     ASSERT_TRUE(f.t.page.ExportFigures());
     const auto figures = f.Figures();
     ASSERT_EQ(figures.size(), 1u);
-    EXPECT_DOUBLE_EQ(figures[0].y0, 599.5);
+    // The lone rule, 1 pt thick, in a figure 2 pt high about its middle.
+    EXPECT_DOUBLE_EQ(figures[0].y0, 599);
+    EXPECT_DOUBLE_EQ(figures[0].y1, 601);
 
     // A table found from drawn lines alone also keeps what lies up to 25 pt beside it.
     FigurePage g;

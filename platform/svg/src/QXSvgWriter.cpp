@@ -188,8 +188,10 @@ bool QXSvgWriter::beginGroup(const QXSvgMatrix& m, double opacity)
                 t += ' ';
             // Scale and rotation need more precision than coordinates; to_chars ignores the
             // process locale, which a GUI may have set.
+            // A negated zero (from mirroring a matrix) is written as plain 0.
+            const double value = v == 0 ? 0.0 : v;
             char buf[40];
-            auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 10);
+            auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 10);
             t.append(buf, ec == std::errc() ? end : buf);
         }
         t += ')';

@@ -217,7 +217,9 @@ TEST(SvgWriter, GroupsCarryTransformsAndOpacityAndStayBalanced)
 {
     const std::string text = Draw(100, 100, [](QXSvgWriter& w) {
         EXPECT_TRUE(w.beginGroup(QXSvgMatrix{0, 1, -1, 0, 50, 10}, 0.5));
-        EXPECT_TRUE(w.beginGroup()); // identity: no attributes
+        EXPECT_TRUE(w.beginGroup());
+        EXPECT_TRUE(w.beginGroup(QXSvgMatrix{2, -0.0, -0.0, 3, -0.0, 4}));
+        EXPECT_TRUE(w.endGroup()); // identity: no attributes
         EXPECT_TRUE(w.pushState());
         EXPECT_FALSE(w.endGroup()) << "a group outside the state level cannot be ended inside it";
     }, false);
@@ -225,6 +227,8 @@ TEST(SvgWriter, GroupsCarryTransformsAndOpacityAndStayBalanced)
     const std::string ok = Draw(100, 100, [](QXSvgWriter& w) {
         EXPECT_TRUE(w.beginGroup(QXSvgMatrix{0, 1, -1, 0, 50, 10}, 0.5));
         EXPECT_TRUE(w.beginGroup());
+        EXPECT_TRUE(w.beginGroup(QXSvgMatrix{2, -0.0, -0.0, 3, -0.0, 4}));
+        EXPECT_TRUE(w.endGroup());
         EXPECT_TRUE(w.drawRect(0, 0, 1, 1, QXSvgPaint::filled(0)));
         EXPECT_TRUE(w.endGroup());
         // left open: finish closes it
@@ -234,6 +238,7 @@ TEST(SvgWriter, GroupsCarryTransformsAndOpacityAndStayBalanced)
     EXPECT_EQ(svg.str("/s:svg/s:g/@transform"), "matrix(0 1 -1 0 50 10)");
     EXPECT_EQ(svg.str("/s:svg/s:g/@opacity"), "0.5");
     EXPECT_EQ(svg.count("/s:svg/s:g/s:g/@*"), 0);
+    EXPECT_EQ(svg.str("/s:svg/s:g/s:g/s:g/@transform"), "matrix(2 0 0 3 0 4)") << "no negated zeros";
 
     std::ostringstream out;
     QXSvgWriter w;
