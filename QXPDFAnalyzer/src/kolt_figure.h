@@ -40,10 +40,17 @@ KOLT_Box KOLT_GraphicFigureBox(const CQXPW_Graphic& graphic, double pageWidth, d
 // drawing to stand in and the figure's frame matches the file.
 KOLT_Box KOLT_RoomyFigureBox(KOLT_Box box);
 
-// The part of an image its clipping paths leave visible, within the page.
+// The part of an image its clipping paths leave visible, within the page; empty (no width or
+// no height) when nothing of it shows.
 KOLT_Box KOLT_ClippedImageBox(const CQXPW_Image& image, double pageWidth, double pageHeight);
 
-// The graphic records of the region members that are graphics of the page, in member order.
+// Whether every point of the path (and of its clipping paths) is a finite number and there is
+// something to draw.
+bool KOLT_IsFinitePath(const std::vector<CQXPW_Operator>& operators);
+bool KOLT_IsDrawableGraphic(const CQXPW_Graphic& graphic);
+
+// The graphic records of the region members that are graphics of the page, in member order,
+// each once.
 std::vector<const CQXPW_Graphic*> KOLT_RegionGraphics(const CKOLT_Page& page,
                                                       const std::vector<KOLT_RegionMember>& members);
 

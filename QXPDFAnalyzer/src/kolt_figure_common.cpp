@@ -2,6 +2,7 @@
 // figures on the page, and which images can be drawn.
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include <qxsvg/QXSvgImage.h>
 
@@ -98,15 +99,39 @@ KOLT_Box KOLT_ClippedImageBox(const CQXPW_Image& image, double pageWidth, double
     b.y0 = std::max(b.y0, 0.0);
     b.x1 = std::min(b.x1, pageWidth);
     b.y1 = std::min(b.y1, pageHeight);
-    return Ordered(b);
+    // Clips that leave nothing of the image (or the page) make an empty box where they cross,
+    // never the gap between them.
+    b.x1 = std::max(b.x1, b.x0);
+    b.y1 = std::max(b.y1, b.y0);
+    return b;
+}
+
+bool KOLT_IsFinitePath(const std::vector<CQXPW_Operator>& operators)
+{
+    return std::all_of(operators.begin(), operators.end(), [](const CQXPW_Operator& op) {
+        for (double v : {op.x1, op.y1, op.x2, op.y2, op.x3, op.y3})
+            if (!std::isfinite(v))
+                return false;
+        return true;
+    });
+}
+
+bool KOLT_IsDrawableGraphic(const CQXPW_Graphic& graphic)
+{
+    return !graphic.path.empty() && KOLT_IsFinitePath(graphic.path) &&
+           std::all_of(graphic.clips.begin(), graphic.clips.end(),
+                       [](const CQXPW_Clipping& c) { return KOLT_IsFinitePath(c.path); });
 }
 
 std::vector<const CQXPW_Graphic*> KOLT_RegionGraphics(const CKOLT_Page& page,
                                                       const std::vector<KOLT_RegionMember>& members)
 {
     std::vector<const CQXPW_Graphic*> out;
+    // A path that draws several sides of a table's cells is a member once per side: it is
+    // drawn once.
+    std::set<int> seen;
     for (const KOLT_RegionMember& m : members) {
-        if (m.kind != KOLT_KIND_GRAPHIC)
+        if (m.kind != KOLT_KIND_GRAPHIC || !seen.insert(m.id).second)
             continue;
         auto it = page.graphics.find(m.id);
         if (it != page.graphics.end() && it->second)

@@ -12,8 +12,10 @@ namespace {
 // Whether the path bounds lie on the page widened by 3 pt.
 bool OnPage(const CQXPW_Graphic& g, double pageWidth, double pageHeight)
 {
-    KOLT_Box b = KOLT_GetGraphicBounds(g, pageWidth, pageHeight);
-    return !g.path.empty() && b.x0 <= b.x1 && b.y0 <= b.y1 && b.x0 >= -3 && b.y0 >= -3 && b.x1 <= pageWidth + 3 &&
+    if (!KOLT_IsDrawableGraphic(g))
+        return false;
+    const KOLT_Box b = KOLT_GetGraphicBounds(g, pageWidth, pageHeight);
+    return b.x0 <= b.x1 && b.y0 <= b.y1 && b.x0 >= -3 && b.y0 >= -3 && b.x1 <= pageWidth + 3 &&
            b.y1 <= pageHeight + 3;
 }
 

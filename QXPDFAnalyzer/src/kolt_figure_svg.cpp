@@ -155,7 +155,7 @@ KOLT_FigureWrite KOLT_WriteGraphicSvg(const icu::UnicodeString& path, const CQXP
                                       double pageHeight, KOLT_Box& box)
 {
     box = KOLT_GraphicFigureBox(graphic, pageWidth, pageHeight);
-    if (graphic.path.empty() || box == KOLT_Box{})
+    if (!KOLT_IsDrawableGraphic(graphic) || box == KOLT_Box{})
         return KOLT_FigureWrite::Skipped;
     box = KOLT_RoomyFigureBox(box);
     QXSvgWriter w;
@@ -165,20 +165,20 @@ KOLT_FigureWrite KOLT_WriteGraphicSvg(const icu::UnicodeString& path, const CQXP
 KOLT_FigureWrite KOLT_WriteRegionSvg(const icu::UnicodeString& path, const std::vector<const CQXPW_Graphic*>& graphics,
                                      double pageWidth, double pageHeight, KOLT_Box& box)
 {
-    bool any = false;
+    std::vector<const CQXPW_Graphic*> drawn;
     for (const CQXPW_Graphic* g : graphics) {
         const KOLT_Box b = KOLT_GraphicFigureBox(*g, pageWidth, pageHeight);
-        if (g->path.empty() || b == KOLT_Box{})
+        if (!KOLT_IsDrawableGraphic(*g) || b == KOLT_Box{})
             continue;
-        box = any ? KOLT_BoxUnion(box, b) : b;
-        any = true;
+        box = drawn.empty() ? b : KOLT_BoxUnion(box, b);
+        drawn.push_back(g);
     }
-    if (!any)
+    if (drawn.empty())
         return KOLT_FigureWrite::Skipped;
     box = KOLT_RoomyFigureBox(box);
     QXSvgWriter w;
     bool ok = Open(w, path, box);
-    for (const CQXPW_Graphic* g : graphics)
+    for (const CQXPW_Graphic* g : drawn)
         ok = ok && DrawGraphic(w, *g, box.x0, box.y0);
     return Done(ok && w.finish());
 }

@@ -4,6 +4,7 @@
 // frame.
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "kolt_error.h"
 #include "kolt_figure.h"
@@ -110,8 +111,9 @@ bool CKOLT_Page::ExportRegionFigure(const KOLT_Box& box, const std::vector<KOLT_
     if (drawn.empty())
         return true;
     FigureObject f;
+    std::set<int> seen;
     for (const KOLT_RegionMember& m : members) {
-        if (m.kind != KOLT_KIND_GRAPHIC)
+        if (m.kind != KOLT_KIND_GRAPHIC || !seen.insert(m.id).second)
             continue;
         auto it = graphics.find(m.id);
         if (it == graphics.end() || !it->second)
@@ -138,6 +140,10 @@ bool CKOLT_Page::ExportImageFigure(const CQXPW_Image& image)
 {
     if (!context || !KOLT_IsDrawableImage(image))
         return false;
+    // Clipped away altogether: the page shows nothing of it, so it is no image of the page.
+    const KOLT_Box visible = KOLT_ClippedImageBox(image, width, height);
+    if (visible.x1 <= visible.x0 || visible.y1 <= visible.y0)
+        return true;
     const bool emf = UsesEmf(*this);
     KOLT_FigureFile file;
     if (!KOLT_RegisterFigure(*context, emf ? KOLT_FILE_EMF : KOLT_FILE_SVG, file))
@@ -147,7 +153,7 @@ bool CKOLT_Page::ExportImageFigure(const CQXPW_Image& image)
     f.fileIndex = file.index;
     f.memberIds = {-1};
     f.image = true;
-    f.box = KOLT_ClippedImageBox(image, width, height);
+    f.box = visible;
     KOLT_Box drawnBox;
     const KOLT_FigureWrite written =
         emf ? KOLT_WriteImageEmf(file.path, image) : KOLT_WriteImageSvg(file.path, image, width, height, drawnBox);
@@ -157,8 +163,9 @@ bool CKOLT_Page::ExportImageFigure(const CQXPW_Image& image)
         return false;
     if (!emf)
         f.box = drawnBox;
-    // A figure over most of the page sorts before everything else.
-    const bool wholePage = f.box.x1 - f.box.x0 >= width * 2 / 3 && f.box.y1 - f.box.y0 >= height * 2 / 3;
+    // An EMF figure over most of the page sorts before everything else.
+    const bool wholePage =
+        emf && f.box.x1 - f.box.x0 >= width * 2 / 3 && f.box.y1 - f.box.y0 >= height * 2 / 3;
     AddFigureObject(*this, f,
                     wholePage ? KOLT_ObjectKey::FromWholePageFigure(context->NextWholePageFigureKey())
                               : SerialKey(*this));

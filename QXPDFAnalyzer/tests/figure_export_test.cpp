@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -203,6 +204,41 @@ TEST(FigureExport, TinyRegionsAreSkipped)
     EXPECT_EQ(f.FileCount(), 0u);
 }
 
+TEST(FigureExport, RegionDrawsEachGraphicOnceAndLeavesOutBrokenPaths)
+{
+    for (int options : {0, int(KOLT_OPT_EMF_FIGURES)}) {
+        FigurePage f(options);
+        f.t.Bar(100, 100, 50, 50); // 0
+        CQXPW_Graphic broken = MakeRect(120, 120, 10, 10, QXPW_PaintFill);
+        broken.path[0].x2 = std::nan("");
+        f.t.page.AddGraphic(broken); // 1
+        f.t.Bar(160, 100, 20, 20); // 2
+        // A grid path is a member once per cell side it draws.
+        const std::vector<KOLT_RegionMember> members = {
+            {0, KOLT_KIND_GRAPHIC}, {1, KOLT_KIND_GRAPHIC}, {0, KOLT_KIND_GRAPHIC}, {2, KOLT_KIND_GRAPHIC}};
+        ASSERT_TRUE(f.t.page.ExportRegionFigure(KOLT_Box{100, 100, 180, 150}, members)) << options;
+        const auto figures = f.Figures();
+        ASSERT_EQ(figures.size(), 1u) << options;
+        EXPECT_EQ(figures[0].memberIds, (std::vector<int>{0, 1, 2}));
+        EXPECT_EQ(figures[0].GetBox(), (KOLT_Box{100, 100, 180, 150}));
+        if (!options) {
+            SvgProbe svg(f.FileOf(figures[0]));
+            ASSERT_TRUE(svg.parsed());
+            EXPECT_EQ(svg.count("//s:path"), 2);
+        }
+    }
+    // A lone graphic with a point that is no number makes no figure and no failure.
+    for (int options : {0, int(KOLT_OPT_EMF_FIGURES)}) {
+        FigurePage f(options);
+        CQXPW_Graphic broken = MakeRect(120, 120, 10, 10, QXPW_PaintFill);
+        broken.clips = {RectClip(0, 0, std::numeric_limits<double>::infinity(), 10)};
+        f.t.page.AddGraphic(broken);
+        EXPECT_TRUE(f.t.page.ExportFigures()) << options;
+        EXPECT_TRUE(f.Figures().empty());
+        EXPECT_EQ(f.FileCount(), 0u);
+    }
+}
+
 TEST(FigureExport, ThinRuleGetsARoomyCentredFigure)
 {
     for (double lineWidth : {0.0, 4.0}) {
@@ -367,18 +403,42 @@ TEST(FigureExport, ImagesOfNoKnownFormatStayRasterImages)
 
 TEST(FigureExport, WholePageEmfImageSortsFirst)
 {
+    // Two thirds of the page in both directions (595 x 842): 396.67 x 561.33.
     for (int options : {int(KOLT_OPT_EMF_FIGURES), 0}) {
         FigurePage f(options);
         const std::vector<unsigned char> png = PngBytes();
-        ASSERT_TRUE(f.t.page.ExportImageFigure(UprightImage(10, 10, 500, 700, png)));
         ASSERT_TRUE(f.t.page.ExportImageFigure(UprightImage(10, 10, 300, 700, png)));
+        ASSERT_TRUE(f.t.page.ExportImageFigure(UprightImage(10, 10, 400, 570, png)));
         ASSERT_EQ(f.t.page.pageObjects.size(), 2u);
-        const auto& [first, big] = *f.t.page.pageObjects.begin();
-        EXPECT_EQ(first.band, KOLT_ObjectKey::WholePageFigure);
-        EXPECT_EQ(first.number, -30000);
-        EXPECT_DOUBLE_EQ(big.x1, 510);
-        EXPECT_EQ(f.t.page.pageObjects.rbegin()->first.band, KOLT_ObjectKey::Serial);
-        EXPECT_EQ(big.kind, options ? KOLT_PO_EMF_FIGURE : KOLT_PO_SVG_FIGURE);
+        const auto& [first, firstObject] = *f.t.page.pageObjects.begin();
+        const auto& [last, lastObject] = *f.t.page.pageObjects.rbegin();
+        EXPECT_EQ(lastObject.kind, options ? KOLT_PO_EMF_FIGURE : KOLT_PO_SVG_FIGURE);
+        if (options) {
+            EXPECT_EQ(first.band, KOLT_ObjectKey::WholePageFigure);
+            EXPECT_EQ(first.number, -30000);
+            EXPECT_DOUBLE_EQ(firstObject.x1, 410) << "the big image comes first";
+            EXPECT_EQ(last.band, KOLT_ObjectKey::Serial);
+        } else {
+            // SVG figures keep the order in which the page draws them.
+            EXPECT_EQ(first.band, KOLT_ObjectKey::Serial);
+            EXPECT_EQ(last.band, KOLT_ObjectKey::Serial);
+            EXPECT_DOUBLE_EQ(lastObject.x1, 410);
+        }
+    }
+}
+
+TEST(FigureExport, ImageClippedAwayLeavesNothing)
+{
+    for (int options : {0, int(KOLT_OPT_EMF_FIGURES)}) {
+        FigurePage f(options);
+        const std::vector<unsigned char> png = PngBytes();
+        CQXPW_Image im = UprightImage(100, 200, 200, 100, png);
+        im.clips = {RectClip(400, 500, 50, 50)};
+        EXPECT_EQ(KOLT_ClippedImageBox(im, 595, 842).x1 - KOLT_ClippedImageBox(im, 595, 842).x0, 0)
+            << "no box between the image and its clip";
+        EXPECT_TRUE(f.t.page.ExportImageFigure(im)) << "taken: no raster file of it either";
+        EXPECT_TRUE(f.Figures().empty());
+        EXPECT_EQ(f.FileCount(), 0u);
     }
 }
 
