@@ -132,7 +132,16 @@ bool COutputHtml::Run(CExportProgress* progress, std::ostream* console) {
         ok = false;
     }
 
-    if (ok) {
+    // The summary first and the main file last: the main file replaces an older one only when
+    // every file of the export was written.
+    if (ok && m_errors.isEmpty() && !m_imageSummary.isEmpty()) {
+        COutputCsv summary(m_encoding, 0, 0, m_outputPath, csvEncoding);
+        if (summary.OutputFile(QString::fromUtf16(kSummaryHeader) + m_imageSummary, true) == COutputCsv::Written)
+            m_written.append(summary.GetFilePath());
+        else
+            Fail(QStringLiteral("The image summary %1 could not be written.").arg(summary.GetFilePath()));
+    }
+    if (ok && m_errors.isEmpty()) {
         if (CloseOutput()) {
             m_written.append(m_outputPath);
         } else {
@@ -143,13 +152,6 @@ bool COutputHtml::Run(CExportProgress* progress, std::ostream* console) {
         AbandonOutput();
     }
 
-    if (ok && !m_imageSummary.isEmpty()) {
-        COutputCsv summary(m_encoding, 0, 0, m_outputPath, csvEncoding);
-        if (summary.OutputFile(QString::fromUtf16(kSummaryHeader) + m_imageSummary, true) == COutputCsv::Written)
-            m_written.insert(m_written.size() - 1, summary.GetFilePath());
-        else
-            Fail(QStringLiteral("The image summary %1 could not be written.").arg(summary.GetFilePath()));
-    }
     if (progress) progress->End();
     m_services.ClearPageCache();
     return ok && m_errors.isEmpty();

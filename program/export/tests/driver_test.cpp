@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "ExportFixture.h"
 #include "export/COutputCsv.h"
@@ -34,20 +35,27 @@ TEST_F(DriverTest, EncodingsOfTheTextAndCsvFiles) {
     const std::string utf8Bom = "\xEF\xBB\xBF", le = "\xFF\xFE", be = "\xFE\xFF";
     const std::string aA8 = "\xE3\x81\x82" "A";
     const std::string caption8 = "\xE3\x80\x93\xE8\xA1\xA8:csv-001-002.csv:\xE8\xA1\xA8\xE3\x80\x93";
+    // The summary takes the CSV encoding whatever the main file is, so an HTML export with
+    // index 4 has a UTF-8 page and big-endian UTF-16 CSV files.
+    const std::string header8 = "\"PageNo\"";
+    const std::string header16le("\"\0P\0", 4), header16be("\0\"\0P", 4);
     struct Case {
         int html, encoding, csvEncoding;
         std::string textStart; // the first bytes of the main file
-        std::string csv;       // the table's CSV file
+        std::string csv;       // the table's CSV file (text export only)
+        std::string summary;   // the first bytes of the image summary
     } cases[] = {
-        {0, 0, 1, aA8, "\"\xE8\xA1\xA8\"\n"},
-        {0, 0, 0, aA8, utf8Bom + "\"\xE8\xA1\xA8\"\n"},
-        {0, 1, 1, utf8Bom + aA8, utf8Bom + "\"\xE8\xA1\xA8\"\n"},
-        {0, 2, 1, "\x82\xA0" "A", "\"\x95\x5C\"\n"},
-        {0, 3, 1, le + std::string("\x42\x30\x41\x00", 4), le + std::string("\"\x00\x68\x88\"\x00\n\x00", 8)},
-        {0, 4, 1, be + std::string("\x30\x42\x00\x41", 4), be + std::string("\x00\"\x88\x68\x00\"\x00\n", 8)},
-        {0, 4, 0, be + std::string("\x30\x42\x00\x41", 4), le + std::string("\"\x00\x68\x88\"\x00\n\x00", 8)},
-        {0, 9, 0, aA8, "\"\xE8\xA1\xA8\"\n"},
-        {1, 4, 1, "<html>", ""},
+        {0, 0, 1, aA8, "\"\xE8\xA1\xA8\"\n", header8},
+        {0, 0, 0, aA8, utf8Bom + "\"\xE8\xA1\xA8\"\n", utf8Bom + header8},
+        {0, 1, 1, utf8Bom + aA8, utf8Bom + "\"\xE8\xA1\xA8\"\n", utf8Bom + header8},
+        {0, 2, 1, "\x82\xA0" "A", "\"\x95\x5C\"\n", header8},
+        {0, 3, 1, le + std::string("\x42\x30\x41\x00", 4), le + std::string("\"\x00\x68\x88\"\x00\n\x00", 8), le + header16le},
+        {0, 4, 1, be + std::string("\x30\x42\x00\x41", 4), be + std::string("\x00\"\x88\x68\x00\"\x00\n", 8), be + header16be},
+        {0, 4, 0, be + std::string("\x30\x42\x00\x41", 4), le + std::string("\"\x00\x68\x88\"\x00\n\x00", 8), le + header16le},
+        {0, 9, 0, aA8, "\"\xE8\xA1\xA8\"\n", header8},
+        {1, 4, 1, "<html>", "", be + header16be},
+        {1, 3, 1, "<html>", "", le + header16le},
+        {1, 0, 0, "<html>", "", utf8Bom + header8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.html) + "/" + std::to_string(c.encoding) + "/" + std::to_string(c.csvEncoding));
@@ -56,11 +64,9 @@ TEST_F(DriverTest, EncodingsOfTheTextAndCsvFiles) {
         ASSERT_TRUE(exportWithProgress("doc.out", c.html, progress, c.encoding, c.csvEncoding)) << errors.join("\n").toStdString();
         const std::string text = ReadBytes(out("doc.out"));
         EXPECT_EQ(text.substr(0, c.textStart.size()), c.textStart);
-        if (!c.csv.empty()) EXPECT_EQ(ReadBytes(out("doc_csv/csv-001-002.csv")), c.csv);
-        // The summary follows the CSV encoding; check its first bytes.
-        const std::string summary = ReadBytes(out("doc_csv/doc_image_summary.csv"));
-        const std::string summaryStart = c.csv.empty() ? std::string("\"PageNo\"") : c.csv.substr(0, c.csv.size() > 2 && (c.csv[0] == '\xFF' || c.csv[0] == '\xFE') ? 3 : (c.csv[0] == '\xEF' ? 4 : 1));
-        EXPECT_EQ(summary.substr(0, summaryStart.size()), summaryStart);
+        if (c.html) EXPECT_FALSE(Exists(out("doc_csv/csv-001-002.csv")));
+        else EXPECT_EQ(ReadBytes(out("doc_csv/csv-001-002.csv")), c.csv);
+        EXPECT_EQ(ReadBytes(out("doc_csv/doc_image_summary.csv")).substr(0, c.summary.size()), c.summary);
     }
     // The caption line of the text file in Shift_JIS: 〓 is 81 AC, 表 95 5C.
     ASSERT_TRUE(exportTo("doc.txt", 0, 2));
@@ -103,7 +109,8 @@ TEST_F(DriverTest, AreasInsideTheRangesInOutputOrder) {
 TEST_F(DriverTest, PageRanges) {
     addPages(3);
     for (int p = 0; p < 3; ++p) body(p, p + 1, QStringLiteral("page%1").arg(p + 1), GleanerRect(100, 100, 900, 200), 1);
-    options().break_textarea = 1;
+    // A page boundary does not end a paragraph: the pages' texts run on.
+    options().break_textarea = 0;
     struct Case {
         int mode, top, end, current;
         bool ok;
@@ -213,7 +220,7 @@ TEST_F(DriverTest, UnsafeNamingOptionsWriteNothing) {
     EXPECT_FALSE(exportTo("doc.txt", 0));
     EXPECT_TRUE(services.imageFiles.isEmpty());
     EXPECT_EQ(QDir(out("")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{"out", "settings"}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"out"});
 }
 
 TEST_F(DriverTest, WriteFailuresAreNeverSuccess) {
@@ -224,21 +231,35 @@ TEST_F(DriverTest, WriteFailuresAreNeverSuccess) {
     old.write("old");
     old.close();
 
-    // An image that cannot be rendered: the export fails and names no missing file.
+    // An image that cannot be rendered: the export fails and leaves the old page in place.
     addArea(0, Tallowin::GleanerAreaImage, GleanerRect(100, 300, 900, 400), 1, 2);
     services.imagesFail = true;
     EXPECT_FALSE(exportTo("doc.html", 1));
     EXPECT_EQ(errors.size(), 1);
-    EXPECT_EQ(ReadUtf8(out("doc.html")).indexOf("<img"), -1);
+    EXPECT_EQ(ReadBytes(out("doc.html")), "old");
     EXPECT_FALSE(Exists(out("doc_csv/doc_image_summary.csv")));
     services.imagesFail = false;
 
     // A file where the image folder belongs.
+    ASSERT_TRUE(QDir(out("doc_image")).removeRecursively());
     QFile blocker(out("doc_image"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     EXPECT_FALSE(exportTo("doc.html", 1));
+    EXPECT_EQ(ReadBytes(out("doc.html")), "old");
     QFile::remove(out("doc_image"));
+
+    // A folder where the image summary belongs: the images are there but the export fails.
+    ASSERT_TRUE(QDir(out("")).mkpath("doc_csv/doc_image_summary.csv"));
+    EXPECT_FALSE(exportTo("doc.html", 1));
+    EXPECT_EQ(ReadBytes(out("doc.html")), "old");
+    ASSERT_TRUE(QDir(out("doc_csv")).removeRecursively());
+    ASSERT_TRUE(QDir(out("doc_image")).removeRecursively());
+
+    // A folder where the main file belongs.
+    ASSERT_TRUE(QDir(out("")).mkdir("page.html"));
+    EXPECT_FALSE(exportTo("page.html", 1));
+    EXPECT_TRUE(QFileInfo(out("page.html")).isDir());
 
     // A link where the image folder belongs is not followed out of the output folder.
     ASSERT_TRUE(QDir(dir.path()).mkdir("elsewhere"));
@@ -247,14 +268,19 @@ TEST_F(DriverTest, WriteFailuresAreNeverSuccess) {
     EXPECT_TRUE(QDir(dir.filePath("elsewhere")).isEmpty());
     QFile::remove(out("doc_image"));
 
-    // A table whose CSV folder cannot be made.
+    // A table whose CSV folder cannot be made, and one whose CSV file cannot be.
     table(0, 2, "\"x\"\n");
     QFile csvBlocker(out("doc_csv"));
     ASSERT_TRUE(csvBlocker.open(QIODevice::WriteOnly));
     csvBlocker.close();
     EXPECT_FALSE(exportTo("doc.txt", 0));
-    EXPECT_EQ(ReadUtf8(out("doc.txt")).indexOf(QStringLiteral(u"〓表")), -1);
+    EXPECT_FALSE(Exists(out("doc.txt")));
     QFile::remove(out("doc_csv"));
+    ASSERT_TRUE(QDir(out("")).mkpath("doc_csv/csv-001-002.csv"));
+    EXPECT_FALSE(exportTo("doc.txt", 0));
+    EXPECT_FALSE(Exists(out("doc.txt")));
+    EXPECT_FALSE(errors.isEmpty());
+    ASSERT_TRUE(QDir(out("doc_csv")).removeRecursively());
 
     // An output folder that does not exist.
     EXPECT_FALSE(exportTo("missing/doc.html", 1));

@@ -96,15 +96,23 @@ TEST_F(PdfExportTest, HtmlExportOfAPageWithEveryKindOfArea) {
     EXPECT_NE(body.find("<body>\r\n<h1>Title</h1>\r\n<p>Hello World</p>\r\n"
                         "<table border=\"1\"><tbody><tr><td>a</td><td>b</td></tr>"
                         "<tr><td>c</td><td>&lt;d&gt;</td></tr></tbody></table>"
-                        "<img src=\"./doc_image/img-001-001.png\" width=\"160px\" height=\"93px\" />\r\n"
+                        "<img src=\"./doc_image/img-001-001.png\" width=\"159px\" height=\"93px\" />\r\n"
                         "<p>Page two</p>\r\n</body>"),
               std::string::npos)
         << body;
     const std::string png = ReadAll(out("doc_image/img-001-001.png"));
+    ASSERT_GE(png.size(), 24u);
     EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1A\n");
-    // 120 × 70 pt at 300 dpi.
+    // The area is 666 × 389 display units (its edges in whole units), about 120 × 70 pt: the
+    // element at 96 screen pixels per inch, the summary at 300 dpi as the file is.
+    const auto be32 = [&png](size_t at) {
+        return (unsigned(uint8_t(png[at])) << 24) | (unsigned(uint8_t(png[at + 1])) << 16) |
+               (unsigned(uint8_t(png[at + 2])) << 8) | unsigned(uint8_t(png[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 499u);
+    EXPECT_EQ(be32(20), 292u);
     EXPECT_EQ(ReadAll(out("doc_csv/doc_image_summary.csv")),
-              "\"PageNo\",\"FileName\",\"Width\",\"Height\",\"AltText\"\n\"1\",\"img-001-001.png\",\"500px\",\"292px\",\"\"\n");
+              "\"PageNo\",\"FileName\",\"Width\",\"Height\",\"AltText\"\n\"1\",\"img-001-001.png\",\"499px\",\"292px\",\"\"\n");
     EXPECT_EQ(cache.Count(), 0);
 }
 
@@ -112,8 +120,10 @@ TEST_F(PdfExportTest, TextExportWithTheTableInItsCsvFile) {
     COutputHtml txt(0, 1, out("doc.txt"), 1, services);
     std::ostringstream console;
     ASSERT_TRUE(txt.OutputFileConsole(console)) << txt.GetErrors().join("\n").toStdString();
-    EXPECT_EQ(QString::fromStdString(ReadAll(out("doc.txt"))),
-              QStringLiteral(u"\uFEFF〓１:Title:１〓\r\nHello World\r\n〓表:csv-001-003.csv:表〓\r\nPage two\r\n"));
+    // UTF-8 with its byte-order mark (QString::fromUtf8 would drop it).
+    EXPECT_EQ(ReadAll(out("doc.txt")),
+              "\xEF\xBB\xBF" + QStringLiteral(u"〓１:Title:１〓\r\nHello World\r\n〓表:csv-001-003.csv:表〓\r\nPage two\r\n")
+                                  .toStdString());
     EXPECT_EQ(ReadAll(out("doc_csv/csv-001-003.csv")), "\xEF\xBB\xBF\"a\",\"b\"\n\"c\",\"<d>\"\n");
     EXPECT_TRUE(QFileInfo::exists(out("doc_image/img-001-001.png")));
 }
