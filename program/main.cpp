@@ -7,6 +7,11 @@
 
 #include "corvane/CCorvaneApp.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps a pattern of the renderer's font lookup for the process's life.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 namespace {
 
 // The password's bytes in the process's argument block are blanked once read, so that they

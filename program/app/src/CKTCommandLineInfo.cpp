@@ -12,10 +12,19 @@ void wipe(QString& text) {
 
 CKTCommandLineInfo::~CKTCommandLineInfo() { wipe(m_password); }
 
+bool CKTCommandLineInfo::IsSwitchToken(const QString& token) {
+    if (token.startsWith(u'-')) return true;
+    if (!token.startsWith(u'/')) return false;
+    // An absolute path begins with "/" too; it holds a further "/" or a ".", which no switch
+    // name does.
+    const QStringView name = QStringView(token).mid(1);
+    return !name.contains(u'/') && !name.contains(u'.');
+}
+
 void CKTCommandLineInfo::Parse(const QStringList& arguments) {
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         QString token = arguments[i];
-        const bool isSwitch = token.startsWith(u'/') || token.startsWith(u'-');
+        const bool isSwitch = IsSwitchToken(token);
         if (isSwitch) token.remove(0, 1);
         ParseParam(token, isSwitch, i + 1 == arguments.size());
     }

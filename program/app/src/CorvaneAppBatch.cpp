@@ -1,6 +1,11 @@
 // The command line's check and its batch jobs.
 #include "corvane/CCorvaneApp.h"
 
+#include <filesystem>
+
+#include <QFile>
+#include <QFileInfo>
+
 #include "export/COutputHtml.h"
 #include "corvane/CTemplateApplier.h"
 #include "corvres/AppTexts.h"
@@ -12,6 +17,14 @@ using Flag = CKTCommandLineInfo::Flag;
 
 namespace {
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+bool SameFile(const QString& a, const QString& b) {
+    const QFileInfo first(a), second(b);
+    if (first.absoluteFilePath() == second.absoluteFilePath()) return true;
+    // Links, symbolic or hard, to one file.
+    std::error_code ec;
+    return std::filesystem::equivalent(QFile::encodeName(a).toStdString(), QFile::encodeName(b).toStdString(), ec) && !ec;
+}
 } // namespace
 
 void CCorvaneApp::WriteUsage() {
@@ -30,11 +43,22 @@ bool CCorvaneApp::CheckCommandLine() {
             const QString& format = cl.Format();
             if (!format.isEmpty() && format != QStringLiteral("@TEXT") && format != QStringLiteral("@HTML"))
                 cl.RecordError(CKTCommandLineInfo::ErrorBadUse);
-            QString path = cl.OutputPath(), folder, name, extension;
-            SplitPath(path, folder, name, extension);
             const QString wanted = format == QStringLiteral("@TEXT") ? QStringLiteral(".txt") : QStringLiteral(".html");
-            if (extension.toLower() != wanted) cl.RecordError(CKTCommandLineInfo::ErrorBadUse);
+            if (OutputExtension() != wanted) cl.RecordError(CKTCommandLineInfo::ErrorBadUse);
         }
+        // Without a template a format asks for the export of the analysed pages, unless the
+        // output is a package: its name must then fit the format as with a template.
+        if (!cl.Has(CKTCommandLineInfo::FlagTemplate) && WantsDirectExport()) {
+            const QString& format = cl.Format();
+            if (!format.isEmpty() && format != QStringLiteral("@TEXT") && format != QStringLiteral("@HTML"))
+                cl.RecordError(CKTCommandLineInfo::ErrorBadUse);
+            else if (OutputExtension() != (format == QStringLiteral("@TEXT") ? QStringLiteral(".txt") : QStringLiteral(".html")))
+                cl.RecordError(CKTCommandLineInfo::ErrorBadUse);
+        }
+        // The output never replaces the document it is made from.
+        if (cl.Has(CKTCommandLineInfo::FlagPdf) && cl.Has(CKTCommandLineInfo::FlagOutput) &&
+            SameFile(cl.PdfPath(), cl.OutputPath()))
+            cl.RecordError(CKTCommandLineInfo::ErrorBadUse);
         for (Flag needsTemplate : {CKTCommandLineInfo::FlagRepeat, CKTCommandLineInfo::FlagApplyOptions,
                                    CKTCommandLineInfo::FlagApplyEdits})
             if (cl.Has(needsTemplate) && !cl.Has(CKTCommandLineInfo::FlagTemplate))
@@ -56,6 +80,16 @@ bool CCorvaneApp::CheckCommandLine() {
     WriteUsage();
     m_exitCode = ExitOk;
     return false;
+}
+
+QString CCorvaneApp::OutputExtension() const {
+    QString path = m_commandLine.OutputPath(), folder, name, extension;
+    SplitPath(path, folder, name, extension);
+    return extension.toLower();
+}
+
+bool CCorvaneApp::WantsDirectExport() const {
+    return m_commandLine.Has(CKTCommandLineInfo::FlagFormat) && OutputExtension() != QStringLiteral(".ivor");
 }
 
 void CCorvaneApp::StopBatch() {
@@ -83,6 +117,13 @@ void CCorvaneApp::RunTemplateJob() {
         StopBatch();
         return;
     }
+    const bool saved = ExportToOutput();
+    CloseDocument();
+    m_exitCode = saved ? ExitOk : ExitJobFailed;
+}
+
+bool CCorvaneApp::ExportToOutput() {
+    const CKTCommandLineInfo& cl = m_commandLine;
     const bool plainText = cl.Format() == QStringLiteral("@TEXT");
     m_console.WriteLine(FormatText(plainText ? CorvaneText::kSavingText : CorvaneText::kSavingHtml, cl.PdfPath()));
     m_console.Write(FormatText(CorvaneText::kTotalPages, Tallowin::GetPageDataCount()));
@@ -94,8 +135,7 @@ void CCorvaneApp::RunTemplateJob() {
     else
         m_console.WriteLine(text(saved ? CorvaneText::kHtmlSaved : CorvaneText::kHtmlSaveFailed));
     if (saved) m_console.WriteLine(FormatText(CorvaneText::kExportSaved, cl.OutputPath()));
-    CloseDocument();
-    m_exitCode = saved ? ExitOk : ExitJobFailed;
+    return saved;
 }
 
 void CCorvaneApp::RunAnalysisJob() {
@@ -124,6 +164,14 @@ void CCorvaneApp::RunAnalysisJob() {
         }
     }
     m_console.WriteLine();
+    if (WantsDirectExport()) {
+        // The analysed pages go straight to the export; nothing is kept of them.
+        const bool saved = ExportToOutput();
+        m_data.modified = 0;
+        CloseDocument();
+        m_exitCode = !saved ? ExitJobFailed : pageError != 0 ? ExitPageErrors : ExitOk;
+        return;
+    }
     if (!m_data.SavePackage(cl.OutputPath())) {
         MessageBoxById(CorvaneRes::IDS_PACKAGE_SAVE_FAILED);
         StopBatch();

@@ -251,8 +251,7 @@ TEST_F(AppStateTest, TemplatePagesReplaceTheDocumentsPages) {
         CGleanerPage p;
         p.page_width = width;
         p.page_height = width * 2;
-        p.page_rotate = marker;  // tells the template pages apart
-        CGleanerArea a;
+        CGleanerArea a;  // its place tells the template pages apart
         a.rect = Tallowin::GleanerRect(marker, marker, marker + 5, marker + 5);
         a.use_edited_text = 1;
         a.edited_text = QStringLiteral("edited");
@@ -272,7 +271,7 @@ TEST_F(AppStateTest, TemplatePagesReplaceTheDocumentsPages) {
 
     auto markers = [](const QList<CGleanerPage>& pages) {
         std::vector<int> m;
-        for (const CGleanerPage& p : pages) m.push_back(p.text_areas.isEmpty() ? -1 : p.page_rotate);
+        for (const CGleanerPage& p : pages) m.push_back(p.text_areas.isEmpty() ? -1 : p.text_areas[0].rect.left);
         return m;
     };
     EXPECT_EQ(markers(CTemplateApplier::MergePages(document, three, false, false)), std::vector<int>({10, 11, 12, -1, -1}));

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 
 #include "AppTestSupport.h"
@@ -18,8 +19,6 @@ namespace {
 
 using apptest::runCorvane;
 using apptest::Sandbox;
-
-QStringList args(std::initializer_list<QString> list) { return QStringList(list); }
 
 std::vector<std::string> zipEntries(const QString& path) {
     QXZipNS::QXZipReader zip;
@@ -208,6 +207,64 @@ TEST_F(BatchTest, TemplateJobsApplyTheTemplateBeforeExporting) {
     EXPECT_EQ(f.exitCode, 1);
     EXPECT_TRUE(f.out.endsWith(QStringLiteral("\nTEXTファイルの保存に失敗しました。\n"))) << f.out.toStdString();
     EXPECT_TRUE(workFoldersGone());
+}
+
+TEST_F(BatchTest, AFormatWithoutATemplateExportsTheAnalysedPages) {
+    const QString pdf = sandbox.write(QStringLiteral("doc.pdf"), apptest::textPdf(2));
+    const QString html = sandbox.path(QStringLiteral("doc.html"));
+    const apptest::RunResult h = analyse(pdf, html, {QStringLiteral("/P")});
+    ASSERT_EQ(h.exitCode, 0) << h.out.toStdString() << h.err.toStdString();
+    EXPECT_EQ(h.out, QStringLiteral("ページを解析して認識 %1\n総ページ数 2 ... 1 2 \nHTML保存 %1\n総ページ数 2 ... 1 2 \n"
+                                    "HTMLファイルの保存を終了しました。\n保存結果 %2\n")
+                         .arg(pdf, html));
+    const QString written = apptest::readFile(html);
+    EXPECT_TRUE(written.startsWith(QStringLiteral("<html>"))) << written.toStdString();
+    EXPECT_TRUE(written.contains(QStringLiteral("Page 1 begins")));
+    EXPECT_TRUE(written.contains(QStringLiteral("Page 2 begins")));
+    // The picture of page 1 is written beside the page as an image file the page shows.
+    const QStringList images = QDir(sandbox.path(QStringLiteral("doc_image"))).entryList(QDir::Files);
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_TRUE(written.contains(QStringLiteral("doc_image/") + images[0]));
+    EXPECT_TRUE(workFoldersGone());
+
+    const QString text = sandbox.path(QStringLiteral("doc.txt"));
+    const apptest::RunResult t = analyse(pdf, text, {QStringLiteral("/P"), QStringLiteral("@TEXT")});
+    ASSERT_EQ(t.exitCode, 0) << t.out.toStdString() << t.err.toStdString();
+    EXPECT_TRUE(t.out.endsWith(QStringLiteral("TEXTファイルの保存を終了しました。\n保存結果 %1\n").arg(text)));
+    const QString plain = apptest::readFile(text);
+    EXPECT_LT(plain.indexOf(QStringLiteral("Page 1 begins")), plain.indexOf(QStringLiteral("Page 2 begins")));
+    EXPECT_GE(plain.indexOf(QStringLiteral("Page 1 begins")), 0);
+    EXPECT_FALSE(plain.contains(u'<'));
+}
+
+// Damaged and locked files of the corpus end with a report and an exit code, never a crash.
+TEST_F(BatchTest, DamagedAndLockedCorpusFilesEndCleanly) {
+    const QString corpus = QStringLiteral("../shared/corpus/pdf/");
+    if (!QFileInfo::exists(corpus + QStringLiteral("bad-header-only.pdf"))) GTEST_SKIP() << "no corpus at ../shared/corpus";
+    struct Case {
+        const char* file;
+        const char* password;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"bad-header-only.pdf", nullptr, 1},      {"bad-malformed-932.pdf", nullptr, 0},
+        {"bad-truncated-scan.pdf", nullptr, 0},   {"bad-zen-corrupted.pdf", nullptr, 0},
+        {"enc-aes128-user.pdf", nullptr, 1},      {"enc-rc4-40-user.pdf", "asdfzxcv", 0},
+    };
+    for (const Case& c : cases) {
+        const QString pdf = QFileInfo(corpus + QString::fromLatin1(c.file)).absoluteFilePath();
+        const QString out = sandbox.path(QStringLiteral("out.html"));
+        QFile::remove(out);
+        QStringList extra{QStringLiteral("/P")};
+        if (c.password) extra << QStringLiteral("/PASSWORD") << QString::fromLatin1(c.password);
+        const apptest::RunResult r = analyse(pdf, out, extra);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.file << "\n" << r.out.toStdString() << r.err.toStdString();
+        EXPECT_EQ(QFile::exists(out), c.exitCode == 0) << c.file;
+        if (c.exitCode != 0) {
+            EXPECT_TRUE(r.out.endsWith(QStringLiteral("PDF ファイルを開けませんでした。\n"))) << c.file;
+        }
+        EXPECT_TRUE(workFoldersGone()) << c.file;
+    }
 }
 
 } // namespace

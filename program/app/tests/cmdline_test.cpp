@@ -82,6 +82,11 @@ TEST_F(CommandLineTest, ParsingRecordsValuesFlagsAndTheFirstError) {
         {"/H /D a.pdf /X", Info::FlagHelp, 0},
         {"/D a.pdf /?", Info::FlagHelp, 0},
         {"/X /H", Info::FlagHelp, 0},  // help clears an earlier error
+        // Absolute paths are values, not switches; a bare "/name" stays a switch.
+        {"/D /home/u/a.pdf /O /tmp/b.ivor", Info::FlagPdf | Info::FlagOutput, 0},
+        {"-D /a.pdf -O /x/y", Info::FlagPdf | Info::FlagOutput, 0},
+        {"/home/u/a.pdf", Info::FlagPlain, 0},
+        {"/D /data /O b.ivor", Info::FlagPdf | Info::FlagOutput, Info::ErrorMissingValue},
     };
     for (const Case& c : cases) {
         Info info;
@@ -126,7 +131,13 @@ TEST_F(CommandLineTest, CheckAnswersWithTheExactConsoleTexts) {
     const Case cases[] = {
         {"/D a.pdf /O b.ivor", true, "", "", 0},
         {"/D a.pdf /O b.whatever", true, "", "", 0},  // the package goes where it is told
-        {"/D a.pdf /O b.ivor /P @JUNK", true, "", "", 0},  // /P is looked at only with /T
+        {"/D a.pdf /O b.ivor /P @JUNK", true, "", "", 0},  // a package whatever the format
+        // Without a template, a format exports the analysed pages: the output must fit it.
+        {"/D a.pdf /O b.html /P", true, "", "", 0},
+        {"/D a.pdf /O b.txt /P @TEXT", true, "", "", 0},
+        {"/D a.pdf /O b.txt /P", false, "", kError, 2},
+        {"/D a.pdf /O b.html /P @html", false, "", kError, 2},
+        {"/D a.pdf /O ./a.pdf", false, "", kError, 2},  // never over the document itself
         {"/D a.pdf /O b.txt /T t.tvor /P @TEXT", true, "", "", 0},
         {"/D a.pdf /O b.HTML /T t.tvor /P @HTML", true, "", "", 0},
         {"/D a.pdf /O b.html /T t.tvor /P", true, "", "", 0},

@@ -178,6 +178,13 @@ private:
     bool CopyToWorkingCopy(const QString& source, const QString& target);
     void BuildPageRecords(int pageCount);
     void StopBatch();
+    // The lower-case extension of the output path.
+    QString OutputExtension() const;
+    // An analysis job given a format and an output that is no package exports the analysed
+    // pages in that format instead of saving them.
+    bool WantsDirectExport() const;
+    // The text or HTML export of the open document to the output path, told on the console.
+    bool ExportToOutput();
     void RunTemplateJob();
     void RunAnalysisJob();
 

@@ -33,9 +33,11 @@ public:
     CKTCommandLineInfo(const CKTCommandLineInfo&) = delete;
     CKTCommandLineInfo& operator=(const CKTCommandLineInfo&) = delete;
 
-    // Parses the arguments after the program name. A token beginning with "/" or "-" is a
-    // switch (that character removed).
+    // Parses the arguments after the program name. A token beginning with "-", or with "/"
+    // and holding no further "/" and no ".", is a switch (that character removed); any other
+    // token, an absolute path among them, is a value or a plain argument.
     void Parse(const QStringList& arguments);
+    static bool IsSwitchToken(const QString& token);
     // One token, as Parse hands them over.
     void ParseParam(const QString& token, bool isSwitch, bool isLast);
 
