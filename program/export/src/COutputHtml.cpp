@@ -127,7 +127,7 @@ bool COutputHtml::Run(CExportProgress* progress, std::ostream* console) {
             CloseParagraph();
             if (m_html) WriteString(QStringLiteral("</body>\r\n</html>\r\n"));
         }
-    } catch (const std::exception&) {
+    } catch (...) {
         Fail(QStringLiteral("The export stopped on an internal error."));
         ok = false;
     }

@@ -1,5 +1,8 @@
 // The area writers of the export: paragraphs with their breaks, headings, tables and images.
 // Everything they produce passes WriteString, which either captures it or encodes it.
+#include <algorithm>
+#include <cmath>
+
 #include <QFileInfo>
 
 #include "EncodedTextFile.h"
@@ -235,13 +238,19 @@ void COutputHtml::WriteHtmlTableFromCells(int page, const CGleanerArea& area, QL
     columns.append(float(area.rect.Width()));
     QList<float> rows = area.table.y;
     rows.append(float(area.rect.Height()));
+    // Dividers come from packages: one outside the area (or not a number) is taken at the
+    // nearest edge, so every cell stays inside the area.
+    const auto edge = [](int origin, float offset, int size) {
+        const float inside = std::isfinite(offset) ? std::clamp(offset, 0.0f, float(std::max(size, 0))) : 0.0f;
+        return int(float(origin) + inside);
+    };
     int top = area.rect.top;
     for (const float r : rows) {
-        const int bottom = int(float(area.rect.top) + r);
+        const int bottom = edge(area.rect.top, r, area.rect.Height());
         html += QStringLiteral("<tr>");
         int left = area.rect.left;
         for (const float c : columns) {
-            const int right = int(float(area.rect.left) + c);
+            const int right = edge(area.rect.left, c, area.rect.Width());
             QString text;
             QList<GleanerRect> boxes;
             QString cell;

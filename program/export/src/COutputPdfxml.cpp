@@ -111,7 +111,7 @@ bool COutputPdfxml::WriteCatalog() {
             .End();
         xml.End();
         return xml.Finish();
-    } catch (const std::exception&) {
+    } catch (...) {
         return false;
     }
 }
@@ -129,7 +129,7 @@ bool COutputPdfxml::WriteStyle() {
             .End();
         xml.End().End();
         return xml.Finish();
-    } catch (const std::exception&) {
+    } catch (...) {
         return false;
     }
 }
@@ -204,7 +204,7 @@ bool COutputPdfxml::WriteDocument() {
         }
         xml.End();
         ok = xml.Finish();
-    } catch (const std::exception&) {
+    } catch (...) {
         ok = false;
     }
     m_services.ClearPageCache();

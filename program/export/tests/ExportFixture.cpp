@@ -105,4 +105,10 @@ QString ReadUtf8(const QString& path) { return QString::fromStdString(ReadBytes(
 
 bool Exists(const QString& path) { return QFileInfo::exists(path); }
 
+std::string Utf8(const icu::UnicodeString& s) {
+    std::string out;
+    s.toUTF8String(out);
+    return out;
+}
+
 } // namespace exporttest

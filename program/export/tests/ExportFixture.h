@@ -11,6 +11,8 @@
 #include <QMap>
 #include <QTemporaryDir>
 
+#include <unicode/unistr.h>
+
 #include "export/COutputHtml.h"
 #include "export/ExportProgress.h"
 #include "export/ExportServices.h"
@@ -92,5 +94,6 @@ protected:
 std::string ReadBytes(const QString& path);
 QString ReadUtf8(const QString& path);
 bool Exists(const QString& path);
+std::string Utf8(const icu::UnicodeString& s);
 
 } // namespace exporttest

@@ -68,6 +68,9 @@ TEST_F(DriverTest, EncodingsOfTheTextAndCsvFiles) {
         else EXPECT_EQ(ReadBytes(out("doc_csv/csv-001-002.csv")), c.csv);
         EXPECT_EQ(ReadBytes(out("doc_csv/doc_image_summary.csv")).substr(0, c.summary.size()), c.summary);
     }
+    // The command line's CSV files take the text encoding exactly, whatever the flag.
+    ASSERT_TRUE(exportTo("doc.txt", 0, 4, 0));
+    EXPECT_EQ(ReadBytes(out("doc_csv/csv-001-002.csv")), be + std::string("\x00\"\x88\x68\x00\"\x00\n", 8));
     // The caption line of the text file in Shift_JIS: 〓 is 81 AC, 表 95 5C.
     ASSERT_TRUE(exportTo("doc.txt", 0, 2));
     EXPECT_NE(ReadBytes(out("doc.txt")).find("\x81\xAC\x95\x5C:csv-001-002.csv:\x95\x5C\x81\xAC\r\n"), std::string::npos);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "DocsvcFixture.h"
+#include "ExportFixture.h"
 #include "docsvc/AreaImageExporter.h"
 #include "docsvc/AreaTextExtractor.h"
 #include "export/COutputHtml.h"
@@ -17,6 +18,7 @@
 
 namespace ts = testsupport;
 using namespace docsvctest;
+using exporttest::Utf8;
 using Tallowin::CGleanerArea;
 using Tallowin::GleanerRect;
 
@@ -33,12 +35,6 @@ std::string Text(double x, double top, double size, const char* text) {
     std::ostringstream s;
     s << "BT /F1 " << size << " Tf " << x << ' ' << kH - top << " Td (" << text << ") Tj ET\n";
     return s.str();
-}
-
-std::string Utf8(const icu::UnicodeString& s) {
-    std::string out;
-    s.toUTF8String(out);
-    return out;
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // tables as CSV files or HTML tables, edited texts and image elements.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "ExportFixture.h"
 
 using namespace exporttest;
@@ -177,6 +179,20 @@ TEST_F(WriterTest, HtmlExportWritesATableFromItsCellsEscaped) {
               "<table border=\"1\"><tbody><tr><td>&lt;b&gt;&amp;</td><td>x</td></tr>"
               "<tr><td></td><td>y</td></tr></tbody></table>");
     EXPECT_FALSE(Exists(out("doc_csv")));
+
+    // Dividers outside the area, or not numbers, are taken at its edges: no cell leaves it.
+    table.table.x = {500, std::numeric_limits<float>::quiet_NaN()};
+    table.table.y = {-20};
+    QList<GleanerRect> asked;
+    services.cells = [&asked](const GleanerRect& r, AreaText& t) {
+        asked.append(r);
+        t = Boxed("c");
+        return true;
+    };
+    ASSERT_TRUE(exportTo("doc.html", 1));
+    EXPECT_EQ(asked, (QList<GleanerRect>{GleanerRect(100, 100, 300, 100), GleanerRect(300, 100, 100, 100),
+                                          GleanerRect(100, 100, 300, 100), GleanerRect(100, 100, 300, 200),
+                                          GleanerRect(300, 100, 100, 200), GleanerRect(100, 100, 300, 200)}));
 }
 
 TEST_F(WriterTest, EditedTexts) {
