@@ -1,6 +1,7 @@
 // The command line's check and its batch jobs.
 #include "corvane/CCorvaneApp.h"
 
+#include <csignal>
 #include <filesystem>
 
 #include <QFile>
@@ -16,6 +17,8 @@ using CorvaneText::FormatText;
 using Flag = CKTCommandLineInfo::Flag;
 
 namespace {
+volatile std::sig_atomic_t g_stopRequested = 0;
+
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 bool SameFile(const QString& a, const QString& b) {
@@ -92,6 +95,8 @@ bool CCorvaneApp::WantsDirectExport() const {
     return m_commandLine.Has(CKTCommandLineInfo::FlagFormat) && OutputExtension() != QStringLiteral(".ivor");
 }
 
+void CCorvaneApp::RequestBatchStop() { g_stopRequested = 1; }
+
 void CCorvaneApp::StopBatch() {
     // The output file is not touched: every writer replaces its target only once complete, so
     // a failed job leaves whatever was there before.
@@ -151,6 +156,13 @@ void CCorvaneApp::RunAnalysisJob() {
     m_console.Flush();
     int pageError = 0;
     for (int i = 0; i < pageCount; ++i) {
+        if (g_stopRequested) {
+            // Nothing half done is written; the work folder goes at exit as always.
+            m_console.WriteLine();
+            StopBatch();
+            m_exitCode = ExitInterrupted;
+            return;
+        }
         SetCurrentPage(i, false);
         PumpMessages();
         const int result = RecognizePageByAnalysis(false);

@@ -2,11 +2,14 @@
 // template jobs, the single-instance guard and the clean-up of the work folder.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QProcess>
 
 #include "AppTestSupport.h"
 #include "corvane/CSingleInstanceLock.h"
@@ -235,6 +238,26 @@ TEST_F(BatchTest, AFormatWithoutATemplateExportsTheAnalysedPages) {
     EXPECT_LT(plain.indexOf(QStringLiteral("Page 1 begins")), plain.indexOf(QStringLiteral("Page 2 begins")));
     EXPECT_GE(plain.indexOf(QStringLiteral("Page 1 begins")), 0);
     EXPECT_FALSE(plain.contains(u'<'));
+}
+
+TEST_F(BatchTest, AnInterruptStopsTheJobBetweenPagesAndCleansUp) {
+    const QString pdf = sandbox.write(QStringLiteral("long.pdf"), apptest::textPdf(40));
+    const QString out = sandbox.path(QStringLiteral("long.ivor"));
+    QProcess process;
+    process.setProcessEnvironment(sandbox.environment());
+    process.start(QStringLiteral(CORVANE_EXE), {QStringLiteral("/D"), pdf, QStringLiteral("/O"), out});
+    ASSERT_TRUE(process.waitForStarted(30000));
+    QByteArray seen;
+    while (!seen.contains(" 1 ") && process.waitForReadyRead(120000)) seen += process.readAllStandardOutput();
+    ASSERT_TRUE(seen.contains(" 1 ")) << seen.toStdString();
+    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(120000));
+    seen += process.readAllStandardOutput();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 130);
+    EXPECT_FALSE(seen.contains(" 39 40 ")) << seen.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_TRUE(workFoldersGone());
 }
 
 // Damaged and locked files of the corpus end with a report and an exit code, never a crash.

@@ -44,6 +44,7 @@ public:
         ExitBadArguments = 2,   // the command line was refused (or names nothing to do)
         ExitNotStarted = 3,     // a second instance, no work folder, the OCR engine failed
         ExitPageErrors = 4,     // the package was saved, but a page could not be analysed
+        ExitInterrupted = 130,  // stopped on request (an interrupt) before the job was done
     };
 
     // Registers itself as the extraction model's host. The settings profile is read from its
@@ -78,6 +79,8 @@ public:
     void RunCommandLine();
     // The usage text on standard output.
     void WriteUsage();
+    // Asks a running batch to stop before its next page; safe to call from a signal handler.
+    static void RequestBatchStop();
 
     // --- Tallowin::CGleanerHost.
     Tallowin::CGleanerAppData& GetGleanerAppData() override { return m_data; }
