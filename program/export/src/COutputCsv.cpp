@@ -20,16 +20,17 @@ QString COutputCsv::TableFileName(const Tallowin::CGleanerOption& options, int p
 }
 
 int COutputCsv::OutputFile(const QString& text, bool imageSummary) {
+    // The naming options come from templates and packages: unsafe ones make no folder either.
+    if (!m_options.HasSafeValues()) return NotWritten;
     if (!m_folderReady) {
         if (!EnsureExportFolder(m_folder)) return NoFolder;
         m_folderReady = true;
     }
-    // The naming options come from templates and packages: a name that is not one plain file
-    // inside the folder is never written.
+    // A name that is not one plain file inside the folder is never written.
     const QString name = imageSummary ? m_outputName + QStringLiteral("_image_summary.csv")
                                       : TableFileName(m_options, m_page, m_serial);
     m_filePath = m_folder + u'/' + name;
-    if (!m_options.HasSafeValues() || !IsPlainFileName(name)) return NotWritten;
+    if (!IsPlainFileName(name)) return NotWritten;
 
     CEncodedTextFile file(m_filePath, CsvFileEncoding(m_encoding, m_csvEncoding));
     if (!file.IsOpen()) return NotWritten;

@@ -1,5 +1,7 @@
 #include "export/COutputImage.h"
 
+#include <limits>
+
 #include "ExportNames.h"
 #include "export/ExportServices.h"
 #include "gleaner/GleanerAccess.h"
@@ -23,10 +25,14 @@ QString COutputImage::Extension(int imageType) {
 
 int COutputImage::OutputFile(const Tallowin::CGleanerArea& area, QString& reference) {
     reference.clear();
+    // Naming options come from templates and packages: unsafe ones make no folder either.
+    if (!m_options.HasSafeValues()) return NotWritten;
     if (!m_folderReady) {
         if (!EnsureExportFolder(m_folder)) return NotWritten;
         m_folderReady = true;
     }
+    // The last number has no next one, and two images must never share a name.
+    if (m_options.file_number_start == std::numeric_limits<int>::max()) return NotWritten;
     const int serial = m_options.file_number_start++;
     const QString name = m_options.file_base + m_options.file_sep1 +
                          PaddedNumber(m_page, m_options.file_number_digits) + m_options.file_sep2 +
@@ -34,8 +40,8 @@ int COutputImage::OutputFile(const Tallowin::CGleanerArea& area, QString& refere
     m_filePath = m_folder + u'/' + name;
     reference = QStringLiteral("./") + UrlPathSegment(m_outputName + QStringLiteral("_image")) + u'/' +
                 UrlPathSegment(name);
-    // Naming options come from templates and packages: only one plain file in the folder.
-    if (Extension(area.image_type).isEmpty() || !m_options.HasSafeValues() || !IsPlainFileName(name))
+    // Only one plain file in the folder, of a type the renderer writes.
+    if (Extension(area.image_type).isEmpty() || !IsPlainFileName(name))
         return NotWritten;
     return m_services.SaveAreaImage(m_page - 1, area, m_filePath) ? Written : NotWritten;
 }

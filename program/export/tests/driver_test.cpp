@@ -2,6 +2,8 @@
 // progress and cancel, file names, and failures that must not pass for success.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -136,8 +138,8 @@ TEST_F(DriverTest, PageRanges) {
         host->currentPage = c.current;
         EXPECT_EQ(exportTo("doc.txt", 0), c.ok);
         EXPECT_EQ(console, c.console);
+        EXPECT_EQ(Exists(out("doc.txt")), c.ok);
         if (c.ok) EXPECT_EQ(ReadBytes(out("doc.txt")), c.text);
-        else EXPECT_FALSE(Exists(out("doc.txt")));
     }
     // A range with no page still gives a complete HTML document.
     options().exp_pageno_mode = 2;
@@ -206,6 +208,11 @@ TEST_F(DriverTest, FileNamesFollowTheNamingOptions) {
     ASSERT_TRUE(exportTo("doc.txt", 0));
     EXPECT_TRUE(Exists(out("doc_csv/csv_123.csv")));
     EXPECT_EQ(COutputCsv::TableFileName(Tallowin::CGleanerOption(), 2, -1), QStringLiteral("csv-002--01.csv"));
+
+    // A start number with no next one names no image.
+    options().file_number_start = std::numeric_limits<int>::max();
+    EXPECT_FALSE(exportTo("last.html", 1));
+    EXPECT_FALSE(Exists(out("last.html")));
 }
 
 TEST_F(DriverTest, UnsafeNamingOptionsWriteNothing) {
