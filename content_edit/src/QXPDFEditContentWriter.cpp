@@ -114,7 +114,11 @@ void QXPDFEditContentWriter::write(QXPDFEditElementImpl* previous)
             writeRestore();
     } else if (c.parentContent() == &w && !w.elements.empty() &&
                w.elements.back().get() == static_cast<QXPDFEditElement*>(c.container)) {
-        for (int n = ownRestores; n < ownSaves; ++n)
+        // A nested content may already have closed some of these levels (a Q inside an inner
+        // sequence restoring a q of this one): never more Q than are open.
+        int saves = 0, restores = 0;
+        openCounts(saves, restores);
+        for (int n = 0; n < ownSaves - ownRestores && restores + n < saves; ++n)
             writeRestore();
     }
     flush();

@@ -235,6 +235,13 @@ inline void traceContent(QXPDFNS::QXPDFContent& content, QXPDFNS::QXPDFPage& pag
             continue;
         if (op->isCategory(OC_PathPainting) && content.getPath().empty())
             continue; // paints nothing
+        if (name == E::ID) {
+            // Without data or a size an inline image has nothing to draw.
+            const auto* data = static_cast<QXPDFOperatorInlineImageData*>(op.get());
+            const QXPDFOperand& dict = data->getDictionaryOperand();
+            if (data->getData().empty() || !(dict.find("W") || dict.find("Width")) || !(dict.find("H") || dict.find("Height")))
+                continue;
+        }
         std::string line = std::string(QXPDFName::enumText(name == E::F ? E::f : name));
         line += " alpha " + num(gs->getAlphaConstant(false)) + "/" + num(gs->getAlphaConstant(true));
         line += " bm " + gs->getBlendMode().getText();
