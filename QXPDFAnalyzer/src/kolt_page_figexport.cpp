@@ -43,6 +43,13 @@ KOLT_ObjectKey SerialKey(CKOLT_Page& page)
     return KOLT_ObjectKey::FromSerial(page.context ? page.context->NextSerial() : 0);
 }
 
+// Whether the boxes overlap or lie within tolerance of each other.
+bool BoxesTouch(const KOLT_Box& a, const KOLT_Box& b, double tolerance)
+{
+    return a.x0 <= b.x1 + tolerance && b.x0 <= a.x1 + tolerance && a.y0 <= b.y1 + tolerance &&
+           b.y0 <= a.y1 + tolerance;
+}
+
 bool UsesEmf(const CKOLT_Page& page)
 {
     return (page.Options() & KOLT_OPT_EMF_FIGURES) != 0;
@@ -174,9 +181,24 @@ bool CKOLT_Page::ExportImageFigure(const CQXPW_Image& image)
 
 bool CKOLT_Page::ExportFigures()
 {
-    for (const auto& [number, R] : figureRegions)
-        if (!ExportRegionFigure(R.box, R.members))
+    // Each graphic is drawn in one figure only: the first region that holds it and that it
+    // reaches (a side of a rejected table's cell may name a drawing far from the table).
+    std::set<int> drawn;
+    for (const auto& [number, R] : figureRegions) {
+        std::vector<KOLT_RegionMember> members;
+        for (const KOLT_RegionMember& m : R.members) {
+            if (m.kind == KOLT_KIND_GRAPHIC) {
+                auto it = graphics.find(m.id);
+                if (it == graphics.end() || !it->second || drawn.count(m.id) ||
+                    !BoxesTouch(KOLT_NormalizedBox(it->second->GetBox()), KOLT_NormalizedBox(R.box), 3.6))
+                    continue;
+                drawn.insert(m.id);
+            }
+            members.push_back(m);
+        }
+        if (!ExportRegionFigure(R.box, members))
             return false;
+    }
     const int options = Options();
     for (auto& [id, graphic] : graphics) {
         CKOLT_Graphic* G = graphic.get();

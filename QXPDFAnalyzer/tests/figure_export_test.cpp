@@ -239,6 +239,29 @@ TEST(FigureExport, RegionDrawsEachGraphicOnceAndLeavesOutBrokenPaths)
     }
 }
 
+TEST(FigureExport, EachGraphicIsDrawnInOneFigureOnly)
+{
+    FigurePage f;
+    f.t.Bar(100, 100, 50, 50);        // 0
+    f.t.Bar(100, 300, 50, 50);        // 1
+    f.t.Line(100, 120, 400, 120, 1); // 2: reaches both regions
+    f.t.page.figureRegions[0] = CKOLT_FigureRegion{
+        KOLT_Box{100, 100, 150, 150}, KOLT_REGION_FROM_TABLE, {{0, KOLT_KIND_GRAPHIC}, {2, KOLT_KIND_GRAPHIC}}};
+    // The second names graphic 2 again; the third names graphic 0, far from it, and graphic
+    // 1, which the second drew.
+    f.t.page.figureRegions[1] = CKOLT_FigureRegion{KOLT_Box{90, 100, 160, 360},
+                                                   KOLT_REGION_FROM_TABLE,
+                                                   {{1, KOLT_KIND_GRAPHIC}, {2, KOLT_KIND_GRAPHIC}}};
+    f.t.page.figureRegions[2] = CKOLT_FigureRegion{
+        KOLT_Box{100, 300, 150, 350}, KOLT_REGION_FROM_TABLE, {{0, KOLT_KIND_GRAPHIC}, {1, KOLT_KIND_GRAPHIC}}};
+    ASSERT_TRUE(f.t.page.ExportFigures());
+    const auto figures = f.Figures();
+    ASSERT_EQ(figures.size(), 2u);
+    EXPECT_EQ(figures[0].memberIds, (std::vector<int>{0, 2}));
+    EXPECT_EQ(figures[1].memberIds, (std::vector<int>{1}));
+    EXPECT_EQ(f.FileCount(), 2u) << "the third region has nothing left to draw";
+}
+
 TEST(FigureExport, ThinRuleGetsARoomyCentredFigure)
 {
     for (double lineWidth : {0.0, 4.0}) {
