@@ -171,10 +171,14 @@ void CKOLT_Page::GroupFigures()
         auto start = it, end = graphics.end();
         bool manyTexts = false, isolated = false;
         const bool found = FindGraphicRun(start, end, manyTexts, isolated);
-        // The walk goes on after the run, and always moves forward.
-        auto next = std::next(it);
-        if (found && (end == graphics.end() || end->first > it->first))
+        // The walk goes on after the run, or after the graphic the search stopped at: graphics
+        // it passed over (rule lines, white boxes) are not looked at again, so that a page of
+        // many of them takes one walk. It always moves forward.
+        auto next = start == graphics.end() ? start : std::next(start);
+        if (found)
             next = end;
+        if (next != graphics.end() && next->first <= it->first)
+            next = std::next(it);
         if (found) {
             KOLT_Box group;
             bool any = false;

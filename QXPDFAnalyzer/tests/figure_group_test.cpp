@@ -319,3 +319,18 @@ TEST(FigureGrouping, GroupingEndsOnEveryGraphicPattern)
     t.page.GroupFigures();
     SUCCEED();
 }
+
+TEST(FigureGrouping, ManyPassedOverGraphicsAreWalkedOnce)
+{
+    // A chart, then a large ruled table's lines (dropped from grouping): the walk passes over
+    // each line once, not once per later start.
+    TablePage t;
+    Chart(t, 100, 600);
+    for (int i = 0; i < 40000; ++i) {
+        t.Line(20, 20 + (i % 400), 500, 20 + (i % 400));
+        t.page.graphics.rbegin()->second->flags |= KOLT_FLAG_TAKEN;
+    }
+    t.page.GroupFigures();
+    ASSERT_EQ(t.page.figureRegions.size(), 1u);
+    EXPECT_EQ(t.page.figureRegions.begin()->second.MemberCount(), 5);
+}
