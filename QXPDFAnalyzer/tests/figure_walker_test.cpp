@@ -239,7 +239,14 @@ TEST(FiguresWalker, CorpusFiguresAreSoundAsSvgAndEmf)
                 continue;
             ASSERT_EQ(c.result, 0) << name << " options " << options;
             ++converted;
-            for (const auto& [href, type] : c.Catalog()) {
+            const auto catalog = c.Catalog();
+            // No figure file that was begun and given up stays behind.
+            std::set<std::string> listed{"doc_catalog.xml"};
+            for (const auto& [href, type] : catalog)
+                listed.insert(href);
+            for (const auto& e : fs::directory_iterator(c.dir.Path()))
+                EXPECT_TRUE(listed.count(e.path().filename().string())) << name << " " << e.path().filename();
+            for (const auto& [href, type] : catalog) {
                 if (type != "SVG" && type != "EMF")
                     continue;
                 const std::string file = ReadFile(c.Path(href));
