@@ -34,7 +34,8 @@ bool KOLT_RegisterFigure(CKOLT_Lib& lib, int fileType, KOLT_FigureFile& file);
 bool KOLT_PaintStrokes(int paintType);
 
 // The box a graphic covers on the page: its path bounds (narrowed by its clipping paths),
-// grown by half the line width when it is stroked. The zero box when it has no bounds.
+// grown by half the line width when it is stroked. The zero box when it has no bounds or its
+// clipping paths leave nothing of it.
 KOLT_Box KOLT_GraphicFigureBox(const CQXPW_Graphic& graphic, double pageWidth, double pageHeight);
 // A figure's box with each side at least 2 pt about its middle, so that a hairline has a
 // drawing to stand in and the figure's frame matches the file.

@@ -30,6 +30,29 @@ void AtLeast(double& lo, double& hi, double size)
     hi = mid + size / 2;
 }
 
+// Whether the graphic's clipping paths leave none of it: the path's extent (with the reach of
+// its stroke) misses the common part of the clips.
+bool ClippedAway(const CQXPW_Graphic& g)
+{
+    double minX = HUGE_VAL, maxX = -HUGE_VAL, minY = HUGE_VAL, maxY = -HUGE_VAL;
+    for (const CQXPW_Operator& op : g.path)
+        KOLT_ExtendBoundsByOperator(op, minX, maxX, minY, maxY);
+    if (KOLT_PaintStrokes(g.paintType) && std::isfinite(g.state.lineWidth) && g.state.lineWidth > 0) {
+        const double half = g.state.lineWidth / 2;
+        minX -= half, minY -= half, maxX += half, maxY += half;
+    }
+    for (const CQXPW_Clipping& clip : g.clips) {
+        if (clip.path.empty())
+            continue;
+        double cx0 = HUGE_VAL, cx1 = -HUGE_VAL, cy0 = HUGE_VAL, cy1 = -HUGE_VAL;
+        for (const CQXPW_Operator& op : clip.path)
+            KOLT_ExtendBoundsByOperator(op, cx0, cx1, cy0, cy1);
+        minX = std::max(minX, cx0), maxX = std::min(maxX, cx1);
+        minY = std::max(minY, cy0), maxY = std::min(maxY, cy1);
+    }
+    return minX > maxX || minY > maxY;
+}
+
 } // namespace
 
 bool KOLT_RegisterFigure(CKOLT_Lib& lib, int fileType, KOLT_FigureFile& file)
@@ -63,6 +86,8 @@ bool KOLT_PaintStrokes(int paintType)
 
 KOLT_Box KOLT_GraphicFigureBox(const CQXPW_Graphic& graphic, double pageWidth, double pageHeight)
 {
+    if (ClippedAway(graphic))
+        return KOLT_Box{};
     KOLT_Box b = KOLT_GetGraphicBounds(graphic, pageWidth, pageHeight);
     if (!std::isfinite(b.x0) || !std::isfinite(b.y0) || !std::isfinite(b.x1) || !std::isfinite(b.y1) ||
         b.x0 > b.x1 || b.y0 > b.y1)

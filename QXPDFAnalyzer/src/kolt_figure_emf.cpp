@@ -12,7 +12,7 @@ namespace {
 // Whether the path bounds lie on the page widened by 3 pt.
 bool OnPage(const CQXPW_Graphic& g, double pageWidth, double pageHeight)
 {
-    if (!KOLT_IsDrawableGraphic(g))
+    if (!KOLT_IsDrawableGraphic(g) || KOLT_GraphicFigureBox(g, pageWidth, pageHeight) == KOLT_Box{})
         return false;
     const KOLT_Box b = KOLT_GetGraphicBounds(g, pageWidth, pageHeight);
     return b.x0 <= b.x1 && b.y0 <= b.y1 && b.x0 >= -3 && b.y0 >= -3 && b.x1 <= pageWidth + 3 &&

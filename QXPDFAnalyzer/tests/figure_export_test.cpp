@@ -366,6 +366,23 @@ TEST(FigureExport, ClippedGraphicsCarryTheirClipPaths)
     EXPECT_EQ(svg.str("(//s:clipPath)[1]/s:path/@clip-rule"), "") << "each clip keeps its own rule";
     const std::string second = svg.str("(//s:clipPath)[2]/@id");
     EXPECT_EQ(svg.str("//s:path[@fill='#000000']/../@clip-path"), "url(#" + second + ")");
+
+    // Clipped away altogether: no figure, neither alone nor in a region.
+    for (int options : {0, int(KOLT_OPT_EMF_FIGURES)}) {
+        FigurePage h(options);
+        CQXPW_Graphic hidden = MakeRect(100, 100, 50, 50, QXPW_PaintFill);
+        hidden.clips = {RectClip(300, 300, 100, 100)};
+        h.t.page.AddGraphic(hidden);
+        ASSERT_TRUE(h.t.page.ExportFigures());
+        EXPECT_TRUE(h.Figures().empty()) << options;
+        h.t.Bar(400, 400, 20, 20);
+        for (auto& [id, g] : h.t.page.graphics)
+            g->flags &= ~KOLT_GRAPHIC_IN_FIGURE;
+        ASSERT_TRUE(h.t.page.ExportRegionFigure(KOLT_Box{100, 100, 420, 420},
+                                                {{0, KOLT_KIND_GRAPHIC}, {1, KOLT_KIND_GRAPHIC}}));
+        ASSERT_EQ(h.Figures().size(), 1u);
+        EXPECT_EQ(h.Figures()[0].GetBox(), (KOLT_Box{400, 400, 420, 420})) << options;
+    }
 }
 
 TEST(FigureExport, ClippedImageBecomesAFigureOfItsVisiblePart)
