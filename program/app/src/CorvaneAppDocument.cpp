@@ -138,6 +138,8 @@ bool CCorvaneApp::OpenDocument(const QString& pathIn) {
         return false;
     }
 
+    // A file without pages has nothing to copy: it is unreadable, not signed.
+    if (m_keldTool->GetDocument().getPageCount() <= 0) return OpenFailed(CorvaneRes::IDS_PDF_OPEN_FAILED);
     {
         std::stringstream probe(std::ios::in | std::ios::out | std::ios::binary);
         if (!WritePageCopy(0, 0, probe)) return OpenFailed(CorvaneRes::IDS_SIGNED_PDF);

@@ -214,6 +214,8 @@ TEST_F(AppStateTest, OpeningTellsWhyADocumentIsRefused) {
         {"PDF 1.2", sandbox.write(QStringLiteral("old.pdf"), old),
          "本製品で使用可能なPDFは、バージョン1.3～2.0形式のPDFファイルです。\n"},
         {"garbage", sandbox.write(QStringLiteral("junk.pdf"), "junk"), "PDF ファイルを開けませんでした。\n"},
+        {"no pages", sandbox.write(QStringLiteral("empty.pdf"), testsupport::PdfBuilder().bytes()),
+         "PDF ファイルを開けませんでした。\n"},
         {"not a package", sandbox.write(QStringLiteral("junk.ivor"), "junk"), "抽出情報ファイルの読み込みに失敗しました。\n"},
         {"other extension", sandbox.write(QStringLiteral("a.txt"), apptest::textPdf(1)), "PDF ファイルを開けませんでした。\n"},
         // Without windows no password can be asked for.
