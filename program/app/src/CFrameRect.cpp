@@ -1,6 +1,9 @@
 #include "corvane/CFrameRect.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "brasken/CRVCommon.h"
 
 using Tallowin::GleanerRect;
 
@@ -23,11 +26,6 @@ GleanerRect UnionRects(const GleanerRect& a, const GleanerRect& b) {
     return GleanerRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
                        std::max(a.bottom, b.bottom));
 }
-
-#include <cmath>
-#include <limits>
-
-#include "brasken/CRVCommon.h"
 
 int PointsToDisplay(float points, int dpi) {
     const float v = CRVCommon::pt2Disp(points, float(dpi));
