@@ -18,17 +18,17 @@ extern "C" const char* __lsan_default_options() { return "print_suppressions=0";
 
 namespace {
 
-// The first interrupt lets the batch stop after its page and clean up; a second one ends the
-// program at once.
+// The first interrupt (Ctrl+C) lets the batch stop after its page and clean up; a second one
+// ends the program at once. A termination request keeps its usual meaning, so that a time
+// limit put on the program ends it even inside a page.
 void stopOnSignal(int) { CCorvaneApp::RequestBatchStop(); }
 
-void installStopHandlers() {
+void installStopHandler() {
     struct sigaction action {};
     action.sa_handler = stopOnSignal;
     action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
 }
 
 // The password's bytes in the process's argument block are blanked once read, so that they
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     blankPasswordArgument(argc, argv);
     // A reader of the console that goes away must not end the job before it cleans up.
     std::signal(SIGPIPE, SIG_IGN);
-    installStopHandlers();
+    installStopHandler();
 
     int status = 0;
     {

@@ -250,7 +250,7 @@ TEST_F(BatchTest, AnInterruptStopsTheJobBetweenPagesAndCleansUp) {
     QByteArray seen;
     while (!seen.contains(" 1 ") && process.waitForReadyRead(120000)) seen += process.readAllStandardOutput();
     ASSERT_TRUE(seen.contains(" 1 ")) << seen.toStdString();
-    ::kill(pid_t(process.processId()), SIGTERM);
+    ::kill(pid_t(process.processId()), SIGINT);
     ASSERT_TRUE(process.waitForFinished(120000));
     seen += process.readAllStandardOutput();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
