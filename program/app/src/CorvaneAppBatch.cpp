@@ -106,8 +106,28 @@ void CCorvaneApp::StopBatch() {
 void CCorvaneApp::RunCommandLine() {
     if (m_commandLine.Has(CKTCommandLineInfo::FlagTemplate))
         RunTemplateJob();
+    else if (WantsDirectExport() && InputIsPackage())
+        RunPackageExportJob();
     else
         RunAnalysisJob();
+}
+
+bool CCorvaneApp::InputIsPackage() const {
+    QString path = m_commandLine.PdfPath(), folder, name, extension;
+    SplitPath(path, folder, name, extension);
+    return extension.toLower() == QStringLiteral(".ivor");
+}
+
+void CCorvaneApp::RunPackageExportJob() {
+    // A package keeps the areas its user made or corrected: they are exported as they are.
+    if (!OpenDocument(m_commandLine.PdfPath())) {
+        m_console.WriteLine(LoadResString(CorvaneRes::IDS_PDF_OPEN_FAILED));
+        StopBatch();
+        return;
+    }
+    const bool saved = ExportToOutput();
+    CloseDocument();
+    m_exitCode = saved ? ExitOk : ExitJobFailed;
 }
 
 void CCorvaneApp::RunTemplateJob() {

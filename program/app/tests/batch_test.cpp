@@ -238,6 +238,28 @@ TEST_F(BatchTest, AFormatWithoutATemplateExportsTheAnalysedPages) {
     EXPECT_LT(plain.indexOf(QStringLiteral("Page 1 begins")), plain.indexOf(QStringLiteral("Page 2 begins")));
     EXPECT_GE(plain.indexOf(QStringLiteral("Page 1 begins")), 0);
     EXPECT_FALSE(plain.contains(u'<'));
+    // A package is exported with the areas it holds, without a new analysis: here page 2
+    // has lost its areas.
+    const QString package = sandbox.path(QStringLiteral("doc.ivor"));
+    ASSERT_EQ(analyse(pdf, package).exitCode, 0);
+    {
+        Tallowin::CGleanerBasicHost host(sandbox.path(QStringLiteral("settings.ini")));
+        Tallowin::SetGleanerHost(&host);
+        Tallowin::CGleanerAppData& data = host.GetGleanerAppData();
+        ASSERT_TRUE(data.OpenPackage(package));
+        data.gleaner_template.pages[1].text_areas.clear();
+        ASSERT_TRUE(data.SavePackage(package));
+        Tallowin::SetGleanerHost(nullptr);
+    }
+    const QString fromPackage = sandbox.path(QStringLiteral("edited.html"));
+    const apptest::RunResult p = analyse(package, fromPackage, {QStringLiteral("/P"), QStringLiteral("@HTML")});
+    ASSERT_EQ(p.exitCode, 0) << p.out.toStdString() << p.err.toStdString();
+    EXPECT_EQ(p.out, QStringLiteral("HTML保存 %1\n総ページ数 2 ... 1 2 \nHTMLファイルの保存を終了しました。\n保存結果 %2\n")
+                         .arg(package, fromPackage));
+    const QString edited = apptest::readFile(fromPackage);
+    EXPECT_TRUE(edited.contains(QStringLiteral("Page 1 begins")));
+    EXPECT_FALSE(edited.contains(QStringLiteral("Page 2 begins")));
+    EXPECT_TRUE(workFoldersGone());
 }
 
 TEST_F(BatchTest, AnInterruptStopsTheJobBetweenPagesAndCleansUp) {

@@ -184,12 +184,15 @@ private:
     // The lower-case extension of the output path.
     QString OutputExtension() const;
     // An analysis job given a format and an output that is no package exports the analysed
-    // pages in that format instead of saving them.
+    // pages in that format instead of saving them; a package named as input is exported with
+    // its own areas, not analysed again.
     bool WantsDirectExport() const;
     // The text or HTML export of the open document to the output path, told on the console.
     bool ExportToOutput();
     void RunTemplateJob();
     void RunAnalysisJob();
+    bool InputIsPackage() const;
+    void RunPackageExportJob();
 
     CConsole& m_console;
     std::unique_ptr<CRVProfile> m_profile;
