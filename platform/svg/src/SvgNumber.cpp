@@ -7,11 +7,13 @@ namespace QXSvgNS {
 
 void QXSvgAppendNumber(std::string& out, double v)
 {
-    // Rounding first keeps values like -0.0004 from being written as "-0".
-    double r = std::round(v * 1000) / 1000;
+    // Rounding first keeps values like -0.0004 from being written as "-0". Values this large
+    // have no fraction to round (and v * 1000 could overflow).
+    double r = std::fabs(v) < 1e15 ? std::round(v * 1000) / 1000 : v;
     if (r == 0)
         r = 0;
-    char buf[64];
+    // Room for every finite double written out in full.
+    char buf[320 + 8];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed, 3);
     if (ec != std::errc()) {
         out += '0';

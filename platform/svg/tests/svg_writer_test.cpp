@@ -332,11 +332,17 @@ TEST(SvgWriter, NumbersAreShortAndNeverExponents)
         QXSvgPath p;
         p.moveTo(123456789.0, -0.0004);
         p.lineTo(0.1 + 0.2, 2.5e-5);
+        p.lineTo(-1e300, 1e308);
         w.drawPath(p, QXSvgPaint::stroked(0, 1));
     });
     Svg svg(text);
     EXPECT_EQ(svg.str("/s:svg/@width"), "10000000pt");
-    EXPECT_EQ(svg.str("//s:path/@d"), "M123456789 0L0.3 0");
+    const std::string d = svg.str("//s:path/@d");
+    EXPECT_EQ(d.substr(0, d.find("L-")), "M123456789 0L0.3 0");
+    // Huge values are written out in full, never as a wrong or infinite number.
+    EXPECT_EQ(d.find_first_not_of("0123456789", d.find("L-") + 2), d.find("L-") + 303) << d;
+    EXPECT_EQ(d.substr(d.find("L-") + 2, 1), "1");
+    EXPECT_EQ(d.size() - d.rfind(' ') - 1, 309u) << d;
 }
 
 TEST(SvgWriter, FileTargetIsReplacedOnlyByAFinishedDrawing)
