@@ -33,6 +33,27 @@ TEST(CRVProfileTest, NumbersAndTextsRoundTrip) {
     EXPECT_TRUE(text.contains("color_image=15128749"));
 }
 
+// A file left by an earlier run, not cached by this process's settings objects.
+TEST(CRVProfileTest, TheGeneralSectionOfAnEarlierRunIsRead) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Corvane.ini");
+    {
+        QFile ini(file);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[%General]\ntext_dpi=150\n\n[area]\nx=3\n");
+    }
+    CRVProfile profile(file);
+    EXPECT_EQ(profile.GetProfileInt("general", "text_dpi", 1), 150);
+    EXPECT_EQ(profile.GetProfileInt("General", "text_dpi", 1), 150);
+    EXPECT_EQ(profile.GetProfileInt("area", "x", 1), 3);
+    // Writing it again keeps one section.
+    EXPECT_TRUE(profile.WriteProfileInt("general", "text_dpi", 200));
+    QFile ini(file);
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll().count("[%General]"), 1);
+    EXPECT_EQ(profile.GetProfileInt("general", "text_dpi", 1), 200);
+}
+
 TEST(CRVProfileTest, DefaultLocationIsUnderTheCompanyFolder) {
     EXPECT_TRUE(CRVProfile::defaultFilePath().endsWith("/Quorrel/Corvane.ini"));
 }
