@@ -513,6 +513,35 @@ TEST(FigureExport, DrawingsOnTablesAndAroundTextsAreLeftToThem)
     EXPECT_TRUE(g.t.page.IsNearTable(KOLT_Box{98, 98, 302, 202}));
 }
 
+TEST(FigureExport, TablesSideBySideOrStackedFormOneBand)
+{
+    struct Case {
+        const char* name;
+        std::vector<KOLT_Box> tables;
+        KOLT_Box box;
+        bool near;
+    };
+    const Case cases[] = {
+        {"across two tables side by side", {{100, 100, 200, 200}, {220, 101, 300, 150}}, {120, 120, 290, 190}, true},
+        {"the right one too far", {{100, 100, 200, 200}, {226, 101, 300, 150}}, {120, 120, 290, 190}, false},
+        {"the right one lower", {{100, 100, 200, 200}, {220, 105, 300, 150}}, {120, 120, 290, 190}, false},
+        {"across two stacked tables", {{100, 100, 200, 200}, {102, 220, 198, 300}}, {110, 150, 190, 290}, true},
+        {"stacked but narrower", {{100, 100, 200, 200}, {105, 220, 198, 300}}, {110, 150, 190, 290}, false},
+        {"a third continues the band", {{0, 0, 50, 50}, {100, 100, 200, 200}, {220, 101, 300, 150}},
+         {120, 120, 290, 190}, true},
+    };
+    for (const Case& c : cases) {
+        FigurePage f;
+        int key = 0;
+        for (const KOLT_Box& b : c.tables) {
+            auto t = std::make_unique<CKOLT_Table>(key);
+            t->SetBox(b);
+            f.t.page.tables.emplace(key++, std::move(t));
+        }
+        EXPECT_EQ(f.t.page.IsNearTable(c.box), c.near) << c.name;
+    }
+}
+
 TEST(FigureExport, FigureThatCannotBeWrittenFailsAndLeavesNoFile)
 {
     for (int options : {0, int(KOLT_OPT_EMF_FIGURES)}) {
