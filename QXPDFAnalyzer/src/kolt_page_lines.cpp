@@ -188,8 +188,10 @@ bool CKOLT_Page::BuildTextLines()
             lineState.across = (lineState.across + c.across) / 2;
         }
 
+        // A space says nothing of the line's height: OCR text layers size spaces to the gaps.
         const double extent = T.vertical ? T.x1 - T.x0 : T.y1 - T.y0;
-        lineState.height = std::max(lineState.height, extent);
+        if (!IsSpaceText(T))
+            lineState.height = std::max(lineState.height, extent);
         if (!previousText)
             T.lineMark = true;
 
@@ -259,7 +261,7 @@ bool CKOLT_Page::BreaksHorizontalLine(CKOLT_Text& T, double a, double l)
         return true;
     if (c != 0x0020 && c != 0x00AE && f != 0x0020 && f != 0x00AE && std::fabs(P.FontSize() - T.FontSize()) > 0.6 * h)
         return true;
-    if (T.charCount == 1 && T.FontSize() - h > 8 && T.id - lineState.firstTextId >= 5)
+    if (T.charCount == 1 && T.FontSize() - h > 8 && T.id - lineState.firstTextId >= 5 && !IsSpaceText(T))
         return true;
     if (oneSection && std::fabs(l - lineState.end) > 3.2 * h)
         return true;
@@ -295,7 +297,7 @@ bool CKOLT_Page::BreaksVerticalLine(CKOLT_Text& T, double a, double l)
         return true;
     if (c != 0x0020 && f != 0x0020 && std::fabs(P.FontSize() - T.FontSize()) > 0.6 * h)
         return true;
-    if (T.charCount == 1 && T.FontSize() - h > 8 && T.id - lineState.firstTextId >= 5)
+    if (T.charCount == 1 && T.FontSize() - h > 8 && T.id - lineState.firstTextId >= 5 && !IsSpaceText(T))
         return true;
     if (oneSection && l > lineState.end && l - lineState.end > 7 * h)
         return true;

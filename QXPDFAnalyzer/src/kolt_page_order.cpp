@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kolt_page.h"
+#include "kolt_util.h"
 
 namespace KOLT_ANALYZER {
 
@@ -50,6 +51,17 @@ private:
     std::map<LineKey, Line> m_lines;
     uint64_t m_seq = 0;
 };
+
+// A text of spaces only. Its size says nothing of the line it stands in: OCR text layers size
+// each space to the gap it fills, up to several lines tall.
+bool IsBlankText(const CKOLT_Text& t)
+{
+    const icu::UnicodeString& chars = t.Chars();
+    for (int i = 0; i < chars.length(); ++i)
+        if (KOLT_IsNonSpaceChar(chars.charAt(i)))
+            return false;
+    return true;
+}
 
 int TruncatedKey(double v)
 {
@@ -157,12 +169,17 @@ void CKOLT_Page::OrderTextsByBands()
         size_t j = idx;
         for (; j < ids.size(); ++j) {
             const CKOLT_Text& U = *texts.at(ids[j]);
-            if (U.FontSize() > S.FontSize())
+            // A space taller than the band's first text that reaches across the band's line
+            // neither widens the band nor ends it.
+            const double lo = verticalPage ? std::min(U.x0, U.x1) : std::min(U.y0, U.y1);
+            const double hi = verticalPage ? std::max(U.x0, U.x1) : std::max(U.y0, U.y1);
+            const bool tallBlank = U.FontSize() > S.FontSize() && lo <= r && r <= hi && IsBlankText(U);
+            if (U.FontSize() > S.FontSize() && !tallBlank)
                 t = 0.55 * U.FontSize();
             const double c = verticalPage ? U.RefX() : U.RefY();
             const double a = verticalPage ? U.RefY() : U.RefX();
             // A band always holds the text that starts it, whatever its coordinates.
-            if (j > idx && !(t > std::fabs(c - r)))
+            if (j > idx && !tallBlank && !(t > std::fabs(c - r)))
                 break;
             band.emplace_back(TruncatedKey(a), j, ids[j]);
         }

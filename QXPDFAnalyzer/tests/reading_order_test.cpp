@@ -1,0 +1,73 @@
+// Reading order of small built PDFs through the page walker: texts sorted into lines and the
+// lines' order on the page.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include <testsupport/PdfBuilder.h>
+
+#include "lines_fixture.h"
+
+using namespace KOLT_ANALYZER;
+using namespace KOLT_TEST;
+namespace ts = testsupport;
+
+namespace {
+
+std::vector<std::string> PageLines(const std::string& contents)
+{
+    ts::PdfBuilder pdf;
+    pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
+    pdf.addPage({.contents = {contents}});
+    const std::string bytes = pdf.bytes();
+    TempDir dir;
+    CKOLT_Lib lib;
+    lib.SetOutFolder(dir.UPath() + u"/out");
+    lib.SetBaseName(u"doc");
+    std::vector<std::string> lines;
+    lib.SetPagePass(KOLT_PageStage::WritePage, [&](CKOLT_Lib&, CKOLT_Page& page) {
+        // Trailing spaces are the line writer's business.
+        for (std::string line : LineTexts(page))
+            lines.push_back(line.erase(line.find_last_not_of(' ') + 1));
+        return true;
+    });
+    std::istringstream in(bytes);
+    EXPECT_EQ(lib.Convert(&in), KOLT_NO_ERROR);
+    return lines;
+}
+
+// One text at (x, y) in the given size and render mode.
+std::string Show(double x, double y, const std::string& text, double size, int mode = 0)
+{
+    return "BT " + std::to_string(mode) + " Tr /F1 " + std::to_string(size) + " Tf " + std::to_string(x) + " " +
+           std::to_string(y) + " Td (" + text + ") Tj ET\n";
+}
+
+} // namespace
+
+// OCR text layers draw every word and every space on its own, and size a space to the gap it
+// fills: a space at a line's end can be several lines tall. Such a space must not pull the
+// words of the next lines into its line.
+TEST(TesselinReadingOrder, TallSpacesOfAnOcrLayerKeepTheLinesApart)
+{
+    struct Case {
+        const char* name;
+        int mode;
+    };
+    for (const Case& c : {Case{"visible", 0}, Case{"invisible", 3}}) {
+        SCOPED_TRACE(c.name);
+        std::string contents;
+        const char* words[3][3] = {{"These", "shells", "are"}, {"visitors", "we", "do"}, {"not", "care", "to"}};
+        for (int line = 0; line < 3; ++line) {
+            const double y = 700 - 14 * line;
+            for (int w = 0; w < 3; ++w) {
+                const double x = 72 + 60 * w;
+                contents += Show(x, y, words[line][w], 11, c.mode);
+                // The space after the word, sized to the gap; the last one of a line is tall.
+                contents += Show(x + 45, y, " ", w == 2 ? 45 : 16, c.mode);
+            }
+        }
+        EXPECT_EQ(PageLines(contents),
+                  (std::vector<std::string>{"These shells are", "visitors we do", "not care to"}));
+    }
+}
