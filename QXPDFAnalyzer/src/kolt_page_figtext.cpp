@@ -80,14 +80,16 @@ void CKOLT_Page::MarkTextsInSmallRegions()
             test = KOLT_Box{box.x0 + dx, box.y0 + dy, box.x1 - dx, box.y1 - dy};
         }
         const bool continues = Continues(*T, previous);
+        // A text drawn first or last on the page is no label among a figure's drawings.
+        const auto before = serialIndex.find(T->serial - 1);
+        const auto after = serialIndex.find(T->serial + 1);
+        const bool between = before != serialIndex.end() && after != serialIndex.end();
         for (const auto& [number, R] : figureRegions) {
             if (!R.IsSmall() || R.Width() < 3.6 || R.Height() < 3.6)
                 continue;
-            bool inside = KOLT_BoxWithin(test, R.box, 3.6) && !continues;
-            auto before = serialIndex.find(T->serial - 1);
-            auto after = serialIndex.find(T->serial + 1);
-            if (before == serialIndex.end() || after == serialIndex.end())
+            if (!between)
                 break;
+            bool inside = KOLT_BoxWithin(test, R.box, 3.6) && !continues;
             if (!inside && R.manyTexts)
                 inside = NearFigureGraphic(before->second, box, R) || NearFigureGraphic(after->second, box, R);
             if (inside && T->FontSize() <= kLargestFigureText && (T->charCount <= 12 || T->narrowCount > 0) &&
