@@ -2,6 +2,7 @@
 
 #include "qxpdf/QXPDFImage.h"
 #include "ElementCopy.h"
+#include "InlineImageText.h"
 #include "QXPDFEditContentImpl.h"
 #include "QXPDFEditFormImpl.h"
 #include "QXPDFEditImageImpl.h"
@@ -260,8 +261,11 @@ void QXPDFEditImageImpl::writeOperators(QXPDFEditContentImpl* ctx) {
         doOperator = replacement;
     }
     if (doOperator) out->append(doOperator->serialize(), true);
-    // The data operator's text runs from the dictionary through ID and the data to EI.
-    if (inlineData) out->append("BI " + inlineData->serialize(), true);
+    if (inlineData) {
+        const std::string text = InlineImageText::of(*inlineData);
+        if (!text.empty())
+            out->append(text, true);
+    }
 }
 
 QXPDFRect QXPDFEditImageImpl::getBBox() { return bboxFromQuad(); }

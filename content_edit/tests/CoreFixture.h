@@ -5,6 +5,7 @@
 // and the clipping paths in force), so a content written back can be compared with the one read.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "qxpdf/QXPDF.h"
 #include "qxpdf/QXPDFContent.h"
+#include "qxpdf/QXPDFImage.h"
 #include "qxpdf/QXPDFOperators.h"
 #include "qxpdf/QXPDFPage.h"
 #include "qxpdfedit/QXPDFEditContent.h"
@@ -171,6 +173,15 @@ inline std::string objectIdentity(const QXPDFNS::QXPDFObject& o)
 }
 
 // The render trace of a content (forms are followed to a bounded depth).
+// An inline image as the samples it draws (data decoded, cut or filled to the image's size).
+inline std::string inlineSamples(const QXPDFNS::QXPDFOperatorInlineImageData& image)
+{
+    std::string samples;
+    const auto kind = image.getImage()->getResultStream(samples);
+    return std::to_string(int(kind)) + ":" + std::to_string(samples.size()) + ":" +
+           std::to_string(std::hash<std::string>()(samples));
+}
+
 inline void traceContent(QXPDFNS::QXPDFContent& content, QXPDFNS::QXPDFPage& page, std::vector<std::string>& out,
                          int depth)
 {
@@ -269,7 +280,7 @@ inline void traceContent(QXPDFNS::QXPDFContent& content, QXPDFNS::QXPDFPage& pag
                 line += " xobject " + (x ? objectIdentity(*x) : std::string("none"));
             }
             else if (name == E::ID)
-                line += " inline " + std::to_string(static_cast<QXPDFOperatorInlineImageData*>(op.get())->getData().size());
+                line += " inline " + inlineSamples(*static_cast<QXPDFOperatorInlineImageData*>(op.get()));
             else
                 line += " " + op->serialize();
         }
