@@ -2,6 +2,7 @@
 // elements, removal with its save/restore carry, state propagation and resource use counts.
 #include <algorithm>
 #include <set>
+#include <vector>
 
 #include "qxpdfedit/QXPDFEditClip.h"
 #include "qxpdfedit/QXPDFEditForm.h"
@@ -50,6 +51,29 @@ bool isIdentity(const QXTransMatrix& m)
     return m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.e == 0 && m.f == 0;
 }
 
+// Whether content lies inside the element (in a container's nested content, at any depth): put
+// there, the element would hold itself and every walk over it would never end.
+bool encloses(QXPDFEditElementImpl* e, const QXPDFEditContentImpl* content)
+{
+    std::vector<const QXPDFEditContentImpl*> pending;
+    std::set<const QXPDFEditContentImpl*> seen;
+    auto enter = [&](QXPDFEditElementImpl* x) {
+        if (QXPDFEditMCContainerImpl* mc = asContainer(x))
+            if (const QXPDFEditContentImpl* nested = nestedOf(mc); nested && seen.insert(nested).second)
+                pending.push_back(nested);
+    };
+    enter(e);
+    while (!pending.empty()) {
+        const QXPDFEditContentImpl* n = pending.back();
+        pending.pop_back();
+        if (n == content)
+            return true;
+        for (const auto& element : n->elements)
+            enter(element->getImpl());
+    }
+    return false;
+}
+
 // The first item text state of a text element, or null.
 QXPDFEditTextStateImpl* firstItemTextState(QXPDFEditTextImpl* t)
 {
@@ -71,7 +95,7 @@ void refresh(QXPDFEditGraphicStateImpl* s)
 
 void QXPDFEditContentImpl::appendElement(const QXPtr<QXPDFEditElement>& element)
 {
-    if (!element)
+    if (!element || encloses(element->getImpl(), this))
         return;
     QXPDFEditElementImpl* e = element->getImpl();
     if (e->parsed) {
@@ -88,7 +112,7 @@ bool QXPDFEditContentImpl::insertElement(int index, const QXPtr<QXPDFEditElement
 
 bool QXPDFEditContentImpl::insertElementAt(int index, const QXPtr<QXPDFEditElement>& element, bool fromInsert)
 {
-    if (!element || index < 0 || index > getElementCount())
+    if (!element || index < 0 || index > getElementCount() || encloses(element->getImpl(), this))
         return false;
     QXPDFEditElementImpl* e = element->getImpl();
     // An element belongs to one content at a time.

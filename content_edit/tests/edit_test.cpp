@@ -223,6 +223,39 @@ TEST(QuilletEdit, InsertionRefusesBadIndexes)
     EXPECT_EQ(content->getElementCount(), 1);
 }
 
+// A container put inside itself (directly or through a container it holds) would be written
+// without end: both ways of adding refuse it.
+TEST(QuilletEdit, AContainerIsNeverPutInsideItself)
+{
+    const std::string original = pageWith("/A BMC /B BMC 0 0 5 5 re f EMC EMC 9 9 1 1 re f").bytes();
+    EditDoc d = EditDoc::open(original);
+    auto content = d.edit->getContent(0xFFFFFFFFu);
+    ASSERT_EQ(content->getElementCount(), 2);
+    QXPtr<QXPDFEditMCContainer> outer(content->getElement(0));
+    ASSERT_TRUE(outer);
+    QXPtr<QXPDFEditContent> outerInside = outer->getContent();
+    ASSERT_TRUE(outerInside);
+    QXPtr<QXPDFEditMCContainer> inner(outerInside->getElement(0));
+    ASSERT_TRUE(inner);
+    QXPtr<QXPDFEditContent> innerInside = inner->getContent();
+    outerInside->appendElement(QXPtr<QXPDFEditElement>(outer.get()));
+    innerInside->appendElement(QXPtr<QXPDFEditElement>(outer.get()));
+    EXPECT_FALSE(innerInside->insertElement(0, QXPtr<QXPDFEditElement>(outer.get())));
+    EXPECT_FALSE(innerInside->insertElement(0, QXPtr<QXPDFEditElement>(inner.get())));
+    EXPECT_EQ(outerInside->getElementCount(), 1);
+    EXPECT_EQ(innerInside->getElementCount(), 1);
+    // A new container is refused its own content too.
+    QXPtr<QXPDFEditMCContainer> fresh(new QXPDFEditMCContainer(QXName("Span")));
+    QXPtr<QXPDFEditContent> freshInside(new QXPDFEditContent);
+    fresh->setContent(freshInside);
+    EXPECT_FALSE(freshInside->insertElement(0, QXPtr<QXPDFEditElement>(fresh.get())));
+    freshInside->appendElement(QXPtr<QXPDFEditElement>(fresh.get()));
+    EXPECT_EQ(freshInside->getElementCount(), 0);
+    const std::string written = write(d, *content);
+    EXPECT_EQ(checkWithQpdf(written), "");
+    EXPECT_EQ(traceOf(written), traceOf(original));
+}
+
 // The tagged-PDF writer's way: parsed elements moved into a new marked-content sequence.
 TEST(QuilletEdit, WrapElementsInAMarkedSequence)
 {
