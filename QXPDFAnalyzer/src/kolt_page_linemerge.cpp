@@ -43,26 +43,45 @@ void CKOLT_Page::MergeTextLines()
     for (auto& [key, line] : lines)
         if (line)
             copy.emplace_back(key, line.get());
-    std::set<int> merged;
+    const size_t n = copy.size();
+
+    // Every pair of pieces is compared, so what each comparison reads is kept at hand: the box,
+    // the across position and the writing direction, refreshed whenever a piece changes.
+    struct Piece {
+        KOLT_Box box;
+        double across = 0;
+        bool vertical = false;
+    };
+    std::vector<Piece> pieces(n);
+    auto refresh = [&](size_t i) {
+        const CKOLT_TextLine& line = *copy[i].second;
+        pieces[i] = Piece{line.GetBox(), line.across, line.vertical != 0};
+    };
+    bool anyVertical = false;
+    for (size_t i = 0; i < n; ++i) {
+        refresh(i);
+        anyVertical = anyVertical || pieces[i].vertical;
+    }
+    std::vector<char> merged(n, 0);
+    size_t mergedCount = 0;
     std::vector<int> kept; // keys in their new order
 
-    for (size_t ei = 0; ei < copy.size(); ++ei) {
-        const int eKey = copy[ei].first;
-        if (merged.count(eKey))
+    for (size_t ei = 0; ei < n; ++ei) {
+        if (merged[ei])
             continue;
         CKOLT_TextLine& E = *copy[ei].second;
         CKOLT_TextLine* I = &E;
         bool mergedAway = false;
-        for (size_t ui = ei + 1; ui < copy.size(); ++ui) {
-            const int uKey = copy[ui].first;
-            if (merged.count(uKey))
+        for (size_t ui = ei + 1; ui < n; ++ui) {
+            if (merged[ui])
                 continue;
             CKOLT_TextLine& U = *copy[ui].second;
 
-            // A run of digits set upright between two pieces of a vertical line.
-            if (ui + 1 < copy.size()) {
+            // A run of digits set upright between two pieces of a vertical line (only a page
+            // with vertical pieces has one).
+            if (anyVertical && ui + 1 < n) {
                 const CKOLT_TextLine& W = *copy[ui + 1].second;
-                const KOLT_Box WB = W.GetBox();
+                const KOLT_Box& WB = pieces[ui + 1].box;
                 if (W.vertical == I->vertical && std::fabs(I->across - W.across) < 3.6 && U.vertical != W.vertical &&
                     static_cast<float>(U.start) >= static_cast<float>(WB.x0 - 5) &&
                     static_cast<float>(U.end) <= static_cast<float>(WB.x1 + 5) && AllDigitRun(U.text)) {
@@ -75,34 +94,44 @@ void CKOLT_Page::MergeTextLines()
                     for (int textId : U.textIds)
                         if (auto t = texts.find(textId); t != texts.end() && t->second)
                             t->second->flags |= KOLT_TEXT_TURNED_VERTICAL;
+                    refresh(ui);
                 }
             }
-
-            const KOLT_Box EB = E.GetBox();
-            const KOLT_Box UB = U.GetBox();
             I = &U;
-            if (E.vertical == U.vertical && KOLT_BoxWithin(UB, EB, 1.8)) {
+
+            // Pieces of different directions never join.
+            if (pieces[ei].vertical != pieces[ui].vertical)
+                continue;
+            const KOLT_Box& EB = pieces[ei].box;
+            const KOLT_Box& UB = pieces[ui].box;
+            if (KOLT_BoxWithin(UB, EB, 1.8)) {
                 MergeLineInto(U, E);
-                merged.insert(uKey);
+                refresh(ei);
+                merged[ui] = 1;
+                ++mergedCount;
                 continue;
             }
-            if (E.vertical == U.vertical && KOLT_BoxWithin(EB, UB, 1.8)) {
+            if (KOLT_BoxWithin(EB, UB, 1.8)) {
                 MergeLineInto(E, U);
-                merged.insert(eKey);
+                refresh(ui);
+                merged[ei] = 1;
+                ++mergedCount;
                 mergedAway = true;
                 break;
             }
-            if (CanJoinLines(U, E)) {
+            if (std::fabs(pieces[ei].across - pieces[ui].across) < 3.6 && CanJoinLines(U, E)) {
                 MergeLineInto(U, E);
                 E.end = U.end;
-                merged.insert(uKey);
+                refresh(ei);
+                merged[ui] = 1;
+                ++mergedCount;
             }
         }
         if (!mergedAway)
-            kept.push_back(eKey);
+            kept.push_back(copy[ei].first);
     }
 
-    if (merged.empty())
+    if (mergedCount == 0)
         return;
     KOLT_LineMap renumbered;
     int i = 0;

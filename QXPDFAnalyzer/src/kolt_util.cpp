@@ -161,10 +161,4 @@ bool KOLT_IsNonSpaceChar(char16_t c)
     return c != 0x0020 && c != 0x3000;
 }
 
-bool KOLT_BoxWithin(const KOLT_Box& inner, const KOLT_Box& outer, double tol)
-{
-    return outer.x0 - inner.x0 < tol && outer.y0 - inner.y0 < tol && inner.x1 - outer.x1 < tol &&
-           inner.y1 - outer.y1 < tol;
-}
-
 } // namespace KOLT_ANALYZER

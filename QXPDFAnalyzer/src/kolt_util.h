@@ -38,7 +38,12 @@ bool KOLT_IsNonSpaceChar(char16_t c);
 inline bool KOLT_LessEqualWithin(double a, double b, double t) { return a <= b || a - b < t; }
 
 // Whether inner lies within outer, each side allowed to stick out by less than tol.
-bool KOLT_BoxWithin(const KOLT_Box& inner, const KOLT_Box& outer, double tol);
+// Inline: the line and figure passes call it for every pair of pieces.
+inline bool KOLT_BoxWithin(const KOLT_Box& inner, const KOLT_Box& outer, double tol)
+{
+    return outer.x0 - inner.x0 < tol && outer.y0 - inner.y0 < tol && inner.x1 - outer.x1 < tol &&
+           inner.y1 - outer.y1 < tol;
+}
 
 // Lines and paragraphs: the box with its smaller coordinates first.
 inline KOLT_Box KOLT_NormalizedBox(const KOLT_Box& b)
