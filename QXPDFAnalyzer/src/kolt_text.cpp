@@ -554,7 +554,10 @@ bool CKOLT_Text::IsOverprintOf(CKOLT_Text& p)
 
 void CKOLT_Text::AppendSpace(const CKOLT_Page& page)
 {
-    if (vertical || rotation != 0)
+    // Latin text turned a right angle (a rotated page) stands in vertical lines, but its words
+    // still need their spaces; its box is left as it is.
+    const bool turned = HasFlag(KOLT_TEXT_TURNED_VERTICAL);
+    if ((vertical && !turned) || rotation != 0)
         return;
     const icu::UnicodeString& t = run.text;
     if (!t.isEmpty()) {
@@ -563,6 +566,12 @@ void CKOLT_Text::AppendSpace(const CKOLT_Page& page)
             return;
     }
     flags |= KOLT_TEXT_SPACE_APPENDED;
+    if (turned) {
+        run.text.append(char16_t(0x0020));
+        ++charCount;
+        ++spaceCount;
+        return;
+    }
     const int oldSpaces = spaceCount;
     const int oldChars = charCount;
     run.text.append(char16_t(0x0020));

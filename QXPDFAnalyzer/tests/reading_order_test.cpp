@@ -71,3 +71,17 @@ TEST(TesselinReadingOrder, TallSpacesOfAnOcrLayerKeepTheLinesApart)
                   (std::vector<std::string>{"These shells are", "visitors we do", "not care to"}));
     }
 }
+
+// A table on a page turned a quarter: every row is a vertical line of Latin text turned a right
+// angle, its cells apart by wide gaps. The gaps are word spaces, or the cells run together.
+TEST(TesselinReadingOrder, CellsOfTurnedLatinRowsStayApart)
+{
+    const char* rows[3][3] = {{"Alabama", "18,870", "23,022"}, {"Alaska", "209", "3,062"}, {"Arizona", "2,303", "12,382"}};
+    std::string contents;
+    for (int row = 0; row < 3; ++row)
+        for (int cell = 0; cell < 3; ++cell)
+            contents += "BT /F1 10 Tf 0 -1 1 0 " + std::to_string(324 - 12 * row) + " " + std::to_string(700 - 100 * cell) +
+                        " Tm (" + rows[row][cell] + ") Tj ET\n";
+    EXPECT_EQ(PageLines(contents),
+              (std::vector<std::string>{"Alabama 18,870 23,022", "Alaska 209 3,062", "Arizona 2,303 12,382"}));
+}
