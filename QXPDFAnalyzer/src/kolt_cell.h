@@ -42,8 +42,8 @@ enum KOLT_CellDiagonalIndex : int { KOLT_DIAG_RIGHT_UP = 0, KOLT_DIAG_RIGHT_DOWN
 
 // A side of a cell: the operator that drew it and the rule line it came from.
 struct KOLT_CellSide {
-    int graphicId = 0;
-    int operatorIndex = 0;
+    int graphicId = -1; // -1: no drawing made this side
+    int operatorIndex = -1;
     double position = 0; // x of a left or right side, y of a top or bottom one
     double start = 0;
     double end = 0;
@@ -54,8 +54,8 @@ struct KOLT_CellSide {
 };
 
 struct KOLT_CellDiagonal {
-    int graphicId = 0;
-    int operatorIndex = 0;
+    int graphicId = -1;
+    int operatorIndex = -1;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     double width = 1.0;
     int style = 0;

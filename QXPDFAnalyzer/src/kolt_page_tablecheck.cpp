@@ -216,13 +216,18 @@ void CKOLT_Page::AddFigureFromTable(CKOLT_Table& table)
                 continue;
             static constexpr uint32_t sideFlags[KOLT_SIDE_COUNT] = {KOLT_CELL_LEFT, KOLT_CELL_RIGHT, KOLT_CELL_TOP,
                                                                     KOLT_CELL_BOTTOM};
+            // A side no drawing made (graphic -1) adds nothing to the figure.
+            auto add = [&](int graphicId) {
+                if (graphicId >= 0)
+                    region.members.push_back({graphicId, KOLT_KIND_GRAPHIC});
+            };
             for (int i = 0; i < KOLT_SIDE_COUNT; ++i)
                 if (c->HasFlag(sideFlags[i]))
-                    region.members.push_back({c->sides[i].graphicId, KOLT_KIND_GRAPHIC});
+                    add(c->sides[i].graphicId);
             if (c->HasFlag(KOLT_CELL_RIGHT_UP))
-                region.members.push_back({c->diagonals[KOLT_DIAG_RIGHT_UP].graphicId, KOLT_KIND_GRAPHIC});
+                add(c->diagonals[KOLT_DIAG_RIGHT_UP].graphicId);
             if (c->HasFlag(KOLT_CELL_RIGHT_DOWN))
-                region.members.push_back({c->diagonals[KOLT_DIAG_RIGHT_DOWN].graphicId, KOLT_KIND_GRAPHIC});
+                add(c->diagonals[KOLT_DIAG_RIGHT_DOWN].graphicId);
         }
     }
     table.ReleaseCells(*this);

@@ -448,3 +448,30 @@ TEST(TesselinTablePipeline, TextDecorationsAreLookedForOutsideCellsOnly)
     EXPECT_EQ(inCell.underlineBorder.type, KOLT_BORDER_NONE);
     EXPECT_EQ(outside.underlineBorder.type, KOLT_BORDER_SINGLE);
 }
+
+TEST(TesselinTableFaults, ARejectedTableNamesOnlyTheDrawingsOfItsSides)
+{
+    // One cell with four sides, only the right one drawn (by graphic 5): the figure made of
+    // the rejected table holds graphic 5 and no made-up graphic 0.
+    TablePage t;
+    auto cell = std::make_unique<CKOLT_Cell>(7);
+    cell->SetBox({100, 100, 200, 150});
+    cell->flags |= KOLT_CELL_SIDES;
+    cell->sides[KOLT_SIDE_RIGHT].graphicId = 5;
+    cell->sides[KOLT_SIDE_RIGHT].operatorIndex = 0;
+    const KOLT_Point key{100, 100};
+    t.page.cells.insert(key, std::move(cell));
+    t.page.cellKeys[7] = key;
+    auto row = std::make_unique<CKOLT_Row>();
+    row->id = 3;
+    row->cellIds = {7};
+    t.page.rows[3] = std::move(row);
+    CKOLT_Table table(0);
+    table.SetBox({100, 100, 200, 150});
+    table.rowIds = {3};
+
+    t.page.AddFigureFromTable(table);
+    ASSERT_EQ(t.page.figureRegions.size(), 1u);
+    EXPECT_EQ(t.page.figureRegions.begin()->second.members,
+              (std::vector<KOLT_RegionMember>{{5, KOLT_KIND_GRAPHIC}}));
+}
