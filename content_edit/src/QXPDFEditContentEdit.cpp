@@ -51,29 +51,6 @@ bool isIdentity(const QXTransMatrix& m)
     return m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.e == 0 && m.f == 0;
 }
 
-// Whether content lies inside the element (in a container's nested content, at any depth): put
-// there, the element would hold itself and every walk over it would never end.
-bool encloses(QXPDFEditElementImpl* e, const QXPDFEditContentImpl* content)
-{
-    std::vector<const QXPDFEditContentImpl*> pending;
-    std::set<const QXPDFEditContentImpl*> seen;
-    auto enter = [&](QXPDFEditElementImpl* x) {
-        if (QXPDFEditMCContainerImpl* mc = asContainer(x))
-            if (const QXPDFEditContentImpl* nested = nestedOf(mc); nested && seen.insert(nested).second)
-                pending.push_back(nested);
-    };
-    enter(e);
-    while (!pending.empty()) {
-        const QXPDFEditContentImpl* n = pending.back();
-        pending.pop_back();
-        if (n == content)
-            return true;
-        for (const auto& element : n->elements)
-            enter(element->getImpl());
-    }
-    return false;
-}
-
 // The first item text state of a text element, or null.
 QXPDFEditTextStateImpl* firstItemTextState(QXPDFEditTextImpl* t)
 {
@@ -93,9 +70,35 @@ void refresh(QXPDFEditGraphicStateImpl* s)
 
 // ---- insertion --------------------------------------------------------------------------------
 
+bool QXPDFEditContentImpl::holdsAnywhere(const QXPDFEditContentImpl* content, const QXPDFEditElementImpl* element) const
+{
+    std::vector<const QXPDFEditContentImpl*> pending{this};
+    std::set<const QXPDFEditContentImpl*> seen{this};
+    while (!pending.empty()) {
+        const QXPDFEditContentImpl* n = pending.back();
+        pending.pop_back();
+        if (n == content)
+            return true;
+        for (const auto& child : n->elements) {
+            QXPDFEditElementImpl* x = child->getImpl();
+            if (x == element)
+                return true;
+            if (const QXPDFEditContentImpl* nested = nestedOf(asContainer(x)); nested && seen.insert(nested).second)
+                pending.push_back(nested);
+        }
+    }
+    return false;
+}
+
+bool QXPDFEditContentImpl::wouldHoldItself(QXPDFEditElementImpl* e) const
+{
+    const QXPDFEditContentImpl* nested = nestedOf(asContainer(e));
+    return nested && nested->holdsAnywhere(this, nullptr);
+}
+
 void QXPDFEditContentImpl::appendElement(const QXPtr<QXPDFEditElement>& element)
 {
-    if (!element || encloses(element->getImpl(), this))
+    if (!element || wouldHoldItself(element->getImpl()))
         return;
     QXPDFEditElementImpl* e = element->getImpl();
     if (e->parsed) {
@@ -112,7 +115,7 @@ bool QXPDFEditContentImpl::insertElement(int index, const QXPtr<QXPDFEditElement
 
 bool QXPDFEditContentImpl::insertElementAt(int index, const QXPtr<QXPDFEditElement>& element, bool fromInsert)
 {
-    if (!element || index < 0 || index > getElementCount() || encloses(element->getImpl(), this))
+    if (!element || index < 0 || index > getElementCount() || wouldHoldItself(element->getImpl()))
         return false;
     QXPDFEditElementImpl* e = element->getImpl();
     // An element belongs to one content at a time.

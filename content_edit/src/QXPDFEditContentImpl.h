@@ -129,6 +129,11 @@ public:
     // public insertElement, which also compensates matrices of shared clipping paths.
     bool insertElementAt(int index, const QXCommonNS::QXPtr<QXPDFEditElement>& element, bool fromInsert);
     bool removeElement(int index, unsigned short options);
+    // Whether this content, or a content nested in it at any depth, is the given content or
+    // holds the given element: what putting one inside the other would turn into a loop.
+    bool holdsAnywhere(const QXPDFEditContentImpl* content, const QXPDFEditElementImpl* element) const;
+    // Whether the element is a container whose nested contents include this one.
+    bool wouldHoldItself(QXPDFEditElementImpl* element) const;
     // The parser's append (also used for elements that carry the parsed flag).
     void appendParsedElement(const QXCommonNS::QXPtr<QXPDFEditElement>& element);
     // Enters an element into opeNoMap (a text under its items' numbers too).

@@ -49,6 +49,8 @@ QXPDFEditMCContainerImpl::~QXPDFEditMCContainerImpl() {
 }
 
 void QXPDFEditMCContainerImpl::setContent(const QXPtr<QXPDFEditContent>& nested) {
+    // A content that holds this container would make it hold itself.
+    if (nested && nested->getImpl()->holdsAnywhere(nullptr, this)) return;
     if (content && content != nested && content->getImpl()->container == getFacade())
         content->getImpl()->container = nullptr;
     content = nested;

@@ -224,7 +224,7 @@ TEST(QuilletEdit, InsertionRefusesBadIndexes)
 }
 
 // A container put inside itself (directly or through a container it holds) would be written
-// without end: both ways of adding refuse it.
+// without end: adding it there and giving it such a content are refused.
 TEST(QuilletEdit, AContainerIsNeverPutInsideItself)
 {
     const std::string original = pageWith("/A BMC /B BMC 0 0 5 5 re f EMC EMC 9 9 1 1 re f").bytes();
@@ -251,6 +251,12 @@ TEST(QuilletEdit, AContainerIsNeverPutInsideItself)
     EXPECT_FALSE(freshInside->insertElement(0, QXPtr<QXPDFEditElement>(fresh.get())));
     freshInside->appendElement(QXPtr<QXPDFEditElement>(fresh.get()));
     EXPECT_EQ(freshInside->getElementCount(), 0);
+    // Nor is a container given a content that holds it.
+    inner->setContent(content);
+    inner->setContent(outerInside);
+    outer->setContent(content);
+    EXPECT_EQ(inner->getContent(), innerInside);
+    EXPECT_EQ(outer->getContent(), outerInside);
     const std::string written = write(d, *content);
     EXPECT_EQ(checkWithQpdf(written), "");
     EXPECT_EQ(traceOf(written), traceOf(original));
