@@ -1,5 +1,6 @@
 #include "corvane/CLayoutRecognizer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -44,6 +45,14 @@ QList<float> dividers(int count, SizeOf sizeOf, int dpi) {
         result.append(sum);
     }
     return result;
+}
+
+// Whether at least nine tenths of inner's area lie inside outer.
+bool LiesWithin(const GleanerRect& inner, const GleanerRect& outer) {
+    const double w = std::min(inner.right, outer.right) - std::max(inner.left, outer.left);
+    const double h = std::min(inner.bottom, outer.bottom) - std::max(inner.top, outer.top);
+    const double area = double(inner.right - inner.left) * double(inner.bottom - inner.top);
+    return w > 0 && h > 0 && area > 0 && w * h >= 0.9 * area;
 }
 
 } // namespace
@@ -162,7 +171,13 @@ void CLayoutRecognizer::RecognizePage(int pageIndex, CGleanerPage& page, bool ke
     page.text_areas.clear();
     page.image_areas.clear();
     const std::vector<CFrameRect> text = RecognizeTextByAnalysis(pageIndex, page, keepApart);
-    const std::vector<CFrameRect> images = RecognizeImages(pageIndex, page, keepApart);
+    std::vector<CFrameRect> images = RecognizeImages(pageIndex, page, keepApart);
+    // The image analysis runs without table recognition, so a ruled table comes back from it
+    // as a drawing too; a picture that lies within a table area is that table's rules.
+    std::erase_if(images, [&](const CFrameRect& image) {
+        return std::any_of(text.begin(), text.end(),
+                           [&](const CFrameRect& t) { return t.isTable && LiesWithin(image.rect, t.rect); });
+    });
     page.text_areas = ImportFrames(text);
     page.image_areas = ImportFrames(images);
     RenumberOutputOrder(page);

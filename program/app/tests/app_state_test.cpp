@@ -3,6 +3,7 @@
 // application.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include <QDir>
@@ -320,3 +321,28 @@ TEST_F(AppStateTest, TemplatePagesReplaceTheDocumentsPages) {
 }
 
 } // namespace
+
+// The image analysis sees a ruled table as a drawing; the table is recognised once, as a table.
+TEST_F(AppStateTest, ARuledTableIsNotAlsoAnImageArea) {
+    WindowedApp app(console);
+    ASSERT_TRUE(app.InitInstance({}));
+    testsupport::PdfBuilder b;
+    b.addFont("F1", testsupport::StandardFont{.baseFont = "Helvetica"});
+    b.addPage({.contents = {"BT /F1 11 Tf 72 760 Td (A short line of text above the table.) Tj ET "
+                            "0.5 w 72 700 m 372 700 l S 72 680 m 372 680 l S 72 660 m 372 660 l S 72 640 m 372 640 l S "
+                            "72 700 m 72 640 l S 222 700 m 222 640 l S 372 700 m 372 640 l S "
+                            "BT /F1 10 Tf 80 686 Td (Region) Tj 150 0 Td (Sales) Tj ET "
+                            "BT /F1 10 Tf 80 666 Td (North) Tj 150 0 Td (1,200) Tj ET "
+                            "BT /F1 10 Tf 80 646 Td (South) Tj 150 0 Td (950) Tj ET"}});
+    ASSERT_TRUE(app.OpenDocument(sandbox.write(QStringLiteral("table.pdf"), b.bytes())));
+    ASSERT_EQ(app.RecognizePageByAnalysis(false), 0);
+    const CGleanerPage& page = Tallowin::GetPageData(0);
+    const auto table = std::find_if(page.text_areas.begin(), page.text_areas.end(),
+                                    [](const CGleanerArea& a) { return a.is_table == 1; });
+    ASSERT_NE(table, page.text_areas.end());
+    for (const CGleanerArea& image : page.image_areas)
+        EXPECT_FALSE(image.rect.left >= table->rect.left - 10 && image.rect.right <= table->rect.right + 10 &&
+                     image.rect.top >= table->rect.top - 10 && image.rect.bottom <= table->rect.bottom + 10);
+    EXPECT_TRUE(app.CloseDocument());
+    app.ExitInstance();
+}
