@@ -49,6 +49,7 @@ private:
     void Finish(std::unique_ptr<CKOLT_Para> para);
     void CloseParagraph(int key, CKOLT_TextLine& line, int code2);
     void CloseLastParagraph();
+    void CloseLinesBefore(int bandKey);
     bool IsVerticalPage() const { return m_page.IsVertical(); }
 
     CKOLT_Page& m_page;
@@ -122,6 +123,7 @@ void ParagraphPass::Run()
             continue;
         }
         if (code1 == 4 || code1 == 5) {
+            CloseLinesBefore(m_previousKey);
             (code1 == 4 ? m_page.headerLineIds : m_page.footerLineIds).push_back(m_previousKey);
             m_previous->MarkPageNumberTexts(m_page);
             StartAfresh(key, L, code2);
@@ -246,6 +248,23 @@ void ParagraphPass::CloseParagraph(int key, CKOLT_TextLine& L, int code2)
         Exclude(key, L);
 }
 
+// A line that goes to the header or footer band leaves the lines before it in the paragraph in
+// hand: they are a paragraph of their own, or their text would be lost.
+void ParagraphPass::CloseLinesBefore(int bandKey)
+{
+    if (!m_inHand || m_firstKey >= bandKey)
+        return;
+    std::unique_ptr<CKOLT_Para> para = MakeParagraph(m_firstKey);
+    KOLT_Box box;
+    for (int key = m_firstKey; key < bandKey; ++key)
+        if (auto it = m_page.lines.find(key); it != m_page.lines.end() && it->second && !m_inTextboxes.count(key))
+            Grow(box, it->second->GetBox());
+    AddMembers(*para, m_firstKey, bandKey - 1);
+    para->SetBox(box);
+    Finish(std::move(para));
+    m_firstKey = bandKey;
+}
+
 void ParagraphPass::CloseLastParagraph()
 {
     CKOLT_TextLine& T = *m_previous;
@@ -263,6 +282,7 @@ void ParagraphPass::CloseLastParagraph()
             footer = !header && p > body.y1;
         }
         if (header || footer) {
+            CloseLinesBefore(key);
             (header ? m_page.headerLineIds : m_page.footerLineIds).push_back(key);
             T.MarkPageNumberTexts(m_page);
             band = true;

@@ -2,6 +2,7 @@
 // lines' order on the page.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 #include <testsupport/PdfBuilder.h>
@@ -14,25 +15,40 @@ namespace ts = testsupport;
 
 namespace {
 
-std::vector<std::string> PageLines(const std::string& contents)
+// Converts the pages; inspect sees each page as the writer would.
+void Convert(const std::vector<std::string>& pages, const std::function<void(CKOLT_Page&)>& inspect, int options = 0)
 {
     ts::PdfBuilder pdf;
     pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
-    pdf.addPage({.contents = {contents}});
+    for (const std::string& contents : pages)
+        pdf.addPage({.contents = {contents}});
     const std::string bytes = pdf.bytes();
     TempDir dir;
     CKOLT_Lib lib;
     lib.SetOutFolder(dir.UPath() + u"/out");
     lib.SetBaseName(u"doc");
-    std::vector<std::string> lines;
+    lib.SetOptions(options);
     lib.SetPagePass(KOLT_PageStage::WritePage, [&](CKOLT_Lib&, CKOLT_Page& page) {
-        // Trailing spaces are the line writer's business.
-        for (std::string line : LineTexts(page))
-            lines.push_back(line.erase(line.find_last_not_of(' ') + 1));
+        inspect(page);
         return true;
     });
     std::istringstream in(bytes);
     EXPECT_EQ(lib.Convert(&in), KOLT_NO_ERROR);
+}
+
+std::string Trimmed(std::string line)
+{
+    // Trailing spaces are the line writer's business.
+    return line.erase(line.find_last_not_of(' ') + 1);
+}
+
+std::vector<std::string> PageLines(const std::string& contents)
+{
+    std::vector<std::string> lines;
+    Convert({contents}, [&](CKOLT_Page& page) {
+        for (const std::string& line : LineTexts(page))
+            lines.push_back(Trimmed(line));
+    });
     return lines;
 }
 
@@ -84,4 +100,29 @@ TEST(TesselinReadingOrder, CellsOfTurnedLatinRowsStayApart)
                         " Tm (" + rows[row][cell] + ") Tj ET\n";
     EXPECT_EQ(PageLines(contents),
               (std::vector<std::string>{"Alabama 18,870 23,022", "Alaska 209 3,062", "Arizona 2,303 12,382"}));
+}
+
+// With header and footer bands, a band line that ends the paragraph in hand leaves the lines
+// before it a paragraph of their own: none of their text is lost.
+TEST(TesselinReadingOrder, ALineGoingToABandLeavesTheParagraphBeforeIt)
+{
+    std::vector<std::string> pages;
+    for (int n = 1; n <= 3; ++n) {
+        std::string contents = Show(72, 780, "Report of the year", 10);
+        for (int line = 0; line < 4; ++line)
+            contents += Show(72, 100 + 12 * (3 - line),
+                             "Body line " + std::to_string(line + 1) + " of page " + std::to_string(n) + " of the text", 10);
+        contents += Show(72, 88, "Page " + std::to_string(n), 10);
+        pages.push_back(contents);
+    }
+    int seen = 0;
+    Convert(pages, [&](CKOLT_Page& page) {
+        ++seen;
+        std::string all;
+        for (const std::string& paragraph : ParagraphTexts(page))
+            all += Trimmed(paragraph) + "|";
+        for (int line = 1; line <= 4; ++line)
+            EXPECT_NE(all.find("Body line " + std::to_string(line) + " of page"), std::string::npos) << all;
+    }, KOLT_OPT_HEADER_FOOTER);
+    EXPECT_EQ(seen, 3);
 }
