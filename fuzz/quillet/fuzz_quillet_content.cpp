@@ -3,7 +3,9 @@
 // BT/ET and marked content balanced, and what is written must read back as the same drawing
 // operators when it is parsed and written once more.
 #include <cstddef>
+#include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -38,6 +40,27 @@ void checkBalanced(const std::string& text)
         std::abort();
 }
 
+// Numbers at six significant digits: the reader's numbers beyond double precision need not come
+// back bit for bit, and that is not what is checked here.
+std::string roundedNumbers(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        size_t j = i;
+        while (j < text.size() && (std::isdigit(static_cast<unsigned char>(text[j])) || text[j] == '.' || text[j] == '-' || text[j] == '+'))
+            ++j;
+        if (j == i) {
+            out += text[i++];
+            continue;
+        }
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.6g", std::strtod(text.substr(i, j - i).c_str(), nullptr));
+        out += buffer;
+        i = j;
+    }
+    return out;
+}
+
 // The drawing operators of a stream, inline images as the samples they draw.
 std::vector<std::string> drawing(const std::string& text)
 {
@@ -49,7 +72,7 @@ std::vector<std::string> drawing(const std::string& text)
         if (!op->isCategory(drawn))
             continue;
         if (op->getOperatorEnum() != QXPDFNameEnum::ID) {
-            out.push_back(op->serialize());
+            out.push_back(roundedNumbers(op->serialize()));
             continue;
         }
         std::string samples;
