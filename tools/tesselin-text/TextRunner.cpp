@@ -99,6 +99,8 @@ bool parseArguments(const std::vector<std::string>& args, TextOptions& o, std::s
         } else if (a == "--pages") {
             if (last || !pageRange(args[++i], o))
                 return error = "--pages needs FROM-TO or N", false;
+        } else if (a == "--bands") {
+            o.bands = true;
         } else if (a == "--boxes") {
             o.boxes = true;
         } else if (a.size() > 1 && a[0] == '-') {
@@ -136,7 +138,7 @@ int runText(std::istream& in, const TextOptions& o, std::ostream& out, std::stri
             if (o.password)
                 result = converter.KOLT_SetPassword(icu::UnicodeString::fromUTF8(*o.password));
             if (result == KOLT_NO_ERROR) {
-                converter.KOLT_SetConversionOption(kConversionOptions);
+                converter.KOLT_SetConversionOption(kConversionOptions | (o.bands ? KOLT_OPT_HEADER_FOOTER : 0));
                 converter.KOLT_SetStartPage(o.firstPage);
                 converter.KOLT_SetEndPage(o.lastPage);
                 std::istringstream source(pdf);

@@ -15,9 +15,10 @@ struct TextOptions {
     int firstPage = 1;
     int lastPage = 0; // 0: the last page of the document
     bool boxes = false; // bands, sections and frames marked with their rectangles
+    bool bands = false; // running headers and footers found across the pages, read first and last
 };
 
-// Parses "file [--password P] [--pages FROM-TO] [--boxes]" ("--pages N" is one page). False with a
+// Parses "file [--password P] [--pages FROM-TO] [--bands] [--boxes]" ("--pages N" is one page). False with a
 // message for anything else.
 bool parseArguments(const std::vector<std::string>& args, TextOptions& options, std::string& error);
 

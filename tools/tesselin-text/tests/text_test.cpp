@@ -109,6 +109,29 @@ TEST(TesselinTextGolden, TableCellsRowByRowApartByTabs)
     EXPECT_EQ(r.text, "Name\tValue\nalpha\t1\nbeta\t2\n\n\f\n");
 }
 
+TEST(TesselinTextGolden, RunningHeadersAndFootersWithBands)
+{
+    // The footer is drawn first: the bands put it last all the same.
+    std::vector<std::string> pages;
+    std::string expected;
+    for (int n = 1; n <= 3; ++n) {
+        const std::string body = "Body text of page " + std::to_string(n) + " in its own words";
+        pages.push_back(block(72, 40, 9, 11, {"Printed by the society press"}) +
+                        block(72, 800, 9, 11, {"Annual report of the society"}) + block(72, 700, 10, 12, {body}));
+        expected += "Annual report of the society\n\n" + body + "\n\nPrinted by the society press\n\n\f\n";
+    }
+    const std::string bytes = document(pages).bytes();
+    for (const char* args : {"", "--bands"}) {
+        const Result r = run(bytes, *args ? std::vector<std::string>{args} : std::vector<std::string>{});
+        ASSERT_EQ(r.status, 0) << r.error;
+        EXPECT_EQ(r.text, expected) << args;
+    }
+    const std::string boxes = run(bytes, {"--bands", "--boxes"}).text;
+    EXPECT_EQ(boxes.rfind("[header ", 0), 0u) << boxes;
+    EXPECT_NE(boxes.find("[footer "), std::string::npos) << boxes;
+    EXPECT_EQ(run(bytes, {"--boxes"}).text.find("[header "), std::string::npos);
+}
+
 TEST(TesselinText, ArgumentsAndFailures)
 {
     struct Bad {
@@ -129,7 +152,8 @@ TEST(TesselinText, ArgumentsAndFailures)
     }
     TextOptions options;
     std::string error;
-    ASSERT_TRUE(parseArguments({"-", "--pages", "2-", "--password", "pw"}, options, error)) << error;
+    ASSERT_TRUE(parseArguments({"-", "--pages", "2-", "--password", "pw", "--bands"}, options, error)) << error;
+    EXPECT_TRUE(options.bands);
     EXPECT_EQ(options.file, "-");
     EXPECT_EQ(options.firstPage, 2);
     EXPECT_EQ(options.lastPage, 0);
