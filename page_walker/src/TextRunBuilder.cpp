@@ -28,7 +28,35 @@ void resetRun(CQXPW_Text& run)
     run.clips = std::move(clips);
 }
 
+bool isWideOrSpace(char16_t c)
+{
+    return c == u' ' || c == 0x3000 || (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
 } // namespace
+
+void TextRunBuilder::insertWordGaps(const std::vector<QXPDFNS::QXPDFGlyphPosition>& glyphs, double charSpacing,
+                                    icu::UnicodeString& text, std::vector<uint8_t>& counts)
+{
+    if (glyphs.size() != counts.size()) return;
+    int32_t end = 0; // end of the current glyph's units in text
+    icu::UnicodeString out;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const int32_t start = end;
+        end = std::min(text.length(), start + counts[i]);
+        out.append(text, start, end - start);
+        if (i + 1 == glyphs.size() || end == start || end >= text.length()) continue;
+        // What the TJ array moves the next glyph on by, in thousandths of the font size.
+        const double adjustment = glyphs[i].spacing - charSpacing;
+        if (!(adjustment >= kWordGap) || counts[i] == 255) continue;
+        if (isWideOrSpace(text.charAt(end - 1)) || isWideOrSpace(text.charAt(end))) continue;
+        out.append(u' ');
+        ++counts[i];
+    }
+    if (end < text.length()) out.append(text, end, text.length() - end);
+    text = std::move(out);
+}
 
 int TextRunBuilder::wholeDegrees(double radians)
 {
@@ -121,6 +149,8 @@ bool TextRunBuilder::build(const QXPDFNS::QXPDFOperatorShowText& op, const QXPDF
         for (int32_t i = 0; i < n; ++i)
             if (p[i] == 0xFFFF || p[i] == 0) p[i] = u'?';
         mapped.releaseBuffer(n);
+        if (run.shownByTJ && !font->isVertical() && tfs != 0)
+            insertWordGaps(glyphs, ts.getCharSpacing() * 1000.0 / tfs, mapped, run.charCounts);
         run.text = std::move(mapped);
     } else if (run.shownByTJ) {
         int32_t& used = marked.actualTextUsed();

@@ -33,6 +33,14 @@ public:
     // within rounding noise of a whole degree give that degree, others are truncated toward 0.
     static int wholeDegrees(double radians);
 
+    // A TJ array that moves a glyph on by a word's gap (kWordGap thousandths of the font size
+    // or more, beyond the character spacing) shows a word space there: one U+0020 is added to
+    // the text after that glyph and counted in its entry of `counts`. Not next to a space or a
+    // CJK character, whose texts set gaps for justification.
+    static constexpr double kWordGap = 200.0;
+    static void insertWordGaps(const std::vector<QXPDFNS::QXPDFGlyphPosition>& glyphs, double charSpacing,
+                               icu::UnicodeString& text, std::vector<uint8_t>& counts);
+
 private:
     FontInfoCache m_fonts;
     std::vector<int> m_counts;

@@ -63,6 +63,34 @@ TEST(PathwenText, TJAdjustmentsMoveTheOffsets)
     EXPECT_TRUE(r.shownByTJ);
 }
 
+// TeX and other typesetters set word gaps as TJ adjustments, not as space characters.
+TEST(PathwenText, WordGapsOfATJArrayBecomeSpaces)
+{
+    struct Case {
+        const char* content;
+        const char* text;
+    } cases[] = {
+        {"BT /F1 10 Tf [(Hello) -333 (world) -50 (s)] TJ ET", "Hello worlds"},  // kerning stays joined
+        {"BT /F1 10 Tf [(Hello) -199 (world)] TJ ET", "Helloworld"},             // below a word's gap
+        {"BT /F1 10 Tf [(Hello ) -400 (world)] TJ ET", "Hello world"},           // a space is there already
+        {"BT /F1 10 Tf 3 Tc [(ab) -333 (c)] TJ ET", "ab c"},                     // character spacing aside
+        {"BT /F1 10 Tf 30 Tc [(ab) -100 (c)] TJ ET", "abc"},                     // wide spacing is no gap
+        {"BT /F1 10 Tf [(Hello) 400 (world)] TJ ET", "Helloworld"},              // moved back, not on
+        {"BT /F1 10 Tf (Hello) Tj ET", "Hello"},
+    };
+    for (const Case& c : cases) {
+        const CQXPW_Text r = onlyRun(onePage(c.content));
+        std::string text;
+        r.text.toUTF8String(text);
+        EXPECT_EQ(text, c.text) << c.content;
+        // Every unit of the text still belongs to one glyph.
+        int units = 0;
+        for (uint8_t n : r.charCounts) units += n;
+        EXPECT_EQ(units, r.text.length()) << c.content;
+        EXPECT_EQ(r.charCounts.size(), r.glyphOffsets.size()) << c.content;
+    }
+}
+
 TEST(PathwenText, LeadingTJAdjustmentMovesTheOrigin)
 {
     OpenPdf doc(onePage("BT /F1 10 Tf 2 0 0 2 100 100 Tm [-1000 (A) -500 (B)] TJ (C) Tj ET"));
