@@ -1,5 +1,6 @@
 #include "ContentLexer.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -38,10 +39,9 @@ bool parseNumber(const unsigned char* s, size_t n, double& value, bool& isIntege
         if (s[i] == '-') negative = !negative;
         ++i;
     }
-    double v = 0.0;
+    const size_t first = i;
     bool digits = false;
     while (i < n && s[i] >= '0' && s[i] <= '9') {
-        v = v * 10.0 + (s[i] - '0');
         digits = true;
         ++i;
     }
@@ -49,16 +49,17 @@ bool parseNumber(const unsigned char* s, size_t n, double& value, bool& isIntege
     if (i < n && s[i] == '.') {
         isInteger = false;
         ++i;
-        double scale = 0.1;
         while (i < n && s[i] >= '0' && s[i] <= '9') {
-            v += (s[i] - '0') * scale;
-            scale *= 0.1;
             digits = true;
             ++i;
         }
     }
     if (!digits) return false;
-    if (!std::isfinite(v)) v = 0.0;
+    // Correctly rounded, so that a number written back with its shortest form reads the same.
+    const char* b = reinterpret_cast<const char*>(s + first);
+    double v = 0.0;
+    auto r = std::from_chars(b, b + (i - first), v, std::chars_format::fixed);
+    if (r.ec != std::errc() || !std::isfinite(v)) v = 0.0;
     value = negative ? -v : v;
     if (isInteger && std::fabs(value) > 2147483647.0) isInteger = false;
     return true;
@@ -361,17 +362,92 @@ bool ContentLexer::readInlineDictionary(std::vector<QXPDFOperand>& keyValues) {
     return true;
 }
 
-bool ContentLexer::eiAt(size_t pos) const {
+bool ContentLexer::eiAt(size_t pos, bool strict) const {
     if (pos + 2 > m_size || m_data[pos] != 'E' || m_data[pos + 1] != 'I') return false;
-    return pos + 2 == m_size || !isRegular(m_data[pos + 2]);
+    if (pos + 2 == m_size) return true;
+    return strict ? isSpace(m_data[pos + 2]) : !isRegular(m_data[pos + 2]);
+}
+
+bool ContentLexer::isOperator(std::string_view k) const {
+    if (m_isOperator) return m_isOperator(k);
+    if (k.empty() || k.size() > 3) return false;
+    for (unsigned char c : k)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '*' || c == '\'' || c == '"' ||
+              c == '0' || c == '1'))
+            return false;
+    return true;
 }
 
 bool ContentLexer::plausibleAfter(size_t pos) const {
-    // The bytes after a candidate EI should look like content: printable ASCII or space.
-    size_t end = pos + 64 < m_size ? pos + 64 : m_size;
-    for (size_t i = pos; i < end; ++i) {
-        unsigned char c = m_data[i];
-        if (c > 0x7E || (c < 0x20 && !isSpace(c))) return false;
+    // Reads a few tokens after a candidate EI: they must be operands and, once a keyword comes,
+    // an operator. Bounded so that data full of "EI" stays linear to scan.
+    constexpr size_t kLookAhead = 128;
+    constexpr int kTokens = 8;
+    constexpr size_t kMaxWord = 32;
+    const size_t limit = pos + kLookAhead < m_size ? pos + kLookAhead : m_size;
+    auto printable = [](unsigned char c) { return c >= 0x21 && c <= 0x7E; };
+    size_t p = pos;
+    for (int t = 0; t < kTokens; ++t) {
+        while (p < limit && (isSpace(m_data[p]) || m_data[p] == '%')) {
+            if (m_data[p] == '%')
+                while (p < limit && m_data[p] != '\n' && m_data[p] != '\r') ++p;
+            else
+                ++p;
+        }
+        if (p >= limit) return true; // the end of the data, or operands all the way
+        const unsigned char c = m_data[p];
+        switch (c) {
+        case '/':
+            for (++p; p < limit && isRegular(m_data[p]); ++p)
+                if (!printable(m_data[p])) return false;
+            continue;
+        case '(': {
+            // String bytes may be anything; only the nesting is followed.
+            int nesting = 1;
+            for (++p; p < limit && nesting > 0; ++p) {
+                if (m_data[p] == '\\') ++p;
+                else if (m_data[p] == '(') ++nesting;
+                else if (m_data[p] == ')') --nesting;
+            }
+            continue;
+        }
+        case '<':
+            if (p + 1 < m_size && m_data[p + 1] == '<') {
+                p += 2;
+                continue;
+            }
+            for (++p; p < limit && m_data[p] != '>'; ++p)
+                if (kChars.hex[m_data[p]] < 0 && !isSpace(m_data[p])) return false;
+            ++p;
+            continue;
+        case '>':
+            if (p + 1 < m_size && m_data[p + 1] == '>') {
+                p += 2;
+                continue;
+            }
+            return false;
+        case '[':
+        case ']':
+            ++p;
+            continue;
+        case ')':
+        case '{':
+        case '}':
+            return false;
+        default:
+            break;
+        }
+        const size_t start = p;
+        while (p < m_size && isRegular(m_data[p]) && p - start <= kMaxWord) ++p;
+        std::string_view word(reinterpret_cast<const char*>(m_data + start), p - start);
+        if (word.size() > kMaxWord) return false;
+        if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
+            for (unsigned char d : word)
+                if (!((d >= '0' && d <= '9') || d == '-' || d == '+' || d == '.')) return false;
+            continue;
+        }
+        if (word == "true" || word == "false" || word == "null") continue;
+        return isOperator(word);
     }
     return true;
 }
@@ -385,19 +461,21 @@ void ContentLexer::readInlineData(size_t expectedLength, std::string& out) {
     }
     const size_t start = m_pos;
     if (expectedLength > 0 && expectedLength <= m_size - start) {
-        size_t p = start + expectedLength;
-        size_t q = p;
+        size_t q = start + expectedLength;
         while (q < m_size && isSpace(m_data[q])) ++q;
-        if (eiAt(q)) {
+        if (eiAt(q, false)) {
             out.assign(reinterpret_cast<const char*>(m_data + start), expectedLength);
             m_pos = q + 2;
             return;
         }
+        // The length given does not fit: look for the end instead.
     }
     for (size_t p = start; p + 1 < m_size; ++p) {
-        if (m_data[p] != 'E') continue;
+        const void* hit = std::memchr(m_data + p, 'E', m_size - 1 - p);
+        if (!hit) break;
+        p = size_t(static_cast<const unsigned char*>(hit) - m_data);
         if (p > start && !isSpace(m_data[p - 1])) continue;
-        if (!eiAt(p) || !plausibleAfter(p + 2)) continue;
+        if (!eiAt(p, true) || !plausibleAfter(p + 2)) continue;
         size_t end = p;
         if (end > start && isSpace(m_data[end - 1])) --end;
         out.assign(reinterpret_cast<const char*>(m_data + start), end - start);

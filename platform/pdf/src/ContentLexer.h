@@ -28,9 +28,13 @@ public:
     // ends first.
     bool readInlineDictionary(std::vector<QXPDFOperand>& keyValues);
     // After ID: the image data up to EI (EI consumed). With expectedLength > 0 the data is
-    // taken at that length when EI follows it; otherwise the first EI that stands as a token
-    // and is followed by plausible content ends it.
+    // taken at that length when EI follows it; otherwise the first EI with white space before
+    // it and white space or the end after it, followed by tokens that read as content, ends it.
     void readInlineData(size_t expectedLength, std::string& out);
+    // Tells operator keywords from other words when checking what follows a candidate EI;
+    // without it any short word of letters counts.
+    using OperatorTest = bool (*)(std::string_view keyword);
+    void setOperatorTest(OperatorTest test) { m_isOperator = test; }
 
     bool damaged() const { return m_damaged; }
     size_t position() const { return m_pos; }
@@ -44,14 +48,16 @@ private:
     void readLiteralString();
     void readHexString();
     void readName();
-    bool eiAt(size_t pos) const;
+    bool eiAt(size_t pos, bool strict) const;
     bool plausibleAfter(size_t pos) const;
+    bool isOperator(std::string_view keyword) const;
 
     const unsigned char* m_data = nullptr;
     size_t m_size = 0;
     size_t m_pos = 0;
     bool m_damaged = false;
     size_t m_maxOperands = kMaxOperands;
+    OperatorTest m_isOperator = nullptr;
 
     // Value of the last token.
     double m_number = 0.0;

@@ -85,6 +85,7 @@ void QXPDFContentReader::setup(Setup setup) {
     m_setup = std::move(setup);
     if (!m_setup.budget) m_setup.budget = std::make_shared<Budget>();
     m_lexer.reset(m_setup.bytes);
+    m_lexer.setOperatorTest([](std::string_view k) { return operatorEnum(k) != E::Unknown; });
     m_damaged = m_setup.damaged;
     m_gs = m_setup.initialState ? m_setup.initialState : QXPtr<QXPDFGraphicState>(new QXPDFGraphicState());
     m_setup.initialState = nullptr;
@@ -398,6 +399,10 @@ void QXPDFContentReader::readInlineImage() {
         if (width > 0 && height > 0 && bits > 0 && comps > 0 && width < (1 << 20) && height < (1 << 20) && bits <= 16)
             expected = size_t(height) * size_t((width * comps * bits + 7) / 8);
     }
+    // A stated length holds for filtered data too.
+    if (const QXPDFOperand* length = find("L", "Length"); length && length->isNumber() && length->getNumber() > 0 &&
+                                                           length->getNumber() < 1e15)
+        expected = size_t(length->getNumber());
     m_lexer.readInlineData(expected, m_inlineData);
     m_inlineStage = 1;
 }

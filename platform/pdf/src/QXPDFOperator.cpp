@@ -1,5 +1,6 @@
 #include "qxpdf/QXPDFOperator.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -88,25 +89,27 @@ const QXPDFOperand* QXPDFOperand::find(std::string_view key) const {
 
 namespace {
 
+// The shortest fixed-point text that reads back as the same double (content has no exponents).
+// Values set through the float-valued operator calls are written as their float, so 0.1f is "0.1".
+std::string realText(double v) {
+    if (!std::isfinite(v) || v == 0.0) return "0";
+    char buf[400]; // the longest fixed form of a double is about 330 characters
+    const float f = static_cast<float>(v);
+    auto r = std::fabs(v) < 16777216.0 && static_cast<double>(f) == v
+                 ? std::to_chars(buf, buf + sizeof buf, f, std::chars_format::fixed)
+                 : std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    if (r.ec != std::errc()) return "0";
+    return std::string(buf, r.ptr);
+}
+
 void appendNumber(std::string& out, double v, bool integer) {
-    char buf[64];
     if (integer) {
+        char buf[32];
         std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
         out += buf;
         return;
     }
-    if (!std::isfinite(v)) v = 0.0;
-    int n = std::snprintf(buf, sizeof buf, "%.6f", v);
-    if (n <= 0 || n >= int(sizeof buf)) {
-        out += '0';
-        return;
-    }
-    // Trim trailing zeros and the point.
-    while (n > 0 && buf[n - 1] == '0') --n;
-    if (n > 0 && buf[n - 1] == '.') --n;
-    std::string_view s(buf, size_t(n));
-    if (s == "-0" || s.empty()) s = "0";
-    out += s;
+    out += realText(v);
 }
 
 bool nameCharNeedsEscape(unsigned char c) {
@@ -188,7 +191,7 @@ QXPtr<QXPDFObject> QXPDFOperand::toObject() const {
         switch (o.m_type) {
         case Bool: return QPDFObjectHandle::newBool(o.m_number != 0.0);
         case Integer: return QPDFObjectHandle::newInteger(static_cast<long long>(o.m_number));
-        case Real: return QPDFObjectHandle::newReal(o.m_number, 6, true);
+        case Real: return QPDFObjectHandle::newReal(realText(o.m_number));
         case Name: return QPDFObjectHandle::newName("/" + o.m_bytes);
         case String: return QPDFObjectHandle::newString(o.m_bytes);
         case Array: {

@@ -370,6 +370,65 @@ TEST(QXPDFContent, InlineImagesAreThreeOperatorsWithTheirData) {
     EXPECT_EQ(ops[4]->getOperatorEnum(), E::Q);
 }
 
+TEST(QXPDFContent, InlineImageDataEndsAtItsLengthOrAtAnEIThatContentFollows) {
+    using namespace std::string_literals;
+    // Binary bytes after EI, "EI" inside the data, and data that runs to the end (of a stream
+    // written with a closing line feed).
+    const std::string bin1 = "\x00\x9f EI \xff\x01\x02 EI\n\x80 EIx"s;           // "EI" not followed by content
+    const std::string bin2 = "\xfe\x00\x10\x11\xc8 EI 12 \x03\x04 EI Zq9 \x05"s; // operands then garbage; a non-operator
+    const std::string gray = "A EI BT \x00"s;                                     // 9 bytes: "EI BT" inside is data
+    struct Case {
+        std::string name, content;
+        std::vector<std::string> data; // of each image, in order
+        size_t operators;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"filtered back to back",
+         "q BI /W 4 /H 1 /BPC 8 /CS /G /F /Fl ID " + bin1 + " EI BI /W 4 /H 1 /F [/Fl] ID " + bin2 + " EI Q 0 0 m S",
+         {bin1, bin2}, 10, false},
+        {"counted back to back",
+         "q BI /W 9 /H 1 /BPC 8 /CS /G ID " + gray + " EI\nBI /W 4 /H 4 /BPC 1 /IM true ID \x00 EI EI Q"s,
+         {gray, "\x00 EI"s}, 8, false},
+        {"stated length with a filter", "q BI /W 4 /H 1 /F /Fl /L 9 ID " + gray + " EI Q", {gray}, 5, false},
+        {"at the end of the stream", "BI /W 4 /H 1 /F /Fl ID \x01\x00 EI 1 \x02 EI"s, {"\x01\x00 EI 1 \x02"s}, 3, false},
+        {"length too long for the data", "q BI /W 100 /H 1 /BPC 8 /CS /G ID abc EI Q", {"abc"}, 5, false},
+        {"truncated", "q BI /W 10 /H 10 /BPC 8 /CS /G ID \x00\x01 EIx \xff"s, {"\x00\x01 EIx \xff\n"s}, 4, true},
+        {"truncated filtered", "BI /F /Fl ID \x00 EI \xff EIEI"s, {"\x00 EI \xff EIEI\n"s}, 3, true},
+    };
+    for (const auto& k : cases) {
+        testsupport::PdfBuilder b;
+        auto c = pageContent(b, k.content);
+        ASSERT_TRUE(c) << k.name;
+        auto ops = readAll(*c);
+        EXPECT_EQ(ops.size(), k.operators) << k.name;
+        std::vector<std::string> data;
+        for (size_t i = 0; i < ops.size(); ++i) {
+            EXPECT_EQ(ops[i]->getOperatorNo(), int(i + 1)) << k.name;
+            if (auto id = QXPtr<QXPDFOperatorInlineImageData>(ops[i])) {
+                data.push_back(id->getData());
+                ASSERT_LT(i + 1, ops.size()) << k.name;
+                EXPECT_EQ(ops[i - 1]->getOperatorEnum(), E::BI) << k.name;
+                EXPECT_EQ(ops[i + 1]->getOperatorEnum(), E::EI) << k.name;
+            }
+        }
+        EXPECT_EQ(data, k.data) << k.name;
+        EXPECT_EQ(c->hasError(), k.damaged) << k.name;
+    }
+}
+
+TEST(QXPDFContent, InlineImageSearchStaysLinearOnDataFullOfEI) {
+    // Every candidate EI is checked with a bounded look-ahead.
+    std::string data;
+    for (int i = 0; i < 100000; ++i) data += " EI 1 2 3 \x01";
+    testsupport::PdfBuilder b;
+    auto c = pageContent(b, "BI /F /Fl ID " + data + " EI Q");
+    auto ops = readAll(*c);
+    ASSERT_EQ(ops.size(), 4u);
+    EXPECT_EQ(QXPtr<QXPDFOperatorInlineImageData>(ops[1])->getData(), data);
+    EXPECT_EQ(ops[3]->getOperatorEnum(), E::Q);
+}
+
 TEST(QXPDFContent, DamagedContentIsReadAsFarAsItGoes) {
     testsupport::PdfBuilder b;
     struct Case { std::string content; size_t operators; };

@@ -2,6 +2,7 @@
 // forms, resources and new names.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
 #include "TestUtil.h"
@@ -188,4 +189,44 @@ TEST(QXPDFWriting, NewFormWrittenAndDrawn) {
     ASSERT_TRUE(inner->nextOperator(OC_PathPainting));
     EXPECT_EQ(inner->getGraphicState()->getCTM(), QXTransMatrix(1, 0, 0, 1, 5, 5));
     EXPECT_EQ(op->getForm()->getBBox(), QXPDFRect(0, 0, 20, 20));
+}
+
+TEST(QXPDFWriting, NumbersReadAndWrittenBackKeepTheirValue) {
+    // Shortest forms come back as the same text; longer forms settle after the first writing
+    // and keep the value read.
+    const std::vector<std::string> same = {"0.1234567", "-0.000001", "9007199254740994", "123456789.125",
+                                           "100000000000000000000", "0.30000000000000004", "-2.5", "7"};
+    const std::vector<std::string> longer = {"9007199254740993.7", "12345678901234567890.123456789",
+                                             "0.100000000000000000000000001", "-36028797018963971"};
+    std::string numbers;
+    for (const auto& n : same) numbers += n + " ";
+    for (const auto& n : longer) numbers += n + " ";
+    const std::string content = "/P << /A [" + numbers + "] >> DP [" + numbers + "] 0 d";
+    PdfBuilder b;
+    QXPtr<QXPDF> pdf;
+    auto c = pageContent(b, content, &pdf);
+    auto resources = pdf->getPage(1)->getResource();
+    std::string text;
+    std::vector<QXPDFOperand> values;
+    for (auto& op : readAll(*c)) {
+        text += op->serialize() + "\n";
+        values.insert(values.end(), op->getOperands().begin(), op->getOperands().end());
+    }
+    std::string sameText;
+    for (const auto& n : same) sameText += (sameText.empty() ? "[" : " ") + n;
+    EXPECT_NE(text.find("/A " + sameText + " "), std::string::npos) << text;
+    ASSERT_EQ(values.size(), 4u);
+    ASSERT_TRUE(values[1].find("A"));
+    const auto& array = values[1].find("A")->getItems();
+    ASSERT_EQ(array.size(), same.size() + longer.size());
+    for (size_t i = 0; i < longer.size(); ++i)
+        EXPECT_EQ(array[same.size() + i].getNumber(), std::strtod(longer[i].c_str(), nullptr)) << longer[i];
+    // Each further round gives the same text.
+    for (int round = 0; round < 3; ++round) {
+        QXPtr<QXPDFContent> again(new QXPDFContent(text, resources));
+        std::string next;
+        for (auto& op : readAll(*again)) next += op->serialize() + "\n";
+        EXPECT_EQ(next, text);
+        text = next;
+    }
 }
