@@ -179,7 +179,7 @@ void CKOLT_Page::MergeLineInto(const CKOLT_TextLine& S, CKOLT_TextLine& D)
             if (it == texts.end() || !it->second)
                 continue;
             const CKOLT_Text& t = *it->second;
-            order.emplace(std::trunc(KOLT_KeyValue(line.vertical ? t.RefY() : t.RefX())), textId);
+            order.emplace(std::trunc(KOLT_KeyValue(t.ReadingAlong(line.vertical != 0))), textId);
         }
     };
     collect(S);

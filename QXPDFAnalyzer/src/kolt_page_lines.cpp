@@ -493,7 +493,7 @@ bool CKOLT_Page::CreateTextLine(int& lineCounter, const std::vector<int>& textId
                 L.start = verticalLine && !L.IsRotated() ? F.y0 : F.x0;
         }
         if (F.charCount > 0) {
-            order.emplace(KOLT_KeyValue(verticalLine ? F.RefY() : F.RefX()), F.id);
+            order.emplace(KOLT_KeyValue(F.ReadingAlong(verticalLine)), F.id);
             L.text += F.Chars();
             const LineCoords lc = CoordsInLine(F, lineState.vertical != 0);
             acrossHistogram[KOLT_KeyValue(lc.across)] += F.charCount;

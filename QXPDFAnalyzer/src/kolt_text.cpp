@@ -95,6 +95,18 @@ KOLT_GlyphBytes KOLT_GetGlyphByteRange(const CQXPW_Text& run, int firstGlyph, in
     return r;
 }
 
+double CKOLT_Text::ReadingAlong(bool verticalLine) const
+{
+    if (!verticalLine)
+        return !vertical && (sourceRotation == 180 || sourceRotation == -180) ? -RefX() : RefX();
+    return ReadsUp() ? -RefY() : RefY();
+}
+
+bool CKOLT_Text::ReadsUp() const
+{
+    return vertical && !run.fontInfo.vertical && (sourceRotation == 90 || sourceRotation == -270);
+}
+
 CKOLT_Text::CKOLT_Text(int textId, int serialNumber, const CQXPW_Text& R, int& cursor, int n)
 {
     const int g = std::max(cursor, 0);
@@ -381,7 +393,7 @@ void CKOLT_Text::SplitAtSpaces(CKOLT_Page& page)
         const int partId = part->id;
         const KOLT_Box grow = part->GetBox();
         page.RegisterText(std::move(part), grow);
-        Along() += advance;
+        AdvanceAlong(advance);
         id = partId + 1;
         spacesBeforeBoundary = spacesPassed;
         j = i;
@@ -413,7 +425,7 @@ void CKOLT_Text::SplitIntoCharacters(CKOLT_Page& page)
         const bool space = part->Chars() == u" ";
         const int partId = part->id;
         page.RegisterText(std::move(part), grow);
-        Along() += space ? p + before.run.textState.wordSpacing : p;
+        AdvanceAlong(space ? p + before.run.textState.wordSpacing : p);
         id = partId + 1;
     }
     run.text.remove(0, std::min(consumed, run.text.length()));
@@ -469,7 +481,7 @@ void CKOLT_Text::AdjustWordSpacing(CKOLT_Page&)
         if (spaceCount > 0)
             --spaceCount;
         run.totalWidth -= w;
-        Along() += w;
+        AdvanceAlong(w);
         if (spaceCount <= 0)
             run.textState.wordSpacing = 0;
     }
@@ -491,8 +503,8 @@ void CKOLT_Text::UpdateBox()
     if (vertical) {
         x0 = rx + FloatScaled(run.fontInfo.bboxX0, h);
         x1 = rx + FloatScaled(run.fontInfo.bboxX1, h);
-        y0 = ry;
-        y1 = ry + W;
+        y0 = ReadsUp() ? ry - W : ry;
+        y1 = y0 + W;
     } else {
         x0 = rx;
         x1 = rx + W;
@@ -603,14 +615,23 @@ void CKOLT_Text::TrimSpaceExtent(int count, bool fromStart, const CKOLT_Page& pa
     if (fromStart) {
         const double extent = advances > count ? adv[count] : count * b;
         run.totalWidth -= extent;
-        Along() += extent;
-        (vertical ? y0 : x0) += extent;
+        AdvanceAlong(extent);
+        if (ReadsUp())
+            y1 -= extent;
+        else
+            (vertical ? y0 : x0) += extent;
     } else if (advances > m) {
         run.totalWidth = adv[m];
-        (vertical ? y1 : x1) = (vertical ? y0 : x0) + adv[m];
+        if (ReadsUp())
+            y0 = y1 - adv[m];
+        else
+            (vertical ? y1 : x1) = (vertical ? y0 : x0) + adv[m];
     } else {
         run.totalWidth -= count * b;
-        (vertical ? y1 : x1) -= count * b;
+        if (ReadsUp())
+            y0 += count * b;
+        else
+            (vertical ? y1 : x1) -= count * b;
     }
     x1 = std::min(x1, page.pageBox.x1);
     y1 = std::min(y1, page.pageBox.y1);

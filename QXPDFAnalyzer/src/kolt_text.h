@@ -90,6 +90,14 @@ public:
     const icu::UnicodeString& Chars() const { return run.text; }
     // Along-the-line coordinate of the reference point.
     double& Along() { return vertical ? run.originY : run.originX; }
+    // Key of the text along its line in reading order (down the page on a vertical line):
+    // Latin text turned a quarter anticlockwise reads up the page and upside-down text reads
+    // leftwards, so their keys grow that way.
+    double ReadingAlong(bool verticalLine) const;
+    // Latin text turned a quarter anticlockwise: it reads up the page, against the along axis.
+    bool ReadsUp() const;
+    // Moves the reference point on by d in the text's reading direction.
+    void AdvanceAlong(double d) { Along() += ReadsUp() ? -d : d; }
     // Width of a space: half an em in a fixed-pitch font, a third otherwise.
     double SpaceWidth() const;
 

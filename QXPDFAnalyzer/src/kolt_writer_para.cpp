@@ -161,7 +161,7 @@ void CKOLT_TextLine::WriteBodyXml(QXXmlSerializer& w, const icu::UnicodeString& 
         if (it == page.texts.end() || !it->second)
             continue;
         CKOLT_Text& text = *it->second;
-        const double start = vertical ? text.run.originY : text.run.originX;
+        const double start = text.ReadingAlong(vertical != 0);
         long long key = std::isfinite(start) ? static_cast<long long>(std::trunc(start)) : 0;
         while (ordered.count(key))
             ++key;

@@ -126,3 +126,45 @@ TEST(TesselinReadingOrder, ALineGoingToABandLeavesTheParagraphBeforeIt)
     }, KOLT_OPT_HEADER_FOOTER);
     EXPECT_EQ(seen, 3);
 }
+
+// Texts turned a right angle or upside down, drawn piece by piece: each line's pieces come in
+// the line's own reading direction, whichever way the line is turned.
+TEST(TesselinReadingOrder, PiecesOfATurnedLineFollowItsReadingDirection)
+{
+    struct Piece {
+        const char* text;
+        double offset; // along the reading direction, in points
+    };
+    const Piece pieces[] = {{"Total", 0}, {"includes", 27}, {"\\(", 69}, {"0.0", 72.4}, {"\\)", 86.3}};
+    struct Case {
+        const char* name;
+        std::function<std::string(double)> matrix; // the text matrix of a piece at that offset
+    };
+    const Case cases[] = {
+        {"upright", [](double d) { return "1 0 0 1 " + std::to_string(100 + d) + " 400"; }},
+        {"clockwise", [](double d) { return "0 -1 1 0 300 " + std::to_string(700 - d); }},
+        {"anticlockwise", [](double d) { return "0 1 -1 0 300 " + std::to_string(100 + d); }},
+        {"upside down", [](double d) { return "-1 0 0 -1 " + std::to_string(500 - d) + " 400"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string contents;
+        // Drawn in a shuffled order, so only the positions can set the order.
+        for (int i : {3, 0, 4, 1, 2})
+            contents += "BT /F1 10 Tf " + c.matrix(pieces[i].offset) + " Tm (" + pieces[i].text + ") Tj ET\n";
+        std::vector<std::string> lines;
+        Convert({contents}, [&](CKOLT_Page& page) {
+            for (const auto& [key, line] : page.lines) {
+                std::string joined;
+                for (int textId : line->textIds) {
+                    auto it = page.texts.find(textId);
+                    if (it == page.texts.end() || !it->second || it->second->Chars().isEmpty())
+                        continue;
+                    joined += (joined.empty() ? "" : "|") + Trimmed(U8(it->second->Chars()));
+                }
+                lines.push_back(joined);
+            }
+        });
+        EXPECT_EQ(lines, (std::vector<std::string>{"Total|includes|(|0.0|)"}));
+    }
+}
