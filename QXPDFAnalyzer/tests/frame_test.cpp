@@ -18,9 +18,9 @@ std::vector<std::vector<int>> Members(const CKOLT_Page& page)
     return out;
 }
 
-void AddLine(CKOLT_Page& page, int id, const LineSpec& spec)
+void AddLine(CKOLT_Page& page, int id, const LineDraft& draft)
 {
-    page.lines[id] = MakeLine(id, spec);
+    page.lines[id] = MakeLine(id, draft);
 }
 
 } // namespace
@@ -71,7 +71,7 @@ TEST(TesselinFrameDetection, ParagraphsGroupIntoFrames)
     struct Case {
         const char* name;
         bool vertical;
-        std::vector<ParaSpec> paras;
+        std::vector<ParaDraft> paras;
         bool rules;
         std::vector<std::vector<int>> frames;
     };
@@ -143,7 +143,7 @@ TEST(TesselinFrameDetection, ParagraphsGroupIntoFrames)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SectionPage t(0, c.vertical);
-        for (const ParaSpec& p : c.paras)
+        for (const ParaDraft& p : c.paras)
             AddPara(t.page, p);
         if (c.rules)
             t.page.dividingRules.push_back({297, 60, 298, 800});

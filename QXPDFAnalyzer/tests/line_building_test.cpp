@@ -263,7 +263,7 @@ namespace {
 std::unique_ptr<CKOLT_TextLine> Piece(int id, double start, double end, double height, double across = 100,
                                       bool vertical = false)
 {
-    return MakeLine(id, LineSpec{.across = across, .start = start, .end = end, .height = height, .chars = 5,
+    return MakeLine(id, LineDraft{.across = across, .start = start, .end = end, .height = height, .chars = 5,
                                  .text = u"piece", .vertical = vertical});
 }
 
@@ -318,7 +318,7 @@ TEST_F(TesselinLineBreaks, VerticalPiecesAndUprightDigitsBetweenThem)
     page.directionTally = -10;
     CKOLT_Text& digits = AddRunText(page, MakeRun(u"12", 494, 133, 12));
     page.lines[0] = Piece(0, 100, 124, 12, 494, true);
-    page.lines[1] = MakeLine(1, LineSpec{.across = 136, .start = 494, .end = 506, .height = 12, .chars = 2,
+    page.lines[1] = MakeLine(1, LineDraft{.across = 136, .start = 494, .end = 506, .height = 12, .chars = 2,
                                          .text = u"12"});
     page.lines[1]->textIds = {digits.id};
     page.lines[2] = Piece(2, 136, 160, 12, 494, true);
@@ -352,7 +352,7 @@ TEST_F(TesselinLineBreaks, DividingRulesKeepPiecesApartAndOrderLinesByColumns)
     page.contentBox = {72, 80, 523, 700};
     page.dividingRules = {KOLT_Box{297, 100, 298, 700}};
     auto add = [&](int key, double across, double start, double end, const char16_t* text) {
-        page.lines[key] = MakeLine(key, LineSpec{.across = across, .start = start, .end = end, .height = 10,
+        page.lines[key] = MakeLine(key, LineDraft{.across = across, .start = start, .end = end, .height = 10,
                                                  .chars = 4, .text = text});
     };
     add(0, 90, 72, 523, u"title");
@@ -376,7 +376,7 @@ TEST_F(TesselinLineBreaks, LinesOfEquivalentPositionsInABandAreAllKept)
     page.contentBox = {72, 80, 523, 700};
     page.dividingRules = {KOLT_Box{297, 100, 298, 700}};
     for (int key = 0; key < 3; ++key)
-        page.lines[key] = MakeLine(key, LineSpec{.across = 120, .start = 72, .end = 290, .height = 10, .chars = 4,
+        page.lines[key] = MakeLine(key, LineDraft{.across = 120, .start = 72, .end = 290, .height = 10, .chars = 4,
                                                  .text = key == 0 ? u"a" : key == 1 ? u"b" : u"c"});
     page.OrderLinesByColumns();
     EXPECT_EQ(LineTexts(page), (std::vector<std::string>{"a", "b", "c"}));

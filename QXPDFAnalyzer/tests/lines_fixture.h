@@ -43,7 +43,7 @@ inline KOLT_ANALYZER::CKOLT_Text& AddRunText(KOLT_ANALYZER::CKOLT_Page& page, co
 }
 
 // A line made by hand: across-flow position, start and end along the line, height.
-struct LineSpec {
+struct LineDraft {
     double across = 100;
     double start = 72;
     double end = 500;
@@ -54,7 +54,7 @@ struct LineSpec {
     int flags = 0;
 };
 
-inline std::unique_ptr<KOLT_ANALYZER::CKOLT_TextLine> MakeLine(int id, const LineSpec& s)
+inline std::unique_ptr<KOLT_ANALYZER::CKOLT_TextLine> MakeLine(int id, const LineDraft& s)
 {
     KOLT_ANALYZER::KOLT_LineState state;
     state.across = s.across;

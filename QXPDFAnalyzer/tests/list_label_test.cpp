@@ -18,7 +18,7 @@ protected:
     {
         CKOLT_Text& t = AddRunText(page, MakeRun(s, 72, y - 2.5, 10, font));
         const int id = static_cast<int>(lines.size());
-        auto line = MakeLine(id, LineSpec{.across = t.RefY(), .start = t.x0, .end = t.x1, .height = 10,
+        auto line = MakeLine(id, LineDraft{.across = t.RefY(), .start = t.x0, .end = t.x1, .height = 10,
                                           .chars = t.charCount, .text = s});
         line->textIds = {t.id};
         line->DetectListLabel(page, previous, false);
@@ -146,7 +146,7 @@ TEST_F(TesselinListLabels, LineEndsOfSentencesAndContentsEntries)
     for (const auto& c : cases) {
         SCOPED_TRACE(U8(icu::UnicodeString(c.text.data(), static_cast<int32_t>(c.text.size()))));
         const int n = static_cast<int>(c.text.size());
-        auto line = MakeLine(0, LineSpec{.start = 72, .end = 72 + 10 * c.perChar * n, .height = 10, .chars = n,
+        auto line = MakeLine(0, LineDraft{.start = 72, .end = 72 + 10 * c.perChar * n, .height = 10, .chars = n,
                                          .text = c.text});
         line->textIds = {t.id};
         line->CheckLineEnd(page);
@@ -157,7 +157,7 @@ TEST_F(TesselinListLabels, LineEndsOfSentencesAndContentsEntries)
 TEST_F(TesselinListLabels, SentenceEndDropsTheTrailingSpaceOfTheLastText)
 {
     CKOLT_Text& t = AddRunText(page, MakeRun(u"Done. ", 72, 418.5));
-    auto line = MakeLine(0, LineSpec{.across = t.RefY(), .chars = 6, .text = u"Done. "});
+    auto line = MakeLine(0, LineDraft{.across = t.RefY(), .chars = 6, .text = u"Done. "});
     line->textIds = {t.id};
     line->CheckLineEnd(page);
     EXPECT_TRUE(line->lineFlags & KOLT_LINE_END);
@@ -166,10 +166,10 @@ TEST_F(TesselinListLabels, SentenceEndDropsTheTrailingSpaceOfTheLastText)
 
 TEST_F(TesselinListLabels, LinesWithoutTextsOrWithMissingTextsGetNoLabel)
 {
-    auto empty = MakeLine(0, LineSpec{.text = u"1. item"});
+    auto empty = MakeLine(0, LineDraft{.text = u"1. item"});
     empty->DetectListLabel(page, nullptr, false);
     EXPECT_EQ(empty->lineFlags, 0);
-    auto missing = MakeLine(1, LineSpec{.text = u"1. item"});
+    auto missing = MakeLine(1, LineDraft{.text = u"1. item"});
     missing->textIds = {42};
     missing->DetectListLabel(page, nullptr, false);
     EXPECT_FALSE(missing->lineFlags & KOLT_LINE_LIST_ITEM);

@@ -173,7 +173,7 @@ TEST(TesselinParagraphs, NestedAndTouchingParagraphsAreMerged)
     CKOLT_Page page;
     SetUpPage(page);
     auto line = [&](int key, double across, double start, double end) {
-        page.lines[key] = MakeLine(key, LineSpec{.across = across, .start = start, .end = end, .chars = 10});
+        page.lines[key] = MakeLine(key, LineDraft{.across = across, .start = start, .end = end, .chars = 10});
     };
     line(0, 110, 72, 300);
     line(1, 124, 72, 300);
@@ -209,8 +209,8 @@ TEST(TesselinParagraphs, MergingKeepsLinesThatShareAPosition)
 {
     CKOLT_Page page;
     SetUpPage(page);
-    page.lines[0] = MakeLine(0, LineSpec{.across = 110, .start = 72, .end = 300});
-    page.lines[1] = MakeLine(1, LineSpec{.across = 110, .start = 72, .end = 250});
+    page.lines[0] = MakeLine(0, LineDraft{.across = 110, .start = 72, .end = 300});
+    page.lines[1] = MakeLine(1, LineDraft{.across = 110, .start = 72, .end = 250});
     CKOLT_Para into, from;
     into.lineIds = {0};
     from.lineIds = {1};

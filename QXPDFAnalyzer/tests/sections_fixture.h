@@ -24,7 +24,7 @@ struct SectionPage {
     }
 };
 
-struct ParaSpec {
+struct ParaDraft {
     KOLT_ANALYZER::KOLT_Box box;
     int chars = 100;
     double firstLineHeight = 10;
@@ -32,7 +32,7 @@ struct ParaSpec {
     bool vertical = false;
 };
 
-inline KOLT_ANALYZER::CKOLT_Para& AddPara(KOLT_ANALYZER::CKOLT_Page& page, const ParaSpec& s)
+inline KOLT_ANALYZER::CKOLT_Para& AddPara(KOLT_ANALYZER::CKOLT_Page& page, const ParaDraft& s)
 {
     auto para = std::make_unique<KOLT_ANALYZER::CKOLT_Para>();
     para->SetBox(s.box);

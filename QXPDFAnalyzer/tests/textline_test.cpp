@@ -9,12 +9,12 @@ using namespace KOLT_TEST;
 
 TEST(TesselinTextLine, LineBoxAndObjectBoxFollowDirectionAndRotation)
 {
-    LineSpec h{.across = 100, .start = 72, .end = 300, .height = 12};
+    LineDraft h{.across = 100, .start = 72, .end = 300, .height = 12};
     auto line = MakeLine(0, h);
     line->maxAcross = 103;
     EXPECT_EQ(line->GetBox(), (KOLT_Box{72, 88, 300, 103}));
 
-    LineSpec v{.across = 400, .start = 50, .end = 250, .height = 12, .vertical = true};
+    LineDraft v{.across = 400, .start = 50, .end = 250, .height = 12, .vertical = true};
     auto vline = MakeLine(1, v);
     EXPECT_EQ(vline->GetBox(), (KOLT_Box{400, 50, 412, 250}));
     vline->UpdateBox();
@@ -29,13 +29,13 @@ TEST(TesselinTextLine, LineBoxAndObjectBoxFollowDirectionAndRotation)
     EXPECT_EQ(rotated->GetBox(), (KOLT_Box{88, 30, 100, 50}));
 
     // The object box of a horizontal line never reaches above the page.
-    auto high = MakeLine(3, LineSpec{.across = 5, .start = 0, .end = 10, .height = 12});
+    auto high = MakeLine(3, LineDraft{.across = 5, .start = 0, .end = 10, .height = 12});
     EXPECT_EQ(high->CKOLT_Obj::GetBox(), (KOLT_Box{0, 0, 10, 5}));
 }
 
 TEST(TesselinTextLine, NarrownessNeedsAThickness)
 {
-    auto line = MakeLine(0, LineSpec{.start = 0, .end = 40, .height = 10, .chars = 10});
+    auto line = MakeLine(0, LineDraft{.start = 0, .end = 40, .height = 10, .chars = 10});
     EXPECT_TRUE(line->IsNarrow()); // 0.4 of the height per character
     line->end = 60;
     EXPECT_FALSE(line->IsNarrow());
@@ -49,8 +49,8 @@ namespace {
 
 struct ContinuationCase {
     const char* name;
-    LineSpec previous;
-    LineSpec candidate;
+    LineDraft previous;
+    LineDraft candidate;
     double reference; // the context's reference line, 0 for a paragraph's first lines
     bool withBody = false;
     bool expected;
@@ -62,7 +62,7 @@ struct ContinuationCase {
 
 TEST(TesselinTextLine, ContinuationTestDecidesByPositionSizeAndFlags)
 {
-    const LineSpec body{.across = 112, .start = 72, .end = 500, .height = 10, .chars = 80};
+    const LineDraft body{.across = 112, .start = 72, .end = 500, .height = 10, .chars = 80};
     const ContinuationCase cases[] = {
         {"same baseline inside the previous line", {.across = 100}, {.across = 101, .start = 80, .end = 300}, 0,
          false, true, 0, 3},
@@ -106,8 +106,8 @@ TEST(TesselinTextLine, ContinuationTestDecidesByPositionSizeAndFlags)
 
 TEST(TesselinTextLine, CandidateOfTheOtherDirectionIsExcluded)
 {
-    auto B = MakeLine(0, LineSpec{.across = 100});
-    auto A = MakeLine(1, LineSpec{.across = 112, .vertical = true});
+    auto B = MakeLine(0, LineDraft{.across = 100});
+    auto A = MakeLine(1, LineDraft{.across = 112, .vertical = true});
     KOLT_ParaContext R;
     int code1 = 0, code2 = 0;
     EXPECT_TRUE(A->ContinuesParagraph(false, *B, *B, R, code1, code2, false, nullptr, false, false));
@@ -119,9 +119,9 @@ TEST(TesselinTextLine, ZeroHeightLinesNeverDivideByZero)
 {
     // A candidate without thickness above its much taller predecessor (a superscript-like
     // speck): the predecessor is excluded.
-    auto B = MakeLine(0, LineSpec{.across = 200, .height = 30});
-    auto A = MakeLine(1, LineSpec{.across = 190, .height = 0});
-    auto C = MakeLine(2, LineSpec{.across = 192});
+    auto B = MakeLine(0, LineDraft{.across = 200, .height = 30});
+    auto A = MakeLine(1, LineDraft{.across = 190, .height = 0});
+    auto C = MakeLine(2, LineDraft{.across = 192});
     KOLT_ParaContext R;
     int code1 = 0, code2 = 0;
     EXPECT_FALSE(A->ContinuesParagraph(false, *B, *C, R, code1, code2, false, nullptr, false, false));
@@ -134,8 +134,8 @@ TEST(TesselinTextLine, LinePitchOfAParagraph)
 {
     struct Case {
         const char* name;
-        std::vector<LineSpec> members;
-        std::vector<LineSpec> others; // further lines of the page
+        std::vector<LineDraft> members;
+        std::vector<LineDraft> others; // further lines of the page
         double pitch;
     } cases[] = {
         {"one line of height 9", {{.across = 100, .height = 9}}, {}, 9.9},
@@ -150,12 +150,12 @@ TEST(TesselinTextLine, LinePitchOfAParagraph)
         KOLT_LineMap lines;
         CKOLT_Para para;
         int id = 0;
-        for (const LineSpec& s : c.members) {
+        for (const LineDraft& s : c.members) {
             para.AddMember(id, nullptr);
             lines[id] = MakeLine(id, s);
             ++id;
         }
-        for (const LineSpec& s : c.others) {
+        for (const LineDraft& s : c.others) {
             lines[id] = MakeLine(id, s);
             ++id;
         }
@@ -184,7 +184,7 @@ TEST(TesselinTextLine, PageNumbersOfShortLines)
     SetUpPage(page);
     CKOLT_Text& number = AddRunText(page, MakeRun(u"12", 290, 820));
     CKOLT_Text& word = AddRunText(page, MakeRun(u"p.3", 310, 820));
-    auto line = MakeLine(0, LineSpec{.text = u"12 p.3"});
+    auto line = MakeLine(0, LineDraft{.text = u"12 p.3"});
     line->textIds = {number.id, word.id};
     line->MarkPageNumberTexts(page);
     EXPECT_TRUE(number.HasFlag(KOLT_TEXT_PAGE_NUMBER));
@@ -195,7 +195,7 @@ TEST(TesselinTextLine, PageNumbersOfShortLines)
 
     // Long lines are left alone.
     CKOLT_Text& other = AddRunText(page, MakeRun(u"7", 100, 700));
-    auto longLine = MakeLine(1, LineSpec{.text = u"Chapter seven"});
+    auto longLine = MakeLine(1, LineDraft{.text = u"Chapter seven"});
     longLine->textIds = {other.id};
     longLine->MarkPageNumberTexts(page);
     EXPECT_FALSE(other.HasFlag(KOLT_TEXT_PAGE_NUMBER));

@@ -102,9 +102,9 @@ TEST(TesselinWalker, VerticalWritingByColumnsAndRightToLeft)
     if (font.empty())
         GTEST_SKIP() << "no Japanese font on this machine";
     const ts::EncodedText text = ts::encodeIdentity(font, "縦書二行");
-    ts::CidFont spec{.file = font, .encoding = "Identity-V", .widths = text.widths, .toUnicode = text.toUnicode};
+    ts::CidFont cidFont{.file = font, .encoding = "Identity-V", .widths = text.widths, .toUnicode = text.toUnicode};
     ts::PdfBuilder pdf;
-    pdf.addFont("F2", spec);
+    pdf.addFont("F2", cidFont);
     auto glyph = [&](size_t i, int x, int y) {
         return "BT /F2 12 Tf " + std::to_string(x) + " " + std::to_string(y) + " Td " +
                ts::pdfHex(text.bytes.substr(2 * i, 2)) + " Tj ET ";
