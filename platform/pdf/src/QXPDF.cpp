@@ -40,6 +40,7 @@ QXPDF::~QXPDF() { close(); }
 void QXPDF::setErrorListener(QXPDFErrorListener listener, void* userData) {
     m_listener = listener;
     m_userData = userData;
+    if (m_doc) m_doc->setListener(listener, userData);
 }
 
 void QXPDF::setOutputDeviceRGBColorProfile(std::istream* profile) { m_rgbProfile = profile; }

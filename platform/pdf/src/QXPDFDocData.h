@@ -38,6 +38,10 @@ public:
     bool drainWarnings();
     // One report of this layer; true when the listener asked to give up.
     bool report(int code, const std::string& message);
+    void setListener(QXPDFErrorListener listener, void* userData) {
+        m_listener = listener;
+        m_userData = userData;
+    }
 
 private:
     std::shared_ptr<const std::string> m_bytes; // the file; QPDF reads it in place

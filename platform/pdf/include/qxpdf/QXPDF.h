@@ -96,6 +96,7 @@ class QXPDF : public QXCommonNS::QXRCObject {
 public:
     explicit QXPDF(QXPDFErrorListener listener = nullptr, void* userData = nullptr);
     ~QXPDF() override;
+    // Also for the reports of a document already open.
     void setErrorListener(QXPDFErrorListener listener, void* userData);
 
     // ICC profiles of the output RGB and input CMYK devices, kept for callers that convert
@@ -165,6 +166,9 @@ public:
 
     // Writes the document (with its changes) to a stream; the encryption of the file is kept.
     int output(std::ostream& out);
+
+    // The bytes of the file as read (null when none is open), for checks of its raw syntax.
+    std::shared_ptr<const std::string> getSourceBytes() const { return m_bytes; }
 
     // The last failure code of begin/setPassword/output.
     int getLastError() const { return m_lastError; }

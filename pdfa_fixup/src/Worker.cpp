@@ -1,0 +1,263 @@
+// The worker's data, its reset and the run drivers: fix or validate, from a locator, a stream
+// or an opened document.
+#include <new>
+
+#include "Messages.h"
+#include "qxcommon/QXSafeOFStream.h"
+#include "Metadata.h"
+#include "QXPDFFixdUpPDF.h"
+#include "RawSyntax.h"
+
+namespace QXPDFFixUpNS {
+
+using QXCommonNS::QXUri;
+using QXPDFNS::QXPDF;
+
+UsageFlags& UsageFlags::operator|=(const UsageFlags& o) {
+    maskedImageHas3Components |= o.maskedImageHas3Components;
+    maskedImageHas4Components |= o.maskedImageHas4Components;
+    maskedImageHas1Component |= o.maskedImageHas1Component;
+    usesDeviceRGB |= o.usesDeviceRGB;
+    usesDeviceCMYK |= o.usesDeviceCMYK;
+    usesDeviceCMYKWithDefault |= o.usesDeviceCMYKWithDefault;
+    usesDeviceGray |= o.usesDeviceGray;
+    groupUsesDeviceRGB |= o.groupUsesDeviceRGB;
+    groupUsesDeviceCMYK |= o.groupUsesDeviceCMYK;
+    alternateUsesDeviceRGB |= o.alternateUsesDeviceRGB;
+    alternateUsesDeviceCMYK |= o.alternateUsesDeviceCMYK;
+    alternateUsesDeviceGray |= o.alternateUsesDeviceGray;
+    fillIsICCBasedCMYK |= o.fillIsICCBasedCMYK;
+    strokeIsICCBasedCMYK |= o.strokeIsICCBasedCMYK;
+    return *this;
+}
+
+QXPDFFixdUpPDF::QXPDFFixdUpPDF(PDFA_TYPE type) : pdfaType(type) {
+    size_t n = 0;
+    const MessageText* table = messageTable(n);
+    for (size_t i = 0; i < n; ++i) {
+        englishMessages.emplace(table[i].code, icu::UnicodeString::fromUTF8(table[i].english));
+        japaneseMessages.emplace(table[i].code, icu::UnicodeString::fromUTF8(table[i].japanese));
+    }
+}
+
+QXPDFFixdUpPDF::~QXPDFFixdUpPDF() { releaseDocument(); }
+
+void QXPDFFixdUpPDF::reset() {
+    errors.clear();
+    errorReserveCount = 0;
+    hasPdfaOutputIntent = pdfaIntentIsRGB = pdfaIntentIsCMYK = pdfaIntentIsGray = false;
+    pageHasTransparencyGroup = pageGroupHasColorSpace = false;
+    usage = UsageFlags();
+    defaultCMYKCreated = defaultCMYKFailed = false;
+    cidSetCache.clear();
+    pageContentStreams.clear();
+    replacedImages.clear();
+    visitedObjects.clear();
+    checkedGlyphNames.clear();
+    charSetMissFonts.clear();
+    handledPages = 0;
+    defaultCMYKProfile = QPDFObjectHandle();
+    defaultCMYKProfileBytes.clear();
+    identificationAllowed = false;
+    erasePageTreeBoxes = false;
+    parserReports.clear();
+}
+
+void QXPDFFixdUpPDF::releaseDocument() {
+    inheritedResources = nullptr;
+    defaultCMYKProfile = QPDFObjectHandle();
+    metadata.reset();
+    document = nullptr;
+}
+
+void QXPDFFixdUpPDF::adoptDocument(QXPtr<QXPDF> doc) {
+    releaseDocument();
+    document = std::move(doc);
+    metadata = std::make_unique<MetadataStore>(document);
+}
+
+bool QXPDFFixdUpPDF::cancelPoint() {
+    if (cancelProc && cancelProc(cancelData)) {
+        addError(1);
+        return true;
+    }
+    return false;
+}
+
+// ---- drivers ----
+
+namespace {
+
+// Runs a step and turns what escapes it into 90 (memory) or 91 (anything else), reported.
+template <class F>
+int guarded(QXPDFFixdUpPDF& worker, F&& step) {
+    try {
+        return step();
+    } catch (std::bad_alloc&) {
+        worker.addError(90);
+        return 90;
+    } catch (...) {
+        worker.addError(91);
+        return 91;
+    }
+}
+
+} // namespace
+
+bool QXPDFFixdUpPDF::fixUp(const QXUri& source) {
+    reset();
+    fixMode = true;
+    int r = guarded(*this, [&] { return loadAndProcess(source); });
+    (void)r;
+    if (errors.empty()) {
+        addError(0);
+        return true;
+    }
+    return false;
+}
+
+bool QXPDFFixdUpPDF::fixUp(std::istream* source) {
+    reset();
+    fixMode = true;
+    int r = guarded(*this, [&] { return loadAndProcess(source); });
+    if (r == 90 || r == 91) return false;
+    if (errors.empty()) {
+        addError(0);
+        return true;
+    }
+    return false;
+}
+
+bool QXPDFFixdUpPDF::fixUp(QXPtr<QXPDF> source) {
+    reset();
+    fixMode = true;
+    int r = guarded(*this, [&] {
+        if (!source) {
+            addError(10);
+            return 10;
+        }
+        if (source->getPDFVersion() == 200) {
+            addError(102);
+            return 102;
+        }
+        if (source->isEncrypted()) {
+            addError(105);
+            return 105;
+        }
+        adoptDocument(source);
+        document->setErrorListener(&QXPDFFixdUpPDF::onParserError, this);
+        setParserFeatures();
+        return processDocument();
+    });
+    (void)r;
+    if (errors.empty()) {
+        addError(0);
+        return true;
+    }
+    return false;
+}
+
+bool QXPDFFixdUpPDF::validate(const QXUri& source) {
+    reset();
+    fixMode = false;
+    int r = guarded(*this, [&] { return loadAndProcess(source); });
+    releaseDocument();
+    if (r != 0) return false;
+    if (errors.empty()) {
+        addError(0);
+        return true;
+    }
+    return false;
+}
+
+bool QXPDFFixdUpPDF::validate(std::istream* source) {
+    reset();
+    fixMode = false;
+    int r = guarded(*this, [&] { return loadAndProcess(source); });
+    releaseDocument();
+    if (r != 0) return false;
+    if (errors.empty()) {
+        addError(0);
+        return true;
+    }
+    return false;
+}
+
+int QXPDFFixdUpPDF::loadAndProcess(const QXUri& source) {
+    std::unique_ptr<std::istream> in(source.getIStream());
+    if (!in) {
+        adoptDocument(QXCommonNS::makeQX<QXPDF>(&QXPDFFixdUpPDF::onParserError, this));
+        addError(10);
+        return 10;
+    }
+    return loadAndProcess(in.get());
+}
+
+int QXPDFFixdUpPDF::loadAndProcess(std::istream* source) {
+    adoptDocument(QXCommonNS::makeQX<QXPDF>(&QXPDFFixdUpPDF::onParserError, this));
+    if (!source) {
+        addError(10);
+        return 10;
+    }
+    auto bytes = std::make_shared<std::string>();
+    char buf[65536];
+    while (source->read(buf, sizeof buf) || source->gcount() > 0) {
+        if (bytes->size() + size_t(source->gcount()) > QXPDFNS::QXPDF_MAX_FILE_SIZE) {
+            addError(11);
+            return 11;
+        }
+        bytes->append(buf, size_t(source->gcount()));
+    }
+    if (source->bad()) {
+        addError(10);
+        return 10;
+    }
+    return loadBytes(std::move(bytes));
+}
+
+int QXPDFFixdUpPDF::loadBytes(std::shared_ptr<const std::string> bytes) {
+    setParserFeatures();
+    HeaderInfo header = scanHeader(*bytes);
+    if (header.headerOffset < 0) {
+        addError(12);
+        return 12;
+    }
+    if (header.version == "2.0") {
+        addError(102);
+        return 102;
+    }
+    if (header.version.size() != 3 || header.version[0] != '1' || header.version[2] < '0' || header.version[2] > '7') {
+        addError(100);
+        return 100;
+    }
+    reportHeaderSyntax(*this, header);
+    int rc = document->beginMemory(bytes->data(), bytes->size());
+    bytes.reset();
+    switch (rc) {
+    case QXPDFNS::QXPDF_OK: break;
+    case QXPDFNS::QXPDF_ERR_PASSWORD_NEEDED: addError(105); return 105;
+    case QXPDFNS::QXPDF_ERR_READ: addError(10); return 10;
+    default: addError(11); return 11;
+    }
+    int r = guarded(*this, [&] { return processDocument(); });
+    return r;
+}
+
+bool QXPDFFixdUpPDF::save(const QXUri& target) {
+    if (!document || !document->isOpen() || target.isEmpty()) return false;
+    // Written beside the target and renamed over it only when complete.
+    QXCommonNS::QXSafeOFStream out(target.getPath());
+    if (!out.isOpen()) return false;
+    if (document->output(out) != 0) {
+        out.discard();
+        return false;
+    }
+    return out.commit();
+}
+
+bool QXPDFFixdUpPDF::save(std::ostream& out) {
+    if (!document || !document->isOpen()) return false;
+    return document->output(out) == 0;
+}
+
+} // namespace QXPDFFixUpNS
