@@ -1,5 +1,10 @@
 // Every object of the document: external stream data and LZW at every level, object streams and
 // the size limits of dictionaries and arrays at level 1.
+#include <cmath>
+#include <cstdlib>
+
+#include <qpdf/QPDFObjectHandle.hh>
+
 #include "LevelClasses.h"
 #include "StreamUtil.h"
 
@@ -18,6 +23,28 @@ struct DescentGuard {
     DescentGuard() : ok(++t_descent <= kMaxDescent) {}
     ~DescentGuard() { --t_descent; }
 };
+
+// The implementation limits of PDF/A-1 on one value, reported as the parser's numbers for them.
+void checkLimits(QXPDFFixdUpPDF& worker, QPDFObjectHandle value) {
+    int number = 0;
+    if (value.isInteger()) {
+        long long v = value.getIntValue();
+        if (v > 2147483647LL) number = 1161;
+        if (v < -2147483648LL) number = 1160;
+    } else if (value.isReal()) {
+        double v = std::fabs(std::atof(value.getRealValue().c_str()));
+        if (v > 32767.0) number = 1163;
+        else if (v != 0.0 && v < 1.175e-38) number = 1162;
+    } else if (value.isString()) {
+        if (value.getStringValue().size() > 65535) number = 1164;
+    } else if (value.isName()) {
+        if (value.getName().size() > 128) number = 1051; // the slash and 127 bytes
+    }
+    if (!number) return;
+    QXPDFNS::QXPDFError e;
+    e.code = number;
+    QXPDFFixdUpPDF::onParserError(&worker, e);
+}
 
 } // namespace
 
@@ -57,6 +84,7 @@ int QXPDFFixdUpPDF::checkArray(QXPDFObject*) { return 0; }
 
 int QXPDFFixdUpPDFA_1::checkObject(QXPDFObject* object) {
     QXPDFFixdUpPDF::checkObject(object);
+    if (!object->isDictionary() && !object->isArray()) checkLimits(*this, object->getHandle());
     if (!fixMode && object->isStream()) {
         QXPtr<QXPDFObject> type = object->getKey(QXPDFName("Type"));
         if (type && type->isName() && type->getPDFName() == QXPDFName("ObjStm")) addError(107);
@@ -72,8 +100,13 @@ int QXPDFFixdUpPDFA_1::checkDictionary(QXPDFObject* object) {
     }
     DescentGuard guard;
     if (!guard.ok) return 0;
-    for (const auto& key : object->getKeys()) {
-        QXPtr<QXPDFObject> value = object->getKey(key);
+    QPDFObjectHandle dict = object->getHandle();
+    if (dict.isStream()) dict = dict.getDict();
+    for (const auto& key : dict.getKeys()) {
+        if (key.size() > 128) checkLimits(*this, QPDFObjectHandle::newName(key));
+        QPDFObjectHandle raw = dict.getKey(key);
+        if (!raw.isIndirect()) checkLimits(*this, raw);
+        QXPtr<QXPDFObject> value = object->getKey(QXPDFName(key.substr(1)));
         if (value && !value->isStream() && (value->isDictionary() || value->isArray())) checkObject(value.get());
     }
     return 0;
@@ -88,7 +121,10 @@ int QXPDFFixdUpPDFA_1::checkArray(QXPDFObject* object) {
     }
     DescentGuard guard;
     if (!guard.ok) return 0;
+    QPDFObjectHandle array = object->getHandle();
     for (int i = 0; i < size; ++i) {
+        QPDFObjectHandle raw = array.getArrayItem(i);
+        if (!raw.isIndirect()) checkLimits(*this, raw);
         QXPtr<QXPDFObject> value = object->getArrayItem(i);
         if (value && !value->isStream() && (value->isDictionary() || value->isArray())) checkObject(value.get());
     }

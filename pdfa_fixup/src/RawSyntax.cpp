@@ -22,7 +22,9 @@ HeaderInfo scanHeader(const std::string& bytes) {
     pos += 3;
     h.headerLineClean = pos < bytes.size() && (bytes[pos] == '\r' || bytes[pos] == '\n');
     while (pos < bytes.size() && bytes[pos] != '\r' && bytes[pos] != '\n') ++pos;
-    while (pos < bytes.size() && (bytes[pos] == '\r' || bytes[pos] == '\n')) ++pos;
+    // One end of line (CR, LF or CR LF), then the comment.
+    if (pos < bytes.size() && bytes[pos] == '\r') ++pos;
+    if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
     if (pos < bytes.size() && bytes[pos] == '%') {
         int high = 0;
         for (size_t i = pos + 1; i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n'; ++i)

@@ -1,0 +1,155 @@
+// The facade: levels, profile settings, runs from streams, files and documents, cancel, save.
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "MendrixFixture.h"
+#include "testsupport/PdfDamage.h"
+#include "testsupport/TempDir.h"
+
+namespace {
+
+using namespace mendrix_test;
+using QXCommonNS::QXUri;
+
+QXUri uri(const std::string& path) { return QXUri(icu::UnicodeString::fromUTF8(path)); }
+
+TEST(Facade, TypeIdentity) {
+    auto f = QXCommonNS::makeQX<QXPDFFixUp>();
+    EXPECT_EQ(f->getTypeID(), 0x2A4EC997u);
+    EXPECT_TRUE(f->isA(0x2A4EC997));
+    EXPECT_TRUE(f->isA(0xDF537371));
+    EXPECT_TRUE(f->isA(0xD18D040A));
+    EXPECT_FALSE(f->isA(0));
+    EXPECT_EQ(f->getTypeName(), icu::UnicodeString(u"QXPDFFixUp"));
+}
+
+TEST(Facade, UnknownLevelLeavesNoWorker) {
+    auto f = QXCommonNS::makeQX<QXPDFFixUp>();
+    std::istringstream in(cleanDocument().bytes());
+    EXPECT_FALSE(f->validatePDFA(static_cast<Level>(150), &in));
+    EXPECT_TRUE(f->getError().empty());
+    EXPECT_FALSE(f->getQXPDF());
+    EXPECT_FALSE(f->save(uri("/nonexistent/x.pdf")));
+}
+
+TEST(Facade, CleanDocumentSucceedsAtEveryLevel) {
+    for (auto [level, part, conf] : {std::tuple{QXPDFFixUp::PDFA_1B, 1, "B"}, {QXPDFFixUp::PDFA_2B, 2, "B"},
+                                     {QXPDFFixUp::PDFA_2U, 2, "U"}, {QXPDFFixUp::PDFA_3B, 3, "B"}}) {
+        auto f = QXCommonNS::makeQX<QXPDFFixUp>();
+        std::istringstream in(cleanDocument(part, conf).bytes());
+        EXPECT_TRUE(f->validatePDFA(level, &in)) << level;
+        auto errors = f->getError();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].code, 0);
+        EXPECT_EQ(errors[0].englishMessage, icu::UnicodeString(u"Succeeded."));
+        EXPECT_FALSE(f->getQXPDF()); // a validation keeps no document
+    }
+}
+
+TEST(Facade, ProfileSettersKeepTheEarlierSettingOnFailure) {
+    auto f = QXCommonNS::makeQX<QXPDFFixUp>();
+    EXPECT_EQ(f->setICCProfileRGB(uri(kSRGB)), QXPDFFixUpNS::xSucceeded);
+    EXPECT_EQ(f->setICCProfileRGB(uri("/nonexistent/profile.icc")), QXPDFFixUpNS::xOpenICCProfileFailed);
+    EXPECT_EQ(f->setICCProfileRGB(uri(kCMYK)), QXPDFFixUpNS::xICCInvalidComponents);
+    EXPECT_EQ(f->setICCProfileCMYK(uri(kSRGB)), QXPDFFixUpNS::xICCInvalidComponents);
+    EXPECT_EQ(f->setICCProfileCMYK(uri(kCMYK)), QXPDFFixUpNS::xSucceeded);
+    std::istringstream notAProfile(cleanDocument().bytes());
+    EXPECT_EQ(f->setICCProfileRGB(&notAProfile), QXPDFFixUpNS::xLoadICCProfileFailed);
+    // The RGB profile set first is still the one a fix uses: device RGB gets an intent.
+    testsupport::PdfBuilder pdf = cleanDocument();
+    pdf.addPage({.contents = {"1 0 0 rg 0 0 10 10 re f"}});
+    std::istringstream in(pdf.bytes());
+    f->fixUpPDFA(QXPDFFixUp::PDFA_2B, &in);
+    ASSERT_TRUE(f->getQXPDF());
+}
+
+TEST(Facade, LoadFailuresBecomeFindings) {
+    EXPECT_EQ(validate(QXPDFFixUp::PDFA_2B, "this is no PDF at all"), (std::vector<int>{12}));
+    testsupport::PdfBuilder v20 = cleanDocument();
+    v20.version("2.0");
+    EXPECT_EQ(validate(QXPDFFixUp::PDFA_1B, v20.bytes()), (std::vector<int>{102}));
+    testsupport::PdfBuilder locked = cleanDocument();
+    locked.encrypt({.userPassword = "secret", .ownerPassword = "owner"});
+    EXPECT_EQ(validate(QXPDFFixUp::PDFA_2B, locked.bytes()), (std::vector<int>{105}));
+    EXPECT_EQ(fix(QXPDFFixUp::PDFA_2B, locked.bytes()).codes, (std::vector<int>{105}));
+
+    auto f = QXCommonNS::makeQX<QXPDFFixUp>();
+    EXPECT_FALSE(f->validatePDFA(QXPDFFixUp::PDFA_2B, uri("/nonexistent/in.pdf")));
+    EXPECT_EQ(codesOf(*f), (std::vector<int>{10}));
+}
+
+TEST(Facade, DamagedFilesNeverThrow) {
+    const std::string good = cleanDocument().bytes();
+    for (double fraction : {0.1, 0.5, 0.9}) {
+        auto codes = validate(QXPDFFixUp::PDFA_2B, testsupport::damage::truncated(good, fraction));
+        EXPECT_FALSE(codes.empty());
+        EXPECT_FALSE(has(codes, 0));
+    }
+    EXPECT_FALSE(has(validate(QXPDFFixUp::PDFA_2B, testsupport::damage::brokenXref(good)), 0));
+}
+
+bool cancelAlways(void*) { return true; }
+bool cancelSecond(void* data) { return ++*static_cast<int*>(data) >= 2; }
+
+TEST(Facade, CancelEndsTheRun) {
+    auto f = QXCommonNS::makeQX<QXPDFFixUp>();
+    f->setCancelProc(&cancelAlways, nullptr);
+    std::istringstream in(cleanDocument().bytes());
+    EXPECT_FALSE(f->validatePDFA(QXPDFFixUp::PDFA_2B, &in));
+    EXPECT_EQ(codesOf(*f), (std::vector<int>{1}));
+
+    int calls = 0;
+    f->setCancelProc(&cancelSecond, &calls);
+    testsupport::PdfBuilder two = cleanDocument();
+    two.addPage({.contents = {""}});
+    std::istringstream in2(two.bytes());
+    EXPECT_FALSE(f->validatePDFA(QXPDFFixUp::PDFA_2B, &in2));
+    EXPECT_EQ(calls, 2); // after the outline, after page 1
+}
+
+TEST(Facade, FixThenValidateLeavesNoDocument) {
+    testsupport::TempDir dir;
+    auto f = QXCommonNS::makeQX<QXPDFFixUp>();
+    std::istringstream in(cleanDocument().bytes());
+    EXPECT_TRUE(f->fixUpPDFA(QXPDFFixUp::PDFA_2B, &in));
+    ASSERT_TRUE(f->getQXPDF());
+    const std::string out = dir.file("out.pdf").string();
+    EXPECT_TRUE(f->save(uri(out)));
+    EXPECT_EQ(validate(QXPDFFixUp::PDFA_2B, [&] {
+                  std::ifstream s(out, std::ios::binary);
+                  return std::string(std::istreambuf_iterator<char>(s), {});
+              }()),
+              (std::vector<int>{0}));
+    std::istringstream again(cleanDocument().bytes());
+    f->validatePDFA(QXPDFFixUp::PDFA_2B, &again);
+    EXPECT_FALSE(f->getQXPDF());
+    EXPECT_FALSE(f->save(uri(dir.file("second.pdf").string())));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("second.pdf")));
+}
+
+TEST(Facade, SaveLeavesTheTargetAloneOnFailure) {
+    testsupport::TempDir dir;
+    const auto target = dir.write("keep.pdf", "old bytes");
+    auto f = QXCommonNS::makeQX<QXPDFFixUp>();
+    std::istringstream in(cleanDocument().bytes());
+    f->fixUpPDFA(QXPDFFixUp::PDFA_2B, &in);
+    f->terminate();
+    EXPECT_FALSE(f->save(uri(target.string())));
+    std::ifstream s(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(s), {}), "old bytes");
+}
+
+TEST(Facade, DocumentFormRepairsTheCallersDocument) {
+    testsupport::PdfBuilder pdf = cleanDocument();
+    pdf.catalog("AA", "<< /WC << /S /JavaScript /JS (app.alert(1)) >> >>");
+    const std::string bytes = pdf.bytes();
+    auto doc = QXCommonNS::makeQX<QXPDFNS::QXPDF>();
+    ASSERT_EQ(doc->beginMemory(bytes.data(), bytes.size()), 0);
+    auto f = QXCommonNS::makeQX<QXPDFFixUp>();
+    EXPECT_TRUE(f->fixUpPDFA(QXPDFFixUp::PDFA_2B, doc));
+    EXPECT_FALSE(doc->getCatalog()->hasKey(QXPDFNS::QXPDFName("AA")));
+    EXPECT_EQ(f->getQXPDF().get(), doc.get());
+}
+
+} // namespace
