@@ -61,7 +61,8 @@ public:
     // --- Request number.
     uint64_t GetRequestNo() const { return m_requestNo; }
     // Call when what the entry shows changes (another page, a new rotation): results
-    // rendered for the old contents are then refused.
+    // rendered for the old contents are then refused. Clear the picture too (SetBitmap with a
+    // null image) to have the control ask for a new one.
     void RenewRequestNo();
 
     // --- Geometry.
