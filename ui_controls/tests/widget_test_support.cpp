@@ -1,5 +1,7 @@
 #include "widget_test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
@@ -46,3 +48,14 @@ QImage solidImage(int w, int h, QColor color) {
 
 // fontconfig keeps its configuration for the life of the process.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace {
+// CTest runs each test in a process of its own: the application must exist before a test
+// builds its widgets.
+class ApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { brasken_test::ensureApp(); }
+};
+[[maybe_unused]] ::testing::Environment* const g_application =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+} // namespace
