@@ -11,7 +11,7 @@ namespace {
 void BM_DrainThumbQueue(benchmark::State& state) {
     const int n = int(state.range(0));
     QObject receiver;
-    CRVThumbChannel channel(&receiver, [] {});
+    CRVThumbChannel channel(&receiver);
     std::vector<CRVThumbRequest> requests(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         requests[size_t(i)].requestNo = uint64_t(i) + 1;

@@ -3,8 +3,12 @@
 #include <QMetaObject>
 #include <QObject>
 
-CRVThumbChannel::CRVThumbChannel(QObject* receiver, std::function<void()> notify)
-    : m_receiver(receiver), m_notify(std::move(notify)) {}
+CRVThumbChannel::CRVThumbChannel(QObject* receiver, const char* slot) : m_receiver(receiver) {
+    if (receiver && slot) {
+        const int index = receiver->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(slot).constData());
+        if (index >= 0) m_notify = receiver->metaObject()->method(index);
+    }
+}
 
 CRVThumbChannel::~CRVThumbChannel() = default;
 
@@ -162,10 +166,11 @@ void CRVThumbChannel::Post(std::unique_ptr<CRVThumbItem> item) {
     // Refused once the control has closed; the item is freed on return.
     if (!m_receiver) return;
     m_results.push_back(std::move(item));
-    if (!m_notifyPosted) {
+    if (!m_notifyPosted && m_notify.isValid()) {
         m_notifyPosted = true;
         // Under the lock: Close (from the control's destructor) waits for it, so the
-        // receiver is alive while the call is queued.
-        QMetaObject::invokeMethod(m_receiver, m_notify, Qt::QueuedConnection);
+        // receiver is alive while the call is queued. The call carries nothing: the results
+        // stay here, behind the lock, until the receiver takes them.
+        m_notify.invoke(m_receiver, Qt::QueuedConnection);
     }
 }

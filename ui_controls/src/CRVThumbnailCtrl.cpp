@@ -13,7 +13,7 @@
 
 CRVThumbnailCtrl::CRVThumbnailCtrl(QWidget* parent, const QCursor& dragCursor)
     : QWidget(parent), m_scrollBar(new QScrollBar(Qt::Vertical, this)), m_dragCursor(dragCursor),
-      m_channel(std::make_shared<CRVThumbChannel>(this, [this] { collectResults(); })) {
+      m_channel(std::make_shared<CRVThumbChannel>(this)) {
     m_scrollBar->hide();
     m_scrollBar->setSingleStep(16);
     connect(m_scrollBar, &QScrollBar::valueChanged, this, &CRVThumbnailCtrl::onScrollValue);

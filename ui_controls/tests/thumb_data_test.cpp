@@ -139,7 +139,7 @@ CRVThumbRequest request(uint64_t no, int index) {
 
 TEST(CRVThumbChannelTest, ShownRequestsGoFirstThenTheRestInOrder) {
     QObject receiver;
-    CRVThumbChannel channel(&receiver, [] {});
+    CRVThumbChannel channel(&receiver);
     std::vector<CRVThumbRequest> requests;
     for (int i = 0; i < 10; ++i) requests.push_back(request(100 + i, i));
     channel.SetRequests(requests);
@@ -166,7 +166,7 @@ TEST(CRVThumbChannelTest, ShownRequestsGoFirstThenTheRestInOrder) {
 
 TEST(CRVThumbChannelTest, ClosingReleasesWaitingWorkersAndRefusesResults) {
     QObject receiver;
-    auto channel = std::make_shared<CRVThumbChannel>(&receiver, [] {});
+    auto channel = std::make_shared<CRVThumbChannel>(&receiver);
     bool answered = true;
     std::thread worker([channel, &answered] {
         CRVThumbRequest r;
@@ -182,7 +182,7 @@ TEST(CRVThumbChannelTest, ClosingReleasesWaitingWorkersAndRefusesResults) {
 
 TEST(CRVThumbChannelTest, DrainingALongQueueVisitsEachRequestOnce) {
     QObject receiver;
-    CRVThumbChannel channel(&receiver, [] {});
+    CRVThumbChannel channel(&receiver);
     const int n = 20000;
     std::vector<CRVThumbRequest> requests;
     for (int i = 0; i < n; ++i) requests.push_back(request(i + 1, i));

@@ -20,6 +20,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include <QMetaMethod>
 #include <QSize>
 #include <QVariant>
 
@@ -39,8 +40,9 @@ struct CRVThumbRequest {
 
 class CRVThumbChannel {
 public:
-    // notify runs on receiver's thread (a queued call) whenever results wait to be taken.
-    CRVThumbChannel(QObject* receiver, std::function<void()> notify);
+    // receiver's slot (no arguments) gets a queued call whenever results wait to be taken; a
+    // receiver without that slot takes them when it likes.
+    explicit CRVThumbChannel(QObject* receiver, const char* slot = "collectResults()");
     ~CRVThumbChannel();
     CRVThumbChannel(const CRVThumbChannel&) = delete;
     CRVThumbChannel& operator=(const CRVThumbChannel&) = delete;
@@ -84,7 +86,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     QObject* m_receiver; // null once closed
-    std::function<void()> m_notify;
+    QMetaMethod m_notify;
     bool m_stopped = false;
     bool m_running = true;
     bool m_notifyPosted = false;
