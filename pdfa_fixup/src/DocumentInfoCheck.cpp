@@ -35,6 +35,14 @@ std::vector<UnicodeString> texts(const std::vector<LangText>& items) {
     return out;
 }
 
+// The Info date and the XMP date name the same instant (the texts may differ in precision and
+// in how a zero offset is written).
+bool sameDate(const QXPDFDate& info, const UnicodeString& xmp) {
+    if (info.toMetadataString() == xmp) return true;
+    const std::string pdf = QXPDFDate::fromMetadataString(xmp);
+    return !pdf.empty() && info.sameInstant(QXPDFDate(pdf));
+}
+
 } // namespace
 
 int QXPDFFixdUpPDFA_1::checkDocumentInfo() {
@@ -94,7 +102,7 @@ int QXPDFFixdUpPDFA_1::checkDocumentInfo() {
             addError(e.code);
     }
     if (info->dictionary->hasKey(QXPDFName("CreationDate")) && info->creationDate.isValidDate()) {
-        if (!record || info->creationDate.toMetadataString() != record->createDate) {
+        if (!record || !sameDate(info->creationDate, record->createDate)) {
             if (fixMode)
                 mask |= InfoCreationDate;
             else if (record)
@@ -102,7 +110,7 @@ int QXPDFFixdUpPDFA_1::checkDocumentInfo() {
         }
     }
     if (!fixMode && record && info->dictionary->hasKey(QXPDFName("ModDate")) && info->modDate.isValidDate() &&
-        info->modDate.toMetadataString() != record->modifyDate)
+        !sameDate(info->modDate, record->modifyDate))
         addError(128);
     if (mask) metadata->modifyDocumentInfo(info, mask);
     return 0;

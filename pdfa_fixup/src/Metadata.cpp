@@ -272,6 +272,30 @@ UnicodeString QXPDFDate::toMetadataString() const {
     return UnicodeString::fromUTF8(out);
 }
 
+namespace {
+long long daysFromCivil(long long y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + (long long)doe - 719468;
+}
+} // namespace
+
+bool QXPDFDate::sameInstant(const QXPDFDate& o) const {
+    if (!m_valid || !o.m_valid) return false;
+    auto seconds = [](const QXPDFDate& d) {
+        long long s = daysFromCivil(d.m_year, unsigned(d.m_month), unsigned(d.m_day)) * 86400LL + d.m_hour * 3600LL +
+                      d.m_minute * 60LL + d.m_second;
+        long long offset = (d.m_tzHour * 60LL + d.m_tzMinute) * 60LL;
+        if (d.m_tz == '+') s -= offset;
+        if (d.m_tz == '-') s += offset;
+        return s;
+    };
+    return seconds(*this) == seconds(o);
+}
+
 std::string QXPDFDate::fromMetadataString(const UnicodeString& xmp) {
     std::string s;
     xmp.toUTF8String(s);
@@ -380,8 +404,30 @@ QXPDFMetadataInfo readMetadataInfo(const QXDocument& packet) {
     return r;
 }
 
-QXPtr<QXDocument> parsePacket(const std::string& bytes) {
+// A packet in UTF-16 or UTF-32 (told by its byte-order mark or its first "<"), as UTF-8 without
+// an encoding declaration.
+std::string asUtf8(const std::string& bytes) {
+    auto at = [&](size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0x100u; };
+    const char* encoding = nullptr;
+    if (at(0) == 0xFE && at(1) == 0xFF) encoding = "UTF-16BE";
+    else if (at(0) == 0xFF && at(1) == 0xFE) encoding = "UTF-16LE";
+    else if (at(0) == 0 && at(1) == '<') encoding = "UTF-16BE";
+    else if (at(0) == '<' && at(1) == 0) encoding = "UTF-16LE";
+    if (!encoding) return bytes;
+    icu::UnicodeString text(bytes.data(), int32_t(bytes.size()), encoding);
+    if (text.startsWith(icu::UnicodeString(u"\uFEFF"))) text.remove(0, 1);
+    if (text.startsWith(icu::UnicodeString(u"<?xml"))) {
+        int32_t end = text.indexOf(icu::UnicodeString(u"?>"));
+        if (end >= 0) text.remove(0, end + 2);
+    }
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+QXPtr<QXDocument> parsePacket(const std::string& raw) {
     try {
+        const std::string bytes = asUtf8(raw);
         QXPtr<QXDocument> doc = QXCommonNS::makeQX<QXDocument>();
         doc->loadFromMemory(bytes.data(), bytes.size());
         // The packet wrapper is written anew on output.

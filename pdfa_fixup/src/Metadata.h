@@ -32,6 +32,9 @@ public:
     // The XMP form of a date read back into the PDF form; empty when it does not parse.
     static std::string fromMetadataString(const icu::UnicodeString& xmp);
     const std::string& text() const { return m_text; }
+    // The same instant (time zones taken into account; missing parts count as their least
+    // value). Two dates without a zone compare as they are.
+    bool sameInstant(const QXPDFDate& other) const;
 
 private:
     std::string m_text;

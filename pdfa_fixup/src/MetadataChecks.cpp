@@ -82,6 +82,15 @@ int QXPDFFixdUpPDFA_3::checkMetadata(QXPDFObject* catalog) {
             if (item && item->getObjectId().objectNumber) associatedFiles.insert(item->getObjectId().objectNumber);
         }
     }
+    // Files may also be associated with any other object (a page, an annotation, an image).
+    for (QPDFObjectHandle object : document->getQPDF()->getAllObjects()) {
+        QPDFObjectHandle owner = object.isStream() ? object.getDict() : object;
+        QPDFObjectHandle list = owner.isDictionary() ? owner.getKey("/AF") : QPDFObjectHandle::newNull();
+        for (int i = 0; list.isArray() && i < list.getArrayNItems(); ++i) {
+            QPDFObjectHandle item = list.getArrayItem(i);
+            if (item.isIndirect()) associatedFiles.insert(item.getObjectID());
+        }
+    }
     QXPtr<QXPDFNS::QXPDFNameTree> files = document->getNameTree(QXPDFName("EmbeddedFiles"));
     if (files && files->getCount() > 0) return checkEmbeddedFiles(catalog, files);
     return 0;

@@ -185,7 +185,18 @@ ExtensionSchemas readExtensionSchemas(const QXElement& rdfRoot) {
 }
 
 bool simpleValueFits(const QXElement& e, XmpType item) {
-    if (e.getFirstChildElement() || isResource(e)) return false;
+    // A value with qualifiers: its rdf:value, in an rdf:Description or a resource.
+    QXPtr<QXElement> holder = e.getFirstChildElement();
+    if (holder && is(*holder, xmpns::RDF, u"Description")) {
+        for (auto c = holder->getFirstChildElement(); c; c = c->getNextSiblingElement())
+            if (is(*c, xmpns::RDF, u"value")) return simpleValueFits(*c, item);
+        return false;
+    }
+    if (holder || isResource(e)) {
+        for (auto c = e.getFirstChildElement(); c; c = c->getNextSiblingElement())
+            if (is(*c, xmpns::RDF, u"value")) return simpleValueFits(*c, item);
+        return false;
+    }
     return xmpTextHasType(e.getInnerText(), item);
 }
 
@@ -248,6 +259,8 @@ int QXPDFFixdUpPDF::checkXMPProperties(QXDocument* packet) {
             auto it = schema->properties.find(local);
             if (it == schema->properties.end()) return Verdict::Unknown;
             if (isLevel1() && !xmpDefinedAtLevel1(ns, local)) return Verdict::Unknown;
+            // The first edition wrote supplemental categories as one text.
+            if (isLevel1() && ns == xmpns::PHOTOSHOP && local == u"SupplementalCategories") return Verdict::Fits;
             *type = &it->second;
             return Verdict::Fits;
         }
