@@ -117,6 +117,31 @@ TEST(DocumentInfo, Dates) {
     }
 }
 
+TEST(DocumentInfo, DatesAreComparedAsInstants) {
+    const std::string xmp = description(kXmp, "<xmp:CreateDate>2023-12-21T10:13Z</xmp:CreateDate>");
+    for (auto [value, expected] : {std::pair{"D:20231221101300+00'00'", std::vector<int>{0}},
+                                   {"D:20231221111300+01'00'", std::vector<int>{0}},
+                                   {"D:20231221101301Z", std::vector<int>{127}}}) {
+        testsupport::PdfBuilder pdf = cleanDocument(1, "B", {xmp});
+        pdf.infoRaw("CreationDate", std::string("(") + value + ")");
+        EXPECT_EQ(validate(QXPDFFixUp::PDFA_1B, pdf.bytes()), expected) << value;
+    }
+}
+
+TEST(Metadata, PacketInUtf16) {
+    const std::string utf8 = xmpPacket({pdfaId(2, "B")});
+    icu::UnicodeString text = icu::UnicodeString::fromUTF8(utf8);
+    std::string utf16 = "\xFE\xFF";
+    for (int32_t i = 0; i < text.length(); ++i) {
+        utf16 += char(text.charAt(i) >> 8);
+        utf16 += char(text.charAt(i) & 0xFF);
+    }
+    testsupport::PdfBuilder pdf;
+    pdf.addPage({.contents = {""}});
+    pdf.xmpMetadata(utf16);
+    EXPECT_EQ(validate(QXPDFFixUp::PDFA_2B, pdf.bytes()), (std::vector<int>{0}));
+}
+
 TEST(DocumentInfo, NonStringValueIsReplacedFromTheMetadata) {
     testsupport::PdfBuilder pdf = cleanDocument(1, "B", {description(kPdf, "<pdf:Keywords>alpha</pdf:Keywords>")});
     pdf.infoRaw("Keywords", "42");
