@@ -1,7 +1,6 @@
 // The program Corvane. This build runs the command-line batch; started without switches it
 // prints how the batch is used.
 #include <csignal>
-#include <cstring>
 
 #include <signal.h>
 
@@ -9,6 +8,7 @@
 #include <QStringList>
 
 #include "corvane/CCorvaneApp.h"
+#include "corvane/PasswordArgument.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig keeps a pattern of the renderer's font lookup for the process's life.
@@ -18,9 +18,9 @@ extern "C" const char* __lsan_default_options() { return "print_suppressions=0";
 
 namespace {
 
-// The first interrupt (Ctrl+C) lets the batch stop after its page and clean up; a second one
-// ends the program at once. A termination request keeps its usual meaning, so that a time
-// limit put on the program ends it even inside a page.
+// The first interrupt (Ctrl+C) lets the batch stop after its page or file and clean up; a
+// second one ends the program at once. A termination request keeps its usual meaning, so that
+// a time limit put on the program ends it even inside a page.
 void stopOnSignal(int) { CCorvaneApp::RequestBatchStop(); }
 
 void installStopHandler() {
@@ -31,24 +31,19 @@ void installStopHandler() {
     ::sigaction(SIGINT, &action, nullptr);
 }
 
-// The password's bytes in the process's argument block are blanked once read, so that they
-// no longer show in the process list.
-void blankPasswordArgument(int argc, char** argv) {
-    for (int i = 1; i + 1 < argc; ++i) {
-        const char* token = argv[i];
-        if ((token[0] == '/' || token[0] == '-') && ::strcasecmp(token + 1, "password") == 0) {
-            std::memset(argv[i + 1], 'x', std::strlen(argv[i + 1]));
-            ++i;
-        }
-    }
-}
-
 } // namespace
+
+// The password given on the command line leaves the process's argument block before anything
+// else runs: the loader calls this ahead of every initialiser of the program. Reading it from
+// standard input or a descriptor (see the usage text) keeps it off the command line altogether.
+static void hidePasswordArgument(int argc, char** argv, char**) { CorvanePasswordArgument::Hide(argc, argv); }
+__attribute__((section(".preinit_array"), used)) static void (*const g_hidePassword)(int, char**, char**) =
+    hidePasswordArgument;
 
 int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    blankPasswordArgument(argc, argv);
+    CorvanePasswordArgument::Wipe(argc, argv);
     // A reader of the console that goes away must not end the job before it cleans up.
     std::signal(SIGPIPE, SIG_IGN);
     installStopHandler();
@@ -57,6 +52,7 @@ int main(int argc, char** argv) {
     {
         CCorvaneApp app;
         app.InitInstance(arguments);
+        for (QString& argument : arguments) argument.fill(QChar(u'\0'));
         arguments.clear();
         status = app.ExitInstance();
     }

@@ -2,6 +2,7 @@
 // the boxes that place them on the page.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <pathwen/QXPWRecords.h>
@@ -67,15 +68,18 @@ enum class KOLT_FigureWrite {
 // page box.
 KOLT_FigureWrite KOLT_WriteGraphicSvg(const icu::UnicodeString& path, const CQXPW_Graphic& graphic,
                                       double pageWidth, double pageHeight, KOLT_Box& box);
+// eachGraphic, when given, is called before each graphic is drawn (a budget check that may
+// throw; the unfinished file is then dropped).
 KOLT_FigureWrite KOLT_WriteRegionSvg(const icu::UnicodeString& path, const std::vector<const CQXPW_Graphic*>& graphics,
-                                     double pageWidth, double pageHeight, KOLT_Box& box);
+                                     double pageWidth, double pageHeight, KOLT_Box& box,
+                                     const std::function<void()>& eachGraphic = {});
 KOLT_FigureWrite KOLT_WriteImageSvg(const icu::UnicodeString& path, const CQXPW_Image& image, double pageWidth,
                                     double pageHeight, KOLT_Box& box);
 // One path painted as the paint type says, under the graphic state.
 bool KOLT_WriteSvgPath(QXSvgNS::QXSvgWriter& w, const std::vector<CQXPW_Operator>& operators, int paintType,
                        const CQXPW_GraphicState& state, double originX, double originY);
 // The clipping paths, each narrowing what follows until the caller pops the state.
-bool KOLT_WriteSvgClips(QXSvgNS::QXSvgWriter& w, const std::vector<CQXPW_Clipping>& clips, double originX,
+bool KOLT_WriteSvgClips(QXSvgNS::QXSvgWriter& w, const CQXPW_ClipList& clips, double originX,
                         double originY);
 
 // EMF figure files, in page coordinates as the EMF writer takes them. A graphic that lies

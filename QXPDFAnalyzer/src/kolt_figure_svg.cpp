@@ -1,6 +1,7 @@
 // SVG figure files: painted paths and clipped images, placed relative to the figure box.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include <qxcommon/QXString.h>
 #include <qxsvg/QXSvgWriter.h>
@@ -94,12 +95,62 @@ QXSvgPath PathOf(const std::vector<CQXPW_Operator>& operators, double ox, double
     return p;
 }
 
-bool DrawGraphic(QXSvgWriter& w, const CQXPW_Graphic& g, double ox, double oy)
+// The clipping groups open in a figure file. Graphics drawn in turn mostly share their
+// clipping paths (a page clipped once, then every graphic inside it): the groups they share
+// stay open, and each distinct path is defined once in the file, so the file grows with the
+// graphics and the distinct paths, not with graphics times clips.
+class ClipGroups {
+public:
+    explicit ClipGroups(QXSvgWriter& w) : m_w(w) {}
+
+    bool Enter(const CQXPW_ClipList& clips, double ox, double oy)
+    {
+        std::vector<std::string> wanted;
+        std::vector<const CQXPW_Clipping*> drawn;
+        wanted.reserve(clips.size());
+        for (const CQXPW_Clipping& clip : clips) {
+            if (clip.path.empty())
+                continue;
+            // The same clipping as the previous graphic's at this depth: its id, without
+            // writing its path data again to look it up.
+            const size_t depth = drawn.size();
+            drawn.push_back(&clip);
+            if (depth < m_openClips.size() && (m_openClips[depth] == &clip || *m_openClips[depth] == clip)) {
+                wanted.push_back(m_open[depth]);
+                continue;
+            }
+            const QXSvgFillRule rule = clip.kind == QXPW_ClipEvenOdd ? QXSvgFillRule::EvenOdd : QXSvgFillRule::NonZero;
+            std::string id = m_w.defineClip(PathOf(clip.path, ox, oy, false), rule);
+            if (id.empty())
+                return false;
+            wanted.push_back(std::move(id));
+        }
+        size_t shared = 0;
+        while (shared < wanted.size() && shared < m_open.size() && wanted[shared] == m_open[shared])
+            ++shared;
+        while (m_open.size() > shared) {
+            if (!m_w.endGroup())
+                return false;
+            m_open.pop_back();
+        }
+        for (size_t i = shared; i < wanted.size(); ++i) {
+            if (!m_w.clipWith(wanted[i]))
+                return false;
+            m_open.push_back(wanted[i]);
+        }
+        m_openClips = std::move(drawn);
+        return true;
+    }
+
+private:
+    QXSvgWriter& m_w;
+    std::vector<std::string> m_open;               // ids of the open groups, outermost first
+    std::vector<const CQXPW_Clipping*> m_openClips; // the clippings they were made from
+};
+
+bool DrawGraphic(QXSvgWriter& w, ClipGroups& groups, const CQXPW_Graphic& g, double ox, double oy)
 {
-    if (g.clips.empty())
-        return KOLT_WriteSvgPath(w, g.path, g.paintType, g.state, ox, oy);
-    return w.pushState() && KOLT_WriteSvgClips(w, g.clips, ox, oy) &&
-           KOLT_WriteSvgPath(w, g.path, g.paintType, g.state, ox, oy) && w.popState();
+    return groups.Enter(g.clips, ox, oy) && KOLT_WriteSvgPath(w, g.path, g.paintType, g.state, ox, oy);
 }
 
 bool Open(QXSvgWriter& w, const icu::UnicodeString& path, const KOLT_Box& box)
@@ -139,16 +190,10 @@ bool KOLT_WriteSvgPath(QXSvgWriter& w, const std::vector<CQXPW_Operator>& operat
     return w.drawPath(PathOf(operators, originX, originY, closeAtEnd), PaintOf(state, paintType));
 }
 
-bool KOLT_WriteSvgClips(QXSvgWriter& w, const std::vector<CQXPW_Clipping>& clips, double originX, double originY)
+bool KOLT_WriteSvgClips(QXSvgWriter& w, const CQXPW_ClipList& clips, double originX, double originY)
 {
-    for (const CQXPW_Clipping& clip : clips) {
-        if (clip.path.empty())
-            continue;
-        const QXSvgFillRule rule = clip.kind == QXPW_ClipEvenOdd ? QXSvgFillRule::EvenOdd : QXSvgFillRule::NonZero;
-        if (!w.clip(PathOf(clip.path, originX, originY, false), rule))
-            return false;
-    }
-    return true;
+    ClipGroups groups(w);
+    return groups.Enter(clips, originX, originY);
 }
 
 KOLT_FigureWrite KOLT_WriteGraphicSvg(const icu::UnicodeString& path, const CQXPW_Graphic& graphic, double pageWidth,
@@ -159,11 +204,13 @@ KOLT_FigureWrite KOLT_WriteGraphicSvg(const icu::UnicodeString& path, const CQXP
         return KOLT_FigureWrite::Skipped;
     box = KOLT_RoomyFigureBox(box);
     QXSvgWriter w;
-    return Done(Open(w, path, box) && DrawGraphic(w, graphic, box.x0, box.y0) && w.finish());
+    ClipGroups groups(w);
+    return Done(Open(w, path, box) && DrawGraphic(w, groups, graphic, box.x0, box.y0) && w.finish());
 }
 
 KOLT_FigureWrite KOLT_WriteRegionSvg(const icu::UnicodeString& path, const std::vector<const CQXPW_Graphic*>& graphics,
-                                     double pageWidth, double pageHeight, KOLT_Box& box)
+                                     double pageWidth, double pageHeight, KOLT_Box& box,
+                                     const std::function<void()>& eachGraphic)
 {
     std::vector<const CQXPW_Graphic*> drawn;
     for (const CQXPW_Graphic* g : graphics) {
@@ -177,9 +224,13 @@ KOLT_FigureWrite KOLT_WriteRegionSvg(const icu::UnicodeString& path, const std::
         return KOLT_FigureWrite::Skipped;
     box = KOLT_RoomyFigureBox(box);
     QXSvgWriter w;
+    ClipGroups groups(w);
     bool ok = Open(w, path, box);
-    for (const CQXPW_Graphic* g : drawn)
-        ok = ok && DrawGraphic(w, *g, box.x0, box.y0);
+    for (const CQXPW_Graphic* g : drawn) {
+        if (eachGraphic)
+            eachGraphic();
+        ok = ok && DrawGraphic(w, groups, *g, box.x0, box.y0);
+    }
     return Done(ok && w.finish());
 }
 

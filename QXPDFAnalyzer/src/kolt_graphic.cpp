@@ -197,7 +197,7 @@ int KOLT_IntersectSegments(const KOLT_PointD& s1, const KOLT_PointD& s2, const K
     return 0;
 }
 
-void KOLT_ClipSegmentToPath(KOLT_PointD& p, KOLT_PointD& q, const std::vector<CQXPW_Clipping>& clips)
+void KOLT_ClipSegmentToPath(KOLT_PointD& p, KOLT_PointD& q, const CQXPW_ClipList& clips)
 {
     if (clips.empty() || clips.front().path.empty())
         return;

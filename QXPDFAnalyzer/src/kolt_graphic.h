@@ -70,7 +70,7 @@ struct KOLT_PointD {
 // Narrows the segment p-q to a rectangle (x0 <= x1, y0 <= y1).
 void KOLT_ClipSegmentToRect(KOLT_PointD& p, KOLT_PointD& q, const KOLT_Box& rect);
 // Narrows the segment p-q to the first clipping path, when it has straight edges only.
-void KOLT_ClipSegmentToPath(KOLT_PointD& p, KOLT_PointD& q, const std::vector<CQXPW_Clipping>& clips);
+void KOLT_ClipSegmentToPath(KOLT_PointD& p, KOLT_PointD& q, const CQXPW_ClipList& clips);
 // Crossing of segment s with edge e: 2 inside the segment's box, 1 inside the edge's box
 // only, 0 none.
 int KOLT_IntersectSegments(const KOLT_PointD& s1, const KOLT_PointD& s2, const KOLT_PointD& e1,

@@ -26,7 +26,7 @@ public:
     int pixelWidth = 0;
     int pixelHeight = 0;
     int objectNo = -1;
-    std::vector<CQXPW_Clipping> clips;
+    CQXPW_ClipList clips;
     int colorSpace = 0;
     icu::UnicodeString filePath;
     int fileIndex = -1;

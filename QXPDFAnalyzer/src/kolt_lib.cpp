@@ -92,7 +92,12 @@ void CKOLT_Lib::SetDocumentPass(KOLT_DocumentStage stage, KOLT_DocumentPass pass
 bool CKOLT_Lib::RunPass(KOLT_PageStage stage)
 {
     const auto& pass = m_pagePasses[static_cast<size_t>(stage)];
-    return pass ? pass(*this, m_page) : true;
+    if (!pass)
+        return true;
+    // The page's own file is never left half written: its writer runs whatever the budget.
+    if (stage != KOLT_PageStage::WritePage)
+        m_budget.Check(true);
+    return pass(*this, m_page);
 }
 
 void CKOLT_Lib::RunDocumentPass(KOLT_DocumentStage stage)

@@ -15,6 +15,7 @@
 #include <qxcommon/QXXmlSerializer.h>
 
 #include "kolt_areasetting.h"
+#include "kolt_budget.h"
 #include "kolt_component.h"
 #include "kolt_font.h"
 #include "kolt_page.h"
@@ -102,10 +103,15 @@ public:
     void SetParagraphWriter(KOLT_ParagraphWriter writer) { m_paragraphWriter = std::move(writer); }
     const KOLT_ParagraphWriter& ParagraphWriter() const { return m_paragraphWriter; }
 
+    // What one page may cost; past it the page fails with KOLT_PAGE_ERROR.
+    void SetPageLimits(const KOLT_PageLimits& limits) { m_budget.SetLimits(limits); }
+    KOLT_PageBudget& Budget() { return m_budget; }
+
     // Conversion.
     int GetPageCount(std::istream* pdf);
     int Convert(std::istream* pdf);
     int ConvertPage(int pageNo);
+    int ConvertPageWithinBudget(int pageNo);
     int LoadPage(int pageNo);
 
     // What the page model and the passes use of the context.
@@ -205,6 +211,8 @@ private:
     bool m_pageRangeSet = false;
     std::vector<int> m_pageRange;
     std::unique_ptr<KOLT_PageSource> m_source;
+    KOLT_PageBudget m_budget;
+    bool m_pageBegun = false; // between the source's BeginPage and EndPage
     int m_options = 0;
     int m_targetBox = 0;
     icu::UnicodeString m_outFolder;

@@ -55,12 +55,14 @@ int CKOLT_Lib::LoadPage(int pageNo)
 {
     if (BeginPageGeometry(pageNo) != 0)
         return KOLT_PDF_READ_ERROR;
+    m_pageBegun = true;
     CKOLT_Page& page = m_page;
     const double width = page.width;
     const double height = page.height;
 
     const unsigned mask = ContentMask();
     for (int item = m_source->LoadContents(mask); item != QXPW_ContentEnd; item = m_source->LoadContents(mask)) {
+        m_budget.Check();
         switch (item) {
         case QXPW_ContentText:
             if (CQXPW_Text* text = m_source->GetText()) {
@@ -86,6 +88,7 @@ int CKOLT_Lib::LoadPage(int pageNo)
             break;
         }
     }
+    m_pageBegun = false;
     m_source->EndPage();
     return KOLT_NO_ERROR;
 }
@@ -101,7 +104,27 @@ int CKOLT_Lib::ConvertPage(int pageNo)
     }
     if (pageNo < 1 || pageNo > m_pageCount)
         return KOLT_PAGE_ERROR;
+    m_budget.Start();
+    struct EndBudget {
+        KOLT_PageBudget& budget;
+        ~EndBudget() { budget.End(); }
+    } endBudget{m_budget};
+    try {
+        return ConvertPageWithinBudget(pageNo);
+    } catch (const KOLT_PageOverBudget&) {
+        // The page is given up as a whole: nothing of it is written, the next page starts
+        // clean.
+        if (m_pageBegun) {
+            m_pageBegun = false;
+            m_source->EndPage();
+        }
+        m_page.Clear();
+        return KOLT_PAGE_ERROR;
+    }
+}
 
+int CKOLT_Lib::ConvertPageWithinBudget(int pageNo)
+{
     CKOLT_Page& page = m_page;
     page.Clear();
     m_currentPage = pageNo;

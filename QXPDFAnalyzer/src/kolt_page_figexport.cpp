@@ -6,6 +6,10 @@
 #include <cmath>
 #include <set>
 
+#include <sys/stat.h>
+
+#include <qxcommon/QXString.h>
+
 #include "kolt_error.h"
 #include "kolt_figure.h"
 #include "kolt_lib.h"
@@ -88,6 +92,14 @@ bool CKOLT_Page::IsNearTable(const KOLT_Box& box) const
     return false;
 }
 
+// A written figure file counts against the page's budget of output bytes.
+static void CountFigureFile(CKOLT_Lib& context, const icu::UnicodeString& path)
+{
+    struct stat st {};
+    if (::stat(QXCommonNS::toUTF8(path).c_str(), &st) == 0 && st.st_size > 0)
+        context.Budget().AddOutput(static_cast<uint64_t>(st.st_size));
+}
+
 bool CKOLT_Page::ExportGraphicFigure(CKOLT_Graphic& G)
 {
     G.flags |= KOLT_GRAPHIC_IN_FIGURE;
@@ -103,8 +115,10 @@ bool CKOLT_Page::ExportGraphicFigure(CKOLT_Graphic& G)
                                          : KOLT_WriteGraphicSvg(file.path, G.path, width, height, f.box);
     if (written == KOLT_FigureWrite::Failed)
         return false;
-    if (written == KOLT_FigureWrite::Written)
+    if (written == KOLT_FigureWrite::Written) {
+        CountFigureFile(*context, file.path);
         AddFigureObject(*this, f, SerialKey(*this));
+    }
     return true;
 }
 
@@ -134,12 +148,16 @@ bool CKOLT_Page::ExportRegionFigure(const KOLT_Box& box, const std::vector<KOLT_
         return false;
     f.kind = emf ? KOLT_PO_EMF_FIGURE : KOLT_PO_SVG_FIGURE;
     f.fileIndex = file.index;
-    const KOLT_FigureWrite written = emf ? KOLT_WriteRegionEmf(file.path, drawn, width, height, f.box)
-                                         : KOLT_WriteRegionSvg(file.path, drawn, width, height, f.box);
+    KOLT_PageBudget& budget = context->Budget();
+    const KOLT_FigureWrite written =
+        emf ? KOLT_WriteRegionEmf(file.path, drawn, width, height, f.box)
+            : KOLT_WriteRegionSvg(file.path, drawn, width, height, f.box, [&budget] { budget.Check(); });
     if (written == KOLT_FigureWrite::Failed)
         return false;
-    if (written == KOLT_FigureWrite::Written)
+    if (written == KOLT_FigureWrite::Written) {
+        CountFigureFile(*context, file.path);
         AddFigureObject(*this, f, SerialKey(*this));
+    }
     return true;
 }
 
@@ -168,6 +186,7 @@ bool CKOLT_Page::ExportImageFigure(const CQXPW_Image& image)
         KOLT_THROW(KOLT_SVG_ERROR);
     if (written == KOLT_FigureWrite::Skipped)
         return false;
+    CountFigureFile(*context, file.path);
     if (!emf)
         f.box = drawnBox;
     // An EMF figure over most of the page sorts before everything else.

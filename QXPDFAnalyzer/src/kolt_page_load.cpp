@@ -237,8 +237,12 @@ void CKOLT_Page::AddImage(const CQXPW_Image& R)
     } catch (const std::bad_alloc&) {
         KOLT_THROW(KOLT_OTHER_ERROR);
     }
-    if ((R.imageKind & (0x02 | 0x10 | 0x20)) && !image->clips.empty())
-        image->clips.front().path.clear();
+    if ((R.imageKind & (0x02 | 0x10 | 0x20)) && !image->clips.empty()) {
+        // The clip list is shared with the record: the image gets one of its own.
+        std::vector<CQXPW_Clipping> clips = image->clips.toVector();
+        clips.front().path.clear();
+        image->clips = CQXPW_ClipList(clips);
+    }
 
     CKOLT_PageObject object;
     object.kind = KOLT_PO_IMAGE;

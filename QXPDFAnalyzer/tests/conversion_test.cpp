@@ -214,6 +214,71 @@ TEST(TesselinConversionRun, AFailedPageIsReportedEvenWhenLaterPagesSucceed)
     EXPECT_EQ(calls, 2);
 }
 
+// Gives page 2 tight limits and every other page room.
+class TightOnPage2 : public KOLT_ProcessingPageNoListener {
+public:
+    TightOnPage2(CKOLT_Lib& lib, KOLT_PageLimits tight) : m_lib(lib), m_tight(tight) {}
+    void setProcessingPageNo(int pageNo) override { m_lib.SetPageLimits(pageNo == 2 ? m_tight : KOLT_PageLimits{}); }
+
+private:
+    CKOLT_Lib& m_lib;
+    KOLT_PageLimits m_tight;
+};
+
+TEST(TesselinConversionRun, APagePastItsBudgetFailsAloneAndTheNextPageGoesOn)
+{
+    // Each limit in turn: the page that goes past it fails with the page error, nothing of it
+    // reaches the document file, and the conversion goes on with the next page.
+    struct Case {
+        const char* what;
+        KOLT_PageLimits tight;
+    };
+    const Case cases[] = {
+        {"time", {0, uint64_t(1) << 40, uint64_t(1) << 40}},
+        {"memory", {1e9, uint64_t(64) << 20, uint64_t(1) << 40}},
+        {"output", {1e9, uint64_t(1) << 40, 1000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Conversion conv(Pages(3));
+        TightOnPage2 listener(conv.lib, c.tight);
+        conv.lib.SetListener(&listener);
+        std::vector<char> hog;
+        std::vector<int> written;
+        conv.lib.SetPagePass(KOLT_PageStage::GroupFigures, [&](CKOLT_Lib& lib, CKOLT_Page& page) {
+            if (page.pageNo != 2)
+                return true;
+            if (std::string(c.what) == "memory")
+                hog.assign(size_t(128) << 20, 1); // touched, so resident
+            else if (std::string(c.what) == "output")
+                lib.Budget().AddOutput(1001);
+            return true;
+        });
+        conv.lib.SetPagePass(KOLT_PageStage::WritePage, [&](CKOLT_Lib&, CKOLT_Page& page) {
+            written.push_back(page.pageNo);
+            return true;
+        });
+        EXPECT_EQ(conv.Convert(), KOLT_PAGE_ERROR);
+        EXPECT_EQ(conv.log->pagesBegun, (std::vector<int>{1, 2, 3}));
+        EXPECT_EQ(conv.log->pagesEnded, 3);
+        EXPECT_EQ(written, (std::vector<int>{1, 3}));
+        EXPECT_EQ(conv.log->closes, 1);
+        EXPECT_TRUE(fs::exists(conv.OutPath("doc_catalog.xml")));
+    }
+}
+
+TEST(TesselinConversionRun, APageThatRunsOutOfTimeWhileLoadingIsEndedInTheWalker)
+{
+    ScriptedDocument doc = Pages(2);
+    for (int i = 0; i < 50; ++i)
+        doc.pages[0].items.push_back(MakeRun(u"x", 72 + i * 8, 200));
+    Conversion conv(doc);
+    conv.lib.SetPageLimits({0, uint64_t(1) << 40, uint64_t(1) << 40});
+    EXPECT_EQ(conv.Convert(), KOLT_PAGE_ERROR);
+    EXPECT_EQ(conv.log->pagesBegun, (std::vector<int>{1, 2}));
+    EXPECT_EQ(conv.log->pagesEnded, 2);
+}
+
 TEST(TesselinConversionRun, CancelStopsBeforeThePageAndStillEndsTheDocument)
 {
     Conversion c(Pages(5));

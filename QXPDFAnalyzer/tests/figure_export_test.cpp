@@ -385,6 +385,46 @@ TEST(FigureExport, ClippedGraphicsCarryTheirClipPaths)
     }
 }
 
+TEST(FigureExport, GraphicsUnderOneClipStackShareItsDefinitionsAndGroups)
+{
+    // Many graphics under the same deep clip stack, then a few under a stack that shares
+    // only its outer half: each distinct clipping path is written once, and the groups the
+    // graphics share stay open, so the file grows with the graphics, not graphics x clips.
+    constexpr int kDepth = 40;
+    constexpr int kGraphics = 200;
+    FigurePage f;
+    std::vector<CQXPW_Clipping> stack;
+    for (int i = 0; i < kDepth; ++i)
+        stack.push_back(RectClip(90 - i * 0.5, 90 - i * 0.5, 400 + i, 400 + i));
+    std::vector<KOLT_RegionMember> members;
+    for (int i = 0; i < kGraphics; ++i) {
+        CQXPW_Graphic g = MakeRect(100 + i % 20 * 10, 100 + i / 20 * 10, 8, 8, QXPW_PaintFill);
+        g.clips = stack;
+        if (i >= kGraphics - 5) { // the last five: the outer half of the stack and one of their own
+            g.clips = CQXPW_ClipList(stack.begin(), stack.begin() + kDepth / 2);
+            g.clips.push_back(RectClip(95, 95, 300, 300));
+        }
+        f.t.page.AddGraphic(g);
+        members.push_back({i, KOLT_KIND_GRAPHIC});
+    }
+    ASSERT_TRUE(f.t.page.ExportRegionFigure(KOLT_Box{100, 100, 300, 200}, members));
+    ASSERT_EQ(f.Figures().size(), 1u);
+    const std::string text = f.FileOf(f.Figures()[0]);
+    SvgProbe svg(text);
+    ASSERT_TRUE(svg.parsed());
+    EXPECT_EQ(svg.count("//s:path[@fill='#000000']"), kGraphics);
+    EXPECT_EQ(svg.count("//s:clipPath"), kDepth + 1);
+    // The first group opened once for everything; the inner half once for the first run of
+    // graphics; one group of its own for the last five.
+    EXPECT_EQ(svg.count("//s:g[@clip-path]"), kDepth + 1);
+    // Every graphic stays inside all of its own clips.
+    const std::string last = svg.str("(//s:clipPath)[" + std::to_string(kDepth + 1) + "]/@id");
+    EXPECT_EQ(svg.count("//s:g[@clip-path='url(#" + last + ")']/s:path"), 5);
+    EXPECT_EQ(svg.count("//s:path[@fill='#000000'][count(ancestor::s:g[@clip-path]) = " + std::to_string(kDepth) + "]"),
+              kGraphics - 5);
+    EXPECT_LT(text.size(), size_t(120000)) << "a file of graphics x clips would be far larger";
+}
+
 TEST(FigureExport, ClippedImageBecomesAFigureOfItsVisiblePart)
 {
     FigurePage f;

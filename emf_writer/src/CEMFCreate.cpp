@@ -35,7 +35,7 @@ bool CEMFCreate::createEMFFile(const icu::UnicodeString& path, const QXCommonNS:
     return true;
 }
 
-bool CEMFCreate::setClippingPath(const std::vector<CQXPW_Clipping>& clips) {
+bool CEMFCreate::setClippingPath(const CQXPW_ClipList& clips) {
     if (clips.empty()) return false;
     m_canvas->writer().saveDC();
     m_savedState = m_canvas->writer().saveDepth();
@@ -49,7 +49,7 @@ void CEMFCreate::endClipping() {
     m_savedState = 0;
 }
 
-bool CEMFCreate::outPutGraphics(const CQXPW_Graphic* graphic, const std::vector<CQXPW_Clipping>& clips) {
+bool CEMFCreate::outPutGraphics(const CQXPW_Graphic* graphic, const CQXPW_ClipList& clips) {
     if (!m_canvas) return fail("no EMF file is open");
     setClippingPath(clips);
     if (graphic) Sorrindel::EMFPathPainter(*m_canvas).paint(*graphic);
@@ -58,7 +58,7 @@ bool CEMFCreate::outPutGraphics(const CQXPW_Graphic* graphic, const std::vector<
     return true;
 }
 
-bool CEMFCreate::outPutImages(const CQXPW_Image* image, const std::vector<CQXPW_Clipping>& clips, int rotation) {
+bool CEMFCreate::outPutImages(const CQXPW_Image* image, const CQXPW_ClipList& clips, int rotation) {
     if (!m_canvas) return fail("no EMF file is open");
     if (!image) return fail("no image");
     Sorrindel::EMFImagePainter painter(*m_canvas);

@@ -191,7 +191,7 @@ void EMFPathPainter::paint(const CQXPW_Graphic& g) {
     release(pen, BLACK_PEN);
 }
 
-void EMFPathPainter::clip(const std::vector<CQXPW_Clipping>& clips) {
+void EMFPathPainter::clip(const CQXPW_ClipList& clips) {
     QXEmfWriter& w = m_canvas.writer();
     for (const CQXPW_Clipping& c : clips) {
         if (c.kind != QXPW_ClipNonZero && c.kind != QXPW_ClipEvenOdd) continue;

@@ -17,7 +17,7 @@ public:
 
     // Intersects the clipping region with each clipping in order (nonzero or even-odd as the
     // clipping says; other kinds are skipped). The caller brackets this with a saved state.
-    void clip(const std::vector<CQXPW_Clipping>& clips);
+    void clip(const CQXPW_ClipList& clips);
 
     // Paints one graphic by its paint type. The record is only read.
     void paint(const CQXPW_Graphic& graphic);

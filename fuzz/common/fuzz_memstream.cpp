@@ -33,7 +33,8 @@ public:
         const uint8_t kind = byte();
         const int8_t small = static_cast<int8_t>(byte());
         switch (kind % 8) {
-        case 0: return INT64_MAX - small;
+        // Near the ends of the range, always from inside it.
+        case 0: return INT64_MAX - (small & 0x7f);
         case 1: return INT64_MIN + (small & 0x7f);
         case 2: return int64_t(small) << 12;
         default: return small;

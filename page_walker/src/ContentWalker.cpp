@@ -163,7 +163,7 @@ ContentWalker::Step ContentWalker::dispatch(QXPDFExplorerLib& s, const OperatorV
     if (category & QXPDFNS::OC_TextShowing) {
         if (!op.isA(QXPDFNS::QXPDFOperatorShowText::TYPE_ID)) return Step::Continue;
         const auto& show = static_cast<const QXPDFNS::QXPDFOperatorShowText&>(op);
-        const std::vector<CQXPW_Clipping>* clips = s.clippingText ? &s.clipList : nullptr;
+        const CQXPW_ClipList* clips = s.clippingText ? &s.clipList : nullptr;
         const auto lastInSpan = [&] { return lastRunOfSpan(s, mask); };
         if (m_text.build(show, state, *v.textState, s.space, head, s.textObjectCount, s.marked, clips, lastInSpan,
                          s.text)) {

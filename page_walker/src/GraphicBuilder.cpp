@@ -25,7 +25,7 @@ int GraphicBuilder::paintTypeOf(QXPDFNameEnum op, bool& closes)
 
 bool GraphicBuilder::paint(const QXPDFNS::QXPDFOperator& op, const std::vector<QXPDFNS::QXPDFPathSegment>& path,
                            const QXPDFNS::QXPDFGraphicState& state, const PageSpace& space, const ItemHead& head,
-                           std::vector<CQXPW_Clipping>& clipList, CQXPW_Graphic& graphic)
+                           CQXPW_ClipList& clipList, CQXPW_Graphic& graphic)
 {
     const QXPDFNameEnum name = op.getOperatorEnum();
     if (name == QXPDFNameEnum::W || name == QXPDFNameEnum::WStar) {

@@ -21,7 +21,7 @@ public:
     // for n (and anything else) only drops the path.
     bool paint(const QXPDFNS::QXPDFOperator& op, const std::vector<QXPDFNS::QXPDFPathSegment>& path,
                const QXPDFNS::QXPDFGraphicState& state, const PageSpace& space, const ItemHead& head,
-               std::vector<CQXPW_Clipping>& clipList, CQXPW_Graphic& graphic);
+               CQXPW_ClipList& clipList, CQXPW_Graphic& graphic);
 
     // The CQXPW_PaintType of a painting operator, and whether it closes the path first.
     static int paintTypeOf(QXPDFNS::QXPDFNameEnum op, bool& closes);

@@ -18,9 +18,8 @@ int ImageBuilder::imageKindOf(QXPDFImageDataKind kind)
 }
 
 void ImageBuilder::place(const QXPDFNS::QXPDFGraphicState& state, const PageSpace& space, const ItemHead& head,
-                         const std::vector<CQXPW_Clipping>& clipList, CQXPW_Image& image)
+                         const CQXPW_ClipList& clipList, CQXPW_Image& image)
 {
-    std::vector<CQXPW_Clipping> clips = std::move(image.clips);
     image = CQXPW_Image{};
     image.pageNo = head.pageNo;
     image.formObjNo = head.formObjNo;
@@ -32,8 +31,7 @@ void ImageBuilder::place(const QXPDFNS::QXPDFGraphicState& state, const PageSpac
     const PageBox diag = space.mapDiagonal(ctm);
     image.diagX0 = diag.x0, image.diagY0 = diag.y0, image.diagX1 = diag.x1, image.diagY1 = diag.y1;
     image.matrix = space.pageMatrix(ctm);
-    clips.assign(clipList.begin(), clipList.end());
-    image.clips = std::move(clips);
+    image.clips = clipList;
 }
 
 void ImageBuilder::setBytes(CQXPW_Image& image)
@@ -75,7 +73,7 @@ void ImageBuilder::remember(const ObjectKey& key, const Encoded& e)
 }
 
 bool ImageBuilder::build(const QXPDFNS::QXPDFOperator& op, const QXPDFNS::QXPDFGraphicState& state,
-                         const PageSpace& space, const ItemHead& head, const std::vector<CQXPW_Clipping>& clipList,
+                         const PageSpace& space, const ItemHead& head, const CQXPW_ClipList& clipList,
                          CQXPW_Image& image)
 {
     if (op.isA(QXPDFNS::QXPDFOperatorXObjectImage::TYPE_ID)) {

@@ -21,7 +21,7 @@ public:
     // Fills `image` for an image XObject or an inline image; false for any other operator.
     // The image bytes stay valid until the next call or release().
     bool build(const QXPDFNS::QXPDFOperator& op, const QXPDFNS::QXPDFGraphicState& state, const PageSpace& space,
-               const ItemHead& head, const std::vector<CQXPW_Clipping>& clipList, CQXPW_Image& image);
+               const ItemHead& head, const CQXPW_ClipList& clipList, CQXPW_Image& image);
     void release() { m_bytes.reset(); }
 
     // The record's imageKind for the PDF layer's kind of data.
@@ -40,7 +40,7 @@ private:
     void remember(const ObjectKey& key, const Encoded& e);
     void setBytes(CQXPW_Image& image);
     void place(const QXPDFNS::QXPDFGraphicState& state, const PageSpace& space, const ItemHead& head,
-               const std::vector<CQXPW_Clipping>& clipList, CQXPW_Image& image);
+               const CQXPW_ClipList& clipList, CQXPW_Image& image);
     void setData(const QXPDFNS::QXPDFImage* picture, QXPDFNS::QXPDFImageDataKind kind, CQXPW_Image& image);
 
     QXCommonNS::QXPtr<QXPDFNS::QXPDFBuffer> m_bytes;

@@ -26,7 +26,7 @@ namespace Pathwen {
 struct SuspendedContent {
     QXCommonNS::QXPtr<QXPDFNS::QXPDFContent> content;
     int formObjNo = -1;
-    std::vector<CQXPW_Clipping> clipList; // clips in force at the Do
+    CQXPW_ClipList clipList; // clips in force at the Do
     size_t clipSaveDepth = 0;
     size_t markedDepth = 0;
 };
@@ -72,11 +72,11 @@ public:
     PageSpace space;
 
     CQXPW_DocInfo docInfo;
-    std::vector<std::vector<CQXPW_Clipping>> clipSaveStack;
+    std::vector<CQXPW_ClipList> clipSaveStack;
     std::vector<SuspendedContent> formStack;
     // Operators of `content` read ahead and not yet walked, in order.
     std::deque<PendingOperator> pending;
-    std::vector<CQXPW_Clipping> clipList;
+    CQXPW_ClipList clipList;
     MarkedContentStack marked;
     int textObjectCount = 0;
     bool clippingText = false;

@@ -19,13 +19,11 @@ void resetRun(CQXPW_Text& run)
     std::vector<double> offsets = std::move(run.glyphOffsets);
     std::vector<uint8_t> counts = std::move(run.charCounts);
     std::string bytes = std::move(run.bytes);
-    std::vector<CQXPW_Clipping> clips = std::move(run.clips);
     run = CQXPW_Text{};
-    offsets.clear(), counts.clear(), bytes.clear(), clips.clear();
+    offsets.clear(), counts.clear(), bytes.clear();
     run.glyphOffsets = std::move(offsets);
     run.charCounts = std::move(counts);
     run.bytes = std::move(bytes);
-    run.clips = std::move(clips);
 }
 
 bool isWideOrSpace(char16_t c)
@@ -68,7 +66,7 @@ int TextRunBuilder::wholeDegrees(double radians)
 
 bool TextRunBuilder::build(const QXPDFNS::QXPDFOperatorShowText& op, const QXPDFNS::QXPDFGraphicState& state,
                            const QXPDFNS::QXPDFTextState& ts, const PageSpace& space, const ItemHead& head,
-                           int textObjectNo, MarkedContentStack& marked, const std::vector<CQXPW_Clipping>* clips,
+                           int textObjectNo, MarkedContentStack& marked, const CQXPW_ClipList* clips,
                            const std::function<bool()>& lastInSpan, CQXPW_Text& run)
 {
     const QXPDFNS::QXPDFFont* font = op.getFont() ? op.getFont().get() : state.getFont().get();

@@ -24,7 +24,7 @@ public:
     // all that is left.
     bool build(const QXPDFNS::QXPDFOperatorShowText& op, const QXPDFNS::QXPDFGraphicState& state,
                const QXPDFNS::QXPDFTextState& textState, const PageSpace& space, const ItemHead& head,
-               int textObjectNo, MarkedContentStack& marked, const std::vector<CQXPW_Clipping>* clips,
+               int textObjectNo, MarkedContentStack& marked, const CQXPW_ClipList* clips,
                const std::function<bool()>& lastInSpan, CQXPW_Text& run);
 
     void clear() { m_fonts.clear(); }

@@ -68,7 +68,7 @@ std::string segments(const std::vector<CQXPW_Operator>& path)
     return s + "]";
 }
 
-std::string clips(const std::vector<CQXPW_Clipping>& list)
+std::string clips(const CQXPW_ClipList& list)
 {
     std::string s = "[";
     for (size_t i = 0; i < list.size(); ++i) {

@@ -120,6 +120,8 @@ CQXPW_Image* ScriptedPageSource::GetImage()
 
 int ScriptedPageSource::EndPage()
 {
+    if (m_page >= 0)
+        ++m_log->pagesEnded;
     m_page = -1;
     return 0;
 }

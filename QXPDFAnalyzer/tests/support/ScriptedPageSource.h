@@ -52,6 +52,7 @@ struct ScriptedLog {
     int passwordsTried = 0;
     int lastPasswordKind = 0;
     std::vector<int> pagesBegun;
+    int pagesEnded = 0;
     std::vector<unsigned> masks;
     int targetBox = -1;
     bool ignorePagination = false;

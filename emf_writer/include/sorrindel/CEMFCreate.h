@@ -35,13 +35,13 @@ public:
 
     // Draws one painted path under `clips` (each intersected in turn). The record is only read.
     // False when no file is open.
-    bool outPutGraphics(const CQXPW_Graphic* graphic, const std::vector<CQXPW_Clipping>& clips);
+    bool outPutGraphics(const CQXPW_Graphic* graphic, const CQXPW_ClipList& clips);
 
     // Draws one image under `clips`, turned clockwise by `rotation` degrees about its top-left
     // corner (0 keeps it as the page shows it). False, drawing nothing, when no file is open,
     // the image is narrower or lower than 1 pt, its matrix is degenerate, or its bytes are no
     // JPEG, PNG or BMP image.
-    bool outPutImages(const CQXPW_Image* image, const std::vector<CQXPW_Clipping>& clips, int rotation);
+    bool outPutImages(const CQXPW_Image* image, const CQXPW_ClipList& clips, int rotation);
 
     // Draws one text run at its origin in its font size. False for an empty text or when no
     // file is open.
@@ -59,7 +59,7 @@ public:
 
 private:
     bool fail(const icu::UnicodeString& message);
-    bool setClippingPath(const std::vector<CQXPW_Clipping>& clips);
+    bool setClippingPath(const CQXPW_ClipList& clips);
     void endClipping();
 
     std::unique_ptr<Sorrindel::EMFCanvas> m_canvas; // open between createEMFFile and closeEMFFile

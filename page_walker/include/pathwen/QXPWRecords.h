@@ -9,7 +9,13 @@
 // the page's target box, x to the right, y downwards, the page's /Rotate applied.
 #pragma once
 
+#include <algorithm>
+#include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -116,6 +122,174 @@ public:
     bool operator==(const CQXPW_Clipping&) const = default;
 };
 
+// The clipping paths in force, outermost first: a list read like a vector. Paths nest and
+// unnest with the graphics state, and every item painted under them carries the whole list,
+// so the list is persistent: adding a path makes a new list that shares the old one, and
+// copying a list copies a pointer. Items under thousands of nested clips therefore cost no
+// more than their own paths, and the clips once each.
+class CQXPW_ClipList {
+    struct Node;
+
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = CQXPW_Clipping;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const CQXPW_Clipping*;
+        using reference = const CQXPW_Clipping&;
+
+        const_iterator() = default;
+        reference operator*() const { return **m_at; }
+        pointer operator->() const { return *m_at; }
+        reference operator[](difference_type n) const { return *m_at[n]; }
+        const_iterator& operator++() { ++m_at; return *this; }
+        const_iterator operator++(int) { const_iterator t = *this; ++m_at; return t; }
+        const_iterator& operator--() { --m_at; return *this; }
+        const_iterator operator--(int) { const_iterator t = *this; --m_at; return t; }
+        const_iterator& operator+=(difference_type n) { m_at += n; return *this; }
+        const_iterator& operator-=(difference_type n) { m_at -= n; return *this; }
+        friend const_iterator operator+(const_iterator i, difference_type n) { return i += n; }
+        friend const_iterator operator+(difference_type n, const_iterator i) { return i += n; }
+        friend const_iterator operator-(const_iterator i, difference_type n) { return i -= n; }
+        friend difference_type operator-(const const_iterator& a, const const_iterator& b) { return a.m_at - b.m_at; }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.m_at == b.m_at; }
+        friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.m_at <=> b.m_at; }
+
+    private:
+        friend class CQXPW_ClipList;
+        explicit const_iterator(const CQXPW_Clipping* const* at) : m_at(at) {}
+        const CQXPW_Clipping* const* m_at = nullptr;
+    };
+    using iterator = const_iterator;
+    using value_type = CQXPW_Clipping;
+    using size_type = size_t;
+
+    CQXPW_ClipList() = default;
+    CQXPW_ClipList(std::initializer_list<CQXPW_Clipping> clips) { assign(clips.begin(), clips.end()); }
+    CQXPW_ClipList(const std::vector<CQXPW_Clipping>& clips) { assign(clips.begin(), clips.end()); }
+    template <class It>
+    CQXPW_ClipList(It first, It last) { assign(first, last); }
+
+    template <class It>
+    void assign(It first, It last)
+    {
+        clear();
+        for (; first != last; ++first)
+            push_back(*first);
+    }
+    // Adds a path inside the others: a new list sharing this one's paths.
+    void push_back(CQXPW_Clipping clip);
+    void clear() { m_last.reset(); }
+    // Keeps the first count paths (fewer: nothing changes).
+    void truncate(size_t count);
+
+    size_t size() const;
+    bool empty() const { return !m_last; }
+    const_iterator begin() const { return const_iterator(flat().data()); }
+    const_iterator end() const { return const_iterator(flat().data() + size()); }
+    const CQXPW_Clipping& operator[](size_t i) const { return *flat()[i]; }
+    const CQXPW_Clipping& front() const { return *flat().front(); }
+    const CQXPW_Clipping& back() const;
+    std::vector<CQXPW_Clipping> toVector() const { return std::vector<CQXPW_Clipping>(begin(), end()); }
+
+    bool operator==(const CQXPW_ClipList& other) const;
+    bool operator==(const std::vector<CQXPW_Clipping>& other) const;
+
+private:
+    // The paths from the outermost one, made once per list end and shared by its copies.
+    const std::vector<const CQXPW_Clipping*>& flat() const;
+
+    std::shared_ptr<const Node> m_last;
+};
+
+struct CQXPW_ClipList::Node {
+    CQXPW_Clipping clip;
+    std::shared_ptr<const Node> parent;
+    size_t depth = 1;
+    // The list that ends here, outermost first; made the first time it is read.
+    mutable std::vector<const CQXPW_Clipping*> flat;
+
+    Node(CQXPW_Clipping c, std::shared_ptr<const Node> p)
+        : clip(std::move(c)), parent(std::move(p)), depth(parent ? parent->depth + 1 : 1)
+    {
+    }
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+    // Unlinks the chain it alone holds one node at a time: a list of a million paths must not
+    // be freed by a million nested calls.
+    ~Node()
+    {
+        std::shared_ptr<const Node> next = std::move(parent);
+        while (next && next.use_count() == 1) {
+            std::shared_ptr<const Node> after = std::move(const_cast<Node&>(*next).parent);
+            next = std::move(after);
+        }
+    }
+};
+
+inline void CQXPW_ClipList::push_back(CQXPW_Clipping clip)
+{
+    m_last = std::make_shared<Node>(std::move(clip), std::move(m_last));
+}
+
+inline void CQXPW_ClipList::truncate(size_t count)
+{
+    if (count == 0) {
+        m_last.reset();
+        return;
+    }
+    std::shared_ptr<const Node> at = m_last;
+    while (at && at->depth > count)
+        at = at->parent;
+    m_last = std::move(at);
+}
+
+inline size_t CQXPW_ClipList::size() const
+{
+    return m_last ? m_last->depth : 0;
+}
+
+inline const CQXPW_Clipping& CQXPW_ClipList::back() const
+{
+    return m_last->clip;
+}
+
+inline const std::vector<const CQXPW_Clipping*>& CQXPW_ClipList::flat() const
+{
+    static const std::vector<const CQXPW_Clipping*> none;
+    if (!m_last)
+        return none;
+    std::vector<const CQXPW_Clipping*>& flat = m_last->flat;
+    if (flat.size() != m_last->depth) {
+        flat.assign(m_last->depth, nullptr);
+        size_t i = m_last->depth;
+        for (const Node* n = m_last.get(); n; n = n->parent.get())
+            flat[--i] = &n->clip;
+    }
+    return flat;
+}
+
+inline bool CQXPW_ClipList::operator==(const CQXPW_ClipList& other) const
+{
+    if (m_last == other.m_last)
+        return true;
+    if (size() != other.size())
+        return false;
+    // Compared from the innermost path out; a shared part is equal as a whole.
+    const Node* a = m_last.get();
+    const Node* b = other.m_last.get();
+    for (; a && b && a != b; a = a->parent.get(), b = b->parent.get())
+        if (!(a->clip == b->clip))
+            return false;
+    return true;
+}
+
+inline bool CQXPW_ClipList::operator==(const std::vector<CQXPW_Clipping>& other) const
+{
+    return size() == other.size() && std::equal(begin(), end(), other.begin());
+}
+
 // A PDF matrix [a b c d e f]: (x, y) -> (a·x + c·y + e, b·x + d·y + f).
 class CQXPW_TransMatrix {
 public:
@@ -134,7 +308,7 @@ public:
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0; // bounds of the path
     std::vector<CQXPW_Operator> path;
     int32_t paintType = 0; // CQXPW_PaintType
-    std::vector<CQXPW_Clipping> clips;
+    CQXPW_ClipList clips;
 };
 
 // An image (image XObject or inline image).
@@ -153,7 +327,7 @@ public:
     int32_t width = 0;    // pixels; 0 for inline images
     int32_t height = 0;   // pixels; 0 for inline images
     int32_t objectNo = 0; // image XObject's object number; -1 for an inline image
-    std::vector<CQXPW_Clipping> clips;
+    CQXPW_ClipList clips;
     int32_t colorSpace = 0; // the PDF layer's name value of the colour space; 0 for inline images
 };
 
@@ -209,7 +383,7 @@ public:
     int32_t angle = 0; // direction of the run's x axis, whole degrees
     int32_t textObjectNo = 0;
     bool shownByTJ = false;
-    std::vector<CQXPW_Clipping> clips; // only in clipping-text mode
+    CQXPW_ClipList clips; // only in clipping-text mode
 };
 
 // The document information dictionary.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <streambuf>
 #include <vector>
 
@@ -36,14 +37,16 @@ public:
     bool commit() {
         if (m_fd < 0) return false;
         bool ok = flushBuffer();
-        if (ok && ::fsync(m_fd) != 0) ok = fail(describe("cannot sync", m_temp, errno));
+        if (ok && ::fsync(m_fd) != 0) ok = fail(describe("cannot sync", m_target, errno));
+        // A file without a name gets its temporary name only now, just before the rename.
+        if (ok && m_unnamed) ok = giveName();
         int fd = m_fd;
         m_fd = -1;
-        if (::close(fd) != 0 && ok) ok = fail(describe("cannot close", m_temp, errno));
+        if (::close(fd) != 0 && ok) ok = fail(describe("cannot close", m_target, errno));
         if (ok && std::rename(m_temp.c_str(), m_target.c_str()) != 0)
             ok = fail(describe("cannot replace", m_target, errno));
         if (!ok) {
-            ::unlink(m_temp.c_str());
+            if (!m_temp.empty()) ::unlink(m_temp.c_str());
             return false;
         }
         syncFolder();
@@ -59,7 +62,7 @@ public:
         if (m_fd < 0) return;
         ::close(m_fd);
         m_fd = -1;
-        ::unlink(m_temp.c_str());
+        if (!m_unnamed) ::unlink(m_temp.c_str());
     }
 
 protected:
@@ -93,31 +96,49 @@ private:
             fail("\"" + m_target.string() + "\" is a folder");
             return;
         }
-        fs::path folder = m_target.parent_path();
-        std::string base = m_target.filename().string();
-        if (base.size() > 200) base.resize(200); // keep the temporary name within NAME_MAX
-        for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
-            unsigned char r[6];
-            if (!detail::fillRandom(r, sizeof r)) {
-                fail("no randomness for a temporary file name");
-                return;
-            }
-            char suffix[16];
-            std::snprintf(suffix, sizeof suffix, "%02x%02x%02x%02x%02x%02x", r[0], r[1], r[2], r[3], r[4], r[5]);
-            m_temp = folder / ("." + base + ".tmp-" + suffix);
-            m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (m_fd < 0 && errno != EEXIST) {
-                fail(describe("cannot create a temporary file for", m_target, errno));
-                return;
-            }
-        }
-        if (m_fd < 0) {
-            fail(describe("cannot create a temporary file for", m_target, EEXIST));
-            return;
-        }
+        // Where the file system allows, the bytes go to a file without a name, which vanishes
+        // with the process if it is killed before the commit.
+        const fs::path folder = m_target.parent_path();
+        m_fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        m_unnamed = m_fd >= 0;
+        if (m_fd < 0 && !openNamed(m_temp)) return;
         if (exists) ::fchmod(m_fd, st.st_mode & 07777); // the replacement keeps the old file's mode
         m_buf.resize(64 * 1024);
         setp(m_buf.data(), m_buf.data() + m_buf.size());
+    }
+
+    // A new file beside the target under a fresh temporary name, created exclusively.
+    bool openNamed(fs::path& name) {
+        const fs::path folder = m_target.parent_path();
+        std::string base = m_target.filename().string();
+        if (base.size() > 200) base.resize(200); // keep the temporary name within NAME_MAX
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            unsigned char r[6];
+            if (!detail::fillRandom(r, sizeof r)) return fail("no randomness for a temporary file name");
+            char suffix[16];
+            std::snprintf(suffix, sizeof suffix, "%02x%02x%02x%02x%02x%02x", r[0], r[1], r[2], r[3], r[4], r[5]);
+            name = folder / ("." + base + ".tmp-" + suffix);
+            if (m_fd < 0) {
+                m_fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                if (m_fd >= 0) return true;
+            } else {
+                // Links the unnamed file under the name.
+                const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+                if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+            }
+            if (errno != EEXIST) {
+                const int error = errno;
+                name.clear();
+                return fail(describe("cannot create a temporary file for", m_target, error));
+            }
+        }
+        name.clear();
+        return fail(describe("cannot create a temporary file for", m_target, EEXIST));
+    }
+
+    bool giveName() {
+        m_unnamed = false;
+        return openNamed(m_temp);
     }
 
     bool flushBuffer() {
@@ -148,6 +169,7 @@ private:
     fs::path m_target;
     fs::path m_temp;
     int m_fd = -1;
+    bool m_unnamed = false; // m_fd is a file without a name (O_TMPFILE) until the commit
     std::vector<char> m_buf;
     std::string m_error;
 };

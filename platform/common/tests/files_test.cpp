@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -5,6 +8,8 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -160,6 +165,35 @@ TEST(QXSafeOFStreamTest, CommitReplacesDiscardKeeps) {
     int entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(fs::path(toUTF8(folder)))) ++entries;
     EXPECT_EQ(entries, 1);
+    EXPECT_TRUE(QXTempFile::removeUUIDDirectory(folder));
+}
+
+TEST(QXSafeOFStreamTest, BytesBeingWrittenHaveNoNameAKilledRunCouldLeave) {
+    icu::UnicodeString folder = QXTempFile::getTempFileInUUIDDirectory(u"");
+    const fs::path dir(toUTF8(folder));
+    const auto names = [&] {
+        std::vector<std::string> list;
+        for (const auto& e : fs::directory_iterator(dir)) list.push_back(e.path().filename().string());
+        return list;
+    };
+    // Only where the file system offers files without a name; elsewhere the named temporary
+    // file beside the target is the way.
+    const int probe = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (probe < 0) {
+        EXPECT_TRUE(QXTempFile::removeUUIDDirectory(folder));
+        GTEST_SKIP() << "no O_TMPFILE here";
+    }
+    ::close(probe);
+    std::ofstream(dir / "out.txt") << "old";
+    {
+        QXSafeOFStream s(dir / "out.txt");
+        s << std::string(200000, 'x');
+        s.flush();
+        EXPECT_EQ(names(), std::vector<std::string>{"out.txt"});
+        EXPECT_TRUE(s.commit());
+    }
+    EXPECT_EQ(names(), std::vector<std::string>{"out.txt"});
+    EXPECT_EQ(fs::file_size(dir / "out.txt"), 200000u);
     EXPECT_TRUE(QXTempFile::removeUUIDDirectory(folder));
 }
 

@@ -244,13 +244,25 @@ bool QXSvgWriter::popState()
 
 bool QXSvgWriter::clip(const QXSvgPath& path, QXSvgFillRule rule)
 {
+    const std::string id = defineClip(path, rule);
+    return !id.empty() && clipWith(id);
+}
+
+std::string QXSvgWriter::defineClip(const QXSvgPath& path, QXSvgFillRule rule)
+{
     if (!ready())
-        return false;
-    if (!path.isValid())
-        return fail("a clipping path has a coordinate that is not finite");
+        return {};
+    if (!path.isValid()) {
+        fail("a clipping path has a coordinate that is not finite");
+        return {};
+    }
+    std::string key = rule == QXSvgFillRule::EvenOdd ? "e" : "n";
+    key += path.data();
+    if (auto found = m_clipIds.find(key); found != m_clipIds.end())
+        return found->second;
     QXXmlSerializer& w = *m_impl->w;
-    const icu::UnicodeString id = u"clip" + Num(++m_clipCounter);
-    bool ok = w.startElement(kSvgNs, u"defs") && w.startElement(kSvgNs, u"clipPath") && m_impl->attr(u"id", id);
+    std::string id = "clip" + std::to_string(++m_clipCounter);
+    bool ok = w.startElement(kSvgNs, u"defs") && w.startElement(kSvgNs, u"clipPath") && m_impl->attr(u"id", U(id));
     // An empty clipping path keeps nothing: the clipPath element stays empty.
     if (ok && !path.isEmpty()) {
         ok = w.startElement(kSvgNs, u"path") && m_impl->attr(u"d", U(path.data()));
@@ -258,9 +270,28 @@ bool QXSvgWriter::clip(const QXSvgPath& path, QXSvgFillRule rule)
             ok = m_impl->attr(u"clip-rule", u"evenodd");
         ok = ok && w.endElement(kSvgNs, u"path");
     }
-    ok = ok && w.endElement(kSvgNs, u"clipPath") && w.endElement(kSvgNs, u"defs") && w.startElement(kSvgNs, u"g") &&
-         m_impl->attr(u"clip-path", u"url(#" + id + u")");
-    if (!ok)
+    ok = ok && w.endElement(kSvgNs, u"clipPath") && w.endElement(kSvgNs, u"defs");
+    if (!ok) {
+        fail(w.getErrorMessage());
+        return {};
+    }
+    m_clipIds.emplace(std::move(key), id);
+    return id;
+}
+
+bool QXSvgWriter::clipWith(const std::string& id)
+{
+    if (!ready())
+        return false;
+    // Ids are "clip" and the running number defineClip gave them.
+    int number = 0;
+    const bool known = id.rfind("clip", 0) == 0 &&
+                       std::from_chars(id.data() + 4, id.data() + id.size(), number).ptr == id.data() + id.size() &&
+                       number >= 1 && number <= m_clipCounter;
+    if (!known)
+        return fail("no clipping path has the id " + id);
+    QXXmlSerializer& w = *m_impl->w;
+    if (!(w.startElement(kSvgNs, u"g") && m_impl->attr(u"clip-path", U("url(#" + id + ")"))))
         return fail(w.getErrorMessage());
     ++m_depth;
     return true;

@@ -213,6 +213,49 @@ TEST(SvgWriter, ClipsDefineClipPathsThatLaterDrawingIsInside)
     EXPECT_EQ(svg.count("/s:svg/s:path[@fill='#000000']"), 1) << "popState closed the clipped groups";
 }
 
+TEST(SvgWriter, EachDistinctClippingPathIsDefinedOnceAndReferredTo)
+{
+    QXSvgPath square;
+    square.rect(0, 0, 50, 50);
+    QXSvgPath other;
+    other.rect(10, 10, 20, 20);
+    const std::string text = Draw(100, 100, [&](QXSvgWriter& w) {
+        // The same path under the same rule, again and again: one definition.
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(w.pushState());
+            EXPECT_TRUE(w.clip(square, QXSvgFillRule::NonZero));
+            EXPECT_TRUE(w.drawRect(0, 0, 10, 10, QXSvgPaint::filled(0x00ff00)));
+            EXPECT_TRUE(w.popState());
+        }
+        // The same path under the other rule, and another path: one more each.
+        const std::string evenOdd = w.defineClip(square, QXSvgFillRule::EvenOdd);
+        const std::string second = w.defineClip(other, QXSvgFillRule::NonZero);
+        EXPECT_EQ(w.defineClip(other, QXSvgFillRule::NonZero), second);
+        EXPECT_NE(evenOdd, second);
+        EXPECT_TRUE(w.pushState());
+        EXPECT_TRUE(w.clipWith(evenOdd));
+        EXPECT_TRUE(w.clipWith(second));
+        EXPECT_TRUE(w.drawRect(0, 0, 100, 100, QXSvgPaint::filled(0x0000ff)));
+        EXPECT_TRUE(w.popState());
+    });
+    Svg svg(text);
+    ASSERT_TRUE(svg.parsed()) << text;
+    EXPECT_EQ(svg.count("//s:clipPath"), 3);
+    EXPECT_EQ(svg.count("//s:g[@clip-path]"), 5);
+    const std::string first = svg.str("(//s:clipPath)[1]/@id");
+    EXPECT_EQ(svg.count("//s:g[@clip-path='url(#" + first + ")']/s:path[@fill='#00ff00']"), 3);
+    EXPECT_EQ(svg.str("//s:path[@fill='#0000ff']/../../@clip-path"), "url(#" + svg.str("(//s:clipPath)[2]/@id") + ")");
+
+    // An id no clipping path has is refused.
+    for (const char* id : {"clip1", "clip2", "clip", "clipx", "other"}) {
+        QXSvgWriter w;
+        std::ostringstream out;
+        ASSERT_TRUE(w.open(out, 10, 10));
+        ASSERT_FALSE(w.defineClip(square, QXSvgFillRule::NonZero).empty());
+        EXPECT_EQ(w.clipWith(id), std::string(id) == "clip1") << id;
+    }
+}
+
 TEST(SvgWriter, GroupsCarryTransformsAndOpacityAndStayBalanced)
 {
     const std::string text = Draw(100, 100, [](QXSvgWriter& w) {

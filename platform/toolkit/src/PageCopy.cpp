@@ -10,7 +10,10 @@ namespace QXToolkitNS {
 
 namespace {
 
-constexpr int kMaxAnnotations = 100000;
+// A page copy serves the analysis of the page's content; of its annotations it keeps those that
+// may show something (no links: they draw nothing of their own), and not without bound: a page
+// of tens of thousands of links would otherwise cost hundreds of MB to copy.
+constexpr int kMaxAnnotations = 1000;
 
 // The page dictionary as a new indirect object of source, with inherited attributes written
 // on it and without the keys that tie it to the rest of the source.
@@ -29,11 +32,12 @@ QPDFObjectHandle standalonePage(QPDF& source, const QPDFObjectHandle& page, std:
     QPDFObjectHandle annots = qpdfutil::get(copy, "/Annots");
     if (annots.isArray()) {
         QPDFObjectHandle kept = QPDFObjectHandle::newArray();
-        const int n = std::min(annots.getArrayNItems(), kMaxAnnotations);
-        for (int i = 0; i < n; ++i) {
+        const int n = annots.getArrayNItems();
+        for (int i = 0; i < n && kept.getArrayNItems() < kMaxAnnotations; ++i) {
             QPDFObjectHandle a = annots.getArrayItem(i);
             if (!a.isDictionary()) continue;
-            if (qpdfutil::name(qpdfutil::get(a, "/Subtype")) == "/Popup") continue;
+            const std::string subtype = qpdfutil::name(qpdfutil::get(a, "/Subtype"));
+            if (subtype == "/Popup" || subtype == "/Link") continue;
             QPDFObjectHandle c = a.shallowCopy();
             for (const char* key : {"/P", "/Parent", "/Popup", "/IRT", "/A", "/AA", "/Dest", "/StructParent"})
                 c.removeKey(key);

@@ -283,6 +283,33 @@ TEST(PtlPages, AppendedCopyTakesInheritedAttributesAndLeavesOtherPagesBehind) {
     EXPECT_NE(allStreamData(saveBytes(src)).find("PageThreeMarker"), std::string::npos);
 }
 
+TEST(PtlPages, ACopyKeepsAnnotationsThatDrawAndNotWithoutBound) {
+    // Links draw nothing of their own and go; the others stay, up to a thousand.
+    struct Case { int links, squares; int kept; };
+    const Case cases[] = {{5000, 3, 3}, {0, 1500, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.links);
+        ts::PdfBuilder b;
+        std::vector<std::string> annotations;
+        for (int i = 0; i < c.links; ++i)
+            annotations.push_back("<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /A << /S /URI /URI (https://example.com/) >> >>");
+        for (int i = 0; i < c.squares; ++i) annotations.push_back("<< /Type /Annot /Subtype /Square /Rect [0 0 20 20] >>");
+        b.addPage({.contents = {"BT ET"}, .annotations = annotations});
+        PtlPDFDocument src;
+        loadBytes(src, b.bytes());
+        PtlPDFDocument copy;
+        copy.getPages().append(src.getPages().get(0), 0);
+        const std::string bytes = saveBytes(copy);
+        QPDF q;
+        q.setSuppressWarnings(true);
+        q.processMemoryFile("copy", bytes.data(), bytes.size());
+        QPDFObjectHandle annots = q.getAllPages().at(0).getKey("/Annots");
+        ASSERT_TRUE(annots.isArray());
+        EXPECT_EQ(annots.getArrayNItems(), c.kept);
+        EXPECT_EQ(bytes.find("/Link"), std::string::npos);
+    }
+}
+
 TEST(PtlPages, CopiesFromEncryptedDocumentsAreWrittenInTheClear) {
     ts::PdfBuilder b = threePages();
     b.encrypt({.userPassword = "u", .ownerPassword = "o", .cipher = ts::Cipher::AES_128});

@@ -83,31 +83,40 @@ std::string safeEntryPath(const std::string& entryName) {
 
 QXZipReader::~QXZipReader() { close(); }
 
-bool QXZipReader::fail(const std::string& what) {
+bool QXZipReader::fail(const std::string& what, QXZipError code, int error) {
     m_error = what;
+    m_code = code;
+    m_errno = error;
     return false;
+}
+
+bool QXZipReader::failFile(const std::string& what) {
+    const int error = errno;
+    return fail(errnoText(what), QXZipError::FileError, error);
 }
 
 bool QXZipReader::open(const std::string& path, const QXZipLimits& limits) {
     close();
     m_error.clear();
+    m_code = QXZipError::None;
+    m_errno = 0;
     m_limits = limits;
     m_extracted = 0;
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return fail("not a file: " + path);
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return fail("not a file: " + path, QXZipError::NotArchive);
     int code = 0;
     m_zip = ::zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!m_zip) {
         zip_error_t err;
         zip_error_init_with_code(&err, code);
-        fail(std::string("not a ZIP archive: ") + zip_error_strerror(&err));
+        fail(std::string("not a ZIP archive: ") + zip_error_strerror(&err), QXZipError::NotArchive);
         zip_error_fini(&err);
         return false;
     }
     const zip_int64_t count = ::zip_get_num_entries(m_zip, 0);
     if (count < 0 || static_cast<uint64_t>(count) > m_limits.maxEntries) {
         close();
-        return fail("too many entries");
+        return fail("too many entries", QXZipError::TooManyEntries);
     }
     return true;
 }
@@ -145,11 +154,11 @@ int64_t QXZipReader::find(const std::string& entryName, bool ignoreCase) const {
 }
 
 bool QXZipReader::checkDeclaredSize(const QXZipEntryInfo& info) {
-    if (info.encrypted) return fail("encrypted entry: " + info.name);
-    if (info.size > m_limits.maxEntrySize) return fail("entry too large: " + info.name);
+    if (info.encrypted) return fail("encrypted entry: " + info.name, QXZipError::Encrypted);
+    if (info.size > m_limits.maxEntrySize) return fail("entry too large: " + info.name, QXZipError::TooLarge);
     if (info.size > m_limits.ratioFloor &&
         info.size / (info.compressedSize ? info.compressedSize : 1) > m_limits.maxRatio)
-        return fail("entry expands too much: " + info.name);
+        return fail("entry expands too much: " + info.name, QXZipError::TooLarge);
     return true;
 }
 
@@ -172,11 +181,11 @@ bool QXZipReader::copyEntry(int64_t index, const QXZipEntryInfo& info, int fd) {
         total += static_cast<uint64_t>(n);
         if (total > info.size || total > m_limits.maxEntrySize ||
             m_extracted + total > m_limits.maxTotalSize) {
-            ok = fail("entry larger than declared or allowed: " + info.name);
+            ok = fail("entry larger than declared or allowed: " + info.name, QXZipError::TooLarge);
             break;
         }
         if (!writeAll(fd, buffer, static_cast<size_t>(n))) {
-            ok = fail(errnoText("cannot write " + info.name));
+            ok = failFile("cannot write " + info.name);
             break;
         }
     }
@@ -194,12 +203,12 @@ bool QXZipReader::extractToFile(int64_t index, const std::string& filePath) {
         if (e.index == index) info = &e;
     if (!info || info->isDirectory) return fail("no such file entry");
     if (!checkDeclaredSize(*info)) return false;
-    if (m_extracted + info->size > m_limits.maxTotalSize) return fail("archive too large");
+    if (m_extracted + info->size > m_limits.maxTotalSize) return fail("archive too large", QXZipError::TooLarge);
 
     const int fd = ::open(filePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return fail(errnoText("cannot create " + filePath));
+    if (fd < 0) return failFile("cannot create " + filePath);
     bool ok = copyEntry(index, *info, fd);
-    if (::close(fd) != 0 && ok) ok = fail(errnoText("cannot write " + filePath));
+    if (::close(fd) != 0 && ok) ok = failFile("cannot write " + filePath);
     if (!ok) ::unlink(filePath.c_str());
     return ok;
 }
@@ -209,17 +218,17 @@ bool QXZipReader::extractAll(const std::string& folder) {
     const auto list = entries();
     uint64_t declared = 0;
     for (const auto& e : list) {
-        if (safeEntryPath(e.name).empty()) return fail("unsafe entry name: " + e.name);
+        if (safeEntryPath(e.name).empty()) return fail("unsafe entry name: " + e.name, QXZipError::UnsafeName);
         if (e.isDirectory) continue;
         if (!checkDeclaredSize(e)) return false;
         declared += e.size;
-        if (declared > m_limits.maxTotalSize) return fail("archive too large");
+        if (declared > m_limits.maxTotalSize) return fail("archive too large", QXZipError::TooLarge);
     }
 
     if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
-        return fail(errnoText("cannot create " + folder));
+        return failFile("cannot create " + folder);
     FolderFd root(::open(folder.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC));
-    if (root.fd < 0) return fail(errnoText("cannot open " + folder));
+    if (root.fd < 0) return failFile("cannot open " + folder);
 
     for (const auto& e : list) {
         const auto parts = splitPath(safeEntryPath(e.name));
@@ -228,7 +237,7 @@ bool QXZipReader::extractAll(const std::string& folder) {
         std::vector<std::unique_ptr<FolderFd>> opened;
         for (size_t i = 0; i < folders; ++i) {
             const int sub = openSubFolder(parent, parts[i]);
-            if (sub < 0) return fail(errnoText("cannot create folder for " + e.name));
+            if (sub < 0) return failFile("cannot create folder for " + e.name);
             opened.push_back(std::make_unique<FolderFd>(sub));
             parent = sub;
         }
@@ -236,9 +245,9 @@ bool QXZipReader::extractAll(const std::string& folder) {
         // An entry never replaces what is already there, links included.
         const int fd = ::openat(parent, parts.back().c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) return fail(errnoText("cannot create " + e.name));
+        if (fd < 0) return failFile("cannot create " + e.name);
         bool ok = copyEntry(e.index, e, fd);
-        if (::close(fd) != 0 && ok) ok = fail(errnoText("cannot write " + e.name));
+        if (::close(fd) != 0 && ok) ok = failFile("cannot write " + e.name);
         if (!ok) {
             ::unlinkat(parent, parts.back().c_str(), 0);
             return false;

@@ -27,6 +27,7 @@ bool QXZipWriter::fail(const std::string& what) {
 bool QXZipWriter::create(const std::string& targetPath) {
     discard();
     m_error.clear();
+    m_errno = 0;
     m_broken = false;
     if (targetPath.empty()) return fail("empty archive path");
 
@@ -36,7 +37,10 @@ bool QXZipWriter::create(const std::string& targetPath) {
     name.insert(name.end(), pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = ::mkstemp(name.data());
-    if (fd < 0) return fail(errnoText("cannot create a file beside " + targetPath));
+    if (fd < 0) {
+        m_errno = errno;
+        return fail(errnoText("cannot create a file beside " + targetPath));
+    }
     m_tempPath = name.data();
 
     // The archive keeps the mode of the one it replaces, else the usual one for new files.
@@ -116,22 +120,28 @@ bool QXZipWriter::commit() {
         const bool written = fd >= 0 && writeAll(fd, emptyZip, sizeof emptyZip);
         if (fd >= 0) ::close(fd);
         if (!written) {
+            m_errno = errno;
             const std::string why = errnoText("cannot write " + m_tempPath);
             discard();
             return fail(why);
         }
     } else if (::zip_close(m_zip) != 0) {
         const std::string why = std::string("cannot write archive: ") + zip_strerror(m_zip);
+        zip_error_t* error = ::zip_get_error(m_zip);
+        const int system = ::zip_error_system_type(error) == ZIP_ET_SYS ? ::zip_error_code_system(error) : 0;
         discard();
+        m_errno = system;
         return fail(why);
     }
     m_zip = nullptr;
     if (!syncPath(m_tempPath, false)) {
+        m_errno = errno;
         const std::string why = errnoText("cannot flush " + m_tempPath);
         discard();
         return fail(why);
     }
     if (::rename(m_tempPath.c_str(), m_target.c_str()) != 0) {
+        m_errno = errno;
         const std::string why = errnoText("cannot replace " + m_target);
         discard();
         return fail(why);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -161,6 +162,8 @@ TEST_F(QXZipWriterFailureTest, DiskFull) {
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_TRUE(added);
     EXPECT_FALSE(committed);
+    // The system's reason stays known, so that the user can be told the disk is full.
+    EXPECT_EQ(w.lastErrno(), EFBIG) << w.lastError();
     expectOldArchiveKept();
 }
 
@@ -242,6 +245,7 @@ TEST(QXZipReaderTest, SizeLimitsStopExpansion) {
     QXZipReader r;
     ASSERT_TRUE(r.open(dir.file("bomb.zip"), small));
     EXPECT_FALSE(r.extractToFile(0, dir.file("zeros.bin")));
+    EXPECT_EQ(r.lastErrorCode(), QXZipError::TooLarge);
     EXPECT_FALSE(fs::exists(dir.file("zeros.bin")));
 
     QXZipLimits ratio;
@@ -250,11 +254,32 @@ TEST(QXZipReaderTest, SizeLimitsStopExpansion) {
     QXZipReader r2;
     ASSERT_TRUE(r2.open(dir.file("bomb.zip"), ratio));
     EXPECT_FALSE(r2.extractAll(dir.file("out")));
+    EXPECT_EQ(r2.lastErrorCode(), QXZipError::TooLarge);
 
     QXZipLimits entries;
     entries.maxEntries = 0;
     QXZipReader r3;
     EXPECT_FALSE(r3.open(dir.file("bomb.zip"), entries));
+    EXPECT_EQ(r3.lastErrorCode(), QXZipError::TooManyEntries);
+
+    // A full disk while unpacking is told apart from a bad archive.
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = old;
+    tiny.rlim_cur = 65536;
+    QXZipLimits lax;
+    lax.maxRatio = uint64_t(1) << 30;
+    QXZipReader r4;
+    ASSERT_TRUE(r4.open(dir.file("bomb.zip"), lax));
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    const bool extracted = r4.extractToFile(0, dir.file("zeros.bin"));
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(extracted);
+    EXPECT_EQ(r4.lastErrorCode(), QXZipError::FileError);
+    EXPECT_EQ(r4.lastErrno(), EFBIG);
+    EXPECT_FALSE(fs::exists(dir.file("zeros.bin")));
 }
 
 TEST(QXZipReaderTest, AnEntryLargerThanDeclaredIsCutOff) {
@@ -284,7 +309,9 @@ TEST(QXZipReaderTest, NotAnArchive) {
     writeFile(dir.file("x.zip"), "this is not a zip file at all");
     QXZipReader r;
     EXPECT_FALSE(r.open(dir.file("x.zip")));
+    EXPECT_EQ(r.lastErrorCode(), QXZipError::NotArchive);
     EXPECT_FALSE(r.open(dir.file("missing.zip")));
+    EXPECT_EQ(r.lastErrorCode(), QXZipError::NotArchive);
     EXPECT_FALSE(r.open(dir.path.string()));
 }
 

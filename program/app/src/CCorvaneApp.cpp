@@ -3,6 +3,7 @@
 #include <clocale>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -47,6 +48,7 @@ CCorvaneApp::~CCorvaneApp() {
     m_keldTool.reset();
     m_renderer.reset();
     m_pageCache.Clear();
+    RestoreTmpDir();
     m_workFolder.reset();
     wipe(m_data.password);
     Tallowin::SetGleanerHost(nullptr);
@@ -78,15 +80,24 @@ bool CCorvaneApp::InitInstance(const QStringList& arguments) {
     }
 
     if (!CheckCommandLine()) return false;
+    if (IsCommandLineMode() && !ResolvePassword()) return false;
 
+    // What killed runs left behind goes first.
+    CTempWorkFolder::RemoveStaleFolders();
     m_workFolder = std::make_unique<CTempWorkFolder>();
     if (!m_workFolder->IsValid()) {
         m_exitCode = ExitNotStarted;
         return false;
     }
+    // Every temporary file of the run, the libraries' own included, lives in the work folder,
+    // so that one removal takes them all: at exit, or at the next start after a crash.
+    m_savedTmpDir = qgetenv("TMPDIR");
+    m_tmpDirSet = true;
+    qputenv("TMPDIR", QFile::encodeName(m_workFolder->GetPath()));
     m_settingsFolder = makeSettingsFolder();
     m_general.Load(*m_profile);
     m_generalRead = true;
+    m_data.package_unpack_margin = qint64(m_general.packageUnpackMarginMB) << 20;
     m_data.gleaner_template.option.LoadProfile(*m_profile);
     m_data.gleaner_template.color.LoadProfile(*m_profile);
 
@@ -145,10 +156,18 @@ int CCorvaneApp::ExitInstance() {
     m_keldTool.reset();
     if (m_renderer) m_renderer->closeDocument();
     m_renderer.reset();
+    RestoreTmpDir();
     m_workFolder.reset();
     m_lock.Release();
     wipe(m_data.password);
     return m_exitCode;
+}
+
+void CCorvaneApp::RestoreTmpDir() {
+    if (!m_tmpDirSet) return;
+    m_tmpDirSet = false;
+    if (m_savedTmpDir.isNull()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", m_savedTmpDir);
 }
 
 bool CCorvaneApp::IsCommandLineMode() const {

@@ -25,6 +25,8 @@ void CGeneralSettings::Load(const CRVProfile& profile) {
     readBool("sortThumbnailWndVisible", sortThumbnailWndVisible);
     readInt("sortThumbnailWndSep", sortThumbnailWndSep);
     readBool("sortStatusBarVisible", sortStatusBarVisible);
+    readInt("packageUnpackMarginMB", packageUnpackMarginMB);
+    if (packageUnpackMarginMB < 0) packageUnpackMarginMB = 0;
 }
 
 bool CGeneralSettings::Save(CRVProfile& profile) const {

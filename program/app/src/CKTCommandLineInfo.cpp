@@ -13,12 +13,19 @@ void wipe(QString& text) {
 CKTCommandLineInfo::~CKTCommandLineInfo() { wipe(m_password); }
 
 bool CKTCommandLineInfo::IsSwitchToken(const QString& token) {
+    // "-" alone is a value: the password read from standard input.
+    if (token == QStringLiteral("-")) return false;
     if (token.startsWith(u'-')) return true;
     if (!token.startsWith(u'/')) return false;
     // An absolute path begins with "/" too; it holds a further "/" or a ".", which no switch
     // name does.
     const QStringView name = QStringView(token).mid(1);
     return !name.contains(u'/') && !name.contains(u'.');
+}
+
+void CKTCommandLineInfo::SetPassword(const QString& password) {
+    wipe(m_password);
+    m_password = password;
 }
 
 void CKTCommandLineInfo::Parse(const QStringList& arguments) {

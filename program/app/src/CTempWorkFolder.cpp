@@ -3,20 +3,66 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 
-CTempWorkFolder::CTempWorkFolder() {
-    QByteArray pattern = QFile::encodeName(QDir::tempPath()) + "/corvane-XXXXXX";
-    if (::mkdtemp(pattern.data())) m_path = QFile::decodeName(pattern);
+namespace {
+
+const char* const kPrefix = "corvane-";
+constexpr int kRandomLength = 6; // mkdtemp's
+
+QString RootOrSystem(const QString& tempRoot) { return tempRoot.isEmpty() ? QDir::tempPath() : tempRoot; }
+
+} // namespace
+
+CTempWorkFolder::CTempWorkFolder(const QString& tempRoot) {
+    QByteArray pattern = QFile::encodeName(RootOrSystem(tempRoot)) + '/' + kPrefix + "XXXXXX";
+    if (!::mkdtemp(pattern.data())) return;
+    // Held until the process ends: the lock goes with it, however it ends.
+    m_lockFd = ::open(pattern.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_lockFd < 0 || ::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
+        if (m_lockFd >= 0) ::close(m_lockFd);
+        m_lockFd = -1;
+        ::rmdir(pattern.constData());
+        return;
+    }
+    m_path = QFile::decodeName(pattern);
 }
 
 CTempWorkFolder::~CTempWorkFolder() {
     if (!m_path.isEmpty()) RemoveFolderTree(m_path);
+    if (m_lockFd >= 0) ::close(m_lockFd);
 }
 
 void CTempWorkFolder::RemoveFolderTree(const QString& folder) {
     if (folder.isEmpty()) return;
     std::error_code ec;
     std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(folder).toStdString()), ec);
+}
+
+int CTempWorkFolder::RemoveStaleFolders(const QString& tempRoot) {
+    const QDir root(RootOrSystem(tempRoot));
+    const QString prefix = QString::fromLatin1(kPrefix);
+    const uid_t me = ::getuid();
+    int removed = 0;
+    for (const QString& name : root.entryList({prefix + u'*'}, QDir::Dirs | QDir::NoSymLinks | QDir::Hidden)) {
+        if (!name.startsWith(prefix) || name.size() != prefix.size() + kRandomLength) continue;
+        const QByteArray path = QFile::encodeName(root.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        // Only this user's, and only when no run holds its lock.
+        const bool stale = ::fstat(fd, &st) == 0 && st.st_uid == me && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (stale) {
+            RemoveFolderTree(QFile::decodeName(path));
+            ++removed;
+        }
+        ::close(fd);
+    }
+    return removed;
 }

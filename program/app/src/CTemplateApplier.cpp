@@ -41,8 +41,11 @@ int CTemplateApplier::ApplyTemplateFile(Tallowin::CGleanerAppData& data, const Q
     // A file without options of its own leaves the document's as they are.
     read.option = current.option;
     read.color = current.color;
-    if (!read.ReadTemplateXml(path)) {
+    QString why;
+    if (!read.ReadTemplateXml(path, &why)) {
         console.WriteLine(QString::fromUtf8(CorvaneText::kTemplateOpenFailed));
+        // Why, for the reader of the console.
+        if (!why.isEmpty()) console.WriteErrorLine(why);
         return 0;
     }
     console.WriteLine(CorvaneText::FormatText(CorvaneText::kTemplateFile, path));

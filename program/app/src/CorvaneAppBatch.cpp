@@ -7,11 +7,16 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 #include "export/COutputHtml.h"
+#include "corvane/CPasswordSource.h"
+#include "corvane/StaleOutputFiles.h"
 #include "corvane/CTemplateApplier.h"
 #include "corvres/AppTexts.h"
 #include "corvres/StringTable.h"
 #include "gleaner/GleanerAccess.h"
+#include "gleaner/GleanerMessages.h"
 
 using CorvaneText::FormatText;
 using Flag = CKTCommandLineInfo::Flag;
@@ -97,6 +102,46 @@ bool CCorvaneApp::WantsDirectExport() const {
 
 void CCorvaneApp::RequestBatchStop() { g_stopRequested = 1; }
 
+bool CCorvaneApp::ResolvePassword() {
+    CKTCommandLineInfo& cl = m_commandLine;
+    const int descriptor = CPasswordSource::TakeDescriptorFromEnvironment();
+    int fd = -1;
+    if (cl.Has(CKTCommandLineInfo::FlagPassword)) {
+        if (cl.Password() != QStringLiteral("-")) return true;
+        fd = STDIN_FILENO;
+    } else if (descriptor == -1) {
+        return true;
+    } else {
+        fd = descriptor;
+    }
+    QString password;
+    const bool read = fd >= 0 && CPasswordSource::ReadLine(fd, password, text(CorvaneText::kPasswordPrompt));
+    if (fd > STDERR_FILENO) ::close(fd);
+    if (!read) {
+        m_console.WriteErrorLine(LoadResString(CorvaneRes::IDS_ERROR_PREFIX) + text(CorvaneText::kPasswordReadFailed));
+        m_exitCode = ExitBadArguments;
+        return false;
+    }
+    cl.SetPassword(password);
+    password.fill(QChar(u'\0'));
+    return true;
+}
+
+bool CCorvaneApp::CheckOutputPlace() {
+    const QFileInfo output(m_commandLine.OutputPath());
+    const QFileInfo folder(output.absolutePath());
+    if (!folder.isDir()) {
+        m_console.WriteErrorLine(LoadResString(CorvaneRes::IDS_ERROR_PREFIX) +
+                                 FormatText(CorvaneText::kOutputFolderMissing, output.absolutePath()));
+        m_exitCode = ExitBadArguments;
+        return false;
+    }
+    // Files of an earlier run to the same output that was killed half way: this run is the
+    // only one of this user (the single-instance lock), so none of them is in use.
+    CorvaneStale::RemoveStaleOutputFiles(output.absoluteFilePath());
+    return true;
+}
+
 void CCorvaneApp::StopBatch() {
     // The output file is not touched: every writer replaces its target only once complete, so
     // a failed job leaves whatever was there before.
@@ -104,6 +149,8 @@ void CCorvaneApp::StopBatch() {
 }
 
 void CCorvaneApp::RunCommandLine() {
+    // A place the output cannot go is found before any work is done.
+    if (!CheckOutputPlace()) return;
     if (m_commandLine.Has(CKTCommandLineInfo::FlagTemplate))
         RunTemplateJob();
     else if (WantsDirectExport() && InputIsPackage())
@@ -127,7 +174,7 @@ void CCorvaneApp::RunPackageExportJob() {
     }
     const bool saved = ExportToOutput();
     CloseDocument();
-    m_exitCode = saved ? ExitOk : ExitJobFailed;
+    if (m_exitCode != ExitInterrupted) m_exitCode = saved ? ExitOk : ExitJobFailed;
 }
 
 void CCorvaneApp::RunTemplateJob() {
@@ -144,7 +191,7 @@ void CCorvaneApp::RunTemplateJob() {
     }
     const bool saved = ExportToOutput();
     CloseDocument();
-    m_exitCode = saved ? ExitOk : ExitJobFailed;
+    if (m_exitCode != ExitInterrupted) m_exitCode = saved ? ExitOk : ExitJobFailed;
 }
 
 bool CCorvaneApp::ExportToOutput() {
@@ -179,6 +226,7 @@ void CCorvaneApp::RunAnalysisJob() {
         if (g_stopRequested) {
             // Nothing half done is written; the work folder goes at exit as always.
             m_console.WriteLine();
+            m_console.WriteErrorLine(text(CorvaneText::kInterrupted));
             StopBatch();
             m_exitCode = ExitInterrupted;
             return;
@@ -201,11 +249,19 @@ void CCorvaneApp::RunAnalysisJob() {
         const bool saved = ExportToOutput();
         m_data.modified = 0;
         CloseDocument();
-        m_exitCode = !saved ? ExitJobFailed : pageError != 0 ? ExitPageErrors : ExitOk;
+        if (m_exitCode != ExitInterrupted) m_exitCode = !saved ? ExitJobFailed : pageError != 0 ? ExitPageErrors : ExitOk;
         return;
     }
-    if (!m_data.SavePackage(cl.OutputPath())) {
-        MessageBoxById(CorvaneRes::IDS_PACKAGE_SAVE_FAILED);
+    if (g_stopRequested) {
+        m_console.WriteErrorLine(text(CorvaneText::kInterrupted));
+        StopBatch();
+        m_exitCode = ExitInterrupted;
+        return;
+    }
+    QString why;
+    if (!m_data.SavePackage(cl.OutputPath(), &why)) {
+        MessageBoxText(why.isEmpty() ? LoadResString(CorvaneRes::IDS_PACKAGE_SAVE_FAILED)
+                                     : LoadResString(CorvaneRes::IDS_PACKAGE_SAVE_FAILED) + u'\n' + why);
         StopBatch();
         return;
     }
@@ -221,9 +277,12 @@ bool CCorvaneApp::SaveHtmlConsole(const QString& path) { return SaveConsoleExpor
 
 bool CCorvaneApp::SaveConsoleExport(int html, const QString& path) {
     COutputHtml output(html, m_data.text_encoding, path, 1, *this);
+    // Ctrl+C stops the export before its next file; the old output stays as it was.
+    output.SetStopCheck([] { return g_stopRequested != 0; });
     const bool ok = output.OutputFileConsole(m_console.OutStream());
     m_console.Flush();
     // Why it failed, for the console's reader.
     for (const QString& line : output.GetErrors()) m_console.WriteErrorLine(line);
+    if (output.WasStopped()) m_exitCode = ExitInterrupted;
     return ok;
 }

@@ -1,7 +1,11 @@
 // Opening and closing the document, passwords, and the page services of the open document.
 #include "corvane/CCorvaneApp.h"
 
+#include <cerrno>
 #include <sstream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +20,7 @@
 #include "docsvc/PageCopy.h"
 #include "docsvc/PageRecord.h"
 #include "gleaner/GleanerAccess.h"
+#include "gleaner/GleanerMessages.h"
 #include "qxrender/PDFDocument.h"
 
 using namespace Corvane;
@@ -27,26 +32,56 @@ bool isAcceptedVersion(int code) { return (code >= 103 && code <= 107) || code =
 std::u16string toU16(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())); }
 } // namespace
 
-bool CCorvaneApp::OpenFailed(unsigned messageId) {
-    MessageBoxById(messageId);
+bool CCorvaneApp::OpenFailed(unsigned messageId, const QString& why) {
+    MessageBoxText(why.isEmpty() ? LoadResString(messageId) : LoadResString(messageId) + u'\n' + why);
     return false;
 }
 
-bool CCorvaneApp::CopyToWorkingCopy(const QString& source, const QString& target) {
+bool CCorvaneApp::CopyToWorkingCopy(const QString& source, const QString& target, int& error) {
+    error = ENOENT;
     if (target.isEmpty()) return false;
-    QFile in(source);
-    QFile out(target);
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    // The copy is private to this run's folder: created new, never through an existing name.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
-    char buffer[1 << 16];
-    for (;;) {
-        const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0) return false;
-        if (n == 0) break;
-        if (out.write(buffer, n) != n) return false;
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        error = errno;
+        return false;
     }
-    return out.flush();
+    // The copy is private to this run's folder: created new, never through an existing name.
+    const int out = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        error = errno;
+        ::close(in);
+        return false;
+    }
+    char buffer[1 << 16];
+    bool ok = true;
+    while (ok) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = errno;
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        for (ssize_t done = 0; done < n && ok;) {
+            const ssize_t w = ::write(out, buffer + done, size_t(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                error = w < 0 ? errno : ENOSPC;
+                ok = false;
+            } else {
+                done += w;
+            }
+        }
+    }
+    ::close(in);
+    if (::close(out) != 0 && ok) {
+        error = errno;
+        ok = false;
+    }
+    if (!ok) ::unlink(QFile::encodeName(target).constData());
+    else error = 0;
+    return ok;
 }
 
 int CCorvaneApp::PromptPassword(const QString&, const QString&, QString&) { return IDCANCEL; }
@@ -103,14 +138,18 @@ bool CCorvaneApp::OpenDocument(const QString& pathIn) {
         data.from_pdf = 1;
         data.doc_open = 1;
         data.work_pdf_path = GetTempFilePath(QStringLiteral("_copy"));
-        if (!CopyToWorkingCopy(pathIn, data.work_pdf_path)) return OpenFailed(CorvaneRes::IDS_PDF_OPEN_FAILED);
+        int error = 0;
+        if (!CopyToWorkingCopy(pathIn, data.work_pdf_path, error))
+            return OpenFailed(CorvaneRes::IDS_PDF_OPEN_FAILED, QString::fromUtf8(CorvaneText::kWorkingCopyFailed) + u' ' +
+                                                                   Tallowin::FileErrorText(error));
         if (CheckPdfPassword(name, data.work_pdf_path, password) != 0) return OpenFailed(CorvaneRes::IDS_PDF_OPEN_FAILED);
         data.pdf_name = name;
         data.pdf_path = pathIn;
         data.password = password;
     } else if (extension == QStringLiteral(".ivor")) {
         data.doc_open = 1;
-        if (!data.OpenPackage(pathIn)) return OpenFailed(CorvaneRes::IDS_PACKAGE_READ_FAILED);
+        QString why;
+        if (!data.OpenPackage(pathIn, &why)) return OpenFailed(CorvaneRes::IDS_PACKAGE_READ_FAILED, why);
         data.options_from_template = 1;
         if (CheckPdfPassword(data.pdf_name, data.work_pdf_path, password) != 0)
             return OpenFailed(CorvaneRes::IDS_PDF_OPEN_FAILED);
@@ -123,7 +162,11 @@ bool CCorvaneApp::OpenDocument(const QString& pathIn) {
         m_keldTool->SetPath(data.work_pdf_path);
         m_keldTool->SetPassword(password);
         m_keldTool->Open();
-    } catch (const Keld::PtlException&) {
+    } catch (const Keld::PtlException& e) {
+        // A refused password says which: none given, or not the right one.
+        if (e.isPasswordRefusal())
+            return OpenFailed(CorvaneRes::IDS_PDF_OPEN_FAILED,
+                              QString::fromUtf8(password.isEmpty() ? CorvaneText::kPasswordNeeded : CorvaneText::kWrongPassword));
         return OpenFailed(CorvaneRes::IDS_PDF_OPEN_FAILED);
     }
 

@@ -41,11 +41,20 @@ QString Sandbox::write(const QString& name, const std::string& bytes) const {
 }
 
 RunResult runCorvane(const Sandbox& sandbox, const QStringList& arguments) {
+    return runCorvane(sandbox, arguments, QByteArray());
+}
+
+RunResult runCorvane(const Sandbox& sandbox, const QStringList& arguments, const QByteArray& input,
+                     const QStringList& extraEnvironment) {
     QProcess process;
-    process.setProcessEnvironment(sandbox.environment());
+    QProcessEnvironment environment = sandbox.environment();
+    for (const QString& entry : extraEnvironment)
+        environment.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(CORVANE_EXE), arguments);
     RunResult result;
     if (!process.waitForStarted(30000)) return result;
+    if (!input.isEmpty()) process.write(input);
     process.closeWriteChannel();
     process.waitForFinished(300000);
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;

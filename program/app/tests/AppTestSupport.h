@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,9 @@ struct RunResult {
 
 // Runs the corvane executable with arguments in the sandbox's environment.
 RunResult runCorvane(const Sandbox& sandbox, const QStringList& arguments);
+// The same with input on its standard input and extra variables in its environment.
+RunResult runCorvane(const Sandbox& sandbox, const QStringList& arguments, const QByteArray& input,
+                     const QStringList& extraEnvironment = {});
 
 // A PDF of pages pages, each with two lines of Helvetica text and, on page 1, an image.
 std::string textPdf(int pages = 2);

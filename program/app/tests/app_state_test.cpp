@@ -14,6 +14,8 @@
 #include "brasken/CRVProfile.h"
 #include "corvane/CCorvaneApp.h"
 #include "corvane/CTemplateApplier.h"
+#include "corvane/CTempWorkFolder.h"
+#include "corvane/StaleOutputFiles.h"
 #include "gleaner/GleanerAccess.h"
 #include "testsupport/PdfBuilder.h"
 
@@ -217,7 +219,8 @@ TEST_F(AppStateTest, OpeningTellsWhyADocumentIsRefused) {
         {"garbage", sandbox.write(QStringLiteral("junk.pdf"), "junk"), "PDF ファイルを開けませんでした。\n"},
         {"no pages", sandbox.write(QStringLiteral("empty.pdf"), testsupport::PdfBuilder().bytes()),
          "PDF ファイルを開けませんでした。\n"},
-        {"not a package", sandbox.write(QStringLiteral("junk.ivor"), "junk"), "抽出情報ファイルの読み込みに失敗しました。\n"},
+        {"not a package", sandbox.write(QStringLiteral("junk.ivor"), "junk"),
+         "抽出情報ファイルの読み込みに失敗しました。\nZIP 形式のファイルではありません。\n"},
         {"other extension", sandbox.write(QStringLiteral("a.txt"), apptest::textPdf(1)), "PDF ファイルを開けませんでした。\n"},
         // Without windows no password can be asked for.
         {"locked", sandbox.write(QStringLiteral("locked.pdf"), apptest::encryptedPdf("u", "o")), "PDF ファイルを開けませんでした。\n"},
@@ -247,6 +250,42 @@ TEST_F(AppStateTest, OpeningTellsWhyADocumentIsRefused) {
     EXPECT_FALSE(QFile::exists(copy));
     EXPECT_FALSE(app.CanUndo());
     app.ExitInstance();
+}
+
+TEST_F(AppStateTest, WhatKilledRunsLeftIsRemovedByTheNextRun) {
+    // Work folders: an unlocked one of a killed run goes; one a run still holds, and folders
+    // not named as work folders, stay.
+    const QString tmp = sandbox.tmpDir();
+    ASSERT_TRUE(QDir(tmp).mkpath(QStringLiteral("corvane-Ab12Cd/deep")));
+    sandbox.write(QStringLiteral("../tmp/corvane-Ab12Cd/deep/main.pdf"), "left over");
+    ASSERT_TRUE(QDir(tmp).mkpath(QStringLiteral("corvane-notsix")));
+    ASSERT_TRUE(QDir(tmp).mkpath(QStringLiteral("other-Ab12Cd")));
+    {
+        CTempWorkFolder live(tmp);
+        ASSERT_TRUE(live.IsValid());
+        EXPECT_EQ(CTempWorkFolder::RemoveStaleFolders(tmp), 1);
+        EXPECT_TRUE(QFileInfo(live.GetPath()).isDir());
+        EXPECT_FALSE(QFileInfo::exists(tmp + QStringLiteral("/corvane-Ab12Cd")));
+        EXPECT_TRUE(QFileInfo::exists(tmp + QStringLiteral("/corvane-notsix")));
+        EXPECT_TRUE(QFileInfo::exists(tmp + QStringLiteral("/other-Ab12Cd")));
+    }
+
+    // Beside an output: the temporary files of its writers, by their names.
+    const QString folder = sandbox.path(QStringLiteral("out"));
+    ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("doc_image")));
+    ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral(".doc.html.export-q1W2e3/doc_image")));
+    const std::pair<const char*, bool> names[] = {
+        {".doc.html.tmp-0123456789ab", true},   {"doc.html.part-AbC123", true},
+        {"doc.html.part-AbC123.xYz789", true},  {"doc_image/.img-001.png.tmp-0123456789ab", true},
+        {"doc.html", false},                    {"doc_image/img-001.png", false},
+        {".doc.html.tmp-short", false},         {".other.html.tmp-0123456789ab", false},
+        {"doc.html.part-AbC12", false},         {"doc_image/img-001.png.tmp-0123456789ab", false},
+    };
+    for (const auto& [name, stale] : names) sandbox.write(QStringLiteral("out/") + QString::fromLatin1(name), "x");
+    EXPECT_EQ(CorvaneStale::RemoveStaleOutputFiles(folder + QStringLiteral("/doc.html")), 5);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/.doc.html.export-q1W2e3")));
+    for (const auto& [name, stale] : names)
+        EXPECT_EQ(QFileInfo::exists(folder + u'/' + QString::fromLatin1(name)), !stale) << name;
 }
 
 TEST_F(AppStateTest, TemplatePagesReplaceTheDocumentsPages) {

@@ -4,6 +4,9 @@
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -16,6 +19,7 @@
 #include "gleaner/CGleanerAppData.h"
 #include "gleaner/CGleanerHost.h"
 #include "qxzip/QXZipReader.h"
+#include "testsupport/PdfBuilder.h"
 #include "testsupport/PdfDamage.h"
 
 namespace {
@@ -97,10 +101,16 @@ TEST_F(BatchTest, PasswordsComeFromTheCommandLineAndGoNowhereElse) {
     const QString pdf = sandbox.write(QStringLiteral("locked.pdf"), apptest::encryptedPdf("User-Secret-7", secret));
     const QString out = sandbox.path(QStringLiteral("locked.ivor"));
 
-    for (const QStringList& extra : {QStringList{}, QStringList{QStringLiteral("/PASSWORD"), QStringLiteral("wrong")}}) {
+    // Why the file did not open: no password given, or not the right one.
+    const std::pair<QStringList, QString> refused[] = {
+        {QStringList{}, QStringLiteral(u"このPDFを開くにはパスワードが必要です。/PASSWORD で指定してください。")},
+        {QStringList{QStringLiteral("/PASSWORD"), QStringLiteral("wrong")}, QStringLiteral(u"パスワードが正しくありません。")},
+    };
+    for (const auto& [extra, reason] : refused) {
         const apptest::RunResult r = analyse(pdf, out, extra);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.out, QStringLiteral("ページを解析して認識 %1\nPDF ファイルを開けませんでした。\n").arg(pdf));
+        EXPECT_EQ(r.err, QStringLiteral(u"PDF ファイルを開けませんでした。\n") + reason + u'\n');
         EXPECT_FALSE(QFile::exists(out));
         EXPECT_TRUE(workFoldersGone());
     }
@@ -203,12 +213,13 @@ TEST_F(BatchTest, TemplateJobsApplyTheTemplateBeforeExporting) {
     EXPECT_TRUE(h.out.contains(QStringLiteral("HTMLファイルの保存を終了しました。\n保存結果 %1\n").arg(html)));
     EXPECT_TRUE(apptest::readFile(html).contains(QStringLiteral("Page 2 begins")));
 
-    // An output that cannot be written is reported and the job fails.
+    // An output whose folder does not exist is refused before any work is done.
     const QString nowhere = sandbox.path(QStringLiteral("missing-folder/doc.txt"));
     const apptest::RunResult f = runCorvane(sandbox, {QStringLiteral("/D"), pdf, QStringLiteral("/T"), tvor, QStringLiteral("/O"), nowhere,
                                                       QStringLiteral("/P"), QStringLiteral("@TEXT")});
-    EXPECT_EQ(f.exitCode, 1);
-    EXPECT_TRUE(f.out.endsWith(QStringLiteral("\nTEXTファイルの保存に失敗しました。\n"))) << f.out.toStdString();
+    EXPECT_EQ(f.exitCode, 2);
+    EXPECT_TRUE(f.out.isEmpty()) << f.out.toStdString();
+    EXPECT_EQ(f.err, QStringLiteral(u"エラー:出力先のフォルダーがありません: %1\n").arg(sandbox.path(QStringLiteral("missing-folder"))));
     EXPECT_TRUE(workFoldersGone());
 }
 
@@ -279,6 +290,84 @@ TEST_F(BatchTest, AnInterruptStopsTheJobBetweenPagesAndCleansUp) {
     EXPECT_EQ(process.exitCode(), 130);
     EXPECT_FALSE(seen.contains(" 39 40 ")) << seen.toStdString();
     EXPECT_FALSE(QFile::exists(out));
+    EXPECT_TRUE(workFoldersGone());
+}
+
+TEST_F(BatchTest, APasswordCanComeFromStandardInputOrADescriptor) {
+    const QString pdf = sandbox.write(QStringLiteral("locked.pdf"), apptest::encryptedPdf("User-7", "Owner-42"));
+    const QString out = sandbox.path(QStringLiteral("locked.ivor"));
+    // "-" reads the first line of standard input.
+    apptest::RunResult r = runCorvane(sandbox, {QStringLiteral("/D"), pdf, QStringLiteral("/O"), out, QStringLiteral("/PASSWORD"),
+                                                QStringLiteral("-")},
+                                      "Owner-42\nanything after the line\n");
+    ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    ASSERT_TRUE(QFile::remove(out));
+    // A descriptor named in the environment, when /PASSWORD is not given.
+    const QString file = sandbox.write(QStringLiteral("secret.txt"), "User-7\r\n");
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY); // inherited by the run
+    ASSERT_GE(fd, 0);
+    r = runCorvane(sandbox, {QStringLiteral("/D"), pdf, QStringLiteral("/O"), out}, QByteArray(),
+                   {QStringLiteral("CORVANE_PASSWORD_FD=%1").arg(fd)});
+    ::close(fd);
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("User-7")));
+    // Nothing to read, or no descriptor: refused before any work.
+    for (const QStringList& environment : {QStringList{}, QStringList{QStringLiteral("CORVANE_PASSWORD_FD=x")},
+                                            QStringList{QStringLiteral("CORVANE_PASSWORD_FD=987")}}) {
+        const bool fromStdin = environment.isEmpty();
+        const QStringList arguments = fromStdin ? QStringList{QStringLiteral("/D"), pdf, QStringLiteral("/O"), out,
+                                                              QStringLiteral("/PASSWORD"), QStringLiteral("-")}
+                                                : QStringList{QStringLiteral("/D"), pdf, QStringLiteral("/O"), out};
+        r = runCorvane(sandbox, arguments, QByteArray(), environment);
+        EXPECT_EQ(r.exitCode, 2) << environment.join(' ').toStdString();
+        EXPECT_EQ(r.err, QStringLiteral(u"エラー:パスワードを読み取れませんでした。\n"));
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+    EXPECT_TRUE(workFoldersGone());
+}
+
+TEST_F(BatchTest, APageThatCannotBeAnalysedEndsTheLoopAndThePackageIsStillSaved) {
+    // Page 2 is larger than A0 both ways: too large to analyse.
+    testsupport::PdfBuilder b;
+    b.addFont("F1", testsupport::StandardFont{.baseFont = "Helvetica"});
+    b.addPage({.contents = {"BT /F1 14 Tf 72 760 Td (A page of text) Tj ET"}});
+    b.addPage({.mediaBox = testsupport::Rect{0, 0, 3000, 4000}, .contents = {"BT /F1 14 Tf 72 760 Td (Huge) Tj ET"}});
+    b.addPage({.contents = {"BT /F1 14 Tf 72 760 Td (Never reached) Tj ET"}});
+    const QString pdf = sandbox.write(QStringLiteral("huge.pdf"), b.bytes());
+    const QString out = sandbox.path(QStringLiteral("huge.ivor"));
+    const apptest::RunResult r = analyse(pdf, out);
+    EXPECT_EQ(r.exitCode, 4) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("ページを解析して認識 %1\n総ページ数 3 ... 1 2 処理エラー -2 \n認識結果 %2\n").arg(pdf, out));
+    EXPECT_TRUE(QFile::exists(out));
+    EXPECT_TRUE(workFoldersGone());
+}
+
+TEST_F(BatchTest, AnInterruptDuringTheExportStopsBeforeTheNextFileAndKeepsTheOldOutput) {
+    const QString pdf = sandbox.write(QStringLiteral("long.pdf"), apptest::textPdf(40));
+    const QString out = sandbox.path(QStringLiteral("long.html"));
+    sandbox.write(QStringLiteral("long.html"), "earlier export");
+    QProcess process;
+    process.setProcessEnvironment(sandbox.environment());
+    process.start(QStringLiteral(CORVANE_EXE), {QStringLiteral("/D"), pdf, QStringLiteral("/O"), out, QStringLiteral("/P")});
+    ASSERT_TRUE(process.waitForStarted(30000));
+    QByteArray seen;
+    // The export has begun once its page count is printed after "HTML保存".
+    const QByteArray exporting = QStringLiteral(u"HTML保存").toUtf8();
+    while (!(seen.contains(exporting) && seen.mid(seen.indexOf(exporting)).contains(" 1 ")) &&
+           process.waitForReadyRead(300000))
+        seen += process.readAllStandardOutput();
+    ASSERT_TRUE(seen.contains(exporting)) << seen.toStdString();
+    ::kill(pid_t(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(120000));
+    seen += process.readAllStandardOutput();
+    const QByteArray errors = process.readAllStandardError();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 130) << seen.toStdString() << errors.toStdString();
+    EXPECT_FALSE(seen.mid(seen.indexOf(exporting)).contains(" 39 40 ")) << seen.toStdString();
+    EXPECT_EQ(apptest::readFile(out), QStringLiteral("earlier export"));
+    EXPECT_FALSE(QFileInfo::exists(sandbox.path(QStringLiteral("long_image"))));
+    EXPECT_EQ(QDir(sandbox.path(QString())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("long.html"), QStringLiteral("long.pdf")}));
     EXPECT_TRUE(workFoldersGone());
 }
 

@@ -2,11 +2,15 @@
 // of the version, the usage and the argument error.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "AppTestSupport.h"
 #include "corvane/CCorvaneApp.h"
 #include "corvane/CKTCommandLineInfo.h"
+#include "corvane/PasswordArgument.h"
 #include "corvres/AppTexts.h"
 
 namespace {
@@ -203,3 +207,63 @@ TEST_F(CommandLineTest, TheProgramPrintsAndEndsWithItsExitCodes) {
 }
 
 } // namespace
+
+namespace {
+
+// An argument block laid out as the kernel lays it out, with argv pointing into it.
+struct ArgumentBlock {
+    explicit ArgumentBlock(const std::vector<std::string>& arguments) {
+        for (const std::string& a : arguments) bytes.insert(bytes.end(), a.c_str(), a.c_str() + a.size() + 1);
+        size_t at = 0;
+        for (const std::string& a : arguments) {
+            argv.push_back(bytes.data() + at);
+            at += a.size() + 1;
+        }
+        original = argv;
+    }
+    ~ArgumentBlock() {
+        for (size_t i = 0; i < argv.size(); ++i)
+            if (argv[i] != original[i]) std::free(argv[i]);
+    }
+    std::string text() const { return std::string(bytes.begin(), bytes.end()); }
+    int argc() const { return int(argv.size()); }
+
+    std::vector<char> bytes;
+    std::vector<char*> argv, original;
+};
+
+} // namespace
+
+TEST(PasswordArgument, LeavesTheBlockWithoutThePasswordOrItsLength) {
+    const std::vector<std::string> arguments = {"corvane", "/D", "a.pdf", "/PASSWORD", "s3cret-pw", "/O", "b.ivor"};
+    ArgumentBlock block(arguments);
+    const size_t size = block.bytes.size();
+    CorvanePasswordArgument::Hide(block.argc(), block.argv.data());
+    const std::string shown = "corvane /D a.pdf /PASSWORD /O b.ivor";
+    // The line, zeros, and a last byte that is not zero: the kernel shows only the line, and
+    // the block's size tells nothing of the password.
+    EXPECT_EQ(block.text(), shown + std::string(size - shown.size() - 1, '\0') + " ");
+    // The program reads its arguments from their copies.
+    for (size_t i = 0; i < arguments.size(); ++i) EXPECT_EQ(std::string(block.argv[i]), arguments[i]);
+    CorvanePasswordArgument::Wipe(block.argc(), block.argv.data());
+    EXPECT_EQ(std::string(block.argv[4]), "");
+    EXPECT_EQ(std::string(block.argv[3]), "/PASSWORD");
+
+    // Nothing to hide, standard input ("-"), or a block not laid out as one: untouched.
+    const std::vector<std::vector<std::string>> untouched = {
+        {"corvane", "/D", "a.pdf"}, {"corvane", "-password", "-", "/D", "a.pdf"}};
+    for (const auto& args : untouched) {
+        ArgumentBlock other(args);
+        const std::string before = other.text();
+        CorvanePasswordArgument::Hide(other.argc(), other.argv.data());
+        EXPECT_EQ(other.text(), before);
+        EXPECT_EQ(other.argv, other.original);
+    }
+    ArgumentBlock scattered({"corvane", "/PASSWORD", "x"});
+    std::string elsewhere = "x";
+    scattered.argv[2] = elsewhere.data();
+    scattered.original[2] = elsewhere.data();
+    const std::string before = scattered.text();
+    CorvanePasswordArgument::Hide(scattered.argc(), scattered.argv.data());
+    EXPECT_EQ(scattered.text(), before);
+}

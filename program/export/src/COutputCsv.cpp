@@ -23,6 +23,7 @@ int COutputCsv::OutputFile(const QString& text, bool imageSummary) {
     // The naming options come from templates and packages: unsafe ones make no folder either.
     if (!m_options.HasSafeValues()) return NotWritten;
     if (!m_folderReady) {
+        m_filePath = m_folder;
         if (!EnsureExportFolder(m_folder)) return NoFolder;
         m_folderReady = true;
     }

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "EncodedTextFile.h"
+#include "ExportStaging.h"
 #include "PageAreas.h"
 #include "export/COutputCsv.h"
 #include "export/COutputImage.h"
@@ -16,6 +17,9 @@
 using Tallowin::CGleanerArea;
 
 namespace {
+
+// Thrown between files when the export is asked to stop.
+struct ExportStopped {};
 
 const char16_t* const kSummaryHeader = u"\"PageNo\",\"FileName\",\"Width\",\"Height\",\"AltText\"\n";
 
@@ -45,9 +49,21 @@ COutputHtml::COutputHtml(int html, int encoding, const QString& outputPath, int 
 
 COutputHtml::~COutputHtml() { CloseOutput(); }
 
+QString COutputHtml::WorkingOutputPath() const {
+    return m_staging && m_staging->IsActive() ? m_staging->StagedPath() : m_outputPath;
+}
+
+QString COutputHtml::PublicPath(const QString& path) const {
+    return m_staging ? m_staging->PublicPath(path) : path;
+}
+
+void COutputHtml::CheckStop() {
+    if (m_stopRequested && m_stopRequested()) throw ExportStopped{};
+}
+
 bool COutputHtml::OpenOutput() {
     CloseOutput();
-    m_file = std::make_unique<CEncodedTextFile>(m_outputPath, MainFileEncoding(m_html != 0, m_encoding));
+    m_file = std::make_unique<CEncodedTextFile>(WorkingOutputPath(), MainFileEncoding(m_html != 0, m_encoding));
     m_paragraphOpen = false;
     m_prevAreaType = 8;
     m_capturing = false;
@@ -81,22 +97,26 @@ bool COutputHtml::Run(CExportProgress* progress, std::ostream* console) {
     m_errors.clear();
     m_written.clear();
     m_imageSummary.clear();
+    m_stopped = false;
     const Tallowin::CGleanerOption& options = Tallowin::GetGleanerOption();
     const PageRange range = ExportPageRange(options);
     const int pageCount = Tallowin::GetPageDataCount();
     // Checked before anything is written, so a bad range leaves no partial files behind.
     if (!options.HasSafeValues()) {
-        Fail(QStringLiteral("The file naming options are not safe to build file names from."));
+        Fail(QStringLiteral(u"ファイル名の設定に、ファイル名に使えない文字が含まれています。"));
         return false;
     }
     if (range.start <= range.end && (range.start < 1 || range.end > pageCount)) {
-        Fail(QStringLiteral("Page %1 is outside the document's %2 pages.")
+        Fail(QStringLiteral(u"ページ %1 は文書の %2 ページの範囲外です。")
                  .arg(range.start < 1 ? range.start : range.end)
                  .arg(pageCount));
         return false;
     }
-    if (!OpenOutput()) {
-        Fail(QStringLiteral("The file %1 cannot be written.").arg(m_outputPath));
+    m_staging = std::make_unique<CExportStaging>();
+    QString why;
+    if (!m_staging->Begin(m_outputPath, &why) || !OpenOutput()) {
+        Fail(QStringLiteral(u"ファイル %1 を書き込めません。").arg(m_outputPath) + (why.isEmpty() ? QString() : u' ' + why));
+        m_staging.reset();
         return false;
     }
     // The command line's CSV files always take the text encoding exactly.
@@ -115,11 +135,12 @@ bool COutputHtml::Run(CExportProgress* progress, std::ostream* console) {
             if (progress) {
                 progress->SetProgress((i - range.start) * 100 / span, QString::asprintf("%d ", i) + QStringLiteral(u"ページ保存中"));
                 if (progress->IsCancelled()) {
-                    Fail(QStringLiteral("The export was cancelled."));
+                    Fail(QStringLiteral(u"出力は取り消されました。"));
                     ok = false;
                     break;
                 }
             }
+            CheckStop();
             if (console) *console << i << ' ' << std::flush;
             WritePage(i, csvEncoding);
         }
@@ -127,30 +148,40 @@ bool COutputHtml::Run(CExportProgress* progress, std::ostream* console) {
             CloseParagraph();
             if (m_html) WriteString(QStringLiteral("</body>\r\n</html>\r\n"));
         }
+        CheckStop();
+    } catch (const ExportStopped&) {
+        m_stopped = true;
+        Fail(QStringLiteral(u"出力は中断されました。"));
+        ok = false;
     } catch (...) {
-        Fail(QStringLiteral("The export stopped on an internal error."));
+        Fail(QStringLiteral(u"内部エラーのため出力を中止しました。"));
         ok = false;
     }
 
-    // The summary first and the main file last: the main file replaces an older one only when
-    // every file of the export was written.
+    // The summary, then the main file; then all of them replace the old set together, only
+    // when every file of the export was written.
     if (ok && m_errors.isEmpty() && !m_imageSummary.isEmpty()) {
-        COutputCsv summary(m_encoding, 0, 0, m_outputPath, csvEncoding);
+        COutputCsv summary(m_encoding, 0, 0, WorkingOutputPath(), csvEncoding);
         if (summary.OutputFile(QString::fromUtf16(kSummaryHeader) + m_imageSummary, true) == COutputCsv::Written)
-            m_written.append(summary.GetFilePath());
+            m_written.append(PublicPath(summary.GetFilePath()));
         else
-            Fail(QStringLiteral("The image summary %1 could not be written.").arg(summary.GetFilePath()));
+            Fail(QStringLiteral(u"画像一覧ファイル %1 を書き込めませんでした。").arg(PublicPath(summary.GetFilePath())));
     }
     if (ok && m_errors.isEmpty()) {
-        if (CloseOutput()) {
-            m_written.append(m_outputPath);
-        } else {
-            Fail(QStringLiteral("The file %1 could not be written completely.").arg(m_outputPath));
+        if (!CloseOutput()) {
+            Fail(QStringLiteral(u"ファイル %1 を最後まで書き込めませんでした。").arg(m_outputPath));
             ok = false;
+        } else if (!m_staging->Publish(&why)) {
+            Fail(QStringLiteral(u"ファイル %1 を置き換えられませんでした。").arg(m_outputPath) + u' ' + why);
+            ok = false;
+        } else {
+            m_written.append(m_outputPath);
         }
     } else {
         AbandonOutput();
     }
+    if (!ok || !m_errors.isEmpty()) m_written.clear();
+    m_staging.reset();
 
     if (progress) progress->End();
     m_services.ClearPageCache();
@@ -164,7 +195,7 @@ void COutputHtml::WritePage(int pageNo, int csvEncoding) {
     const Tallowin::GleanerRect exclude = Tallowin::GetExcludeRect(page);
     // One copy of the markers for the page: a marker breaks once, whichever area meets it.
     QList<CGleanerArea> markers = record.break_areas;
-    COutputImage images(pageNo, m_outputPath, m_services);
+    COutputImage images(pageNo, WorkingOutputPath(), m_services);
     const QList<CGleanerArea> areas = SelectExportAreas(record, extract, exclude);
     for (const CGleanerArea& area : areas) {
         if (Tallowin::IsTextAreaType(area.area_type)) WriteArea(page, area, markers, csvEncoding);

@@ -212,14 +212,15 @@ void COutputHtml::WriteTableToCsv(int page, const CGleanerArea& area, const QStr
     m_capturing = false;
     m_paragraphOpen = false;
 
-    COutputCsv csv(m_encoding, page + 1, area.id, m_outputPath, csvEncoding);
+    CheckStop();
+    COutputCsv csv(m_encoding, page + 1, area.id, WorkingOutputPath(), csvEncoding);
     const int result = csv.OutputFile(m_capture, false);
     m_capture.clear();
     if (result != COutputCsv::Written) {
-        Fail(QStringLiteral("The table file %1 could not be written.").arg(csv.GetFilePath()));
+        Fail(QStringLiteral(u"表のファイル %1 を書き込めませんでした。").arg(PublicPath(csv.GetFilePath())));
         return;
     }
-    m_written.append(csv.GetFilePath());
+    m_written.append(PublicPath(csv.GetFilePath()));
     if (Tallowin::GetGleanerOption().exclude_csv_filename != 1) {
         WriteAreaString(Tallowin::GleanerAreaNormal, csv.GetCaption(), false);
         CloseParagraph();
@@ -284,12 +285,13 @@ void COutputHtml::WriteHtmlTableFromCells(int page, const CGleanerArea& area, QL
 }
 
 void COutputHtml::WriteImageArea(int page, const CGleanerArea& area, COutputImage& images) {
+    CheckStop();
     QString reference;
     if (images.OutputFile(area, reference) != COutputImage::Written) {
-        Fail(QStringLiteral("The image file %1 could not be written.").arg(images.GetFilePath()));
+        Fail(QStringLiteral(u"画像ファイル %1 を書き込めませんでした。").arg(PublicPath(images.GetFilePath())));
         return;
     }
-    m_written.append(images.GetFilePath());
+    m_written.append(PublicPath(images.GetFilePath()));
 
     const Tallowin::CGleanerOption& options = Tallowin::GetGleanerOption();
     const Tallowin::CGleanerPage& record = Tallowin::GetPageData(page);

@@ -28,6 +28,8 @@ int COutputImage::OutputFile(const Tallowin::CGleanerArea& area, QString& refere
     // Naming options come from templates and packages: unsafe ones make no folder either.
     if (!m_options.HasSafeValues()) return NotWritten;
     if (!m_folderReady) {
+        // The folder is what failed: it is the path to name.
+        m_filePath = m_folder;
         if (!EnsureExportFolder(m_folder)) return NotWritten;
         m_folderReady = true;
     }

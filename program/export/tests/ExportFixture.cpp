@@ -37,9 +37,9 @@ bool FakeServices::ExtractAreaText(int, int, int, int, int, int, const GleanerRe
 
 bool FakeServices::SaveAreaImage(int, const CGleanerArea&, const QString& fileName) {
     imageFiles.append(fileName);
-    if (imagesFail) return false;
+    if (imagesFail || (failFromImage >= 0 && imageFiles.size() > failFromImage)) return false;
     QFile f(fileName);
-    return f.open(QIODevice::WriteOnly) && f.write("PNGDATA") == 7;
+    return f.open(QIODevice::WriteOnly) && f.write(imageBytes) == imageBytes.size();
 }
 
 void ExportTest::SetUp() {
@@ -79,11 +79,13 @@ CGleanerArea& ExportTest::addArea(int pageIndex, int type, GleanerRect rect, int
 
 bool ExportTest::exportTo(const QString& name, int html, int encoding, int csvEncoding) {
     COutputHtml exporter(html, encoding, out(name), csvEncoding, services);
+    if (stopCheck) exporter.SetStopCheck(stopCheck);
     std::ostringstream text;
     const bool ok = exporter.OutputFileConsole(text);
     console = text.str();
     errors = exporter.GetErrors();
     written = exporter.GetWrittenFiles();
+    stopped = exporter.WasStopped();
     return ok;
 }
 

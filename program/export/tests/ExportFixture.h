@@ -43,6 +43,8 @@ public:
     QMap<int, AreaText> texts;                  // by area id; a missing id fails
     std::function<bool(const Tallowin::GleanerRect&, AreaText&)> cells; // table cells
     bool imagesFail = false;
+    int failFromImage = -1;            // this image (0-based, over the export) and later ones fail
+    QByteArray imageBytes = "PNGDATA"; // what each image file holds
     QStringList imageFiles;
     int clearCalls = 0;
     double scale = 1.0;
@@ -89,6 +91,8 @@ protected:
     std::string console;
     QStringList errors;
     QStringList written;
+    std::function<bool()> stopCheck; // handed to the command-line export when set
+    bool stopped = false;
 };
 
 std::string ReadBytes(const QString& path);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 
 #include <QDir>
 #include <QFile>
@@ -299,6 +300,76 @@ TEST_F(DriverTest, WriteFailuresAreNeverSuccess) {
     EXPECT_TRUE(exportTo("doc.html", 1));
     EXPECT_TRUE(written.contains(out("doc.html")));
     EXPECT_TRUE(written.contains(out("doc_image/img-001-001.png")));
+}
+
+TEST_F(DriverTest, SideFilesReplaceTheOldSetTogetherOrNotAtAll) {
+    addPages(2);
+    body(0, 1, "first text", GleanerRect(100, 100, 900, 200), 1);
+    addArea(0, Tallowin::GleanerAreaImage, GleanerRect(100, 300, 900, 400), 2, 2);
+    addArea(1, Tallowin::GleanerAreaImage, GleanerRect(100, 300, 900, 400), 3, 1);
+    ASSERT_TRUE(exportTo("doc.html", 1)) << errors.join("\n").toStdString();
+    const QStringList files = {"doc.html", "doc_image/img-001-001.png", "doc_image/img-002-001.png",
+                               "doc_csv/doc_image_summary.csv"};
+    std::map<QString, std::string> before;
+    for (const QString& f : files) before[f] = ReadBytes(out(f));
+    EXPECT_EQ(before["doc_image/img-002-001.png"], "PNGDATA");
+    // A file of the user's own in the image folder, which no export writes.
+    QFile mine(out("doc_image/notes.txt"));
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write("mine");
+    mine.close();
+    const QStringList entries = QDir(out("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const auto unchanged = [&](const char* when) {
+        for (const QString& f : files) EXPECT_EQ(ReadBytes(out(f)), before[f]) << when << " " << f.toStdString();
+        EXPECT_EQ(ReadBytes(out("doc_image/notes.txt")), "mine") << when;
+        EXPECT_EQ(QDir(out("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entries)
+            << when << ": nothing is left beside the output";
+    };
+
+    // The second image cannot be written (a full disk): the first new one never replaced the
+    // old one, and the error names the file where the user will look for it.
+    services.texts[1] = Boxed("second text");
+    services.imageBytes = "NEWDATA";
+    services.imageFiles.clear();
+    services.failFromImage = 1;
+    EXPECT_FALSE(exportTo("doc.html", 1));
+    unchanged("failed");
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], QStringLiteral(u"画像ファイル %1 を書き込めませんでした。").arg(out("doc_image/img-002-001.png")));
+    EXPECT_TRUE(written.isEmpty());
+
+    // Asked to stop before its second page: the same.
+    services.failFromImage = -1;
+    services.imageFiles.clear();
+    stopCheck = [this] { return services.imageFiles.size() >= 1; };
+    EXPECT_FALSE(exportTo("doc.html", 1));
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(console, "1 ");
+    unchanged("stopped");
+
+    // A whole export replaces the set; the user's file stays.
+    stopCheck = nullptr;
+    ASSERT_TRUE(exportTo("doc.html", 1)) << errors.join("\n").toStdString();
+    EXPECT_FALSE(stopped);
+    EXPECT_EQ(ReadBytes(out("doc_image/img-001-001.png")), "NEWDATA");
+    EXPECT_EQ(ReadBytes(out("doc_image/img-002-001.png")), "NEWDATA");
+    EXPECT_NE(ReadUtf8(out("doc.html")).indexOf(QStringLiteral("second text")), -1);
+    EXPECT_EQ(ReadBytes(out("doc_image/notes.txt")), "mine");
+    EXPECT_EQ(QDir(out("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entries);
+    for (const QString& f : written) EXPECT_TRUE(f.startsWith(out(""))) << f.toStdString();
+    EXPECT_TRUE(written.contains(out("doc_image/img-002-001.png")));
+}
+
+TEST_F(DriverTest, StagingFoldersOfKilledExportsAreRemovedByTheNext) {
+    addPages(1);
+    body(0, 1, "text", GleanerRect(100, 100, 900, 200), 1);
+    ASSERT_TRUE(QDir(out("")).mkpath(".doc.html.export-a1B2c3/doc_image"));
+    ASSERT_TRUE(QDir(out("")).mkpath(".doc.html.export-toolong"));
+    ASSERT_TRUE(QDir(out("")).mkpath(".other.html.export-a1B2c3"));
+    ASSERT_TRUE(exportTo("doc.html", 1));
+    EXPECT_FALSE(QFileInfo::exists(out(".doc.html.export-a1B2c3")));
+    EXPECT_TRUE(QFileInfo::exists(out(".doc.html.export-toolong")));
+    EXPECT_TRUE(QFileInfo::exists(out(".other.html.export-a1B2c3")));
 }
 
 TEST_F(DriverTest, AreaTextCheckThroughTheLowLevelCalls) {

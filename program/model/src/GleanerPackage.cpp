@@ -1,5 +1,7 @@
 // The extraction package: a ZIP archive of Corvane/main.xml, Corvane/main.tvor and
 // Corvane/main.pdf.
+#include <algorithm>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -9,6 +11,7 @@
 #include "GleanerMainXml.h"
 #include "gleaner/CGleanerAppData.h"
 #include "gleaner/CGleanerHost.h"
+#include "gleaner/GleanerMessages.h"
 #include "gleaner/GleanerXml.h"
 
 namespace Tallowin {
@@ -51,6 +54,20 @@ bool fail(QString* why, const QString& text) {
     return false;
 }
 
+// Why the archive was refused, in the program's language.
+QString zipReason(const QXZipNS::QXZipReader& zip) {
+    switch (zip.lastErrorCode()) {
+    case QXZipNS::QXZipError::NotArchive: return QStringLiteral(u"ZIP 形式のファイルではありません。");
+    case QXZipNS::QXZipError::TooManyEntries: return QStringLiteral(u"含まれるファイルが多すぎます。");
+    case QXZipNS::QXZipError::UnsafeName: return QStringLiteral(u"安全でない名前のファイルが含まれています。");
+    case QXZipNS::QXZipError::Encrypted: return QStringLiteral(u"暗号化されたファイルが含まれています。");
+    case QXZipNS::QXZipError::TooLarge: return QStringLiteral(u"展開後のサイズが上限を超えます。");
+    case QXZipNS::QXZipError::FileError:
+        return QStringLiteral(u"作業フォルダーに展開できません: ") + FileErrorText(zip.lastErrno());
+    default: return QStringLiteral(u"ファイルが壊れています。");
+    }
+}
+
 } // namespace
 
 bool CGleanerAppData::SavePackage(const QString& path, QString* why) {
@@ -59,16 +76,18 @@ bool CGleanerAppData::SavePackage(const QString& path, QString* why) {
     if (host.GetToolMode() == ToolModeManualOrder) host.EndManualOrder();
 
     TempFiles temps;
+    const QString noTempName = QStringLiteral(u"作業フォルダーに一時ファイルを作れません。");
     const QString xmlPath = host.GetTempFilePath(QString::fromLatin1(mainXmlEntry.tempSuffix));
-    if (xmlPath.isEmpty()) return fail(why, QStringLiteral("no temporary file name"));
+    if (xmlPath.isEmpty()) return fail(why, noTempName);
     temps.add(xmlPath);
     const QString tvorPath = host.GetTempFilePath(QString::fromLatin1(templateEntry.tempSuffix));
-    if (tvorPath.isEmpty()) return fail(why, QStringLiteral("no temporary file name"));
+    if (tvorPath.isEmpty()) return fail(why, noTempName);
     temps.add(tvorPath);
 
-    if (!WriteMainXml(xmlPath)) return fail(why, QStringLiteral("cannot write the information file"));
-    if (!gleaner_template.WriteTemplateXml(tvorPath)) return fail(why, QStringLiteral("cannot write the template"));
-    if (!QFileInfo(work_pdf_path).isFile()) return fail(why, QStringLiteral("the working copy of the PDF is missing"));
+    if (!WriteMainXml(xmlPath)) return fail(why, QStringLiteral(u"作業フォルダーに抽出情報を書き込めません。"));
+    if (!gleaner_template.WriteTemplateXml(tvorPath))
+        return fail(why, QStringLiteral(u"作業フォルダーにテンプレートを書き込めません。"));
+    if (!QFileInfo(work_pdf_path).isFile()) return fail(why, QStringLiteral(u"PDF の作業コピーがありません。"));
 
     // The archive is built beside path and renamed over it only once complete.
     QXZipNS::QXZipWriter zip;
@@ -76,17 +95,24 @@ bool CGleanerAppData::SavePackage(const QString& path, QString* why) {
                          zip.addFile(entryName(mainXmlEntry), xmlPath.toStdString()) &&
                          zip.addFile(entryName(templateEntry), tvorPath.toStdString()) &&
                          zip.addFile(entryName(pdfEntry), work_pdf_path.toStdString()) && zip.commit();
-    if (!written) return fail(why, QString::fromStdString(zip.lastError()));
+    if (!written) {
+        const QString reason = FileErrorText(zip.lastErrno());
+        return fail(why, QStringLiteral(u"ファイル %1 を書き込めません。").arg(path) +
+                             (reason.isEmpty() ? QString() : u' ' + reason));
+    }
     return true;
 }
 
 bool CGleanerAppData::OpenPackage(const QString& path, QString* why) {
     CGleanerHost& host = GetGleanerHost();
+    // Everything unpacked together stays within the package's own size and the margin.
+    const qint64 packageSize = std::max<qint64>(QFileInfo(path).size(), 0);
+    const qint64 bound = std::max<qint64>(packageSize + std::max<qint64>(package_unpack_margin, 0), 0);
     QXZipNS::QXZipLimits limits;
-    limits.maxEntrySize = pdfEntry.maxSize;
-    limits.maxTotalSize = pdfEntry.maxSize + maxTemplateFileSize + maxMainXmlFileSize;
+    limits.maxEntrySize = uint64_t(std::min(pdfEntry.maxSize, bound));
+    limits.maxTotalSize = uint64_t(std::min(pdfEntry.maxSize + maxTemplateFileSize + maxMainXmlFileSize, bound));
     QXZipNS::QXZipReader zip;
-    if (!zip.open(path.toStdString(), limits)) return fail(why, QString::fromStdString(zip.lastError()));
+    if (!zip.open(path.toStdString(), limits)) return fail(why, zipReason(zip));
 
     TempFiles temps;
     QString extracted[3];
@@ -96,19 +122,19 @@ bool CGleanerAppData::OpenPackage(const QString& path, QString* why) {
     // its folder was not.
     for (const auto& info : list)
         if (QXZipNS::safeEntryPath(info.name).empty())
-            return fail(why, QStringLiteral("unsafe entry name in the package"));
+            return fail(why, QStringLiteral(u"安全でない名前のファイルが含まれています。"));
     for (int i = 0; i < 3; ++i) {
         const PackageEntry& e = *entries[i];
         const int64_t index = zip.find(entryName(e), true);
-        if (index < 0) return fail(why, QStringLiteral("the package has no %1").arg(QString::fromStdString(entryName(e))));
+        if (index < 0)
+            return fail(why, QStringLiteral(u"%1 が含まれていません。").arg(QString::fromStdString(entryName(e))));
         for (const auto& info : list)
             if (info.index == index && info.size > uint64_t(e.maxSize))
-                return fail(why, QStringLiteral("%1 is too large").arg(QString::fromLatin1(e.fileName)));
+                return fail(why, QStringLiteral(u"%1 が大きすぎます。").arg(QString::fromLatin1(e.fileName)));
         extracted[i] = host.GetTempFilePath(QString::fromLatin1(e.tempSuffix));
-        if (extracted[i].isEmpty()) return fail(why, QStringLiteral("no temporary file name"));
+        if (extracted[i].isEmpty()) return fail(why, QStringLiteral(u"作業フォルダーに一時ファイルを作れません。"));
         temps.add(extracted[i]);
-        if (!zip.extractToFile(index, extracted[i].toStdString()))
-            return fail(why, QString::fromStdString(zip.lastError()));
+        if (!zip.extractToFile(index, extracted[i].toStdString())) return fail(why, zipReason(zip));
     }
     zip.close();
 

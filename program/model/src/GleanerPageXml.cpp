@@ -63,8 +63,8 @@ QList<float> parseDividers(const QString& text, const char* key) {
         const auto res = std::from_chars(latin.constData(), latin.constData() + latin.size(), value);
         if (piece.isEmpty() || res.ec != std::errc() || res.ptr != latin.constData() + latin.size() ||
             !std::isfinite(value) || std::fabs(value) > maxDivider)
-            throw CGleanerFileError(QStringLiteral("%1 holds a bad divider: %2").arg(key, pieces[i].left(40)));
-        if (dividers.size() >= maxDividersPerList) throw CGleanerFileError(QStringLiteral("%1 has too many dividers").arg(key));
+            throw CGleanerFileError(QStringLiteral(u"%1 に不正な区切り位置があります: %2").arg(key, pieces[i].left(40)));
+        if (dividers.size() >= maxDividersPerList) throw CGleanerFileError(QStringLiteral(u"%1 の区切り位置が多すぎます。").arg(key));
         dividers.append(float(value));
     }
     std::sort(dividers.begin(), dividers.end());
@@ -214,7 +214,7 @@ bool ReadPageXml(CGleanerPage& page, const QXNode& node) {
         for (const QXNode* child = areas->firstChildPtr(); child; child = child->nextSiblingPtr()) {
             CGleanerArea area;
             if (!ReadAreaXml(area, *child)) continue;
-            if (++count > maxAreasPerPage) throw CGleanerFileError(QStringLiteral("too many areas on a page"));
+            if (++count > maxAreasPerPage) throw CGleanerFileError(QStringLiteral(u"1 ページの領域が多すぎます。"));
             p.ListForType(area.area_type).append(area);
         }
     }

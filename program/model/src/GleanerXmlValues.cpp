@@ -1,12 +1,14 @@
 #include "GleanerXmlValues.h"
 
 #include <cmath>
+#include <vector>
 
 #include <QFileInfo>
 
 #include <qxcommon/QXDocument.h>
 #include <qxcommon/QXParser.h>
 #include <qxcommon/QXXmlException.h>
+#include <qxcommon/QXUri.h>
 #include <qxcommon/QXXmlUtil.h>
 
 #include "gleaner/GleanerKeys.h"
@@ -42,11 +44,11 @@ double numberOf(const QXValue& v, const char* key, double min, double max) {
     if (!text.isEmpty()) {
         const QXValue parsed = QXParser::parse(ustr(text));
         if (!parsed.isNumber())
-            throw CGleanerFileError(QStringLiteral("%1 is not a number: %2").arg(key, text.left(40)));
+            throw CGleanerFileError(QStringLiteral(u"%1 が数値ではありません: %2").arg(key, text.left(40)));
         d = parsed.getDoubleValue();
     }
     if (!std::isfinite(d) || d < min || d > max)
-        throw CGleanerFileError(QStringLiteral("%1 is out of range: %2").arg(key, text.left(40)));
+        throw CGleanerFileError(QStringLiteral(u"%1 が範囲外です: %2").arg(key, text.left(40)));
     return d;
 }
 
@@ -54,7 +56,7 @@ int intOf(const QXValue& v, const char* key, int min, int max) {
     // Truncation toward zero (12.9 reads 12, −3.7 reads −3), then the range.
     const double d = std::trunc(numberOf(v, key, -1e300, 1e300));
     if (d < min || d > max)
-        throw CGleanerFileError(QStringLiteral("%1 is out of range: %2").arg(key, textOf(v).left(40)));
+        throw CGleanerFileError(QStringLiteral(u"%1 が範囲外です: %2").arg(key, textOf(v).left(40)));
     return int(d);
 }
 
@@ -81,17 +83,83 @@ bool closeXmlFile(QXXmlSerializer& s) {
 
 QXPtr<QXElement> loadXmlRoot(const QString& path, qint64 maxSize) {
     const QFileInfo info(path);
-    if (!info.isFile()) throw CGleanerFileError(QStringLiteral("no such file: %1").arg(path));
-    if (info.size() > maxSize) throw CGleanerFileError(QStringLiteral("file too large: %1").arg(path));
+    if (!info.isFile()) throw CGleanerFileError(QStringLiteral(u"ファイル %1 がありません。").arg(path));
+    if (info.size() > maxSize) throw CGleanerFileError(QStringLiteral(u"ファイル %1 が大きすぎます。").arg(path));
     auto doc = makeQX<QXDocument>();
     try {
         doc->load(ustr(path));
     } catch (const QXXmlException& e) {
-        throw CGleanerFileError(QStringLiteral("not well-formed XML: %1").arg(QString::fromUtf8(e.what())));
+        throw CGleanerFileError(QStringLiteral(u"XML として正しくありません: %1").arg(QString::fromUtf8(e.what())));
     }
     QXPtr<QXElement> root = doc->getDocumentElement();
-    if (!root) throw CGleanerFileError(QStringLiteral("no root element"));
+    if (!root) throw CGleanerFileError(QStringLiteral(u"ルート要素がありません。"));
     return root;
+}
+
+QXPtr<QXXmlParser> openXmlPull(const QString& path, qint64 maxSize) {
+    const QFileInfo info(path);
+    if (!info.isFile()) throw CGleanerFileError(QStringLiteral(u"ファイル %1 がありません。").arg(path));
+    if (info.size() > maxSize) throw CGleanerFileError(QStringLiteral(u"ファイル %1 が大きすぎます。").arg(path));
+    QXPtr<QXXmlParser> parser = QXXmlUtil::createXmlParser();
+    if (!parser || !parser->setInput(QXUri(ustr(path))))
+        throw CGleanerFileError(QStringLiteral(u"ファイル %1 を開けません。").arg(path));
+    for (;;) {
+        const int event = nextEvent(*parser);
+        if (event == QXXmlParser::START_TAG) return parser;
+        if (event == QXXmlParser::END_DOCUMENT) throw CGleanerFileError(QStringLiteral(u"ルート要素がありません。"));
+    }
+}
+
+int nextEvent(QXXmlParser& parser) {
+    try {
+        return parser.next();
+    } catch (const QXXmlException& e) {
+        throw CGleanerFileError(QStringLiteral(u"XML として正しくありません: %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+QXPtr<QXElement> readElementTree(QXXmlParser& parser, QXDocument& document, long long maxElements,
+                                 const char* countedKey, long long maxCounted, const QString& tooMany) {
+    const QXName counted = countedKey ? QXName(countedKey) : QXName();
+    long long elements = 0, countedSeen = 0;
+    std::vector<QXPtr<QXElement>> open;
+    QXPtr<QXElement> top;
+    int event = parser.getEventType();
+    for (;;) {
+        if (event == QXXmlParser::START_TAG) {
+            if (++elements > maxElements) throw CGleanerFileError(tooMany);
+            if (countedKey && parser.getName() == counted && ++countedSeen > maxCounted)
+                throw CGleanerFileError(tooMany);
+            QXPtr<QXElement> element = document.createElementNS(parser.getNamespace(), parser.getPrefix(), parser.getName());
+            if (!element) throw CGleanerFileError(QStringLiteral(u"XML として正しくありません。"));
+            for (int i = 0; i < parser.getAttributeCount(); ++i) {
+                const QXName ns = parser.getAttributeNamespace(i);
+                const icu::UnicodeString name = parser.getAttributeName(i).toString();
+                if (ns.isEmpty()) element->setAttribute(name, parser.getAttributeValueAt(i));
+                else element->setAttributeNS(ns.toString(), name, parser.getAttributeValueAt(i));
+            }
+            if (open.empty()) top = element;
+            else open.back()->appendChild(element);
+            open.push_back(element);
+        } else if (event == QXXmlParser::END_TAG) {
+            open.pop_back();
+            if (open.empty()) return top;
+        } else if (event == QXXmlParser::TEXT) {
+            if (!open.empty()) open.back()->appendChild(document.createTextNode(parser.getText()));
+        } else if (event == QXXmlParser::END_DOCUMENT) {
+            throw CGleanerFileError(QStringLiteral(u"XML として正しくありません。"));
+        }
+        event = nextEvent(parser);
+    }
+}
+
+void skipElement(QXXmlParser& parser) {
+    const int depth = parser.getDepth();
+    for (;;) {
+        const int event = nextEvent(parser);
+        if (event == QXXmlParser::END_TAG && parser.getDepth() == depth) return;
+        if (event == QXXmlParser::END_DOCUMENT) throw CGleanerFileError(QStringLiteral(u"XML として正しくありません。"));
+    }
 }
 
 } // namespace Tallowin::detail

@@ -6,7 +6,9 @@
 
 #include <QString>
 
+#include <qxcommon/QXDocument.h>
 #include <qxcommon/QXElement.h>
+#include <qxcommon/QXXmlParser.h>
 #include <qxcommon/QXValue.h>
 #include <qxcommon/QXXmlSerializer.h>
 
@@ -61,5 +63,20 @@ bool closeXmlFile(QXCommonNS::QXXmlSerializer& s);
 // Loads an XML file of at most maxSize bytes; throws CGleanerFileError when it is
 // missing, too large or not well-formed XML.
 QXCommonNS::QXPtr<QXCommonNS::QXElement> loadXmlRoot(const QString& path, qint64 maxSize);
+
+// Reads an XML file of at most maxSize bytes piece by piece: the parser stands on the root
+// element's start tag. Throws CGleanerFileError as loadXmlRoot does.
+QXCommonNS::QXPtr<QXCommonNS::QXXmlParser> openXmlPull(const QString& path, qint64 maxSize);
+// The parser's next event, malformed input thrown as CGleanerFileError.
+int nextEvent(QXCommonNS::QXXmlParser& parser);
+// The element whose start tag the parser stands on, with everything inside it, as a tree of
+// document's nodes; the parser is left on its end tag. Elements inside it beyond
+// maxElements, or named countedKey beyond maxCounted, refuse the file (tooMany).
+QXCommonNS::QXPtr<QXCommonNS::QXElement> readElementTree(QXCommonNS::QXXmlParser& parser,
+                                                         QXCommonNS::QXDocument& document, long long maxElements,
+                                                         const char* countedKey, long long maxCounted,
+                                                         const QString& tooMany);
+// Passes over the element whose start tag the parser stands on.
+void skipElement(QXCommonNS::QXXmlParser& parser);
 
 } // namespace Tallowin::detail

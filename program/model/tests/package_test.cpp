@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <zip.h>
 
@@ -297,6 +298,65 @@ TEST_F(Package, HostilePackagesAreRefusedAndChangeNothing) {
     writeBytes(path("text.ivor"), "not an archive");
     EXPECT_FALSE(GetGleanerAppData().OpenPackage(path("text.ivor")));
     EXPECT_EQ(GleanerMessageText(MsgPackageReadFailed), QString::fromUtf8("抽出情報ファイルの読み込みに失敗しました。"));
+}
+
+TEST_F(Package, RefusalsSayWhyInTheProgramsLanguage) {
+    const QByteArray tpl = goodTemplate();
+    const QByteArray xml = mainXml("pdf_name=\"fine\"");
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, QByteArray>> entries;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"traversal entry", {{"Corvane/main.xml", xml}, {"Corvane/main.tvor", tpl}, {"Corvane/main.pdf", minimalPdf}, {"../x", "x"}},
+         "安全でない名前のファイルが含まれています。"},
+        {"no main.pdf", {{"Corvane/main.xml", xml}, {"Corvane/main.tvor", tpl}}, "Corvane/main.pdf が含まれていません。"},
+        {"broken template", {{"Corvane/main.xml", xml}, {"Corvane/main.tvor", "<template_option"}, {"Corvane/main.pdf", minimalPdf}},
+         "XML として正しくありません"},
+        {"template of version 0",
+         {{"Corvane/main.xml", xml}, {"Corvane/main.tvor", "<template_option file_version=\"0.0\"/>"}, {"Corvane/main.pdf", minimalPdf}},
+         "対応していないファイルバージョンです。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rawPackage(path("bad.ivor"), c.entries);
+        QString why;
+        EXPECT_FALSE(GetGleanerAppData().OpenPackage(path("bad.ivor"), &why));
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.reason))) << why.toStdString();
+    }
+    writeBytes(path("text.ivor"), "not an archive");
+    QString why;
+    EXPECT_FALSE(GetGleanerAppData().OpenPackage(path("text.ivor"), &why));
+    EXPECT_EQ(why, QString::fromUtf8("ZIP 形式のファイルではありません。"));
+}
+
+TEST_F(Package, WhatAPackageUnpacksToIsBoundedByItsSizeAndTheMargin) {
+    // A main.pdf that compresses about four to one (far below the expansion cap): 3 MiB of
+    // four letters in a random order.
+    std::mt19937 random(7);
+    QByteArray big(3 << 20, 'a');
+    for (char& ch : big) ch = char('a' + random() % 4);
+    rawPackage(path("big.ivor"), {{"Corvane/main.xml", mainXml("pdf_name=\"big\"")},
+                                  {"Corvane/main.tvor", goodTemplate()},
+                                  {"Corvane/main.pdf", big}});
+    const qint64 packageSize = QFileInfo(path("big.ivor")).size();
+    ASSERT_LT(packageSize, qint64(2) << 20);
+    CGleanerAppData& d = GetGleanerAppData();
+    EXPECT_EQ(d.package_unpack_margin, CGleanerAppData::defaultPackageUnpackMargin);
+    EXPECT_EQ(CGleanerAppData::defaultPackageUnpackMargin, qint64(512) << 20);
+
+    // A margin of 1 MiB: the package may unpack to its size plus 1 MiB, less than 3 MiB.
+    d.package_unpack_margin = qint64(1) << 20;
+    QString why;
+    EXPECT_FALSE(d.OpenPackage(path("big.ivor"), &why));
+    EXPECT_EQ(why, QString::fromUtf8("展開後のサイズが上限を超えます。"));
+    EXPECT_TRUE(workFiles().isEmpty()) << "nothing is left of the refused package";
+
+    // The default margin takes it.
+    d.package_unpack_margin = CGleanerAppData::defaultPackageUnpackMargin;
+    ASSERT_TRUE(d.OpenPackage(path("big.ivor"), &why)) << why.toStdString();
+    EXPECT_EQ(readBytes(d.work_pdf_path), big);
 }
 
 } // namespace

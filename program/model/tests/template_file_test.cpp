@@ -267,6 +267,39 @@ TEST_F(TemplateFile, HostileFilesAreRefused) {
     }
 }
 
+TEST_F(TemplateFile, CountsAreCheckedAsTheFileIsRead) {
+    // One page past the limit, one area past it on a page, and options after the pages: the
+    // file is read element by element and refused at the element that goes past the limit.
+    struct Case {
+        const char* what;
+        QByteArray body;
+        const char* reason; // empty: read
+        int pages;
+    };
+    QByteArray pages = "<pages page_count=\"1\">";
+    for (int i = 0; i < maxPagesInFile; ++i) pages += "<page/>";
+    QByteArray areas = "<pages><page><areas>";
+    for (int i = 0; i <= maxAreasPerPage; ++i) areas += "<area/>";
+    areas += "</areas></page></pages>";
+    const Case cases[] = {
+        {"one page more", pages + "<page/></pages>", "ページが多すぎます。", 0},
+        {"one area more", areas, "1 ページの領域が多すぎます。", 0},
+        {"other elements among the pages are passed over", "<pages><x><page/></x><page/></pages><ext_option text_dpi=\"300\"/>", "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CGleanerTemplate t;
+        QString why;
+        const bool read = t.ReadTemplateXml(templateFile(c.body), &why);
+        EXPECT_EQ(read, *c.reason == '\0');
+        EXPECT_EQ(why, QString::fromUtf8(c.reason));
+        EXPECT_EQ(t.pages.size(), c.pages);
+    }
+    CGleanerTemplate t;
+    ASSERT_TRUE(t.ReadTemplateXml(templateFile("<pages/><ext_option text_dpi=\"300\"/>")));
+    EXPECT_EQ(t.option.text_dpi, 300) << "options after the pages are read too";
+}
+
 TEST_F(TemplateFile, BrokenOrForeignFilesAreRefused) {
     const std::pair<const char*, QByteArray> cases[] = {
         {"broken XML", "<template_option file_version=\"1.1\"><pages>"},

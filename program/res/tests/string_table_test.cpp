@@ -19,7 +19,7 @@ TEST(StringTable, FormattedTexts) {
     EXPECT_EQ(CorvaneText::FormatText(CorvaneText::kPackageSaved, QStringLiteral("/tmp/100%d.ivor")),
               QStringLiteral("認識結果 /tmp/100%d.ivor"));
     const QStringList usage = CorvaneText::UsageLines();
-    ASSERT_EQ(usage.size(), 28);
+    ASSERT_EQ(usage.size(), 30);
     EXPECT_EQ(usage.first(), QStringLiteral("使用法:CorvaneCmd"));
     EXPECT_TRUE(usage.last().isEmpty());
 }

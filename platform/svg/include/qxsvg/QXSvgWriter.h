@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <unordered_map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -62,7 +63,13 @@ public:
 
     // Narrows what is drawn from here to the end of the current state level to the inside of
     // path under rule; clips made in turn intersect. The path is in the current user units.
+    // Equal paths under equal rules are defined once in the file and referred to again.
     bool clip(const QXSvgPath& path, QXSvgFillRule rule);
+    // The two halves of clip(): defineClip writes the clipping path (once per distinct path
+    // and rule) and gives its id, empty on failure; clipWith opens a group clipped by a
+    // defined id, closed by endGroup or popState like any group.
+    std::string defineClip(const QXSvgPath& path, QXSvgFillRule rule);
+    bool clipWith(const std::string& id);
 
     bool drawPath(const QXSvgPath& path, const QXSvgPaint& paint);
     bool drawRect(double x, double y, double w, double h, const QXSvgPaint& paint);
@@ -101,6 +108,7 @@ private:
     std::vector<int> m_states; // group depth at each pushState
     int m_depth = 0;           // open g elements
     int m_clipCounter = 0;
+    std::unordered_map<std::string, std::string> m_clipIds; // rule and path data -> id
 };
 
 } // namespace QXSvgNS

@@ -20,6 +20,18 @@ struct QXZipLimits {
     uint64_t ratioFloor = uint64_t(1) << 20;
 };
 
+// Why the last call of a reader or writer failed.
+enum class QXZipError {
+    None,
+    NotArchive,     // no file there, or not a ZIP archive
+    TooManyEntries,
+    UnsafeName,     // an entry name that would leave the extraction folder
+    Encrypted,
+    TooLarge,       // past a size or expansion limit, declared or found while reading
+    Damaged,        // the data cannot be read, or is shorter than declared
+    FileError,      // a file or folder could not be made or written (see lastErrno)
+};
+
 struct QXZipEntryInfo {
     int64_t index = -1;
     std::string name;         // as stored, UTF-8
@@ -56,9 +68,13 @@ public:
     bool extractAll(const std::string& folder);
 
     const std::string& lastError() const { return m_error; }
+    QXZipError lastErrorCode() const { return m_code; }
+    // The system's error number of a FileError (ENOSPC for a full disk), else 0.
+    int lastErrno() const { return m_errno; }
 
 private:
-    bool fail(const std::string& what);
+    bool fail(const std::string& what, QXZipError code = QXZipError::Damaged, int error = 0);
+    bool failFile(const std::string& what);
     bool checkDeclaredSize(const QXZipEntryInfo& info);
     bool copyEntry(int64_t index, const QXZipEntryInfo& info, int fd);
 
@@ -66,6 +82,8 @@ private:
     QXZipLimits m_limits;
     uint64_t m_extracted = 0;
     std::string m_error;
+    QXZipError m_code = QXZipError::None;
+    int m_errno = 0;
 };
 
 // The relative path an entry name gives below an extraction folder, or an empty

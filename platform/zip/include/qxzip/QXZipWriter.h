@@ -36,6 +36,8 @@ public:
     bool isOpen() const { return m_zip != nullptr; }
     // What went wrong last, for diagnostics.
     const std::string& lastError() const { return m_error; }
+    // The system's error number behind the last failure (ENOSPC for a full disk), else 0.
+    int lastErrno() const { return m_errno; }
 
 private:
     bool fail(const std::string& what);
@@ -45,6 +47,7 @@ private:
     std::string m_target;
     std::string m_tempPath;
     std::string m_error;
+    int m_errno = 0;
     bool m_broken = false;
 };
 

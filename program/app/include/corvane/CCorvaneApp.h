@@ -176,9 +176,18 @@ protected:
     virtual void OnDocumentClosed() {}
 
 private:
-    bool OpenFailed(unsigned messageId);
+    // Reports the message, and why on a line of its own when known; false.
+    bool OpenFailed(unsigned messageId, const QString& why = QString());
+    // The password from standard input or a descriptor, when the command line asks for it;
+    // false (reported) when it cannot be read.
+    bool ResolvePassword();
+    // Refuses an output path whose folder does not exist, before any work; clears what
+    // killed runs left beside the output.
+    bool CheckOutputPlace();
+    void RestoreTmpDir();
     bool SaveConsoleExport(int html, const QString& path);
-    bool CopyToWorkingCopy(const QString& source, const QString& target);
+    // False with the system's error number in error when the copy cannot be made.
+    bool CopyToWorkingCopy(const QString& source, const QString& target, int& error);
     void BuildPageRecords(int pageCount);
     void StopBatch();
     // The lower-case extension of the output path.
@@ -218,4 +227,6 @@ private:
     QString m_helpBase;
     COnePageCache m_pageCache;
     int m_exitCode = ExitOk;
+    QByteArray m_savedTmpDir; // TMPDIR as the run found it, restored at exit
+    bool m_tmpDirSet = false;
 };

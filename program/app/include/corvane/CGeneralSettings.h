@@ -17,6 +17,9 @@ public:
     bool sortThumbnailWndVisible = false;
     int sortThumbnailWndSep = 300;
     bool sortStatusBarVisible = false;
+    // What an extraction package may unpack to beyond its own size, in MiB ("packageUnpackMarginMB";
+    // read only, set by hand in the settings file).
+    int packageUnpackMarginMB = 512;
 
     // Reads every value, the current ones serving as defaults.
     void Load(const CRVProfile& profile);

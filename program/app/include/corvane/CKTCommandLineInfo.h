@@ -33,9 +33,9 @@ public:
     CKTCommandLineInfo(const CKTCommandLineInfo&) = delete;
     CKTCommandLineInfo& operator=(const CKTCommandLineInfo&) = delete;
 
-    // Parses the arguments after the program name. A token beginning with "-", or with "/"
-    // and holding no further "/" and no ".", is a switch (that character removed); any other
-    // token, an absolute path among them, is a value or a plain argument.
+    // Parses the arguments after the program name. A token beginning with "-" (but not "-"
+    // alone), or with "/" and holding no further "/" and no ".", is a switch (that character
+    // removed); any other token, an absolute path among them, is a value or a plain argument.
     void Parse(const QStringList& arguments);
     static bool IsSwitchToken(const QString& token);
     // One token, as Parse hands them over.
@@ -48,8 +48,11 @@ public:
     void RecordError(int error);
 
     const QString& PdfPath() const { return m_pdfPath; }
-    // In memory only; overwritten when this object goes.
+    // In memory only; overwritten when this object goes. "-" asks for the password to be read
+    // from standard input.
     const QString& Password() const { return m_password; }
+    // The password read from where the command line said (the old value is overwritten).
+    void SetPassword(const QString& password);
     const QString& OutputPath() const { return m_outputPath; }
     const QString& TemplatePath() const { return m_templatePath; }
     const QString& Format() const { return m_format; }

@@ -8,10 +8,12 @@
 //
 // The pages are those of the options exp_pageno_mode/top/end (all pages, the current page, or
 // a one-based range) in the extraction model reached through Tallowin's accessors. The main
-// file replaces its target only when the export succeeds; a failed or cancelled export leaves
-// a file already there as it was. Any file that could not be written fails the export.
+// file and its side folders (images, CSV files) are written aside and replace the old ones
+// together only when the export succeeds; a failed, cancelled or stopped export leaves the
+// files already there as they were. Any file that could not be written fails the export.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 
@@ -26,6 +28,7 @@ class CExportServices;
 class CExportProgress;
 class CEncodedTextFile;
 class COutputImage;
+class CExportStaging;
 
 class COutputHtml {
 public:
@@ -40,9 +43,12 @@ public:
 
     // The export with a progress display and cancel; true when every file was written.
     bool OutputFile(CExportProgress& progress);
-    // The export for the command line: "N " per page to console, no cancel, CSV files in the
-    // text encoding exactly.
+    // The export for the command line: "N " per page to console, CSV files in the text
+    // encoding exactly. It stops before the next file once stopRequested answers true.
     bool OutputFileConsole(std::ostream& console);
+    void SetStopCheck(std::function<bool()> stopRequested) { m_stopRequested = std::move(stopRequested); }
+    // Whether the last export ended because it was asked to stop.
+    bool WasStopped() const { return m_stopped; }
 
     // Lower-level use (the area text check): open the output, write areas, close it.
     // OpenOutput closes an open output first; false when the file cannot be made.
@@ -86,6 +92,12 @@ private:
     int EffectiveType(int areaType) const;
     void AbandonOutput();
     void Fail(const QString& why);
+    // Where the main file and its side files are written now (aside during an export), and
+    // the path a file written there will have for the user.
+    QString WorkingOutputPath() const;
+    QString PublicPath(const QString& path) const;
+    // Throws to end the export when a stop was asked for.
+    void CheckStop();
 
     int m_html;
     int m_encoding;
@@ -102,4 +114,7 @@ private:
 
     QStringList m_errors;
     QStringList m_written;
+    std::unique_ptr<CExportStaging> m_staging;
+    std::function<bool()> m_stopRequested;
+    bool m_stopped = false;
 };

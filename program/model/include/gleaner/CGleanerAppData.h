@@ -22,6 +22,11 @@ public:
     int space_held = 0;
     QString password;            // in memory only: never written anywhere
     QString work_pdf_path;       // the working copy of the PDF (main.pdf of a package)
+    // What a package may unpack to beyond its own size: a PDF hardly compresses in a ZIP
+    // archive, so a real package unpacks to about its size; one built to fill the disk does
+    // not. The setting "packageUnpackMarginMB" of section "General" sets it.
+    qint64 package_unpack_margin = defaultPackageUnpackMargin;
+    static constexpr qint64 defaultPackageUnpackMargin = qint64(512) << 20;
 
     CGleanerAppData();
     CGleanerAppData(const CGleanerAppData&) = delete;

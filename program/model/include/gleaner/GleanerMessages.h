@@ -15,4 +15,8 @@ enum GleanerMessageId : int {
 // The text of one of the ids above; empty for any other id.
 QString GleanerMessageText(int id);
 
+// Why a file operation failed, from the system's error number, in the program's language
+// (a full disk and a full quota said plainly).
+QString FileErrorText(int error);
+
 } // namespace Tallowin

@@ -40,6 +40,13 @@ inline constexpr const char* kOwnerPasswordSet = "このPDFには編集パスワ
 inline constexpr const char* kPasswordSet = "このPDFにはパスワードがかけられています。";
 inline constexpr const char* kAskSaveChanges = "変更されたデータがあります。保存しますか？";
 inline constexpr const char* kAnalysisFailed = "ページ解析でエラーが発生しました。";
+inline constexpr const char* kPasswordNeeded = "このPDFを開くにはパスワードが必要です。/PASSWORD で指定してください。";
+inline constexpr const char* kWrongPassword = "パスワードが正しくありません。";
+inline constexpr const char* kWorkingCopyFailed = "作業フォルダーにPDFをコピーできません。";
+inline constexpr const char* kPasswordReadFailed = "パスワードを読み取れませんでした。";
+inline constexpr const char* kPasswordPrompt = "パスワード：";
+inline constexpr const char* kOutputFolderMissing = "出力先のフォルダーがありません: %s";
+inline constexpr const char* kInterrupted = "中断しました。出力先のファイルは変更していません。";
 
 // "Corvane MR1 20241223(143739)".
 QString VersionText();

@@ -1,0 +1,54 @@
+#include "kolt_budget.h"
+
+#include <cstdio>
+
+#include <unistd.h>
+
+
+namespace KOLT_ANALYZER {
+
+uint64_t KOLT_PageBudget::ResidentBytes()
+{
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f)
+        return 0;
+    unsigned long long size = 0, resident = 0;
+    const int read = std::fscanf(f, "%llu %llu", &size, &resident);
+    std::fclose(f);
+    const long page = ::sysconf(_SC_PAGESIZE);
+    return read == 2 && page > 0 ? resident * static_cast<uint64_t>(page) : 0;
+}
+
+void KOLT_PageBudget::Start()
+{
+    m_start = std::chrono::steady_clock::now();
+    m_startResident = ResidentBytes();
+    m_output = 0;
+    m_calls = 0;
+    m_active = true;
+}
+
+void KOLT_PageBudget::Check(bool now)
+{
+    if (!m_active)
+        return;
+    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count() > m_limits.seconds)
+        throw KOLT_PageOverBudget{"time"};
+    if ((++m_calls & 1023) != 0 && !now)
+        return;
+    const uint64_t resident = ResidentBytes();
+    if (resident > m_startResident && resident - m_startResident > m_limits.memoryBytes)
+        throw KOLT_PageOverBudget{"memory"};
+}
+
+void KOLT_PageBudget::AddOutput(uint64_t bytes)
+{
+    if (!m_active)
+        return;
+    m_output += bytes;
+    if (m_output > m_limits.outputBytes)
+        throw KOLT_PageOverBudget{"output"};
+    Check(true);
+}
+
+} // namespace KOLT_ANALYZER

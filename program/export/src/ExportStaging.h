@@ -1,0 +1,44 @@
+// The files of one export, written aside and put in place together. The main file and its
+// side folders ("<name>_image", "<name>_csv") are written into a fresh folder beside the
+// target; Publish() exchanges each side folder with the one already there (after giving the
+// new folder, as hard links, the old files the export did not write again) and then renames
+// the main file over its target, so the old set stays whole until the new one is complete,
+// and a failure at any step puts the old set back. A staging folder left by a killed run is
+// removed by the next export to the same target (by its name and owner).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class CExportStaging {
+public:
+    CExportStaging() = default;
+    ~CExportStaging(); // abandons what was not published
+    CExportStaging(const CExportStaging&) = delete;
+    CExportStaging& operator=(const CExportStaging&) = delete;
+
+    // Makes the staging folder beside target. False (why set) when it cannot be made.
+    bool Begin(const QString& target, QString* why);
+    bool IsActive() const { return !m_folder.isEmpty(); }
+    // Where the main file is written meanwhile; its side folders go beside it.
+    const QString& StagedPath() const { return m_staged; }
+    // The path a staged file will have once published (any other path as it is).
+    QString PublicPath(const QString& stagedFile) const;
+    // Puts the side folders and the main file in place; false (why set, the old files back as
+    // they were) when a step fails.
+    bool Publish(QString* why);
+    // Drops everything staged; the target and its side folders are untouched.
+    void Abandon();
+
+    // The names of the side folders of a main file name without its extension.
+    static QStringList SideFolderNames(const QString& name);
+    // Removes staging folders of earlier runs for the target: named as this class names
+    // them and owned by this user.
+    static void RemoveStale(const QString& target);
+
+private:
+    QString m_target;      // the main file's final path
+    QString m_targetDir;   // its folder, with a trailing '/'
+    QString m_folder;      // the staging folder, with a trailing '/'
+    QString m_staged;      // the main file inside it
+};
