@@ -235,7 +235,7 @@ TEST(TesselinConversionRun, APagePastItsBudgetFailsAloneAndTheNextPageGoesOn)
     };
     const Case cases[] = {
         {"time", {0, uint64_t(1) << 40, uint64_t(1) << 40}},
-        {"memory", {1e9, uint64_t(64) << 20, uint64_t(1) << 40}},
+        {"memory", {1e9, uint64_t(16) << 20, uint64_t(1) << 40}},
         {"output", {1e9, uint64_t(1) << 40, 1000}},
     };
     for (const Case& c : cases) {
@@ -249,7 +249,7 @@ TEST(TesselinConversionRun, APagePastItsBudgetFailsAloneAndTheNextPageGoesOn)
             if (page.pageNo != 2)
                 return true;
             if (std::string(c.what) == "memory")
-                hog.assign(size_t(128) << 20, 1); // touched, so resident
+                hog.assign(size_t(48) << 20, 1); // touched, so resident
             else if (std::string(c.what) == "output")
                 lib.Budget().AddOutput(1001);
             return true;

@@ -258,7 +258,7 @@ TEST_F(AppStateTest, WhatKilledRunsLeftIsRemovedByTheNextRun) {
     const QString tmp = sandbox.tmpDir();
     ASSERT_TRUE(QDir(tmp).mkpath(QStringLiteral("corvane-Ab12Cd/deep")));
     sandbox.write(QStringLiteral("../tmp/corvane-Ab12Cd/deep/main.pdf"), "left over");
-    ASSERT_TRUE(QDir(tmp).mkpath(QStringLiteral("corvane-notsix")));
+    ASSERT_TRUE(QDir(tmp).mkpath(QStringLiteral("corvane-toolong7")));
     ASSERT_TRUE(QDir(tmp).mkpath(QStringLiteral("other-Ab12Cd")));
     {
         CTempWorkFolder live(tmp);
@@ -266,7 +266,7 @@ TEST_F(AppStateTest, WhatKilledRunsLeftIsRemovedByTheNextRun) {
         EXPECT_EQ(CTempWorkFolder::RemoveStaleFolders(tmp), 1);
         EXPECT_TRUE(QFileInfo(live.GetPath()).isDir());
         EXPECT_FALSE(QFileInfo::exists(tmp + QStringLiteral("/corvane-Ab12Cd")));
-        EXPECT_TRUE(QFileInfo::exists(tmp + QStringLiteral("/corvane-notsix")));
+        EXPECT_TRUE(QFileInfo::exists(tmp + QStringLiteral("/corvane-toolong7")));
         EXPECT_TRUE(QFileInfo::exists(tmp + QStringLiteral("/other-Ab12Cd")));
     }
 

@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -323,6 +324,31 @@ TEST_F(BatchTest, APasswordCanComeFromStandardInputOrADescriptor) {
         EXPECT_EQ(r.err, QStringLiteral(u"エラー:パスワードを読み取れませんでした。\n"));
         EXPECT_TRUE(r.out.isEmpty());
     }
+    EXPECT_TRUE(workFoldersGone());
+}
+
+TEST_F(BatchTest, AFullTemporaryFolderIsToldAsSuch) {
+    // A file-size limit on the run makes its first larger write fail as a full disk would:
+    // here the working copy of the PDF.
+    const QString pdf = sandbox.write(QStringLiteral("doc.pdf"), apptest::textPdf(1));
+    const QString out = sandbox.path(QStringLiteral("doc.ivor"));
+    QProcess process;
+    process.setProcessEnvironment(sandbox.environment());
+    process.setChildProcessModifier([] {
+        struct rlimit limit {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 1024;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_IGN);
+    });
+    process.start(QStringLiteral(CORVANE_EXE), {QStringLiteral("/D"), pdf, QStringLiteral("/O"), out});
+    ASSERT_TRUE(process.waitForStarted(30000));
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(120000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(err, QStringLiteral(u"PDF ファイルを開けませんでした。\n作業フォルダーにPDFをコピーできません。 ファイルが大きすぎます。\n"));
+    EXPECT_FALSE(QFile::exists(out));
     EXPECT_TRUE(workFoldersGone());
 }
 
