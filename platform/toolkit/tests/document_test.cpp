@@ -303,7 +303,8 @@ TEST(PtlPages, ACopyKeepsAnnotationsThatDrawAndNotWithoutBound) {
         QPDF q;
         q.setSuppressWarnings(true);
         q.processMemoryFile("copy", bytes.data(), bytes.size());
-        QPDFObjectHandle annots = q.getAllPages().at(0).getKey("/Annots");
+        QPDFObjectHandle page = q.getAllPages().at(0);
+        QPDFObjectHandle annots = page.getKey("/Annots");
         ASSERT_TRUE(annots.isArray());
         EXPECT_EQ(annots.getArrayNItems(), c.kept);
         EXPECT_EQ(bytes.find("/Link"), std::string::npos);
