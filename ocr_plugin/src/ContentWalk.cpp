@@ -1,0 +1,206 @@
+#include "ContentWalk.h"
+
+#include <qpdf/QPDF.hh>
+
+#include "qxpdf/QXPDFObject.h"
+#include "qxpdfedit/QXPDFEditForm.h"
+#include "qxpdfedit/QXPDFEditMCContainer.h"
+#include "qxpdfedit/QXPDFEditText.h"
+#include "qxpdfedit/QXPDFEditTextItem.h"
+
+namespace QXOCRIRISNS {
+namespace ContentWalk {
+
+using QXCommonNS::QXPtr;
+using namespace QXPDFEditNS;
+
+namespace {
+
+constexpr unsigned kAllKinds = 0xFFFFFFFFu;
+// Forms and containers nest at most this deep for these walks.
+constexpr int kMaxDepth = 32;
+
+QXPtr<QXPDFEditContent> nested(QXPDFEditElement& e) {
+    if (e.getType() == QXPDFEditObject::Form) return static_cast<QXPDFEditForm&>(e).getContent(kAllKinds);
+    if (e.getType() == QXPDFEditObject::MCContainer) return static_cast<QXPDFEditMCContainer&>(e).getContent();
+    return nullptr;
+}
+
+bool onlyImages(QXPDFEditContent& content, int depth);
+
+bool elementOnlyImage(QXPDFEditElement& e, int depth) {
+    if (e.hasClip()) return false;
+    switch (e.getType()) {
+    case QXPDFEditObject::Image: return true;
+    case QXPDFEditObject::Form:
+    case QXPDFEditObject::MCContainer: {
+        if (depth >= kMaxDepth) return false;
+        QXPtr<QXPDFEditContent> c = nested(e);
+        return !c || onlyImages(*c, depth + 1);
+    }
+    case QXPDFEditObject::MCPlace:
+    case QXPDFEditObject::Path:
+    case QXPDFEditObject::PS:
+    case QXPDFEditObject::Shading:
+    case QXPDFEditObject::Text: return false;
+    default: return true;
+    }
+}
+
+bool onlyImages(QXPDFEditContent& content, int depth) {
+    for (int i = 0; i < content.getElementCount(); ++i) {
+        QXPtr<QXPDFEditElement> e = content.getElement(i);
+        if (e && !elementOnlyImage(*e, depth)) return false;
+    }
+    return true;
+}
+
+bool textInvisible(QXPDFEditText& text) {
+    const int n = text.getItemCount();
+    for (int i = 0; i < n; ++i) {
+        QXPtr<QXPDFEditTextItem> item = text.getItem(i);
+        if (!item) continue;
+        QXPtr<QXPDFEditTextState> state = item->getTextState();
+        if (!state || state->getRenderMode() != 3) return false;
+    }
+    return true;
+}
+
+bool invisibleText(QXPDFEditContent& content, int depth) {
+    for (int i = 0; i < content.getElementCount(); ++i) {
+        QXPtr<QXPDFEditElement> e = content.getElement(i);
+        if (!e) continue;
+        switch (e->getType()) {
+        case QXPDFEditObject::Text:
+            if (!textInvisible(static_cast<QXPDFEditText&>(*e))) return false;
+            break;
+        case QXPDFEditObject::Form:
+        case QXPDFEditObject::MCContainer: {
+            if (depth >= kMaxDepth) return false;
+            QXPtr<QXPDFEditContent> c = nested(*e);
+            if (c && !invisibleText(*c, depth + 1)) return false;
+            break;
+        }
+        default: break;
+        }
+    }
+    return true;
+}
+
+void textRects(QXPDFEditContent& content, std::vector<QXPDFNS::QXPDFRect>& rects, int depth) {
+    for (int i = 0; i < content.getElementCount(); ++i) {
+        QXPtr<QXPDFEditElement> e = content.getElement(i);
+        if (!e) continue;
+        if (e->getType() == QXPDFEditObject::Text) {
+            auto& text = static_cast<QXPDFEditText&>(*e);
+            for (int j = 0; j < text.getItemCount(); ++j) {
+                QXPtr<QXPDFEditTextItem> item = text.getItem(j);
+                if (!item) continue;
+                const QXQuadPoint q = item->getQuadPoint(false);
+                // Lower left to upper right for an upright run.
+                QXPDFNS::QXPDFRect r(q.x3, q.y3, q.x2, q.y2);
+                r.normalize();
+                rects.push_back(r);
+            }
+        } else if (depth < kMaxDepth) {
+            if (QXPtr<QXPDFEditContent> c = nested(*e)) textRects(*c, rects, depth + 1);
+        }
+    }
+}
+
+bool ofKinds(const QXPDFEditElement& e, unsigned kinds) {
+    switch (e.getType()) {
+    case QXPDFEditObject::Image:
+    case QXPDFEditObject::Shading: return (kinds & RemoveImages) != 0;
+    case QXPDFEditObject::Path: return (kinds & RemoveLines) != 0;
+    case QXPDFEditObject::Text: return (kinds & RemoveText) != 0;
+    default: return false;
+    }
+}
+
+int count(QXPDFEditContent& content, unsigned kinds, int depth) {
+    int n = 0;
+    for (int i = 0; i < content.getElementCount(); ++i) {
+        QXPtr<QXPDFEditElement> e = content.getElement(i);
+        if (!e) continue;
+        if (ofKinds(*e, kinds)) ++n;
+        else if (depth < kMaxDepth)
+            if (QXPtr<QXPDFEditContent> c = nested(*e)) n += count(*c, kinds, depth + 1);
+    }
+    return n;
+}
+
+// The holder's /Resources and their /XObject made private to it (copies of shared ones).
+QPDFObjectHandle privateXObjects(QPDFObjectHandle holder) {
+    QPDFObjectHandle dict = holder.isStream() ? holder.getDict() : holder;
+    QPDFObjectHandle resources = dict.getKey("/Resources");
+    resources = resources.isDictionary() ? resources.shallowCopy() : QPDFObjectHandle::newDictionary();
+    dict.replaceKey("/Resources", resources);
+    QPDFObjectHandle xobjects = resources.getKey("/XObject");
+    xobjects = xobjects.isDictionary() ? xobjects.shallowCopy() : QPDFObjectHandle::newDictionary();
+    resources.replaceKey("/XObject", xobjects);
+    return xobjects;
+}
+
+int removeFrom(QXPDFNS::QXPDF& document, QPDFObjectHandle holder, QXPDFEditContent& content, unsigned kinds,
+               int depth);
+
+// The form copied for this holder, its content cleaned; the holder's resource names the copy.
+int cleanFormCopy(QXPDFNS::QXPDF& document, QPDFObjectHandle holder, QXPDFEditForm& form, unsigned kinds,
+                  int depth) {
+    QXPDFNS::QXPDFForm* original = form.getQXPDFForm();
+    QPDF* qpdf = document.getQPDF();
+    std::string name;
+    form.getResourceName().toString().toUTF8String(name);
+    if (!original || !qpdf || name.empty()) return 0;
+    QPDFObjectHandle copy = qpdf->makeIndirectObject(original->getHandle().copyStream());
+    privateXObjects(holder).replaceKey(name[0] == '/' ? name : "/" + name, copy);
+    QXPtr<QXPDFNS::QXPDFForm> pdfForm(new QXPDFNS::QXPDFForm(QXPDFNS::QXPDFObject(document.getDocData(), copy)));
+    QXPtr<QXPDFEditForm> edit(new QXPDFEditForm(pdfForm));
+    QXPtr<QXPDFEditContent> c = edit->getContent(kAllKinds);
+    if (!c) return 0;
+    const int n = removeFrom(document, copy, *c, kinds, depth + 1);
+    edit->setContent(c.get());
+    return n;
+}
+
+int removeFrom(QXPDFNS::QXPDF& document, QPDFObjectHandle holder, QXPDFEditContent& content, unsigned kinds,
+               int depth) {
+    int removed = 0;
+    for (int i = 0; i < content.getElementCount(); ++i) {
+        QXPtr<QXPDFEditElement> e = content.getElement(i);
+        if (!e) continue;
+        if (ofKinds(*e, kinds)) {
+            // The elements behind move down into this index.
+            if (content.removeElement(i, 5)) {
+                ++removed;
+                --i;
+            }
+            continue;
+        }
+        if (depth >= kMaxDepth) continue;
+        if (e->getType() == QXPDFEditObject::MCContainer) {
+            if (QXPtr<QXPDFEditContent> c = nested(*e)) removed += removeFrom(document, holder, *c, kinds, depth + 1);
+        } else if (e->getType() == QXPDFEditObject::Form) {
+            QXPtr<QXPDFEditContent> c = nested(*e);
+            if (c && count(*c, kinds, depth + 1) > 0)
+                removed += cleanFormCopy(document, holder, static_cast<QXPDFEditForm&>(*e), kinds, depth);
+        }
+    }
+    return removed;
+}
+
+} // namespace
+
+bool isOnlyImageContent(QXPDFEditContent& content) { return onlyImages(content, 0); }
+bool isTextInvisibleContent(QXPDFEditContent& content) { return invisibleText(content, 0); }
+void collectTextRects(QXPDFEditContent& content, std::vector<QXPDFNS::QXPDFRect>& rects) {
+    textRects(content, rects, 0);
+}
+int countKinds(QXPDFEditContent& content, unsigned kinds) { return count(content, kinds, 0); }
+int removeKinds(QXPDFNS::QXPDF& document, QPDFObjectHandle holder, QXPDFEditContent& content, unsigned kinds) {
+    return removeFrom(document, holder, content, kinds, 0);
+}
+
+} // namespace ContentWalk
+} // namespace QXOCRIRISNS

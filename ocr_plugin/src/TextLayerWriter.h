@@ -1,0 +1,55 @@
+// Writes recognised text into a page's content as runs of text over the page image: one text
+// object per word of plain ASCII, one per character otherwise (and for vertical writing), each
+// stretched to the box the engine found, in render mode 3 (invisible) or 2.
+#pragma once
+
+#include <vector>
+
+#include "qxocr/OcrResult.h"
+#include "qxpdf/QXPDF.h"
+#include "qxpdf/QXPDFTypes.h"
+#include "qxpdfedit/QXPDFEditContent.h"
+#include "vistrel/OCROptions.h"
+#include "FontChooser.h"
+#include "PagePlacement.h"
+
+namespace QXOCRIRISNS {
+
+class TextLayerWriter {
+public:
+    TextLayerWriter(QXPDFNS::QXPDF& document, const OCROPT& ocr, const PDFOUTOPT& output, FontChooser& fonts,
+                    const PagePlacement& placement, QXPDFEditNS::QXPDFEditContent& content);
+
+    // Words over one of these rectangles (user space) are left out.
+    void setOldText(std::vector<QXPDFNS::QXPDFRect> rects) { m_oldText = std::move(rects); }
+
+    // The text zones of the page, in reading order (vertical pages right to left).
+    void writeTextZones(const QXOCRNS::OcrPage& page);
+    void writeZone(const QXOCRNS::OcrZone& zone);
+    // The text of table cells: one run per character, horizontal, a point smaller.
+    void writeCellText(const QXOCRNS::OcrCell& cell);
+
+    int runsWritten() const { return m_runs; }
+
+private:
+    void writeWordRun(const QXOCRNS::OcrLine& line, const QXOCRNS::OcrWord& word, bool reduceSize);
+    void writeCharRun(const QXOCRNS::OcrLine& line, const QXOCRNS::OcrChar& c, int direction, bool reduceSize);
+    void writeRun(const std::u16string& text, const QXOCRNS::OcrChar& attributes, const QXOCRNS::OcrAffine& inFrame,
+                  double sizePoints, bool vertical, bool ascii);
+    bool overOldText(const QXOCRNS::OcrRect& r) const;
+
+    QXPDFNS::QXPDF& m_document;
+    const OCROPT& m_ocr;
+    const PDFOUTOPT& m_output;
+    FontChooser& m_fonts;
+    const PagePlacement& m_placement;
+    QXPDFEditNS::QXPDFEditContent& m_content;
+    std::vector<QXPDFNS::QXPDFRect> m_oldText;
+    int m_runs = 0;
+};
+
+// The order text zones are written in: right to left when more zones are vertical than
+// horizontal, else top to bottom and left to right; a strict order, ties kept as found.
+std::vector<const QXOCRNS::OcrZone*> zonesInReadingOrder(const QXOCRNS::OcrPage& page);
+
+} // namespace QXOCRIRISNS

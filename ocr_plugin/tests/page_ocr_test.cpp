@@ -1,0 +1,107 @@
+// Recognition of generated image-only pages: Latin and Japanese, horizontal and vertical,
+// straight, turned a quarter and skewed, recognised in parallel in one run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "qxocr/OcrEngine.h"
+#include "vistrel/QXOCRIRIS.h"
+#include "OcrFixtures.h"
+
+using namespace QXOCRIRISNS;
+using namespace ocrtest;
+
+namespace {
+
+struct Case {
+    const char* name;
+    ScannedPage page;
+    double minRecall;
+};
+
+const std::vector<Case>& cases() {
+    static const std::vector<Case> c = {
+        {"latin", {.text = "Quick brown fox 42"}, 0.85},
+        {"latin-skewed", {.text = "Jumps over the dog", .skew = 2.0}, 0.8},
+        {"japanese", {.text = "日本語の文字認識", .script = Script::Japanese}, 0.75},
+        {"japanese-vertical",
+         {.text = "縦書きの文章", .script = Script::JapaneseVertical, .width = 90, .height = 260}, 0.6},
+    };
+    return c;
+}
+
+std::string recognise(const std::string& pdf, const OCROPT& options, const PDFOUTOPT& output, QXOIRError& error,
+                      int workers) {
+    QXOCRIRIS ocr;
+    ocr.setWorkerCount(workers);
+    std::istringstream in(pdf);
+    ocr.OIR_OpenPdf(in, error);
+    ocr.OIR_SetOCROption(options, error);
+    ocr.OIR_SetPdfOutOption(output, error);
+    ocr.OIR_ImagePageAnalyze(nullptr, error);
+    std::ostringstream out;
+    QXOIRError outError;
+    ocr.OIR_OutputPdf(out, outError);
+    return out.str();
+}
+
+bool haveLanguageData() { return !QXOCRNS::OcrEngine::defaultDataPath().empty(); }
+
+} // namespace
+
+TEST(PageRecognition, GeneratedPagesReadInOneParallelRun) {
+    if (!haveLanguageData()) GTEST_SKIP() << "no OCR language data";
+    std::vector<QXOCRNS::OcrImage> scans;
+    for (const auto& c : cases()) scans.push_back(scan(c.page));
+    const std::string pdf = imageOnlyPdf(scans, 150);
+    QXOIRError error;
+    const std::string result = recognise(pdf, OCROPT{}, PDFOUTOPT{}, error, 2);
+    ASSERT_EQ(error.getErrorCode(), OIR_NOERROR);
+    for (size_t i = 0; i < cases().size(); ++i) {
+        const Case& c = cases()[i];
+        const std::string got = layerText(result, static_cast<int>(i) + 1);
+        EXPECT_GE(charRecall(c.page.text, got), c.minRecall) << c.name << ": " << got;
+    }
+    // The straight Latin line lies where the scan shows it (within 2 points).
+    const auto words = textLayer(result, 1);
+    ASSERT_FALSE(words.empty());
+    QXPDFNS::QXPDFRect all = words.front().box;
+    for (const auto& w : words) {
+        all.x0 = std::min(all.x0, w.box.x0);
+        all.y0 = std::min(all.y0, w.box.y0);
+        all.x1 = std::max(all.x1, w.box.x1);
+        all.y1 = std::max(all.y1, w.box.y1);
+    }
+    int left = scans[0].width(), right = 0;
+    for (int y = 0; y < scans[0].height(); ++y)
+        for (int x = 0; x < scans[0].width(); ++x)
+            if (scans[0].pixel(x, y) < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x + 1);
+            }
+    EXPECT_NEAR(all.x0, left * 72.0 / 150, 2.0);
+    EXPECT_NEAR(all.x1, right * 72.0 / 150, 2.0);
+}
+
+TEST(PageRecognition, QuarterTurnedPageIsReadUprightAndTurnedWhenAsked) {
+    if (!haveLanguageData()) GTEST_SKIP() << "no OCR language data";
+    const std::string text = "Turned page text";
+    const std::string pdf = imageOnlyPdf({scan({.text = text, .quarterTurns = 1})}, 150);
+    OCROPT options;
+    options.language = 0;
+    options.rotateEnabled = true;
+    PDFOUTOPT output;
+    output.pageImage = true;
+    output.removeOldImages = true;
+    QXOIRError error;
+    const std::string result = recognise(pdf, options, output, error, 1);
+    ASSERT_EQ(error.getErrorCode(), OIR_NOERROR);
+    EXPECT_GE(charRecall(text, layerText(result, 1)), 0.85) << layerText(result, 1);
+    QXCommonNS::QXPtr<QXPDFNS::QXPDF> doc(new QXPDFNS::QXPDF());
+    ASSERT_EQ(doc->beginMemory(result.data(), result.size()), 0);
+    // The scan shows the text turned clockwise: the page turns back by (0 + 270) mod 360.
+    EXPECT_EQ(doc->getPage(1)->getRotate(), 270);
+    // The old image went and the page image took its place.
+    EXPECT_NE(result.find("/DCTDecode"), std::string::npos);
+}
