@@ -1,18 +1,12 @@
 #include "qxpdfedit/QXPDFEditFont.h"
 
 #include "QXPDFEditFontImpl.h"
-#include "RunFontFactory.h"
 
 namespace QXPDFEditNS {
 
 using QXCommonNS::QXName;
 using QXCommonNS::QXPtr;
 using QXPDFNS::QXPDFFont;
-
-QXPtr<QXPDFFont> QXPDFEditFont::createUnicodeFont(const icu::UnicodeString& name, int weight, bool italic,
-                                                 bool vertical, QXPDFNS::QXPDF* document) {
-    return RunFontFactory::createCIDFont(name, weight, italic, vertical, document);
-}
 
 QXPDFEditFont::QXPDFEditFont() { setImplObject(new QXPDFEditFontImpl()); }
 

@@ -4,7 +4,7 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include "qxpdfedit/QXPDFEditFont.h"
+#include "qxpdfedit/QXPDFEditFontFactory.h"
 
 namespace QXOCRIRISNS {
 
@@ -75,7 +75,7 @@ QXCommonNS::QXPtr<QXPDFNS::QXPDFFont> FontChooser::font(const OCROPT& options, i
     const icu::UnicodeString key = cacheKey(base, italic, bold, vertical);
     auto found = m_cache.find(key);
     if (found != m_cache.end() && found->second) return found->second;
-    auto made = QXPDFEditNS::QXPDFEditFont::createUnicodeFont(base, bold ? 700 : 400, italic, vertical, &m_document);
+    auto made = QXPDFEditNS::QXPDFEditFontFactory::createUnicodeFont(base, bold ? 700 : 400, italic, vertical, &m_document);
     m_cache[key] = made;
     return made;
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "qxcommon/QXName.h"
-#include "qxpdf/QXPDF.h"
 #include "qxpdf/QXPDFFont.h"
 #include "qxpdfedit/QXPDFEditFontAttrs.h"
 #include "qxpdfedit/QXPDFEditObject.h"
@@ -21,13 +20,6 @@ public:
     ~QXPDFEditFont() override = default;
 
     PDFEditObjectType getType() const override { return Font; }
-
-    // A Type 0 font over the Adobe-Japan1 collection with the Unicode CMap (horizontal or
-    // vertical), named `name` and left for the viewer to supply; entered as an indirect object
-    // of `document` when one is given. Null when it cannot be made.
-    static QXCommonNS::QXPtr<QXPDFNS::QXPDFFont> createUnicodeFont(const icu::UnicodeString& name, int weight,
-                                                                   bool italic, bool vertical,
-                                                                   QXPDFNS::QXPDF* document);
 
     // The font of the Tf operator when there is one, else the constructor's (borrowed, may be null).
     QXPDFNS::QXPDFFont* getQXPDFFont() const;
