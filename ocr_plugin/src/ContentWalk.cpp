@@ -153,7 +153,8 @@ int cleanFormCopy(QXPDFNS::QXPDF& document, QPDFObjectHandle holder, QXPDFEditFo
     std::string name;
     form.getResourceName().toString().toUTF8String(name);
     if (!original || !qpdf || name.empty()) return 0;
-    QPDFObjectHandle copy = qpdf->makeIndirectObject(original->getHandle().copyStream());
+    QPDFObjectHandle stream = original->getHandle();
+    QPDFObjectHandle copy = qpdf->makeIndirectObject(stream.copyStream());
     privateXObjects(holder).replaceKey(name[0] == '/' ? name : "/" + name, copy);
     QXPtr<QXPDFNS::QXPDFForm> pdfForm(new QXPDFNS::QXPDFForm(QXPDFNS::QXPDFObject(document.getDocData(), copy)));
     QXPtr<QXPDFEditForm> edit(new QXPDFEditForm(pdfForm));

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "qxocr/OcrEngine.h"
+#include "qxpdf/QXPDFPage.h"
 #include "vistrel/QXOCRIRIS.h"
 #include "OcrFixtures.h"
 
@@ -87,7 +88,9 @@ TEST(PageRecognition, GeneratedPagesReadInOneParallelRun) {
 TEST(PageRecognition, QuarterTurnedPageIsReadUprightAndTurnedWhenAsked) {
     if (!haveLanguageData()) GTEST_SKIP() << "no OCR language data";
     const std::string text = "Turned page text";
-    const std::string pdf = imageOnlyPdf({scan({.text = text, .quarterTurns = 1})}, 150);
+    std::vector<QXOCRNS::OcrImage> scans;
+    scans.push_back(scan({.text = text, .quarterTurns = 1}));
+    const std::string pdf = imageOnlyPdf(scans, 150);
     OCROPT options;
     options.language = 0;
     options.rotateEnabled = true;
