@@ -168,11 +168,10 @@ void QXOCRIRISImpl::analyze(OIRProgressFunc progress, QXOIRError& error) {
     std::set<int> aimed;
     for (const auto& [from, rangeTo] : ocrInUse.pageRanges) {
         const int to = rangeTo == 0 ? pageCount : rangeTo;
-        for (long long p = from; p <= to; ++p) {
-            if (p >= 1 && aimed.size() < 1000000) aimed.insert(static_cast<int>(p));
-            if (p > pageCount) break;
+        // Pages past the end count as aimed at but are not visited.
+        for (long long p = std::max(from, 1); p <= to && aimed.size() < 1000000; ++p) aimed.insert(static_cast<int>(p));
+        for (long long p = from; p <= std::min(to, pageCount); ++p)
             if (p >= 1) visits.push_back(Visit{static_cast<int>(p), static_cast<int>(p - from)});
-        }
     }
     const int target = static_cast<int>(aimed.size());
 
