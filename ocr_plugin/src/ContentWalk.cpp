@@ -1,7 +1,5 @@
 #include "ContentWalk.h"
 
-#include <qpdf/QPDF.hh>
-
 #include "qxpdf/QXPDFObject.h"
 #include "qxpdfedit/QXPDFEditForm.h"
 #include "qxpdfedit/QXPDFEditMCContainer.h"
@@ -130,43 +128,20 @@ int count(QXPDFEditContent& content, unsigned kinds, int depth) {
     return n;
 }
 
-// The holder's /Resources and their /XObject made private to it (copies of shared ones).
-QPDFObjectHandle privateXObjects(QPDFObjectHandle holder) {
-    QPDFObjectHandle dict = holder.isStream() ? holder.getDict() : holder;
-    QPDFObjectHandle resources = dict.getKey("/Resources");
-    resources = resources.isDictionary() ? resources.shallowCopy() : QPDFObjectHandle::newDictionary();
-    dict.replaceKey("/Resources", resources);
-    QPDFObjectHandle xobjects = resources.getKey("/XObject");
-    xobjects = xobjects.isDictionary() ? xobjects.shallowCopy() : QPDFObjectHandle::newDictionary();
-    resources.replaceKey("/XObject", xobjects);
-    return xobjects;
-}
+int removeFrom(QXPDFEditContent& content, unsigned kinds, int depth);
 
-int removeFrom(QXPDFNS::QXPDF& document, QPDFObjectHandle holder, QXPDFEditContent& content, unsigned kinds,
-               int depth);
-
-// The form copied for this holder, its content cleaned; the holder's resource names the copy.
-int cleanFormCopy(QXPDFNS::QXPDF& document, QPDFObjectHandle holder, QXPDFEditForm& form, unsigned kinds,
-                  int depth) {
-    QXPDFNS::QXPDFForm* original = form.getQXPDFForm();
-    QPDF* qpdf = document.getQPDF();
-    std::string name;
-    form.getResourceName().toString().toUTF8String(name);
-    if (!original || !qpdf || name.empty()) return 0;
-    QPDFObjectHandle stream = original->getHandle();
-    QPDFObjectHandle copy = qpdf->makeIndirectObject(stream.copyStream());
-    privateXObjects(holder).replaceKey(name[0] == '/' ? name : "/" + name, copy);
-    QXPtr<QXPDFNS::QXPDFForm> pdfForm(new QXPDFNS::QXPDFForm(QXPDFNS::QXPDFObject(document.getDocData(), copy)));
-    QXPtr<QXPDFEditForm> edit(new QXPDFEditForm(pdfForm));
-    QXPtr<QXPDFEditContent> c = edit->getContent(kAllKinds);
+// The form is replaced, for this page or container only, by a copy under a new resource name
+// (written with the content that holds it); the copy loses the elements.
+int cleanFormCopy(QXPDFEditForm& form, unsigned kinds, int depth) {
+    if (!form.cloneResource()) return 0;
+    QXPtr<QXPDFEditContent> c = form.getContent(kAllKinds);
     if (!c) return 0;
-    const int n = removeFrom(document, copy, *c, kinds, depth + 1);
-    edit->setContent(c.get());
+    const int n = removeFrom(*c, kinds, depth + 1);
+    form.setContent(c.get());
     return n;
 }
 
-int removeFrom(QXPDFNS::QXPDF& document, QPDFObjectHandle holder, QXPDFEditContent& content, unsigned kinds,
-               int depth) {
+int removeFrom(QXPDFEditContent& content, unsigned kinds, int depth) {
     int removed = 0;
     for (int i = 0; i < content.getElementCount(); ++i) {
         QXPtr<QXPDFEditElement> e = content.getElement(i);
@@ -181,11 +156,11 @@ int removeFrom(QXPDFNS::QXPDF& document, QPDFObjectHandle holder, QXPDFEditConte
         }
         if (depth >= kMaxDepth) continue;
         if (e->getType() == QXPDFEditObject::MCContainer) {
-            if (QXPtr<QXPDFEditContent> c = nested(*e)) removed += removeFrom(document, holder, *c, kinds, depth + 1);
+            if (QXPtr<QXPDFEditContent> c = nested(*e)) removed += removeFrom(*c, kinds, depth + 1);
         } else if (e->getType() == QXPDFEditObject::Form) {
             QXPtr<QXPDFEditContent> c = nested(*e);
             if (c && count(*c, kinds, depth + 1) > 0)
-                removed += cleanFormCopy(document, holder, static_cast<QXPDFEditForm&>(*e), kinds, depth);
+                removed += cleanFormCopy(static_cast<QXPDFEditForm&>(*e), kinds, depth);
         }
     }
     return removed;
@@ -199,8 +174,8 @@ void collectTextRects(QXPDFEditContent& content, std::vector<QXPDFNS::QXPDFRect>
     textRects(content, rects, 0);
 }
 int countKinds(QXPDFEditContent& content, unsigned kinds) { return count(content, kinds, 0); }
-int removeKinds(QXPDFNS::QXPDF& document, QPDFObjectHandle holder, QXPDFEditContent& content, unsigned kinds) {
-    return removeFrom(document, holder, content, kinds, 0);
+int removeKinds(QXPDFEditContent& content, unsigned kinds) {
+    return removeFrom(content, kinds, 0);
 }
 
 } // namespace ContentWalk

@@ -4,8 +4,6 @@
 
 #include <vector>
 
-#include <qpdf/QPDFObjectHandle.hh>
-
 #include "qxpdf/QXPDF.h"
 #include "qxpdf/QXPDFPage.h"
 #include "qxpdf/QXPDFTypes.h"
@@ -28,11 +26,10 @@ void collectTextRects(QXPDFEditNS::QXPDFEditContent& content, std::vector<QXPDFN
 enum Kinds : unsigned { RemoveImages = 1, RemoveLines = 2, RemoveText = 4 };
 
 // Deletes the elements of the kinds (images and shadings; paths; text) from the content and
-// from the containers and forms it holds. A form that loses elements is first copied for this
-// page (the /Resources of `holder`, the page or form dictionary, are made its own and name the
-// copy), so pages sharing the form keep theirs. Returns how many elements went.
-int removeKinds(QXPDFNS::QXPDF& document, QPDFObjectHandle holder, QXPDFEditNS::QXPDFEditContent& content,
-                unsigned kinds);
+// from the containers and forms it holds. A form that loses elements is first copied under a
+// new resource name of the page (or enclosing form), so pages sharing the form keep theirs; the
+// copy takes effect when the content is set back. Returns how many elements went.
+int removeKinds(QXPDFEditNS::QXPDFEditContent& content, unsigned kinds);
 // How many elements of the kinds the content holds, containers and forms included.
 int countKinds(QXPDFEditNS::QXPDFEditContent& content, unsigned kinds);
 

@@ -89,7 +89,7 @@ void removePageContents(QXPDFNS::QXPDF& document, QXPDFNS::QXPDFPage& page, QXPD
     if (out.textLayer && !out.keepOldText) kinds |= ContentWalk::RemoveText;
     if (out.replaceLines) kinds |= ContentWalk::RemoveLines;
     QPDFObjectHandle pageObject = page.getHandle();
-    if (kinds) ContentWalk::removeKinds(document, pageObject, content, kinds);
+    if (kinds) ContentWalk::removeKinds(content, kinds);
     QPDF* qpdf = document.getQPDF();
     if (!out.keepAnnotations && qpdf && qpdf->allowModifyAnnotation()) pageObject.removeKey("/Annots");
     if (out.pageImage && out.removeOldImages && out.textLayer && !out.keepOldText) {

@@ -288,7 +288,7 @@ TEST(ContentRemoval, SharedFormIsCopiedForThePageThatLosesText) {
         QXPtr<QXPDFEditNS::QXPDFEditPage> edit(new QXPDFEditNS::QXPDFEditPage(doc, doc->getPage(1)));
         auto content = edit->getContent(0xFFFFFFFFu);
         ASSERT_TRUE(content);
-        EXPECT_EQ(ContentWalk::removeKinds(*doc, doc->getPage(1)->getHandle(), *content, ContentWalk::RemoveText), 1);
+        EXPECT_EQ(ContentWalk::removeKinds(*content, ContentWalk::RemoveText), 1);
         edit->setContent(content.get());
     }
     EXPECT_EQ(countIn(1, ContentWalk::RemoveText), 0);

@@ -18,9 +18,10 @@ namespace {
 const char* modelsFor(int language) { return language == OcrJapanese ? "jpn+eng" : "eng"; }
 
 // An API that says nothing on the console.
-std::unique_ptr<tesseract::TessBaseAPI> openApi(const std::string& dataPath, const char* models) {
+std::unique_ptr<tesseract::TessBaseAPI> openApi(const std::string& dataPath, const char* models,
+                                                tesseract::OcrEngineMode mode = tesseract::OEM_LSTM_ONLY) {
     auto api = std::make_unique<tesseract::TessBaseAPI>();
-    if (api->Init(dataPath.empty() ? nullptr : dataPath.c_str(), models, tesseract::OEM_LSTM_ONLY) != 0)
+    if (api->Init(dataPath.empty() ? nullptr : dataPath.c_str(), models, mode) != 0)
         OCR_FAIL(OcrEngineError::NoData, std::string("cannot load the OCR models ") + models);
     api->SetVariable("debug_file", "/dev/null");
     return api;
@@ -75,7 +76,8 @@ struct OcrEngine::Impl {
         return *vertical;
     }
     tesseract::TessBaseAPI& osdApi() {
-        if (!osd) osd = openApi(dataPath, "osd");
+        // The orientation model has no LSTM part.
+        if (!osd) osd = openApi(dataPath, "osd", tesseract::OEM_TESSERACT_ONLY);
         return *osd;
     }
 
