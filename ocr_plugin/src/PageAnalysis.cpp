@@ -53,16 +53,19 @@ OcrSettings settingsFor(const OCROPT& o, const PDFOUTOPT& out, const TemplatePag
     s.autoDeskew = o.autoDeskew;
     s.deskewAngle = o.deskewAngle;
     s.removeRuledLines = o.removeRuledLines;
-    // The page is read upright whatever happens to the PDF page: a fixed turn, or the one found.
-    if (o.rotateEnabled && !o.autoOrientation) {
+    // Turning is asked for with rotateEnabled: the orientation found, or a fixed clockwise turn
+    // of image and page (the engine's rotation names the clockwise turn the image shows).
+    if (!o.rotateEnabled) {
+        s.rotation = 0;
+    } else if (o.autoOrientation) {
+        s.rotation = -1;
+    } else {
         switch (o.rotateType) {
-        case ROTATE_90: s.rotation = 90; break;
+        case ROTATE_90: s.rotation = 270; break;
         case ROTATE_180: s.rotation = 180; break;
-        case ROTATE_270: s.rotation = 270; break;
+        case ROTATE_270: s.rotation = 90; break;
         default: s.rotation = 0; break;
         }
-    } else {
-        s.rotation = o.autoOrientation ? -1 : 0;
     }
     s.autoOrientation = o.autoOrientation;
     s.findLayout = out.pictures || out.tables || out.replaceLines;

@@ -12,6 +12,9 @@
 #include "qxrender/PDFDocument.h"
 #include "testsupport/PdfBuilder.h"
 
+// Fontconfig keeps part of the configuration it parses to the end of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace ocrtest {
 
 using QXCommonNS::QXPtr;

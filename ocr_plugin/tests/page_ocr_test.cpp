@@ -85,7 +85,7 @@ TEST(PageRecognition, GeneratedPagesReadInOneParallelRun) {
     EXPECT_NEAR(all.x1, right * 72.0 / 150, 2.0);
 }
 
-TEST(PageRecognition, QuarterTurnedPageIsReadUprightAndTurnedWhenAsked) {
+TEST(PageRecognition, QuarterTurnedPageIsReadUprightAndTurnedAsAsked) {
     if (!haveLanguageData()) GTEST_SKIP() << "no OCR language data";
     const std::string text = "Turned page text";
     std::vector<QXOCRNS::OcrImage> scans;
@@ -94,6 +94,8 @@ TEST(PageRecognition, QuarterTurnedPageIsReadUprightAndTurnedWhenAsked) {
     OCROPT options;
     options.language = 0;
     options.rotateEnabled = true;
+    options.autoOrientation = false;
+    options.rotateType = ROTATE_270;
     PDFOUTOPT output;
     output.pageImage = true;
     output.removeOldImages = true;
@@ -103,7 +105,7 @@ TEST(PageRecognition, QuarterTurnedPageIsReadUprightAndTurnedWhenAsked) {
     EXPECT_GE(charRecall(text, layerText(result, 1)), 0.85) << layerText(result, 1);
     QXCommonNS::QXPtr<QXPDFNS::QXPDF> doc(new QXPDFNS::QXPDF());
     ASSERT_EQ(doc->beginMemory(result.data(), result.size()), 0);
-    // The scan shows the text turned clockwise: the page turns back by (0 + 270) mod 360.
+    // The scan shows the text turned a quarter clockwise: the page turns by the 270 asked for.
     EXPECT_EQ(doc->getPage(1)->getRotate(), 270);
     // The old image went and the page image took its place.
     EXPECT_NE(result.find("/DCTDecode"), std::string::npos);

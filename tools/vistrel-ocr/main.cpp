@@ -1,6 +1,8 @@
 // vistrel-ocr: makes the image-only pages of a PDF searchable with the OCR plug-in.
 //
-//   vistrel-ocr IN.pdf OUT.pdf [--pages A-B] [--password P]
+//   vistrel-ocr IN.pdf OUT.pdf [--pages A-B] [--password P] [--language ja|en]
+//
+// --language en reads with the English model alone; ja (the default) reads Japanese with English.
 //
 // Exit status: 0 done, 1 the job failed, 2 bad arguments, 3 the OCR engine cannot start,
 // 4 saved but a page could not be recognised, 130 interrupted (Ctrl+C stops before the next
@@ -18,6 +20,10 @@
 #include "vistrel/QXOCRIRIS.h"
 
 using namespace QXOCRIRISNS;
+
+// Fontconfig keeps part of the configuration it parses to the end of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
 namespace {
 
@@ -42,7 +48,7 @@ std::string text(const QXOIRError& e) {
 
 int usage(const std::string& problem) {
     if (!problem.empty()) std::cerr << "vistrel-ocr: " << problem << '\n';
-    std::cerr << "usage: vistrel-ocr IN.pdf OUT.pdf [--pages A-B] [--password P]\n";
+    std::cerr << "usage: vistrel-ocr IN.pdf OUT.pdf [--pages A-B] [--password P] [--language ja|en]\n";
     return BadArguments;
 }
 
@@ -69,15 +75,19 @@ bool parsePages(const std::string& s, int& from, int& to) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::cout << "usage: vistrel-ocr IN.pdf OUT.pdf [--pages A-B] [--password P]\n";
+        std::cout << "usage: vistrel-ocr IN.pdf OUT.pdf [--pages A-B] [--password P] [--language ja|en]\n";
         return Ok;
     }
     std::vector<std::string> files;
     std::string password;
     int from = 1, to = 0;
+    int32_t language = OCROPT{}.language;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--pages") {
             if (++i >= args.size() || !parsePages(args[i], from, to)) return usage("--pages takes A-B (1 <= A <= B)");
+        } else if (args[i] == "--language") {
+            if (++i >= args.size() || (args[i] != "ja" && args[i] != "en")) return usage("--language takes ja or en");
+            language = args[i] == "en" ? 0 : 47;
         } else if (args[i] == "--password") {
             if (++i >= args.size()) return usage("--password takes a value");
             password = args[i];
@@ -113,7 +123,10 @@ int main(int argc, char** argv) {
         }
         OCROPT options;
         options.pageRanges = {{from, to}};
+        options.language = language;
         options.imagePath = in;
+        // Pages scanned sideways or upside down are turned upright.
+        options.rotateEnabled = true;
         ocr.OIR_SetOCROption(options, error);
         PDFOUTOPT output;
         // The page keeps what it draws: only an invisible text layer is added.

@@ -132,9 +132,8 @@ int OcrEngine::detectOrientation(const OcrImage& image) {
     api.Clear();
     // Below this Tesseract's own tools call the orientation a guess.
     if (!found || confidence < 1.5f) return 0;
-    // Tesseract names the turn that puts the page upright, counter-clockwise; answer the
-    // clockwise turn the image shows.
-    return ((360 - degrees) % 360 + 360) % 360;
+    // Tesseract answers the clockwise turn the image shows.
+    return (degrees % 360 + 360) % 360 / 90 * 90;
 }
 
 OcrPage OcrEngine::recognise(const OcrImage& image, const OcrSettings& settings, OcrImage* frame) {
