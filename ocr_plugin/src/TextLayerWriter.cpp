@@ -58,13 +58,27 @@ std::vector<const OcrZone*> zonesInReadingOrder(const OcrPage& page) {
         (z.direction == OcrVertical ? vertical : horizontal) += 1;
     }
     // Horizontal pages keep the engine's order, which already reads column after column.
-    if (horizontal < vertical) {
-        std::stable_sort(zones.begin(), zones.end(), [](const OcrZone* a, const OcrZone* b) {
+    if (horizontal >= vertical) return zones;
+    // Vertical writing set in tiers (zones overlapping down the page form one) reads tier after
+    // tier from the top, each from right to left.
+    std::stable_sort(zones.begin(), zones.end(),
+                     [](const OcrZone* a, const OcrZone* b) { return a->rect.top < b->rect.top; });
+    std::vector<const OcrZone*> ordered;
+    ordered.reserve(zones.size());
+    for (size_t first = 0; first < zones.size();) {
+        size_t last = first + 1;
+        int bottom = zones[first]->rect.bottom;
+        while (last < zones.size() && zones[last]->rect.top < bottom) bottom = std::max(bottom, zones[last++]->rect.bottom);
+        std::vector<const OcrZone*> tier(zones.begin() + static_cast<std::ptrdiff_t>(first),
+                                         zones.begin() + static_cast<std::ptrdiff_t>(last));
+        std::stable_sort(tier.begin(), tier.end(), [](const OcrZone* a, const OcrZone* b) {
             if (a->rect.right != b->rect.right) return a->rect.right > b->rect.right;
             return a->rect.top < b->rect.top;
         });
+        ordered.insert(ordered.end(), tier.begin(), tier.end());
+        first = last;
     }
-    return zones;
+    return ordered;
 }
 
 TextLayerWriter::TextLayerWriter(QXPDFNS::QXPDF& document, const OCROPT& ocr, const PDFOUTOPT& output,

@@ -296,18 +296,33 @@ TEST(ContentRemoval, SharedFormIsCopiedForThePageThatLosesText) {
     EXPECT_EQ(countIn(2, ContentWalk::RemoveText), 1); // the other page keeps its form
 }
 
-TEST(ReadingOrder, VerticalZonesRightToLeftAndTiesStable) {
-    QXOCRNS::OcrPage page;
-    for (int i = 0; i < 200; ++i) {
-        QXOCRNS::OcrZone z;
-        z.direction = QXOCRNS::OcrVertical;
-        z.rect = QXOCRNS::OcrRect{0, (i % 3) * 100, 500, (i % 3) * 100 + 50};
-        page.zones.push_back(z);
-    }
-    const auto order = zonesInReadingOrder(page);
-    ASSERT_EQ(order.size(), 200u);
-    for (size_t i = 1; i < order.size(); ++i) {
-        ASSERT_GE(order[i - 1]->rect.right, order[i]->rect.right);
-        if (order[i - 1]->rect.right == order[i]->rect.right) EXPECT_LT(order[i - 1], order[i]);
+TEST(ReadingOrder, VerticalZonesTierByTierRightToLeftAndTiesStable) {
+    struct Zone {
+        int top, left, bottom, right;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Zone> zones;
+        std::vector<int> order; // indexes into zones
+    };
+    const std::vector<Case> cases = {
+        {"one tier", {{0, 0, 500, 100}, {0, 200, 400, 300}, {50, 100, 450, 200}}, {1, 2, 0}},
+        // Two tiers: the upper one is read whole before the lower, whose right edge lies further right.
+        {"two tiers", {{0, 100, 400, 200}, {500, 0, 900, 400}, {0, 300, 400, 380}, {520, 400, 880, 420}}, {2, 0, 3, 1}},
+        // A zone reaching into the next tier joins it.
+        {"overlap joins", {{0, 0, 450, 100}, {400, 200, 900, 300}, {600, 100, 900, 150}}, {1, 2, 0}},
+        {"ties", {{0, 0, 50, 500}, {0, 0, 50, 500}, {0, 0, 50, 500}, {0, 0, 50, 500}}, {0, 1, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        QXOCRNS::OcrPage page;
+        for (const auto& r : c.zones) {
+            QXOCRNS::OcrZone z;
+            z.direction = QXOCRNS::OcrVertical;
+            z.rect = QXOCRNS::OcrRect{r.top, r.left, r.bottom, r.right};
+            page.zones.push_back(z);
+        }
+        std::vector<int> got;
+        for (const auto* z : zonesInReadingOrder(page)) got.push_back(static_cast<int>(z - page.zones.data()));
+        EXPECT_EQ(got, c.order) << c.name;
     }
 }
