@@ -1,0 +1,26 @@
+// Asks for the new output number of one area, between 1 and the last number in use.
+#pragma once
+
+#include "frame/CBaseDialog.h"
+
+class QLineEdit;
+
+class CDlgIndexSelect : public CBaseDialog {
+    Q_OBJECT
+public:
+    CDlgIndexSelect(QWidget* parent, int lastNumber, int currentNumber, int newNumber);
+
+    // The new number, after OK.
+    int GetIndex() const { return m_nNew; }
+
+public slots:
+    void accept() override;
+
+private:
+    int m_nLast;
+    int m_nCurrent;
+    int m_nNew;
+    QLineEdit* m_last;
+    QLineEdit* m_current;
+    QLineEdit* m_new;
+};

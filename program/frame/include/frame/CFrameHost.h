@@ -1,0 +1,33 @@
+// What the windows' dialogs need of the application: its message boxes, its help, its main
+// window and its version text. The application implements it and registers itself with
+// SetFrameHost; without one a plain host (Qt message boxes, no help) serves.
+#pragma once
+
+#include <QString>
+
+#include "corvane/AppMessageBox.h"
+
+class QWidget;
+
+class CFrameHost {
+public:
+    virtual ~CFrameHost() = default;
+
+    // A message box with the product name as caption over owner (null: the main window);
+    // style and answer as Corvane::MessageBoxStyle and Corvane::MessageBoxAnswer.
+    virtual int MessageBoxText(QWidget* owner, const QString& text, int style = Corvane::MB_OK);
+    // The address of the help page of a dialog (its template id; 0 for the cover); empty
+    // when the program has no manual.
+    virtual QString GetHelpPath(int topic);
+    // Opens the help page of a topic with the desktop's browser.
+    virtual void OpenHelp(QWidget* owner, int topic);
+    // The main window, parent of modeless dialogs and owner of message boxes; may be null.
+    virtual QWidget* GetMainWindow() { return nullptr; }
+    virtual QString GetVersionText();
+};
+
+void SetFrameHost(CFrameHost* host);
+CFrameHost& GetFrameHost();
+
+// The plain message box: buttons, icon and default button from a Corvane style.
+int ShowMessageBox(QWidget* owner, const QString& caption, const QString& text, int style);

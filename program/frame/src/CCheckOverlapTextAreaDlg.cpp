@@ -1,0 +1,47 @@
+#include "frame/CCheckOverlapTextAreaDlg.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "frame/DialogControls.h"
+
+QString OverlapDetailText(int pageNumber, int firstId, int secondId) {
+    return QStringLiteral("(ページ %1 の枠 %2 と %3 に重なりがあります。)").arg(pageNumber).arg(firstId).arg(secondId);
+}
+
+CCheckOverlapTextAreaDlg::CCheckOverlapTextAreaDlg(Tallowin::CGleanerOption& options, const QString& detail,
+                                                   QWidget* parent)
+    : QDialog(parent), m_options(options) {
+    setWindowTitle(QStringLiteral("抽出の実行"));
+    m_nDontAsk = m_options.overlap_textarea == 0 ? 1 : 0;
+    m_strMessage =
+        QStringLiteral("本文または見出しで重なる枠があります。枠を重ねて指定すると文字が重複して出力されます。") + detail;
+    auto* message = NameControl(new QLabel(m_strMessage, this), 1033);
+    message->setWordWrap(true);
+    message->setMinimumWidth(380);
+    m_dontAsk = NameControl(new QCheckBox(QStringLiteral("次回からこの問い合わせを表示しない"), this), 1018);
+    m_dontAsk->setChecked(m_nDontAsk != 0);
+    connect(m_dontAsk, &QCheckBox::toggled, this, [this](bool on) { m_nDontAsk = on ? 1 : 0; });
+    auto* yes = NameControl(new QPushButton(QStringLiteral("はい"), this), 1);
+    auto* no = NameControl(new QPushButton(QStringLiteral("いいえ"), this), 2);
+    yes->setDefault(true);
+    no->setAutoDefault(false);
+    connect(yes, &QPushButton::clicked, this, &QDialog::accept);
+    connect(no, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(yes);
+    buttons->addWidget(no);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(message, 1);
+    layout->addWidget(m_dontAsk);
+    layout->addLayout(buttons);
+}
+
+void CCheckOverlapTextAreaDlg::done(int result) {
+    m_options.overlap_textarea = m_nDontAsk == 0 ? 1 : 0;
+    QDialog::done(result);
+}

@@ -1,0 +1,84 @@
+#include "frame/CFrameHost.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+#include "corvres/AppTexts.h"
+#include "corvres/StringTable.h"
+
+namespace {
+
+CFrameHost* g_host = nullptr;
+
+} // namespace
+
+int CFrameHost::MessageBoxText(QWidget* owner, const QString& text, int style) {
+    return ShowMessageBox(owner ? owner : GetMainWindow(), CorvaneRes::LoadResString(CorvaneRes::IDS_PRODUCT_NAME),
+                          text, style);
+}
+
+QString CFrameHost::GetHelpPath(int) { return QString(); }
+
+void CFrameHost::OpenHelp(QWidget*, int topic) {
+    const QString path = GetHelpPath(topic);
+    if (path.isEmpty()) return;
+    // A local manual page; an address with a scheme is opened as it is.
+    const QUrl url = QFileInfo(path).isAbsolute() ? QUrl::fromLocalFile(path) : QUrl(path);
+    QDesktopServices::openUrl(url);
+}
+
+QString CFrameHost::GetVersionText() { return CorvaneText::VersionText(); }
+
+void SetFrameHost(CFrameHost* host) { g_host = host; }
+
+CFrameHost& GetFrameHost() {
+    static CFrameHost plain;
+    return g_host ? *g_host : plain;
+}
+
+int ShowMessageBox(QWidget* owner, const QString& caption, const QString& text, int style) {
+    using namespace Corvane;
+    QMessageBox box(owner);
+    box.setWindowTitle(caption);
+    box.setText(text);
+    switch (style & 0xF0) {
+    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    struct Choice {
+        QMessageBox::StandardButton button;
+        const char* text;
+        int answer;
+    };
+    QList<Choice> choices;
+    switch (style & MB_TYPEMASK) {
+    case MB_OKCANCEL: choices = {{QMessageBox::Ok, "OK", IDOK}, {QMessageBox::Cancel, "キャンセル", IDCANCEL}}; break;
+    case MB_YESNOCANCEL:
+        choices = {{QMessageBox::Yes, "はい(&Y)", IDYES},
+                   {QMessageBox::No, "いいえ(&N)", IDNO},
+                   {QMessageBox::Cancel, "キャンセル", IDCANCEL}};
+        break;
+    case MB_YESNO: choices = {{QMessageBox::Yes, "はい(&Y)", IDYES}, {QMessageBox::No, "いいえ(&N)", IDNO}}; break;
+    default: choices = {{QMessageBox::Ok, "OK", IDOK}}; break;
+    }
+    QList<QPushButton*> buttons;
+    for (const Choice& c : choices) {
+        QPushButton* b = box.addButton(c.button);
+        b->setText(QString::fromUtf8(c.text));
+        buttons.append(b);
+    }
+    const int defaultIndex = (style & MB_DEFBUTTON2) && buttons.size() > 1 ? 1 : 0;
+    box.setDefaultButton(buttons.at(defaultIndex));
+    // Escape answers the last button, as a close box would (Cancel or No).
+    box.setEscapeButton(buttons.last());
+    box.exec();
+    const int i = int(buttons.indexOf(static_cast<QPushButton*>(box.clickedButton())));
+    return i >= 0 ? choices.at(i).answer : choices.last().answer;
+}

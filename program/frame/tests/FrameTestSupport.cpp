@@ -1,0 +1,31 @@
+#include "FrameTestSupport.h"
+
+#include <QApplication>
+
+namespace frame_test {
+
+void ensureApp() {
+    if (QApplication::instance()) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "corvane_frame_tests";
+    static char* argv[] = {name, nullptr};
+    // Kept for the whole run: tests come and go, the application stays.
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
+}
+
+RecordingHost::RecordingHost() {
+    ensureApp();
+    SetFrameHost(this);
+}
+
+RecordingHost::~RecordingHost() { SetFrameHost(nullptr); }
+
+int RecordingHost::MessageBoxText(QWidget*, const QString& text, int style) {
+    messages.append(text);
+    styles.append(style);
+    return answers.isEmpty() ? Corvane::IDOK : answers.takeFirst();
+}
+
+} // namespace frame_test
