@@ -36,20 +36,9 @@ CDlgIndexSelect::CDlgIndexSelect(QWidget* parent, int lastNumber, int currentNum
     form->addRow(QStringLiteral("現在の抽出順序:"), m_current);
     form->addRow(QStringLiteral("変更後の抽出順序:"), m_new);
 
-    auto* ok = NameControl(new QPushButton(QStringLiteral("OK"), this), 1);
-    ok->setDefault(true);
-    auto* cancel = NameControl(new QPushButton(QStringLiteral("キャンセル"), this), 2);
-    cancel->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, &CDlgIndexSelect::accept);
-    connect(cancel, &QPushButton::clicked, this, &CDlgIndexSelect::reject);
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(MakeHelpButton(this, 1045));
-    buttons->addStretch();
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(frame, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(MakeDialogButtons(this, Qt::Vertical, 1045));
     m_new->setFocus();
     m_new->selectAll();
 }

@@ -31,18 +31,9 @@ CDlgInput::CDlgInput(QWidget* parent, const QString& title, const QString& messa
     grid->addWidget(fieldLabel, 1, 0);
     grid->addWidget(m_edit, 1, 1);
 
-    auto* ok = NameControl(new QPushButton(QStringLiteral("OK"), this), 1);
-    ok->setDefault(true);
-    auto* cancel = NameControl(new QPushButton(QStringLiteral("キャンセル"), this), 2);
-    connect(ok, &QPushButton::clicked, this, &CDlgInput::accept);
-    connect(cancel, &QPushButton::clicked, this, &CDlgInput::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame);
-    layout->addLayout(buttons);
+    layout->addLayout(MakeDialogButtons(this, Qt::Horizontal));
     resize(sizeHint().expandedTo(QSize(420, 0)));
     m_edit->setFocus();
 }

@@ -41,19 +41,9 @@ CExpPagenoDlg::CExpPagenoDlg(Tallowin::CGleanerOption& options, int pageCount, Q
     grid->addWidget(new QLabel(QStringLiteral("～"), this), 2, 2);
     grid->addWidget(m_last, 2, 3);
 
-    auto* ok = NameControl(new QPushButton(QStringLiteral("OK"), this), 1);
-    ok->setDefault(true);
-    auto* cancel = NameControl(new QPushButton(QStringLiteral("キャンセル"), this), 2);
-    cancel->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, &CExpPagenoDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CExpPagenoDlg::reject);
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addStretch();
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(grid, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(MakeDialogButtons(this, Qt::Vertical));
 
     const int mode = m_options.exp_pageno_mode;
     SetMode(mode == 1 || mode == 2 ? mode : 0);

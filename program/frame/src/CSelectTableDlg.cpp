@@ -1,6 +1,7 @@
 #include "frame/CSelectTableDlg.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <QButtonGroup>
@@ -42,11 +43,28 @@ void SetTableDividers(QList<float>& dividers, int count, float extent, float gap
 
 namespace {
 
-CEditSpin* countSpin(QWidget* parent, int editId) {
-    auto* spin = NameControl(new CEditSpin(parent), editId);
+// One count group: the count field, the even box and the pair of edge radios, whose click
+// sets *edge at once. ids: field, even box, first radio, second radio.
+QGroupBox* makeGroup(QDialog* dialog, const QString& caption, std::array<int, 4> ids, std::array<QString, 2> edges,
+                     int* edge) {
+    auto* box = new QGroupBox(caption, dialog);
+    auto* spin = NameControl(new CEditSpin(box), ids[0]);
     spin->SetRange(1, 100);
     spin->setMinimumWidth(70);
-    return spin;
+    auto* even = NameControl(new QCheckBox(QStringLiteral("分割線を均等に並べる"), box), ids[1]);
+    auto* first = NameControl(new QRadioButton(edges[0], box), ids[2]);
+    auto* second = NameControl(new QRadioButton(edges[1], box), ids[3]);
+    auto* group = new QButtonGroup(box);
+    group->addButton(first, 0);
+    group->addButton(second, 1);
+    QObject::connect(group, &QButtonGroup::idClicked, dialog, [edge](int id) { *edge = id; });
+    auto* grid = new QGridLayout(box);
+    grid->addWidget(spin, 0, 0);
+    grid->addWidget(even, 0, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("表枠の:"), box), 1, 0);
+    grid->addWidget(first, 1, 1);
+    grid->addWidget(second, 1, 2);
+    return box;
 }
 
 } // namespace
@@ -54,55 +72,25 @@ CEditSpin* countSpin(QWidget* parent, int editId) {
 CSelectTableDlg::CSelectTableDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("表の設定"));
 
-    auto* rowsBox = new QGroupBox(QStringLiteral("行数(&R)"), this);
-    m_rows = countSpin(rowsBox, 1107);
-    m_rowsEven = NameControl(new QCheckBox(QStringLiteral("分割線を均等に並べる"), rowsBox), 1131);
-    m_top = NameControl(new QRadioButton(QStringLiteral("上端で増減"), rowsBox), 1133);
-    m_bottom = NameControl(new QRadioButton(QStringLiteral("下端で増減"), rowsBox), 1134);
-    auto* rowGroup = new QButtonGroup(this);
-    rowGroup->addButton(m_top, 0);
-    rowGroup->addButton(m_bottom, 1);
-    connect(rowGroup, &QButtonGroup::idClicked, this, [this](int id) { m_nRowEdge = id; });
-    auto* rowsGrid = new QGridLayout(rowsBox);
-    rowsGrid->addWidget(m_rows, 0, 0);
-    rowsGrid->addWidget(m_rowsEven, 0, 1, 1, 2);
-    rowsGrid->addWidget(new QLabel(QStringLiteral("表枠の:"), rowsBox), 1, 0);
-    rowsGrid->addWidget(m_top, 1, 1);
-    rowsGrid->addWidget(m_bottom, 1, 2);
+    QGroupBox* rowsBox = makeGroup(this, QStringLiteral("行数(&R)"), {1107, 1131, 1133, 1134},
+                                   {QStringLiteral("上端で増減"), QStringLiteral("下端で増減")}, &m_nRowEdge);
+    m_rows = FindControl<CEditSpin>(rowsBox, 1107);
+    m_rowsEven = FindControl<QCheckBox>(rowsBox, 1131);
+    m_top = FindControl<QRadioButton>(rowsBox, 1133);
+    m_bottom = FindControl<QRadioButton>(rowsBox, 1134);
+    QGroupBox* columnsBox = makeGroup(this, QStringLiteral("列数(&C)"), {1109, 1132, 1135, 1136},
+                                      {QStringLiteral("左端で増減"), QStringLiteral("右端で増減")}, &m_nColumnEdge);
+    m_columns = FindControl<CEditSpin>(columnsBox, 1109);
+    m_columnsEven = FindControl<QCheckBox>(columnsBox, 1132);
+    m_left = FindControl<QRadioButton>(columnsBox, 1135);
+    m_right = FindControl<QRadioButton>(columnsBox, 1136);
 
-    auto* columnsBox = new QGroupBox(QStringLiteral("列数(&C)"), this);
-    m_columns = countSpin(columnsBox, 1109);
-    m_columnsEven = NameControl(new QCheckBox(QStringLiteral("分割線を均等に並べる"), columnsBox), 1132);
-    m_left = NameControl(new QRadioButton(QStringLiteral("左端で増減"), columnsBox), 1135);
-    m_right = NameControl(new QRadioButton(QStringLiteral("右端で増減"), columnsBox), 1136);
-    auto* columnGroup = new QButtonGroup(this);
-    columnGroup->addButton(m_left, 0);
-    columnGroup->addButton(m_right, 1);
-    connect(columnGroup, &QButtonGroup::idClicked, this, [this](int id) { m_nColumnEdge = id; });
-    auto* columnsGrid = new QGridLayout(columnsBox);
-    columnsGrid->addWidget(m_columns, 0, 0);
-    columnsGrid->addWidget(m_columnsEven, 0, 1, 1, 2);
-    columnsGrid->addWidget(new QLabel(QStringLiteral("表枠の:"), columnsBox), 1, 0);
-    columnsGrid->addWidget(m_left, 1, 1);
-    columnsGrid->addWidget(m_right, 1, 2);
-
-    auto* ok = NameControl(new QPushButton(QStringLiteral("OK"), this), 1);
-    ok->setDefault(true);
-    auto* cancel = NameControl(new QPushButton(QStringLiteral("キャンセル"), this), 2);
-    cancel->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, &CSelectTableDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CSelectTableDlg::reject);
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(MakeHelpButton(this, 462));
-    buttons->addStretch();
     auto* boxes = new QVBoxLayout;
     boxes->addWidget(rowsBox);
     boxes->addWidget(columnsBox);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(boxes, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(MakeDialogButtons(this, Qt::Vertical, 462));
 
     SetArea(m_area);
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include <QBoxLayout>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -73,4 +75,20 @@ QPushButton* MakeHelpButton(QWidget* dialog, int topic) {
     button->setAutoDefault(false);
     QObject::connect(button, &QPushButton::clicked, dialog, [dialog, topic] { GetFrameHost().OpenHelp(dialog, topic); });
     return button;
+}
+
+QBoxLayout* MakeDialogButtons(QDialog* dialog, Qt::Orientation orientation, int helpTopic) {
+    auto* ok = NameControl(new QPushButton(QStringLiteral("OK"), dialog), 1);
+    ok->setDefault(true);
+    auto* cancel = NameControl(new QPushButton(QStringLiteral("キャンセル"), dialog), 2);
+    cancel->setAutoDefault(false);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto* box = new QBoxLayout(orientation == Qt::Vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    if (orientation == Qt::Horizontal) box->addStretch();
+    box->addWidget(ok);
+    box->addWidget(cancel);
+    if (helpTopic != 0) box->addWidget(MakeHelpButton(dialog, helpTopic));
+    if (orientation == Qt::Vertical) box->addStretch();
+    return box;
 }

@@ -5,6 +5,7 @@
 #include <QAbstractSpinBox>
 #include <QString>
 
+class QBoxLayout;
 class QDialog;
 class QPushButton;
 class QWidget;
@@ -57,3 +58,8 @@ W* FindControl(const QWidget* dialog, int id) {
 
 // The help button (id 9, "ヘルプ(&H)") that opens the dialog's help topic.
 QPushButton* MakeHelpButton(QWidget* dialog, int topic);
+
+// The OK (id 1, default) and キャンセル (id 2) buttons of a dialog, wired to accept and reject,
+// with the help button of topic under them when topic is not 0; in a column at the dialog's
+// right, or in a row at its bottom.
+QBoxLayout* MakeDialogButtons(QDialog* dialog, Qt::Orientation orientation, int helpTopic = 0);
