@@ -29,3 +29,6 @@ int RecordingHost::MessageBoxText(QWidget*, const QString& text, int style) {
 }
 
 } // namespace frame_test
+
+// fontconfig keeps its configuration for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
