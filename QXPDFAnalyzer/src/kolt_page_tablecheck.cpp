@@ -173,12 +173,15 @@ bool CKOLT_Page::MarkTableRuleSegments()
             f(static_cast<int>(i), g.path.path[i]);
     };
     if (!(Options() & KOLT_OPT_TEXT_BORDERS) && tables.empty()) {
-        for (auto& [gid, g] : graphics)
-            forEachSegment(*g, [&](int i, CQXPW_Operator&) { ReleaseSegment(gid, i); });
+        for (auto& entry : graphics) {
+            const auto gid = entry.first;  // clang 14 cannot capture a structured binding
+            forEachSegment(*entry.second, [&](int i, CQXPW_Operator&) { ReleaseSegment(gid, i); });
+        }
         return true;
     }
-    for (auto& [gid, gp] : graphics) {
-        CKOLT_Graphic& g = *gp;
+    for (auto& entry : graphics) {
+        const auto gid = entry.first;
+        CKOLT_Graphic& g = *entry.second;
         const KOLT_Box b = Ordered(g);
         const bool inTable = std::any_of(tables.begin(), tables.end(), [&](const auto& t) {
             return IsLive(*t.second) && t.second->ContainsBox(b);
