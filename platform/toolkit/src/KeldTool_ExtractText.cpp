@@ -26,15 +26,23 @@ QXCommonNS::QXRectT<double> QXQuad::bounds() const {
     return b;
 }
 
+namespace {
+
+bool spellsOutLigatures(const KeldTool_ExtractText::Options& o) { return o.textType == 2; }
+
+} // namespace
+
 struct KeldTool_TextCache::Data {
     bool filled = false;
     int removeClasses = 0;
     std::set<char16_t> remove, toSpace;
+    bool expandLigatures = false;
     CollectOptions collect;
     std::vector<Glyph> glyphs;
 
     bool matches(const KeldTool_ExtractText::Options& o) const {
         return filled && removeClasses == o.removeClasses && remove == o.remove && toSpace == o.toSpace &&
+               expandLigatures == spellsOutLigatures(o) &&
                collect.ignoreTransparent == o.ignoreTransparent && collect.extractClipText == o.extractClipText &&
                collect.ignoreClipping == o.ignoreClipping;
     }
@@ -76,7 +84,8 @@ bool KeldTool_ExtractText::extract(std::u16string& text) {
         int rotation = ((m_page.getRotate() % 360) + 360) % 360;
         if (rotation % 90 != 0) rotation = 0; // as viewers show such pages
         const PageView view(crop.x0, crop.y0, crop.x1, crop.y1, rotation);
-        const CharacterFilter filter(m_options.removeClasses, m_options.remove, m_options.toSpace);
+        const CharacterFilter filter(m_options.removeClasses, m_options.remove, m_options.toSpace,
+                                     spellsOutLigatures(m_options));
 
         const CollectOptions collect{m_options.ignoreTransparent, m_options.extractClipText, m_options.ignoreClipping};
         std::vector<Glyph> collected;
@@ -91,6 +100,7 @@ bool KeldTool_ExtractText::extract(std::u16string& text) {
                 d.removeClasses = m_options.removeClasses;
                 d.remove = m_options.remove;
                 d.toSpace = m_options.toSpace;
+                d.expandLigatures = spellsOutLigatures(m_options);
                 d.collect = collect;
                 d.glyphs = std::move(collected);
                 all = &d.glyphs;

@@ -104,16 +104,107 @@ TEST(KeldTool_ExtractText, LinesComeInReadingOrder) {
 }
 
 TEST(KeldTool_ExtractText, SpacesStandBetweenWordsApart) {
-    // "AB" then "CD" 20 pt further: a space with its own quad; explicit spaces are not doubled.
+    // "AB" then "CD" 20 pt further: a space with its own quad; explicit spaces are not doubled;
+    // the first line ends in a space before the next.
     const std::string pdf = onePage("BT /F1 10 Tf 100 700 Td (AB) Tj 40 0 Td (CD) Tj 0 -20 Td (E F) Tj ET");
     Result r = extract(pdf, [](KeldTool_ExtractText& x) { x.needSpace(true); });
-    EXPECT_EQ(r.text, u"AB CDE F");
+    EXPECT_EQ(r.text, u"AB CD E F");
     ASSERT_EQ(r.runs.size(), 2u);
-    ASSERT_EQ(r.runs[0].getCharQuads().size(), 5u);
+    ASSERT_EQ(r.runs[0].getCharQuads().size(), 6u);
     const QXQuad& space = r.runs[0].getCharQuads()[2];
     EXPECT_NEAR(space.pt[0].x, 100 + 13.34, 1e-3); // end of "AB" (A 667, B 667)
     EXPECT_NEAR(space.pt[1].x, 140, 1e-3);
     EXPECT_EQ(extract(pdf).text, u"ABCDE F");
+}
+
+TEST(KeldTool_ExtractText, WordSpacesFollowTheGapsBeyondTheCharacterSpacing) {
+    // 10 pt Helvetica: a TJ adjustment of -100 moves the next glyph 0.1 em on.
+    struct Case { const char* name; std::string content; std::u16string expected; };
+    const Case cases[] = {
+        {"narrow space after a comma in justified text", "[(people,)-150(literacy)] TJ", u"people, literacy"},
+        {"justified words set tight", "[(word,)-120(so,)-120(too)] TJ", u"word, so, too"},
+        {"kerning is no space", "[(A)80(V)-40(A)-60(y)] TJ", u"AVAy"},
+        {"letter spacing is no space", "3 Tc (SPACED) Tj", u"SPACED"},
+        {"letter spaced words", "3 Tc [(TWO)-250(WORDS)] TJ", u"TWO WORDS"},
+        {"explicit spaces are kept, not doubled", "[(one )-300(two)] TJ", u"one two"},
+        {"a small gap within a word", "[(gap)-50(less)] TJ", u"gapless"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r = extract(onePage("BT /F1 10 Tf 100 700 Td " + c.content + " ET"),
+                           [](KeldTool_ExtractText& x) { x.needSpace(true); });
+        EXPECT_EQ(utf8(r.text), utf8(c.expected));
+        for (const KeldTool_ExtractedText& run : r.runs) EXPECT_EQ(run.getCharQuads().size(), run.getText().size());
+    }
+}
+
+TEST(KeldTool_ExtractText, LinesOfAParagraphAreJoinedBySpaces) {
+    struct Case { const char* name; const char* first; const char* second; std::u16string expected; };
+    const Case cases[] = {
+        {"two lines", "(ends the line) Tj", "(starts the next)", u"ends the line starts the next"},
+        {"a hyphen breaking a word", "(consectetuer adip-) Tj", "(iscing elit)", u"consectetuer adip-iscing elit"},
+        {"a compound word keeps its hyphen", "(a well-) Tj", "(known case)", u"a well-known case"},
+        {"a dash standing alone", "(before -) Tj", "(after)", u"before - after"},
+        {"a hyphen before a number", "(pages 10-) Tj", "(12 read)", u"pages 10-12 read"},
+        {"a line ending in a space", "(spaced ) Tj", "(out)", u"spaced out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string content =
+            std::string("BT /F1 10 Tf 100 700 Td ") + c.first + " 0 -14 Td " + c.second + " Tj ET";
+        Result r = extract(onePage(content), [](KeldTool_ExtractText& x) { x.needSpace(true); });
+        EXPECT_EQ(utf8(r.text), utf8(c.expected));
+        ASSERT_EQ(r.runs.size(), 2u);
+        EXPECT_EQ(r.runs[0].getCharQuads().size(), r.runs[0].getText().size());
+    }
+    // The space at a line end stands a quarter em after the line's last glyph.
+    Result r = extract(onePage("BT /F1 10 Tf 100 700 Td (A) Tj 0 -14 Td (B) Tj ET"),
+                       [](KeldTool_ExtractText& x) { x.needSpace(true); });
+    ASSERT_EQ(r.text, u"A B");
+    const QXQuad& space = r.runs[0].getCharQuads()[1];
+    EXPECT_NEAR(space.pt[0].x, 106.67, 1e-2); // A: 667 thousandths
+    EXPECT_NEAR(space.pt[1].x, 109.17, 1e-2);
+    EXPECT_NEAR(space.pt[0].y, 708, 1e-4);
+    // Without spaces asked for, lines run on.
+    EXPECT_EQ(extract(onePage("BT /F1 10 Tf 100 700 Td (A) Tj 0 -14 Td (B) Tj ET")).text, u"AB");
+}
+
+TEST(KeldTool_ExtractText, JapaneseGetsNoSpacesBetweenLinesOrBesideLatin) {
+    const auto font = ts::japaneseFontPath();
+    if (font.empty()) GTEST_SKIP() << "no Japanese font on this machine";
+    const ts::EncodedText text = ts::encodeIdentity(font, "日本語の文章ですPDFとQ");
+    ts::PdfBuilder b;
+    b.addFont("J", ts::CidFont{.file = font, .widths = text.widths, .toUnicode = text.toUnicode});
+    const auto part = [&](size_t from, size_t count) { return ts::pdfHex(text.bytes.substr(from * 2, count * 2)); };
+    // Two lines of Japanese, the second with a Latin word set a quarter em apart.
+    b.addPage({.mediaBox = ts::Rect{0, 0, 600, 800},
+               .contents = {"BT /J 20 Tf 100 700 Td " + part(0, 4) + " Tj 0 -28 Td [" + part(4, 4) + " -250 " +
+                            part(8, 3) + " -250 " + part(11, 2) + "] TJ ET"}});
+    Result r = extract(b.bytes(), [](KeldTool_ExtractText& x) { x.needSpace(true); });
+    EXPECT_EQ(r.text, u"日本語の文章ですPDFとQ");
+}
+
+TEST(KeldTool_ExtractText, LatinLigaturesAreSpelledOut) {
+    ts::PdfBuilder b;
+    // Codes 1 to 3 stand for the ligatures fi, ffl and st; each glyph is as wide as an em.
+    b.addFont("F1", ts::StandardFont{.baseFont = "Helvetica",
+                                     .firstChar = 1,
+                                     .widths = {1000, 1000, 1000},
+                                     .toUnicode = {{1, "\xEF\xAC\x81"}, {2, "\xEF\xAC\x84"}, {3, "\xEF\xAC\x86"}}});
+    b.addPage({.mediaBox = ts::Rect{0, 0, 600, 800}, .contents = {"BT /F1 12 Tf 100 700 Td <010203> Tj ET"}});
+    Result spelled = extract(b.bytes());
+    EXPECT_EQ(spelled.text, u"fifflst");
+    ASSERT_EQ(spelled.runs.size(), 1u);
+    const std::vector<QXQuad>& quads = spelled.runs[0].getCharQuads();
+    ASSERT_EQ(quads.size(), 7u);
+    // The first glyph's 12 pt are shared by f and i, the second's by f, f and l.
+    EXPECT_NEAR(quads[0].pt[0].x, 100, 1e-4);
+    EXPECT_NEAR(quads[1].pt[0].x, 106, 1e-4);
+    EXPECT_NEAR(quads[2].pt[0].x, 112, 1e-4);
+    EXPECT_NEAR(quads[3].pt[0].x, 116, 1e-4);
+    EXPECT_NEAR(quads[4].pt[1].x, 124, 1e-4);
+    // Text type 1 gives the text as the PDF maps it.
+    EXPECT_EQ(extract(b.bytes(), [](KeldTool_ExtractText& x) { x.setTextType(1); }).text, u"\uFB01\uFB04\uFB06");
 }
 
 TEST(KeldTool_ExtractText, LetterSpacedJapaneseKeepsItsCharactersTogether) {

@@ -102,9 +102,18 @@ void dropSmallText(std::vector<Character>& chars, int percent) {
     if (heights.size() < 2) return;
     const double threshold = double(largest) * percent / 100.0;
     if (threshold == 0) return;
+    const size_t before = chars.size();
     chars.erase(std::remove_if(chars.begin(), chars.end(),
                                [&](const Character& c) { return c.height != 0 && c.height + 0.5 <= threshold; }),
                 chars.end());
+    if (chars.size() == before) return;
+    // Spaces that stood beside the dropped text: none at the ends, none doubled.
+    std::vector<Character> kept;
+    kept.reserve(chars.size());
+    for (const Character& c : chars)
+        if (!(c.ch == u' ' && (kept.empty() || kept.back().ch == u' '))) kept.push_back(c);
+    while (!kept.empty() && kept.back().ch == u' ') kept.pop_back();
+    chars = std::move(kept);
 }
 
 QList<OcrCharEntry> ocrInRegion(const QList<OcrCharEntry>& all, const GleanerRect& region, double overlap, int percent) {

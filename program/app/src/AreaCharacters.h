@@ -33,7 +33,8 @@ std::vector<Character> fromRuns(const std::vector<QXToolkitNS::KeldTool_Extracte
 bool isVertical(const std::vector<Character>& chars);
 
 // Drops characters of at most percent of the largest height (heights in whole points; nothing
-// is dropped when all have one height or percent is 0).
+// is dropped when all have one height or percent is 0), and then the spaces left at either end
+// or doubled.
 void dropSmallText(std::vector<Character>& chars, int percent);
 
 // The OCR characters whose box lies in region by more than overlap of its area, then the small

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "AreaCharacters.h"
+#include "TableCellText.h"
 #include "docsvc/KeldTool.h"
 #include "docsvc/OcrCharSource.h"
 #include "docsvc/OnePageCache.h"
@@ -133,56 +134,105 @@ bool CAreaTextExtractor::Extract(int page, int percent, int omitRatio, int overl
 
 bool CAreaTextExtractor::GetAreaText(int page, const Tallowin::CGleanerArea& area, QString& text,
                                      QList<GleanerRect>& boxes, bool applyRange) {
-    const int percent = area.GetTextPoint();
-    try {
-        if (!area.is_table)
-            return Extract(page, percent, area.same_text_omit_ratio, area.text_overlap_ratio, area.text_exclude_ratio,
-                           area.text_ocr, area.rect, text, boxes, applyRange, true);
-
-        QList<float> columns = area.table.x;
-        columns.append(float(area.rect.Width()));
-        QList<float> rows = area.table.y;
-        rows.append(float(area.rect.Height()));
-        int rowTop = area.rect.top;
-        for (float y : rows) {
-            const int rowBottom = int(float(area.rect.top) + y);
-            int cellLeft = area.rect.left;
-            bool first = true;
-            for (float x : columns) {
-                const int cellRight = int(float(area.rect.left) + x);
-                QString cellText;
-                QList<GleanerRect> cellBoxes;
-                const GleanerRect cell(cellLeft, rowTop, cellRight, rowBottom);
-                if (cell.Width() != 0 && cell.Height() != 0 &&
-                    !Extract(page, percent, area.same_text_omit_ratio, area.text_overlap_ratio, area.text_exclude_ratio,
-                             area.text_ocr, cell, cellText, cellBoxes, applyRange, true))
-                    return false;
-                if (!first) {
-                    text.append(u',');
+    if (!area.is_table) {
+        try {
+            return Extract(page, area.GetTextPoint(), area.same_text_omit_ratio, area.text_overlap_ratio,
+                           area.text_exclude_ratio, area.text_ocr, area.rect, text, boxes, applyRange, true);
+        } catch (const std::exception&) {
+            m_cache.Clear();
+            return false;
+        }
+    }
+    Tallowin::GleanerTableText cells;
+    if (!GetTableCells(page, area, applyRange, cells)) return false;
+    for (const QList<Tallowin::GleanerCellText>& row : cells)
+        for (const Tallowin::GleanerCellText& cell : row)
+            if (!cell.ok) return false;
+    for (const QList<Tallowin::GleanerCellText>& row : cells) {
+        bool first = true;
+        for (const Tallowin::GleanerCellText& cell : row) {
+            if (!first) {
+                text.append(u',');
+                boxes.append(GleanerRect());
+            }
+            text.append(u'"');
+            boxes.append(GleanerRect());
+            for (qsizetype i = 0; i < cell.text.size(); ++i) {
+                text.append(cell.text[i]);
+                boxes.append(i < cell.boxes.size() ? cell.boxes[i] : GleanerRect());
+                if (cell.text[i] == u'"') {
+                    text.append(u'"');
                     boxes.append(GleanerRect());
                 }
-                text.append(u'"');
-                boxes.append(GleanerRect());
-                for (qsizetype i = 0; i < cellText.size(); ++i) {
-                    text.append(cellText[i]);
-                    boxes.append(i < cellBoxes.size() ? cellBoxes[i] : GleanerRect());
-                    if (cellText[i] == u'"') {
-                        text.append(u'"');
-                        boxes.append(GleanerRect());
-                    }
-                }
-                text.append(u'"');
-                boxes.append(GleanerRect());
-                first = false;
-                cellLeft = cellRight;
             }
-            text.append(u'\n');
+            text.append(u'"');
             boxes.append(GleanerRect());
-            rowTop = rowBottom;
+            first = false;
         }
+        text.append(u'\n');
+        boxes.append(GleanerRect());
+    }
+    return true;
+}
+
+bool CAreaTextExtractor::GetTableCells(int page, const Tallowin::CGleanerArea& area, bool applyRange,
+                                       Tallowin::GleanerTableText& cells) {
+    using TableCellText::Placed;
+    using TableCellText::RowText;
+    cells.clear();
+    try {
+        const Tallowin::CGleanerPage& record = Tallowin::GetPageData(page);
+        const GleanerRect range = shifted(applyRange ? Tallowin::GetExtractRect(page)
+                                                     : GleanerRect(0, 0, record.page_width, record.page_height),
+                                          record);
+        const double scale = m_displayScale ? m_displayScale() : 1.0;
+        const QList<QList<GleanerRect>> rects = area.table.CellRects(area.rect);
+        const int rowCount = int(rects.size());
+        const int columnCount = rowCount > 0 ? int(rects.front().size()) : 0;
+
+        std::vector<RowText> rows(static_cast<size_t>(rowCount));
+        // The words each cell receives, by cell (row-major).
+        std::vector<std::vector<Placed>> placed(size_t(rowCount) * size_t(columnCount));
+        for (int r = 0; r < rowCount; ++r) {
+            const QList<GleanerRect>& row = rects[r];
+            QList<Tallowin::GleanerCellText> out(columnCount);
+            bool readable = false;
+            for (int c = 0; c < columnCount; ++c) {
+                if (row[c].IsRectEmpty()) continue;
+                if (intersect(shifted(row[c], record), range).IsRectEmpty()) out[c].ok = false;
+                else readable = true;
+            }
+            const GleanerRect band(row.front().left, row.front().top, row.back().right, row.front().bottom);
+            RowText& read = rows[size_t(r)];
+            if (readable && !Extract(page, area.GetTextPoint(), area.same_text_omit_ratio, area.text_overlap_ratio,
+                                     area.text_exclude_ratio, area.text_ocr, band, read.text, read.boxes, applyRange,
+                                     true)) {
+                for (int c = 0; c < columnCount; ++c)
+                    if (!row[c].IsRectEmpty()) out[c].ok = false;
+                read = RowText();
+            }
+            cells.append(out);
+            read.words = TableCellText::SplitWords(read.text, read.boxes);
+            if (read.words.empty()) continue;
+
+            std::vector<std::pair<int, int>> columns;
+            for (const GleanerRect& cell : row) {
+                const GleanerRect v = Tallowin::ScaleAreaRect(shifted(cell, record), scale, scale);
+                columns.emplace_back(v.left, v.IsRectEmpty() ? v.left : v.right);
+            }
+            for (size_t w = 0; w < read.words.size(); ++w) {
+                const int c = TableCellText::ColumnOf(read.words[w].box, columns);
+                const auto [ownerRow, ownerColumn] = area.table.SpanOwner(r, c, rowCount, columnCount);
+                placed[size_t(ownerRow) * size_t(columnCount) + size_t(ownerColumn)].push_back(Placed{r, w});
+            }
+        }
+        for (int r = 0; r < rowCount; ++r)
+            for (int c = 0; c < columnCount; ++c)
+                TableCellText::BuildCell(rows, placed[size_t(r) * size_t(columnCount) + size_t(c)], cells[r][c]);
         return true;
     } catch (const std::exception&) {
         m_cache.Clear();
+        cells.clear();
         return false;
     }
 }

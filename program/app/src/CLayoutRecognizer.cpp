@@ -47,6 +47,20 @@ QList<float> dividers(int count, SizeOf sizeOf, int dpi) {
     return result;
 }
 
+// The merged blocks of a table: each first cell of a block with the columns and rows it spans.
+QList<Tallowin::GleanerCellSpan> mergedCells(const QxpTable& table) {
+    QList<Tallowin::GleanerCellSpan> spans;
+    for (int r = 0; r < table.getNumberOfTableRows(); ++r) {
+        const QxpRow& row = table.getTableRow(r);
+        for (int c = 0; c < row.getNumberOfTableCells(); ++c) {
+            const QxpCell& cell = row.getTableCell(c);
+            const int columns = std::max(cell.getBoundHorizontalNum(), 1), rows = std::max(cell.getBoundVerticalNum(), 1);
+            if (cell.getBoundFirst() && (columns > 1 || rows > 1)) spans.append(Tallowin::GleanerCellSpan{r, c, rows, columns});
+        }
+    }
+    return spans;
+}
+
 // Whether at least nine tenths of inner's area lie inside outer.
 bool LiesWithin(const GleanerRect& inner, const GleanerRect& outer) {
     const double w = std::min(inner.right, outer.right) - std::max(inner.left, outer.left);
@@ -106,6 +120,7 @@ std::vector<CFrameRect> CLayoutRecognizer::RecognizeTextByAnalysis(int pageIndex
                                           [&](int i) { return table.getTableRow(i).getRect().getHeight(); }, dpi);
                 record.table.x = dividers(table.getNumberOfTableColumns(),
                                           [&](int i) { return table.getTableColumn(i).getWidth(); }, dpi);
+                record.table.spans = mergedCells(table);
                 record.isTable = true;
                 frames.push_back(record);
                 break;

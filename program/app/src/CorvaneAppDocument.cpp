@@ -284,6 +284,13 @@ bool CCorvaneApp::GetAreaText(int page, const Tallowin::CGleanerArea& area, QStr
     return extractor.GetAreaText(page, area, text, boxes, applyRange);
 }
 
+bool CCorvaneApp::GetTableCells(int page, const Tallowin::CGleanerArea& area, bool applyRange,
+                                Tallowin::GleanerTableText& cells) {
+    if (!m_keldTool || !m_keldTool->IsLoaded()) return false;
+    CAreaTextExtractor extractor(*m_keldTool, m_pageCache, nullptr, [this] { return GetDisplayScale(); });
+    return extractor.GetTableCells(page, area, applyRange, cells);
+}
+
 bool CCorvaneApp::ExtractAreaText(int page, int percent, int omitRatio, int overlapRatio, int excludeRatio,
                                   int useOcr, const Tallowin::GleanerRect& rect, QString& text,
                                   QList<Tallowin::GleanerRect>& boxes, bool applyRange, bool applyExclusion) {

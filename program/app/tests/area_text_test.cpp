@@ -63,6 +63,17 @@ protected:
         EXPECT_NEAR(box.top, disp(t), tolerance);
         EXPECT_NEAR(box.bottom, disp(b), tolerance);
     }
+    // A table area over the rectangle (points from the top left) with dividers at the offsets
+    // given in points.
+    static Tallowin::CGleanerArea tableArea(double x0, double top, double x1, double bottom, QList<double> columns,
+                                            QList<double> rows = {}) {
+        Tallowin::CGleanerArea table;
+        table.rect = area(x0, top, x1, bottom);
+        table.is_table = 1;
+        for (double c : columns) table.table.x.append(float(disp(c)));
+        for (double r : rows) table.table.y.append(float(disp(r)));
+        return table;
+    }
     static std::string page(const std::string& content, ts::Page p = {}) {
         ts::PdfBuilder b = helvetica();
         if (!p.mediaBox) p.mediaBox = ts::Rect{0, 0, kW, kH};
@@ -91,7 +102,8 @@ TEST_F(AreaTextTest, TextOfTheAreaWithOneBoxPerUnit) {
     scale = 0.5;
     ASSERT_TRUE(extract(area(90, 70, 400, 110), t, boxes));
     EXPECT_NEAR(boxes[0].left, disp(100) / 2, 1);
-    EXPECT_EQ(text(area(90, 70, 400, 170)), "HelloWorld");
+    // Lines of the area are a space apart.
+    EXPECT_EQ(text(area(90, 70, 400, 170)), "Hello World");
 }
 
 TEST_F(AreaTextTest, TheExtractionRangeBoundsTheArea) {
@@ -130,9 +142,9 @@ TEST_F(AreaTextTest, ControlCharactersGoAndTabsBecomeSpaces) {
 TEST_F(AreaTextTest, SmallTextIsDroppedByPercentage) {
     open(page("BT /F1 20 Tf 100 741.89 Td (Big) Tj /F1 4 Tf 0 -10 Td (sm) Tj ET"));
     const GleanerRect a = area(90, 70, 400, 130);
-    EXPECT_EQ(text(a, true, true, 0), "Bigsm");
-    EXPECT_EQ(text(a, true, true, 50), "Big");
-    EXPECT_EQ(text(a, true, true, 10), "Bigsm"); // 4.5 > 2
+    EXPECT_EQ(text(a, true, true, 0), "Big sm");
+    EXPECT_EQ(text(a, true, true, 50), "Big"); // with the space before the small text
+    EXPECT_EQ(text(a, true, true, 10), "Big sm"); // 4.5 > 2
 }
 
 TEST_F(AreaTextTest, TheExclusionRangeRemovesCharactersAndTheirBoxes) {
@@ -150,11 +162,7 @@ TEST_F(AreaTextTest, TheExclusionRangeRemovesCharactersAndTheirBoxes) {
 
 TEST_F(AreaTextTest, TableAreasGiveCsvRows) {
     open(page("BT /F1 20 Tf 110 741.89 Td (a) Tj 100 0 Td (b) Tj -100 -50 Td (c) Tj 100 0 Td (q\") Tj ET"));
-    Tallowin::CGleanerArea table;
-    table.rect = area(100, 70, 300, 170);
-    table.is_table = 1;
-    table.table.x = {float(disp(100))};
-    table.table.y = {float(disp(50))};
+    const Tallowin::CGleanerArea table = tableArea(100, 70, 300, 170, {100}, {50});
     CAreaTextExtractor x(tool, cache, nullptr, [] { return 1.0; });
     QString t;
     QList<GleanerRect> boxes;
@@ -171,12 +179,86 @@ TEST_F(AreaTextTest, TableAreasGiveCsvRows) {
     EXPECT_EQ(t.size(), 36);
 }
 
+TEST_F(AreaTextTest, TableWordsGoWholeToTheCellHoldingMostOfThem) {
+    // Three rows 50 pt high, one column divider at x = 250 pt. "Literacy" runs 200-270 pt,
+    // "rate" 275.6-310; "2005" 215-259.5 and "2006" 245-289.5 each cross the divider.
+    open(page("BT /F1 20 Tf 200 741.89 Td (Literacy rate) Tj 15 -50 Td (2005) Tj 30 -50 Td (2006) Tj ET"));
+    Tallowin::CGleanerArea table = tableArea(100, 70, 400, 220, {150}, {50, 100});
+    struct Case {
+        const char* name;
+        QList<Tallowin::GleanerCellSpan> spans;
+        QString csv;
+    } cases[] = {
+        {"no merged cells", {}, "\"Literacy\",\"rate\"\n\"2005\",\"\"\n\"\",\"2006\"\n"},
+        {"a header over both columns", {{0, 0, 1, 2}}, "\"Literacy rate\",\"\"\n\"2005\",\"\"\n\"\",\"2006\"\n"},
+        {"a block down the second column", {{1, 1, 2, 1}}, "\"Literacy\",\"rate\"\n\"2005\",\"2006\"\n\"\",\"\"\n"},
+        {"a block that does not fit the grid", {{2, 1, 2, 1}}, "\"Literacy\",\"rate\"\n\"2005\",\"\"\n\"\",\"2006\"\n"},
+    };
+    CAreaTextExtractor x(tool, cache, nullptr, [] { return 1.0; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        table.table.spans = c.spans;
+        QString t;
+        QList<GleanerRect> boxes;
+        ASSERT_TRUE(x.GetAreaText(0, table, t, boxes, true));
+        EXPECT_EQ(t, c.csv);
+        ASSERT_EQ(boxes.size(), t.size());
+    }
+    // Every character keeps its own box; the space joining a merged block's words comes from
+    // the text layer.
+    table.table.spans = {{0, 0, 1, 2}};
+    Tallowin::GleanerTableText cells;
+    ASSERT_TRUE(x.GetTableCells(0, table, true, cells));
+    ASSERT_EQ(cells.size(), 3);
+    ASSERT_EQ(cells[0][0].boxes.size(), cells[0][0].text.size());
+    expectBox(cells[0][0].boxes[0], 200, 211.12, 84, 104, 1);
+    EXPECT_FALSE(cells[0][0].boxes[8].IsRectEmpty());
+    EXPECT_TRUE(cells[0][1].ok);
+    EXPECT_TRUE(cells[0][1].text.isEmpty());
+}
+
+TEST_F(AreaTextTest, TableCellsOutsideTheRangeFailTheTable) {
+    open(page("BT /F1 20 Tf 110 741.89 Td (a) Tj 100 0 Td (b) Tj ET"));
+    Tallowin::CGleanerArea range;
+    range.area_type = Tallowin::GleanerAreaBorder;
+    range.rect = area(0, 0, 190, kH);
+    Tallowin::GetPageData(0).range_areas.append(range);
+    const Tallowin::CGleanerArea table = tableArea(100, 70, 300, 120, {100});
+    CAreaTextExtractor x(tool, cache, nullptr, [] { return 1.0; });
+    Tallowin::GleanerTableText cells;
+    ASSERT_TRUE(x.GetTableCells(0, table, true, cells));
+    ASSERT_EQ(cells.size(), 1);
+    EXPECT_TRUE(cells[0][0].ok);
+    EXPECT_EQ(cells[0][0].text, "a");
+    EXPECT_FALSE(cells[0][1].ok);
+    QString t = "kept";
+    QList<GleanerRect> boxes;
+    EXPECT_FALSE(x.GetAreaText(0, table, t, boxes, true));
+    EXPECT_EQ(t, "kept");
+    // Without the range both cells are read.
+    ASSERT_TRUE(x.GetAreaText(0, table, t, boxes, false));
+    EXPECT_EQ(t, "kept\"a\",\"b\"\n");
+}
+
 TEST_F(AreaTextTest, TurnedPagesAreReadInDisplayedPositions) {
-    // User (x, y) on a page turned a quarter clockwise shows at (y, x) from the top left; the
-    // same shows for an upright page the user turns a quarter.
+    // 'T' of "Text" spans user x 100 to 112.2 and y 96 to 116 (A4 portrait). Turned a quarter
+    // clockwise, by the page or by the user, it shows across 96-116 and down 100-112.2 from the
+    // top left; half round at (kW - 112.2)-(kW - 100) and down 96-116; three quarters across
+    // (kH - 116)-(kH - 96) and down (kW - 112.2)-(kW - 100).
     const std::string content = "BT /F1 20 Tf 100 100 Td (Text) Tj ET";
-    struct Case { const char* name; int ownRotate; int userRotate; };
-    for (Case c : {Case{"own rotation", 90, 0}, Case{"user rotation", 0, 1}}) {
+    struct Case {
+        const char* name;
+        int ownRotate, userRotate;
+        double left, right, top, bottom; // the box of 'T'
+    } cases[] = {
+        {"own quarter", 90, 0, 96, 116, 100, 112.22},
+        {"user quarter", 0, 1, 96, 116, 100, 112.22},
+        {"own half", 180, 0, kW - 112.22, kW - 100, 96, 116},
+        {"user half", 0, 2, kW - 112.22, kW - 100, 96, 116},
+        {"own three quarters", 270, 0, kH - 116, kH - 96, kW - 112.22, kW - 100},
+        {"user three quarters", 0, 3, kH - 116, kH - 96, kW - 112.22, kW - 100},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         cache.Clear();
         ts::Page p;
@@ -184,11 +266,10 @@ TEST_F(AreaTextTest, TurnedPagesAreReadInDisplayedPositions) {
         open(page(content, p), c.userRotate);
         QString t;
         QList<GleanerRect> boxes;
-        ASSERT_TRUE(extract(area(90, 90, 125, 160), t, boxes));
+        ASSERT_TRUE(extract(area(c.left - 50, c.top - 50, c.right + 50, c.bottom + 50), t, boxes));
         EXPECT_EQ(t, "Text");
         ASSERT_EQ(boxes.size(), 4);
-        // 'T' spans user x 100 to 112.2 and y 96 to 116: shown across 96-116, down 100-112.2.
-        expectBox(boxes[0], 96, 116, 100, 112.22, 2);
+        expectBox(boxes[0], c.left, c.right, c.top, c.bottom, 2);
         EXPECT_EQ(text(area(0, 0, 60, 60)), "");
     }
 }

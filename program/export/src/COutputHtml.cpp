@@ -65,6 +65,7 @@ bool COutputHtml::OpenOutput() {
     CloseOutput();
     m_file = std::make_unique<CEncodedTextFile>(WorkingOutputPath(), MainFileEncoding(m_html != 0, m_encoding));
     m_paragraphOpen = false;
+    m_paragraphTail.clear();
     m_prevAreaType = 8;
     m_capturing = false;
     m_capture.clear();

@@ -14,6 +14,7 @@
 #include "export/ExportServices.h"
 #include "gleaner/GleanerAccess.h"
 #include "gleaner/GleanerGeometry.h"
+#include "qxtoolkit/QXTextJoin.h"
 
 using Tallowin::CGleanerArea;
 using Tallowin::GleanerRect;
@@ -42,6 +43,7 @@ void COutputHtml::OpenParagraph() {
 }
 
 void COutputHtml::CloseParagraph() {
+    m_paragraphTail.clear();
     if (!m_paragraphOpen) return;
     if (m_html) WriteString(QStringLiteral("</p>"));
     WriteNewLine();
@@ -54,12 +56,21 @@ void COutputHtml::BreakParagraph() {
 }
 
 void COutputHtml::FlushText(QString& buffer, bool heading) {
+    if (!heading && !buffer.isEmpty()) m_paragraphTail = (m_paragraphTail + buffer).right(4);
     if (m_html) buffer = EscapeHtml(buffer, false, true);
     if (!buffer.isEmpty()) {
         if (!heading) OpenParagraph();
         WriteString(buffer);
     }
     buffer.clear();
+}
+
+void COutputHtml::JoinParagraph(QString& buffer, const QString& text) const {
+    if (!m_paragraphOpen || m_paragraphTail.isEmpty() || text.isEmpty()) return;
+    const auto view = [](const QString& s) {
+        return std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size()));
+    };
+    if (QXToolkitNS::spaceAtJoin(view(m_paragraphTail), view(text))) buffer += u' ';
 }
 
 int COutputHtml::EffectiveType(int areaType) const {
@@ -118,6 +129,7 @@ void COutputHtml::WriteTextArea(int areaType, const QString& text, const QList<G
         const QChar breakChar = useBreakChar ? options.break_character.at(0) : QChar();
         QString buffer;
         const qsizetype n = std::min(boxes.size(), text.size());
+        JoinParagraph(buffer, text.left(n));
         for (qsizetype i = 0; i < n; ++i) {
             const bool atMarker = IsAtBreakMarker(boxes.at(i), breakMarkers, page);
             const QChar c = text.at(i);
@@ -155,6 +167,7 @@ void COutputHtml::WriteAreaString(int areaType, const QString& text, bool htmlTa
         if (Tallowin::GetGleanerOption().break_textarea != 0 && m_prevAreaType == Tallowin::GleanerAreaNormal)
             BreakParagraph();
         QString buffer;
+        JoinParagraph(buffer, t);
         for (const QChar c : t) {
             if (c == u'\n') {
                 FlushText(buffer, false);
@@ -211,6 +224,7 @@ void COutputHtml::WriteTableToCsv(int page, const CGleanerArea& area, const QStr
     else WriteAreaString(Tallowin::GleanerAreaNormal, text, false);
     m_capturing = false;
     m_paragraphOpen = false;
+    m_paragraphTail.clear();
 
     CheckStop();
     COutputCsv csv(m_encoding, page + 1, area.id, WorkingOutputPath(), csvEncoding);
@@ -235,29 +249,16 @@ void COutputHtml::WriteHtmlTableFromCells(int page, const CGleanerArea& area, QL
 
     CloseParagraph();
     QString html = QStringLiteral("<table border=\"1\"><tbody>");
-    QList<float> columns = area.table.x;
-    columns.append(float(area.rect.Width()));
-    QList<float> rows = area.table.y;
-    rows.append(float(area.rect.Height()));
-    // Dividers come from packages: one outside the area (or not a number) is taken at the
-    // nearest edge, so every cell stays inside the area.
-    const auto edge = [](int origin, float offset, int size) {
-        const float inside = std::isfinite(offset) ? std::clamp(offset, 0.0f, float(std::max(size, 0))) : 0.0f;
-        return int(float(origin) + inside);
-    };
-    int top = area.rect.top;
-    for (const float r : rows) {
-        const int bottom = edge(area.rect.top, r, area.rect.Height());
+    const QList<QList<GleanerRect>> rects = area.table.CellRects(area.rect);
+    Tallowin::GleanerTableText cells;
+    if (!m_services.GetTableCells(page, area, true, cells)) cells.clear();
+    for (qsizetype r = 0; r < rects.size(); ++r) {
         html += QStringLiteral("<tr>");
-        int left = area.rect.left;
-        for (const float c : columns) {
-            const int right = edge(area.rect.left, c, area.rect.Width());
-            QString text;
-            QList<GleanerRect> boxes;
+        for (qsizetype c = 0; c < rects[r].size(); ++c) {
             QString cell;
-            if (m_services.ExtractAreaText(page, area.GetTextPoint(), area.same_text_omit_ratio, area.text_overlap_ratio,
-                                           area.text_exclude_ratio, area.text_ocr, GleanerRect(left, top, right, bottom),
-                                           text, boxes, true, true)) {
+            if (r < cells.size() && c < cells[r].size() && cells[r][c].ok) {
+                const QString& text = cells[r][c].text;
+                const QList<GleanerRect>& boxes = cells[r][c].boxes;
                 const qsizetype n = std::min(boxes.size(), text.size());
                 for (qsizetype i = 0; i < n; ++i) {
                     const QString ch = EscapeHtml(QString(text.at(i)), false, true);
@@ -275,10 +276,8 @@ void COutputHtml::WriteHtmlTableFromCells(int page, const CGleanerArea& area, QL
             }
             // A cell that gives no text stays in its column as an empty cell.
             html += QStringLiteral("<td>") + cell + QStringLiteral("</td>");
-            left = right;
         }
         html += QStringLiteral("</tr>");
-        top = bottom;
     }
     html += QStringLiteral("</tbody></table>");
     WriteString(html);

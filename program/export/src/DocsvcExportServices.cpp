@@ -13,6 +13,11 @@ bool CDocsvcExportServices::GetAreaText(int page, const Tallowin::CGleanerArea& 
     return m_text.GetAreaText(page, area, text, boxes, applyRange);
 }
 
+bool CDocsvcExportServices::GetTableCells(int page, const Tallowin::CGleanerArea& area, bool applyRange,
+                                          Tallowin::GleanerTableText& cells) {
+    return m_text.GetTableCells(page, area, applyRange, cells);
+}
+
 bool CDocsvcExportServices::ExtractAreaText(int page, int percent, int omitRatio, int overlapRatio, int excludeRatio,
                                             int useOcr, const Tallowin::GleanerRect& rect, QString& text,
                                             QList<Tallowin::GleanerRect>& boxes, bool applyRange, bool applyExclusion) {

@@ -35,6 +35,25 @@ bool FakeServices::ExtractAreaText(int, int, int, int, int, int, const GleanerRe
     return true;
 }
 
+bool FakeServices::GetTableCells(int, const CGleanerArea& area, bool, Tallowin::GleanerTableText& table) {
+    table.clear();
+    for (const QList<GleanerRect>& row : area.table.CellRects(area.rect)) {
+        QList<Tallowin::GleanerCellText> cellsOfRow;
+        for (const GleanerRect& rect : row) {
+            AreaText t;
+            Tallowin::GleanerCellText cell;
+            cell.ok = cells && cells(rect, t);
+            if (cell.ok) {
+                cell.text = t.text;
+                cell.boxes = t.boxes;
+            }
+            cellsOfRow.append(cell);
+        }
+        table.append(cellsOfRow);
+    }
+    return true;
+}
+
 bool FakeServices::SaveAreaImage(int, const CGleanerArea&, const QString& fileName) {
     imageFiles.append(fileName);
     if (imagesFail || (failFromImage >= 0 && imageFiles.size() > failFromImage)) return false;

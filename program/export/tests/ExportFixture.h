@@ -36,6 +36,9 @@ public:
     bool ExtractAreaText(int page, int percent, int omitRatio, int overlapRatio, int excludeRatio, int useOcr,
                          const Tallowin::GleanerRect& rect, QString& text, QList<Tallowin::GleanerRect>& boxes,
                          bool applyRange, bool applyExclusion) override;
+    // Each cell from cells, as the services of the program read them one by one.
+    bool GetTableCells(int page, const Tallowin::CGleanerArea& area, bool applyRange,
+                       Tallowin::GleanerTableText& table) override;
     bool SaveAreaImage(int page, const Tallowin::CGleanerArea& area, const QString& fileName) override;
     void ClearPageCache() override { ++clearCalls; }
     double GetDisplayScale() const override { return scale; }

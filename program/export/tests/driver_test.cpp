@@ -115,7 +115,7 @@ TEST_F(DriverTest, AreasInsideTheRangesInOutputOrder) {
 TEST_F(DriverTest, PageRanges) {
     addPages(3);
     for (int p = 0; p < 3; ++p) body(p, p + 1, QStringLiteral("page%1").arg(p + 1), GleanerRect(100, 100, 900, 200), 1);
-    // A page boundary does not end a paragraph: the pages' texts run on.
+    // A page boundary does not end a paragraph: the pages' texts run on, a space apart.
     options().break_textarea = 0;
     struct Case {
         int mode, top, end, current;
@@ -123,9 +123,9 @@ TEST_F(DriverTest, PageRanges) {
         const char* text;
         const char* console;
     } cases[] = {
-        {0, 0, 0, 0, true, "page1page2page3\r\n", "1 2 3 "},
+        {0, 0, 0, 0, true, "page1 page2 page3\r\n", "1 2 3 "},
         {1, 0, 0, 1, true, "page2\r\n", "2 "},
-        {2, 2, 3, 0, true, "page2page3\r\n", "2 3 "},
+        {2, 2, 3, 0, true, "page2 page3\r\n", "2 3 "},
         {2, 3, 2, 0, true, "", ""},
         {2, 2, 4, 0, false, nullptr, ""},
         {2, 0, 1, 0, false, nullptr, ""},

@@ -43,9 +43,9 @@ TEST_F(WriterTest, BodyAreasShareAParagraphUnlessBreakTextareaIsSet) {
         int breakTextarea;
         const char* expected;
     } cases[] = {
-        {0, 0, "abcdef\r\n"},
+        {0, 0, "abc def\r\n"},
         {0, 1, "abc\r\ndef\r\n"},
-        {1, 0, "<p>abcdef</p>\r\n"},
+        {1, 0, "<p>abc def</p>\r\n"},
         {1, 1, "<p>abc</p>\r\n<p>def</p>\r\n"},
     };
     body(1, "abc");
@@ -56,6 +56,42 @@ TEST_F(WriterTest, BodyAreasShareAParagraphUnlessBreakTextareaIsSet) {
         ASSERT_TRUE(exportTo("doc.out", c.html));
         EXPECT_EQ((c.html ? htmlBody("doc.out") : ReadUtf8(out("doc.out"))).toStdString(), c.expected);
     }
+}
+
+TEST_F(WriterTest, AreasContinuingAParagraphJoinWithASpaceUnlessCjkMeets) {
+    struct Case {
+        const char* name;
+        QString first, second, expected;
+    } cases[] = {
+        {"Latin", "the report", "Sales rose", "the report Sales rose"},
+        {"Japanese", QStringLiteral(u"日本語の"), QStringLiteral(u"文章"), QStringLiteral(u"日本語の文章")},
+        {"Latin before Japanese", "PDF", QStringLiteral(u"ファイル"), QStringLiteral(u"PDFファイル")},
+        {"a hyphen breaking a word", "adip-", "iscing", "adip-iscing"},
+        {"a space already there", "ends ", "here", "ends here"},
+        {"after a heading", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tallowin::GetGleanerTemplate().pages[0].text_areas.clear();
+        if (c.first.isEmpty()) {
+            body(1, "Title", 1);
+            body(2, "body");
+        } else {
+            body(1, c.first);
+            body(2, c.second);
+        }
+        ASSERT_TRUE(exportTo("doc.txt", 0));
+        const QString heading = QString(QChar(0x3013)) + QChar(0xFF11) + ":Title:" + QChar(0xFF11) + QChar(0x3013) + "\r\n";
+        EXPECT_EQ(ReadUtf8(out("doc.txt")), c.first.isEmpty() ? heading + "body\r\n" : c.expected + "\r\n");
+    }
+    // Edited texts continue the paragraph the same way.
+    Tallowin::GetGleanerTemplate().pages[0].text_areas.clear();
+    body(1, "first");
+    Tallowin::CGleanerArea& edited = addArea(0, 0, GleanerRect(100, 300, 900, 340), 2, 2);
+    edited.use_edited_text = 1;
+    edited.edited_text = "second";
+    ASSERT_TRUE(exportTo("doc.html", 1));
+    EXPECT_EQ(htmlBody("doc.html").toStdString(), "<p>first second</p>\r\n");
 }
 
 TEST_F(WriterTest, HtmlEscapesTextFromThePdf) {
@@ -89,7 +125,7 @@ TEST_F(WriterTest, HeadingsOfEveryLevel) {
     // headline_to_body makes headings body text in a text export only.
     options().headline_to_body = 1;
     ASSERT_TRUE(exportTo("doc.txt", 0));
-    EXPECT_EQ(ReadUtf8(out("doc.txt")), QStringLiteral(u"見出し1見出し2見出し3見出し4見出し5見出し6text\r\n"));
+    EXPECT_EQ(ReadUtf8(out("doc.txt")), QStringLiteral(u"見出し1見出し2見出し3見出し4見出し5見出し6 text\r\n"));
     ASSERT_TRUE(exportTo("doc.html", 1));
     EXPECT_EQ(htmlBody("doc.html"), html + "<p>text</p>\r\n");
 }
@@ -129,10 +165,10 @@ TEST_F(WriterTest, BreakMarkerBreaksOnceAtTheCharacterItSitsOn) {
     options().break_textarea = 0;
 
     ASSERT_TRUE(exportTo("doc.txt", 0));
-    EXPECT_EQ(ReadUtf8(out("doc.txt")).toStdString(), "ab\r\ncdefxyz\r\n");
+    EXPECT_EQ(ReadUtf8(out("doc.txt")).toStdString(), "ab\r\ncdef xyz\r\n");
     // Every export starts from the page's stored markers.
     ASSERT_TRUE(exportTo("doc.html", 1));
-    EXPECT_EQ(htmlBody("doc.html").toStdString(), "<p>ab</p>\r\n<p>cdefxyz</p>\r\n");
+    EXPECT_EQ(htmlBody("doc.html").toStdString(), "<p>ab</p>\r\n<p>cdef xyz</p>\r\n");
 }
 
 TEST_F(WriterTest, TextExportWritesATableAsItsCsvFileAndACaption) {

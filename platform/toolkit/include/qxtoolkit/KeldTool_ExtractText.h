@@ -112,11 +112,15 @@ public:
     void setUnicodeToRemove(char16_t ch);
     // Turns one character into a space.
     void setUnicodeToSpace(char16_t ch);
-    // 0 content order; 1 and 2 reading order (the default).
+    // 0 content order; 1 reading order; 2 reading order with the Latin ligatures U+FB00 to
+    // U+FB06 spelled out as their letters (the default).
     void setTextType(int type);
-    // Inserts a space between glyphs of a line that stand apart by more than 0.3 em (a whole em
-    // between two CJK characters), also where a line goes on further along the row of the one
-    // before it.
+    // Inserts spaces: between glyphs of a line that stand apart by more than 0.1 em beyond the
+    // character spacing (0.3 em beside CJK text, a whole em between two CJK characters), also
+    // where a line goes on further along the row of the one before it; and at the end of a
+    // line that the next one follows, unless text of a spaceless script meets there or a
+    // hyphen breaks a word (QXTextJoin.h). A space at a line end has a quadrilateral of a
+    // quarter em after the line's last glyph.
     void needSpace(bool on);
     // Leaves out text that paints with an opacity of 0 (render mode 3 is still taken).
     void setIgnoreTranceparentText(bool on);

@@ -7,8 +7,17 @@
 
 namespace QXToolkitNS::extract {
 
-CharacterFilter::CharacterFilter(int classes, std::set<char16_t> remove, std::set<char16_t> toSpace)
-    : m_classes(classes), m_remove(std::move(remove)), m_toSpace(std::move(toSpace)) {}
+namespace {
+
+// The letters of the Latin ligatures U+FB00 to U+FB06 (long s as s).
+const char16_t* const kLigatureLetters[] = {u"ff", u"fi", u"fl", u"ffi", u"ffl", u"st", u"st"};
+
+} // namespace
+
+CharacterFilter::CharacterFilter(int classes, std::set<char16_t> remove, std::set<char16_t> toSpace,
+                                 bool expandLigatures)
+    : m_classes(classes), m_remove(std::move(remove)), m_toSpace(std::move(toSpace)),
+      m_expandLigatures(expandLigatures) {}
 
 bool CharacterFilter::removedClass(char32_t cp, bool unpaired) const {
     if (unpaired) return (m_classes & QXUnicodeSurrogate) != 0;
@@ -41,6 +50,7 @@ std::u16string CharacterFilter::apply(const std::u16string& text) const {
                                      : m_remove.count(unit) != 0 || m_remove.count(text[i + 1]) != 0;
         if (!listed && !removedClass(cp, unpaired)) {
             if (len == 1 && m_toSpace.count(unit)) out += u' ';
+            else if (m_expandLigatures && unit >= 0xFB00 && unit <= 0xFB06) out += kLigatureLetters[unit - 0xFB00];
             else out.append(text, i, len);
         }
         i += len;

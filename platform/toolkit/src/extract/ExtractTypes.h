@@ -40,6 +40,7 @@ struct Glyph {
     Box view;             // view space
     Direction direction = LeftToRight;
     double size = 0;      // the em, in view space
+    double tracking = 0;  // character spacing after the glyph along the line, view space
     int order = 0;        // place in the content
 };
 

@@ -168,6 +168,9 @@ void GlyphCollector::addText(const QXPDFOperatorShowText& op, const QXPDFContent
     const double em = std::hypot(up.x, up.y);
     const auto along = vertical ? m_view.directionToView(-trm.c, -trm.d) : m_view.directionToView(trm.a, trm.b);
     const Direction direction = directionOf(along.x, along.y);
+    // The character spacing moves every glyph on along the line (up, in vertical writing).
+    const double charSpacing = size != 0 && std::isfinite(size) ? ts.getCharSpacing() / size : 0.0;
+    const double tracking = (vertical ? -charSpacing : charSpacing) * std::hypot(along.x, along.y);
 
     // Along the line in text space units (one em before scaling): rightwards for horizontal
     // fonts, downwards for vertical ones. A TJ may start with an adjustment.
@@ -230,6 +233,7 @@ void GlyphCollector::addText(const QXPDFOperatorShowText& op, const QXPDFContent
         glyph.text = std::move(text);
         glyph.direction = direction;
         glyph.size = em;
+        glyph.tracking = std::isfinite(tracking) ? tracking : 0.0;
         glyph.order = m_order++;
         m_glyphs.push_back(std::move(glyph));
     }

@@ -1,9 +1,12 @@
 #include "RunBuilder.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
+
+#include "qxtoolkit/QXTextJoin.h"
 
 namespace QXToolkitNS::extract {
 
@@ -15,11 +18,15 @@ Point lerp(const Point& a, const Point& b, double t) { return {a.x + (b.x - a.x)
 
 bool isSpace(char16_t c) { return u_isUWhiteSpace(c); }
 
-// Ideographs, kana, CJK symbols and full-width forms (a surrogate counts: its plane holds
-// the rarer ideographs).
-bool isCjk(char16_t c) {
-    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
-           (c >= 0xFF00 && c <= 0xFFEF) || U16_IS_SURROGATE(c);
+char32_t firstCodePoint(const std::u16string& s) {
+    if (s.size() > 1 && U16_IS_LEAD(s[0]) && U16_IS_TRAIL(s[1])) return U16_GET_SUPPLEMENTARY(s[0], s[1]);
+    return s[0];
+}
+
+char32_t lastCodePoint(const std::u16string& s) {
+    const size_t n = s.size();
+    if (n > 1 && U16_IS_TRAIL(s[n - 1]) && U16_IS_LEAD(s[n - 2])) return U16_GET_SUPPLEMENTARY(s[n - 2], s[n - 1]);
+    return s[n - 1];
 }
 
 // One piece of a run: a glyph's text and quadrilateral, or an inserted space.
@@ -62,6 +69,20 @@ Piece spacePiece(const Glyph& a, const Glyph& b) {
     return space;
 }
 
+// A space of the given width (user space) just after a glyph, along its line.
+Piece spaceAfter(const Glyph& a, double width) {
+    Piece space{u" ", {}};
+    const Point along{a.quad.pt[1].x - a.quad.pt[0].x, a.quad.pt[1].y - a.quad.pt[0].y};
+    const double length = std::hypot(along.x, along.y);
+    const Point step = length > 0 && std::isfinite(width) ? Point{along.x / length * width, along.y / length * width}
+                                                          : Point{0, 0};
+    space.quad.pt[0] = a.quad.pt[1];
+    space.quad.pt[2] = a.quad.pt[3];
+    space.quad.pt[1] = {a.quad.pt[1].x + step.x, a.quad.pt[1].y + step.y};
+    space.quad.pt[3] = {a.quad.pt[3].x + step.x, a.quad.pt[3].y + step.y};
+    return space;
+}
+
 KeldTool_ExtractedText makeRun(const std::vector<Piece>& pieces) {
     std::u16string text;
     std::vector<QXQuad> quads;
@@ -77,47 +98,77 @@ KeldTool_ExtractedText makeRun(const std::vector<Piece>& pieces) {
     return KeldTool_ExtractedText(std::move(text), quad, std::move(quads));
 }
 
+// The pieces of one line with the glyphs at its ends.
+struct LinePieces {
+    const Line* line = nullptr;
+    const Glyph* first = nullptr;
+    const Glyph* last = nullptr;
+    std::vector<Piece> pieces;
+    std::u16string text;
+};
+
 } // namespace
 
 bool RunBuilder::spaceBetween(const Glyph& a, const Glyph& b, Direction d) const {
-    if (!m_needSpace || isSpace(a.text.back()) || isSpace(b.text.front())) return false;
+    if (!m_needSpace || a.text.empty() || b.text.empty() || isSpace(a.text.back()) || isSpace(b.text.front()))
+        return false;
     const LineBox la = LineBox::of(a.view, d);
     const LineBox lb = LineBox::of(b.view, d);
     const double em = std::min(std::max(a.size, 1e-3), std::max(b.size, 1e-3));
-    const double gap = isCjk(a.text.back()) && isCjk(b.text.front()) ? kCjkSpaceGap : kSpaceGap;
-    return lb.u0 - la.u1 > gap * em;
+    const bool spacelessA = isSpacelessScript(lastCodePoint(a.text));
+    const bool spacelessB = isSpacelessScript(firstCodePoint(b.text));
+    const double gap = spacelessA && spacelessB ? kCjkSpaceGap : spacelessA || spacelessB ? kMixedSpaceGap : kSpaceGap;
+    return lb.u0 - (la.u1 + a.tracking) > gap * em;
+}
+
+bool RunBuilder::furtherAlongRow(const Line& before, const Line& line) const {
+    if (before.direction != line.direction) return false;
+    const LineBox a = LineBox::of(before.view, line.direction);
+    const LineBox b = LineBox::of(line.view, line.direction);
+    const double common = std::min(a.w1, b.w1) - std::max(a.w0, b.w0);
+    return common >= m_lineOverlap * std::min(a.w1 - a.w0, b.w1 - b.w0) && b.u0 >= a.u1;
 }
 
 std::vector<KeldTool_ExtractedText> RunBuilder::build(const std::vector<Glyph>& glyphs,
                                                        const std::vector<Line>& lines) const {
-    std::vector<KeldTool_ExtractedText> runs;
-    const Glyph* previous = nullptr; // the last glyph of the run before
-    const Line* previousLine = nullptr;
+    std::vector<LinePieces> texts;
+    texts.reserve(lines.size());
     for (const Line& line : lines) {
-        std::vector<Piece> pieces;
-        // A line further along the row of the line before.
-        if (previousLine && previousLine->direction == line.direction) {
-            const LineBox a = LineBox::of(previousLine->view, line.direction);
-            const LineBox b = LineBox::of(line.view, line.direction);
-            const double common = std::min(a.w1, b.w1) - std::max(a.w0, b.w0);
-            if (common >= m_lineOverlap * std::min(a.w1 - a.w0, b.w1 - b.w0) && b.u0 >= a.u1)
-                if (!line.glyphs.empty() && spaceBetween(*previous, glyphs[size_t(line.glyphs.front())], line.direction))
-                    pieces.push_back(spacePiece(*previous, glyphs[size_t(line.glyphs.front())]));
-        }
-        const Glyph* before = nullptr;
+        if (line.glyphs.empty()) continue;
+        LinePieces t;
+        t.line = &line;
         for (int index : line.glyphs) {
             const Glyph& g = glyphs[size_t(index)];
-            if (before && spaceBetween(*before, g, line.direction)) pieces.push_back(spacePiece(*before, g));
-            pieces.push_back(Piece{g.text, g.quad});
-            before = &g;
+            if (t.last && spaceBetween(*t.last, g, line.direction)) t.pieces.push_back(spacePiece(*t.last, g));
+            t.pieces.push_back(Piece{g.text, g.quad});
+            t.text += g.text;
+            if (!t.first) t.first = &g;
+            t.last = &g;
         }
-        if (pieces.empty()) continue;
-        previous = before;
-        previousLine = &line;
+        texts.push_back(std::move(t));
+    }
+
+    // Where one line goes on from the one before: a space in the gap when it follows further
+    // along the same row; at a line end, a space unless the text there needs none.
+    if (m_needSpace) {
+        for (size_t i = 1; i < texts.size(); ++i) {
+            LinePieces& before = texts[i - 1];
+            LinePieces& line = texts[i];
+            if (furtherAlongRow(*before.line, *line.line)) {
+                if (spaceBetween(*before.last, *line.first, line.line->direction))
+                    line.pieces.insert(line.pieces.begin(), spacePiece(*before.last, *line.first));
+            } else if (spaceAtJoin(before.text, line.text)) {
+                before.pieces.push_back(spaceAfter(*before.last, kLineEndSpace * before.last->size));
+            }
+        }
+    }
+
+    std::vector<KeldTool_ExtractedText> runs;
+    for (const LinePieces& t : texts) {
         if (m_perCharacter) {
-            for (const Piece& p : pieces) runs.push_back(makeRun({p}));
+            for (const Piece& p : t.pieces) runs.push_back(makeRun({p}));
         } else {
-            runs.push_back(makeRun(pieces));
+            runs.push_back(makeRun(t.pieces));
         }
     }
     return runs;

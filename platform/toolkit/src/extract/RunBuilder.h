@@ -1,5 +1,5 @@
-// Turns ordered lines into runs: the glyphs' texts with spaces where words stand apart, one
-// quadrilateral per run and per UTF-16 unit.
+// Turns ordered lines into runs: the glyphs' texts with spaces where words stand apart and
+// where one line goes on from another, one quadrilateral per run and per UTF-16 unit.
 #pragma once
 
 #include <vector>
@@ -10,10 +10,14 @@ namespace QXToolkitNS::extract {
 
 class RunBuilder {
 public:
-    // Glyphs further apart than this (em) have a space put between them; between two CJK
-    // characters, which are often set with spacing, only a gap of a whole em counts.
-    static constexpr double kSpaceGap = 0.3;
+    // Glyphs further apart than this (em, beyond the character spacing) have a space put
+    // between them: Latin and other spaced scripts; beside CJK text, where a quarter em often
+    // parts Latin from kana; between two CJK characters, which are often set with spacing.
+    static constexpr double kSpaceGap = 0.1;
+    static constexpr double kMixedSpaceGap = 0.3;
     static constexpr double kCjkSpaceGap = 1.0;
+    // The width of the space put at the end of a line that the next one continues (em).
+    static constexpr double kLineEndSpace = 0.25;
 
     // lineOverlap: how much two lines must overlap across to stand on one row (a line that
     // follows another on its row, further on, starts with a space).
@@ -23,6 +27,7 @@ public:
 
 private:
     bool spaceBetween(const Glyph& a, const Glyph& b, Direction d) const;
+    bool furtherAlongRow(const Line& before, const Line& line) const;
 
     bool m_needSpace;
     bool m_perCharacter;

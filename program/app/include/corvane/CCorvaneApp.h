@@ -126,6 +126,8 @@ public:
     virtual bool IsPageRenderable(int pageNo, int dpi, int colorType);
     bool GetAreaText(int page, const Tallowin::CGleanerArea& area, QString& text, QList<Tallowin::GleanerRect>& boxes,
                      bool applyRange) override;
+    bool GetTableCells(int page, const Tallowin::CGleanerArea& area, bool applyRange,
+                       Tallowin::GleanerTableText& cells) override;
     bool ExtractAreaText(int page, int percent, int omitRatio, int overlapRatio, int excludeRatio, int useOcr,
                          const Tallowin::GleanerRect& rect, QString& text, QList<Tallowin::GleanerRect>& boxes,
                          bool applyRange, bool applyExclusion) override;

@@ -38,9 +38,17 @@ public:
     // The area's text (replacing text and boxes), or for a table area its CSV rows appended to
     // them: cells quoted, quotes doubled, commas between cells, a line feed after each row;
     // the added characters have empty boxes. False when an extraction fails (the one-page
-    // cache is then dropped on an exception).
+    // cache is then dropped on an exception); a table then appends nothing.
     bool GetAreaText(int page, const Tallowin::CGleanerArea& area, QString& text, QList<Tallowin::GleanerRect>& boxes,
                      bool applyRange);
+
+    // The cells of a table area row by row (CGleanerTable::CellRects). Each row is read once
+    // across the area, and every word goes whole to the cell that holds most of it, so no word
+    // is cut at a divider; the text of a merged block of the table's spans goes to its first
+    // cell. White space between words of different cells belongs to neither. A cell of no
+    // width or height is empty; one that misses the extraction range, or whose row cannot be
+    // read, has ok false. False on an exception (the one-page cache is then dropped).
+    bool GetTableCells(int page, const Tallowin::CGleanerArea& area, bool applyRange, Tallowin::GleanerTableText& cells);
 
 private:
     bool Extract(int page, int percent, int omitRatio, int overlapRatio, int excludeRatio, int useOcr,

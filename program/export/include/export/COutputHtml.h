@@ -89,6 +89,9 @@ private:
     void CloseParagraph();
     void BreakParagraph();
     void FlushText(QString& buffer, bool heading);
+    // A space before text that continues the open paragraph, where the two meet in spaced
+    // script (QXTextJoin): "report" + "Sales" reads "report Sales", Japanese runs on.
+    void JoinParagraph(QString& buffer, const QString& text) const;
     int EffectiveType(int areaType) const;
     void AbandonOutput();
     void Fail(const QString& why);
@@ -107,6 +110,7 @@ private:
     std::unique_ptr<CEncodedTextFile> m_file;
 
     bool m_paragraphOpen = false;
+    QString m_paragraphTail; // the last characters written into the open paragraph, unescaped
     int m_prevAreaType = 8;
     bool m_capturing = false;
     QString m_capture;

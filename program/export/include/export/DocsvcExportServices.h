@@ -19,6 +19,8 @@ public:
 
     bool GetAreaText(int page, const Tallowin::CGleanerArea& area, QString& text,
                      QList<Tallowin::GleanerRect>& boxes, bool applyRange) override;
+    bool GetTableCells(int page, const Tallowin::CGleanerArea& area, bool applyRange,
+                       Tallowin::GleanerTableText& cells) override;
     bool ExtractAreaText(int page, int percent, int omitRatio, int overlapRatio, int excludeRatio, int useOcr,
                          const Tallowin::GleanerRect& rect, QString& text, QList<Tallowin::GleanerRect>& boxes,
                          bool applyRange, bool applyExclusion) override;

@@ -17,6 +17,11 @@ public:
     // its CSV rows appended to text and boxes. The exporters always pass applyRange true.
     virtual bool GetAreaText(int page, const Tallowin::CGleanerArea& area, QString& text,
                              QList<Tallowin::GleanerRect>& boxes, bool applyRange) = 0;
+    // The cells of a table area row by row (CGleanerTable::CellRects), each with its text and
+    // one box per unit, read with the area's extraction settings; a cell that cannot be read
+    // has ok false. False when the table cannot be read at all.
+    virtual bool GetTableCells(int page, const Tallowin::CGleanerArea& area, bool applyRange,
+                               Tallowin::GleanerTableText& cells) = 0;
     // The text inside rect (display units) with an area's extraction settings.
     virtual bool ExtractAreaText(int page, int percent, int omitRatio, int overlapRatio, int excludeRatio,
                                  int useOcr, const Tallowin::GleanerRect& rect, QString& text,

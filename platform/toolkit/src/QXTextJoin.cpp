@@ -1,0 +1,58 @@
+#include "qxtoolkit/QXTextJoin.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+
+namespace QXToolkitNS {
+
+namespace {
+
+char32_t lastCodePoint(std::u16string_view s, size_t& start) {
+    start = s.size() - 1;
+    if (start > 0 && U16_IS_TRAIL(s[start]) && U16_IS_LEAD(s[start - 1])) {
+        --start;
+        return U16_GET_SUPPLEMENTARY(s[start], s[start + 1]);
+    }
+    return s[start];
+}
+
+char32_t firstCodePoint(std::u16string_view s) {
+    if (s.size() > 1 && U16_IS_LEAD(s[0]) && U16_IS_TRAIL(s[1])) return U16_GET_SUPPLEMENTARY(s[0], s[1]);
+    return s[0];
+}
+
+bool isHyphen(char32_t cp) { return cp == 0x2D || cp == 0xAD || cp == 0x2010 || cp == 0x2011; }
+
+bool isWordCharacter(char32_t cp) { return u_isalnum(UChar32(cp)) != 0; }
+
+} // namespace
+
+bool isSpacelessScript(char32_t cp) {
+    return (cp >= 0x2E80 && cp <= 0x2FFF) ||   // radicals, ideographic description
+           (cp >= 0x3000 && cp <= 0x312F) ||   // CJK symbols and punctuation, kana, bopomofo
+           (cp >= 0x3190 && cp <= 0x31FF) ||   // kanbun, bopomofo extended, strokes, katakana ext.
+           (cp >= 0x3200 && cp <= 0x4DBF) ||   // enclosed, compatibility, extension A
+           (cp >= 0x4E00 && cp <= 0x9FFF) ||   // unified ideographs
+           (cp >= 0xF900 && cp <= 0xFAFF) ||   // compatibility ideographs
+           (cp >= 0xFE30 && cp <= 0xFE4F) ||   // compatibility forms (vertical punctuation)
+           (cp >= 0xFF00 && cp <= 0xFF9F) ||   // full-width forms, half-width katakana
+           (cp >= 0xFFE0 && cp <= 0xFFEF) ||   // full-width signs
+           (cp >= 0x1B000 && cp <= 0x1B16F) || // kana supplement and extensions
+           (cp >= 0x20000 && cp <= 0x3FFFF);   // ideographic planes
+}
+
+bool spaceAtJoin(std::u16string_view before, std::u16string_view after) {
+    if (before.empty() || after.empty()) return false;
+    size_t lastStart = 0;
+    const char32_t last = lastCodePoint(before, lastStart);
+    const char32_t first = firstCodePoint(after);
+    if (u_isUWhiteSpace(UChar32(last)) || u_isUWhiteSpace(UChar32(first))) return false;
+    if (isSpacelessScript(last) || isSpacelessScript(first)) return false;
+    if (isHyphen(last) && lastStart > 0 && isWordCharacter(first)) {
+        size_t previousStart = 0;
+        if (isWordCharacter(lastCodePoint(before.substr(0, lastStart), previousStart))) return false;
+    }
+    return true;
+}
+
+} // namespace QXToolkitNS
