@@ -184,6 +184,48 @@ TEST(KeldTool_ExtractText, JapaneseGetsNoSpacesBetweenLinesOrBesideLatin) {
     EXPECT_EQ(r.text, u"日本語の文章ですPDFとQ");
 }
 
+TEST(KeldTool_ExtractText, ActualTextReplacesTheTextOfItsSpan) {
+    struct Case { const char* name; std::string content; std::u16string expected; size_t runs; };
+    const Case cases[] = {
+        {"one character to a glyph", "/Span <</ActualText (OR)>> BDC (or) Tj EMC (ange) Tj", u"ORange", 1},
+        {"a word broken over two lines", "/Span <</ActualText (adipiscing)>> BDC (adip-) Tj 0 -14 Td (iscing) Tj EMC "
+         "( elit) Tj", u"adipiscing elit", 2},
+        {"named properties", "/Span /P1 BDC (x) Tj EMC", u"y", 1},
+        {"an empty text hides its glyphs", "(a) Tj /Artifact <</ActualText ()>> BDC (b) Tj EMC (c) Tj", u"ac", 1},
+        {"the outer span wins", "/Span <</ActualText (XY)>> BDC (a) Tj /Span <</ActualText (Z)>> BDC (b) Tj EMC EMC",
+         u"XY", 1},
+        {"marked content without text", "/P <</MCID 0>> BDC (plain) Tj EMC /Tag BMC (text) Tj EMC", u"plaintext", 1},
+        {"an end too many, a begin never ended", "EMC (one) Tj /Span <</ActualText (TWO)>> BDC (two) Tj", u"oneTWO", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ts::PdfBuilder b = helvetica();
+        b.resources().properties("P1", "<< /ActualText (y) >>");
+        b.addPage({.mediaBox = ts::Rect{0, 0, 600, 800}, .contents = {"BT /F1 10 Tf 100 700 Td " + c.content + " ET"}});
+        Result r = extract(b.bytes());
+        EXPECT_EQ(utf8(r.text), utf8(c.expected));
+        EXPECT_EQ(r.runs.size(), c.runs);
+        for (const KeldTool_ExtractedText& run : r.runs) EXPECT_EQ(run.getCharQuads().size(), run.getText().size());
+    }
+    // One to a glyph, each character keeps its glyph's place; a word broken over lines takes the
+    // place of its glyphs on the first line.
+    ts::PdfBuilder b = helvetica();
+    b.addPage({.mediaBox = ts::Rect{0, 0, 600, 800},
+               .contents = {"BT /F1 10 Tf 100 700 Td /Span <</ActualText (OR)>> BDC (or) Tj EMC "
+                            "0 -14 Td /Span <</ActualText (ab)>> BDC (a-) Tj 0 -14 Td (b) Tj EMC ET"}});
+    Result r = extract(b.bytes());
+    ASSERT_EQ(r.text, u"ORab");
+    ASSERT_EQ(r.runs.size(), 2u);
+    EXPECT_NEAR(r.runs[0].getCharQuads()[1].pt[0].x, 105.56, 1e-2); // o: 556
+    EXPECT_NEAR(r.runs[1].getCharQuads()[1].pt[1].x, 108.89, 1e-2); // a 556, hyphen 333
+}
+
+TEST(KeldTool_ExtractText, WhiteSpaceDrawnUnderTextHidesNothing) {
+    // A space shown where a letter is drawn next, with other text drawn over omitted.
+    const std::string pdf = onePage("BT /F1 10 Tf 100 700 Td ( ) Tj ET BT /F1 10 Tf 100 700 Td (Note) Tj ET");
+    EXPECT_EQ(extract(pdf, [](KeldTool_ExtractText& x) { x.setDifferentTextOmitRatio(0.7, true); }).text, u" Note");
+}
+
 TEST(KeldTool_ExtractText, LatinLigaturesAreSpelledOut) {
     ts::PdfBuilder b;
     // Codes 1 to 3 stand for the ligatures fi, ffl and st; each glyph is as wide as an em.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include <unicode/utf16.h>
+
 #include "qxpdf/QXPDFLib.h"
 
 namespace QXToolkitNS::extract {
@@ -85,9 +87,78 @@ GlyphCollector::GlyphCollector(const PageView& view, const CharacterFilter& filt
 
 std::vector<Glyph> GlyphCollector::collect(QXPDFPage& page) {
     m_glyphs.clear();
+    m_spans.clear();
+    m_overflow = 0;
+    m_replacing = false;
     QXPtr<QXPDFContent> content = page.beginContent();
     if (content) read(page, *content);
+    while (!m_spans.empty()) endMarked(); // spans left open end with the page
     return std::move(m_glyphs);
+}
+
+void GlyphCollector::beginMarked(const QXPDFOperator& op) {
+    if (m_spans.size() >= kMaxSpanDepth) { // too deep: counted to stay balanced, without effect
+        ++m_overflow;
+        return;
+    }
+    Span span;
+    if (!m_replacing && op.isA(QXPDFOperatorMarkedContentProperty::TYPE_ID)) {
+        QXPtr<QXPDFObject> props = static_cast<const QXPDFOperatorMarkedContentProperty&>(op).getProperty();
+        QXPtr<QXPDFObject> actual = props && props->isDictionary() ? props->getKey(QXPDFNameEnum::ActualText) : nullptr;
+        if (actual && actual->isString()) {
+            const icu::UnicodeString text = actual->getTextString();
+            span.replaces = true;
+            span.actualText = m_filter.apply(std::u16string(text.getBuffer(), size_t(text.length())));
+            span.firstGlyph = m_glyphs.size();
+            m_replacing = true;
+        }
+    }
+    m_spans.push_back(std::move(span));
+}
+
+void GlyphCollector::endMarked() {
+    if (m_spans.empty()) return;
+    Span span = std::move(m_spans.back());
+    m_spans.pop_back();
+    if (!span.replaces) return;
+    m_replacing = false;
+    replaceText(span.firstGlyph, span.actualText);
+}
+
+void GlyphCollector::replaceText(size_t first, const std::u16string& actual) {
+    if (first >= m_glyphs.size()) return; // nothing of the span was taken
+    std::vector<std::u16string> characters;
+    for (size_t i = 0; i < actual.size(); ++i) {
+        const bool pair = U16_IS_LEAD(actual[i]) && i + 1 < actual.size() && U16_IS_TRAIL(actual[i + 1]);
+        characters.push_back(actual.substr(i, pair ? 2 : 1));
+        if (pair) ++i;
+    }
+    const size_t count = m_glyphs.size() - first;
+    if (characters.size() == count) {
+        for (size_t k = 0; k < count; ++k) m_glyphs[first + k].text = characters[k];
+        return;
+    }
+    // All of the text on one glyph reaching from the first glyph to the last of its line.
+    Glyph& head = m_glyphs[first];
+    size_t last = first;
+    for (size_t k = first + 1; k < m_glyphs.size(); ++k) {
+        const Glyph& g = m_glyphs[k];
+        const LineBox a = LineBox::of(head.view, head.direction);
+        const LineBox b = LineBox::of(g.view, head.direction);
+        const double common = std::min(a.w1, b.w1) - std::max(a.w0, b.w0);
+        if (g.direction != head.direction || common < 0.5 * std::min(a.w1 - a.w0, b.w1 - b.w0) || b.u0 < a.u0) break;
+        last = k;
+    }
+    if (last > first) {
+        head.quad.pt[1] = m_glyphs[last].quad.pt[1];
+        head.quad.pt[3] = m_glyphs[last].quad.pt[3];
+        QXQuad viewQuad;
+        for (int k = 0; k < 4; ++k) viewQuad.pt[k] = m_view.toView(head.quad.pt[k].x, head.quad.pt[k].y);
+        head.view = Box::around(viewQuad);
+        head.tracking = m_glyphs[last].tracking;
+    }
+    head.text = actual;
+    m_glyphs.resize(first + (actual.empty() ? 0 : 1));
 }
 
 bool GlyphCollector::visible(double x, double y) const {
@@ -96,8 +167,11 @@ bool GlyphCollector::visible(double x, double y) const {
 }
 
 void GlyphCollector::read(QXPDFPage& page, QXPDFContent& content) {
-    constexpr uint32_t mask = OC_SpecialGraphicsState | OC_PathPainting | OC_Clipping | OC_TextShowing | OC_XObjectForm;
+    constexpr uint32_t mask =
+        OC_SpecialGraphicsState | OC_PathPainting | OC_Clipping | OC_TextShowing | OC_XObjectForm | OC_MarkedContent;
     const size_t base = m_saved.size();
+    const size_t spans = m_spans.size();
+    const size_t overflow = m_overflow;
     while (QXPtr<QXPDFOperator> op = content.nextOperator(mask)) {
         if (m_glyphs.size() >= kMaxGlyphs) break;
         switch (op->getOperatorEnum()) {
@@ -110,6 +184,12 @@ void GlyphCollector::read(QXPDFPage& page, QXPDFContent& content) {
             continue;
         case QXPDFNameEnum::W:
         case QXPDFNameEnum::WStar: m_clipPending = true; continue;
+        case QXPDFNameEnum::BMC:
+        case QXPDFNameEnum::BDC: beginMarked(*op); continue;
+        case QXPDFNameEnum::EMC:
+            if (m_overflow > 0) --m_overflow;
+            else if (m_spans.size() > spans) endMarked();
+            continue;
         default: break;
         }
         if (op->isCategory(OC_PathPainting)) {
@@ -136,7 +216,10 @@ void GlyphCollector::read(QXPDFPage& page, QXPDFContent& content) {
             m_clipPending = false;
         }
     }
-    // q without its Q: the state at the end of the content is dropped with the content.
+    // Spans a form leaves open end with it; q without its Q: the state at the end of the
+    // content is dropped with the content.
+    m_overflow = overflow;
+    while (m_spans.size() > spans) endMarked();
     if (m_saved.size() > base) {
         m_clip = m_saved[base];
         m_saved.resize(base);

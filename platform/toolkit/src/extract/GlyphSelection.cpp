@@ -4,6 +4,8 @@
 #include <cmath>
 #include <unordered_map>
 
+#include <unicode/uchar.h>
+
 namespace QXToolkitNS::extract {
 
 namespace {
@@ -65,6 +67,13 @@ private:
     int m_count = 0;
 };
 
+// A glyph that shows only white space, which neither hides other text nor is hidden by it.
+bool blank(const std::u16string& text) {
+    for (char16_t c : text)
+        if (!u_isUWhiteSpace(c)) return false;
+    return true;
+}
+
 double medianSize(const std::vector<Glyph>& glyphs) {
     if (glyphs.empty()) return 10.0;
     std::vector<double> sizes;
@@ -103,6 +112,7 @@ std::vector<Glyph> GlyphSelection::select(const std::vector<Glyph>& glyphs) cons
                 const double common = g.view.intersectionArea(k.view);
                 if (common <= 0) return false;
                 if (k.text == g.text) return omitSame && common / area > m_options.sameTextOmitRatio;
+                if (blank(g.text) || blank(k.text)) return false;
                 const double smaller = std::min(area, k.view.area());
                 return omitOther && smaller > 0 && common / smaller > m_options.differentTextOmitRatio;
             });

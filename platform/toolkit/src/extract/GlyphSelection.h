@@ -1,4 +1,5 @@
-// Chooses the glyphs inside the regions and drops those drawn over earlier ones.
+// Chooses the glyphs inside the regions and drops those drawn over earlier ones (white space
+// takes no part in dropping other text, nor is it dropped for other text).
 #pragma once
 
 #include <vector>
