@@ -220,10 +220,46 @@ TEST(KeldTool_ExtractText, ActualTextReplacesTheTextOfItsSpan) {
     EXPECT_NEAR(r.runs[1].getCharQuads()[1].pt[1].x, 108.89, 1e-2); // a 556, hyphen 333
 }
 
-TEST(KeldTool_ExtractText, WhiteSpaceDrawnUnderTextHidesNothing) {
-    // A space shown where a letter is drawn next, with other text drawn over omitted.
-    const std::string pdf = onePage("BT /F1 10 Tf 100 700 Td ( ) Tj ET BT /F1 10 Tf 100 700 Td (Note) Tj ET");
-    EXPECT_EQ(extract(pdf, [](KeldTool_ExtractText& x) { x.setDifferentTextOmitRatio(0.7, true); }).text, u" Note");
+TEST(KeldTool_ExtractText, WhiteSpaceAndMarksDrawnUnderTextHideNothing) {
+    // A space, or a combining mark (code m), shown where a letter is drawn next, with other text
+    // drawn over omitted.
+    ts::PdfBuilder b;
+    b.addFont("F1", ts::StandardFont{.baseFont = "Helvetica", .toUnicode = {{'m', "\xCC\x81"}}});
+    b.addPage({.mediaBox = ts::Rect{0, 0, 600, 800},
+               .contents = {"BT /F1 10 Tf 100 700 Td ( ) Tj ET BT /F1 10 Tf 100 700 Td (Note) Tj ET "
+                            "BT /F1 10 Tf 100 600 Td (m) Tj ET BT /F1 10 Tf 100 600 Td (e) Tj ET"}});
+    EXPECT_EQ(extract(b.bytes(), [](KeldTool_ExtractText& x) { x.setDifferentTextOmitRatio(0.7, true); }).text,
+              u" Note\u0301e");
+}
+
+TEST(KeldTool_ExtractText, RightToLeftLinesComeInReadingOrder) {
+    // Codes Q V X Z show the Hebrew letters of "shalom" as they stand from left to right.
+    ts::PdfBuilder b;
+    b.addFont("F1", ts::StandardFont{.baseFont = "Helvetica",
+                                     .toUnicode = {{'Q', "\xD7\x9D"}, {'V', "\xD7\x95"}, {'X', "\xD7\x9C"}, {'Z', "\xD7\xA9"}}});
+    struct Case { const char* name; std::string shown; std::u16string expected; };
+    const Case cases[] = {
+        {"a word", "(QVXZ)", u"\u05E9\u05DC\u05D5\u05DD"},
+        {"a number after it", "(12 QVXZ)", u"\u05E9\u05DC\u05D5\u05DD 12"},
+        {"brackets around it", "(\\(QVXZ\\))", u"(\u05E9\u05DC\u05D5\u05DD)"},
+        {"a Latin word in it", "(QVXZ xyz QVXZ)", u"\u05E9\u05DC\u05D5\u05DD xyz \u05E9\u05DC\u05D5\u05DD"},
+        {"mostly Latin", "(Hello QVXZ world)", u"Hello \u05E9\u05DC\u05D5\u05DD world"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ts::PdfBuilder page = b;
+        page.addPage({.mediaBox = ts::Rect{0, 0, 600, 800}, .contents = {"BT /F1 10 Tf 100 700 Td " + c.shown + " Tj ET"}});
+        Result r = extract(page.bytes(), [](KeldTool_ExtractText& x) { x.needSpace(true); });
+        EXPECT_EQ(utf8(r.text), utf8(c.expected));
+        ASSERT_EQ(r.runs.size(), 1u);
+        ASSERT_EQ(r.runs[0].getCharQuads().size(), r.text.size());
+    }
+    // Each letter keeps its place: the first one read stands rightmost.
+    ts::PdfBuilder page = b;
+    page.addPage({.mediaBox = ts::Rect{0, 0, 600, 800}, .contents = {"BT /F1 10 Tf 100 700 Td (QVXZ) Tj ET"}});
+    Result r = extract(page.bytes());
+    ASSERT_EQ(r.runs.size(), 1u);
+    EXPECT_GT(r.runs[0].getCharQuads()[0].pt[0].x, r.runs[0].getCharQuads()[3].pt[0].x);
 }
 
 TEST(KeldTool_ExtractText, LatinLigaturesAreSpelledOut) {

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include <unicode/uchar.h>
+#include <unicode/utf16.h>
 
 namespace QXToolkitNS::extract {
 
@@ -67,8 +68,13 @@ private:
     int m_count = 0;
 };
 
-// A glyph that shows only white space, which neither hides other text nor is hidden by it.
-bool blank(const std::u16string& text) {
+// A glyph that shows only white space, or a combining mark set over its base: drawn where
+// other text is by design, it neither hides other text nor is hidden by it.
+bool overlapsByDesign(const std::u16string& text) {
+    if (text.empty()) return true;
+    const UChar32 first = U16_IS_LEAD(text[0]) && text.size() > 1 ? U16_GET_SUPPLEMENTARY(text[0], text[1]) : text[0];
+    const int8_t type = u_charType(first);
+    if (type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK) return true;
     for (char16_t c : text)
         if (!u_isUWhiteSpace(c)) return false;
     return true;
@@ -112,7 +118,7 @@ std::vector<Glyph> GlyphSelection::select(const std::vector<Glyph>& glyphs) cons
                 const double common = g.view.intersectionArea(k.view);
                 if (common <= 0) return false;
                 if (k.text == g.text) return omitSame && common / area > m_options.sameTextOmitRatio;
-                if (blank(g.text) || blank(k.text)) return false;
+                if (overlapsByDesign(g.text) || overlapsByDesign(k.text)) return false;
                 const double smaller = std::min(area, k.view.area());
                 return omitOther && smaller > 0 && common / smaller > m_options.differentTextOmitRatio;
             });

@@ -1,5 +1,5 @@
 // Chooses the glyphs inside the regions and drops those drawn over earlier ones (white space
-// takes no part in dropping other text, nor is it dropped for other text).
+// and combining marks take no part in dropping other text, nor are they dropped for it).
 #pragma once
 
 #include <vector>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <unicode/ubidi.h>
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
@@ -107,16 +108,71 @@ struct LinePieces {
     std::u16string text;
 };
 
+bool rightToLeft(char32_t cp) {
+    const UCharDirection d = u_charDirection(UChar32(cp));
+    return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC;
+}
+
+// Right-to-left text (Arabic, Hebrew) is shown with its glyphs placed from left to right:
+// the line's characters put back into the order they are read, brackets of right-to-left
+// runs mirrored, every character keeping its quadrilateral. The line reads right to left when
+// most of its strong characters do.
+void toLogicalOrder(LinePieces& line) {
+    std::u16string text;
+    std::vector<QXQuad> quads;
+    for (const Piece& p : line.pieces) {
+        text += p.text;
+        splitQuad(p, quads);
+    }
+    int rtl = 0, ltr = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const UCharDirection d = u_charDirection(text[i]);
+        if (rightToLeft(text[i])) ++rtl;
+        else if (d == U_LEFT_TO_RIGHT) ++ltr;
+    }
+    if (rtl == 0 || text.size() > size_t(INT32_MAX)) return;
+    UErrorCode error = U_ZERO_ERROR;
+    UBiDi* bidi = ubidi_openSized(int32_t(text.size()), 0, &error);
+    if (U_FAILURE(error)) return;
+    ubidi_setReorderingMode(bidi, UBIDI_REORDER_INVERSE_NUMBERS_AS_L);
+    ubidi_setPara(bidi, reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), rtl > ltr ? 1 : 0, nullptr,
+                  &error);
+    std::vector<int32_t> map(text.size(), -1);
+    if (U_SUCCESS(error)) ubidi_getVisualMap(bidi, map.data(), &error);
+    std::vector<Piece> pieces;
+    if (U_SUCCESS(error)) {
+        for (size_t i = 0; i < map.size(); ++i) {
+            const int32_t from = map[i];
+            if (from < 0 || size_t(from) >= text.size()) continue;
+            char16_t c = text[size_t(from)];
+            if ((ubidi_getLevelAt(bidi, from) & 1) != 0 && !U16_IS_SURROGATE(c)) c = char16_t(u_charMirror(c));
+            pieces.push_back(Piece{std::u16string(1, c), quads[size_t(from)]});
+        }
+        // A surrogate pair in a reversed run comes out trail first.
+        for (size_t i = 0; i + 1 < pieces.size(); ++i)
+            if (U16_IS_TRAIL(pieces[i].text[0]) && U16_IS_LEAD(pieces[i + 1].text[0])) std::swap(pieces[i], pieces[i + 1]);
+    }
+    ubidi_close(bidi);
+    if (U_FAILURE(error) || pieces.size() != text.size()) return;
+    line.pieces = std::move(pieces);
+    line.text.clear();
+    for (const Piece& p : line.pieces) line.text += p.text;
+}
+
 } // namespace
 
 bool RunBuilder::spaceBetween(const Glyph& a, const Glyph& b, Direction d) const {
-    if (!m_needSpace || a.text.empty() || b.text.empty() || isSpace(a.text.back()) || isSpace(b.text.front()))
-        return false;
+    return !a.text.empty() && !b.text.empty() && spaceBetween(a, b, d, a.text, b.text);
+}
+
+bool RunBuilder::spaceBetween(const Glyph& a, const Glyph& b, Direction d, const std::u16string& before,
+                              const std::u16string& after) const {
+    if (!m_needSpace || isSpace(before.back()) || isSpace(after.front())) return false;
     const LineBox la = LineBox::of(a.view, d);
     const LineBox lb = LineBox::of(b.view, d);
     const double em = std::min(std::max(a.size, 1e-3), std::max(b.size, 1e-3));
-    const bool spacelessA = isSpacelessScript(lastCodePoint(a.text));
-    const bool spacelessB = isSpacelessScript(firstCodePoint(b.text));
+    const bool spacelessA = isSpacelessScript(lastCodePoint(before));
+    const bool spacelessB = isSpacelessScript(firstCodePoint(after));
     const double gap = spacelessA && spacelessB ? kCjkSpaceGap : spacelessA || spacelessB ? kMixedSpaceGap : kSpaceGap;
     return lb.u0 - (la.u1 + a.tracking) > gap * em;
 }
@@ -145,6 +201,7 @@ std::vector<KeldTool_ExtractedText> RunBuilder::build(const std::vector<Glyph>& 
             if (!t.first) t.first = &g;
             t.last = &g;
         }
+        if (line.direction == LeftToRight) toLogicalOrder(t);
         texts.push_back(std::move(t));
     }
 
@@ -155,7 +212,9 @@ std::vector<KeldTool_ExtractedText> RunBuilder::build(const std::vector<Glyph>& 
             LinePieces& before = texts[i - 1];
             LinePieces& line = texts[i];
             if (furtherAlongRow(*before.line, *line.line)) {
-                if (spaceBetween(*before.last, *line.first, line.line->direction))
+                // The glyphs that meet are placed side by side; the text that meets is read in
+                // order (they differ for right-to-left lines).
+                if (spaceBetween(*before.last, *line.first, line.line->direction, before.text, line.text))
                     line.pieces.insert(line.pieces.begin(), spacePiece(*before.last, *line.first));
             } else if (spaceAtJoin(before.text, line.text)) {
                 before.pieces.push_back(spaceAfter(*before.last, kLineEndSpace * before.last->size));

@@ -27,6 +27,10 @@ public:
 
 private:
     bool spaceBetween(const Glyph& a, const Glyph& b, Direction d) const;
+    // Whether the gap from glyph a to glyph b holds a space, where the text before it ends with
+    // before and the text after it starts with after (neither empty).
+    bool spaceBetween(const Glyph& a, const Glyph& b, Direction d, const std::u16string& before,
+                      const std::u16string& after) const;
     bool furtherAlongRow(const Line& before, const Line& line) const;
 
     bool m_needSpace;
