@@ -1,5 +1,7 @@
 #include "FontInfoCache.h"
 
+#include <cmath>
+
 namespace Pathwen {
 
 void FontInfoCache::removeSubsetPrefix(icu::UnicodeString& name)
@@ -21,7 +23,8 @@ CQXPW_FontInfo FontInfoCache::describe(const QXPDFNS::QXPDFFont& font)
         info.weight = d->getFontWeight();
         info.italicAngle = d->getItalicAngle();
         info.ascent = d->getAscent();
-        info.descent = d->getDescent();
+        // The descent lies below the baseline: some fonts write it as a positive number.
+        info.descent = -std::fabs(d->getDescent());
         const QXPDFNS::QXPDFRect& box = d->getFontBBox();
         info.bboxX0 = box.x0, info.bboxY0 = box.y0, info.bboxX1 = box.x1, info.bboxY1 = box.y1;
     }

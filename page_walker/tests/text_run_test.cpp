@@ -173,6 +173,20 @@ TEST(PathwenText, SubsetPrefixIsRemoved)
     }
 }
 
+TEST(PathwenText, DescentWrittenPositiveLiesBelowTheBaseline)
+{
+    PdfBuilder pdf;
+    pdf.addFont("F1", testsupport::NonEmbeddedFont{
+                          .baseFont = "Gadget",
+                          .extra = "<< /FontDescriptor << /Type /FontDescriptor /FontName /Gadget /Flags 32 "
+                                   "/FontBBox [0 -440 1000 1060] /ItalicAngle 0 /Ascent 1060 /Descent 440 "
+                                   "/CapHeight 700 /StemV 80 >> >>"});
+    pdf.addPage({.contents = {"BT /F1 10 Tf (ab) Tj ET"}});
+    const CQXPW_Text r = onlyRun(pdf);
+    EXPECT_EQ(r.fontInfo.ascent, 1060);
+    EXPECT_EQ(r.fontInfo.descent, -440);
+}
+
 TEST(PathwenText, FontWithoutDescriptorKeepsDefaultsAfterOneWithIt)
 {
     PdfBuilder pdf;
