@@ -82,20 +82,9 @@ int QXPDFFixdUpPDF::processDocument() {
         }
     }
 
-    // 12: pages that share one indirect /Resources dictionary.
-    for (int n = 1; n <= pageCount; ++n) {
-        QXPtr<QXPDFPage> page = document->getPage(n);
-        if (!page) {
-            addError(15);
-            return 15;
-        }
-        QXPtr<QXPDFObject> pageDict = page->getQXPDFObject();
-        QXPtr<QXPDFObject> resources = pageDict ? pageDict->getKey(QXPDFName("Resources")) : nullptr;
-        if (resources && resources->getObjectId().objectNumber != 0) {
-            auto [it, inserted] = resourceSharers.emplace(resources->getObjectId().objectNumber, 0);
-            if (!inserted) ++it->second;
-        }
-    }
+    // 12: which /Resources dictionaries more than one page, form, pattern, font or appearance
+    // names (those are never pruned).
+    if (fixMode) countResourceOwners();
 
     // 13: the page checks.
     for (int n = 1; n <= pageCount; ++n) {

@@ -50,7 +50,7 @@ public:
                           QXPDFEditNS::QXPDFEditExtGState* extGState) override;
     int checkSoftMask(QXPDFObject* dictionary, QXPDFEditNS::QXPDFEditElement* element) override;
     int checkType0Font(QXPDFEditNS::QXPDFEditFont* font, QXPDFEditNS::QXPDFEditTextItem* item) override;
-    void repairCIDSet(QXPDFObject* fontDescriptor, QXPDFObject* fontFile) override;
+    void repairCIDSet(QXPDFObject* fontDescriptor, QXPDFObject* cidFont) override;
     int checkType1Font(QXPDFEditNS::QXPDFEditFont* font, QXPDFEditNS::QXPDFEditTextItem* item) override;
     int checkAnnotations(QXPDFEditNS::QXPDFEditPage* page) override;
 };
@@ -112,8 +112,15 @@ public:
     int checkType1Font(QXPDFEditNS::QXPDFEditFont* font, QXPDFEditNS::QXPDFEditTextItem* item) override;
     int checkAnnotations(QXPDFEditNS::QXPDFEditPage* page) override;
 
-    // Separation colorant name to its first definition (level 2 and 3 Separation rule).
-    std::map<std::string, QXPtr<QXPDFObject>> separations;
+    // The first definition met of each Separation colorant (level 2 and 3 Separation rule):
+    // its object number (0 when it could not be made indirect), its alternate space and the
+    // colour it gives for tint 0.5.
+    struct SeparationEntry {
+        int32_t objectNumber = 0;
+        QXPtr<QXPDFObject> alternate;
+        uint32_t halfTintColor = 0;
+    };
+    std::map<std::string, SeparationEntry> separations;
     // Object numbers of the catalog's associated files (level 3).
     std::set<int32_t> associatedFiles;
 

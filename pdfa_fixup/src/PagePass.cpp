@@ -1,7 +1,10 @@
-// One page's checks, and the fix run's rewrite of page and form content.
+// One page's checks (boxes, the level's page rules, the content walk with its write-back and
+// pruning, annotations), and the fix run's rewrite of page and form content.
+#include <cmath>
 #include <new>
 #include <set>
 
+#include "ContentContext.h"
 #include "QXPDFFixdUpPDF.h"
 #include "qxpdfedit/QXPDFEditContent.h"
 #include "qxpdfedit/QXPDFEditForm.h"
@@ -13,10 +16,53 @@ namespace QXPDFFixUpNS {
 using QXPDFEditNS::QXPDFEditContent;
 using QXPDFEditNS::QXPDFEditElement;
 using QXPDFEditNS::QXPDFEditPage;
+using QXPDFNS::QXPDFName;
+using QXPDFNS::QXPDFRect;
+
+namespace {
+
+// Box sides below 3 or above 14400 units break the implementation limits.
+constexpr float kSmallestSide = 3.0f;
+constexpr float kLargestSide = 14400.0f;
+// The work one page's walk may do: elements visited, with a nested content costing as much as
+// this many elements to enter.
+constexpr long long kPageWalkBudget = 20000000;
+
+} // namespace
+
+void QXPDFFixdUpPDF::checkPageBoxes(QXPDFNS::QXPDFPage* page) {
+    // Codes per box in the order media, crop, bleed, trim, art: width and height below the
+    // limit are 146 + 2b and 147 + 2b, above it 156 + 2b and 157 + 2b.
+    for (int b = 0; b < 5; ++b) {
+        QXPDFRect r;
+        bool has = false;
+        switch (b) {
+        case 0: has = page->getMediaBox(r); break;
+        case 1: has = page->getCropBox(r, false); break;
+        case 2: has = page->getBleedBox(r, false); break;
+        case 3: has = page->getTrimBox(r, false); break;
+        default: has = page->getArtBox(r, false); break;
+        }
+        if (!has) continue;
+        r.normalize();
+        const float w = r.x1 - r.x0, h = r.y1 - r.y0;
+        if (w < kSmallestSide) addError(146 + 2 * b);
+        if (h < kSmallestSide) addError(147 + 2 * b);
+        if (w > kLargestSide) addError(156 + 2 * b);
+        if (h > kLargestSide) addError(157 + 2 * b);
+        if (fixMode && b < 2) {
+            // Each page carries its own media and crop box, so the page tree's may go.
+            QXPtr<QXPDFObject> dict = page->getQXPDFObject();
+            const QXPDFName key(b == 0 ? "MediaBox" : "CropBox");
+            if (dict && !dict->hasKey(key)) dict->setKey(key, *QXPDFObject::newRect(r));
+        }
+    }
+}
 
 int QXPDFFixdUpPDF::processPage(QXPDFNS::QXPDFPage* page) {
     QXPtr<QXPDFObject> pageDict = page->getQXPDFObject();
     if (!pageDict) return 15;
+    checkPageBoxes(page);
     QXPtr<QXPDFEditPage> editor;
     try {
         editor = QXCommonNS::makeQX<QXPDFEditPage>(document, QXPtr<QXPDFNS::QXPDFPage>(page));
@@ -27,9 +73,52 @@ int QXPDFFixdUpPDF::processPage(QXPDFNS::QXPDFPage* page) {
     }
     try {
         if (int r = checkPage(pageDict.get())) return r;
-        // The page's content walk joins here: it checks every element with its context, writes
-        // the repaired content back, prunes unused resources and, once the content uses only
-        // the page's own resources and boxes, counts the page in handledPages.
+        walkBudget = kPageWalkBudget;
+        walkIncomplete = false;
+        bool handled = true;
+        QXPtr<QXPDFObject> contents = pageDict->getKey(QXPDFName("Contents"));
+        if (contents) {
+            if (fixMode) {
+                if (contents->isStream()) {
+                    pageContentStreams.insert(contents->getObjectId().objectNumber);
+                } else if (contents->isArray()) {
+                    for (int i = 0; i < contents->getArraySize(); ++i) {
+                        QXPtr<QXPDFObject> s = contents->getArrayItem(i);
+                        if (s && s->isStream()) pageContentStreams.insert(s->getObjectId().objectNumber);
+                    }
+                }
+            }
+            QXPtr<QXPDFEditContent> content;
+            bool parsed = true;
+            try {
+                content = editor->getContent(0xFFFFFFFFu);
+            } catch (std::bad_alloc&) {
+                throw;
+            } catch (...) {
+                parsed = false;
+            }
+            if (!parsed) {
+                addError(16);
+                handled = false;
+            } else if (content) {
+                QXPtr<QXPDFObject> ownResources = pageDict->getKey(QXPDFName("Resources"));
+                if (ownResources && !ownResources->isDictionary()) ownResources = nullptr;
+                {
+                    ContentContext context;
+                    context.kind = ContentKind::Page;
+                    context.inheritedResources = inheritedResources;
+                    context.ownerDictionary = pageDict;
+                    context.resources = ownResources;
+                    if (int r = checkContent(editor.get(), content.get(), &context)) return r;
+                    if (fixMode) {
+                        editor->setContent(content.get());
+                        if (ownResources) pruneResources(ownResources.get(), &context);
+                    }
+                }
+            }
+        }
+        if (walkIncomplete) handled = false;
+        if (fixMode && handled) ++handledPages;
         return checkAnnotations(editor.get());
     } catch (std::bad_alloc&) {
         return 90;
@@ -39,7 +128,8 @@ int QXPDFFixdUpPDF::processPage(QXPDFNS::QXPDFPage* page) {
 }
 
 int QXPDFFixdUpPDF::rewriteFormContents(QXPDFEditPage* page, QXPDFEditContent* content, int depth) {
-    // Forms nest at most as deep as the PDF layer reads them (a cycle ends there too).
+    // Forms nest at most as deep as the PDF layer reads them, and each form is written once in
+    // the run (a form drawn many times, or a cycle of forms, is not parsed over and over).
     if (depth > QXPDFNS::QXPDF_MAX_FORM_DEPTH) return 0;
     const int count = content->getElementCount();
     for (int i = 0; i < count; ++i) {
@@ -48,6 +138,12 @@ int QXPDFFixdUpPDF::rewriteFormContents(QXPDFEditPage* page, QXPDFEditContent* c
         if (element->getType() == QXPDFEditNS::QXPDFEditObject::Form) {
             QXPtr<QXPDFEditNS::QXPDFEditForm> form(element);
             if (!form) continue;
+            QXPDFNS::QXPDFForm* pdfForm = form->getQXPDFForm();
+            if (!pdfForm) continue;
+            QXPtr<QXPDFObject> stream = pdfForm->getQXPDFObject();
+            if (!stream) continue;
+            const auto id = stream->getObjectId();
+            if (id.objectNumber != 0 && !rewrittenForms.insert({id.objectNumber, id.generation}).second) continue;
             QXPtr<QXPDFEditContent> inner = form->getContent(0xFFFFFFFFu);
             if (!inner) continue;
             if (int r = rewriteFormContents(page, inner.get(), depth + 1)) return r;

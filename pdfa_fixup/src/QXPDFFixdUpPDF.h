@@ -12,6 +12,7 @@
 // (PageRules.cpp) find nothing. Filling them in changes neither the walk nor the drivers.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <istream>
 #include <map>
@@ -34,6 +35,10 @@
 
 namespace QXPDFEditNS {
 class QXPDFEditPage;
+class QXPDFEditClip;
+class QXPDFEditText;
+class QXPDFEditImage;
+class QXPDFEditForm;
 class QXPDFEditContent;
 class QXPDFEditElement;
 class QXPDFEditGraphicState;
@@ -48,6 +53,7 @@ namespace QXPDFFixUpNS {
 class MetadataStore;
 class QXPDFMetadataInfo;
 struct ContentContext;
+enum class ResourceCategory : int;
 
 using PDFA_TYPE = QXPDFFixUp::PDFA_TYPE;
 using QXCommonNS::QXPtr;
@@ -168,9 +174,45 @@ public:
     virtual int checkSoftMask(QXPDFObject* dictionary, QXPDFEditNS::QXPDFEditElement* element);
     virtual void noteTransparencyUse(QXPDFEditNS::QXPDFEditElement* element);
     virtual int checkType0Font(QXPDFEditNS::QXPDFEditFont* font, QXPDFEditNS::QXPDFEditTextItem* item);
-    virtual void repairCIDSet(QXPDFObject* fontDescriptor, QXPDFObject* fontFile);
+    // Gives the descriptor of a CIDFont a new /CIDSet built from the font's own glyphs.
+    virtual void repairCIDSet(QXPDFObject* fontDescriptor, QXPDFObject* cidFont);
     virtual int checkType1Font(QXPDFEditNS::QXPDFEditFont* font, QXPDFEditNS::QXPDFEditTextItem* item);
     virtual int checkAnnotations(QXPDFEditNS::QXPDFEditPage* page) = 0;
+
+    // ---- the content walk (ContentWalk.cpp, GraphicStateChecks.cpp, ResourceChecks.cpp,
+    // FontChecks.cpp, PagePass.cpp) ----
+    void checkPageBoxes(QXPDFNS::QXPDFPage* page);
+    int checkContent(QXPDFEditNS::QXPDFEditPage* page, QXPDFEditNS::QXPDFEditContent* content, ContentContext* context);
+    int checkClip(QXPDFEditNS::QXPDFEditPage* page, QXPDFEditNS::QXPDFEditClip* clip, ContentContext* context);
+    int checkText(QXPDFEditNS::QXPDFEditPage* page, QXPDFEditNS::QXPDFEditText* text, ContentContext* context);
+    int checkImageElement(QXPDFEditNS::QXPDFEditPage* page, QXPDFEditNS::QXPDFEditImage* image, ContentContext* context);
+    int checkFormElement(QXPDFEditNS::QXPDFEditPage* page, QXPDFEditNS::QXPDFEditForm* form, ContentContext* context);
+    // The walk over an annotation's normal appearance streams.
+    int checkAppearanceContent(QXPDFEditNS::QXPDFEditPage* page, QXPDFObject* annotation);
+    int checkGraphicState(QXPDFEditNS::QXPDFEditPage* page, QXPDFEditNS::QXPDFEditElement* element,
+                          QXPDFEditNS::QXPDFEditGraphicState* state, ContentContext* context);
+    int checkColor(QXPDFEditNS::QXPDFEditPage* page, QXPDFEditNS::QXPDFEditColor* colour, ContentContext* context,
+                   int usage);
+    int checkResource(QXPDFEditNS::QXPDFEditPage* page, ResourceCategory category, const std::string& name,
+                      ContentContext* context, int usage, QXPDFEditNS::QXPDFEditElement* element);
+    void pruneResources(QXPDFObject* resources, ContentContext* context);
+    void pruneCategory(QXPDFObject* resources, ResourceCategory category, ContentContext* context);
+    // Counts, for every indirect /Resources dictionary, the further objects that name it.
+    void countResourceOwners();
+    bool resourceOwnersCounted = false;
+    int checkTextFont(QXPDFEditNS::QXPDFEditPage* page, QXPDFEditNS::QXPDFEditFont* font,
+                      QXPDFEditNS::QXPDFEditTextItem* item, ContentContext* context);
+    // Japanese Microsoft font names in a /BaseFont to their ASCII PostScript names.
+    static bool replaceJapaneseFontName(icu::UnicodeString& name);
+    // Renames a font name entry of a dictionary and withdraws the parser's finding on it.
+    void renameJapaneseFont(QXPDFObject* dictionary, const char* key);
+    int checkCIDSetCoverage(QXPDFEditNS::QXPDFEditFont* font, QXPDFEditNS::QXPDFEditTextItem* item,
+                            QXPDFObject* fontDescriptor, QXPDFObject* cidSet);
+    // A tiling pattern's or a Type 3 glyph's content (a stream that is not a form element),
+    // walked once per (stream, resources) pair. With writeBack a fix run writes the repaired
+    // content into the stream; without it, what the walk finds is reported as not repaired.
+    int walkStreamContent(QXPDFEditNS::QXPDFEditPage* page, QXPDFObject* stream, ContentContext* context,
+                          bool writeBack);
 
     // ---- non-virtual parts of the walk ----
     int loadAndProcess(const QXCommonNS::QXUri& source);
@@ -185,6 +227,8 @@ public:
     int processPage(QXPDFNS::QXPDFPage* page);
     // The fix run's rewrite of a page's content and every form it reaches (PagePass.cpp).
     int rewriteFormContents(QXPDFEditNS::QXPDFEditPage* page, QXPDFEditNS::QXPDFEditContent* content, int depth = 0);
+    // Forms already rewritten by that pass (each is written once per run).
+    std::set<std::pair<int, int>> rewrittenForms;
 
     // The document and its metadata (null before loading and after a validate run).
     QXPtr<QXPDFNS::QXPDF> getDocument() const { return document; }
@@ -248,6 +292,22 @@ public:
     // unless the metadata check found a reason not to (an XFA form, a failed tagged-structure
     // rule).
     bool identificationAllowed = false;
+    // Nested contents (forms, patterns, soft-mask groups, Type 3 glyphs) walked in this run, by
+    // (stream object number, resources the names fall back on): what their walk left, so that a
+    // second use replays it instead of walking again.
+    struct NestedWalk {
+        UsageFlags usage;
+        std::array<std::set<std::string>, 6> usedNames;
+    };
+    std::map<std::pair<int32_t, int32_t>, NestedWalk> nestedWalks;
+    // The nested contents being walked (a cycle is refused) and how deep the walk is.
+    std::set<int32_t> nestedInProgress;
+    int contentDepth = 0;
+    // Work left for the current page's walk (elements; entering a nested content costs more).
+    long long walkBudget = 0;
+    // Set when the page's walk left something unwalked (budget or depth): the page then does
+    // not count as handled.
+    bool walkIncomplete = false;
     // The parser's reports that were mapped to a number, for diagnostics.
     std::vector<std::pair<int, std::string>> parserReports;
 };

@@ -1,6 +1,10 @@
 #include "StreamUtil.h"
 
+#include <qpdf/Pl_String.hh>
+#include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDF.hh>
+
+#include "qxpdf/QXPDFImage.h"
 
 namespace QXPDFFixUpNS {
 
@@ -32,6 +36,61 @@ bool replaceWithoutFilter(QXPDFNS::QXPDF& document, QXPDFNS::QXPDFObject& owner,
         newDict.replaceKey(k, oldDict.getKey(k).shallowCopy());
     }
     QPDFObjectHandle(owner.getHandle()).replaceKey("/" + key, made);
+    return true;
+}
+
+QXCommonNS::QXPtr<QXPDFNS::QXPDFObject> newStream(QXPDFNS::QXPDF& document, const std::string& data) {
+    QPDF* qpdf = document.getQPDF();
+    if (!qpdf) return nullptr;
+    try {
+        QPDFObjectHandle stream = QPDFObjectHandle::newStream(qpdf, data);
+        return QXCommonNS::makeQX<QXPDFNS::QXPDFObject>(document.getDocData(), stream);
+    } catch (std::exception&) {
+        return nullptr;
+    }
+}
+
+std::string flateCompress(std::string_view data) {
+    std::string out;
+    Pl_String sink("flate out", nullptr, out);
+    Pl_Flate flate("flate", &sink, Pl_Flate::a_deflate);
+    flate.write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
+    flate.finish();
+    return out;
+}
+
+bool reencodeImageStream(QXPDFNS::QXPDFObject& stream) {
+    if (!stream.isStream()) return false;
+    QXCommonNS::QXPtr<QXPDFNS::QXPDFImage> image = QXPDFNS::QXPDFImage::fromXObject(stream, nullptr);
+    if (!image) return false;
+    std::string data;
+    QXPDFNS::QXPDFImageDataKind kind = image->getResultStream(data);
+    const char* filter = nullptr;
+    bool keepParms = true;
+    switch (kind) {
+    case QXPDFNS::QXPDFImageDataKind::Raw:
+        filter = "/FlateDecode";
+        keepParms = false;
+        data = flateCompress(data);
+        break;
+    case QXPDFNS::QXPDFImageDataKind::JPEG: filter = "/DCTDecode"; break;
+    case QXPDFNS::QXPDFImageDataKind::JPX: filter = "/JPXDecode"; keepParms = false; break;
+    case QXPDFNS::QXPDFImageDataKind::JBIG2: filter = "/JBIG2Decode"; break;
+    case QXPDFNS::QXPDFImageDataKind::CCITT: filter = "/CCITTFaxDecode"; break;
+    default: return false;
+    }
+    QPDFObjectHandle parms = QPDFObjectHandle::newNull();
+    if (keepParms) {
+        QXCommonNS::QXPtr<QXPDFNS::QXPDFObject> p = image->getDecodeParms();
+        if (p && p->isDictionary()) parms = QPDFObjectHandle(p->getHandle()).shallowCopy();
+    }
+    try {
+        QPDFObjectHandle h = stream.getHandle();
+        h.replaceStreamData(data, QPDFObjectHandle::newName(filter), parms);
+        if (parms.isNull()) h.getDict().removeKey("/DecodeParms");
+    } catch (std::exception&) {
+        return false;
+    }
     return true;
 }
 

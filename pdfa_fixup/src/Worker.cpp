@@ -61,6 +61,14 @@ void QXPDFFixdUpPDF::reset() {
     identificationAllowed = false;
     erasePageTreeBoxes = false;
     parserReports.clear();
+    rewrittenForms.clear();
+    nestedWalks.clear();
+    nestedInProgress.clear();
+    contentDepth = 0;
+    walkBudget = 0;
+    walkIncomplete = false;
+    resourceOwnersCounted = false;
+    resourceSharers.clear();
 }
 
 void QXPDFFixdUpPDF::releaseDocument() {

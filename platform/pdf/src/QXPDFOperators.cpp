@@ -467,6 +467,18 @@ void QXPDFOperatorInlineImageData::setEntry(std::string_view key, QXPDFOperand v
     m_image.reset();
 }
 
+bool QXPDFOperatorInlineImageData::eraseEntry(std::string_view key) {
+    auto& items = operands()[0].items();
+    for (size_t i = 0; i + 1 < items.size(); i += 2) {
+        if (items[i].getBytes() == key) {
+            items.erase(items.begin() + std::ptrdiff_t(i), items.begin() + std::ptrdiff_t(i + 2));
+            m_image.reset();
+            return true;
+        }
+    }
+    return false;
+}
+
 void QXPDFOperatorInlineImageData::setIntent(const QXPDFName& intent) { setEntry("Intent", QXPDFOperand::makeName(intent)); }
 
 bool QXPDFOperatorInlineImageData::getInterpolate() const {

@@ -457,12 +457,15 @@ class QXPDFOperatorInlineImageData : public QXPDFOperator {
     bool getInterpolate() const;
     void setInterpolate(bool on);
     QXPDFImageDataKind getResultStream(QXPDFBuffer& out) const;
+    // Sets or removes one entry of the image dictionary, under the key exactly as given (an
+    // abbreviation and its full name are two keys).
+    void setEntry(std::string_view key, QXPDFOperand value);
+    bool eraseEntry(std::string_view key);
 
     using QXPDFOperator::serialize;
     void serialize(std::string& out) const override;
 
 private:
-    void setEntry(std::string_view key, QXPDFOperand value);
     std::string m_data;
     QXCommonNS::QXPtr<QXPDFObject> m_colorSpaces;
     mutable QXCommonNS::QXPtr<QXPDFImage> m_image;

@@ -1,0 +1,155 @@
+// The entries of a page dictionary (thumbnails, marked-content metadata, transparency groups,
+// page metadata, resources, presentation steps, additional actions) and the text-to-Unicode
+// rule of the A and U levels.
+#include <unicode/unistr.h>
+
+#include "LevelClasses.h"
+#include "Metadata.h"
+#include "StreamUtil.h"
+#include "WalkUtil.h"
+#include "qxcommon/QXDocument.h"
+#include "qxpdfedit/QXPDFEditTextItem.h"
+
+#include <qpdf/QPDFObjectHandle.hh>
+
+namespace QXPDFFixUpNS {
+
+using namespace QXPDFEditNS;
+using QXPDFNS::QXPDFName;
+
+namespace {
+
+// Stores a stream's decoded data in place without filters; false when it cannot be decoded.
+bool storeDecoded(QXPDFObject& stream) {
+    std::string data;
+    if (!stream.getStreamData(data)) return false;
+    try {
+        QPDFObjectHandle h = stream.getHandle();
+        h.replaceStreamData(data, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+        h.getDict().removeKey("/DecodeParms");
+        return true;
+    } catch (std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+int QXPDFFixdUpPDF::checkPage(QXPDFObject* page) {
+    // The thumbnail and its colour table: LZW data is decoded and stored again (the image as
+    // Flate-compressed samples, the table as plain bytes); what cannot be stays reported.
+    bool lzw = false, unrepaired = false;
+    QXPtr<QXPDFObject> thumb = page->getKey(QXPDFName("Thumb"));
+    if (thumb && thumb->isStream()) {
+        if (hasLZWFilter(*thumb)) {
+            lzw = true;
+            if (fixMode && !reencodeImageStream(*thumb)) unrepaired = true;
+        }
+        QXPtr<QXPDFObject> space = thumb->getKey(QXPDFName("ColorSpace"));
+        if (space && space->isArray() && space->getArraySize() > 0) {
+            QXPtr<QXPDFObject> lookup = space->getArrayItem(space->getArraySize() - 1);
+            if (lookup && lookup->isStream() && hasLZWFilter(*lookup)) {
+                lzw = true;
+                if (fixMode && !storeDecoded(*lookup)) unrepaired = true;
+            }
+        }
+    }
+    if (lzw && (!fixMode || unrepaired)) addError(221);
+
+    // The metadata of marked-content property lists.
+    QXPtr<QXPDFObject> resources = page->getKey(QXPDFName("Resources"));
+    QXPtr<QXPDFObject> properties = entryOf(resources.get(), "Properties");
+    if (properties && properties->isDictionary()) {
+        for (const QXPDFName& key : properties->getKeys()) {
+            QXPtr<QXPDFObject> list = properties->getKey(key);
+            QXPtr<QXPDFObject> stream = entryOf(list.get(), "Metadata");
+            if (!stream || !stream->isStream()) continue;
+            std::string bytes;
+            if (!stream->getStreamData(bytes)) continue;
+            QXPtr<QXCommonNS::QXDocument> packet = parsePacket(bytes);
+            if (!packet) continue;
+            checkXMPProperties(packet.get());
+            if (fixMode)
+                if (QXPtr<QXPDFObject> made = newStream(*document, serializePacket(*packet))) {
+                    made->setKey(QXPDFName("Type"), *QXPDFObject::newName(QXPDFName("Metadata")));
+                    made->setKey(QXPDFName("Subtype"), *QXPDFObject::newName(QXPDFName("XML")));
+                    list->setKey(QXPDFName("Metadata"), *made);
+                }
+        }
+    }
+    return 0;
+}
+
+int QXPDFFixdUpPDFA_1::checkPage(QXPDFObject* page) {
+    QXPDFFixdUpPDF::checkPage(page);
+    QXPtr<QXPDFObject> group = page->getKey(QXPDFName("Group"));
+    if (group && group->isDictionary()) {
+        pageHasTransparencyGroup = true;
+        if (nameOf(group.get(), "S") == "Transparency") {
+            if (fixMode) page->eraseEntry(QXPDFName("Group"));
+            else addError(249);
+        }
+    }
+    QXPtr<QXPDFObject> metadata = page->getKey(QXPDFName("Metadata"));
+    if (metadata && metadata->isStream()) {
+        QXPtr<QXPDFObject> filter = metadata->getKey(QXPDFName("Filter"));
+        if (filter && !filter->isNull()) {
+            if (fixMode) page->eraseEntry(QXPDFName("Metadata"));
+            else addError(605);
+        }
+    }
+    return 0;
+}
+
+int QXPDFFixdUpPDFA_2::checkPage(QXPDFObject* page) {
+    QXPDFFixdUpPDF::checkPage(page);
+    if (!page->hasKey(QXPDFName("Resources")) && !page->hasKey(QXPDFName("Contents")) && !inheritedResources) {
+        if (fixMode) page->setKey(QXPDFName("Resources"), *QXPDFObject::newDictionary());
+        else addError(201);
+    }
+    QXPtr<QXPDFObject> group = page->getKey(QXPDFName("Group"));
+    if (group && group->isDictionary() && nameOf(group.get(), "S") == "Transparency") {
+        pageHasTransparencyGroup = true;
+        QXPtr<QXPDFObject> cs = group->getKey(QXPDFName("CS"));
+        if (cs) pageGroupHasColorSpace = true;
+        if (cs && cs->isName()) {
+            const std::string family = cs->getPDFName().getText();
+            if (family == "DeviceCMYK") {
+                usage.groupUsesDeviceCMYK = true;
+                QXPtr<QXPDFObject> spaces = entryOf(page->getKey(QXPDFName("Resources")).get(), "ColorSpace");
+                if (!entryOf(spaces.get(), "DefaultCMYK")) usage.usesDeviceCMYK = true;
+            } else if (family == "DeviceRGB") {
+                usage.usesDeviceRGB = true;
+                usage.groupUsesDeviceRGB = true;
+            }
+        }
+    }
+    QXPtr<QXPDFObject> steps = page->getKey(QXPDFName("PresSteps"));
+    if (steps && !steps->isNull()) {
+        if (fixMode) page->eraseEntry(QXPDFName("PresSteps"));
+        else addError(1001);
+    }
+    QXPtr<QXPDFObject> actions = page->getKey(QXPDFName("AA"));
+    if (actions) {
+        if (fixMode) page->eraseEntry(QXPDFName("AA"));
+        else if (actions->isDictionary() && actions->getDictionarySize() > 0) addError(517);
+    }
+    return 0;
+}
+
+void QXPDFFixdUpPDF::checkUnicode(QXPDFEditTextItem* item) {
+    icu::UnicodeString text;
+    if (!item->getText(text) || text.indexOf(char16_t(0xFFFF)) >= 0) addError(276);
+}
+
+// The B levels have no text-to-Unicode rule; the A and U levels keep the base's.
+void QXPDFFixdUpPDFA_1B::checkUnicode(QXPDFEditTextItem*) {}
+void QXPDFFixdUpPDFA_1A::checkUnicode(QXPDFEditTextItem* item) { QXPDFFixdUpPDF::checkUnicode(item); }
+void QXPDFFixdUpPDFA_2B::checkUnicode(QXPDFEditTextItem*) {}
+void QXPDFFixdUpPDFA_2A::checkUnicode(QXPDFEditTextItem* item) { QXPDFFixdUpPDF::checkUnicode(item); }
+void QXPDFFixdUpPDFA_2U::checkUnicode(QXPDFEditTextItem* item) { QXPDFFixdUpPDF::checkUnicode(item); }
+void QXPDFFixdUpPDFA_3B::checkUnicode(QXPDFEditTextItem*) {}
+void QXPDFFixdUpPDFA_3A::checkUnicode(QXPDFEditTextItem* item) { QXPDFFixdUpPDF::checkUnicode(item); }
+void QXPDFFixdUpPDFA_3U::checkUnicode(QXPDFEditTextItem* item) { QXPDFFixdUpPDF::checkUnicode(item); }
+
+} // namespace QXPDFFixUpNS

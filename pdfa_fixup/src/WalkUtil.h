@@ -1,0 +1,42 @@
+// Small helpers of the content walk and its checks.
+#pragma once
+
+#include <string>
+
+#include "qxcommon/QXName.h"
+#include "qxpdf/QXPDFName.h"
+#include "qxpdf/QXPDFObject.h"
+
+namespace QXPDFFixUpNS {
+
+// A resource name as UTF-8 text (empty for no name).
+inline std::string nameText(const QXCommonNS::QXName& name) {
+    std::string out;
+    if (!name.isEmpty()) name.toString().toUTF8String(out);
+    return out;
+}
+
+// dict[key] when dict is a dictionary (or a stream's dictionary) and has the key; else null.
+inline QXCommonNS::QXPtr<QXPDFNS::QXPDFObject> entryOf(const QXPDFNS::QXPDFObject* dict, const char* key) {
+    if (!dict || !dict->isDictionary()) return nullptr;
+    return dict->getKey(QXPDFNS::QXPDFName(key));
+}
+
+// The name value of dict[key]; empty when absent or not a name.
+inline std::string nameOf(const QXPDFNS::QXPDFObject* dict, const char* key) {
+    QXCommonNS::QXPtr<QXPDFNS::QXPDFObject> v = entryOf(dict, key);
+    return v && v->isName() ? v->getPDFName().getText() : std::string();
+}
+
+// A value that is the name, or an array holding it.
+inline bool holdsName(const QXPDFNS::QXPDFObject* value, const char* name) {
+    if (!value) return false;
+    if (value->isName()) return value->getPDFName().getText() == name;
+    for (int i = 0; i < value->getArraySize(); ++i) {
+        QXCommonNS::QXPtr<QXPDFNS::QXPDFObject> v = value->getArrayItem(i);
+        if (v && v->isName() && v->getPDFName().getText() == name) return true;
+    }
+    return false;
+}
+
+} // namespace QXPDFFixUpNS
