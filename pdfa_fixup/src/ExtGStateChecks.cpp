@@ -169,6 +169,9 @@ int QXPDFFixdUpPDFA_2::checkExtGStateUse(QXPDFEditElement* element, QXPDFEditGra
             if (isLevel2BlendMode(m.getEnum())) kept.push_back(m);
         if (kept.size() < modes.size()) {
             if (fixMode) {
+                // No mode left means the default: written as /Normal, since an empty list would
+                // leave the dictionary's old /BM in place.
+                if (kept.empty()) kept.push_back(QXPDFNS::QXPDFName(QXPDFNameEnum::Normal));
                 extGState->setBlendMode(kept);
                 changed = true;
             } else {

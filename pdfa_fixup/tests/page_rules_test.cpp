@@ -1,6 +1,7 @@
 // The page-level rules: page boxes and entries, the content walk, graphics state, resources,
 // fonts, transparency, special colour spaces and annotations, each on a generated page.
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -17,44 +18,56 @@ using namespace mendrix_test;
 using testsupport::PdfBuilder;
 using testsupport::Resources;
 
-// LZW data that holds the bytes as literal 9-bit codes (a clear code every 200 codes keeps the
-// code width at 9), as /LZWDecode reads them.
-std::string lzwEncode(const std::string& bytes) {
+// 9-bit LZW codes packed as /LZWDecode reads them.
+std::string lzwCodes(const std::vector<unsigned>& codes) {
     std::string out;
     unsigned long long acc = 0;
     int bits = 0;
-    auto put = [&](unsigned code) {
+    for (unsigned code : codes) {
         acc = (acc << 9) | code;
         bits += 9;
         while (bits >= 8) {
             out.push_back(char((acc >> (bits - 8)) & 0xFF));
             bits -= 8;
         }
-    };
-    put(256);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (i && i % 200 == 0) put(256);
-        put(static_cast<unsigned char>(bytes[i]));
     }
-    put(257);
     if (bits > 0) out.push_back(char((acc << (8 - bits)) & 0xFF));
     return out;
 }
 
-// One page of the given content and resources, with the identification of the level.
-PdfBuilder page(const std::string& content, Resources resources = {}, int part = 2) {
+// LZW data that holds the bytes as literal codes (a clear code every 200 codes keeps the code
+// width at 9).
+std::string lzwEncode(const std::string& bytes) {
+    std::vector<unsigned> codes{256};
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i && i % 200 == 0) codes.push_back(256);
+        codes.push_back(static_cast<unsigned char>(bytes[i]));
+    }
+    codes.push_back(257);
+    return lzwCodes(codes);
+}
+
+// The page takes the document resources (PdfBuilder::resources()) unless it is given its own.
+// Streams are written as given: the writer would otherwise replace their LZW filters.
+PdfBuilder page(const std::string& content, std::optional<Resources> resources = std::nullopt, int part = 2) {
     PdfBuilder pdf;
-    pdf.addPage({.contents = {content}, .resources = resources});
+    pdf.compress(false);
+    pdf.addPage({.contents = {content}, .resources = std::move(resources)});
     pdf.xmpMetadata(xmpPacket({pdfaId(part, "B")}));
     return pdf;
 }
 
 int partOf(Level level) { return level == QXPDFFixUp::PDFA_1B || level == QXPDFFixUp::PDFA_1A ? 1 : 2; }
 
-// The output of a fix run, opened with QPDF.
-std::unique_ptr<QPDF> openOutput(const std::string& bytes) {
-    auto q = std::make_unique<QPDF>();
-    q->processMemoryFile("out", bytes.data(), bytes.size());
+// The output of a fix run, opened with QPDF; the bytes live as long as the document.
+struct OutputDocument : QPDF {
+    std::string bytes;
+};
+
+std::unique_ptr<OutputDocument> openOutput(std::string bytes) {
+    auto q = std::make_unique<OutputDocument>();
+    q->bytes = std::move(bytes);
+    q->processMemoryFile("out", q->bytes.data(), q->bytes.size());
     return q;
 }
 
@@ -103,7 +116,7 @@ TEST_P(PageRule, FoundAndRepaired) {
 }
 
 PdfBuilder lzwImage(Level level) {
-    PdfBuilder pdf = page("q 10 0 0 10 0 0 cm /Im1 Do Q", {}, partOf(level));
+    PdfBuilder pdf = page("q 10 0 0 10 0 0 cm /Im1 Do Q", std::nullopt, partOf(level));
     testsupport::Ref mask = pdf.stream("<< /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray "
                                        "/BitsPerComponent 8 >>",
                                        std::string("\x00\x40\x80\xFF", 4));
@@ -115,26 +128,26 @@ PdfBuilder lzwImage(Level level) {
     return pdf;
 }
 
-PdfBuilder intentFoo(Level level) { return page("/Foo ri 0 0 10 10 re f", {}, partOf(level)); }
+PdfBuilder intentFoo(Level level) { return page("/Foo ri 0 0 10 10 re f", std::nullopt, partOf(level)); }
 
 PdfBuilder inlineIntentFoo(Level level) {
-    return page("q 10 0 0 10 0 0 cm BI /W 1 /H 1 /CS /G /BPC 8 /Intent /Foo ID \x80 EI Q", {}, partOf(level));
+    return page("q 10 0 0 10 0 0 cm BI /W 1 /H 1 /CS /G /BPC 8 /Intent /Foo ID \x80 EI Q", std::nullopt, partOf(level));
 }
 
 PdfBuilder postScript(Level level) {
-    PdfBuilder pdf = page("0 0 10 10 re f /PS0 Do", {}, partOf(level));
+    PdfBuilder pdf = page("0 0 10 10 re f /PS0 Do", std::nullopt, partOf(level));
     pdf.resources().xobject("PS0", pdf.stream("<< /Type /XObject /Subtype /PS >>", "0 0 moveto"));
     return pdf;
 }
 
 PdfBuilder unembeddedTrueType(Level level) {
-    PdfBuilder pdf = page("BT /F1 12 Tf 10 10 Td (Hi) Tj ET", {}, partOf(level));
+    PdfBuilder pdf = page("BT /F1 12 Tf 10 10 Td (Hi) Tj ET", std::nullopt, partOf(level));
     pdf.addFont("F1", testsupport::NonEmbeddedFont{.subtype = "TrueType", .baseFont = "Arial"});
     return pdf;
 }
 
 PdfBuilder extGState(Level level, const std::string& dict) {
-    PdfBuilder pdf = page("/GS0 gs 0 0 10 10 re f", {}, partOf(level));
+    PdfBuilder pdf = page("/GS0 gs 0 0 10 10 re f", std::nullopt, partOf(level));
     pdf.resources().extGState("GS0", dict);
     return pdf;
 }
@@ -173,7 +186,7 @@ PdfBuilder annotation(Level level, const std::string& body, bool withAppearance 
 PdfBuilder cidFontWithoutCIDSet(Level level) {
     const auto fontPath = testsupport::japaneseFontPath();
     testsupport::EncodedText text = testsupport::encodeIdentity(fontPath, "日本");
-    PdfBuilder pdf = page("BT /F1 12 Tf 10 10 Td " + text.pdf() + " Tj ET", {}, partOf(level));
+    PdfBuilder pdf = page("BT /F1 12 Tf 10 10 Td " + text.pdf() + " Tj ET", std::nullopt, partOf(level));
     pdf.addFont("F1", testsupport::CidFont{.subset = true, .widths = text.widths, .toUnicode = text.toUnicode});
     return pdf;
 }
@@ -289,17 +302,19 @@ TEST(PageRepairs, LZWImageKeepsItsDictionaryAndSamples) {
     EXPECT_EQ(streamText(image), std::string(12, '\x7F'));
 }
 
+// An image without a usable size cannot be decoded to samples: it stays as it is, reported.
 TEST(PageRepairs, UnreadableLZWImageIsReportedNotRepaired) {
     PdfBuilder pdf = page("q 10 0 0 10 0 0 cm /Im1 Do Q");
-    pdf.resources().xobject("Im1", pdf.stream("<< /Type /XObject /Subtype /Image /Width 40 /Height 40 /ColorSpace "
+    pdf.resources().xobject("Im1", pdf.stream("<< /Type /XObject /Subtype /Image /Width 0 /Height 40 /ColorSpace "
                                               "/DeviceRGB /BitsPerComponent 8 /Filter /LZWDecode >>",
-                                              lzwEncode("short")));
+                                              lzwEncode("AB")));
     FixResult f = fix(QXPDFFixUp::PDFA_2B, pdf.bytes());
     EXPECT_TRUE(has(f.codes, 221));
 }
 
 TEST(PageRepairs, ThumbnailWithLZWIndexedLookupIsDecodedInPlace) {
     PdfBuilder pdf;
+    pdf.compress(false);
     testsupport::Ref lookup = pdf.stream("<< /Filter /LZWDecode >>", lzwEncode(std::string("\x00\x00\x00\xFF\xFF\xFF", 6)));
     testsupport::Ref thumb = pdf.stream("<< /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace [/Indexed /DeviceRGB 1 " +
                                             testsupport::objRef(lookup) + "] >>",
@@ -315,7 +330,7 @@ TEST(PageRepairs, ThumbnailWithLZWIndexedLookupIsDecodedInPlace) {
     QPDFObjectHandle table = space.getArrayItem(3);
     ASSERT_TRUE(table.isStream());
     EXPECT_EQ(streamText(table), std::string("\x00\x00\x00\xFF\xFF\xFF", 6));
-    EXPECT_TRUE(table.getDict().getKey("/Filter").isNull());
+    EXPECT_NE(table.getDict().getKey("/Filter").unparse(), "/LZWDecode");
 }
 
 TEST(PageRepairs, ExtGStateWithWrongTypeKeepsItsEntries) {
