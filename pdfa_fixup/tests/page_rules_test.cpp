@@ -494,7 +494,7 @@ TEST(ContentWalk, FormThatDrawsItselfIsWalkedOnce) {
     EXPECT_FALSE(has(validate(QXPDFFixUp::PDFA_2B, f.output), 208));
 }
 
-TEST(ContentWalk, ManyFormsDrawingEachOtherFinishQuickly) {
+TEST(ContentWalk, ManyFormsDrawingEachOtherAreWalkedOnceEach) {
     // Thirty forms, each drawing the next one twice: 2^30 paths through them, one walk each.
     PdfBuilder pdf;
     std::vector<testsupport::Ref> forms;
