@@ -23,23 +23,6 @@ struct ExportStopped {};
 
 const char16_t* const kSummaryHeader = u"\"PageNo\",\"FileName\",\"Width\",\"Height\",\"AltText\"\n";
 
-struct PageRange {
-    int start = 1;
-    int end = 0;
-};
-
-// One-based pages of the export range as the options give it.
-PageRange ExportPageRange(const Tallowin::CGleanerOption& options) {
-    switch (options.exp_pageno_mode) {
-    case 1: {
-        const int current = Tallowin::GetGleanerHost().GetCurrentPage() + 1;
-        return {current, current};
-    }
-    case 2: return {options.exp_pageno_top, options.exp_pageno_end};
-    default: return {1, Tallowin::GetPageDataCount()};
-    }
-}
-
 } // namespace
 
 COutputHtml::COutputHtml(int html, int encoding, const QString& outputPath, int csvEncoding,

@@ -4,11 +4,24 @@
 #include <cmath>
 
 #include "brasken/CRVCommon.h"
+#include "gleaner/CGleanerHost.h"
+#include "gleaner/GleanerAccess.h"
 #include "gleaner/GleanerGeometry.h"
 
 using Tallowin::CGleanerArea;
 using Tallowin::GleanerRect;
 using Tallowin::GleanerRectF;
+
+PageRange ExportPageRange(const Tallowin::CGleanerOption& options) {
+    switch (options.exp_pageno_mode) {
+    case 1: {
+        const int current = Tallowin::GetGleanerHost().GetCurrentPage() + 1;
+        return {current, current};
+    }
+    case 2: return {options.exp_pageno_top, options.exp_pageno_end};
+    default: return {1, Tallowin::GetPageDataCount()};
+    }
+}
 
 GleanerRect IntersectRects(const GleanerRect& a, const GleanerRect& b) {
     GleanerRect r(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),

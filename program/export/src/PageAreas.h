@@ -3,7 +3,18 @@
 
 #include <QList>
 
+#include "gleaner/CGleanerOption.h"
 #include "gleaner/CGleanerPage.h"
+
+struct PageRange {
+    int start = 1;
+    int end = 0;
+    bool Contains(int pageNo) const { return pageNo >= start && pageNo <= end; }
+};
+
+// One-based pages of the export range as the options give it (all pages, the current page, or
+// exp_pageno_top to exp_pageno_end).
+PageRange ExportPageRange(const Tallowin::CGleanerOption& options);
 
 // The intersection; empty (IsRectEmpty) when the rectangles do not overlap.
 Tallowin::GleanerRect IntersectRects(const Tallowin::GleanerRect& a, const Tallowin::GleanerRect& b);

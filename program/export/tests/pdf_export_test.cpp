@@ -142,44 +142,51 @@ TEST_F(PdfExportTest, ProgramPdfxmlLoadsBackWithTheAreas) {
         const auto& page1 = doc.getPage(0);
         EXPECT_NEAR(page1.getWidth(), 595.28, 0.01);
         EXPECT_NEAR(page1.getHeight(), 841.89, 0.01);
-        ASSERT_EQ(page1.getNumberOfSections(), 1);
-        const auto& section = page1.getSection(0);
-        EXPECT_EQ(Utf8(section.getWritingMode()), "horizontal");
-        EXPECT_EQ(section.getNumberOfSectionColumns(), 1);
-        // Three text areas (heading, body, table); the image area is not written.
-        ASSERT_EQ(section.getNumberOfFrames(), 3);
-
-        const char* expected[] = {"Title", "Hello World", "abc<d>"};
-        int lastOpeNo = 0;
-        for (int f = 0; f < 3; ++f) {
-            const auto& frame = section.getFrame(f);
-            EXPECT_EQ(frame.getFrameType(), QXPDFXMLReaderNS::FrameType(1));
-            ASSERT_EQ(frame.getNumberOfParagraphs(), 1);
-            ASSERT_EQ(frame.getParagraph(0).getNumberOfLines(), 1);
-            const auto& line = frame.getParagraph(0).getLine(0);
-            std::string chars;
-            for (int r = 0; r < line.getNumberOfRuns(); ++r) {
-                const auto& run = line.getRun(r);
-                chars += Utf8(run.getCharacters());
-                EXPECT_EQ(run.getPageNo(), 1);
-                EXPECT_GT(run.getOpeNo(), lastOpeNo);
-                lastOpeNo = run.getOpeNo();
-                EXPECT_EQ(Utf8(run.getSid()), "standard-text");
-                // Each character inside its frame.
-                EXPECT_GE(run.getRect().getL(), frame.getRect().getL() - 1);
-                EXPECT_LE(run.getRect().getR(), frame.getRect().getR() + 1);
-            }
-            EXPECT_EQ(chars, expected[f]);
+        // A section per area in output order: heading, body, table, picture.
+        ASSERT_EQ(page1.getNumberOfSections(), 4);
+        using QXPDFXMLReaderNS::FrameType;
+        const FrameType types[] = {FrameType(1), FrameType(1), FrameType(2), FrameType(3)};
+        for (int s = 0; s < 4; ++s) {
+            ASSERT_EQ(page1.getSection(s).getNumberOfFrames(), 1);
+            EXPECT_EQ(page1.getSection(s).getFrame(0).getFrameType(), types[s]);
+            EXPECT_EQ(Utf8(page1.getSection(s).getWritingMode()), "horizontal");
+            EXPECT_EQ(page1.getSection(s).getNumberOfSectionColumns(), 1);
         }
+        const auto text = [](const QXPDFXMLReaderNS::QxpParagraph& p) {
+            std::string chars;
+            for (int l = 0; l < p.getNumberOfLines(); ++l)
+                for (int r = 0; r < p.getLine(l).getNumberOfRuns(); ++r) {
+                    const auto& run = p.getLine(l).getRun(r);
+                    chars += Utf8(run.getCharacters());
+                    EXPECT_EQ(run.getPageNo(), 1);
+                    EXPECT_EQ(Utf8(run.getSid()), "standard-text");
+                }
+            return chars;
+        };
+        const auto& heading = page1.getSection(0).getFrame(0);
+        EXPECT_EQ(Utf8(heading.getParagraph(0).getName()), "H1");
+        EXPECT_EQ(text(heading.getParagraph(0)), "Title");
+        const auto& body = page1.getSection(1).getFrame(0);
+        EXPECT_EQ(text(body.getParagraph(0)), "Hello World");
+        // Each character inside its frame.
+        const auto& run = body.getParagraph(0).getLine(0).getRun(0);
+        EXPECT_GE(run.getRect().getL(), body.getRect().getL() - 1);
+        EXPECT_LE(run.getRect().getR(), body.getRect().getR() + 1);
         // The frame box: display units back to points.
-        EXPECT_NEAR(section.getFrame(1).getRect().getL(), 90, 0.2);
-        EXPECT_NEAR(section.getFrame(1).getRect().getB(), 160, 0.2);
-        EXPECT_EQ(section.getFrame(0).getParagraph(0).getLine(0).getRun(0).getZorder(), 1);
-        EXPECT_EQ(section.getFrame(0).getParagraph(0).getLine(0).getRun(4).getZorder(), 5);
+        EXPECT_NEAR(body.getRect().getL(), 90, 0.2);
+        EXPECT_NEAR(body.getRect().getB(), 160, 0.2);
 
-        const auto& page2 = doc.getPage(1).getSection(0);
-        ASSERT_EQ(page2.getNumberOfFrames(), 1);
-        EXPECT_EQ(page2.getFrame(0).getParagraph(0).getLine(0).getRun(0).getPageNo(), 2);
+        const auto& table = page1.getSection(2).getFrame(0).getTable();
+        ASSERT_EQ(table.getNumberOfTableRows(), 2);
+        std::string cells;
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < table.getTableRow(r).getNumberOfTableCells(); ++c)
+                cells += text(table.getTableRow(r).getTableCell(c).getParagraph(0)) + "|";
+        EXPECT_EQ(cells, "a|b|c|<d>|");
+
+        const auto& page2 = doc.getPage(1);
+        ASSERT_EQ(page2.getNumberOfSections(), 1);
+        EXPECT_EQ(page2.getSection(0).getFrame(0).getParagraph(0).getLine(0).getRun(0).getPageNo(), 2);
         EXPECT_NEAR(reader.getStyles().getStyleRun(u"standard-text").getFont().getSize(), 10.5, 0.001);
     }
     // The files go with the writer.

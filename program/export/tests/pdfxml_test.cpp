@@ -1,5 +1,7 @@
-// The program's PDF-XML of its areas, from a model built in the test: pages, frames and runs
-// with their boxes and numbers, what is left out, text the XML cannot hold, and its files.
+// The program's PDF-XML of its areas, from a model built in the test: a section per area in
+// output order, frames of every kind with their boxes, paragraph names of headings, table cells
+// from the area's CSV text, runs with the operators the sources name, what is left out, text the
+// XML cannot hold, the export page range, and its files.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -7,36 +9,96 @@
 
 #include "ExportFixture.h"
 #include "export/COutputPdfxml.h"
+#include "export/PdfxmlSources.h"
 #include "lorvex/QXPDFXMLReader.h"
 
 using namespace exporttest;
 using Tallowin::GleanerRect;
+using namespace QXPDFXMLReaderNS;
+
+namespace {
+
+// Sources that name characters by their code (an operator per character, "B" and "C" in form 7,
+// " " none of its own), and every picture by two operators; they record what they are asked.
+class FakeSources : public CPdfxmlSources {
+public:
+    bool BeginPage(int page) override {
+        pages.append(page);
+        return true;
+    }
+    CContentSource FindCharacter(char16_t ch, const GleanerRect&) override {
+        if (ch == u' ' || ch == u'?') return {};
+        return CContentSource{ch == u'B' || ch == u'C' ? 7 : -1, ch == u'C' ? int(u'B') : int(ch)};
+    }
+    QList<CContentSource> FindDrawing(const GleanerRect&, const QList<CContentSource>& t) override {
+        taken = t;
+        return {{-1, 300}, {9, 4}};
+    }
+    void EndPage() override { ++ended; }
+
+    QList<int> pages;
+    QList<CContentSource> taken;
+    int ended = 0;
+};
+
+std::string Characters(const QxpLine& line) {
+    std::string out;
+    for (int r = 0; r < line.getNumberOfRuns(); ++r) out += Utf8(line.getRun(r).getCharacters());
+    return out;
+}
+
+} // namespace
 
 class PdfxmlTest : public ExportTest {
 protected:
-    // A text area of one character whose box is the given view-pixel rectangle.
-    void character(int pageIndex, int id, const QString& text, GleanerRect box) {
-        addArea(pageIndex, 0, GleanerRect(400, 800, 800, 1200), id, id);
-        AreaText t{text, {}};
-        for (qsizetype i = 0; i < text.size(); ++i) t.boxes.append(box);
+    // A text area whose text is given with one box per unit (view pixels).
+    Tallowin::CGleanerArea& text(int pageIndex, int type, int id, int order, const QString& chars, GleanerRect box) {
+        Tallowin::CGleanerArea& a = addArea(pageIndex, type, GleanerRect(400, 800, 800, 1200), id, order);
+        AreaText t{chars, {}};
+        for (qsizetype i = 0; i < chars.size(); ++i) t.boxes.append(box);
         services.texts[id] = t;
+        return a;
     }
+
+    // Loads the written set and keeps it for the test's checks.
+    const QxpDocument& load(COutputPdfxml& pdfxml) {
+        reader.loadCatalogXML(icu::UnicodeString::fromUTF8(pdfxml.GetCatalogPath().toStdString()));
+        return reader.getDocument();
+    }
+
+    QXPDFXMLReader reader;
 };
 
-TEST_F(PdfxmlTest, PagesFramesAndRunsReadBack) {
+TEST_F(PdfxmlTest, SectionsFramesAndRunsReadBack) {
     addPages(3);
     services.scale = 2.0;
-    // Page 1: two areas and the kinds of area that are never written.
-    character(0, 1, "A", GleanerRect(80, 160, 100, 180));
-    character(0, 2, "<", GleanerRect(80, 160, 100, 180));
-    addArea(0, Tallowin::GleanerAreaImage, GleanerRect(0, 0, 100, 100), 1, 3);
+    // Page 1 in output order: the body (listed second), the heading, the table and the picture;
+    // the kinds of area that are never written.
+    text(0, 2, 1, 2, "T", GleanerRect(80, 160, 100, 180));
+    text(0, 0, 2, 1, "A<", GleanerRect(80, 160, 100, 180));
+    Tallowin::CGleanerArea& table = addArea(0, 0, GleanerRect(400, 1600, 1200, 2000), 3, 3);
+    table.is_table = 1;
+    table.table.x = {400};
+    table.table.y = {200};
+    // Two rows of two cells, a doubled quote in the first; the separators have no boxes.
+    AreaText csv;
+    const GleanerRect none, box(900, 3300, 920, 3320);
+    for (const auto& [c, b] : std::vector<std::pair<QChar, GleanerRect>>{
+             {'"', none}, {'a', box}, {'"', box}, {'"', none}, {'"', none}, {',', none}, {'"', none}, {'b', box},
+             {'"', none}, {'\n', none}, {'"', none}, {'"', none}, {',', none}, {'"', none}, {'d', box}, {'"', none},
+             {'\n', none}}) {
+        csv.text.append(c);
+        csv.boxes.append(b);
+    }
+    services.texts[3] = csv;
+    addArea(0, Tallowin::GleanerAreaImage, GleanerRect(0, 0, 100, 100), 1, 4);
     addArea(0, Tallowin::GleanerAreaBreak, GleanerRect(0, 0, 100, 100), 1);
-    addArea(0, Tallowin::GleanerAreaBorder, GleanerRect(0, 0, 2000, 2000), 1);
-    addArea(0, Tallowin::GleanerAreaExclude, GleanerRect(0, 0, 100, 100), 1);
-    // Page 2: a character outside the BMP (one run of two units), one XML cannot hold, and an
-    // area whose text cannot be had.
-    character(1, 3, QStringLiteral(u"😀"), GleanerRect(0, 0, 20, 20));
-    character(1, 4, QStringLiteral("\x01"), GleanerRect(0, 0, 20, 20));
+    addArea(0, Tallowin::GleanerAreaBorder, GleanerRect(0, 0, 4000, 4000), 1);
+    addArea(0, Tallowin::GleanerAreaExclude, GleanerRect(0, 0, 10, 10), 1);
+    // Page 2: a character outside the BMP (one of two units), one XML cannot hold, a vertical
+    // area, and an area whose text cannot be had.
+    text(1, 0, 4, 1, QStringLiteral(u"😀"), GleanerRect(0, 0, 20, 20));
+    text(1, 0, 5, 2, QStringLiteral("\x01"), GleanerRect(0, 0, 20, 20)).tate = 1;
     addArea(1, 0, GleanerRect(0, 0, 400, 400), 99, 3);
     // Page 3 has no area.
 
@@ -44,76 +106,147 @@ TEST_F(PdfxmlTest, PagesFramesAndRunsReadBack) {
     {
         COutputPdfxml pdfxml(services);
         ASSERT_TRUE(pdfxml.OutputFiles());
-        EXPECT_GE(services.clearCalls, 1);
+        EXPECT_GE(services.clearCalls, 3); // after every page
         catalog = pdfxml.GetCatalogPath();
         base = pdfxml.GetBasePath();
         EXPECT_TRUE(QFileInfo::exists(base + ".xml"));
         EXPECT_TRUE(QFileInfo::exists(base + "_style.xml"));
-
-        QXPDFXMLReaderNS::QXPDFXMLReader reader;
-        reader.loadCatalogXML(icu::UnicodeString::fromUTF8(catalog.toStdString()));
-        const QXPDFXMLReaderNS::QxpDocument& doc = reader.getDocument();
+        const QxpDocument& doc = load(pdfxml);
         ASSERT_EQ(doc.getNumberOfPages(), 3);
         EXPECT_EQ(doc.getPageCount(), 3);
 
-        // A4 stored as 210 × 297 mm.
+        // A4 stored as 210 × 297 mm; a page without areas keeps one empty section.
         EXPECT_NEAR(doc.getPage(2).getWidth(), 595.28, 0.01);
         EXPECT_NEAR(doc.getPage(2).getHeight(), 841.89, 0.01);
         ASSERT_EQ(doc.getPage(2).getNumberOfSections(), 1);
         EXPECT_EQ(doc.getPage(2).getSection(0).getNumberOfSectionColumns(), 1);
         EXPECT_EQ(doc.getPage(2).getSection(0).getNumberOfFrames(), 0);
 
-        const auto& first = doc.getPage(0).getSection(0);
-        EXPECT_EQ(Utf8(first.getWritingMode()), "horizontal");
-        ASSERT_EQ(first.getNumberOfFrames(), 2);
-        // 400 display units at 400 dpi are 72 pt.
-        const auto& frame = first.getFrame(0).getRect();
-        EXPECT_NEAR(frame.getL(), 72, 0.01);
-        EXPECT_NEAR(frame.getR(), 144, 0.01);
-        EXPECT_NEAR(frame.getT(), 144, 0.01);
-        EXPECT_NEAR(frame.getB(), 216, 0.01);
-
-        const auto& second = doc.getPage(1).getSection(0);
-        ASSERT_EQ(second.getNumberOfFrames(), 3);
-        EXPECT_EQ(second.getFrame(2).getParagraph(0).getLine(0).getNumberOfRuns(), 0);
-
-        // One run per character: z-order within the area, page numbers, a running ope-no.
-        struct Expected {
-            int page, frame;
-            const char* text;
-            int pageNo, opeNo;
-        } runs[] = {
-            {0, 0, "A", 1, 1},
-            {0, 1, "<", 1, 2},
-            {1, 0, "\xF0\x9F\x98\x80", 2, 3},
-            {1, 1, "\xEF\xBF\xBD", 2, 4},
-        };
-        for (const Expected& e : runs) {
-            SCOPED_TRACE(e.opeNo);
-            const auto& line = doc.getPage(e.page).getSection(0).getFrame(e.frame).getParagraph(0).getLine(0);
-            ASSERT_EQ(line.getNumberOfRuns(), 1);
-            const auto& run = line.getRun(0);
-            EXPECT_EQ(Utf8(run.getCharacters()), e.text);
-            EXPECT_EQ(run.getPageNo(), e.pageNo);
-            EXPECT_EQ(run.getOpeNo(), e.opeNo);
-            EXPECT_EQ(run.getZorder(), 1);
-            EXPECT_EQ(Utf8(run.getSid()), "standard-text");
+        // One section of one frame per area, in output order.
+        const QxpPage& first = doc.getPage(0);
+        ASSERT_EQ(first.getNumberOfSections(), 4);
+        const FrameType types[] = {FrameTypeText, FrameTypeText, FrameTypeTable, FrameTypeImage};
+        for (int s = 0; s < 4; ++s) {
+            ASSERT_EQ(first.getSection(s).getNumberOfFrames(), 1);
+            EXPECT_EQ(first.getSection(s).getFrame(0).getFrameType(), types[s]);
+            EXPECT_EQ(Utf8(first.getSection(s).getWritingMode()), "horizontal");
         }
+        const QxpFrame& body = first.getSection(0).getFrame(0);
+        EXPECT_EQ(Utf8(body.getParagraph(0).getName()), "standard-p"); // no name: a paragraph
+        EXPECT_EQ(Utf8(first.getSection(1).getFrame(0).getParagraph(0).getName()), "H2");
+        // 400 display units at 400 dpi are 72 pt.
+        EXPECT_NEAR(body.getRect().getL(), 72, 0.01);
+        EXPECT_NEAR(body.getRect().getR(), 144, 0.01);
+        EXPECT_NEAR(body.getRect().getT(), 144, 0.01);
+        EXPECT_NEAR(body.getRect().getB(), 216, 0.01);
+        // Without sources the characters of an area make one run that names no operator.
+        const QxpLine& line = body.getParagraph(0).getLine(0);
+        ASSERT_EQ(line.getNumberOfRuns(), 1);
+        EXPECT_EQ(Utf8(line.getRun(0).getCharacters()), "A<");
+        EXPECT_EQ(line.getRun(0).getPageNo(), 1);
+        EXPECT_EQ(line.getRun(0).getOpeNo(), -1);
+        EXPECT_EQ(line.getRun(0).getZorder(), 1);
+        EXPECT_EQ(Utf8(line.getRun(0).getSid()), "standard-text");
         // The box of a character: view pixels (scale 2) back to display units, then points.
-        const auto& box = first.getFrame(0).getParagraph(0).getLine(0).getRun(0).getRect();
+        const QxpRect& box = line.getRun(0).getRect();
         EXPECT_NEAR(box.getL(), 7.2, 0.01);
         EXPECT_NEAR(box.getT(), 14.4, 0.01);
         EXPECT_NEAR(box.getR(), 9.0, 0.01);
         EXPECT_NEAR(box.getB(), 16.2, 0.01);
+
+        // The table: its grid of two by two cells, the quote in its cell once, an empty cell
+        // without a paragraph.
+        const QxpTable& t = first.getSection(2).getFrame(0).getTable();
+        ASSERT_EQ(t.getNumberOfTableRows(), 2);
+        EXPECT_EQ(t.getTableColumnCount(), 2);
+        ASSERT_EQ(t.getNumberOfTableColumns(), 2);
+        EXPECT_NEAR(t.getTableColumn(0).getWidth(), 72, 0.01);
+        ASSERT_EQ(t.getTableRow(0).getNumberOfTableCells(), 2);
+        EXPECT_EQ(Characters(t.getTableRow(0).getTableCell(0).getParagraph(0).getLine(0)), "a\"");
+        EXPECT_EQ(Characters(t.getTableRow(0).getTableCell(1).getParagraph(0).getLine(0)), "b");
+        EXPECT_EQ(t.getTableRow(1).getTableCell(0).getNumberOfParagraphs(), 0);
+        EXPECT_EQ(Characters(t.getTableRow(1).getTableCell(1).getParagraph(0).getLine(0)), "d");
+        EXPECT_NEAR(t.getTableRow(1).getTableCell(1).getRect().getL(), 144, 0.01);
+        EXPECT_NEAR(t.getTableRow(1).getRect().getT(), 324, 0.01);
+
+        // A picture without sources names nothing.
+        EXPECT_EQ(first.getSection(3).getFrame(0).getOpeNo(), -1);
+
+        const QxpPage& second = doc.getPage(1);
+        ASSERT_EQ(second.getNumberOfSections(), 3);
+        EXPECT_EQ(Characters(second.getSection(0).getFrame(0).getParagraph(0).getLine(0)), "\xF0\x9F\x98\x80");
+        EXPECT_EQ(Characters(second.getSection(1).getFrame(0).getParagraph(0).getLine(0)), "\xEF\xBF\xBD");
+        EXPECT_EQ(Utf8(second.getSection(1).getWritingMode()), "vertical");
+        EXPECT_EQ(Utf8(second.getSection(1).getFrame(0).getWritingMode()), "vertical");
+        EXPECT_EQ(second.getSection(2).getFrame(0).getParagraph(0).getLine(0).getNumberOfRuns(), 0);
     }
     EXPECT_FALSE(QFileInfo::exists(catalog));
     EXPECT_FALSE(QFileInfo::exists(base + "_style.xml"));
     EXPECT_FALSE(QFileInfo::exists(base + ".xml"));
 }
 
+TEST_F(PdfxmlTest, RunsNameTheOperatorsTheSourcesFind) {
+    addPages(3);
+    text(0, 0, 1, 1, "AB C?", GleanerRect(0, 0, 10, 10));
+    addArea(0, Tallowin::GleanerAreaImage, GleanerRect(0, 0, 100, 100), 1, 2);
+    text(2, 0, 2, 1, "A", GleanerRect(0, 0, 10, 10));
+    FakeSources sources;
+    COutputPdfxml pdfxml(services, &sources);
+    ASSERT_TRUE(pdfxml.OutputFiles());
+    // Only pages with areas are read, each released again.
+    EXPECT_EQ(sources.pages, (QList<int>{0, 2}));
+    EXPECT_EQ(sources.ended, 2);
+    // The picture leaves out what the text areas show.
+    EXPECT_EQ(sources.taken, (QList<CContentSource>{{-1, 'A'}, {7, 'B'}, {7, 'B'}, {7, 'B'}}));
+
+    const QxpDocument& doc = load(pdfxml);
+    // "A", then "B", the space and "C" (one operator in form 7: the space goes with the
+    // character before it), then "?" which no operator shows.
+    const QxpLine& line = doc.getPage(0).getSection(0).getFrame(0).getParagraph(0).getLine(0);
+    ASSERT_EQ(line.getNumberOfRuns(), 3);
+    struct Expected {
+        const char* text;
+        int opeNo, strNo, zOrder;
+    } runs[] = {{"A", 'A', -1, 1}, {"B C", 'B', 7, 2}, {"?", -1, -1, 5}};
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(Utf8(line.getRun(r).getCharacters()), runs[r].text);
+        EXPECT_EQ(line.getRun(r).getOpeNo(), runs[r].opeNo);
+        EXPECT_EQ(line.getRun(r).getStrNo(), runs[r].strNo);
+        EXPECT_EQ(line.getRun(r).getZorder(), runs[r].zOrder);
+        EXPECT_EQ(line.getRun(r).getPageNo(), 1);
+    }
+    // The picture names its first operator and lists all of them.
+    const QxpFrame& picture = doc.getPage(0).getSection(1).getFrame(0);
+    EXPECT_EQ(picture.getFrameType(), FrameTypeImage);
+    EXPECT_EQ(picture.getOpeNo(), 300);
+    EXPECT_EQ(picture.getStrNo(), -1);
+    EXPECT_EQ(picture.getPageNo(), 1);
+    const QxpLine& parts = picture.getParagraph(0).getLine(0);
+    ASSERT_EQ(parts.getNumberOfRuns(), 2);
+    EXPECT_EQ(parts.getRun(1).getOpeNo(), 4);
+    EXPECT_EQ(parts.getRun(1).getStrNo(), 9);
+    EXPECT_EQ(doc.getPage(2).getSection(0).getFrame(0).getParagraph(0).getLine(0).getRun(0).getPageNo(), 3);
+}
+
+TEST_F(PdfxmlTest, OnlyThePagesOfTheExportRangeHaveFrames) {
+    addPages(3);
+    for (int p = 0; p < 3; ++p) text(p, 0, p + 1, 1, "x", GleanerRect(0, 0, 10, 10));
+    options().exp_pageno_mode = 2;
+    options().exp_pageno_top = 2;
+    options().exp_pageno_end = 3;
+    COutputPdfxml pdfxml(services);
+    ASSERT_TRUE(pdfxml.OutputFiles());
+    const QxpDocument& doc = load(pdfxml);
+    ASSERT_EQ(doc.getNumberOfPages(), 3);
+    EXPECT_EQ(doc.getPage(0).getSection(0).getNumberOfFrames(), 0);
+    EXPECT_EQ(doc.getPage(1).getSection(0).getNumberOfFrames(), 1);
+    EXPECT_EQ(doc.getPage(2).getSection(0).getNumberOfFrames(), 1);
+}
+
 TEST_F(PdfxmlTest, AFailedWriteStopsAndItsFilesStillGo) {
     addPages(1);
-    character(0, 1, "A", GleanerRect(0, 0, 10, 10));
+    text(0, 0, 1, 1, "A", GleanerRect(0, 0, 10, 10));
     QString base;
     {
         COutputPdfxml pdfxml(services);

@@ -1,18 +1,23 @@
-// The text areas of every page as a reduced PDF-XML file set (catalog, style and document
-// files) in the application's work folder: one run style, one section per page, one text
-// frame with one paragraph and one line per area, one run per character. The files live as
-// long as the object.
+// The areas of the pages in the export range as a reduced PDF-XML file set (catalog, style and
+// document files) in the application's work folder, for the tagged-PDF writer: one run style;
+// per page one section for each area in output order (a page without areas keeps one empty
+// section); a text or heading area as a text frame with one paragraph (named "H1" to "H6" for
+// headings) and one line; a table area as a table frame with a paragraph per cell that has
+// text; an image area as an image frame. Runs carry the operators that show their characters,
+// and an image frame lists the operators that draw its picture, as the given sources find
+// them. The files live as long as the object.
 #pragma once
 
 #include <QString>
 
 class CExportServices;
+class CPdfxmlSources;
 
 class COutputPdfxml {
 public:
     // Reserves a base name in the work folder (the model host's GetTempFilePath); nothing is
-    // written yet. services is not owned.
-    explicit COutputPdfxml(CExportServices& services);
+    // written yet. Neither argument is owned; without sources no operator is named.
+    explicit COutputPdfxml(CExportServices& services, CPdfxmlSources* sources = nullptr);
     // Deletes the three files.
     virtual ~COutputPdfxml();
     COutputPdfxml(const COutputPdfxml&) = delete;
@@ -30,6 +35,7 @@ public:
 
 private:
     CExportServices& m_services;
+    CPdfxmlSources* m_sources;
     QString m_basePath;
     QString m_catalogPath;
     QString m_stylePath;

@@ -1,0 +1,92 @@
+// The batch recognises every page of a long corpus document into a package; tag-pdf tags the
+// package. Wall time and peak memory of both, and tag-pdf's peak memory on the first ten pages
+// beside all of them (memory that does not grow with the page count stays close).
+// Run by hand: build/release/bench/tagged/bench_tagged
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Run {
+    double seconds = 0;
+    double peakMb = 0;
+    int status = -1;
+};
+
+// Runs the program with its own settings, runtime and temporary folders under sandbox.
+Run RunProgram(const std::vector<std::string>& argv, const fs::path& sandbox) {
+    Run run;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
+            const fs::path folder = sandbox / name;
+            fs::create_directories(folder);
+            fs::permissions(folder, fs::perms::owner_all);
+            setenv(name, folder.c_str(), 1);
+        }
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) < 0) return run;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakMb = double(usage.ru_maxrss) / 1024.0;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+void BM_RecogniseThenTag(benchmark::State& state, const char* file) {
+    const fs::path pdf = fs::path(TAGGED_CORPUS_DIR) / file;
+    if (!fs::exists(pdf)) {
+        state.SkipWithError("the corpus file is missing");
+        return;
+    }
+    const fs::path dir = fs::temp_directory_path() / ("bench_tagged_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string package = (dir / "doc.ivor").string();
+    for (auto _ : state) {
+        const Run recognised = RunProgram({CORVANE_EXE, "/D", pdf.string(), "/O", package}, dir);
+        const Run tagged = RunProgram({TAG_PDF_EXE, package, (dir / "doc.tag.pdf").string()}, dir);
+        const Run first10 =
+            RunProgram({TAG_PDF_EXE, package, (dir / "ten.tag.pdf").string(), "--pages", "1-10"}, dir);
+        if (recognised.status != 0 || tagged.status != 0 || first10.status != 0) {
+            state.SkipWithError("a run failed");
+            break;
+        }
+        state.SetIterationTime(tagged.seconds);
+        state.counters["recognise_s"] = recognised.seconds;
+        state.counters["tag_s"] = tagged.seconds;
+        state.counters["tag/recognise"] = tagged.seconds / recognised.seconds;
+        state.counters["recognise_MB"] = recognised.peakMb;
+        state.counters["tag_MB"] = tagged.peakMb;
+        state.counters["tag_10pages_MB"] = first10.peakMb;
+    }
+    fs::remove_all(dir);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(BM_RecogniseThenTag, geotopo_117_pages, "big-geotopo-117p.pdf")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_RecogniseThenTag, jlshort_108_pages, "ja-jlshort-book.pdf")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);

@@ -1,0 +1,69 @@
+// Marked content written into one content stream (a page's or a form XObject's) operator by
+// operator: the operators are read with their numbers, cut into painting steps (a shown string,
+// a painted path, an image, a form, a shading), and written back unchanged with a begin mark
+// before the first operator and an EMC after the last operator of each sequence of steps. A
+// sequence only joins consecutive steps that lie in the same save level, text object and kept
+// marked content, so every sequence nests with q/Q, BT/ET and the marks around it. Marks of an
+// earlier tagging (those that carry an MCID, and artifacts) are left out, their content kept.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "qxcommon/QXRCObject.h"
+#include "qxpdf/QXPDFOperator.h"
+#include "qxpdf/QXPDFTypes.h"
+
+namespace QXPDFNS {
+class QXPDFContent;
+}
+
+namespace tagged {
+
+struct PaintStep {
+    enum Kind { Text, Path, Image, InlineImage, Form, Shading };
+    Kind kind = Text;
+    int first = 0;   // index of its first operator
+    int last = 0;    // index of its last operator
+    int context = 0; // the innermost save level, text object or kept marked content it lies in
+    QXPDFNS::QXPDFObjectIdPair form; // Form: the form XObject (not indirect when unknown)
+};
+
+// Steps [firstStep, lastStep] marked as one sequence.
+struct MarkSequence {
+    int firstStep = 0;
+    int lastStep = 0;
+    int group = 0;
+};
+
+class ContentMarker {
+public:
+    // Steps of this group belong to no sequence and end the one before them: the form they
+    // draw holds marked content of its own.
+    static constexpr int kNoMark = -1;
+
+    // Reads every operator of the content. False when it could not be read to its end (a limit
+    // of the reader); such a content must not be written back.
+    bool Read(QXPDFNS::QXPDFContent& content);
+
+    int OperatorCount() const { return int(m_ops.size()); }
+    // The number of the operator at index (the numbering of the PDF layer).
+    int OperatorNo(int index) const { return m_ops[size_t(index)]->getOperatorNo(); }
+    const std::vector<PaintStep>& Steps() const { return m_steps; }
+    // Whether marks of an earlier tagging are left out when the content is written.
+    bool HasOldMarks() const { return m_oldMarks; }
+
+    // Consecutive steps of one group (one value per step) in one context make a sequence.
+    std::vector<MarkSequence> Sequences(const std::vector<int>& groups) const;
+    // The content with each sequence between its begin text (an operator such as
+    // "/P <</MCID 0>> BDC") and "EMC".
+    std::string Write(const std::vector<MarkSequence>& sequences, const std::vector<std::string>& begins) const;
+
+private:
+    std::vector<QXCommonNS::QXPtr<QXPDFNS::QXPDFOperator>> m_ops;
+    std::vector<bool> m_dropped; // operators of old tagging marks
+    std::vector<PaintStep> m_steps;
+    bool m_oldMarks = false;
+};
+
+} // namespace tagged

@@ -1,0 +1,171 @@
+// tag-pdf: writes the tagged PDF of an extraction package (.ivor) as the program's tagged-PDF
+// command does once its dialogs are done: the package's areas of the chosen pages become the
+// structure of a tagged copy of its PDF.
+//
+//   tag-pdf PACKAGE.ivor OUT.tag.pdf [--pages A-B] [--password P]
+//
+// Exit status: 0 written, 1 the package, its PDF or the output failed, 2 bad arguments.
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <string>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+#include "docsvc/AreaImageExporter.h"
+#include "docsvc/AreaTextExtractor.h"
+#include "docsvc/KeldTool.h"
+#include "docsvc/OnePageCache.h"
+#include "export/DocsvcExportServices.h"
+#include "gleaner/CGleanerHost.h"
+#include "gleaner/GleanerAccess.h"
+#include "qxrender/PDFDocument.h"
+#include "tagged/CTaggedPdfExport.h"
+
+namespace {
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+const char* const kUsage = "usage: tag-pdf PACKAGE.ivor OUT.tag.pdf [--pages A-B] [--password P]\n";
+
+struct Arguments {
+    QString package;
+    QString output;
+    int first = 0; // 0: every page
+    int last = 0;
+    QString password;
+};
+
+bool ParsePages(const std::string& text, int& first, int& last) {
+    const size_t dash = text.find('-');
+    if (dash == std::string::npos) return false;
+    try {
+        size_t used = 0;
+        first = std::stoi(text.substr(0, dash), &used);
+        if (used != dash) return false;
+        const std::string rest = text.substr(dash + 1);
+        last = std::stoi(rest, &used);
+        if (used != rest.size()) return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    return first >= 1 && last >= first;
+}
+
+bool Parse(int argc, char** argv, Arguments& a, std::string& error) {
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--pages" || arg == "--password") {
+            if (i + 1 >= argc) {
+                error = arg + " needs a value";
+                return false;
+            }
+            const std::string value = argv[++i];
+            if (arg == "--password") {
+                a.password = QString::fromLocal8Bit(value.c_str());
+                // Not left readable in the process list.
+                std::memset(argv[i], 'x', value.size());
+            } else if (!ParsePages(value, a.first, a.last)) {
+                error = "--pages takes FIRST-LAST, one-based: " + value;
+                return false;
+            }
+        } else if (!arg.empty() && arg[0] == '-') {
+            error = "unknown option " + arg;
+            return false;
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (positional.size() != 2) {
+        error = "a package and an output file are needed";
+        return false;
+    }
+    a.package = QString::fromLocal8Bit(positional[0].c_str());
+    a.output = QString::fromLocal8Bit(positional[1].c_str());
+    std::error_code ec;
+    if (std::filesystem::equivalent(positional[0], positional[1], ec) && !ec) {
+        error = "the output may not be the package";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Arguments args;
+    std::string error;
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (!Parse(argc, argv, args, error)) {
+        std::cerr << "tag-pdf: " << error << '\n' << kUsage;
+        return kExitUsage;
+    }
+
+    // The package is opened as the program opens one: its PDF and areas in a private work folder.
+    Tallowin::CGleanerBasicHost host;
+    Tallowin::SetGleanerHost(&host);
+    int status = kExitFailed;
+    {
+        Tallowin::CGleanerAppData& data = Tallowin::GetGleanerAppData();
+        QString why;
+        if (!data.OpenPackage(args.package, &why)) {
+            std::cerr << "tag-pdf: cannot read the package " << args.package.toStdString() << ": " << why.toStdString()
+                      << '\n';
+            Tallowin::SetGleanerHost(nullptr);
+            return kExitFailed;
+        }
+        data.password = args.password;
+        data.doc_open = 1;
+        Keld::KeldTool tool;
+        QXRenderNS::PDFDocument renderer;
+        try {
+            tool.SetPath(data.work_pdf_path);
+            tool.SetPassword(args.password);
+            tool.Open();
+        } catch (const std::exception&) {
+            std::cerr << "tag-pdf: cannot open the package's PDF (a password may be needed)\n";
+            Tallowin::SetGleanerHost(nullptr);
+            return kExitFailed;
+        }
+        renderer.openDocument(QFile::encodeName(data.work_pdf_path).toStdString(), args.password.toStdU16String());
+
+        Tallowin::CGleanerOption& options = Tallowin::GetGleanerOption();
+        for (int i = 0; i < Tallowin::GetPageDataCount(); ++i) Tallowin::GetPageData(i).SetDisplayDpi(options.text_dpi, true);
+        if (args.first > 0) {
+            if (args.last > Tallowin::GetPageDataCount()) {
+                std::cerr << "tag-pdf: the package has " << Tallowin::GetPageDataCount() << " pages\n";
+                Tallowin::SetGleanerHost(nullptr);
+                return kExitUsage;
+            }
+            options.exp_pageno_mode = 2;
+            options.exp_pageno_top = args.first;
+            options.exp_pageno_end = args.last;
+        } else {
+            options.exp_pageno_mode = 0;
+        }
+
+        COnePageCache cache;
+        std::mutex renderLock;
+        CAreaTextExtractor text(tool, cache, nullptr, [] { return 1.0; });
+        CAreaImageExporter images(renderer, renderLock);
+        CDocsvcExportServices services(text, images, cache);
+        QString message;
+        const int result = CTaggedPdfExport::SaveTaggedPdf(services, args.output, message);
+        std::cout << message.toStdString() << '\n';
+        if (result != 0) std::cerr << "tag-pdf: the tagged-PDF writer ended with " << result << '\n';
+        status = result == 0 ? 0 : kExitFailed;
+        cache.Clear();
+        data.password.fill(QChar(u'\0'));
+        data.password.clear();
+    }
+    Tallowin::SetGleanerHost(nullptr);
+    return status;
+}
