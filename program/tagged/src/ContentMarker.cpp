@@ -61,6 +61,7 @@ bool ContentMarker::Read(QXPDFContent& content) {
     int imageStart = -1;
     int pathContext = 0;
     while (QXPtr<QXPDFOperator> op = content.nextOperator(OC_All)) {
+        if (m_ops.size() >= kMaxOperators) return false;
         const int index = int(m_ops.size());
         m_ops.push_back(op);
         m_dropped.push_back(false);
@@ -139,7 +140,7 @@ bool ContentMarker::Read(QXPDFContent& content) {
     return content.isAtEnd();
 }
 
-std::vector<MarkSequence> ContentMarker::Sequences(const std::vector<int>& groups) const {
+std::vector<MarkSequence> ContentMarker::Sequences(const std::vector<int>& groups, const std::vector<int>& ranks) const {
     std::vector<MarkSequence> sequences;
     bool open = false;
     for (int i = 0; i < int(m_steps.size()); ++i) {
@@ -149,7 +150,9 @@ std::vector<MarkSequence> ContentMarker::Sequences(const std::vector<int>& group
             continue;
         }
         MarkSequence* last = open ? &sequences.back() : nullptr;
-        if (last && last->group == group && m_steps[size_t(last->lastStep)].context == m_steps[size_t(i)].context) {
+        const auto rank = [&ranks](int step) { return step < int(ranks.size()) ? ranks[size_t(step)] : 0; };
+        if (last && last->group == group && m_steps[size_t(last->lastStep)].context == m_steps[size_t(i)].context &&
+            rank(i) >= rank(last->lastStep)) {
             last->lastStep = i;
             continue;
         }

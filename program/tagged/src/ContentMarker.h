@@ -41,9 +41,11 @@ public:
     // Steps of this group belong to no sequence and end the one before them: the form they
     // draw holds marked content of its own.
     static constexpr int kNoMark = -1;
+    // Operators held for one content; a content with more is left as it is.
+    static constexpr size_t kMaxOperators = 4000000;
 
     // Reads every operator of the content. False when it could not be read to its end (a limit
-    // of the reader); such a content must not be written back.
+    // of the reader, or more than kMaxOperators); such a content must not be written back.
     bool Read(QXPDFNS::QXPDFContent& content);
 
     int OperatorCount() const { return int(m_ops.size()); }
@@ -53,8 +55,10 @@ public:
     // Whether marks of an earlier tagging are left out when the content is written.
     bool HasOldMarks() const { return m_oldMarks; }
 
-    // Consecutive steps of one group (one value per step) in one context make a sequence.
-    std::vector<MarkSequence> Sequences(const std::vector<int>& groups) const;
+    // Consecutive steps of one group (one value per step) in one context make a sequence, as
+    // long as their ranks (when given, one per step) do not go down: a sequence is read in its
+    // content's order, so content drawn in another order than it reads starts a new one.
+    std::vector<MarkSequence> Sequences(const std::vector<int>& groups, const std::vector<int>& ranks = {}) const;
     // The content with each sequence between its begin text (an operator such as
     // "/P <</MCID 0>> BDC") and "EMC".
     std::string Write(const std::vector<MarkSequence>& sequences, const std::vector<std::string>& begins) const;

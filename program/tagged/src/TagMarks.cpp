@@ -2,6 +2,8 @@
 // written afterwards into each page's and form's content as marked-content sequences.
 #include <cstdio>
 
+#include <unicode/uchar.h>
+
 #include "ContentMarker.h"
 #include "TaggerState.h"
 #include "qxpdf/QXPDFContent.h"
@@ -69,7 +71,7 @@ bool CTaggedPdfMaker::IsBlankParagraph(const QXPDFXMLReaderNS::QxpParagraph& par
         for (int r = 0; r < line.getNumberOfRuns(); ++r) {
             const icu::UnicodeString text = line.getRun(r).getCharacters();
             for (int32_t i = 0; i < text.length(); ++i)
-                if (text.charAt(i) != u' ') return false;
+                if (!u_isUWhiteSpace(text.charAt(i))) return false;
         }
     }
     return true;
@@ -169,8 +171,11 @@ MarkedContent MarkSteps(CTaggedPdfMaker& maker, CTaggedPdfMaker::State& s, const
         else if (artifacts) groups[i] = kArtifact;
     }
 
+    std::vector<int> ranks(steps.size(), 0);
+    for (size_t i = 0; i < steps.size(); ++i)
+        if (claims[i]) ranks[i] = claims[i]->GetRank();
     MarkedContent result;
-    result.sequences = marker.Sequences(groups);
+    result.sequences = marker.Sequences(groups, ranks);
     for (const MarkSequence& q : result.sequences) {
         if (q.group == kArtifact) {
             result.begins.push_back("/Artifact BMC");

@@ -71,6 +71,15 @@ TEST(ContentMarker, SequencesNestWithTheContent) {
     }
 }
 
+TEST(ContentMarker, ContentDrawnAgainstItsReadingStartsANewSequence) {
+    const ContentMarker marker = Read("BT (c) Tj (a) Tj (b) Tj (d) Tj ET");
+    const std::vector<MarkSequence> sequences = marker.Sequences({0, 0, 0, 0}, {3, 1, 2, 4});
+    ASSERT_EQ(sequences.size(), 2u);
+    EXPECT_EQ(sequences[0].lastStep, 0);
+    EXPECT_EQ(sequences[1].firstStep, 1);
+    EXPECT_EQ(sequences[1].lastStep, 3);
+}
+
 TEST(ContentMarker, OldMarksAreReported) {
     EXPECT_FALSE(Read("/OC /L BDC 0 0 1 1 re f EMC").HasOldMarks());
     EXPECT_TRUE(Read("/Span <</MCID 0>> BDC EMC").HasOldMarks());

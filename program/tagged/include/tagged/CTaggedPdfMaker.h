@@ -87,7 +87,8 @@ public:
     // string shown by one operator and cut into several runs). Runs of other operators get
     // marks of their own, so text of other areas between them is never taken in.
     bool CanExtendMark(const CTagMark& mark, int strNo, int opeNo) const;
-    // Every character of every run of the paragraph is a space (also without runs).
+    // Every character of every run of the paragraph is white space (the ideographic space too;
+    // also without runs).
     static bool IsBlankParagraph(const QXPDFXMLReaderNS::QxpParagraph& paragraph);
     // Writes the marks of one page's content, and of one form XObject's content: 0, or Failed.
     int MarkPageContent(int pageNo);
