@@ -11,6 +11,11 @@
 #include <QTemporaryDir>
 
 #include "TaggedFixture.h"
+#include "docsvc/AreaTextExtractor.h"
+#include "docsvc/KeldTool.h"
+#include "docsvc/OnePageCache.h"
+#include "gleaner/CGleanerHost.h"
+#include "gleaner/GleanerAccess.h"
 
 using namespace taggedtest;
 
@@ -78,11 +83,98 @@ TEST(TagPdfTool, RefusesBadArguments) {
     }
 }
 
+namespace {
+
+// Text for comparing: compatibility forms folded (vertical punctuation, ligatures), no white space.
+QString Folded(const QString& text) {
+    QString t = text.normalized(QString::NormalizationForm_KC);
+    t.remove(QRegularExpression(QStringLiteral("\\s")));
+    return t;
+}
+
+// How much two texts share as multisets of characters (an element's text reads in content
+// order, its area's in reading order): 0 to 1.
+double Shared(const QString& a, const QString& b) {
+    if (a.isEmpty() && b.isEmpty()) return 1;
+    std::map<char16_t, int> count;
+    for (QChar c : a) ++count[c.unicode()];
+    int common = 0;
+    for (QChar c : b)
+        if (auto it = count.find(c.unicode()); it != count.end() && it->second > 0) {
+            --it->second;
+            ++common;
+        }
+    return 2.0 * common / double(a.size() + b.size());
+}
+
+// The cells of CSV text (quoted cells, doubled quotes, commas, a line feed after each row).
+QStringList CsvCells(const QString& csv) {
+    QStringList cells;
+    QString cell;
+    bool quoted = false;
+    for (qsizetype i = 0; i < csv.size(); ++i) {
+        const QChar c = csv[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < csv.size() && csv[i + 1] == u'"') {
+                cell += c;
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                cell += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',' || c == u'\n') {
+            cells << cell;
+            cell.clear();
+        }
+    }
+    return cells;
+}
+
+// The texts the package's areas give, in output order page by page, a table's cells one by one;
+// what is only white space makes no element and is left out.
+std::vector<QString> AreaTexts(const QString& package) {
+    std::vector<QString> texts;
+    Tallowin::CGleanerBasicHost host;
+    Tallowin::SetGleanerHost(&host);
+    Tallowin::CGleanerAppData& data = Tallowin::GetGleanerAppData();
+    if (data.OpenPackage(package)) {
+        Keld::KeldTool tool;
+        tool.SetPath(data.work_pdf_path);
+        tool.Open();
+        COnePageCache cache;
+        CAreaTextExtractor extractor(tool, cache, nullptr, [] { return 1.0; });
+        for (int p = 0; p < Tallowin::GetPageDataCount(); ++p) {
+            Tallowin::CGleanerPage& page = Tallowin::GetPageData(p);
+            page.SetDisplayDpi(Tallowin::GetGleanerOption().text_dpi, true);
+            QList<Tallowin::CGleanerArea> areas = page.text_areas;
+            std::stable_sort(areas.begin(), areas.end(),
+                             [](const auto& a, const auto& b) { return a.output_order < b.output_order; });
+            for (const Tallowin::CGleanerArea& area : areas) {
+                QString text;
+                QList<Tallowin::GleanerRect> boxes;
+                if (!extractor.GetAreaText(p, area, text, boxes, true)) continue;
+                for (const QString& t : area.is_table ? CsvCells(text) : QStringList{text})
+                    if (!Folded(t).isEmpty()) texts.push_back(Folded(t));
+            }
+            cache.Clear();
+        }
+    }
+    Tallowin::SetGleanerHost(nullptr);
+    return texts;
+}
+
+} // namespace
+
 // The whole check on corpus documents, run by hand (the batch on long documents takes minutes):
 //   CORVANE_TAGGED_CORPUS=txt-multicolumn-latex.pdf,tag-word365.pdf CORVANE_BIN_DIR=build/release
 //   build/asan/program/tagged/corvane_tagged_tests --gtest_filter='TagPdfTool.Corpus*'
-// Each document is recognised into a package by the batch, tagged, checked, and its element
-// texts are looked for, in order, in the package's HTML export.
+// Each document is recognised into a package by the batch and tagged; the tagged PDF passes the
+// checks of every tagged PDF, and its elements' texts are its areas' texts in output order: each
+// element with text is matched to the next area text (within a few, for areas that give no
+// element) that shares most of its characters.
 TEST(TagPdfTool, CorpusDocumentsPassEveryCheck) {
     const QString files = qEnvironmentVariable("CORVANE_TAGGED_CORPUS");
     if (files.isEmpty()) GTEST_SKIP() << "set CORVANE_TAGGED_CORPUS to run";
@@ -96,51 +188,34 @@ TEST(TagPdfTool, CorpusDocumentsPassEveryCheck) {
         QTemporaryDir dir;
         const QString package = dir.filePath(QStringLiteral("doc.ivor"));
         const QString tagged = dir.filePath(QStringLiteral("doc.tag.pdf"));
-        const QString html = dir.filePath(QStringLiteral("doc.html"));
         int status = -1;
         std::string out = RunProgram(corvane, {QStringLiteral("/D"), source, QStringLiteral("/O"), package}, &status, dir.path());
         ASSERT_TRUE(status == 0 || status == 4) << out;
         out = RunProgram(tagPdf, {package, tagged}, &status, dir.path());
         ASSERT_EQ(status, 0) << out;
         ExpectSoundTaggedPdf(source, tagged);
-        const std::vector<std::string> structure = StructureOf(tagged);
         std::map<std::string, int> counts;
-        for (const std::string& line : structure) ++counts[line.substr(line.find_first_not_of(' '))];
-        // The HTML export holds the areas' texts in output order, tables among them.
-        out = RunProgram(corvane, {QStringLiteral("/D"), package, QStringLiteral("/O"), html, QStringLiteral("/P"),
-                                   QStringLiteral("@HTML")},
-                         &status, dir.path());
-        QFile file(html);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << out;
-        QString exported = QString::fromUtf8(file.readAll());
-        exported.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
-        for (const auto& [entity, character] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"},
-                                                {"&nbsp;", " "}, {"&amp;", "&"}})
-            exported.replace(QLatin1String(entity), QLatin1String(character));
-        // Vertical forms of punctuation read as their usual forms in the export.
-        exported = exported.normalized(QString::NormalizationForm_KC);
-        exported.remove(QRegularExpression(QStringLiteral("\\s")));
-        // Each element's text, or else its start, is looked for after the one before it: an
-        // element takes whole operators, where the area text may cut a string at the area's edge.
-        int found = 0, total = 0;
-        qsizetype at = 0;
+        for (const std::string& line : StructureOf(tagged)) ++counts[line.substr(line.find_first_not_of(' '))];
+
+        const std::vector<QString> areas = AreaTexts(package);
+        size_t next = 0;
+        int matched = 0, elements = 0;
         for (const std::string& entry : StructTextOf(tagged)) {
-            QString t = QString::fromStdString(entry.substr(entry.find(": ") + 2)).normalized(QString::NormalizationForm_KC);
-            t.remove(QRegularExpression(QStringLiteral("\\s")));
-            if (t.isEmpty()) continue;
-            ++total;
-            if (const qsizetype next = exported.indexOf(t, at); next >= 0) {
-                ++found;
-                at = next + t.size();
-            } else if (exported.indexOf(t.left(std::clamp<qsizetype>(t.size() - 1, 1, 20)), at) >= 0) {
-                ++found; // the rest cut or ordered otherwise by the area text; the place stays
-            } else if (total - found <= 3) {
-                std::cout << "  not found in order: " << t.left(60).toStdString() << "\n";
+            if (entry.rfind("Figure", 0) == 0) continue;
+            const QString text = Folded(QString::fromStdString(entry.substr(entry.find(": ") + 2)));
+            if (text.isEmpty()) continue;
+            ++elements;
+            for (size_t k = next; k < areas.size() && k < next + 8; ++k) {
+                if (Shared(text, areas[k]) < 0.6) continue;
+                ++matched;
+                next = k + 1;
+                break;
             }
         }
         std::string summary;
         for (const auto& [type, n] : counts) summary += type + " " + std::to_string(n) + ", ";
-        std::cout << name.toStdString() << ": " << summary << "texts in order " << found << "/" << total << "\n";
-        EXPECT_GE(found, total * 9 / 10);
+        std::cout << name.toStdString() << ": " << summary << "elements matching their areas in order " << matched
+                  << "/" << elements << " (" << areas.size() << " area texts)\n";
+        EXPECT_GE(matched, elements * 95 / 100);
     }
 }
