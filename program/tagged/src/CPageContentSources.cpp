@@ -279,7 +279,9 @@ QList<CContentSource> CPageContentSources::FindDrawing(const GleanerRect& rect, 
     if (!m_page || rect.IsRectEmpty()) return found;
     const Page& page = *m_page;
     const Box region = page.ToUser(rect);
-    const auto isTaken = [&taken](const CContentSource& s) { return taken.contains(s); };
+    std::set<std::pair<int, int>> takenSet;
+    for (const CContentSource& s : taken) takenSet.insert({s.strNo, s.opeNo});
+    const auto isTaken = [&takenSet](const CContentSource& s) { return takenSet.count({s.strNo, s.opeNo}) != 0; };
     std::set<std::pair<int, int>> added;
     const auto add = [&](const CContentSource& s) {
         if (s.IsValid() && added.insert({s.strNo, s.opeNo}).second) found.append(s);
