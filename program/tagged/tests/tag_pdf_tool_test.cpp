@@ -205,12 +205,16 @@ TEST(TagPdfTool, CorpusDocumentsPassEveryCheck) {
             const QString text = Folded(QString::fromStdString(entry.substr(entry.find(": ") + 2)));
             if (text.isEmpty()) continue;
             ++elements;
-            for (size_t k = next; k < areas.size() && k < next + 8; ++k) {
+            bool found = false;
+            for (size_t k = next; k < areas.size() && k < next + 8 && !found; ++k) {
                 if (Shared(text, areas[k]) < 0.6) continue;
                 ++matched;
                 next = k + 1;
-                break;
+                found = true;
             }
+            if (!found && elements - matched <= 3)
+                std::cout << "  no area for: " << text.left(50).toStdString() << "\n    next area: "
+                          << (next < areas.size() ? areas[next].left(50).toStdString() : std::string()) << "\n";
         }
         std::string summary;
         for (const auto& [type, n] : counts) summary += type + " " + std::to_string(n) + ", ";
