@@ -47,11 +47,34 @@ private:
     int m_next = 0;
 };
 
+// The properties of an old tagging mark that say how its content reads (its replacement text,
+// alternate description, expansion, language), without the MCID that tied it to the old
+// structure; "" when it has none of them.
+std::string ReadingProperties(const QXPDFOperator& op) {
+    if (op.getNameOperand(0) == E::Artifact || !op.isA(QXPDFOperatorBeginMarkedContentProperty::TYPE_ID)) return {};
+    const QXPtr<QXPDFObject> properties = static_cast<const QXPDFOperatorBeginMarkedContentProperty&>(op).getProperty();
+    if (!properties || !properties->isDictionary()) return {};
+    const QXPDFOperand dict = QXPDFOperand::fromObject(*properties);
+    std::vector<QXPDFOperand> kept;
+    const std::vector<QXPDFOperand>& items = dict.getItems();
+    for (size_t i = 0; i + 1 < items.size(); i += 2) {
+        const std::string& key = items[i].getBytes();
+        if (key != "ActualText" && key != "Alt" && key != "E" && key != "Lang") continue;
+        kept.push_back(items[i]);
+        kept.push_back(items[i + 1]);
+    }
+    if (kept.empty()) return {};
+    std::string out = "/Span ";
+    QXPDFOperand::makeDictionary(std::move(kept)).serialize(out);
+    return out + " BDC";
+}
+
 } // namespace
 
 bool ContentMarker::Read(QXPDFContent& content) {
     m_ops.clear();
     m_dropped.clear();
+    m_replaced.clear();
     m_steps.clear();
     m_oldMarks = false;
 
@@ -101,8 +124,15 @@ bool ContentMarker::Read(QXPDFContent& content) {
         case E::BMC:
         case E::BDC:
             if (IsOldTaggingMark(*op)) {
-                m_dropped.back() = true;
                 m_oldMarks = true;
+                // What says how the content reads stays, as a mark of no element.
+                if (std::string kept = ReadingProperties(*op); !kept.empty()) {
+                    m_replaced[index] = std::move(kept);
+                    contexts.Push(Frame::Marked);
+                    markedDropped.push_back(false);
+                    break;
+                }
+                m_dropped.back() = true;
                 markedDropped.push_back(true);
             } else {
                 contexts.Push(Frame::Marked);
@@ -177,8 +207,11 @@ std::string ContentMarker::Write(const std::vector<MarkSequence>& sequences, con
             out += '\n';
         }
         const QXPDFOperator& op = *m_ops[i];
-        // The data operator of an inline image writes the whole image up to its EI.
-        if (!m_dropped[i] && op.getOperatorEnum() != E::EI) {
+        if (const auto kept = m_replaced.find(int(i)); kept != m_replaced.end()) {
+            out += kept->second;
+            out += '\n';
+        } else if (!m_dropped[i] && op.getOperatorEnum() != E::EI) {
+            // The data operator of an inline image writes the whole image up to its EI.
             op.serialize(out);
             out += '\n';
         }

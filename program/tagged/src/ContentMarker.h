@@ -4,9 +4,12 @@
 // before the first operator and an EMC after the last operator of each sequence of steps. A
 // sequence only joins consecutive steps that lie in the same save level, text object and kept
 // marked content, so every sequence nests with q/Q, BT/ET and the marks around it. Marks of an
-// earlier tagging (those that carry an MCID, and artifacts) are left out, their content kept.
+// earlier tagging (those that carry an MCID, and artifacts) are left out, their content kept;
+// one whose properties give a replacement text, an alternate description, an expansion or a
+// language stays as a /Span of no element with just those.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -66,6 +69,7 @@ public:
 private:
     std::vector<QXCommonNS::QXPtr<QXPDFNS::QXPDFOperator>> m_ops;
     std::vector<bool> m_dropped; // operators of old tagging marks
+    std::map<int, std::string> m_replaced; // old marks kept for their replacement text, by index
     std::vector<PaintStep> m_steps;
     bool m_oldMarks = false;
 };

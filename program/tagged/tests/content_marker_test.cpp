@@ -60,6 +60,9 @@ TEST(ContentMarker, SequencesNestWithTheContent) {
         {"marks of an earlier tagging go, their content stays",
          "/P <</MCID 3>> BDC BT (a) Tj ET EMC /Artifact BMC 0 0 1 1 re f EMC EMC", {none, 1},
          "BT (a) Tj ET /S1 BMC 0 0 1 1 re f EMC "},
+        {"an old mark with a replacement text keeps it, without its MCID, and nests the new ones",
+         "/P <</MCID 3 /ActualText (fi) /Lang (en)>> BDC BT (a) Tj ET EMC BT (b) Tj ET", {0, 0},
+         "/Span << /ActualText (fi) /Lang (en) >> BDC BT /S0 BMC (a) Tj EMC ET EMC BT /S0 BMC (b) Tj EMC ET "},
         {"an inline image is one step", "q BI /W 1 /H 1 /CS /G /BPC 8 ID \x7f EI Q", {0},
          "q /S0 BMC BI /W 1 /H 1 /CS /G /BPC 8 ID \x7f EI EMC Q "},
     };
