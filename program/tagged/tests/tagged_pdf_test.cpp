@@ -68,6 +68,15 @@ QPDFObjectHandle Catalog(QPDF& pdf, const QString& path, const char* password = 
     return pdf.getRoot();
 }
 
+// The first content stream of the first page, as written.
+std::string FirstPageContent(QPDF& pdf) {
+    QPDFObjectHandle page = pdf.getAllPages().at(0);
+    QPDFObjectHandle contents = page.getKey("/Contents");
+    if (contents.isArray()) contents = contents.getArrayItem(0);
+    auto data = contents.getStreamData();
+    return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+}
+
 } // namespace
 
 class TaggedPdfTest : public TaggedTest {
@@ -145,14 +154,7 @@ TEST_F(TaggedPdfTest, AlreadyTaggedInputHasItsOldStructureReplaced) {
     // The optional-content mark stays around the body; the old MCIDs and artifacts are gone.
     QPDF pdf;
     Catalog(pdf, tagged);
-    std::string stream;
-    {
-        QPDFObjectHandle page = pdf.getAllPages().at(0);
-        QPDFObjectHandle contents = page.getKey("/Contents");
-        if (contents.isArray()) contents = contents.getArrayItem(0);
-        auto data = contents.getStreamData();
-        stream.assign(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
-    }
+    const std::string stream = FirstPageContent(pdf);
     EXPECT_NE(stream.find("/OC /oc1 BDC"), std::string::npos) << stream;
     EXPECT_EQ(stream.find("/Span"), std::string::npos) << stream;
 }
@@ -335,4 +337,91 @@ TEST_F(TaggedPdfTest, RunResults) {
     EXPECT_EQ(kept.readAll(), QByteArray("kept"));
     EXPECT_EQ(CTaggedPdfExport::LanguageTag(47), QStringLiteral("ja"));
     EXPECT_EQ(CTaggedPdfExport::LanguageTag(0), QStringLiteral("en"));
+}
+
+// A PDF-XML written by hand, in shapes the program's own never takes: frames sorted by their
+// top, from the right in vertical writing, kept in their order with two columns; a text box;
+// a paragraph of spaces; pictures with and without an operator; and numbers that name nothing
+// of the document, which are passed over.
+TEST_F(TaggedPdfTest, StructureFollowsAnyPdfxmlAndSkipsNumbersThatNameNothing) {
+    ts::PdfBuilder b = docsvctest::helvetica();
+    const ts::Ref image = b.addImage("Im1", ts::Image{});
+    // Operators: Alpha 4, Beta 9, Gamma 14, Delta 19, the space 24, the image 28, Zeta 33 (no
+    // area's).
+    std::ostringstream content;
+    content << Text(100, 100, 12, "(Alpha)") << Text(400, 150, 12, "(Beta)") << Text(100, 300, 12, "(Gamma)")
+            << Text(200, 150, 12, "(Delta)") << Text(100, 400, 12, "( )") << "q 50 0 0 50 100 " << kH - 500
+            << " cm /Im1 Do Q\n" << Text(100, 600, 12, "(Zeta)");
+    b.addPage({.mediaBox = ts::Rect{0, 0, kW, kH}, .contents = {content.str()}});
+    b.addPage({.mediaBox = ts::Rect{0, 0, kW, kH}, .contents = {Text(100, 100, 12, "(Epsilon)")}});
+    OpenDocument(b.bytes());
+
+    // A paragraph of one line of runs.
+    const auto run = [](int page, int ope, const std::string& text, const std::string& extra = "") {
+        return "<qxp:run qxp:page-no=\"" + std::to_string(page) + "\" qxp:ope-no=\"" + std::to_string(ope) + "\" " +
+               extra + ">" + text + "</qxp:run>";
+    };
+    const auto p = [](const std::string& runs) {
+        return "<qxp:p qxp:l=\"90\" qxp:r=\"300\" qxp:t=\"0\" qxp:b=\"600\"><qxp:line>" + runs +
+               "</qxp:line></qxp:p>";
+    };
+    const auto frame = [](const std::string& type, double t, double r, const std::string& inner,
+                          const std::string& extra = "") {
+        return "<qxp:frame qxp:frame-type=\"" + type + "\" qxp:l=\"0\" qxp:t=\"" + std::to_string(t) + "\" qxp:r=\"" +
+               std::to_string(r) + "\" qxp:b=\"" + std::to_string(t + 20) + "\" " + extra + ">" + inner + "</qxp:frame>";
+    };
+    const auto section = [](const char* mode, int columns, const std::string& frames) {
+        return std::string("<qxp:section qxp:writing-mode=\"") + mode + "\" qxp:section-column-count=\"" +
+               std::to_string(columns) + "\">" + frames + "</qxp:section>";
+    };
+    const std::string image1 = std::to_string(image.id);
+    const std::string document =
+        "<qxp:document xmlns:qxp=\"http://www.corvane.org/names/PDF/QXPDFXML\" qxp:page-count=\"3\">"
+        "<qxp:page qxp:width=\"595\" qxp:height=\"842\">" +
+        section("horizontal", 1,
+                frame("text", 300, 300, p(run(1, 14, "Gamma"))) + frame("textbox", 100, 300, p(run(1, 4, "Alpha")))) +
+        section("vertical", 1, frame("text", 150, 250, p(run(1, 19, "Delta"))) + frame("text", 150, 450, p(run(1, 9, "Beta")))) +
+        section("horizontal", 2,
+                frame("image", 480, 200, "") + frame("image", 480, 200, "", "qxp:page-no=\"1\" qxp:ope-no=\"28\"") +
+                    frame("text", 400, 300, p(run(1, 24, " "))) +
+                    frame("text", 10, 300,
+                          p(run(1, 999, "a") + run(1, 0, "b") + run(1, -7, "c") + run(2, 33, "d") +
+                              run(1, 33, "e", "qxp:str-no=\"" + image1 + "\"") +
+                              run(1, 33, "f", "qxp:str-no=\"99999\"")))) +
+        "</qxp:page><qxp:page qxp:width=\"595\" qxp:height=\"842\">" +
+        section("horizontal", 1, frame("text", 90, 300, p(run(2, 4, "Epsilon")))) +
+        "</qxp:page><qxp:page qxp:width=\"595\" qxp:height=\"842\">" +
+        section("horizontal", 1, frame("text", 90, 300, p(run(3, 4, "Beyond")))) + "</qxp:page></qxp:document>";
+    const auto write = [this](const char* name, const std::string& text) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.data(), qint64(text.size()));
+    };
+    write("hand.xml", document);
+    write("hand_style.xml", "<qxp:styles xmlns:qxp=\"http://www.corvane.org/names/PDF/QXPDFXML\"/>");
+    write("hand_catalog.xml",
+          "<qxp:contents xmlns:qxp=\"http://www.corvane.org/names/PDF/QXPDFXML\">"
+          "<qxp:content qxp:href=\"hand.xml\" qxp:file-type=\"DOCUMENT\" qxp:id=\"f0\"/>"
+          "<qxp:content qxp:href=\"hand_style.xml\" qxp:file-type=\"STYLE\" qxp:id=\"f1\"/></qxp:contents>");
+
+    CTaggedPdfMaker maker;
+    maker.catalogPath = dir.filePath(QStringLiteral("hand_catalog.xml"));
+    maker.SetSourcePath(SourcePath());
+    maker.SetOutputPath(Out("hand.tag.pdf"));
+    maker.SetLanguage(QStringLiteral("ja"));
+    ASSERT_EQ(maker.Run(), CTaggedPdfMaker::Done);
+    const QString tagged = Out("hand.tag.pdf");
+    ExpectSoundTaggedPdf(SourcePath(), tagged);
+    EXPECT_EQ(StructureOf(tagged), (std::vector<std::string>{"Document", "  Div", "    P", "  P", "  P", "  P",
+                                                             "  Figure", "  P", "  P"}));
+    EXPECT_EQ(TextsOf(StructTextOf(tagged), "P"), "Alpha|Gamma|Beta|Delta|Epsilon|");
+
+    // The space is layout, boxed as its paragraph; the empty picture frame and the runs of
+    // numbers that name nothing add no marks.
+    const ContentReport report = CheckContents(tagged);
+    EXPECT_EQ(report.marks, 6);
+    QPDF pdf;
+    Catalog(pdf, tagged);
+    const std::string stream = FirstPageContent(pdf);
+    EXPECT_NE(stream.find("/Artifact <</Type /Layout /BBox [90 242 300 842]>> BDC"), std::string::npos) << stream;
 }
