@@ -31,7 +31,10 @@ struct Frame {
 class Contexts {
 public:
     int Current() const { return m_stack.empty() ? 0 : m_stack.back().id; }
-    void Push(Frame::Kind kind) { m_stack.push_back(Frame{kind, ++m_next}); }
+    int Push(Frame::Kind kind) {
+        m_stack.push_back(Frame{kind, ++m_next});
+        return m_next;
+    }
     // Closes the innermost frame of that kind and whatever was opened inside it; nothing when
     // none is open (an unbalanced closing operator).
     void Pop(Frame::Kind kind) {
@@ -79,7 +82,15 @@ bool ContentMarker::Read(QXPDFContent& content) {
     m_oldMarks = false;
 
     Contexts contexts;
-    std::vector<bool> markedDropped; // open marks of the content: left out or kept
+    // The open marks of the content: left out, kept, or kept for their reading properties (the
+    // index of their begin and their frame; such a mark stays only when it nests with the save
+    // levels and text objects around it).
+    struct OpenMark {
+        bool dropped = false;
+        int replacedAt = -1;
+        int frame = 0;
+    };
+    std::vector<OpenMark> openMarks;
     int pathStart = -1;
     int imageStart = -1;
     int pathContext = 0;
@@ -128,27 +139,32 @@ bool ContentMarker::Read(QXPDFContent& content) {
                 // What says how the content reads stays, as a mark of no element.
                 if (std::string kept = ReadingProperties(*op); !kept.empty()) {
                     m_replaced[index] = std::move(kept);
-                    contexts.Push(Frame::Marked);
-                    markedDropped.push_back(false);
+                    openMarks.push_back(OpenMark{false, index, contexts.Push(Frame::Marked)});
                     break;
                 }
                 m_dropped.back() = true;
-                markedDropped.push_back(true);
+                openMarks.push_back(OpenMark{true});
             } else {
-                contexts.Push(Frame::Marked);
-                markedDropped.push_back(false);
+                openMarks.push_back(OpenMark{false, -1, contexts.Push(Frame::Marked)});
             }
             break;
-        case E::EMC:
-            if (markedDropped.empty() || markedDropped.back()) {
-                // The end of a left-out mark, or one that ends nothing.
+        case E::EMC: {
+            const OpenMark mark = openMarks.empty() ? OpenMark{true} : openMarks.back();
+            if (!openMarks.empty()) openMarks.pop_back();
+            if (mark.dropped || (mark.replacedAt >= 0 && contexts.Current() != mark.frame)) {
+                // The end of a left-out mark, of one that ends nothing, or of a kept one that does
+                // not nest (which goes too: its begin and end are both left out).
                 m_dropped.back() = true;
                 m_oldMarks = true;
+                if (!mark.dropped && mark.replacedAt >= 0) {
+                    m_replaced.erase(mark.replacedAt);
+                    m_dropped[size_t(mark.replacedAt)] = true;
+                }
             } else {
                 contexts.Pop(Frame::Marked);
             }
-            if (!markedDropped.empty()) markedDropped.pop_back();
             break;
+        }
         case E::BI: imageStart = index; break;
         case E::EI:
             if (imageStart >= 0) step(PaintStep::InlineImage, imageStart);
@@ -166,6 +182,12 @@ bool ContentMarker::Read(QXPDFContent& content) {
             }
             break;
         }
+    }
+    // A kept mark still open at the end of the content ends nothing: it goes.
+    for (const OpenMark& mark : openMarks) {
+        if (mark.replacedAt < 0) continue;
+        m_replaced.erase(mark.replacedAt);
+        m_dropped[size_t(mark.replacedAt)] = true;
     }
     return content.isAtEnd();
 }

@@ -63,6 +63,9 @@ TEST(ContentMarker, SequencesNestWithTheContent) {
         {"an old mark with a replacement text keeps it, without its MCID, and nests the new ones",
          "/P <</MCID 3 /ActualText (fi) /Lang (en)>> BDC BT (a) Tj ET EMC BT (b) Tj ET", {0, 0},
          "/Span << /ActualText (fi) /Lang (en) >> BDC BT /S0 BMC (a) Tj EMC ET EMC BT /S0 BMC (b) Tj EMC ET "},
+        {"an old mark with a replacement text that does not nest goes",
+         "q /Span <</MCID 0 /ActualText (x)>> BDC BT (a) Tj ET Q EMC /Span <</MCID 1 /Alt (y)>> BDC", {0},
+         "q BT /S0 BMC (a) Tj EMC ET Q "},
         {"an inline image is one step", "q BI /W 1 /H 1 /CS /G /BPC 8 ID \x7f EI Q", {0},
          "q /S0 BMC BI /W 1 /H 1 /CS /G /BPC 8 ID \x7f EI EMC Q "},
     };
