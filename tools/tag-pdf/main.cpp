@@ -4,7 +4,8 @@
 //
 //   tag-pdf PACKAGE.ivor OUT.tag.pdf [--pages A-B] [--password P]
 //
-// Exit status: 0 written, 1 the package, its PDF or the output failed, 2 bad arguments.
+// Exit status: 0 written, 1 the package, its PDF or the output failed, or the chosen pages have
+// no text area, 2 bad arguments.
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -20,6 +21,7 @@
 #include "docsvc/KeldTool.h"
 #include "docsvc/OnePageCache.h"
 #include "export/DocsvcExportServices.h"
+#include "export/ExportChecks.h"
 #include "gleaner/CGleanerHost.h"
 #include "gleaner/GleanerAccess.h"
 #include "qxrender/PDFDocument.h"
@@ -151,6 +153,17 @@ int main(int argc, char** argv) {
         } else {
             options.exp_pageno_mode = 0;
         }
+
+        // The checks the command makes before its dialogs: nothing to tag is an error; areas that
+        // overlap are told (their text is tagged twice), as the batch answers every question.
+        if (!ExportChecks::HasTextAreasInOutputRange()) {
+            std::cerr << "tag-pdf: the chosen pages have no text area\n";
+            Tallowin::SetGleanerHost(nullptr);
+            return kExitFailed;
+        }
+        QString overlap;
+        if (ExportChecks::CheckOverlappingAreas(overlap))
+            std::cerr << "tag-pdf: " << ExportChecks::OverlapWarning(overlap).toStdString() << '\n';
 
         COnePageCache cache;
         std::mutex renderLock;

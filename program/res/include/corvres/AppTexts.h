@@ -32,6 +32,10 @@ inline constexpr const char* kHtmlSaved = "HTMLファイルの保存を終了し
 inline constexpr const char* kHtmlSaveFailed = "HTMLファイルの保存に失敗しました。";
 inline constexpr const char* kTaggedPdfSaved = "タグ付きPDFの保存を終了しました。";
 inline constexpr const char* kTaggedPdfSaveFailed = "タグ付きPDFの保存に失敗しました。";
+inline constexpr const char* kOverlapWarning =
+    "本文または見出しで重なる枠があります。枠を重ねて指定すると文字が重複して出力されます。";
+// Filled with QString::arg: the page number, then the ids of the two areas.
+inline constexpr const char* kOverlapDescription = "(ページ %1 の枠 %2 と %3 に重なりがあります。)";
 inline constexpr const char* kExportSaved = "保存結果 %s";
 inline constexpr const char* kTemplateOpenFailed = "テンプレートファイルを開けませんでした。";
 inline constexpr const char* kTemplateFile = "テンプレートファイル %s";

@@ -1,0 +1,22 @@
+// The checks the export commands make before they write anything: text areas that overlap (their
+// text would be written twice) and whether the output page range holds any text area. Both look
+// at the pages of the export page range that the document has.
+#pragma once
+
+#include <QString>
+
+namespace ExportChecks {
+
+// True when two text areas of one page of the output range overlap (table areas, and an area
+// with itself, aside; rectangles that only touch do not overlap); description then names the
+// first such pair, lowest page first, then the list order of each:
+// "(ページ %d の枠 %d と %d に重なりがあります。)". Otherwise false, description unchanged.
+bool CheckOverlappingAreas(QString& description);
+
+// True when a page of the output range has a text area (image areas do not count).
+bool HasTextAreasInOutputRange();
+
+// The warning shown before the export when areas overlap, followed by the description.
+QString OverlapWarning(const QString& description);
+
+} // namespace ExportChecks

@@ -1,0 +1,58 @@
+#include "export/ExportChecks.h"
+
+#include <algorithm>
+
+#include "PageAreas.h"
+#include "corvres/AppTexts.h"
+#include "gleaner/GleanerAccess.h"
+
+using Tallowin::CGleanerArea;
+using Tallowin::GleanerRect;
+
+namespace {
+
+GleanerRect Normalized(const GleanerRect& r) {
+    return GleanerRect(std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                       std::max(r.top, r.bottom));
+}
+
+// The one-based pages of the output range that the document has.
+PageRange ExistingPages() {
+    PageRange range = ExportPageRange(Tallowin::GetGleanerOption());
+    range.start = std::max(range.start, 1);
+    range.end = std::min(range.end, Tallowin::GetPageDataCount());
+    return range;
+}
+
+} // namespace
+
+namespace ExportChecks {
+
+bool CheckOverlappingAreas(QString& description) {
+    const PageRange range = ExistingPages();
+    for (int pageNo = range.start; pageNo <= range.end; ++pageNo) {
+        const QList<CGleanerArea>& areas = Tallowin::GetPageData(pageNo - 1).text_areas;
+        for (const CGleanerArea& a : areas) {
+            for (const CGleanerArea& b : areas) {
+                if (a.is_table || b.is_table || a.id == b.id) continue;
+                if (IntersectRects(Normalized(a.rect), Normalized(b.rect)).IsRectEmpty()) continue;
+                description = QString::fromUtf8(CorvaneText::kOverlapDescription).arg(pageNo).arg(a.id).arg(b.id);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool HasTextAreasInOutputRange() {
+    const PageRange range = ExistingPages();
+    for (int pageNo = range.start; pageNo <= range.end; ++pageNo)
+        if (!Tallowin::GetPageData(pageNo - 1).text_areas.isEmpty()) return true;
+    return false;
+}
+
+QString OverlapWarning(const QString& description) {
+    return QString::fromUtf8(CorvaneText::kOverlapWarning) + description;
+}
+
+} // namespace ExportChecks
