@@ -270,3 +270,48 @@ TEST_F(PdfxmlTest, AFailedWriteStopsAndItsFilesStillGo) {
     EXPECT_TRUE(none.GetCatalogPath().isEmpty());
     EXPECT_FALSE(none.OutputFiles());
 }
+
+// The writing mode of each area: vertical when the area is set so, or when its characters step
+// down the page more often than across it.
+TEST_F(PdfxmlTest, WritingModeOfEachArea) {
+    struct Case {
+        const char* name;
+        int tate;
+        int dx, dy; // from one character's box to the next
+        int count;
+        const char* mode;
+    } cases[] = {
+        {"a line across", 0, 12, 0, 4, "horizontal"},
+        {"a column down", 0, 0, 12, 4, "vertical"},
+        {"set vertical, whatever its characters", 1, 12, 0, 4, "vertical"},
+        {"two columns down, the second to the left of the first", 0, -12, 0, 1, "vertical"},
+        {"one character", 0, 0, 0, 1, "horizontal"},
+    };
+    addPages(1);
+    int id = 0;
+    for (const Case& c : cases) {
+        ++id;
+        Tallowin::CGleanerArea& a = addArea(0, 0, GleanerRect(400, 800, 800, 1200), id, id);
+        a.tate = c.tate;
+        AreaText t;
+        // The columns: four characters down, then four more down beside them on the left.
+        const bool columns = c.dx < 0;
+        for (int i = 0; i < (columns ? 8 : c.count); ++i) {
+            const int x = columns ? (i < 4 ? 100 : 80) : 10 + i * c.dx;
+            const int y = columns ? 10 + (i % 4) * 12 : 10 + i * c.dy;
+            t.text.append(QChar(u'あ'));
+            t.boxes.append(GleanerRect(x, y, x + 10, y + 10));
+        }
+        services.texts[id] = t;
+    }
+    COutputPdfxml pdfxml(services);
+    ASSERT_TRUE(pdfxml.OutputFiles());
+    const QxpDocument& doc = load(pdfxml);
+    ASSERT_EQ(doc.getPage(0).getNumberOfSections(), int(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const QxpSection& section = doc.getPage(0).getSection(int(i));
+        EXPECT_EQ(Utf8(section.getWritingMode()), cases[i].mode);
+        EXPECT_EQ(Utf8(section.getFrame(0).getWritingMode()), cases[i].mode);
+    }
+}
