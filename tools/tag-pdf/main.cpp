@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QString>
 
+#include "corvres/AppTexts.h"
 #include "docsvc/AreaImageExporter.h"
 #include "docsvc/AreaTextExtractor.h"
 #include "docsvc/KeldTool.h"
@@ -163,7 +164,7 @@ int main(int argc, char** argv) {
         }
         QString overlap;
         if (ExportChecks::CheckOverlappingAreas(overlap))
-            std::cerr << "tag-pdf: " << ExportChecks::OverlapWarning(overlap).toStdString() << '\n';
+            std::cerr << "tag-pdf: " << CorvaneText::kOverlapWarning << overlap.toStdString() << '\n';
 
         COnePageCache cache;
         std::mutex renderLock;

@@ -51,8 +51,4 @@ bool HasTextAreasInOutputRange() {
     return false;
 }
 
-QString OverlapWarning(const QString& description) {
-    return QString::fromUtf8(CorvaneText::kOverlapWarning) + description;
-}
-
 } // namespace ExportChecks

@@ -71,6 +71,4 @@ TEST_F(ExportChecksTest, OverlapsAndTextAreasOfTheOutputRange) {
         EXPECT_EQ(description, c.overlap ? QString::fromUtf8(c.overlap) : QStringLiteral("unchanged"));
         EXPECT_EQ(ExportChecks::HasTextAreasInOutputRange(), c.hasText);
     }
-    EXPECT_EQ(ExportChecks::OverlapWarning(QStringLiteral("(x)")),
-              QStringLiteral(u"本文または見出しで重なる枠があります。枠を重ねて指定すると文字が重複して出力されます。(x)"));
 }

@@ -6,10 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "corvres/AppTexts.h"
 #include "frame/DialogControls.h"
 
 QString OverlapDetailText(int pageNumber, int firstId, int secondId) {
-    return QStringLiteral("(ページ %1 の枠 %2 と %3 に重なりがあります。)").arg(pageNumber).arg(firstId).arg(secondId);
+    return QString::fromUtf8(CorvaneText::kOverlapDescription).arg(pageNumber).arg(firstId).arg(secondId);
 }
 
 CCheckOverlapTextAreaDlg::CCheckOverlapTextAreaDlg(Tallowin::CGleanerOption& options, const QString& detail,
@@ -17,8 +18,7 @@ CCheckOverlapTextAreaDlg::CCheckOverlapTextAreaDlg(Tallowin::CGleanerOption& opt
     : QDialog(parent), m_options(options) {
     setWindowTitle(QStringLiteral("抽出の実行"));
     m_nDontAsk = m_options.overlap_textarea == 0 ? 1 : 0;
-    m_strMessage =
-        QStringLiteral("本文または見出しで重なる枠があります。枠を重ねて指定すると文字が重複して出力されます。") + detail;
+    m_strMessage = QString::fromUtf8(CorvaneText::kOverlapWarning) + detail;
     auto* message = NameControl(new QLabel(m_strMessage, this), 1033);
     message->setWordWrap(true);
     message->setMinimumWidth(380);

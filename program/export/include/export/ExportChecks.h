@@ -10,13 +10,10 @@ namespace ExportChecks {
 // True when two text areas of one page of the output range overlap (table areas, and an area
 // with itself, aside; rectangles that only touch do not overlap); description then names the
 // first such pair, lowest page first, then the list order of each:
-// "(ページ %d の枠 %d と %d に重なりがあります。)". Otherwise false, description unchanged.
+// CorvaneText::kOverlapDescription. Otherwise false, description unchanged.
 bool CheckOverlappingAreas(QString& description);
 
 // True when a page of the output range has a text area (image areas do not count).
 bool HasTextAreasInOutputRange();
-
-// The warning shown before the export when areas overlap, followed by the description.
-QString OverlapWarning(const QString& description);
 
 } // namespace ExportChecks
