@@ -425,3 +425,35 @@ TEST_F(TaggedPdfTest, StructureFollowsAnyPdfxmlAndSkipsNumbersThatNameNothing) {
     const std::string stream = FirstPageContent(pdf);
     EXPECT_NE(stream.find("/Artifact <</Type /Layout /BBox [90 242 300 842]>> BDC"), std::string::npos) << stream;
 }
+
+// tools/tag-pdf on packages saved by the program: overlapping text areas are reported and
+// tagged all the same; pages without a text area are refused and nothing is written.
+TEST_F(TaggedPdfTest, TagPdfChecksTheAreasBeforeTagging) {
+    OpenDocument(ArticleBuilder().bytes());
+    AddArea(0, 0, 90, 135, 300, 160);
+    AddArea(0, 0, 200, 150, 400, 210); // over the first
+    AddArea(1, Tallowin::GleanerAreaImage, 90, 80, 300, 110);
+    const QString package = dir.filePath(QStringLiteral("doc.ivor"));
+    QString why;
+    ASSERT_TRUE(Tallowin::GetGleanerAppData().SavePackage(package, &why)) << why.toStdString();
+    struct Case {
+        const char* name;
+        QStringList pages;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"overlapping areas", {}, 0, "(ページ 1 の枠 1 と 2 に重なりがあります。)"},
+        {"a page with only a picture", {QStringLiteral("--pages"), QStringLiteral("2-2")}, 1, "no text area"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = Out(QStringLiteral("tool.tag.pdf"));
+        QFile::remove(out);
+        int status = -1;
+        const std::string said = RunProgram(QStringLiteral(TAG_PDF_EXE), QStringList{package, out} + c.pages, &status,
+                                            dir.filePath(QStringLiteral("sandbox")));
+        EXPECT_EQ(status, c.status) << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_EQ(QFileInfo::exists(out), c.status == 0);
+    }
+}
