@@ -138,8 +138,13 @@ int QXPDFFixdUpPDFA_2::checkPage(QXPDFObject* page) {
 }
 
 void QXPDFFixdUpPDF::checkUnicode(QXPDFEditTextItem* item) {
+    // A code mapped to U+0000, to the byte-order mark or to a noncharacter is not mapped to
+    // text either.
     icu::UnicodeString text;
-    if (!item->getText(text) || text.indexOf(char16_t(0xFFFF)) >= 0) addError(276);
+    bool mapped = item->getText(text);
+    for (char16_t unmapped : {u'\u0000', u'\uFEFF', u'\uFFFE', u'\uFFFF'})
+        if (mapped && text.indexOf(unmapped) >= 0) mapped = false;
+    if (!mapped) addError(276);
 }
 
 // The B levels have no text-to-Unicode rule; the A and U levels keep the base's.

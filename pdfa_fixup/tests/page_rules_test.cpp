@@ -191,6 +191,13 @@ PdfBuilder cidFontWithoutCIDSet(Level level) {
     return pdf;
 }
 
+// Text in an embedded TrueType font whose ToUnicode maps the code shown to the given text.
+PdfBuilder mappedText(Level level, const std::string& utf8) {
+    PdfBuilder pdf = page("BT /F1 12 Tf 10 10 Td (H) Tj ET", std::nullopt, partOf(level));
+    pdf.addFont("F1", testsupport::TrueTypeFont{.toUnicode = {{'H', utf8}}});
+    return pdf;
+}
+
 const RuleCase kRuleCases[] = {
     {"LZW image XObject", QXPDFFixUp::PDFA_2B, lzwImage, 221, true},
     {"rendering intent /Foo in content", QXPDFFixUp::PDFA_2B, intentFoo, 208, true},
@@ -218,6 +225,8 @@ const RuleCase kRuleCases[] = {
     {"text note without appearance", QXPDFFixUp::PDFA_2B,
      [](Level l) { return annotation(l, "/Subtype /Text /Rect [0 0 20 20] /F 28 /Name /Note", false); }, 314, true},
     {"subset CID font without CIDSet", QXPDFFixUp::PDFA_1B, cidFontWithoutCIDSet, 271, true},
+    {"text mapped to U+FFFE at level 2u", QXPDFFixUp::PDFA_2U, [](Level l) { return mappedText(l, "\xEF\xBF\xBE"); }, 276,
+     false},
     {"media box narrower than 3 units", QXPDFFixUp::PDFA_2B,
      [](Level l) {
          PdfBuilder pdf;
@@ -275,6 +284,7 @@ const CleanCase kCleanCases[] = {
      215},
     {"popup without flags at level 2", QXPDFFixUp::PDFA_2B,
      [](Level l) { return annotation(l, "/Subtype /Popup /Rect [0 0 10 10]", false); }, 303},
+    {"text mapped to H at level 2u", QXPDFFixUp::PDFA_2U, [](Level l) { return mappedText(l, "H"); }, 276},
     {"media box of 3 by 3", QXPDFFixUp::PDFA_2B,
      [](Level l) {
          PdfBuilder pdf;
