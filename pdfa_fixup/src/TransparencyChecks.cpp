@@ -136,6 +136,11 @@ void QXPDFFixdUpPDFA_2::noteTransparencyUse(QXPDFEditElement* element) {
         }
     }
     noteMaskedImage(usage, element);
+    // A fix run must leave transparency with a blending space: where neither a group's colour
+    // space nor an image says which, it asks the output-intent step for an RGB intent.
+    const bool groupSpace = pageGroupHasColorSpace ||
+                            (element->getType() == QXPDFEditObject::Form && formGroupHasColorSpace);
+    if (fixMode && !groupSpace && imageComponents(element) == 0) usage.maskedImageHas3Components = true;
 }
 
 } // namespace QXPDFFixUpNS

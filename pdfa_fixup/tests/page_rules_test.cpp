@@ -206,6 +206,8 @@ const RuleCase kRuleCases[] = {
     {"unembedded TrueType", QXPDFFixUp::PDFA_2B, unembeddedTrueType, 256, false},
     {"fill opacity 0.5 at level 1", QXPDFFixUp::PDFA_1B,
      [](Level l) { return extGState(l, "<< /Type /ExtGState /ca 0.5 >>"); }, 250, true},
+    {"transparency without a group or an output intent", QXPDFFixUp::PDFA_2B,
+     [](Level l) { return extGState(l, "<< /Type /ExtGState /ca 0.5 >>"); }, 252, true},
     {"blend mode Saturation at level 2", QXPDFFixUp::PDFA_2B,
      [](Level l) { return extGState(l, "<< /Type /ExtGState /BM /Saturation >>"); }, 254, true},
     {"blend mode Multiply at level 1", QXPDFFixUp::PDFA_1B,
