@@ -66,10 +66,10 @@ const char* const kBrands[] = {
 
 } // namespace
 
-CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent ? parent : GetFrameHost().GetMainWindow()) {
+CAboutDlg::CAboutDlg(CFrameHost& host, QWidget* parent) : QDialog(parent ? parent : host.GetMainWindow()) {
     setWindowTitle(QStringLiteral("バージョン情報"));
     m_strNotices = BuildNotices();
-    m_strVersion = GetFrameHost().GetVersionText();
+    m_strVersion = host.GetVersionText();
 
     auto* picture = new QLabel(this);
     picture->setPixmap(MakePicture());
@@ -150,9 +150,9 @@ QPixmap CAboutDlg::MakePicture() {
     p.setPen(Qt::white);
     p.drawText(QRectF(170, 80, 170, 44), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Corvane"));
     QFont sub = QApplication::font();
-    sub.setPixelSize(13);
+    sub.setPixelSize(12);
     p.setFont(sub);
-    p.drawText(QRectF(172, 124, 170, 40), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+    p.drawText(QRectF(168, 124, 174, 40), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                QStringLiteral("PDF の本文・表・画像を抽出"));
     return pixmap;
 }

@@ -11,9 +11,9 @@
 #include "frame/CSpeechVoice.h"
 #include "frame/DialogControls.h"
 
-CDlgCheckArea::CDlgCheckArea(const QString& extractedText, const QString& editedText, int mode, QWidget* parent,
-                             CSpeechEngine* speech)
-    : QDialog(parent), m_nMode(mode), m_strExtracted(extractedText), m_strEdited(editedText),
+CDlgCheckArea::CDlgCheckArea(CFrameHost& host, const QString& extractedText, const QString& editedText, int mode,
+                             QWidget* parent, CSpeechEngine* speech)
+    : QDialog(parent), m_host(host), m_nMode(mode), m_strExtracted(extractedText), m_strEdited(editedText),
       m_engine(speech ? speech : &SystemSpeechEngine()) {
     setWindowTitle(QStringLiteral("テキスト取得と編集"));
     m_edit = NameControl(new QPlainTextEdit(this), 1079);
@@ -110,7 +110,7 @@ void CDlgCheckArea::onSpeechFinished() {
 
 void CDlgCheckArea::OnReset() {
     using namespace Corvane;
-    const int answer = GetFrameHost().MessageBoxText(this, CorvaneRes::LoadResString(CorvaneRes::IDS_RESET_EDITS),
+    const int answer = m_host.MessageBoxText(this, CorvaneRes::LoadResString(CorvaneRes::IDS_RESET_EDITS),
                                                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
     if (answer != IDYES) return;
     m_nMode = 0;

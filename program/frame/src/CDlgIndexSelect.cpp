@@ -22,8 +22,8 @@ QLineEdit* digitField(QWidget* parent, int id, int value) {
 
 } // namespace
 
-CDlgIndexSelect::CDlgIndexSelect(QWidget* parent, int lastNumber, int currentNumber, int newNumber)
-    : CBaseDialog(1045, parent), m_nLast(lastNumber), m_nCurrent(currentNumber), m_nNew(newNumber) {
+CDlgIndexSelect::CDlgIndexSelect(CFrameHost& host, QWidget* parent, int lastNumber, int currentNumber, int newNumber)
+    : CBaseDialog(1045, parent), m_host(host), m_nLast(lastNumber), m_nCurrent(currentNumber), m_nNew(newNumber) {
     setWindowTitle(CorvaneRes::LoadResString(CorvaneRes::IDS_RENUMBER_AREAS));
     auto* frame = new QGroupBox(QStringLiteral("変更後の抽出順序を入力してください"), this);
     m_last = digitField(frame, 1051, m_nLast);
@@ -38,7 +38,7 @@ CDlgIndexSelect::CDlgIndexSelect(QWidget* parent, int lastNumber, int currentNum
 
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(frame, 1);
-    layout->addLayout(MakeDialogButtons(this, Qt::Vertical, 1045));
+    layout->addLayout(MakeDialogButtons(this, Qt::Vertical, &m_host, 1045));
     m_new->setFocus();
     m_new->selectAll();
 }
@@ -48,13 +48,13 @@ void CDlgIndexSelect::accept() {
     bool ok = false;
     const int value = m_new->text().trimmed().toInt(&ok);
     if (!ok) {
-        GetFrameHost().MessageBoxText(this, QStringLiteral("整数を入力してください。"), MB_OK | MB_ICONWARNING);
+        m_host.MessageBoxText(this, QStringLiteral("整数を入力してください。"), MB_OK | MB_ICONWARNING);
         m_new->setFocus();
         m_new->selectAll();
         return;
     }
     if (value < 1 || value > m_nLast) {
-        GetFrameHost().MessageBoxText(this, QStringLiteral("範囲が正しくありません"), MB_OK | MB_ICONWARNING);
+        m_host.MessageBoxText(this, QStringLiteral("範囲が正しくありません"), MB_OK | MB_ICONWARNING);
         m_new->setFocus();
         m_new->selectAll();
         return;

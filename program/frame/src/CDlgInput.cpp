@@ -21,6 +21,8 @@ CDlgInput::CDlgInput(QWidget* parent, const QString& title, const QString& messa
     auto* fieldLabel = NameControl(new QLabel(m_label, frame), 43);
     m_edit = NameControl(new QLineEdit(m_input, frame), 44);
     m_edit->setEchoMode(QLineEdit::Password);
+    // Each typed character shows as an asterisk.
+    m_edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     // Nothing typed here may leave the field: no copy, no drag, no input method history.
     m_edit->setContextMenuPolicy(Qt::NoContextMenu);
     m_edit->setDragEnabled(false);

@@ -13,8 +13,8 @@
 #include "frame/CFrameHost.h"
 #include "frame/DialogControls.h"
 
-CExpPagenoDlg::CExpPagenoDlg(Tallowin::CGleanerOption& options, int pageCount, QWidget* parent)
-    : QDialog(parent), m_options(options), m_pageCount(std::max(1, pageCount)) {
+CExpPagenoDlg::CExpPagenoDlg(CFrameHost& host, Tallowin::CGleanerOption& options, int pageCount, QWidget* parent)
+    : QDialog(parent), m_host(host), m_options(options), m_pageCount(std::max(1, pageCount)) {
     setWindowTitle(QStringLiteral("ページ範囲"));
     m_all = NameControl(new QRadioButton(QStringLiteral("すべてのページ"), this), 1034);
     m_current = NameControl(new QRadioButton(QStringLiteral("このページ"), this), 1036);
@@ -68,7 +68,7 @@ void CExpPagenoDlg::accept() {
         last = m_last->ReadValue();
         const bool firstOk = first >= 1 && first <= m_pageCount;
         if (!firstOk || last < 1 || last > m_pageCount) {
-            GetFrameHost().MessageBoxText(this, QStringLiteral("ページ範囲が正しくありません。"), Corvane::MB_OK);
+            m_host.MessageBoxText(this, QStringLiteral("ページ範囲が正しくありません。"), Corvane::MB_OK);
             (firstOk ? m_last : m_first)->setFocus();
             return;
         }

@@ -10,12 +10,6 @@
 #include "corvres/AppTexts.h"
 #include "corvres/StringTable.h"
 
-namespace {
-
-CFrameHost* g_host = nullptr;
-
-} // namespace
-
 int CFrameHost::MessageBoxText(QWidget* owner, const QString& text, int style) {
     return ShowMessageBox(owner ? owner : GetMainWindow(), CorvaneRes::LoadResString(CorvaneRes::IDS_PRODUCT_NAME),
                           text, style);
@@ -33,11 +27,10 @@ void CFrameHost::OpenHelp(QWidget*, int topic) {
 
 QString CFrameHost::GetVersionText() { return CorvaneText::VersionText(); }
 
-void SetFrameHost(CFrameHost* host) { g_host = host; }
-
-CFrameHost& GetFrameHost() {
+CFrameHost& PlainFrameHost() {
+    // Holds no state: every answer comes from the base class.
     static CFrameHost plain;
-    return g_host ? *g_host : plain;
+    return plain;
 }
 
 int ShowMessageBox(QWidget* owner, const QString& caption, const QString& text, int style) {

@@ -69,7 +69,7 @@ QGroupBox* makeGroup(QDialog* dialog, const QString& caption, std::array<int, 4>
 
 } // namespace
 
-CSelectTableDlg::CSelectTableDlg(QWidget* parent) : QDialog(parent) {
+CSelectTableDlg::CSelectTableDlg(CFrameHost& host, QWidget* parent) : QDialog(parent), m_host(host) {
     setWindowTitle(QStringLiteral("表の設定"));
 
     QGroupBox* rowsBox = makeGroup(this, QStringLiteral("行数(&R)"), {1107, 1131, 1133, 1134},
@@ -90,7 +90,7 @@ CSelectTableDlg::CSelectTableDlg(QWidget* parent) : QDialog(parent) {
     boxes->addWidget(columnsBox);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(boxes, 1);
-    layout->addLayout(MakeDialogButtons(this, Qt::Vertical, 462));
+    layout->addLayout(MakeDialogButtons(this, Qt::Vertical, &m_host, 462));
 
     SetArea(m_area);
 }
@@ -110,13 +110,13 @@ void CSelectTableDlg::SetArea(const Tallowin::CGleanerArea& area) {
 void CSelectTableDlg::accept() {
     const int rows = m_rows->ReadValue();
     if (rows < 1 || rows > 100) {
-        GetFrameHost().MessageBoxText(this, QStringLiteral("行の範囲が正しくありません。"), Corvane::MB_OK);
+        m_host.MessageBoxText(this, QStringLiteral("行の範囲が正しくありません。"), Corvane::MB_OK);
         m_rows->setFocus();
         return;
     }
     const int columns = m_columns->ReadValue();
     if (columns < 1 || columns > 100) {
-        GetFrameHost().MessageBoxText(this, QStringLiteral("列の範囲が正しくありません。"), Corvane::MB_OK);
+        m_host.MessageBoxText(this, QStringLiteral("列の範囲が正しくありません。"), Corvane::MB_OK);
         m_columns->setFocus();
         return;
     }

@@ -70,14 +70,14 @@ QAbstractSpinBox::StepEnabled CEditSpin::stepEnabled() const {
     return StepUpEnabled | StepDownEnabled;
 }
 
-QPushButton* MakeHelpButton(QWidget* dialog, int topic) {
+QPushButton* MakeHelpButton(QWidget* dialog, CFrameHost& host, int topic) {
     auto* button = NameControl(new QPushButton(QStringLiteral("ヘルプ(&H)"), dialog), 9);
     button->setAutoDefault(false);
-    QObject::connect(button, &QPushButton::clicked, dialog, [dialog, topic] { GetFrameHost().OpenHelp(dialog, topic); });
+    QObject::connect(button, &QPushButton::clicked, dialog, [dialog, &host, topic] { host.OpenHelp(dialog, topic); });
     return button;
 }
 
-QBoxLayout* MakeDialogButtons(QDialog* dialog, Qt::Orientation orientation, int helpTopic) {
+QBoxLayout* MakeDialogButtons(QDialog* dialog, Qt::Orientation orientation, CFrameHost* host, int helpTopic) {
     auto* ok = NameControl(new QPushButton(QStringLiteral("OK"), dialog), 1);
     ok->setDefault(true);
     auto* cancel = NameControl(new QPushButton(QStringLiteral("キャンセル"), dialog), 2);
@@ -88,7 +88,7 @@ QBoxLayout* MakeDialogButtons(QDialog* dialog, Qt::Orientation orientation, int 
     if (orientation == Qt::Horizontal) box->addStretch();
     box->addWidget(ok);
     box->addWidget(cancel);
-    if (helpTopic != 0) box->addWidget(MakeHelpButton(dialog, helpTopic));
+    if (host) box->addWidget(MakeHelpButton(dialog, *host, helpTopic));
     if (orientation == Qt::Vertical) box->addStretch();
     return box;
 }

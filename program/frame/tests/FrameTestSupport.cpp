@@ -15,12 +15,9 @@ void ensureApp() {
     (void)app;
 }
 
-RecordingHost::RecordingHost() {
-    ensureApp();
-    SetFrameHost(this);
-}
+RecordingHost::RecordingHost() { ensureApp(); }
 
-RecordingHost::~RecordingHost() { SetFrameHost(nullptr); }
+RecordingHost::~RecordingHost() = default;
 
 int RecordingHost::MessageBoxText(QWidget*, const QString& text, int style) {
     messages.append(text);

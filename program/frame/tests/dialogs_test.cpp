@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 #include "FrameTestSupport.h"
 #include "frame/CAboutDlg.h"
@@ -27,6 +28,7 @@
 #include "frame/CProgressDialog.h"
 #include "frame/CSpeechVoice.h"
 #include "frame/DialogControls.h"
+#include "frame/QtTranslations.h"
 
 using frame_test::RecordingHost;
 using namespace Corvane;
@@ -76,7 +78,7 @@ TEST(CExpPagenoDlgTest, StoresTheRangeTheRightWayRound) {
         options.exp_pageno_top = 0;
         options.exp_pageno_end = 0;
         const Tallowin::CGleanerOption before = options;
-        CExpPagenoDlg dlg(options, c.pages);
+        CExpPagenoDlg dlg(host, options, c.pages);
         FindControl<QRadioButton>(&dlg, c.mode == 0 ? 1034 : c.mode == 1 ? 1036 : 1038)->click();
         EXPECT_EQ(dlg.GetMode(), c.mode) << c.name;
         EXPECT_EQ(FindControl<CEditSpin>(&dlg, 1040)->isEnabled(), c.mode == 2) << c.name;
@@ -103,7 +105,7 @@ TEST(CExpPagenoDlgTest, OpensWithTheStoredChoice) {
     options.exp_pageno_top = 3;
     options.exp_pageno_end = 5;
     {
-        CExpPagenoDlg dlg(options, 8);
+        CExpPagenoDlg dlg(host, options, 8);
         EXPECT_TRUE(FindControl<QRadioButton>(&dlg, 1038)->isChecked());
         EXPECT_EQ(FindControl<CEditSpin>(&dlg, 1040)->text(), QStringLiteral("3"));
         EXPECT_EQ(FindControl<CEditSpin>(&dlg, 1043)->text(), QStringLiteral("5"));
@@ -112,7 +114,7 @@ TEST(CExpPagenoDlgTest, OpensWithTheStoredChoice) {
     }
     // A mode the dialog does not know opens as all pages; one page spins from 1 to 1.
     options.exp_pageno_mode = 7;
-    CExpPagenoDlg single(options, 1);
+    CExpPagenoDlg single(host, options, 1);
     EXPECT_TRUE(FindControl<QRadioButton>(&single, 1034)->isChecked());
     EXPECT_FALSE(FindControl<CEditSpin>(&single, 1040)->isEnabled());
     EXPECT_EQ(FindControl<CEditSpin>(&single, 1040)->Minimum(), 1);
@@ -173,7 +175,7 @@ TEST(CDlgIndexSelectTest, NewNumberBetweenOneAndTheLast) {
     };
     for (const Case& c : cases) {
         RecordingHost host;
-        CDlgIndexSelect dlg(nullptr, 9, 4, 4);
+        CDlgIndexSelect dlg(host, nullptr, 9, 4, 4);
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("枠の番号の変更"));
         EXPECT_FALSE(FindControl<QLineEdit>(&dlg, 1051)->isEnabled());
         EXPECT_FALSE(FindControl<QLineEdit>(&dlg, 1052)->isEnabled());
@@ -193,7 +195,7 @@ TEST(CDlgIndexSelectTest, NewNumberBetweenOneAndTheLast) {
         }
     }
     RecordingHost host;
-    CDlgIndexSelect dlg(nullptr, 9, 4, 4);
+    CDlgIndexSelect dlg(host, nullptr, 9, 4, 4);
     // The field takes digits only.
     auto* edit = FindControl<QLineEdit>(&dlg, 1042);
     edit->clear();
@@ -213,8 +215,7 @@ TEST(CDlgInputTest, TypedCharactersStayHiddenAndOkHandsThemOver) {
     auto* edit = FindControl<QLineEdit>(&dlg, 44);
     EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
     QTest::keyClicks(edit, QStringLiteral("s3cret"));
-    EXPECT_EQ(edit->displayText().size(), 6);
-    EXPECT_FALSE(edit->displayText().contains(u's'));
+    EXPECT_EQ(edit->displayText(), QStringLiteral("******"));
     dlg.accept();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(dlg.GetInputText(), QStringLiteral("s3cret"));
@@ -293,7 +294,7 @@ TEST(CDlgCheckAreaTest, ModeAndTextAfterClosing) {
         RecordingHost host;
         host.answers = {c.answer};
         FakeEngine engine;
-        CDlgCheckArea dlg(QStringLiteral("抽出"), QStringLiteral("編集"), c.mode, nullptr, &engine);
+        CDlgCheckArea dlg(host, QStringLiteral("抽出"), QStringLiteral("編集"), c.mode, nullptr, &engine);
         auto* edit = FindControl<QPlainTextEdit>(&dlg, 1079);
         EXPECT_FALSE(edit->isReadOnly());
         EXPECT_EQ(edit->toPlainText(), QString::fromUtf8(c.mode == 1 ? "編集" : "抽出")) << c.name;
@@ -314,7 +315,7 @@ TEST(CDlgCheckAreaTest, ModeAndTextAfterClosing) {
 TEST(CDlgCheckAreaTest, CtrlASelectsTheWholeTextOfTheBoxOnly) {
     RecordingHost host;
     FakeEngine engine;
-    CDlgCheckArea dlg(QStringLiteral("一行目\n二行目"), QString(), 0, nullptr, &engine);
+    CDlgCheckArea dlg(host, QStringLiteral("一行目\n二行目"), QString(), 0, nullptr, &engine);
     auto* edit = FindControl<QPlainTextEdit>(&dlg, 1079);
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(edit->textCursor().selectedText(), QStringLiteral("一行目\u2029二行目"));
@@ -327,7 +328,7 @@ TEST(CDlgCheckAreaTest, CtrlASelectsTheWholeTextOfTheBoxOnly) {
 TEST(CDlgCheckAreaTest, ReadingAloudLeavesOnlyStopEnabled) {
     RecordingHost host;
     FakeEngine engine;
-    CDlgCheckArea dlg(QStringLiteral("抽出"), QString(), 0, nullptr, &engine);
+    CDlgCheckArea dlg(host, QStringLiteral("抽出"), QString(), 0, nullptr, &engine);
     FindControl<QPlainTextEdit>(&dlg, 1079)->setPlainText(QStringLiteral("読む文"));
     EXPECT_TRUE(enabled(&dlg, 1102));
     EXPECT_FALSE(enabled(&dlg, 1103));
@@ -356,11 +357,25 @@ TEST(CDlgCheckAreaTest, ReadingAloudLeavesOnlyStopEnabled) {
     EXPECT_EQ(engine.spoken.size(), 3);
 }
 
+TEST(CDlgCheckAreaTest, TheSystemEngineDisablesReadingAloudWhenItHasNoVoice) {
+    RecordingHost host;
+    CDlgCheckArea dlg(host, QStringLiteral("抽出"), QString(), 0);
+    const bool available = SystemSpeechEngine().IsAvailable();
+    EXPECT_EQ(enabled(&dlg, 1102), available);
+    if (!available) {
+        // A click on the disabled button changes nothing.
+        FindControl<QPushButton>(&dlg, 1102)->click();
+        EXPECT_FALSE(dlg.IsSpeaking());
+        EXPECT_TRUE(enabled(&dlg, 1));
+        EXPECT_FALSE(enabled(&dlg, 1103));
+    }
+}
+
 TEST(CDlgCheckAreaTest, WithoutASpeechEngineReadingAloudIsDisabled) {
     RecordingHost host;
     FakeEngine engine;
     engine.available = false;
-    CDlgCheckArea dlg(QStringLiteral("抽出"), QString(), 0, nullptr, &engine);
+    CDlgCheckArea dlg(host, QStringLiteral("抽出"), QString(), 0, nullptr, &engine);
     EXPECT_FALSE(enabled(&dlg, 1102));
     EXPECT_FALSE(enabled(&dlg, 1103));
     EXPECT_TRUE(enabled(&dlg, 1126));
@@ -410,6 +425,16 @@ TEST(CDlgOutputTextTest, EncodingAndCsvBoxRoundTrip) {
               QStringList({QStringLiteral("Text (*.txt *.text)"), QStringLiteral("All (*.*)")}));
 }
 
+TEST(QtTranslationsTest, QtsOwnTextsInJapanese) {
+    RecordingHost host;
+    QTranslator* translator = InstallQtTranslations(*QCoreApplication::instance());
+    if (!translator) GTEST_SKIP() << "Qt's Japanese translations are not installed";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("キャンセル"));
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+}
+
 // --- Progress ---------------------------------------------------------------------------
 
 TEST(CProgressDialogTest, CancelRaisesTheFlagAndHides) {
@@ -442,7 +467,7 @@ TEST(CProgressDialogTest, CancelRaisesTheFlagAndHides) {
 
 TEST(CAboutDlgTest, NoticesEndWithTheBrandsAndCannotBeTyped) {
     RecordingHost host;
-    CAboutDlg dlg;
+    CAboutDlg dlg(host);
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("バージョン情報"));
     EXPECT_EQ(FindControl<QLabel>(&dlg, 340)->text(), host.GetVersionText());
     auto* box = FindControl<QPlainTextEdit>(&dlg, 344);

@@ -75,7 +75,7 @@ Tallowin::CGleanerArea tableArea() {
 
 TEST(CSelectTableDlgTest, OpensWithTheAreaCountsAndEdges) {
     RecordingHost host;
-    CSelectTableDlg dlg;
+    CSelectTableDlg dlg(host);
     dlg.SetArea(tableArea());
     EXPECT_EQ(FindControl<CEditSpin>(&dlg, 1107)->text(), QStringLiteral("2"));
     EXPECT_EQ(FindControl<CEditSpin>(&dlg, 1109)->text(), QStringLiteral("3"));
@@ -101,7 +101,7 @@ TEST(CSelectTableDlgTest, BadCountsAreRefusedAndChangeNothing) {
     };
     for (const Case& c : cases) {
         RecordingHost host;
-        CSelectTableDlg dlg;
+        CSelectTableDlg dlg(host);
         dlg.SetArea(tableArea());
         FindControl<CEditSpin>(&dlg, 1107)->SetText(QString::fromUtf8(c.rows));
         FindControl<CEditSpin>(&dlg, 1109)->SetText(QString::fromUtf8(c.columns));
@@ -119,7 +119,7 @@ TEST(CSelectTableDlgTest, OkWritesTheGridBackIntoTheCopy) {
     RecordingHost host;
     {
         // Counts as they were and no even spacing: the lists stay, the edges are stored.
-        CSelectTableDlg dlg;
+        CSelectTableDlg dlg(host);
         dlg.SetArea(tableArea());
         FindControl<QRadioButton>(&dlg, 1133)->click();
         FindControl<QRadioButton>(&dlg, 1136)->click();
@@ -132,7 +132,7 @@ TEST(CSelectTableDlgTest, OkWritesTheGridBackIntoTheCopy) {
     }
     {
         // " 4 rows" read with leading blanks, evenly; 2 columns removed at the left.
-        CSelectTableDlg dlg;
+        CSelectTableDlg dlg(host);
         dlg.SetArea(tableArea());
         FindControl<CEditSpin>(&dlg, 1107)->SetText(QStringLiteral(" 4 rows"));
         FindControl<QCheckBox>(&dlg, 1131)->setChecked(true);
@@ -147,7 +147,7 @@ TEST(CSelectTableDlgTest, OkWritesTheGridBackIntoTheCopy) {
 
 TEST(CSelectTableDlgTest, HelpOpensItsTopic) {
     RecordingHost host;
-    CSelectTableDlg dlg;
+    CSelectTableDlg dlg(host);
     FindControl<QPushButton>(&dlg, 9)->click();
     EXPECT_EQ(host.helpTopics, QList<int>({462}));
 }

@@ -6,11 +6,13 @@
 
 class QLabel;
 class QPlainTextEdit;
+class CFrameHost;
 
 class CAboutDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit CAboutDlg(QWidget* parent = nullptr);
+    // Over parent, or the host's main window when none is given.
+    explicit CAboutDlg(CFrameHost& host, QWidget* parent = nullptr);
 
     // The notices as the box shows them, lines ending in CR LF, built afresh each time.
     static QString BuildNotices();

@@ -10,13 +10,15 @@ class QPlainTextEdit;
 class QPushButton;
 class CSpeechEngine;
 class CSpeechVoice;
+class CFrameHost;
 
 class CDlgCheckArea : public QDialog {
     Q_OBJECT
 public:
     // mode 0: the extracted text is in force; 1: the edited one.
-    CDlgCheckArea(const QString& extractedText, const QString& editedText, int mode, QWidget* parent = nullptr,
-                  CSpeechEngine* speech = nullptr);
+    // speech: the engine that reads aloud (null: the system's).
+    CDlgCheckArea(CFrameHost& host, const QString& extractedText, const QString& editedText, int mode,
+                  QWidget* parent = nullptr, CSpeechEngine* speech = nullptr);
     ~CDlgCheckArea() override;
 
     int GetMode() const { return m_nMode; }
@@ -36,6 +38,7 @@ private:
     void setSpeakingState(bool speaking);
     void onSpeechFinished();
 
+    CFrameHost& m_host;
     int m_nMode;
     QString m_strExtracted;
     QString m_strEdited;

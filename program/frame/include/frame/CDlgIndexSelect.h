@@ -4,11 +4,12 @@
 #include "frame/CBaseDialog.h"
 
 class QLineEdit;
+class CFrameHost;
 
 class CDlgIndexSelect : public CBaseDialog {
     Q_OBJECT
 public:
-    CDlgIndexSelect(QWidget* parent, int lastNumber, int currentNumber, int newNumber);
+    CDlgIndexSelect(CFrameHost& host, QWidget* parent, int lastNumber, int currentNumber, int newNumber);
 
     // The new number, after OK.
     int GetIndex() const { return m_nNew; }
@@ -17,6 +18,7 @@ public slots:
     void accept() override;
 
 private:
+    CFrameHost& m_host;
     int m_nLast;
     int m_nCurrent;
     int m_nNew;

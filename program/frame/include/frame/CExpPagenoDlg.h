@@ -9,11 +9,12 @@
 
 class QRadioButton;
 class CEditSpin;
+class CFrameHost;
 
 class CExpPagenoDlg : public QDialog {
     Q_OBJECT
 public:
-    CExpPagenoDlg(Tallowin::CGleanerOption& options, int pageCount, QWidget* parent = nullptr);
+    CExpPagenoDlg(CFrameHost& host, Tallowin::CGleanerOption& options, int pageCount, QWidget* parent = nullptr);
 
     int GetMode() const { return m_nMode; }
     void SetMode(int mode);
@@ -24,6 +25,7 @@ public slots:
 private:
     void enableRange();
 
+    CFrameHost& m_host;
     Tallowin::CGleanerOption& m_options;
     int m_pageCount;
     int m_nMode = 0;

@@ -1,6 +1,6 @@
 // What the windows' dialogs need of the application: its message boxes, its help, its main
-// window and its version text. The application implements it and registers itself with
-// SetFrameHost; without one a plain host (Qt message boxes, no help) serves.
+// window and its version text. The application implements it and hands itself to each dialog
+// it opens; PlainFrameHost (Qt message boxes, no help) serves where there is no application.
 #pragma once
 
 #include <QString>
@@ -26,8 +26,8 @@ public:
     virtual QString GetVersionText();
 };
 
-void SetFrameHost(CFrameHost* host);
-CFrameHost& GetFrameHost();
+// A host without an application: plain message boxes, no manual, no main window.
+CFrameHost& PlainFrameHost();
 
 // The plain message box: buttons, icon and default button from a Corvane style.
 int ShowMessageBox(QWidget* owner, const QString& caption, const QString& text, int style);

@@ -11,6 +11,7 @@
 class QCheckBox;
 class QRadioButton;
 class CEditSpin;
+class CFrameHost;
 
 // Changes a divider list (positions from the area's top or left edge) to make count parts:
 // parts are removed or added at the edge (0 top or left, 1 bottom or right), new dividers
@@ -24,7 +25,7 @@ public:
     static constexpr float rowGap = 20.0f;
     static constexpr float columnGap = 10.0f;
 
-    explicit CSelectTableDlg(QWidget* parent = nullptr);
+    explicit CSelectTableDlg(CFrameHost& host, QWidget* parent = nullptr);
 
     // The area copy: set before exec(), read after OK.
     void SetArea(const Tallowin::CGleanerArea& area);
@@ -37,6 +38,7 @@ public slots:
     void accept() override;
 
 private:
+    CFrameHost& m_host;
     Tallowin::CGleanerArea m_area;
     CEditSpin* m_rows;
     CEditSpin* m_columns;

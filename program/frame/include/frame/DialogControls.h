@@ -9,6 +9,7 @@ class QBoxLayout;
 class QDialog;
 class QPushButton;
 class QWidget;
+class CFrameHost;
 
 // A typed number as the dialogs read it: leading blanks skipped, an optional sign, then digits
 // up to the first other character; no digits gives 0. Values beyond the int range saturate.
@@ -56,10 +57,11 @@ W* FindControl(const QWidget* dialog, int id) {
     return dialog->findChild<W*>(QString::number(id));
 }
 
-// The help button (id 9, "ヘルプ(&H)") that opens the dialog's help topic.
-QPushButton* MakeHelpButton(QWidget* dialog, int topic);
+// The help button (id 9, "ヘルプ(&H)") that opens the dialog's help topic through the host.
+QPushButton* MakeHelpButton(QWidget* dialog, CFrameHost& host, int topic);
 
 // The OK (id 1, default) and キャンセル (id 2) buttons of a dialog, wired to accept and reject,
-// with the help button of topic under them when topic is not 0; in a column at the dialog's
+// with the help button of topic under them when a host is given; in a column at the dialog's
 // right, or in a row at its bottom.
-QBoxLayout* MakeDialogButtons(QDialog* dialog, Qt::Orientation orientation, int helpTopic = 0);
+QBoxLayout* MakeDialogButtons(QDialog* dialog, Qt::Orientation orientation, CFrameHost* host = nullptr,
+                              int helpTopic = 0);

@@ -1,0 +1,34 @@
+// The main window's ribbon, status bar and keys as the program lays them out: every control
+// carries its command id and takes its caption and key tip from the command table. The main
+// window builds them once and connects the bars' commandTriggered signals to its handlers.
+#pragma once
+
+#include <QKeySequence>
+#include <QList>
+
+class CRVRibbonBar;
+class CRVStatusBar;
+class QComboBox;
+
+namespace Corvane {
+
+// The zoom presets of the zoom box, in percent.
+const QList<int>& ZoomPresets();
+
+// Builds the system button with the file menu, the three tabs with their groups and controls,
+// and the close button (hidden until a document is open). screenDpi sets the zoom box's width.
+// Returns the zoom box, which the zoom commands use.
+QComboBox* CreateRibbon(CRVRibbonBar& ribbon, int screenDpi);
+
+// The panes of the status bar: position, page size, resolution, page buttons and number, zoom
+// buttons and value.
+void CreateStatusBar(CRVStatusBar& bar);
+
+struct Accelerator {
+    QKeySequence key;
+    int command;
+};
+// The main window's keys and the commands they send.
+const QList<Accelerator>& MainAccelerators();
+
+} // namespace Corvane

@@ -1,0 +1,10 @@
+// Qt's own texts (file dialogs, standard buttons, context menus) in the program's language.
+#pragma once
+
+class QCoreApplication;
+class QTranslator;
+
+// Installs Qt's Japanese texts from Qt's translation folder into app; null (and nothing
+// installed) when they are not there, in which case Qt's texts stay English. The translator
+// belongs to app.
+QTranslator* InstallQtTranslations(QCoreApplication& app);

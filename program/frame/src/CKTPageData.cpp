@@ -1,0 +1,67 @@
+#include "frame/CKTPageData.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QPainter>
+#include <QPen>
+
+namespace {
+
+int normalDegrees(int degrees) { return ((degrees % 360) + 360) % 360; }
+
+} // namespace
+
+void CKTPageData::CopyContents(const CRVThumbData* source) {
+    CRVThumbData::CopyContents(source);
+    if (const auto* page = dynamic_cast<const CKTPageData*>(source)) {
+        m_pageIndex = page->m_pageIndex;
+        m_rotate = page->m_rotate;
+        m_orgRotate = page->m_orgRotate;
+    }
+}
+
+void CKTPageData::Draw(QPainter& painter, QPoint at, bool marks) const {
+    CRVThumbData::Draw(painter, at, marks);
+    if (!marks) return;
+    const QRect box(at - QPoint(2, 2), QSize(16, 16));
+    painter.save();
+    painter.setPen(QPen(QColor(64, 0, 0), 2));
+    painter.setBrush(GetMark() == 1 ? QColor(192, 64, 64) : QColor(Qt::white));
+    painter.drawRect(box.adjusted(1, 1, -1, -1));
+    painter.restore();
+}
+
+void CKTPageData::SetOrgRotate(int degrees) {
+    m_orgRotate = normalDegrees(degrees);
+    SetRotation(m_orgRotate);
+}
+
+void CKTPageData::SetRotate(int degrees) {
+    m_rotate = normalDegrees(degrees);
+    SetRotation((m_orgRotate + m_rotate) % 360);
+}
+
+QSize PageThumbSize(QSizeF pageSize, int ownRotation, int dpiX, int dpiY, QSize box) {
+    double width = pageSize.width();
+    double height = pageSize.height();
+    if (width <= 0 || height <= 0) {
+        // 215.9 × 279.4 mm.
+        width = 612.0;
+        height = 792.0;
+    }
+    if (normalDegrees(ownRotation) % 180 != 0) std::swap(width, height);
+    const long long tw = (long long)(width * 20);
+    const long long th = (long long)(height * 20);
+    // A screen that names no resolution counts as 96 dpi.
+    const long long pw = std::max(1LL, tw * (dpiX > 0 ? dpiX : 96) / 1440);
+    const long long ph = std::max(1LL, th * (dpiY > 0 ? dpiY : 96) / 1440);
+    const float scale = std::min(float(box.width()) / float(pw), float(box.height()) / float(ph));
+    return QSize(std::max(1, int(float(pw) * scale)), std::max(1, int(float(ph) * scale)));
+}
+
+void CKTPageThumbWnd::ChangeSelThumb(CRVThumbData* entry) {
+    CRVThumbnailCtrl::ChangeSelThumb(entry);
+    if (m_drawMarks || !entry) return;
+    if (auto* page = dynamic_cast<CKTPageData*>(entry)) emit pageSelected(page->GetPageIndex());
+}
