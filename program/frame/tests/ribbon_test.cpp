@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QSet>
+#include <QSignalSpy>
 #include <QToolButton>
 
 #include "FrameTestSupport.h"
@@ -93,6 +94,13 @@ TEST(MainRibbonTest, TabsGroupsAndControlsInTheirPlaces) {
               QStringList({"見出し１", "見出し２", "見出し３", "見出し４", "見出し５", "見出し６"}));
     auto* recognise = qobject_cast<QToolButton*>(ribbon.FindControls(ID_RECOGNIZE_AUTO).value(0));
     EXPECT_EQ(actionTexts(recognise->menu()), QStringList({"ページを解析して認識", "-", "範囲を指定して認識"}));
+    // Menu items send their own commands, those without a table entry too.
+    QSignalSpy commands(&ribbon, &CRVRibbonBar::commandTriggered);
+    recognise->menu()->actions().at(2)->trigger();
+    headings->menu()->actions().at(4)->trigger();
+    ASSERT_EQ(commands.count(), 2);
+    EXPECT_EQ(commands.at(0).at(0).toInt(), ID_RECOGNIZE_RANGE);
+    EXPECT_EQ(commands.at(1).at(0).toInt(), ID_AREA_HEADING5);
     auto* rotate = qobject_cast<QToolButton*>(ribbon.FindControls(ID_ROTATE_MENU).value(0));
     EXPECT_EQ(actionTexts(rotate->menu()), QStringList({"0度", "右90度", "左90度", "180度"}));
 
