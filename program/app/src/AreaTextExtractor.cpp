@@ -61,14 +61,12 @@ bool CAreaTextExtractor::Extract(int page, int percent, int omitRatio, int overl
     }
     boxes.clear();
 
-    // The page's one-page PDF, made on the first extraction from it.
-    COnePageCache::Entry* entry = m_cache.Find(page);
-    if (!entry) {
-        std::ostringstream copy;
-        if (!CPageCopy::WritePageCopy(m_document, page, record.page_rotate, copy)) return false;
-        entry = m_cache.Add(page, copy.str());
-        if (!entry) return false;
-    }
+    // The page's one-page PDF, made on the first extraction from it (or by the analysis of the
+    // page, whose copy is the same).
+    COnePageCache::Entry* entry = m_cache.Open(page, record.page_rotate, [this](int index, int rotation, std::ostream& out) {
+        return CPageCopy::WritePageCopy(m_document, index, rotation, out);
+    });
+    if (!entry) return false;
 
     // OCR characters are made for areas that use them only: a failed recognition must not cost
     // an area its text layer.

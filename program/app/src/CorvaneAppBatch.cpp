@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <sstream>
 
 #include <QFile>
 #include <QFileInfo>
@@ -172,7 +173,7 @@ void CCorvaneApp::RunPackageExportJob() {
         StopBatch();
         return;
     }
-    const bool saved = ExportToOutput();
+    const bool saved = ExportToOutput({});
     CloseDocument();
     if (m_exitCode != ExitInterrupted) m_exitCode = saved ? ExitOk : ExitJobFailed;
 }
@@ -189,18 +190,31 @@ void CCorvaneApp::RunTemplateJob() {
         StopBatch();
         return;
     }
-    const bool saved = ExportToOutput();
+    const bool saved = ExportToOutput({});
     CloseDocument();
     if (m_exitCode != ExitInterrupted) m_exitCode = saved ? ExitOk : ExitJobFailed;
 }
 
-bool CCorvaneApp::ExportToOutput() {
+bool CCorvaneApp::ExportToOutput(const std::function<bool(int page)>& prepare) {
     const CKTCommandLineInfo& cl = m_commandLine;
     const bool plainText = cl.Format() == QStringLiteral("@TEXT");
-    m_console.WriteLine(FormatText(plainText ? CorvaneText::kSavingText : CorvaneText::kSavingHtml, cl.PdfPath()));
-    m_console.Write(FormatText(CorvaneText::kTotalPages, Tallowin::GetPageDataCount()));
-    m_console.Flush();
-    const bool saved = plainText ? SaveTextConsole(cl.OutputPath()) : SaveHtmlConsole(cl.OutputPath());
+    const QString heading = FormatText(plainText ? CorvaneText::kSavingText : CorvaneText::kSavingHtml, cl.PdfPath()) +
+                            u'\n' + FormatText(CorvaneText::kTotalPages, Tallowin::GetPageDataCount());
+    bool saved = false;
+    if (!prepare) {
+        m_console.Write(heading);
+        m_console.Flush();
+        saved = SaveConsoleExport(plainText ? 0 : 1, cl.OutputPath(), m_console.OutStream());
+    } else {
+        // The pages are prepared (and told on the console) as the export reaches them; the
+        // export's own page numbers follow once it is done, as after a separate analysis.
+        std::ostringstream pages;
+        saved = SaveConsoleExport(plainText ? 0 : 1, cl.OutputPath(), pages, prepare);
+        // Stopped: the caller tells why.
+        if (m_exitCode == ExitInterrupted) return false;
+        m_console.WriteLine();
+        m_console.Write(heading + QString::fromStdString(pages.str()));
+    }
     m_console.WriteLine();
     if (plainText)
         m_console.WriteLine(text(saved ? CorvaneText::kTextSaved : CorvaneText::kTextSaveFailed));
@@ -222,15 +236,11 @@ void CCorvaneApp::RunAnalysisJob() {
     m_console.Write(FormatText(CorvaneText::kTotalPages, pageCount));
     m_console.Flush();
     int pageError = 0;
-    for (int i = 0; i < pageCount; ++i) {
-        if (g_stopRequested) {
-            // Nothing half done is written; the work folder goes at exit as always.
-            m_console.WriteLine();
-            m_console.WriteErrorLine(text(CorvaneText::kInterrupted));
-            StopBatch();
-            m_exitCode = ExitInterrupted;
-            return;
-        }
+    // Analyses page i. The pages after one that could not be analysed stay without areas.
+    const auto analysePage = [&](int i) {
+        if (pageError != 0) return;
+        // The job has moved on: what was kept of the pages before goes.
+        ReleasePagesBut(i);
         SetCurrentPage(i, false);
         PumpMessages();
         const int result = RecognizePageByAnalysis(false);
@@ -240,18 +250,36 @@ void CCorvaneApp::RunAnalysisJob() {
             m_console.Write(FormatText(CorvaneText::kPageError, result));
             m_console.Flush();
             pageError = result;
-            break;
         }
-    }
-    m_console.WriteLine();
+    };
+    const auto interrupted = [&] {
+        // Nothing half done is written; the work folder goes at exit as always.
+        m_console.WriteLine();
+        m_console.WriteErrorLine(text(CorvaneText::kInterrupted));
+        StopBatch();
+        m_exitCode = ExitInterrupted;
+    };
+
     if (WantsDirectExport()) {
-        // The analysed pages go straight to the export; nothing is kept of them.
-        const bool saved = ExportToOutput();
+        // Each page is analysed as the export reaches it and written at once: its one-page
+        // copy is made once, and nothing of the pages behind is kept. Ctrl+C stops the export
+        // before the next page.
+        const bool saved = ExportToOutput([&](int i) {
+            analysePage(i);
+            return true;
+        });
+        if (m_exitCode == ExitInterrupted) return interrupted();
         m_data.modified = 0;
         CloseDocument();
-        if (m_exitCode != ExitInterrupted) m_exitCode = !saved ? ExitJobFailed : pageError != 0 ? ExitPageErrors : ExitOk;
+        m_exitCode = !saved ? ExitJobFailed : pageError != 0 ? ExitPageErrors : ExitOk;
         return;
     }
+    for (int i = 0; i < pageCount && pageError == 0; ++i) {
+        if (g_stopRequested) return interrupted();
+        analysePage(i);
+    }
+    m_console.WriteLine();
+    ReleasePagesBut(-1);
     if (g_stopRequested) {
         m_console.WriteErrorLine(text(CorvaneText::kInterrupted));
         StopBatch();
@@ -271,15 +299,17 @@ void CCorvaneApp::RunAnalysisJob() {
     m_exitCode = pageError != 0 ? ExitPageErrors : ExitOk;
 }
 
-bool CCorvaneApp::SaveTextConsole(const QString& path) { return SaveConsoleExport(0, path); }
+bool CCorvaneApp::SaveTextConsole(const QString& path) { return SaveConsoleExport(0, path, m_console.OutStream()); }
 
-bool CCorvaneApp::SaveHtmlConsole(const QString& path) { return SaveConsoleExport(1, path); }
+bool CCorvaneApp::SaveHtmlConsole(const QString& path) { return SaveConsoleExport(1, path, m_console.OutStream()); }
 
-bool CCorvaneApp::SaveConsoleExport(int html, const QString& path) {
+bool CCorvaneApp::SaveConsoleExport(int html, const QString& path, std::ostream& pages,
+                                    const std::function<bool(int page)>& prepare) {
     COutputHtml output(html, m_data.text_encoding, path, 1, *this);
     // Ctrl+C stops the export before its next file; the old output stays as it was.
     output.SetStopCheck([] { return g_stopRequested != 0; });
-    const bool ok = output.OutputFileConsole(m_console.OutStream());
+    output.SetPagePreparer(prepare);
+    const bool ok = output.OutputFileConsole(pages);
     m_console.Flush();
     // Why it failed, for the console's reader.
     for (const QString& line : output.GetErrors()) m_console.WriteErrorLine(line);

@@ -267,9 +267,20 @@ bool CCorvaneApp::CloseDocument() {
     return true;
 }
 
+std::shared_ptr<const std::string> CCorvaneApp::GetPageCopy(int pageIndex, int rotation) {
+    if (!m_keldTool || !m_keldTool->IsLoaded()) return nullptr;
+    return m_pageCache.GetCopy(pageIndex, rotation, [this](int index, int turns, std::ostream& out) {
+        return CPageCopy::WritePageCopy(*m_keldTool, index, turns, out);
+    });
+}
+
 bool CCorvaneApp::WritePageCopy(int pageIndex, int rotation, std::ostream& out) {
-    if (!m_keldTool || !m_keldTool->IsLoaded()) return false;
-    return CPageCopy::WritePageCopy(*m_keldTool, pageIndex, rotation, out);
+    const std::shared_ptr<const std::string> copy = GetPageCopy(pageIndex, rotation);
+    if (!copy) return false;
+    out.write(copy->data(), std::streamsize(copy->size()));
+    const bool written = bool(out);
+    out.clear();
+    return written;
 }
 
 bool CCorvaneApp::IsPageRenderable(int pageNo, int dpi, int colorType) {

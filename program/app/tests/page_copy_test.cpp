@@ -91,3 +91,70 @@ TEST_F(PageCopyTest, RenderablePagesStayWithinA0AtTheResolution) {
         EXPECT_EQ(CPageCopy::IsPageRenderable(&renderer, int(i) + 1, cases[i].dpi, 0), cases[i].renderable) << i;
     EXPECT_FALSE(CPageCopy::IsPageRenderable(&renderer, 99, 72, 0));
 }
+
+// The job's page cache: a page's copy is written once however many readers ask for it (the
+// analysis and the text extraction of one page), opened once, released when the job moves on,
+// and never holds more than a few pages.
+TEST_F(PageCopyTest, ThePageCacheWritesEachCopyOnceAndLetsGoOfThePagesBehind) {
+    ts::PdfBuilder b = helvetica();
+    for (int i = 0; i < 5; ++i)
+        b.addPage({.contents = {"BT /F1 12 Tf 72 700 Td (Page" + std::to_string(i) + ") Tj ET"}});
+    open(b.bytes());
+    int written = 0;
+    const COnePageCache::CopyWriter writer = [&](int page, int rotation, std::ostream& out) {
+        ++written;
+        return CPageCopy::WritePageCopy(tool, page, rotation, out);
+    };
+
+    const auto first = cache.GetCopy(0, 0, writer);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(cache.GetCopy(0, 0, writer), first); // the second analyser run
+    COnePageCache::Entry* opened = cache.Open(0, 0, writer); // the export's text extraction
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->bytes, first);
+    EXPECT_TRUE(opened->pdf);
+    EXPECT_EQ(cache.Open(0, 0, writer), opened);
+    EXPECT_EQ(cache.Find(0), opened);
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(cache.CopiesWritten(), 1);
+    // The copy is the page as CPageCopy writes it.
+    std::ostringstream direct;
+    ASSERT_TRUE(CPageCopy::WritePageCopy(tool, 0, 0, direct));
+    EXPECT_EQ(loadCopy(*first)->getPageCount(), 1);
+    EXPECT_EQ(first->size(), direct.str().size());
+
+    // Another rotation is another copy.
+    const auto turned = cache.GetCopy(0, 1, writer);
+    ASSERT_TRUE(turned);
+    EXPECT_NE(turned, first);
+    EXPECT_EQ(loadCopy(*turned)->getPages().get(0).getRotateNative(), 90);
+    EXPECT_EQ(written, 2);
+
+    // A job walking the pages: one copy each, never more than the kept pages at a time.
+    cache.Clear();
+    written = 0;
+    for (int page = 0; page < 5; ++page) {
+        cache.ReleaseAllBut(page);
+        EXPECT_TRUE(cache.GetCopy(page, 0, writer));
+        EXPECT_TRUE(cache.Open(page, 0, writer));
+        EXPECT_EQ(cache.Count(), 1) << page;
+        EXPECT_FALSE(cache.Find(page - 1)) << page;
+    }
+    EXPECT_EQ(written, 5);
+    // Without releases the least recently used page goes first.
+    cache.Clear();
+    for (int page : {0, 1, 0, 2}) cache.GetCopy(page, 0, writer);
+    EXPECT_EQ(cache.Count(), COnePageCache::kKeptPages);
+    written = 0;
+    cache.GetCopy(0, 0, writer);
+    EXPECT_EQ(written, 0);
+    cache.GetCopy(1, 0, writer);
+    EXPECT_EQ(written, 1);
+
+    // A page that cannot be copied leaves nothing behind and is tried again.
+    EXPECT_FALSE(cache.GetCopy(9, 0, writer));
+    EXPECT_FALSE(cache.Open(9, 0, writer));
+    cache.Clear();
+    EXPECT_EQ(cache.Count(), 0);
+    EXPECT_FALSE(cache.GetCopy(0, 0, {}));
+}

@@ -125,6 +125,7 @@ bool COutputHtml::Run(CExportProgress* progress, std::ostream* console) {
                 }
             }
             CheckStop();
+            if (m_prepare && !m_prepare(i - 1)) throw ExportStopped{};
             if (console) *console << i << ' ' << std::flush;
             WritePage(i, csvEncoding);
         }

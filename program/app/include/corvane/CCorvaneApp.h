@@ -5,6 +5,7 @@
 // without them the object runs the command-line mode on its own.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -122,7 +123,14 @@ public:
     virtual bool CloseDocument();
 
     // --- Page services of the open document (also what the exporters use).
+    // The one-page copy of a page, from the job's page cache: made once and shared by every
+    // reader of the page until the job moves on.
     virtual bool WritePageCopy(int pageIndex, int rotation, std::ostream& out);
+    // The same copy as bytes, without writing it anywhere; null when it cannot be made.
+    std::shared_ptr<const std::string> GetPageCopy(int pageIndex, int rotation);
+    // The job has moved on to pageIndex: the cached pages behind it are released.
+    void ReleasePagesBut(int pageIndex) { m_pageCache.ReleaseAllBut(pageIndex); }
+    const COnePageCache& PageCache() const { return m_pageCache; }
     virtual bool IsPageRenderable(int pageNo, int dpi, int colorType);
     bool GetAreaText(int page, const Tallowin::CGleanerArea& area, QString& text, QList<Tallowin::GleanerRect>& boxes,
                      bool applyRange) override;
@@ -187,7 +195,10 @@ private:
     // killed runs left beside the output.
     bool CheckOutputPlace();
     void RestoreTmpDir();
-    bool SaveConsoleExport(int html, const QString& path);
+    // The export of the open document; "N " per page goes to pages. prepare: see
+    // COutputHtml::SetPagePreparer.
+    bool SaveConsoleExport(int html, const QString& path, std::ostream& pages,
+                           const std::function<bool(int page)>& prepare = {});
     // False with the system's error number in error when the copy cannot be made.
     bool CopyToWorkingCopy(const QString& source, const QString& target, int& error);
     void BuildPageRecords(int pageCount);
@@ -199,7 +210,9 @@ private:
     // its own areas, not analysed again.
     bool WantsDirectExport() const;
     // The text or HTML export of the open document to the output path, told on the console.
-    bool ExportToOutput();
+    // prepare (may be empty) readies each page as the export reaches it; what it tells the
+    // console comes first, the export's own lines after.
+    bool ExportToOutput(const std::function<bool(int page)>& prepare);
     void RunTemplateJob();
     void RunAnalysisJob();
     bool InputIsPackage() const;

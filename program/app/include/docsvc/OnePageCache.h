@@ -1,10 +1,19 @@
-// The one-page PDFs that text extraction reads, one per page of the open document, kept until
-// the cache is cleared (after a group of extractions and when the document closes).
+// The one-page copies of the open document's pages, for everything that works on a single
+// page during a job: both analyser runs of recognition and the text extraction of the export
+// take the same copy, made once. Text extraction also keeps the copy opened and its glyphs read.
+//
+// The cache holds the pages the job is at: at most kKeptPages pages, the least recently used
+// going first, and a job that moves on releases the pages behind it (ReleaseAllBut), so memory
+// stays flat whatever the page count. Clear() empties it (after a group of extractions, at
+// close).
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <list>
 #include <memory>
+#include <ostream>
 #include <string>
-#include <deque>
 
 #include "qxcommon/QXRCObject.h"
 
@@ -17,21 +26,52 @@ class KeldTool_TextCache;
 
 class COnePageCache {
 public:
+    // Writes the one-page copy of page (zero-based) turned by rotation quarter turns.
+    using CopyWriter = std::function<bool(int page, int rotation, std::ostream& out)>;
+    static constexpr int kKeptPages = 2;
+
     struct Entry {
-        int page = -1;                                     // zero-based page of the open document
-        QXCommonNS::QXPtr<QXPDFNS::QXPDF> pdf;             // the one-page copy
+        int page = -1;                                         // zero-based page of the open document
+        int rotation = 0;                                      // the quarter turns the copy was made with
+        std::shared_ptr<const std::string> bytes;              // the one-page PDF
+        QXCommonNS::QXPtr<QXPDFNS::QXPDF> pdf;                 // the copy opened (text extraction), or null
         std::shared_ptr<QXToolkitNS::KeldTool_TextCache> text; // its glyphs, read once
     };
 
     COnePageCache();
     ~COnePageCache();
+    COnePageCache(const COnePageCache&) = delete;
+    COnePageCache& operator=(const COnePageCache&) = delete;
 
+    // The copy of page with rotation, written by writer on the first request; null when it
+    // cannot be written (nothing is kept then, so a later request tries again).
+    std::shared_ptr<const std::string> GetCopy(int page, int rotation, const CopyWriter& writer);
+    // The entry of page with rotation, its copy opened; null when the copy cannot be made or
+    // opened. The entry stays valid until the cache drops its page.
+    Entry* Open(int page, int rotation, const CopyWriter& writer);
+
+    // An opened entry of page, whatever its rotation; null when there is none.
     Entry* Find(int page);
-    // Opens bytes (a one-page PDF) and keeps it for page; null when it cannot be opened.
+    // Opens bytes (a one-page PDF) and keeps them for page; null when they cannot be opened.
     Entry* Add(int page, const std::string& bytes);
+
+    // Drops every page but keep: the job has moved on to keep.
+    void ReleaseAllBut(int keep);
     void Clear();
     int Count() const { return int(m_entries.size()); }
+    // Copies written through GetCopy and Open since the cache was made.
+    int CopiesWritten() const { return m_copiesWritten; }
 
 private:
-    std::deque<Entry> m_entries; // entries stay where they are while others are added
+    struct Slot {
+        Entry entry;
+        uint64_t lastUse = 0;
+    };
+    Slot* Lookup(int page, int rotation);
+    Slot& Keep(Entry entry);
+    static bool OpenEntry(Entry& entry);
+
+    std::list<Slot> m_entries; // a list: entries stay where they are while others come and go
+    uint64_t m_uses = 0;
+    int m_copiesWritten = 0;
 };

@@ -49,6 +49,10 @@ public:
     void SetStopCheck(std::function<bool()> stopRequested) { m_stopRequested = std::move(stopRequested); }
     // Whether the last export ended because it was asked to stop.
     bool WasStopped() const { return m_stopped; }
+    // Called with each page's zero-based index just before the page is written, so a job can
+    // make the page's areas as the export reaches it (and let go of the page before). Returning
+    // false stops the export as a stop request does.
+    void SetPagePreparer(std::function<bool(int page)> prepare) { m_prepare = std::move(prepare); }
 
     // Lower-level use (the area text check): open the output, write areas, close it.
     // OpenOutput closes an open output first; false when the file cannot be made.
@@ -107,6 +111,7 @@ private:
     QString m_outputPath;
     int m_csvEncoding;
     CExportServices& m_services;
+    std::function<bool(int page)> m_prepare;
     std::unique_ptr<CEncodedTextFile> m_file;
 
     bool m_paragraphOpen = false;
