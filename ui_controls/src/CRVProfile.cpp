@@ -23,7 +23,7 @@ QString CRVProfile::defaultFilePath() {
 CRVProfile::CRVProfile(const QString& filePath)
     : m_path(filePath), m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {}
 
-CRVProfile::~CRVProfile() = default;
+CRVProfile::~CRVProfile() { Flush(); }
 
 int CRVProfile::GetProfileInt(const QString& section, const QString& key, int defaultValue) const {
     const QVariant v = m_settings->value(settingsKey(section, key));
@@ -43,17 +43,30 @@ QString CRVProfile::GetProfileString(const QString& section, const QString& key,
     return v.toString();
 }
 
-bool CRVProfile::sync() {
-    m_settings->sync();
-    return m_settings->status() == QSettings::NoError;
+bool CRVProfile::store(const QString& name, const QVariant& value, const QString& text) {
+    // The value as stored compares as text, the form the file keeps it in.
+    const QVariant stored = m_settings->value(name);
+    const QString storedText =
+        stored.typeId() == QMetaType::QStringList ? stored.toStringList().join(u',') : stored.toString();
+    if (!stored.isValid() || storedText != text) {
+        m_settings->setValue(name, value);
+        m_pending = true;
+    }
+    return m_settings->isWritable();
 }
 
 bool CRVProfile::WriteProfileInt(const QString& section, const QString& key, int value) {
-    m_settings->setValue(settingsKey(section, key), value);
-    return sync();
+    return store(settingsKey(section, key), value, QString::number(value));
 }
 
 bool CRVProfile::WriteProfileString(const QString& section, const QString& key, const QString& value) {
-    m_settings->setValue(settingsKey(section, key), value);
-    return sync();
+    return store(settingsKey(section, key), value, value);
+}
+
+bool CRVProfile::Flush() {
+    if (!m_pending) return true;
+    m_settings->sync();
+    if (m_settings->status() != QSettings::NoError) return false;
+    m_pending = false;
+    return true;
 }

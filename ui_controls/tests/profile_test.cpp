@@ -48,10 +48,52 @@ TEST(CRVProfileTest, TheGeneralSectionOfAnEarlierRunIsRead) {
     EXPECT_EQ(profile.GetProfileInt("area", "x", 1), 3);
     // Writing it again keeps one section.
     EXPECT_TRUE(profile.WriteProfileInt("general", "text_dpi", 200));
+    EXPECT_TRUE(profile.Flush());
     QFile ini(file);
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_EQ(ini.readAll().count("[%General]"), 1);
     EXPECT_EQ(profile.GetProfileInt("general", "text_dpi", 1), 200);
+}
+
+// Many writes reach the file together at Flush(); values written again unchanged leave the file
+// as it was (not even rewritten).
+TEST(CRVProfileTest, WritesGoToTheFileOnceAndOnlyWhenSomethingChanged) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Corvane.ini");
+    CRVProfile profile(file);
+    for (int i = 0; i < 40; ++i) EXPECT_TRUE(profile.WriteProfileInt("general", QString("v%1").arg(i), i));
+    EXPECT_TRUE(profile.WriteProfileString("general", "file_base", "img"));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(profile.GetProfileInt("general", "v7", -1), 7);
+    EXPECT_TRUE(profile.HasPendingWrites());
+    ASSERT_TRUE(profile.Flush());
+    EXPECT_FALSE(profile.HasPendingWrites());
+    ASSERT_TRUE(QFile::exists(file));
+
+    // Mark the file: a rewrite would drop the line.
+    {
+        QFile ini(file);
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write("\n; kept\n");
+    }
+    CRVProfile again(file);
+    for (int i = 0; i < 40; ++i) EXPECT_TRUE(again.WriteProfileInt("general", QString("v%1").arg(i), i));
+    EXPECT_TRUE(again.WriteProfileString("General", "file_base", "img"));
+    EXPECT_FALSE(again.HasPendingWrites());
+    EXPECT_TRUE(again.Flush());
+    {
+        QFile ini(file);
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(ini.readAll().contains("; kept"));
+    }
+
+    // One change: written when the profile goes.
+    {
+        CRVProfile changed(file);
+        EXPECT_TRUE(changed.WriteProfileInt("general", "v3", 33));
+        EXPECT_TRUE(changed.HasPendingWrites());
+    }
+    EXPECT_EQ(CRVProfile(file).GetProfileInt("general", "v3", -1), 33);
 }
 
 TEST(CRVProfileTest, DefaultLocationIsUnderTheCompanyFolder) {

@@ -151,6 +151,8 @@ int CCorvaneApp::ExitInstance() {
     // Only a graphical run that read the values writes them back: a refused second instance
     // must not overwrite what the first one keeps.
     if (!IsCommandLineMode() && m_generalRead) m_general.Save(*m_profile);
+    // What the run changed of the settings goes to the file once, here.
+    m_profile->Flush();
     m_ocr->Release();
     m_pageCache.Clear();
     m_keldTool.reset();

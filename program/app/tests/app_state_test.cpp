@@ -385,3 +385,30 @@ TEST_F(AppStateTest, ARuledTableIsNotAlsoAnImageArea) {
     EXPECT_TRUE(app.CloseDocument());
     app.ExitInstance();
 }
+
+// A batch export copies each page once (its two analyser runs and the export's text extraction
+// share the copy), keeps no page behind it, and writes the settings file only when a setting
+// changed: a second identical run leaves the file alone.
+TEST_F(AppStateTest, ABatchExportCopiesEachPageOnceAndWritesSettingsOnlyWhenChanged) {
+    const QString pdf = sandbox.write(QStringLiteral("three.pdf"), apptest::textPdf(3));
+    const QString settings = CRVProfile::defaultFilePath();
+    for (int run = 0; run < 2; ++run) {
+        const QString text = sandbox.path(QStringLiteral("three%1.txt").arg(run));
+        CCorvaneApp app(console);
+        EXPECT_FALSE(app.InitInstance({QStringLiteral("/D"), pdf, QStringLiteral("/O"), text, QStringLiteral("/P"),
+                                       QStringLiteral("@TEXT")}));
+        EXPECT_EQ(app.PageCache().CopiesWritten(), 3) << out.str() << err.str();
+        EXPECT_EQ(app.PageCache().Count(), 0);
+        EXPECT_EQ(app.ExitInstance(), CCorvaneApp::ExitOk) << out.str() << err.str();
+        EXPECT_TRUE(apptest::readFile(text).contains(QStringLiteral("Page 3 begins")));
+        ASSERT_TRUE(QFile::exists(settings));
+        if (run == 0) {
+            // Mark the file: a rewrite would drop the line.
+            QFile ini(settings);
+            ASSERT_TRUE(ini.open(QIODevice::Append));
+            ini.write("\n; kept\n");
+        } else {
+            EXPECT_TRUE(apptest::readFile(settings).contains(QStringLiteral("; kept")));
+        }
+    }
+}

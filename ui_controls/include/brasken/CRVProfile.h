@@ -1,6 +1,10 @@
 // The user's settings profile: what the registry under the company key "Quorrel"
 // holds on Windows, here an INI file under the XDG config folder. Sections and
 // value names are the registry's; numbers (colours included) stay numbers.
+//
+// Writes are kept in memory and go to the file together, once, at Flush() or when the
+// profile is destroyed; a value written again unchanged leaves nothing to write, so a run
+// that changes no setting never touches the file.
 #pragma once
 
 #include <memory>
@@ -8,6 +12,7 @@
 #include <QString>
 
 class QSettings;
+class QVariant;
 
 class CRVProfile {
 public:
@@ -24,13 +29,19 @@ public:
     // A missing value, or one that is not a number, gives the default.
     int GetProfileInt(const QString& section, const QString& key, int defaultValue) const;
     QString GetProfileString(const QString& section, const QString& key, const QString& defaultValue) const;
-    // Written to the file at once; false when the file cannot be written.
+    // Kept for the next Flush(); false when the file cannot be written.
     bool WriteProfileInt(const QString& section, const QString& key, int value);
     bool WriteProfileString(const QString& section, const QString& key, const QString& value);
+    // Writes the changed values to the file; true when there was nothing to write. False when
+    // the file could not be written (the values stay pending for a later Flush()).
+    bool Flush();
+    // Whether values wait for Flush().
+    bool HasPendingWrites() const { return m_pending; }
 
 private:
-    bool sync();
+    bool store(const QString& name, const QVariant& value, const QString& text);
 
     QString m_path;
     std::unique_ptr<QSettings> m_settings;
+    bool m_pending = false;
 };
