@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "QXRandom.h"
+#include "qxcommon/QXTempFile.h"
 
 namespace QXCommonNS {
 
@@ -37,7 +38,9 @@ public:
     bool commit() {
         if (m_fd < 0) return false;
         bool ok = flushBuffer();
-        if (ok && ::fsync(m_fd) != 0) ok = fail(describe("cannot sync", m_target, errno));
+        // A scratch file in a private temporary folder goes with the process: nothing to sync.
+        const bool scratch = QXTempFile::isInUUIDDirectory(m_target);
+        if (ok && !scratch && ::fsync(m_fd) != 0) ok = fail(describe("cannot sync", m_target, errno));
         // A file without a name gets its temporary name only now, just before the rename.
         if (ok && m_unnamed) ok = giveName();
         int fd = m_fd;
@@ -49,7 +52,7 @@ public:
             if (!m_temp.empty()) ::unlink(m_temp.c_str());
             return false;
         }
-        syncFolder();
+        if (!scratch) syncFolder();
         return true;
     }
 

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <set>
 
 #include <sys/stat.h>
 
@@ -37,7 +39,30 @@ fs::path systemTempFolder() {
     return "/tmp";
 }
 
+// The folders this process made and still has, for isInUUIDDirectory.
+struct MadeFolders {
+    std::mutex lock;
+    std::set<fs::path> folders;
+};
+
+MadeFolders& madeFolders() {
+    static MadeFolders* made = new MadeFolders; // outlives every static that may write a file
+    return *made;
+}
+
 } // namespace
+
+bool QXTempFile::isInUUIDDirectory(const fs::path& path) {
+    if (!path.is_absolute()) return false;
+    const fs::path normal = path.lexically_normal();
+    MadeFolders& made = madeFolders();
+    std::lock_guard<std::mutex> guard(made.lock);
+    for (fs::path folder = normal.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+        if (made.folders.count(folder)) return true;
+        if (folder == folder.root_path()) break;
+    }
+    return false;
+}
 
 icu::UnicodeString QXTempFile::getSystemTempFolder() { return fromUTF8(systemTempFolder().native()); }
 
@@ -51,7 +76,12 @@ icu::UnicodeString QXTempFile::getTempFileInUUIDDirectory(const icu::UnicodeStri
         std::string uuid = detail::makeRandomUUID();
         if (uuid.empty()) return {};
         fs::path folder = base / uuid;
-        if (::mkdir(folder.c_str(), 0700) == 0) return fromUTF8(folder.native() + "/" + name);
+        if (::mkdir(folder.c_str(), 0700) == 0) {
+            MadeFolders& made = madeFolders();
+            std::lock_guard<std::mutex> guard(made.lock);
+            made.folders.insert(folder.lexically_normal());
+            return fromUTF8(folder.native() + "/" + name);
+        }
         if (errno != EEXIST) return {};
     }
     return {};
@@ -67,6 +97,11 @@ bool QXTempFile::removeUUIDDirectory(const icu::UnicodeString& folder) {
         return false;
     std::error_code ec;
     if (fs::is_symlink(path, ec)) return false; // not a folder this class made
+    {
+        MadeFolders& made = madeFolders();
+        std::lock_guard<std::mutex> guard(made.lock);
+        made.folders.erase(path);
+    }
     fs::remove_all(path, ec);
     return !fs::exists(fs::symlink_status(path, ec));
 }

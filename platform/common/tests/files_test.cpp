@@ -62,6 +62,33 @@ TEST(QXTempFileTest, NewPrivateUUIDFoldersAndTheirRemoval) {
     EXPECT_FALSE(fs::exists(withNameFolder));
 }
 
+// Files in a folder the process made are its scratch files (written without a sync) until the
+// folder is removed; nothing else is.
+TEST(QXTempFileTest, ScratchFilesAreThoseInTheProcessOwnFolders) {
+    const icu::UnicodeString made = QXTempFile::getTempFileInUUIDDirectory(u"");
+    ASSERT_FALSE(made.isEmpty());
+    const fs::path folder = fs::path(toUTF8(made)).parent_path();
+    EXPECT_TRUE(QXTempFile::isInUUIDDirectory(folder / "doc.xml"));
+    EXPECT_TRUE(QXTempFile::isInUUIDDirectory(folder / "figures" / "f1.svg"));
+    EXPECT_TRUE(QXTempFile::isInUUIDDirectory(folder / "sub" / ".." / "doc.xml"));
+    EXPECT_FALSE(QXTempFile::isInUUIDDirectory(folder));
+    EXPECT_FALSE(QXTempFile::isInUUIDDirectory(folder / ".." / "doc.xml"));
+    EXPECT_FALSE(QXTempFile::isInUUIDDirectory(folder.parent_path() / "other" / "doc.xml"));
+    EXPECT_FALSE(QXTempFile::isInUUIDDirectory(fs::path(folder.filename()) / "doc.xml"));
+
+    // Written and replaced as any other file.
+    {
+        QXSafeOFStream out(folder / "doc.xml");
+        out << "<doc/>";
+        ASSERT_TRUE(out.commit()) << out.getErrorMessage();
+    }
+    std::ifstream in(folder / "doc.xml");
+    EXPECT_EQ(readAll(in), "<doc/>");
+
+    ASSERT_TRUE(QXTempFile::removeUUIDDirectory(made));
+    EXPECT_FALSE(QXTempFile::isInUUIDDirectory(folder / "doc.xml"));
+}
+
 TEST(QXTempFileTest, HonoursTMPDIR) {
     icu::UnicodeString outer = QXTempFile::getTempFileInUUIDDirectory(u"");
     std::string outerPath = toUTF8(outer);

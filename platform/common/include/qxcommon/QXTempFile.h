@@ -1,6 +1,8 @@
 // Private temporary folders: each one new, UUID-named, mode 0700, under $TMPDIR or /tmp.
 #pragma once
 
+#include <filesystem>
+
 #include <unicode/unistr.h>
 
 namespace QXCommonNS {
@@ -18,6 +20,10 @@ public:
     static bool removeUUIDDirectory(const icu::UnicodeString& folder);
     // $TMPDIR when it names an existing folder by an absolute path, else "/tmp".
     static icu::UnicodeString getSystemTempFolder();
+    // Whether path lies inside a folder that this process made with getTempFileInUUIDDirectory
+    // and has not removed: a scratch file, gone with the process, that need not be synced to
+    // the disk when it is written.
+    static bool isInUUIDDirectory(const std::filesystem::path& path);
 };
 
 } // namespace QXCommonNS
