@@ -15,7 +15,7 @@ namespace QXToolkitNS {
 namespace {
 
 constexpr size_t kMaxPasswordBytes = 127;
-constexpr int64_t kReadChunk = int64_t(1) << 20;
+constexpr int64_t kReadChunk = 16384;
 
 void wipe(std::string& s) {
     volatile char* p = s.data();
@@ -34,14 +34,29 @@ std::shared_ptr<const std::string> readAll(PtlParamInput& input) {
     if (!input.open()) throw PtlException(PTL_ERR_OPEN, "the PDF input cannot be opened");
     auto bytes = std::make_shared<std::string>();
     try {
+        // The size, where the input knows it, sizes the buffer: the bytes are read straight
+        // into it, and only what the input holds is allocated.
+        const int64_t size = input.seekoff(0, PTL_SEEK_END, 0);
         if (input.seekoff(0, PTL_SEEK_BEGIN, 0) != 0) throw PtlException(PTL_ERR_READ, "the PDF input cannot be positioned");
-        std::vector<char> chunk(static_cast<size_t>(kReadChunk));
+        if (size > PTL_MAX_INPUT_SIZE) throw PtlException(PTL_ERR_TOO_LARGE, "the PDF is larger than the toolkit accepts");
+        if (size > 0) {
+            bytes->resize(size_t(size));
+            int64_t got = 0;
+            while (got < size) {
+                const int64_t n = input.read(bytes->data() + got, size - got);
+                if (n <= 0) break;
+                got += std::min(n, size - got);
+            }
+            bytes->resize(size_t(got));
+        }
+        // Whatever the size did not announce (an input that cannot tell its size, or grew).
+        char chunk[kReadChunk];
         for (;;) {
-            const int64_t n = input.read(chunk.data(), kReadChunk);
+            const int64_t n = input.read(chunk, kReadChunk);
             if (n <= 0) break;
             if (int64_t(bytes->size()) + n > PTL_MAX_INPUT_SIZE)
                 throw PtlException(PTL_ERR_TOO_LARGE, "the PDF is larger than the toolkit accepts");
-            bytes->append(chunk.data(), size_t(std::min(n, kReadChunk)));
+            bytes->append(chunk, size_t(std::min(n, kReadChunk)));
         }
     } catch (const std::bad_alloc&) {
         input.close();

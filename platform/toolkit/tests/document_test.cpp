@@ -1,7 +1,9 @@
 // Loading, passwords, boxes, rotation, versions, page copies and saving.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -230,6 +232,47 @@ TEST(PtlPDFDocument, FilesAreReadAndReplacedWhole) {
     } catch (const PtlException& e) {
         EXPECT_EQ(e.getErrorCode(), PTL_ERR_OPEN);
     }
+}
+
+// Inputs are read whole whether they tell their size or not and however little one read gives.
+TEST(PtlPDFDocument, InputsOfUnknownSizeOrShortReadsLoadWhole) {
+    // Hands out at most `step` bytes a read; with sized false it cannot seek to its end.
+    class Trickle : public PtlParamInput {
+    public:
+        Trickle(const std::string& bytes, int64_t step, bool sized) : m_bytes(bytes), m_step(step), m_sized(sized) {}
+        bool open() override { return true; }
+        bool close() override { return true; }
+        int64_t read(void* buffer, int64_t length) override {
+            const int64_t n = std::min({length, m_step, int64_t(m_bytes.size()) - m_pos});
+            if (n <= 0) return 0;
+            std::memcpy(buffer, m_bytes.data() + m_pos, size_t(n));
+            m_pos += n;
+            return n;
+        }
+        int64_t seekoff(int64_t offset, int direction, int) override {
+            if (direction == PTL_SEEK_END) {
+                if (!m_sized) return -1;
+                return m_pos = int64_t(m_bytes.size()) + offset;
+            }
+            if (direction == PTL_SEEK_BEGIN) return m_pos = offset;
+            return m_pos += offset;
+        }
+
+    private:
+        const std::string& m_bytes;
+        int64_t m_pos = 0, m_step;
+        bool m_sized;
+    };
+
+    const std::string bytes = threePages().bytes();
+    for (int64_t step : {int64_t(1) << 30, int64_t(777), int64_t(1)})
+        for (bool sized : {true, false}) {
+            PtlPDFDocument doc;
+            Trickle in(bytes, step, sized);
+            doc.load(in);
+            EXPECT_EQ(doc.getPageCount(), 3) << step << " " << sized;
+            EXPECT_EQ(allStreamData(saveBytes(doc)), allStreamData(bytes)) << step << " " << sized;
+        }
 }
 
 TEST(PtlPDFDocument, SavingAnEncryptedDocumentKeepsItsEncryption) {
