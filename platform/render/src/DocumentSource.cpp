@@ -17,7 +17,8 @@ int rulesKey(const HideRules& r) { return int(r.text) | int(r.nonText) << 1 | in
 } // namespace
 
 DocumentSource::~DocumentSource() {
-    // poppler's documents go before the bytes they read.
+    // poppler's documents (and a page of theirs) go before the bytes they read.
+    m_lastPage.reset();
     m_filtered.clear();
     m_doc.reset();
     m_gbytes.reset();
@@ -114,9 +115,20 @@ PopplerDocument* DocumentSource::filtered(int pageNo, const HideRules& rules) {
 
 PopplerPagePtr DocumentSource::page(int pageNo, const HideRules& rules) {
     if (!m_doc || pageNo < 1 || pageNo > pageCount()) return nullptr;
-    if (!rules.any()) return PopplerPagePtr(poppler_document_get_page(m_doc.get(), pageNo - 1));
-    PopplerDocument* doc = filtered(pageNo, rules);
-    return doc ? PopplerPagePtr(poppler_document_get_page(doc, 0)) : nullptr;
+    const int key = rulesKey(rules);
+    if (m_lastPage && m_lastPageNo == pageNo && m_lastRules == key)
+        return PopplerPagePtr(static_cast<PopplerPage*>(g_object_ref(m_lastPage.get())));
+    PopplerPagePtr found;
+    if (!rules.any()) {
+        found.reset(poppler_document_get_page(m_doc.get(), pageNo - 1));
+    } else {
+        PopplerDocument* doc = filtered(pageNo, rules);
+        if (doc) found.reset(poppler_document_get_page(doc, 0));
+    }
+    m_lastPage.reset(found ? static_cast<PopplerPage*>(g_object_ref(found.get())) : nullptr);
+    m_lastPageNo = found ? pageNo : 0;
+    m_lastRules = key;
+    return found;
 }
 
 } // namespace QXRenderNS

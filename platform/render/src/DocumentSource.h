@@ -51,6 +51,11 @@ private:
     std::map<int, int> m_ownRotation;
     std::map<std::pair<int, int>, Filtered> m_filtered;
     std::list<std::pair<int, int>> m_filteredOrder; // oldest first
+    // The page drawn last, kept for the next drawing of it: poppler reads the page's text
+    // along with the first drawing of a page object, and only then.
+    int m_lastPageNo = 0;
+    int m_lastRules = -1;
+    PopplerPagePtr m_lastPage;
 };
 
 } // namespace QXRenderNS

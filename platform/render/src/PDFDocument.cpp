@@ -148,7 +148,12 @@ bool rasterize(ShownPage& s, const PointRect& clip, double dpi, const std::strin
     const double k = dpi / 72.0 * scale;
     const double w = std::round(clip.width() * k), h = std::round(clip.height() * k);
     if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide || w * h > kMaxPixels) return false;
-    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h)));
+    // cairo draws straight into the image's own pixels, which start as the background: white
+    // (every byte 0xFF is opaque white) or transparent.
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, int(w));
+    if (stride <= 0) return false;
+    out.pixels.assign(size_t(stride) * size_t(h), transparent ? 0x00 : 0xFF);
+    SurfacePtr surface(cairo_image_surface_create_for_data(out.pixels.data(), CAIRO_FORMAT_ARGB32, int(w), int(h), stride));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
     {
         CairoPtr cr(cairo_create(surface.get()));
@@ -157,19 +162,14 @@ bool rasterize(ShownPage& s, const PointRect& clip, double dpi, const std::strin
         cairo_font_options_set_antialias(fonts, smoothText ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
         cairo_set_font_options(cr.get(), fonts);
         cairo_font_options_destroy(fonts);
-        if (!transparent) {
-            cairo_set_source_rgb(cr.get(), 1, 1, 1);
-            cairo_paint(cr.get());
-        }
         s.draw(cr.get(), clip, k, false);
         if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return false;
     }
     cairo_surface_flush(surface.get());
+    surface.reset();
     out.width = int(w);
     out.height = int(h);
-    out.stride = cairo_image_surface_get_stride(surface.get());
-    const unsigned char* data = cairo_image_surface_get_data(surface.get());
-    out.pixels.assign(data, data + size_t(out.stride) * size_t(out.height));
+    out.stride = stride;
     return true;
 }
 
