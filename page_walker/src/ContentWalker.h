@@ -31,6 +31,8 @@ public:
     void clear() { m_text.clear(); }
     // Releases the image bytes of the last image record.
     void releaseImage() { m_image.release(); }
+    // Makes the bytes of the last image record, if not made yet.
+    void fillImageData(CQXPW_Image& image) { m_image.fillData(image); }
 
 private:
     // An operator with the graphics state, text state and path in force at it.

@@ -76,6 +76,7 @@ bool ImageBuilder::build(const QXPDFNS::QXPDFOperator& op, const QXPDFNS::QXPDFG
                          const PageSpace& space, const ItemHead& head, const CQXPW_ClipList& clipList,
                          CQXPW_Image& image)
 {
+    release();
     if (op.isA(QXPDFNS::QXPDFOperatorXObjectImage::TYPE_ID)) {
         const auto& x = static_cast<const QXPDFNS::QXPDFOperatorXObjectImage&>(op);
         place(state, space, head, clipList, image);
@@ -83,13 +84,32 @@ bool ImageBuilder::build(const QXPDFNS::QXPDFOperator& op, const QXPDFNS::QXPDFG
         image.height = x.getHeight();
         image.objectNo = x.getObjectId().objectNumber;
         image.colorSpace = x.getColorSpace().getValue();
+        m_pending = const_cast<QXPDFNS::QXPDFOperator*>(&op);
+        return true;
+    }
+    if (op.isA(QXPDFNS::QXPDFOperatorInlineImageData::TYPE_ID)) {
+        place(state, space, head, clipList, image);
+        image.objectNo = -1;
+        m_pending = const_cast<QXPDFNS::QXPDFOperator*>(&op);
+        return true;
+    }
+    return false;
+}
+
+void ImageBuilder::fillData(CQXPW_Image& image)
+{
+    if (!m_pending) return;
+    const QXCommonNS::QXPtr<QXPDFNS::QXPDFOperator> op = std::move(m_pending);
+    m_pending = nullptr;
+    if (op->isA(QXPDFNS::QXPDFOperatorXObjectImage::TYPE_ID)) {
+        const auto& x = static_cast<const QXPDFNS::QXPDFOperatorXObjectImage&>(*op);
         const QXPDFNS::QXPDFObjectIdPair id = x.getObjectId();
         const ObjectKey key{id.objectNumber, id.generation};
         if (auto it = m_cache.find(key); id.isIndirect() && it != m_cache.end()) {
             m_bytes = it->second.bytes;
             image.imageKind = it->second.kind;
             setBytes(image);
-            return true;
+            return;
         }
         QXCommonNS::QXPtr<QXPDFNS::QXPDFImage> picture = x.getImage();
         m_bytes = QXCommonNS::makeQX<QXPDFNS::QXPDFBuffer>();
@@ -101,19 +121,13 @@ bool ImageBuilder::build(const QXPDFNS::QXPDFOperator& op, const QXPDFNS::QXPDFG
             setData(picture.get(), kind, image);
         }
         if (id.isIndirect()) remember(key, Encoded{m_bytes, image.imageKind});
-        return true;
+        return;
     }
-    if (op.isA(QXPDFNS::QXPDFOperatorInlineImageData::TYPE_ID)) {
-        const auto& inl = static_cast<const QXPDFNS::QXPDFOperatorInlineImageData&>(op);
-        place(state, space, head, clipList, image);
-        image.objectNo = -1;
-        m_bytes = QXCommonNS::makeQX<QXPDFNS::QXPDFBuffer>();
-        const QXPDFImageDataKind kind = inl.getResultStream(*m_bytes);
-        QXCommonNS::QXPtr<QXPDFNS::QXPDFImage> picture = inl.getImage();
-        setData(picture.get(), kind, image);
-        return true;
-    }
-    return false;
+    const auto& inl = static_cast<const QXPDFNS::QXPDFOperatorInlineImageData&>(*op);
+    m_bytes = QXCommonNS::makeQX<QXPDFNS::QXPDFBuffer>();
+    const QXPDFImageDataKind kind = inl.getResultStream(*m_bytes);
+    QXCommonNS::QXPtr<QXPDFNS::QXPDFImage> picture = inl.getImage();
+    setData(picture.get(), kind, image);
 }
 
 } // namespace Pathwen

@@ -18,11 +18,19 @@ namespace Pathwen {
 
 class ImageBuilder {
 public:
-    // Fills `image` for an image XObject or an inline image; false for any other operator.
-    // The image bytes stay valid until the next call or release().
+    // Fills `image` for an image XObject or an inline image, all but its bytes and their kind;
+    // false for any other operator. The bytes are made by fillData, when a reader asks for the
+    // record: walks that only place images decode none.
     bool build(const QXPDFNS::QXPDFOperator& op, const QXPDFNS::QXPDFGraphicState& state, const PageSpace& space,
                const ItemHead& head, const CQXPW_ClipList& clipList, CQXPW_Image& image);
-    void release() { m_bytes.reset(); }
+    // The bytes and kind of the image last built (once; later calls change nothing). They stay
+    // valid until the next build or release().
+    void fillData(CQXPW_Image& image);
+    void release()
+    {
+        m_bytes.reset();
+        m_pending = nullptr;
+    }
 
     // The record's imageKind for the PDF layer's kind of data.
     static int imageKindOf(QXPDFNS::QXPDFImageDataKind kind);
@@ -44,6 +52,7 @@ private:
     void setData(const QXPDFNS::QXPDFImage* picture, QXPDFNS::QXPDFImageDataKind kind, CQXPW_Image& image);
 
     QXCommonNS::QXPtr<QXPDFNS::QXPDFBuffer> m_bytes;
+    QXCommonNS::QXPtr<QXPDFNS::QXPDFOperator> m_pending; // the image whose bytes are not made yet
     std::map<ObjectKey, Encoded> m_cache;
     std::deque<ObjectKey> m_cacheOrder; // oldest first
     size_t m_cacheSize = 0;

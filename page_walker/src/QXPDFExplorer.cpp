@@ -157,7 +157,17 @@ CQXPW_Graphic* QXPDFExplorer::GetGraphic()
 CQXPW_Image* QXPDFExplorer::GetImage()
 {
     QXPDFExplorerLib* s = state();
-    return s ? &s->image : &g_noImage;
+    if (!s) return &g_noImage;
+    // The image's bytes are made when the record is first asked for.
+    try {
+        s->walker.fillImageData(s->image);
+    } catch (...) {
+        s->walkError = true;
+        s->walker.releaseImage();
+        s->image.data = nullptr;
+        s->image.dataSize = 0;
+    }
+    return &s->image;
 }
 
 bool QXPDFExplorer::HasWalkError()

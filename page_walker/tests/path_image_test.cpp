@@ -270,6 +270,36 @@ TEST(PathwenImages, JpegStaysJpeg)
     EXPECT_EQ(uint8_t(w.imageBytes[0][1]), 0xD8);
 }
 
+// An image's bytes are made when its record is asked for: a walk that only counts images (or
+// skips some) decodes nothing it does not ask for, and what it asks for is whole.
+TEST(PathwenImages, BytesAreMadeForTheImagesAskedFor)
+{
+    PdfBuilder pdf = onePage("q 10 0 0 10 0 0 cm /Im0 Do Q q 20 0 0 20 50 50 cm /Im1 Do Q "
+                             "q 20 0 0 10 5 5 cm BI /W 2 /H 2 /CS /G /BPC 8 ID \x10\x20\x30\x40 EI Q");
+    pdf.addImage("Im0", testsupport::Image{.width = 4, .height = 2});
+    pdf.addImage("Im1", testsupport::Image{.width = 16, .height = 16, .jpeg = true});
+    const PageWalk all = OpenPdf(pdf).walk();
+    ASSERT_EQ(all.images.size(), 3u);
+
+    OpenPdf doc(pdf);
+    doc.x.SetTargetBoxType(QXPW_CropBox);
+    ASSERT_EQ(doc.x.BeginPage(1), 0);
+    std::vector<std::string> asked;
+    int images = 0;
+    for (int r; (r = doc.x.LoadContents()) != QXPW_ContentEnd;) {
+        if (r != QXPW_ContentImage || images++ == 0) continue; // the first image is never asked for
+        const CQXPW_Image* im = doc.x.GetImage();
+        ASSERT_NE(im->data, nullptr);
+        asked.emplace_back(reinterpret_cast<const char*>(im->data), size_t(im->dataSize));
+        // Asking again gives the same bytes.
+        EXPECT_EQ(doc.x.GetImage()->data, im->data);
+        EXPECT_EQ(doc.x.GetImage()->imageKind, all.images[size_t(images - 1)].imageKind);
+    }
+    doc.x.EndPage();
+    EXPECT_EQ(images, 3);
+    EXPECT_EQ(asked, (std::vector<std::string>{all.imageBytes[1], all.imageBytes[2]}));
+}
+
 TEST(PathwenImages, InlineImage)
 {
     OpenPdf doc(onePage("0 0 100 50 re W n q 20 0 0 10 5 5 cm BI /W 2 /H 2 /CS /G /BPC 8 ID \x10\x20\x30\x40 EI Q"));
