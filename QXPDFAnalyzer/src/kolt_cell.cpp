@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kolt_boxgrid.h"
 #include "kolt_page.h"
 
 namespace KOLT_ANALYZER {
@@ -209,7 +210,7 @@ bool CKOLT_Cell::SetBordersFromLines(const KOLT_RuleLine* L, const KOLT_RuleLine
 }
 
 void CKOLT_Cell::DetectShading(CKOLT_Page& page, const KOLT_RuleLine* L, const KOLT_RuleLine* R,
-                               const KOLT_RuleLine* T, const KOLT_RuleLine* B)
+                               const KOLT_RuleLine* T, const KOLT_RuleLine* B, const KOLT_BoxGrid* fills)
 {
     const KOLT_Box c = OrderedBox();
     const double cw = c.x1 - c.x0, ch = c.y1 - c.y0;
@@ -220,9 +221,21 @@ void CKOLT_Cell::DetectShading(CKOLT_Page& page, const KOLT_RuleLine* L, const K
         return gh > 0.6 * ch && gw > 0.6 * cw && gh > 3.6 && gw > 3.6;
     };
 
+    // Only filled graphics count, and only those reaching within 8 pt of the cell (both tests
+    // below ask for one or the other): with a grid, the others are not looked at.
+    std::vector<CKOLT_Graphic*> candidates;
+    if (fills) {
+        for (int id : fills->Near(KOLT_Box{c.x0 - 8.5, c.y0 - 8.5, c.x1 + 8.5, c.y1 + 8.5}))
+            if (auto it = page.graphics.find(id); it != page.graphics.end() && it->second)
+                candidates.push_back(it->second.get());
+    } else {
+        for (auto& [gid, gp] : page.graphics)
+            candidates.push_back(gp.get());
+    }
+
     CKOLT_Graphic* chosen = nullptr;
     KOLT_Box reference;
-    for (auto& [gid, gp] : page.graphics) {
+    for (CKOLT_Graphic* gp : candidates) {
         CKOLT_Graphic& G = *gp;
         const KOLT_Box g = Ordered(G.GetBox());
         const double gw = g.x1 - g.x0, gh = g.y1 - g.y0;

@@ -16,6 +16,8 @@
 
 namespace KOLT_ANALYZER {
 
+class KOLT_BoxGrid;
+
 class CKOLT_Page;
 class CKOLT_Para;
 class CKOLT_Text;
@@ -73,9 +75,11 @@ public:
     // wide and 3.5 pt high.
     bool SetBordersFromLines(const KOLT_RuleLine* left, const KOLT_RuleLine* right, const KOLT_RuleLine* top,
                              const KOLT_RuleLine* bottom, double minWidth);
-    // Looks for a coloured fill behind the cell; the fill found is taken up (flag 8).
+    // Looks for a coloured fill behind the cell; the fill found is taken up (flag 8). fills:
+    // the page's filled graphics by their boxes (KOLT_FillGrid), so that only those near the
+    // cell are looked at; null looks at every graphic. The result is the same.
     void DetectShading(CKOLT_Page& page, const KOLT_RuleLine* left, const KOLT_RuleLine* right,
-                       const KOLT_RuleLine* top, const KOLT_RuleLine* bottom);
+                       const KOLT_RuleLine* top, const KOLT_RuleLine* bottom, const KOLT_BoxGrid* fills = nullptr);
     bool DetectDiagonalBorders(CKOLT_Page& page);
 
     void AddText(int textId, CKOLT_Text& text);

@@ -27,6 +27,8 @@
 
 namespace KOLT_ANALYZER {
 
+class KOLT_CellIndex;
+
 class CKOLT_Lib;
 
 template <class T>
@@ -80,6 +82,10 @@ public:
     void FinishLineEnd(CKOLT_TextLine& line);
     void TrimLineTrailingSpaces(CKOLT_TextLine& line);
     void MergeTextLines();
+    // MergeTextLines on a page without vertical pieces: the same joins, each piece compared
+    // with the pieces near it only.
+    void MergeHorizontalPieces(const std::vector<std::pair<int, CKOLT_TextLine*>>& pieces, std::vector<char>& merged,
+                               size_t& mergedCount, std::vector<int>& kept);
     bool CanJoinLines(const CKOLT_TextLine& later, const CKOLT_TextLine& earlier) const;
     void MergeLineInto(const CKOLT_TextLine& source, CKOLT_TextLine& target);
     void OrderLinesByColumns();
@@ -112,7 +118,11 @@ public:
     void GetRuleBands(std::vector<KOLT_Box>& bands) const;
     // Tables: cell grids.
     bool DetectCellGrid(double minWidth);
-    bool RegisterCell(const KOLT_Point& key, std::unique_ptr<CKOLT_Cell> cell, bool containmentCheck, double minWidth);
+    // Files the cell under key unless it is too large, too small or clashes with a cell already
+    // there. near: the page's cells by their boxes, kept up to date here, so that only cells
+    // near the new one are compared (null compares every cell; the answer is the same).
+    bool RegisterCell(const KOLT_Point& key, std::unique_ptr<CKOLT_Cell> cell, bool containmentCheck, double minWidth,
+                      KOLT_CellIndex* near = nullptr);
     bool RebuildTableCells(double minWidth);
     bool SplitCellsAtRowLines(double minWidth);
     bool FillCellGaps(double minWidth);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "kolt_boxgrid.h"
 #include "kolt_error.h"
 #include "tesselin/KOLT_Converter.h"
 #include "kolt_page.h"
@@ -38,8 +39,21 @@ class CellSweep {
 public:
     CellSweep(CKOLT_Page& page, double minWidth)
         : m_page(page), m_w(minWidth), m_tx(page.hTolerance), m_ty(page.vTolerance), m_V(page.rules.vertical),
-          m_H(page.rules.horizontal)
+          m_H(page.rules.horizontal), m_fills(KOLT_Box{0, 0, page.width, page.height}),
+          m_cells(KOLT_Box{0, 0, page.width, page.height})
     {
+        // What the cells look at, filed by position once: the filled graphics (shading) and
+        // the cells made so far (clashes). Neither changes during the sweep but by the cells
+        // it adds, which go into the grid as they are added.
+        for (const auto& [id, g] : page.graphics)
+            if (g && KOLT_IsFillPaint(g->path.paintType)) {
+                const KOLT_Box b = g->GetBox();
+                m_fills.Insert(id, KOLT_Box{std::min(b.x0, b.x1), std::min(b.y0, b.y1), std::max(b.x0, b.x1),
+                                            std::max(b.y0, b.y1)});
+            }
+        for (auto it = page.cells.begin(); it != page.cells.end(); ++it)
+            if (it->second)
+                m_cells.Add(it.Base()->first, it->second.get(), it->second->OrderedBox());
     }
 
     void ExtendVerticalLines();
@@ -72,6 +86,8 @@ private:
     double m_w, m_tx, m_ty;
     KOLT_RuleLineSet& m_V;
     KOLT_RuleLineSet& m_H;
+    KOLT_BoxGrid m_fills;
+    KOLT_CellIndex m_cells;
 };
 
 void CellSweep::ExtendVerticalLines()
@@ -197,12 +213,12 @@ void CellSweep::AddCell(const KOLT_Point& key, const CKOLT_Cell& C, const KOLT_R
     cell->diagonals = C.diagonals;
     CKOLT_Cell* added = cell.get();
     const KOLT_Point at{added->y0, added->x0};
-    if (!m_page.RegisterCell(at, std::move(cell), true, m_w))
+    if (!m_page.RegisterCell(at, std::move(cell), true, m_w, &m_cells))
         return;
     for (const KOLT_RuleLine* l : {R, L, T, B})
         if (l)
             MarkUsed(*l);
-    added->DetectShading(m_page, L, R, T, B);
+    added->DetectShading(m_page, L, R, T, B, &m_fills);
 }
 
 void CellSweep::TopOnlyStep(LineIt v, LineIt& T, LineIt& B, bool& pair)
@@ -416,7 +432,7 @@ bool CKOLT_Page::DetectCellGrid(double minWidth)
 }
 
 bool CKOLT_Page::RegisterCell(const KOLT_Point& key, std::unique_ptr<CKOLT_Cell> N, bool containmentCheck,
-                              double minWidth)
+                              double minWidth, KOLT_CellIndex* near)
 {
     if (!N)
         return false;
@@ -424,7 +440,16 @@ bool CKOLT_Page::RegisterCell(const KOLT_Point& key, std::unique_ptr<CKOLT_Cell>
     const double W = n.x1 - n.x0, H = n.y1 - n.y0;
     if (H > 0.8 * height && W > 0.8 * width)
         return false;
-    for (auto& [k, existing] : cells) {
+    // Every test below needs the cell already there to reach within 3.8 pt of the new one, so
+    // with a grid only those are compared, in the order of the cells.
+    std::vector<CKOLT_Cell*> compared;
+    if (near) {
+        compared = near->Near(KOLT_Box{n.x0 - 4, n.y0 - 4, n.x1 + 4, n.y1 + 4});
+    } else {
+        for (auto& [k, existing] : cells)
+            compared.push_back(existing.get());
+    }
+    for (CKOLT_Cell* existing : compared) {
         CKOLT_Cell& E = *existing;
         const KOLT_Box e = E.OrderedBox();
         if (containmentCheck && KOLT_BoxWithin(n, e, 3.6) && (H < 20 || W < 20))
@@ -443,9 +468,12 @@ bool CKOLT_Page::RegisterCell(const KOLT_Point& key, std::unique_ptr<CKOLT_Cell>
     if (H < 3.5 || W < minWidth)
         return false;
     const int cellId = N->id;
-    if (!cells.insert(key, std::move(N)).second)
+    const auto inserted = cells.insert(key, std::move(N));
+    if (!inserted.second)
         return false;
     cellKeys[cellId] = key;
+    if (near)
+        near->Add(inserted.first.Base()->first, inserted.first->second.get(), n);
     return true;
 }
 

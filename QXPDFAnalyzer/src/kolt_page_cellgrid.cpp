@@ -354,23 +354,39 @@ bool CKOLT_Page::SplitCellsAtRowLines(double minWidth)
         if (T.RowCount() < 2)
             continue;
         std::set<double> bounds;
+        // The rows and their cells, looked up once: the pass adds cells to no row. (A row that
+        // names a cell not there might come to name a piece made here: such a table is looked
+        // up afresh each time.)
+        std::vector<const CKOLT_Row*> rowAt(static_cast<size_t>(T.RowCount()));
+        std::vector<std::vector<CKOLT_Cell*>> cellsOf(static_cast<size_t>(T.RowCount()));
+        bool stale = false;
         for (int i = 0; i < T.RowCount(); ++i)
-            if (const CKOLT_Row* r = RowAt(*this, T, i))
+            if (const CKOLT_Row* r = RowAt(*this, T, i)) {
                 bounds.insert(r->y1);
+                rowAt[static_cast<size_t>(i)] = r;
+                cellsOf[static_cast<size_t>(i)] = CellsOf(*this, *r);
+                stale = stale || cellsOf[static_cast<size_t>(i)].size() != r->cellIds.size();
+            }
+        const auto cellsOfRow = [&](int i) -> const std::vector<CKOLT_Cell*>& {
+            std::vector<CKOLT_Cell*>& row = cellsOf[static_cast<size_t>(i)];
+            if (stale)
+                row = CellsOf(*this, *rowAt[static_cast<size_t>(i)]);
+            return row;
+        };
         for (int ri = 0; ri < T.RowCount(); ++ri) {
-            const CKOLT_Row* R = RowAt(*this, T, ri);
+            const CKOLT_Row* R = rowAt[static_cast<size_t>(ri)];
             if (!R)
                 continue;
-            for (CKOLT_Cell* G : CellsOf(*this, *R)) {
+            for (CKOLT_Cell* G : cellsOfRow(ri)) {
                 KOLT_Box from = SpanBox(*G);
                 const KOLT_Box gBox = G->OrderedBox();
                 bool covered = false;
                 // A merged block from a row above reaching into this row covers the cell.
                 for (int ai = ri - 1; ai >= 0 && !covered; --ai) {
-                    const CKOLT_Row* A = RowAt(*this, T, ai);
+                    const CKOLT_Row* A = rowAt[static_cast<size_t>(ai)];
                     if (!A)
                         continue;
-                    for (CKOLT_Cell* M : CellsOf(*this, *A)) {
+                    for (CKOLT_Cell* M : cellsOfRow(ai)) {
                         if (M == G || M->mergeState != KOLT_MERGE_FIRST || M->vSpan <= 1)
                             continue;
                         if (M->preMergeBox.y1 > R->y0 && RangeContains(M->preMergeBox.x0, M->preMergeBox.x1, gBox.x0, gBox.x1)) {

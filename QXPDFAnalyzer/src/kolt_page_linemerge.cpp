@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "kolt_boxgrid.h"
 #include "kolt_page.h"
 
 namespace KOLT_ANALYZER {
@@ -66,6 +67,11 @@ void CKOLT_Page::MergeTextLines()
     size_t mergedCount = 0;
     std::vector<int> kept; // keys in their new order
 
+    if (!anyVertical) {
+        // Only pieces near each other can join: with the boxes filed by position, each piece
+        // is compared with those alone, in the same order, with the same result.
+        MergeHorizontalPieces(copy, merged, mergedCount, kept);
+    } else {
     for (size_t ei = 0; ei < n; ++ei) {
         if (merged[ei])
             continue;
@@ -130,6 +136,7 @@ void CKOLT_Page::MergeTextLines()
         if (!mergedAway)
             kept.push_back(copy[ei].first);
     }
+    }
 
     if (mergedCount == 0)
         return;
@@ -138,6 +145,98 @@ void CKOLT_Page::MergeTextLines()
     for (int key : kept)
         renumbered[i++] = std::move(lines[key]);
     lines = std::move(renumbered); // the merged lines go with the old map
+}
+
+void CKOLT_Page::MergeHorizontalPieces(const std::vector<std::pair<int, CKOLT_TextLine*>>& copy,
+                                       std::vector<char>& merged, size_t& mergedCount, std::vector<int>& kept)
+{
+    // Each piece E is compared with every later piece U, in order: U goes into E when its box
+    // lies within E's (1.8 pt to spare), E goes into U when E's box lies within U's, and U is
+    // joined to E when their across positions are under 3.6 pt apart and U starts within 1.5
+    // line heights of E's end (CanJoinLines). So only the U whose box meets E's box grown by
+    // 1.8 pt, or whose start and across position lie in that reach of E's end, can do anything:
+    // two grids give those, and E is compared with them alone, in order, asking again whenever
+    // E has grown.
+    const size_t n = copy.size();
+    const KOLT_Box area{0, 0, width > 0 ? width : 1, height > 0 ? height : 1};
+    KOLT_BoxGrid boxes(area), starts(area);
+    std::vector<KOLT_Box> filedBox(n), filedStart(n);
+    const auto file = [&](size_t i) {
+        const CKOLT_TextLine& line = *copy[i].second;
+        filedBox[i] = KOLT_NormalizedBox(line.GetBox());
+        filedStart[i] = KOLT_Box{line.GetBox().x0, line.across, line.GetBox().x0, line.across};
+        boxes.Insert(static_cast<int>(i), filedBox[i]);
+        starts.Insert(static_cast<int>(i), filedStart[i]);
+    };
+    const auto unfile = [&](size_t i) {
+        boxes.Erase(static_cast<int>(i), filedBox[i]);
+        starts.Erase(static_cast<int>(i), filedStart[i]);
+    };
+    for (size_t i = 0; i < n; ++i)
+        file(i);
+
+    for (size_t ei = 0; ei < n; ++ei) {
+        if (merged[ei])
+            continue;
+        unfile(ei); // never compared again: later pieces look only further on
+        CKOLT_TextLine& E = *copy[ei].second;
+        bool mergedAway = false;
+        size_t position = ei;
+        std::vector<int> candidates;
+        size_t next = 0;
+        bool grown = true;
+        for (;;) {
+            if (grown) {
+                const KOLT_Box b = KOLT_NormalizedBox(E.GetBox());
+                const double reach = 1.5 * std::fabs(E.height) + 1;
+                candidates = boxes.Near(KOLT_Box{b.x0 - 2, b.y0 - 2, b.x1 + 2, b.y1 + 2});
+                const std::vector<int> near =
+                    starts.Near(KOLT_Box{E.GetBox().x1 - reach, E.across - 4.6, E.GetBox().x1 + reach, E.across + 4.6});
+                candidates.insert(candidates.end(), near.begin(), near.end());
+                std::sort(candidates.begin(), candidates.end());
+                candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+                next = static_cast<size_t>(std::upper_bound(candidates.begin(), candidates.end(), static_cast<int>(position)) -
+                                           candidates.begin());
+                grown = false;
+            }
+            if (next >= candidates.size())
+                break;
+            const size_t ui = static_cast<size_t>(candidates[next++]);
+            if (merged[ui])
+                continue;
+            position = ui;
+            CKOLT_TextLine& U = *copy[ui].second;
+            const KOLT_Box EB = E.GetBox();
+            const KOLT_Box UB = U.GetBox();
+            if (KOLT_BoxWithin(UB, EB, 1.8)) {
+                MergeLineInto(U, E);
+                merged[ui] = 1;
+                ++mergedCount;
+                unfile(ui);
+                grown = true;
+                continue;
+            }
+            if (KOLT_BoxWithin(EB, UB, 1.8)) {
+                MergeLineInto(E, U);
+                unfile(ui);
+                file(ui);
+                merged[ei] = 1;
+                ++mergedCount;
+                mergedAway = true;
+                break;
+            }
+            if (std::fabs(E.across - U.across) < 3.6 && CanJoinLines(U, E)) {
+                MergeLineInto(U, E);
+                E.end = U.end;
+                merged[ui] = 1;
+                ++mergedCount;
+                unfile(ui);
+                grown = true;
+            }
+        }
+        if (!mergedAway)
+            kept.push_back(copy[ei].first);
+    }
 }
 
 bool CKOLT_Page::CanJoinLines(const CKOLT_TextLine& A, const CKOLT_TextLine& B) const

@@ -2,6 +2,8 @@
 // line pieces and the column order of lines between dividing rules.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "lines_fixture.h"
 
 using namespace KOLT_ANALYZER;
@@ -293,6 +295,82 @@ TEST_F(TesselinLineBreaks, PiecesOfOneLineAreJoinedAcrossSmallGaps)
         if (c.joined) {
             EXPECT_DOUBLE_EQ(page.lines.at(0)->end, 300);
         }
+    }
+}
+
+// Joining pieces compares each piece with the pieces near it only; the result is the one of
+// comparing every pair in order, as the pass always did (written out here as the reference), on
+// rows of pieces that overlap, nest, touch, lie apart, on near baselines and of mixed heights.
+TEST_F(TesselinLineBreaks, PiecesNearEachOtherJoinAsComparingEveryPairWould)
+{
+    const auto reference = [](CKOLT_Page& p) {
+        std::vector<std::pair<int, CKOLT_TextLine*>> copy;
+        for (auto& [key, line] : p.lines)
+            copy.emplace_back(key, line.get());
+        std::vector<char> merged(copy.size(), 0);
+        std::vector<int> kept;
+        for (size_t ei = 0; ei < copy.size(); ++ei) {
+            if (merged[ei])
+                continue;
+            CKOLT_TextLine& E = *copy[ei].second;
+            bool away = false;
+            for (size_t ui = ei + 1; ui < copy.size() && !away; ++ui) {
+                if (merged[ui])
+                    continue;
+                CKOLT_TextLine& U = *copy[ui].second;
+                if (KOLT_BoxWithin(U.GetBox(), E.GetBox(), 1.8)) {
+                    p.MergeLineInto(U, E);
+                    merged[ui] = 1;
+                } else if (KOLT_BoxWithin(E.GetBox(), U.GetBox(), 1.8)) {
+                    p.MergeLineInto(E, U);
+                    merged[ei] = 1;
+                    away = true;
+                } else if (std::fabs(E.across - U.across) < 3.6 && p.CanJoinLines(U, E)) {
+                    p.MergeLineInto(U, E);
+                    E.end = U.end;
+                    merged[ui] = 1;
+                }
+            }
+            if (!away)
+                kept.push_back(copy[ei].first);
+        }
+        KOLT_LineMap renumbered;
+        int i = 0;
+        for (int key : kept)
+            renumbered[i++] = std::move(p.lines[key]);
+        p.lines = std::move(renumbered);
+    };
+    const auto describe = [](const CKOLT_Page& p) {
+        std::vector<std::string> out;
+        for (const auto& [key, line] : p.lines) {
+            const KOLT_Box b = line->GetBox();
+            out.push_back(std::to_string(key) + " " + std::to_string(line->id) + " " + QXCommonNS::toUTF8(line->text) +
+                          " " + std::to_string(line->charCount) + " " + std::to_string(b.x0) + "," + std::to_string(b.y0) +
+                          "," + std::to_string(b.x1) + "," + std::to_string(b.y1) + " " + std::to_string(line->across) +
+                          " " + std::to_string(line->start) + "-" + std::to_string(line->end));
+        }
+        return out;
+    };
+    for (unsigned seed : {1u, 2u, 3u}) {
+        std::mt19937 random(seed);
+        auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+        CKOLT_Page byPairs, near;
+        SetUpPage(byPairs);
+        SetUpPage(near);
+        for (int i = 0; i < 700; ++i) {
+            const double across = 40 + 12 * double(random() % 60) + (random() % 3 ? 0 : uniform(-4, 4));
+            const double start = uniform(40, 520), length = random() % 6 ? uniform(3, 60) : uniform(100, 400);
+            const double height = random() % 4 ? 10 : uniform(3, 20);
+            const int id = random() % 10 ? i : i + 3; // some neighbours by key are far apart by id
+            const std::u16string text(1, char16_t(u'a' + i % 26));
+            for (CKOLT_Page* p : {&byPairs, &near})
+                p->lines[i] = MakeLine(id, LineDraft{.across = across, .start = start, .end = start + length,
+                                                    .height = height, .chars = 1, .text = text});
+        }
+        reference(byPairs);
+        near.MergeTextLines();
+        EXPECT_EQ(describe(near), describe(byPairs)) << seed;
+        EXPECT_LT(near.lines.size(), 600u);
     }
 }
 

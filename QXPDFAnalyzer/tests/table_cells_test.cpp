@@ -2,6 +2,9 @@
 // paragraphs.
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "kolt_boxgrid.h"
 #include "tables_fixture.h"
 
 using namespace KOLT_ANALYZER;
@@ -114,6 +117,105 @@ TEST(TesselinCell, ShadingFromAColouredFillButNotANearWhiteOne)
             EXPECT_TRUE(t.page.graphics.at(0)->HasFlag(KOLT_FLAG_TAKEN));
         }
     }
+}
+
+// The grid only narrows which graphics are looked at: on a page crowded with fills (coloured,
+// near-white, stroked; some ending at a cell's corner, some covering it, some far away) every
+// cell finds the same shading, and takes up the same graphic, as when every graphic is looked at.
+TEST(TesselinCell, ShadingLookedUpByPositionIsTheFullSearchsAnswer)
+{
+    std::mt19937 random(11);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    const QXCommonNS::QXColor colours[] = {QXCommonNS::QXColor(200, 220, 255), QXCommonNS::QXColor(253, 254, 255),
+                                           QXCommonNS::QXColor(40, 40, 40)};
+    TablePage full, indexed;
+    for (int i = 0; i < 400; ++i) {
+        const double x = uniform(0, 560), y = uniform(0, 800), w = uniform(2, 120), h = uniform(2, 60);
+        const QXCommonNS::QXColor colour = colours[random() % 3];
+        if (random() % 5 == 0) {
+            full.Line(x, y, x + w, y);
+            indexed.Line(x, y, x + w, y);
+        } else {
+            full.Bar(x, y, w, h, colour);
+            indexed.Bar(x, y, w, h, colour);
+        }
+    }
+    KOLT_BoxGrid fills(KOLT_Box{0, 0, indexed.page.width, indexed.page.height});
+    for (const auto& [id, g] : indexed.page.graphics)
+        if (KOLT_IsFillPaint(g->path.paintType)) {
+            const KOLT_Box b = g->GetBox();
+            fills.Insert(id, KOLT_Box{std::min(b.x0, b.x1), std::min(b.y0, b.y1), std::max(b.x0, b.x1), std::max(b.y0, b.y1)});
+        }
+    int shaded = 0;
+    for (int i = 0; i < 300; ++i) {
+        KOLT_Box box;
+        if (i % 3 == 0) {
+            // A cell whose corner meets a graphic's corner, or one lying inside a graphic.
+            auto g = full.page.graphics.begin();
+            std::advance(g, random() % full.page.graphics.size());
+            const KOLT_Box b = g->second->GetBox();
+            box = i % 2 ? KOLT_Box{b.x1 - uniform(9, 60), b.y1 - uniform(9, 30), b.x1 + uniform(-7, 7), b.y1 + uniform(-7, 7)}
+                        : KOLT_Box{b.x0 + 1, b.y0 + 1, b.x1 - 1, b.y1 - 1};
+        } else {
+            const double x = uniform(0, 560), y = uniform(0, 800);
+            box = KOLT_Box{x, y, x + uniform(4, 100), y + uniform(4, 40)};
+        }
+        CKOLT_Cell a(i), b(i);
+        a.SetBox(box);
+        b.SetBox(box);
+        a.DetectShading(full.page, nullptr, nullptr, nullptr, nullptr);
+        b.DetectShading(indexed.page, nullptr, nullptr, nullptr, nullptr, &fills);
+        ASSERT_EQ(a.shaded, b.shaded) << i;
+        EXPECT_EQ(a.shadingColor.rgb, b.shadingColor.rgb) << i;
+        shaded += a.shaded;
+    }
+    for (const auto& [id, g] : full.page.graphics)
+        EXPECT_EQ(g->HasFlag(KOLT_FLAG_TAKEN), indexed.page.graphics.at(id)->HasFlag(KOLT_FLAG_TAKEN)) << id;
+    EXPECT_GT(shaded, 10); // the fixture does exercise shading
+}
+
+// The same for cell registration: of a stream of cells (duplicates, near copies, cells inside
+// cells, cells too small), the same ones are taken and the same earlier ones become covered
+// whether every cell or only the cells nearby are compared.
+TEST(TesselinCell, RegistrationComparedByPositionIsTheFullComparisonsAnswer)
+{
+    std::mt19937 random(5);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    TablePage full, indexed;
+    KOLT_CellIndex near(KOLT_Box{0, 0, indexed.page.width, indexed.page.height});
+    std::vector<KOLT_Box> made;
+    int taken = 0;
+    for (int i = 0; i < 1500; ++i) {
+        KOLT_Box box;
+        if (!made.empty() && i % 4 == 0) {
+            const KOLT_Box& m = made[random() % made.size()];
+            const double d = i % 8 == 0 ? uniform(-1.5, 1.5) : uniform(-4, 4);
+            box = i % 12 == 0 ? KOLT_Box{m.x0 + 2, m.y0 + 2, m.x1 - 2, m.y0 + 12} : KOLT_Box{m.x0 + d, m.y0 + d, m.x1 + d, m.y1};
+        } else {
+            const double x = std::round(uniform(0, 560)), y = std::round(uniform(0, 800));
+            box = KOLT_Box{x, y, x + std::round(uniform(2, 80)), y + std::round(uniform(2, 30))};
+        }
+        made.push_back(box);
+        const bool check = i % 2 == 0;
+        const int mergeState = i % 7 == 0 ? KOLT_MERGE_COVERED : KOLT_MERGE_NONE;
+        auto a = std::make_unique<CKOLT_Cell>(full.page.CellCount());
+        auto b = std::make_unique<CKOLT_Cell>(indexed.page.CellCount());
+        a->SetBox(box);
+        b->SetBox(box);
+        a->mergeState = b->mergeState = mergeState;
+        const bool ta = full.page.RegisterCell(KOLT_Point{box.y0, box.x0}, std::move(a), check, 3);
+        const bool tb = indexed.page.RegisterCell(KOLT_Point{box.y0, box.x0}, std::move(b), check, 3, &near);
+        ASSERT_EQ(ta, tb) << i;
+        taken += ta;
+    }
+    ASSERT_EQ(full.page.CellCount(), indexed.page.CellCount());
+    for (auto a = full.page.cells.begin(), b = indexed.page.cells.begin(); a != full.page.cells.end(); ++a, ++b) {
+        EXPECT_EQ(a->second->id, b->second->id);
+        EXPECT_EQ(a->second->GetBox(), b->second->GetBox()) << a->second->id;
+        EXPECT_EQ(a->second->mergeState, b->second->mergeState) << a->second->id;
+    }
+    EXPECT_GT(taken, 300);
+    EXPECT_LT(taken, 1400);
 }
 
 TEST(TesselinCell, DiagonalsFillTheirOwnSlots)

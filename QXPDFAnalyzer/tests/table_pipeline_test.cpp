@@ -2,6 +2,8 @@
 // runs them; drawn-line grids; mended faults of the table passes.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "kolt_para.h"
 #include "tables_fixture.h"
 
@@ -176,6 +178,84 @@ TEST(TesselinTablePipeline, TextsGoToTheSmallestCellHoldingThem)
     CKOLT_Text& deep = nested.Text(u"deep", 130, 190);
     nested.page.AssignTextsToCells();
     EXPECT_EQ(CellHolding(nested.page, deep.id), innerCell);
+}
+
+// Texts go to cells by position through a grid; the answer is the one of trying every cell,
+// smallest first, as the pass always did (written out here as the reference): on a page of
+// overlapping, nested, merged, covered and taken cells and texts of every size.
+TEST(TesselinTablePipeline, TextsFindTheirCellsAsTryingEveryCellWould)
+{
+    std::mt19937 random(3);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    TablePage t;
+    t.Grid({20, 300, 575}, {20, 300, 600}); // one table over most of the page
+    t.page.DetectTables(3);
+    ASSERT_EQ(t.TableShapes().size(), 1u);
+    for (int i = 0; i < 600; ++i) {
+        const double x = uniform(20, 540), y = uniform(20, 560);
+        const KOLT_Box box{x, y, x + uniform(5, 150), y + uniform(5, 60)};
+        auto cell = std::make_unique<CKOLT_Cell>(t.page.CellCount());
+        cell->SetBox(box);
+        if (random() % 6)
+            cell->flags |= KOLT_CELL_IN_ROW;
+        if (random() % 10 == 0)
+            cell->flags |= KOLT_FLAG_TAKEN;
+        if (random() % 8 == 0) {
+            cell->mergeState = KOLT_MERGE_FIRST;
+            cell->preMergeBox = KOLT_Box{box.x0, box.y0, box.x1 + uniform(0, 80), box.y1 + uniform(0, 40)};
+        } else if (random() % 8 == 0) {
+            cell->mergeState = KOLT_MERGE_COVERED;
+        }
+        t.page.RegisterCell(KOLT_Point{box.y0, box.x0}, std::move(cell), false, 3);
+    }
+    std::vector<int> textIds;
+    for (int i = 0; i < 800; ++i)
+        textIds.push_back(t.Text(u"wxyz", uniform(0, 560), uniform(10, 620), uniform(4, 30)).id);
+
+    // The reference: every live cell in size order (equal sizes told apart by growing the key).
+    KOLT_PointMap<CKOLT_Cell*> sizes;
+    for (auto& [key, cell] : t.page.cells) {
+        if (cell->HasFlag(KOLT_FLAG_TAKEN))
+            continue;
+        double w = std::fabs(cell->x1 - cell->x0), h = std::fabs(cell->y1 - cell->y0);
+        for (int tries = 0; tries < 100000 && !sizes.insert(KOLT_Point{w, h}, cell.get()).second; ++tries)
+            w += 0.1, h += 0.1;
+    }
+    std::map<int, const CKOLT_Cell*> expected;
+    for (int id : textIds) {
+        const KOLT_Box tb = t.page.texts.at(id)->GetBox();
+        const double g = 0.32 * std::fabs(tb.x1 - tb.x0), l = 0.32 * std::fabs(tb.y0 - tb.y1);
+        const KOLT_Box inner{tb.x0 + g, tb.y0 + l, tb.x1 - g, tb.y1 - l};
+        expected[id] = nullptr;
+        const bool inTable = std::any_of(t.page.tables.begin(), t.page.tables.end(),
+                                         [&](const auto& table) { return KOLT_BoxWithin(inner, table.second->GetBox(), 3.6); });
+        for (const auto& [size, cell] : sizes) {
+            if (!inTable)
+                break;
+            if (!cell->HasFlag(KOLT_CELL_IN_ROW) || cell->HasFlag(KOLT_FLAG_TAKEN))
+                continue;
+            KOLT_Box cb;
+            if (cell->mergeState == KOLT_MERGE_FIRST)
+                cb = cell->preMergeBox;
+            else if (cell->mergeState == KOLT_MERGE_NONE)
+                cb = cell->OrderedBox();
+            else
+                continue;
+            if (cb.x0 - inner.x0 < g && cb.y0 - inner.y0 < l && inner.x1 - cb.x1 < g && inner.y1 - cb.y1 < l) {
+                expected[id] = cell;
+                break;
+            }
+        }
+    }
+
+    t.page.AssignTextsToCells();
+    int placed = 0;
+    for (int id : textIds) {
+        EXPECT_EQ(CellHolding(t.page, id), expected[id]) << id;
+        placed += expected[id] != nullptr;
+    }
+    EXPECT_GT(placed, 100);
+    EXPECT_LT(placed, 790);
 }
 
 TEST(TesselinTablePipeline, ValidationDropsTablesThatAreNotTables)
