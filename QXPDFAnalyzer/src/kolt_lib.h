@@ -97,6 +97,8 @@ public:
     void SetEndPage(int page);
     void SetListener(KOLT_ProcessingPageNoListener* listener) { m_listener = listener; }
     void SetPagePass(KOLT_PageStage stage, KOLT_PagePass pass);
+    // The pass installed for stage (empty when none), so that a caller can wrap it.
+    const KOLT_PagePass& PagePass(KOLT_PageStage stage) const { return m_pagePasses[static_cast<size_t>(stage)]; }
     void SetDocumentPass(KOLT_DocumentStage stage, KOLT_DocumentPass pass);
     void SetImageFigureExporter(KOLT_ImageFigureExporter exporter) { m_imageFigureExporter = std::move(exporter); }
     // Tables: the paragraph writer of the page tree.

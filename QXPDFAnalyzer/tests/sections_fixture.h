@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,49 @@ inline void AddColumn(std::vector<ScriptedItem>& items, double x, double top, in
 {
     for (int i = 0; i < lines; ++i)
         items.push_back(LatinRun(chars, x, top + 14 * i));
+}
+
+// Where each paragraph and table went: the number of places that hold it, by id.
+struct Placement {
+    std::map<int, int> paragraphs;
+    std::map<int, int> tables;
+};
+
+inline Placement Places(const KOLT_ANALYZER::CKOLT_Page& page)
+{
+    using namespace KOLT_ANALYZER;
+    Placement p;
+    for (const auto& [id, s] : page.sections)
+        for (const auto& [index, column] : s->columns)
+            for (int frameId : column.memberIds) {
+                const CKOLT_TextFrame* f = page.FindFrame(frameId);
+                if (!f || f->IsFloating())
+                    continue;
+                for (int member : f->memberIds)
+                    ++(f->kind == KOLT_FRAME_TABLE ? p.tables : p.paragraphs)[member];
+            }
+    for (const auto& [key, object] : page.pageObjects) {
+        if (object.kind == KOLT_PO_TEXTBOX_PARAS)
+            for (int member : object.memberIds)
+                ++p.paragraphs[member];
+        if (object.kind == KOLT_PO_TABLE)
+            for (int member : object.memberIds)
+                ++p.tables[member];
+    }
+    return p;
+}
+
+// Every paragraph and every table kept is in exactly one place of the page's sections.
+inline void ExpectEverythingPlacedOnce(const KOLT_ANALYZER::CKOLT_Page& page)
+{
+    const Placement p = Places(page);
+    for (const auto& [id, para] : page.paragraphs)
+        EXPECT_EQ(p.paragraphs.count(id) ? p.paragraphs.at(id) : 0, 1) << "paragraph " << id;
+    for (const auto& [id, table] : page.tables) {
+        if (!table->HasFlag(KOLT_ANALYZER::KOLT_FLAG_TAKEN)) {
+            EXPECT_EQ(p.tables.count(id) ? p.tables.at(id) : 0, 1) << "table " << id;
+        }
+    }
 }
 
 } // namespace KOLT_TEST

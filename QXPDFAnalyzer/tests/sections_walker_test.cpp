@@ -83,45 +83,6 @@ std::vector<std::string> Layout(const CKOLT_Page& page)
     return out;
 }
 
-// Where each paragraph and table went: the number of places that hold it, by id.
-struct Placement {
-    std::map<int, int> paragraphs;
-    std::map<int, int> tables;
-};
-
-Placement Places(const CKOLT_Page& page)
-{
-    Placement p;
-    for (const auto& [id, s] : page.sections)
-        for (const auto& [index, column] : s->columns)
-            for (int frameId : column.memberIds) {
-                const CKOLT_TextFrame* f = page.FindFrame(frameId);
-                if (!f || f->IsFloating())
-                    continue;
-                for (int member : f->memberIds)
-                    ++(f->kind == KOLT_FRAME_TABLE ? p.tables : p.paragraphs)[member];
-            }
-    for (const auto& [key, object] : page.pageObjects) {
-        if (object.kind == KOLT_PO_TEXTBOX_PARAS)
-            for (int member : object.memberIds)
-                ++p.paragraphs[member];
-        if (object.kind == KOLT_PO_TABLE)
-            for (int member : object.memberIds)
-                ++p.tables[member];
-    }
-    return p;
-}
-
-void ExpectEverythingPlacedOnce(const CKOLT_Page& page)
-{
-    const Placement p = Places(page);
-    for (const auto& [id, para] : page.paragraphs)
-        EXPECT_EQ(p.paragraphs.count(id) ? p.paragraphs.at(id) : 0, 1) << "paragraph " << id;
-    for (const auto& [id, table] : page.tables)
-        if (!table->HasFlag(KOLT_FLAG_TAKEN))
-            EXPECT_EQ(p.tables.count(id) ? p.tables.at(id) : 0, 1) << "table " << id;
-}
-
 } // namespace
 
 TEST(TesselinSectionsWalker, ColumnsHeadingsAndNotes)
@@ -231,39 +192,4 @@ TEST(TesselinSectionsWalker, RepeatedHeadersAndFootersAcrossPages)
         },
         KOLT_OPT_HEADER_FOOTER);
     EXPECT_EQ(seen, 3);
-}
-
-TEST(TesselinSectionsWalker, CorpusParagraphsAndTablesArePlacedOnce)
-{
-    std::ifstream manifest("../shared/corpus/MANIFEST.tsv");
-    if (!manifest)
-        GTEST_SKIP() << "corpus not found";
-    std::string row;
-    std::getline(manifest, row);
-    int pages = 0, sections = 0;
-    while (std::getline(manifest, row)) {
-        std::vector<std::string> cols;
-        std::stringstream in(row);
-        for (std::string c; std::getline(in, c, '\t');)
-            cols.push_back(c);
-        if (cols.size() < 6)
-            continue;
-        const std::string password =
-            cols[5].rfind("user=", 0) == 0 ? cols[5].substr(5, cols[5].find(';') - 5) : std::string();
-        SCOPED_TRACE(cols[0]);
-        std::ifstream pdf("../shared/corpus/pdf/" + cols[0], std::ios::binary);
-        ASSERT_TRUE(pdf);
-        const std::string bytes((std::istreambuf_iterator<char>(pdf)), std::istreambuf_iterator<char>());
-        ConvertPdf(
-            bytes,
-            [&](CKOLT_Page& page) {
-                ++pages;
-                sections += static_cast<int>(page.sections.size());
-                EXPECT_FALSE(page.sections.empty());
-                ExpectEverythingPlacedOnce(page);
-            },
-            0, icu::UnicodeString::fromUTF8(password));
-    }
-    EXPECT_GT(pages, 0);
-    EXPECT_GE(sections, pages);
 }

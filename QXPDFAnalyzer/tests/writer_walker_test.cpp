@@ -108,25 +108,6 @@ Content ContentOf(const QxpPage& page)
     return c;
 }
 
-// Every value of the named attributes in an XML file, by attribute name.
-std::map<std::string, std::vector<std::string>> AttributeValues(const fs::path& path, const std::set<std::string>& names)
-{
-    std::map<std::string, std::vector<std::string>> out;
-    std::ifstream in(path, std::ios::binary);
-    auto parser = QXCommonNS::QXXmlUtil::createXmlParser();
-    parser->setInput(&in);
-    for (int e = parser->next(); e != QXCommonNS::QXXmlParser::END_DOCUMENT; e = parser->next()) {
-        if (e != QXCommonNS::QXXmlParser::START_TAG)
-            continue;
-        for (int i = 0; i < parser->getAttributeCount(); ++i) {
-            const std::string name = S(parser->getAttributeName(i).toString());
-            if (names.count(name))
-                out[name].push_back(S(parser->getAttributeValueAt(i)));
-        }
-    }
-    return out;
-}
-
 ts::PdfBuilder WithHelvetica()
 {
     ts::PdfBuilder pdf;
@@ -253,52 +234,4 @@ TEST(TesselinWriterWalker, OutlinesThreadsXmpAndEmbeddedFilesOfABuiltPdf)
     EXPECT_TRUE(listed);
     EXPECT_TRUE(fs::exists(c.Path("pdf2tmp_2.xml")));
     EXPECT_EQ(c.reader.getDocument().getNumberOfPages(), 2);
-}
-
-TEST(TesselinWriterWalker, CorpusFileSetsLoadAndEveryReferenceResolves)
-{
-    const fs::path corpus = "../shared/corpus/pdf";
-    std::ifstream manifest("../shared/corpus/MANIFEST.tsv");
-    if (!manifest)
-        GTEST_SKIP() << "corpus not found";
-    std::vector<std::string> names;
-    std::string line;
-    std::getline(manifest, line);
-    while (std::getline(manifest, line)) {
-        const std::string name = line.substr(0, line.find('\t'));
-        // Encrypted files need their password and are converted elsewhere.
-        if (line.find("\tuser=") == std::string::npos)
-            names.push_back(name);
-    }
-    ASSERT_FALSE(names.empty());
-    int loaded = 0;
-    for (const std::string& name : names) {
-        std::ifstream in(corpus / name, std::ios::binary);
-        ASSERT_TRUE(in) << name;
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        Converted c(bytes);
-        if (name.rfind("bad-", 0) == 0 && c.result == KOLT_PDF_READ_ERROR)
-            continue;
-        ASSERT_EQ(c.result, 0) << name;
-        EXPECT_EQ(c.loadError, 0) << name;
-        ++loaded;
-        // Every style the page tree names is in the style file; every file it names is in the
-        // catalog and on disk, as is every file the catalog lists.
-        auto styleNames = AttributeValues(c.Path("pdf2tmp_style.xml"), {"name"});
-        const std::set<std::string> styles(styleNames["name"].begin(), styleNames["name"].end());
-        std::map<std::string, std::string> catalog;
-        const auto entries = AttributeValues(c.Path("pdf2tmp_catalog.xml"), {"href", "id"});
-        ASSERT_EQ(entries.at("href").size(), entries.at("id").size()) << name;
-        for (size_t i = 0; i < entries.at("id").size(); ++i) {
-            catalog[entries.at("id")[i]] = entries.at("href")[i];
-            EXPECT_TRUE(fs::exists(c.Path(entries.at("href")[i]))) << name << " " << entries.at("href")[i];
-        }
-        auto refs = AttributeValues(c.Path("pdf2tmp.xml"), {"s-id", "no-s-id", "file-id"});
-        for (const char* attr : {"s-id", "no-s-id"})
-            for (const std::string& v : refs[attr])
-                EXPECT_TRUE(styles.count(v)) << name << " " << attr << "=" << v;
-        for (const std::string& v : refs["file-id"])
-            EXPECT_TRUE(catalog.count(v)) << name << " file-id=" << v;
-    }
-    EXPECT_GE(loaded, 75);
 }

@@ -5,39 +5,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testsupport/CorpusManifest.h"
+
 using namespace core_test;
 
 namespace {
 
 constexpr int kPagesPerFile = 4;
-
-struct CorpusFile {
-    std::string name;
-    std::string password; // the user password, when the file needs one
-};
-
-std::vector<CorpusFile> corpusFiles()
-{
-    std::vector<CorpusFile> files;
-    std::ifstream manifest("../shared/corpus/MANIFEST.tsv");
-    std::string line;
-    std::getline(manifest, line); // header
-    while (std::getline(manifest, line)) {
-        std::vector<std::string> cols;
-        size_t start = 0;
-        for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-            cols.push_back(line.substr(start, tab - start));
-        cols.push_back(line.substr(start));
-        if (cols.size() < 6)
-            continue;
-        CorpusFile f{cols[0], {}};
-        const std::string& pw = cols[5];
-        if (auto at = pw.find("user="); at != std::string::npos)
-            f.password = pw.substr(at + 5, pw.find(';', at) == std::string::npos ? std::string::npos : pw.find(';', at) - at - 5);
-        files.push_back(f);
-    }
-    return files;
-}
 
 std::string readFile(const std::filesystem::path& p)
 {
@@ -58,14 +32,14 @@ std::vector<std::string> pageTrace(QXPDFNS::QXPDF& doc, int n)
 
 TEST(QuilletCorpus, PagesWrittenBackDrawWhatTheyDrew)
 {
-    const auto files = corpusFiles();
+    const auto files = testsupport::ReadCorpusManifest();
     if (files.empty())
-        GTEST_SKIP() << "no corpus at ../shared/corpus";
+        GTEST_SKIP() << "no corpus at " << testsupport::CorpusFolder();
     int pagesChecked = 0;
     for (const auto& f : files) {
-        const std::string bytes = readFile(std::filesystem::path("../shared/corpus/pdf") / f.name);
+        const std::string bytes = readFile(f.path);
         QXPtr<QXPDFNS::QXPDF> doc(new QXPDFNS::QXPDF);
-        const icu::UnicodeString password = icu::UnicodeString::fromUTF8(f.password);
+        const icu::UnicodeString password = icu::UnicodeString::fromUTF8(f.userPassword);
         if (doc->beginMemory(bytes.data(), bytes.size(), password) != 0)
             continue; // damaged beyond opening: nothing to write back
         const int pages = std::min(doc->getPageCount(), kPagesPerFile);
@@ -82,7 +56,7 @@ TEST(QuilletCorpus, PagesWrittenBackDrawWhatTheyDrew)
         ASSERT_EQ(doc->output(out), 0) << f.name;
         // Unless the original already was, the written document is sound (the check reads files
         // without passwords only).
-        if (f.password.empty() && checkWithQpdf(bytes).empty())
+        if (!f.encrypted && checkWithQpdf(bytes).empty())
             EXPECT_EQ(checkWithQpdf(out.str()), "") << f.name;
         QXPtr<QXPDFNS::QXPDF> written(new QXPDFNS::QXPDF);
         ASSERT_EQ(written->beginMemory(out.str().data(), out.str().size(), password), 0) << f.name;

@@ -12,6 +12,7 @@
 #include "qxpdfedit/QXPDFEditMCContainer.h"
 #include "qxpdfedit/QXPDFEditText.h"
 #include "ElementsFixture.h"
+#include "testsupport/CorpusManifest.h"
 
 using namespace QXPDFEditNS;
 using namespace elements_test;
@@ -23,14 +24,8 @@ constexpr int kPagesPerFile = 2;
 // Files of the corpus that open without a password.
 std::vector<std::filesystem::path> corpusFiles() {
     std::vector<std::filesystem::path> files;
-    std::ifstream manifest("../shared/corpus/MANIFEST.tsv");
-    std::string line;
-    std::getline(manifest, line);
-    while (std::getline(manifest, line)) {
-        const auto tab = line.find('\t');
-        if (tab == std::string::npos || line.find("encrypted-user") != std::string::npos) continue;
-        files.emplace_back("../shared/corpus/pdf/" + line.substr(0, tab));
-    }
+    for (const testsupport::CorpusFile& f : testsupport::ReadCorpusManifest())
+        if (!f.hasFeature("encrypted-user")) files.push_back(f.path);
     return files;
 }
 

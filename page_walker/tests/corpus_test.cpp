@@ -1,68 +1,29 @@
 // Every PDF of the shared corpus: opened (with its password), every page walked to its end.
 #include "WalkerFixture.h"
 
-#include <filesystem>
 #include <fstream>
-#include <map>
+
+#include "testsupport/CorpusManifest.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-const fs::path CorpusFolder = "../shared/corpus/pdf";
-
-// user= passwords of MANIFEST.tsv by file name ("(empty)" means none).
-std::map<std::string, std::string> userPasswords()
-{
-    std::map<std::string, std::string> result;
-    std::ifstream in(CorpusFolder.parent_path() / "MANIFEST.tsv");
-    std::string line;
-    int passwordColumn = -1;
-    while (std::getline(in, line)) {
-        std::vector<std::string> cells;
-        for (size_t start = 0;;) {
-            const size_t tab = line.find('\t', start);
-            cells.push_back(line.substr(start, tab - start));
-            if (tab == std::string::npos) break;
-            start = tab + 1;
-        }
-        if (passwordColumn < 0) {
-            for (size_t i = 0; i < cells.size(); ++i)
-                if (cells[i] == "password") passwordColumn = static_cast<int>(i);
-            continue;
-        }
-        if (passwordColumn >= static_cast<int>(cells.size())) continue;
-        const std::string& p = cells[passwordColumn];
-        for (size_t start = 0; start < p.size();) {
-            size_t end = p.find(';', start);
-            if (end == std::string::npos) end = p.size();
-            const std::string part = p.substr(start, end - start);
-            if (part.rfind("user=", 0) == 0 && part != "user=(empty)") result[cells[0]] = part.substr(5);
-            start = end + 1;
-        }
-    }
-    return result;
-}
-
 TEST(PathwenCorpus, EveryPageOfEveryFileIsWalked)
 {
-    if (!fs::is_directory(CorpusFolder)) GTEST_SKIP() << "no corpus at " << CorpusFolder;
-    const auto passwords = userPasswords();
+    const auto corpus = testsupport::ReadCorpusManifest();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus at " << testsupport::CorpusFolder();
     int files = 0, walked = 0;
     long long texts = 0;
-    for (const auto& entry : fs::directory_iterator(CorpusFolder)) {
-        if (entry.path().extension() != ".pdf") continue;
-        const std::string name = entry.path().filename().string();
+    for (const testsupport::CorpusFile& f : corpus) {
+        const std::string& name = f.name;
         SCOPED_TRACE(name);
         ++files;
-        std::ifstream in(entry.path(), std::ios::binary);
+        std::ifstream in(f.path, std::ios::binary);
         QXPDFExplorer x;
         int flags = 0;
         int r = x.OpenPdfFile(in, flags, 0);
         if (r == 2049 && (flags & 2)) {
-            auto it = passwords.find(name);
-            ASSERT_NE(it, passwords.end()) << "no password for an encrypted file";
-            r = x.SetPassword(2, icu::UnicodeString::fromUTF8(it->second));
+            ASSERT_FALSE(f.userPassword.empty()) << "no password for an encrypted file";
+            r = x.SetPassword(2, icu::UnicodeString::fromUTF8(f.userPassword));
             ASSERT_EQ(r, 0);
         }
         const bool damaged = name.rfind("bad-", 0) == 0;

@@ -2,38 +2,15 @@
 // of every page and form is read with fonts and text, or the file is refused with an error code.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
-#include <map>
-#include <sstream>
 
 #include "qxpdf/QXPDFLib.h"
+#include "testsupport/CorpusManifest.h"
 
 using namespace QXPDFNS;
 using QXCommonNS::QXPtr;
 
 namespace {
-
-const std::filesystem::path kCorpus = "../shared/corpus/pdf";
-
-std::map<std::string, std::string> userPasswords() {
-    std::map<std::string, std::string> out;
-    std::ifstream in(kCorpus / "MANIFEST.tsv");
-    if (!in) in.open(kCorpus.parent_path() / "MANIFEST.tsv");
-    std::string line;
-    while (std::getline(in, line)) {
-        std::vector<std::string> cols;
-        std::stringstream ss(line);
-        std::string col;
-        while (std::getline(ss, col, '\t')) cols.push_back(col);
-        if (cols.size() < 6) continue;
-        std::stringstream pw(cols[5]);
-        std::string part;
-        while (std::getline(pw, part, ';'))
-            if (part.rfind("user=", 0) == 0) out[cols[0]] = part.substr(5);
-    }
-    return out;
-}
 
 struct Walk {
     long operators = 0;
@@ -78,21 +55,18 @@ void walk(QXPDFPage& page, QXPDFContent& content, Walk& w) {
 } // namespace
 
 TEST(QXPDFCorpus, EveryFileOpensOrFailsCleanlyAndAllContentReads) {
-    if (!std::filesystem::exists(kCorpus)) GTEST_SKIP() << "no corpus at " << kCorpus;
-    auto passwords = userPasswords();
+    const auto corpus = testsupport::ReadCorpusManifest();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus at " << testsupport::CorpusFolder();
     int files = 0, opened = 0;
     Walk total;
-    for (const auto& entry : std::filesystem::directory_iterator(kCorpus)) {
-        if (entry.path().extension() != ".pdf") continue;
+    for (const testsupport::CorpusFile& f : corpus) {
         ++files;
-        std::ifstream in(entry.path(), std::ios::binary);
+        std::ifstream in(f.path, std::ios::binary);
         QXPtr<QXPDF> pdf(new QXPDF());
         int r = pdf->begin(in);
-        auto pw = passwords.find(entry.path().filename().string());
-        if (r == QXPDF_ERR_PASSWORD_NEEDED && pw != passwords.end())
-            r = pdf->setPassword(icu::UnicodeString::fromUTF8(pw->second));
+        if (r == QXPDF_ERR_PASSWORD_NEEDED && f.encrypted) r = pdf->setPassword(icu::UnicodeString::fromUTF8(f.userPassword));
         if (r != QXPDF_OK) {
-            EXPECT_NE(r, QXPDF_ERR_INTERNAL) << entry.path();
+            EXPECT_NE(r, QXPDF_ERR_INTERNAL) << f.path;
             continue;
         }
         ++opened;

@@ -1,37 +1,22 @@
 // Every corpus file that opens renders its first page, as it is and with its text left out.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "qxrender/PDFDocument.h"
+#include "testsupport/CorpusManifest.h"
 
 using namespace QXRenderNS;
-namespace fs = std::filesystem;
 
 TEST(RenderCorpus, FirstPagesRenderWithAndWithoutText) {
-    const fs::path corpus = "../shared/corpus";
-    if (!fs::exists(corpus / "MANIFEST.tsv")) GTEST_SKIP() << "no corpus";
-    std::map<std::string, std::u16string> passwords;
-    {
-        std::ifstream manifest(corpus / "MANIFEST.tsv");
-        std::string line;
-        const std::regex user("user=([A-Za-z0-9]+)");
-        while (std::getline(manifest, line)) {
-            std::smatch m;
-            if (!std::regex_search(line, m, user)) continue;
-            const std::string password = m[1].str();
-            passwords[line.substr(0, line.find('\t'))] = std::u16string(password.begin(), password.end());
-        }
-    }
+    const auto files = testsupport::ReadCorpusManifest();
+    if (files.empty()) GTEST_SKIP() << "no corpus";
     int rendered = 0;
-    for (const auto& entry : fs::directory_iterator(corpus / "pdf")) {
-        const std::string name = entry.path().filename().string();
+    for (const testsupport::CorpusFile& f : files) {
+        const std::string& name = f.name;
         SCOPED_TRACE(name);
         PDFDocument doc;
-        if (!doc.openDocument(entry.path().string(), passwords[name])) {
+        if (!doc.openDocument(f.path.string(), std::u16string(f.userPassword.begin(), f.userPassword.end()))) {
             EXPECT_TRUE(name.rfind("bad-", 0) == 0);
             continue;
         }

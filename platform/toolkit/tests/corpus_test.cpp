@@ -11,6 +11,7 @@
 #include "qxpdf/QXPDFLib.h"
 #include "qxtoolkit/KeldTool_ExtractText.h"
 #include "qxtoolkit/PtlPDFDocument.h"
+#include "testsupport/CorpusManifest.h"
 
 using namespace QXToolkitNS;
 namespace fs = std::filesystem;
@@ -27,23 +28,6 @@ std::string readFile(const fs::path& p) {
     return s.str();
 }
 
-// file -> the password that gives owner rights (or the user password when that is all there is).
-std::map<std::string, std::string> passwords() {
-    std::map<std::string, std::string> out;
-    std::istringstream manifest(readFile(kCorpus / "MANIFEST.tsv"));
-    std::string line;
-    while (std::getline(manifest, line)) {
-        std::vector<std::string> cols;
-        std::stringstream ls(line);
-        for (std::string c; std::getline(ls, c, '\t');) cols.push_back(c);
-        if (cols.size() < 6 || cols[5] == "-" || cols[0] == "file") continue;
-        std::smatch m;
-        if (std::regex_search(cols[5], m, std::regex("owner=([^;]*)"))) out[cols[0]] = m[1];
-        else if (std::regex_search(cols[5], m, std::regex("user=([^;]*)"))) out[cols[0]] = m[1];
-    }
-    return out;
-}
-
 std::u16string withoutSpaces(const std::u16string& s) {
     std::u16string out;
     for (char16_t c : s)
@@ -58,16 +42,16 @@ std::u16string fromUtf8(const std::string& s) {
 } // namespace
 
 TEST(ToolkitCorpus, EveryFileLoadsCopiesAndGivesText) {
-    if (!fs::exists(kCorpus / "MANIFEST.tsv")) GTEST_SKIP() << "no corpus";
-    const auto pw = passwords();
+    const auto files = testsupport::ReadCorpusManifest(kCorpus);
+    if (files.empty()) GTEST_SKIP() << "no corpus";
     int loaded = 0, withText = 0;
-    for (const auto& entry : fs::directory_iterator(kCorpus / "pdf")) {
-        const std::string name = entry.path().filename().string();
+    for (const testsupport::CorpusFile& f : files) {
+        const std::string& name = f.name;
         SCOPED_TRACE(name);
-        const std::string bytes = readFile(entry.path());
+        const std::string bytes = readFile(f.path);
         PtlPDFDocument doc;
-        auto it = pw.find(name);
-        if (it != pw.end() && it->second != "(empty)") doc.setPassword(PtlParamString::fromUTF8(it->second));
+        // The password that gives owner rights (or the user password when that is all there is).
+        if (!f.fullRightsPassword().empty()) doc.setPassword(PtlParamString::fromUTF8(f.fullRightsPassword()));
         try {
             PtlMemoryInput in(bytes);
             doc.load(in);
