@@ -66,6 +66,7 @@ TEST_F(OptionsProfile, TheProfileHoldsNoDocumentSecrets) {
     GetGleanerAppData().password = "s3cret-pass";
     ASSERT_TRUE(GetGleanerOption().SaveProfile());
     ASSERT_TRUE(GetGleanerColor().SaveProfile());
+    ASSERT_TRUE(host->GetProfile().Flush()); // what was saved reaches the file
     QFile ini(host->GetProfile().filePath());
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     const QByteArray text = ini.readAll();
