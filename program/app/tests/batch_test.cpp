@@ -377,19 +377,18 @@ TEST_F(BatchTest, AnInterruptDuringTheExportStopsBeforeTheNextFileAndKeepsTheOld
     process.start(QStringLiteral(CORVANE_EXE), {QStringLiteral("/D"), pdf, QStringLiteral("/O"), out, QStringLiteral("/P")});
     ASSERT_TRUE(process.waitForStarted(30000));
     QByteArray seen;
-    // The export has begun once its page count is printed after "HTML保存".
-    const QByteArray exporting = QStringLiteral(u"HTML保存").toUtf8();
-    while (!(seen.contains(exporting) && seen.mid(seen.indexOf(exporting)).contains(" 1 ")) &&
-           process.waitForReadyRead(300000))
-        seen += process.readAllStandardOutput();
-    ASSERT_TRUE(seen.contains(exporting)) << seen.toStdString();
+    // The job exports each page as soon as it is analysed: once page 1 is told on the
+    // console, the export has begun.
+    while (!seen.contains(" 1 ") && process.waitForReadyRead(300000)) seen += process.readAllStandardOutput();
+    ASSERT_TRUE(seen.contains(" 1 ")) << seen.toStdString();
     ::kill(pid_t(process.processId()), SIGINT);
     ASSERT_TRUE(process.waitForFinished(120000));
     seen += process.readAllStandardOutput();
     const QByteArray errors = process.readAllStandardError();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 130) << seen.toStdString() << errors.toStdString();
-    EXPECT_FALSE(seen.mid(seen.indexOf(exporting)).contains(" 39 40 ")) << seen.toStdString();
+    EXPECT_FALSE(seen.contains(" 39 40 ")) << seen.toStdString();
+    EXPECT_FALSE(seen.contains(QStringLiteral(u"HTML保存").toUtf8())) << seen.toStdString();
     EXPECT_EQ(apptest::readFile(out), QStringLiteral("earlier export"));
     EXPECT_FALSE(QFileInfo::exists(sandbox.path(QStringLiteral("long_image"))));
     EXPECT_EQ(QDir(sandbox.path(QString())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
