@@ -87,6 +87,18 @@ PixelRows toRgb(const RasterImage& img, bool keepAlpha) {
     PixelRows rows = shape(img, keepAlpha ? PixelRows::Rgba : PixelRows::Rgb, img.width * channels);
     for (int y = 0; y < img.height; ++y) {
         uint8_t* out = rows.data.data() + size_t(y) * size_t(rows.rowBytes);
+        if (!keepAlpha) {
+            // The opaque case, by far the most common, straight along the row: the pixel
+            // bytes are B, G, R, A; each colour is laid on white as colourAt does.
+            const uint8_t* in = img.pixels.data() + size_t(y) * size_t(img.stride);
+            for (int x = 0; x < img.width; ++x, in += 4, out += 3) {
+                const unsigned white = 255u - in[3];
+                out[0] = uint8_t(std::min(255u, in[2] + white));
+                out[1] = uint8_t(std::min(255u, in[1] + white));
+                out[2] = uint8_t(std::min(255u, in[0] + white));
+            }
+            continue;
+        }
         for (int x = 0; x < img.width; ++x) {
             const Rgba c = colourAt(img, x, y, keepAlpha);
             *out++ = c.r;
