@@ -1,5 +1,7 @@
 #include "corvane/CTempWorkFolder.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -21,17 +23,34 @@ QString RootOrSystem(const QString& tempRoot) { return tempRoot.isEmpty() ? QDir
 } // namespace
 
 CTempWorkFolder::CTempWorkFolder(const QString& tempRoot) {
-    QByteArray pattern = QFile::encodeName(RootOrSystem(tempRoot)) + '/' + kPrefix + "XXXXXX";
-    if (!::mkdtemp(pattern.data())) return;
-    // Held until the process ends: the lock goes with it, however it ends.
-    m_lockFd = ::open(pattern.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // Made under a name the stale-folder sweep of another run never matches, locked, and only
+    // then renamed into place: a run starting meanwhile cannot take it for a killed run's.
+    const QByteArray root = QFile::encodeName(RootOrSystem(tempRoot)) + '/';
+    QByteArray fresh = root + ".corvane-new-XXXXXX";
+    if (!::mkdtemp(fresh.data())) return;
+    m_lockFd = ::open(fresh.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_lockFd < 0 || ::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
         if (m_lockFd >= 0) ::close(m_lockFd);
         m_lockFd = -1;
-        ::rmdir(pattern.constData());
+        ::rmdir(fresh.constData());
         return;
     }
-    m_path = QFile::decodeName(pattern);
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        // mkdtemp's own random letters first, fresh ones when that name is taken.
+        QByteArray name = root + kPrefix + fresh.right(kRandomLength);
+        if (attempt > 0)
+            for (int i = 0; i < kRandomLength; ++i)
+                name[name.size() - kRandomLength + i] = kLetters[std::rand() % (sizeof kLetters - 1)];
+        if (::renameat2(AT_FDCWD, fresh.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) == 0) {
+            m_path = QFile::decodeName(name);
+            return;
+        }
+        if (errno != EEXIST) break;
+    }
+    ::close(m_lockFd);
+    m_lockFd = -1;
+    ::rmdir(fresh.constData());
 }
 
 CTempWorkFolder::~CTempWorkFolder() {

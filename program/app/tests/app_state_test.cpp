@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <sstream>
 
 #include <QDir>
@@ -269,6 +271,21 @@ TEST_F(AppStateTest, WhatKilledRunsLeftIsRemovedByTheNextRun) {
         EXPECT_TRUE(QFileInfo::exists(tmp + QStringLiteral("/corvane-toolong7")));
         EXPECT_TRUE(QFileInfo::exists(tmp + QStringLiteral("/other-Ab12Cd")));
     }
+
+    // A run starting while another sweeps never loses its new folder to the sweep.
+    std::atomic<bool> done{false};
+    std::thread sweeper([&] {
+        while (!done) CTempWorkFolder::RemoveStaleFolders(tmp);
+    });
+    int lost = 0;
+    for (int i = 0; i < 3000; ++i) {
+        CTempWorkFolder fresh(tmp);
+        if (!fresh.IsValid() || !QFileInfo(fresh.GetPath()).isDir()) ++lost;
+    }
+    done = true;
+    sweeper.join();
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(QDir(tmp).entryList({QStringLiteral(".corvane-new-*")}, QDir::Dirs | QDir::Hidden).size(), 0);
 
     // Beside an output: the temporary files of its writers, by their names.
     const QString folder = sandbox.path(QStringLiteral("out"));

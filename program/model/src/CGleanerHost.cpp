@@ -39,7 +39,9 @@ QString MakeTempFilePath(const QString& folder, const QString& suffix) {
 
 CGleanerBasicHost::CGleanerBasicHost(const QString& profilePath)
     : m_profile(std::make_unique<CRVProfile>(profilePath.isEmpty() ? CRVProfile::defaultFilePath() : profilePath)) {
-    QByteArray pattern = QDir::tempPath().toLocal8Bit() + "/corvane-XXXXXX";
+    // Not the batch's "corvane-XXXXXX": a batch starting meanwhile sweeps up unlocked folders
+    // of that name as left by killed runs.
+    QByteArray pattern = QDir::tempPath().toLocal8Bit() + "/corvane-host-XXXXXX";
     if (::mkdtemp(pattern.data())) m_workFolder = QString::fromLocal8Bit(pattern);
 }
 
