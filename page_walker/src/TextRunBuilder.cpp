@@ -107,7 +107,16 @@ bool TextRunBuilder::build(const QXPDFNS::QXPDFOperatorShowText& op, const QXPDF
         const double lx = std::hypot(m.a, m.b), ly = std::hypot(m.c, m.d);
         if (lx > 1e-9 && ly > 1e-9) run.oblique = std::fabs(m.a * m.c + m.b * m.d) / (lx * ly) > 0.02;
     }
-    run.totalWidth = std::fabs(op.getTotalWidth() * scale / 1000.0);
+    // The width ends at the last glyph: an adjustment after the last string of a TJ moves the
+    // text position on but is no part of the text (a box short by it loses the last glyph).
+    double trailing = 0;
+    if (op.isA(QXPDFNS::QXPDFOperatorShowText2::TYPE_ID)) {
+        const auto& tj = static_cast<const QXPDFNS::QXPDFOperatorShowText2&>(op);
+        for (int i = tj.getElementCount() - 1; i >= 0 && !tj.isElementString(i); --i) trailing += tj.getElementAdjustment(i);
+        if (!font->isVertical()) trailing = -trailing;
+    }
+    const double width = op.getGlyphPositions().empty() ? 0.0 : op.getTotalWidth() - trailing;
+    run.totalWidth = std::fabs(width * scale / 1000.0);
     run.fontInfo = info;
 
     const double sx = std::hypot(tmCtm.a, tmCtm.b);

@@ -101,6 +101,30 @@ TEST(PathwenText, LeadingTJAdjustmentMovesTheOrigin)
     EXPECT_NEAR(w.texts[1].originX, w.texts[0].originX + w.texts[0].totalWidth, 1e-3);
 }
 
+TEST(PathwenText, TheWidthEndsAtTheLastGlyphOfATJ)
+{
+    // Helvetica A 667, B 667, C 722; 10 pt, doubled. An adjustment after the last string moves
+    // the text position only: the width (and so the text's box) still covers the last glyph.
+    struct Case {
+        const char* content;
+        double width;
+    } cases[] = {
+        {"[(AB) 667] TJ", 2 * (6.67 + 6.67)},
+        {"[(AB) -2000 5] TJ", 2 * (6.67 + 6.67)},
+        {"[(A) 500 (B) 667] TJ", 2 * (6.67 - 5 + 6.67)},
+        {"[(A) -500 (B)] TJ", 2 * (6.67 + 5 + 6.67)},
+        {"[-1000 (C) 722] TJ", 2 * 7.22},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        const CQXPW_Text r = onlyRun(onePage(std::string("BT /F1 10 Tf 2 0 0 2 100 100 Tm ") + c.content + " ET"));
+        EXPECT_NEAR(r.totalWidth, c.width, 1e-3);
+    }
+    // Turned a quarter: the run reads up the page, its width the same.
+    const CQXPW_Text up = onlyRun(onePage("BT /F1 10 Tf 0 2 -2 0 100 100 Tm [(AB) 667] TJ ET"));
+    EXPECT_NEAR(up.totalWidth, 2 * (6.67 + 6.67), 1e-3);
+}
+
 TEST(PathwenText, RotationsKeepWidthsAndSizes)
 {
     // The same run turned by several angles has the same width and size every time.
