@@ -359,10 +359,23 @@ TEST(KeldTool_ExtractText, RepeatsDrawnOverTheirOriginalAreDropped) {
     const std::string bold = onePage("BT /F1 10 Tf 100 700 Td (Bold) Tj 0.3 0 Td (Bold) Tj ET");
     EXPECT_EQ(extract(bold).text, u"Bold");
     EXPECT_EQ(extract(bold, [](KeldTool_ExtractText& x) { x.setSameTextOmitRatio(0); }).text, u"BoldBold");
-    // Other text drawn over it stays unless asked.
-    const std::string over = onePage("BT /F1 10 Tf 100 700 Td (X) Tj ET BT /F1 10 Tf 100.2 700 Td (Y) Tj ET");
-    EXPECT_EQ(extract(over).text, u"XY");
-    EXPECT_EQ(extract(over, [](KeldTool_ExtractText& x) { x.setDifferentTextOmitRatio(0.7, true); }).text, u"X");
+    // Other text drawn over it stays unless asked; then the later of two glyphs on one place
+    // goes, unless it is small text set inside a glyph at least twice its size.
+    struct Case {
+        const char* content;
+        std::u16string all, omitted;
+    } cases[] = {
+        {"BT /F1 10 Tf 100 700 Td (X) Tj ET BT /F1 10 Tf 100.2 700 Td (Y) Tj ET", u"XY", u"X"},
+        {"BT /F1 40 Tf 100 700 Td (W) Tj ET BT /F1 10 Tf 105 705 Td (s) Tj ET", u"Ws", u"Ws"},
+        {"BT /F1 10 Tf 105 705 Td (s) Tj ET BT /F1 40 Tf 100 700 Td (W) Tj ET", u"sW", u"s"},
+        {"BT /F1 10 Tf 100 700 Td (X) Tj ET BT /F1 8 Tf 100.2 701 Td (Y) Tj ET", u"XY", u"X"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        const std::string over = onePage(c.content);
+        EXPECT_EQ(extract(over).text, c.all);
+        EXPECT_EQ(extract(over, [](KeldTool_ExtractText& x) { x.setDifferentTextOmitRatio(0.7, true); }).text, c.omitted);
+    }
 }
 
 TEST(KeldTool_ExtractText, ClippedAndTransparentTextFollowTheSettings) {

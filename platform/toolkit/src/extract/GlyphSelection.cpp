@@ -119,6 +119,9 @@ std::vector<Glyph> GlyphSelection::select(const std::vector<Glyph>& glyphs) cons
                 if (common <= 0) return false;
                 if (k.text == g.text) return omitSame && common / area > m_options.sameTextOmitRatio;
                 if (overlapsByDesign(g.text) || overlapsByDesign(k.text)) return false;
+                // Small text set inside a larger glyph's box (reading marks beside kanji,
+                // indices, text over a large letter drawn before it) is placed there by design.
+                if (area * 2 <= k.view.area()) return false;
                 const double smaller = std::min(area, k.view.area());
                 return omitOther && smaller > 0 && common / smaller > m_options.differentTextOmitRatio;
             });
