@@ -1,5 +1,7 @@
 // Figure grouping: drawings into figure regions, regions merged and grown, texts and images
 // taken into them.
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "tables_fixture.h"
@@ -317,7 +319,28 @@ TEST(FigureGrouping, GroupingEndsOnEveryGraphicPattern)
         }
     }
     t.page.GroupFigures();
-    SUCCEED();
+    // Each white box and line joins the one drawing; the graphics set aside stay out of it.
+    ASSERT_EQ(t.page.figureRegions.size(), 1u);
+    const CKOLT_FigureRegion& r = t.page.figureRegions.begin()->second;
+    EXPECT_EQ(r.kind, KOLT_REGION_GRAPHICS);
+    std::set<int> members;
+    for (const KOLT_RegionMember& m : r.members) {
+        EXPECT_EQ(m.kind, KOLT_KIND_GRAPHIC);
+        EXPECT_TRUE(members.insert(m.id).second) << "graphic " << m.id << " taken twice";
+    }
+    size_t open = 0;
+    for (const auto& [id, g] : t.page.graphics) {
+        const bool taken = g->HasFlag(KOLT_FLAG_TAKEN);
+        open += taken ? 0 : 1;
+        EXPECT_EQ(members.count(id), taken ? 0u : 1u) << id;
+        EXPECT_EQ(g->HasFlag(KOLT_GRAPHIC_IN_FIGURE), !taken) << id;
+    }
+    EXPECT_EQ(members.size(), open);
+    EXPECT_EQ(open, 80u);
+    EXPECT_NEAR(r.box.x0, 10, 0.01);
+    EXPECT_NEAR(r.box.y0, 10, 0.01);
+    EXPECT_NEAR(r.box.x1, 208, 0.01);
+    EXPECT_NEAR(r.box.y1, 600, 0.01);
 }
 
 TEST(FigureGrouping, ManyPassedOverGraphicsAreWalkedOnce)

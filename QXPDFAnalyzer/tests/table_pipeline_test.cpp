@@ -1,5 +1,8 @@
 // Tables through detection, validation, text assignment and finishing, as the page pipeline
 // runs them; drawn-line grids; mended faults of the table passes.
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -393,19 +396,44 @@ TEST(TesselinTableFaults, ALoneLastCellKeepsItsRow)
 
 TEST(TesselinTableFaults, HostileCoordinatesStayBounded)
 {
-    TablePage t;
-    for (double y : {100.0, 1e300, -1e300, std::numeric_limits<double>::quiet_NaN()}) {
-        KOLT_RuleLine l;
-        l.position = y;
-        l.start = -1e300;
-        l.end = 1e300;
-        t.page.rules.horizontal.insert(l);
-        t.page.rules.vertical.insert(l);
+    // Rules at absurd or undefined positions beside a real grid: nothing found lies outside
+    // the page, and without an undefined position the grid still comes out whole.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct Case {
+        std::vector<double> positions;
+        bool gridFound;
+    } cases[] = {{{100.0, 1e300, -1e300}, true}, {{100.0, 1e300, -1e300, nan}, false}};
+    for (const Case& c : cases) {
+        TablePage t;
+        FilledGrid(t, {300, 400, 500}, {500, 530, 560});
+        for (double y : c.positions) {
+            KOLT_RuleLine l;
+            l.position = y;
+            l.start = -1e300;
+            l.end = 1e300;
+            t.page.rules.horizontal.insert(l);
+            t.page.rules.vertical.insert(l);
+        }
+        t.Text(u"x", 100, 100);
+        t.page.DetectTables(3);
+        t.page.ValidateTables();
+        const auto onPage = [](const KOLT_Box& b) {
+            return std::isfinite(b.x0) && std::isfinite(b.y0) && std::isfinite(b.x1) && std::isfinite(b.y1) &&
+                   b.x0 >= 0 && b.y0 >= 0 && b.x1 <= 595 && b.y1 <= 842;
+        };
+        for (const auto& [key, table] : t.page.tables)
+            EXPECT_TRUE(onPage(KOLT_NormalizedBox(table->GetBox()))) << c.positions.size();
+        for (const auto& [key, cell] : t.page.cells)
+            EXPECT_TRUE(onPage(KOLT_NormalizedBox(cell->GetBox()))) << c.positions.size();
+        if (c.gridFound) {
+            ASSERT_EQ(t.TableShapes(), (Shapes{{2, 2}}));
+            const KOLT_Box b = t.page.tables.begin()->second->GetBox();
+            EXPECT_NEAR(b.x0, 300, 1);
+            EXPECT_NEAR(b.y0, 500, 1);
+            EXPECT_NEAR(b.x1, 500, 1);
+            EXPECT_NEAR(b.y1, 560, 1);
+        }
     }
-    t.Text(u"x", 100, 100);
-    t.page.DetectTables(3);
-    t.page.ValidateTables();
-    SUCCEED();
 }
 
 TEST(TesselinTableValidation, RejectedTablesAndFigureRegions)

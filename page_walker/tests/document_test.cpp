@@ -73,16 +73,37 @@ TEST(PathwenOpen, VersionOutsidePdf1IsZero)
 
 TEST(PathwenOpen, DamagedInputFailsCleanly)
 {
+    // Input without a usable document is refused; a damaged cross-reference table or an
+    // overwritten stretch of bytes is read past, and the page still walks to its end.
     const std::string good = onePage("BT /F1 12 Tf 72 720 Td (text) Tj ET 0 0 10 10 re f").bytes();
-    const std::vector<std::string> inputs = {
-        "", "not a pdf at all", testsupport::damage::truncated(good, 0.1), testsupport::damage::truncated(good, 0.6),
-        testsupport::damage::brokenXref(good), testsupport::damage::overwritten(good, good.size() / 2, "\x00\xff<<>>[[(")};
-    for (const std::string& bytes : inputs) {
-        OpenPdf doc(bytes);
-        if (doc.result != 0) continue; // an error result is fine; a crash is not
-        for (int p = 1; p <= doc.x.GetPageCount(); ++p) doc.walk(p);
-        doc.x.GetDocumentInfo();
-        doc.x.GetOutlineCount();
+    const struct Case {
+        const char* what;
+        std::string bytes;
+        bool opens;
+    } cases[] = {
+        {"empty", "", false},
+        {"not a PDF", "not a pdf at all", false},
+        {"first tenth", testsupport::damage::truncated(good, 0.1), false},
+        {"first six tenths", testsupport::damage::truncated(good, 0.6), false},
+        {"broken cross-reference table", testsupport::damage::brokenXref(good), true},
+        {"overwritten middle", testsupport::damage::overwritten(good, good.size() / 2, "\x00\xff<<>>[[("), true},
+    };
+    for (const Case& c : cases) {
+        OpenPdf doc(c.bytes);
+        if (!c.opens) {
+            EXPECT_NE(doc.result, 0) << c.what;
+            EXPECT_EQ(doc.x.GetPageCount(), 0) << c.what;
+            continue;
+        }
+        ASSERT_EQ(doc.result, 0) << c.what;
+        ASSERT_EQ(doc.x.GetPageCount(), 1) << c.what;
+        const PageWalk w = doc.walk(1);
+        ASSERT_FALSE(w.results.empty()) << c.what;
+        EXPECT_EQ(w.results.back(), QXPW_ContentEnd) << c.what;
+        EXPECT_LE(w.texts.size(), 1u) << c.what;
+        EXPECT_LE(w.graphics.size(), 1u) << c.what;
+        EXPECT_NE(doc.x.GetDocumentInfo(), nullptr) << c.what;
+        EXPECT_EQ(doc.x.GetOutlineCount(), 0) << c.what;
     }
 }
 
