@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "EMFImageDecoder.h"
+#include "qximage/ImageDecoder.h"
 
 using namespace QXEMFNS;
 
@@ -19,7 +19,7 @@ void flattenOnWhite(std::vector<uint8_t>& rgba) {
     }
 }
 
-void mirror(EMFDecodedImage& img, bool acrossX, bool downY) {
+void mirror(QXImageNS::DecodedImage& img, bool acrossX, bool downY) {
     const size_t w = size_t(img.width), h = size_t(img.height);
     uint32_t* px = reinterpret_cast<uint32_t*>(img.rgba.data());
     if (acrossX)
@@ -41,7 +41,7 @@ bool EMFImagePainter::prepare(const CQXPW_Image& image, int rotation, std::strin
         error = "image has no data";
         return false;
     }
-    std::optional<EMFDecodedImage> decoded = EMFImageDecoder::decode(image.data, size_t(image.dataSize), error);
+    std::optional<QXImageNS::DecodedImage> decoded = QXImageNS::ImageDecoder::decode(image.data, size_t(image.dataSize), error);
     if (!decoded) return false;
     if (decoded->hasAlpha) flattenOnWhite(decoded->rgba);
 

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <numbers>
 
 #include <jpeglib.h>
@@ -13,12 +15,19 @@
 #include <qxemf/QXEmfReader.h>
 #include <sorrindel/CEMFCreate.h>
 
-#include "TempFolder.h"
+#include "testsupport/TempDir.h"
 
 using namespace QXEMFNS;
 using QXCommonNS::QXColor;
 
 namespace {
+
+std::vector<uint8_t> readAll(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeAll(const std::string& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
 const double kScale = 40.0 / 3.0; // device units per point
 int32_t dev(double v) { return int32_t(v * 960 / 72); }
@@ -62,15 +71,15 @@ struct Drawn {
 };
 
 Drawn drawAndRead(const std::function<bool(CEMFCreate&)>& draw) {
-    TempFolder folder;
-    const std::string file = folder.file("figure.emf");
+    testsupport::TempDir folder;
+    const std::string file = folder.file("figure.emf").string();
     Drawn out;
     CEMFCreate emf;
     EXPECT_TRUE(emf.createEMFFile(icu::UnicodeString::fromUTF8(file), {0, 0, 100, 100}, ""));
     out.drawResult = draw(emf);
     EXPECT_TRUE(emf.closeEMFFile());
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"figure.emf"});
-    EXPECT_TRUE(out.reader.read(TempFolder::readAll(file))) << out.reader.error();
+    EXPECT_TRUE(out.reader.read(readAll(file))) << out.reader.error();
     EXPECT_TRUE(out.reader.checkDrawing()) << out.reader.error();
     const std::vector<uint32_t> t = out.reader.recordTypes();
     if (t.size() >= 2) out.types.assign(t.begin() + 1, t.end() - 1);
@@ -525,9 +534,9 @@ TEST(EMFCreate, TextVariants) {
 // --- the file ---
 
 TEST(EMFCreate, FileLifecycleFaults) {
-    TempFolder folder;
+    testsupport::TempDir folder;
     const CQXPW_Graphic g = graphic(QXPW_PaintStroke, {op(QXPW_OpMoveTo, 1, 1), op(QXPW_OpLineTo, 5, 5)});
-    auto path = [&](const std::string& name) { return icu::UnicodeString::fromUTF8(folder.file(name)); };
+    auto path = [&](const std::string& name) { return icu::UnicodeString::fromUTF8(folder.file(name).string()); };
     {
         SCOPED_TRACE("drawing before the file is opened, opening twice, closing twice");
         CEMFCreate e;
@@ -566,12 +575,12 @@ TEST(EMFCreate, FileLifecycleFaults) {
     }
     {
         SCOPED_TRACE("an earlier file is replaced whole");
-        TempFolder::writeAll(folder.file("a.emf"), "old");
+        writeAll(folder.file("a.emf").string(), "old");
         CEMFCreate e;
         ASSERT_TRUE(e.createEMFFile(path("a.emf"), {}, ""));
         EXPECT_TRUE(e.closeEMFFile());
         QXEmfReader r;
-        EXPECT_TRUE(r.read(TempFolder::readAll(folder.file("a.emf")))) << r.error();
+        EXPECT_TRUE(r.read(readAll(folder.file("a.emf").string()))) << r.error();
         EXPECT_EQ(r.records().size(), 2u);
     }
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"a.emf", "taken.emf"}));
@@ -770,9 +779,9 @@ TEST(EMFCreate, KnownFaultsStayMended) {
     const Case cases[] = {
         {"a file that cannot be created is reported at once",
          [] {
-             TempFolder folder;
+             testsupport::TempDir folder;
              CEMFCreate e;
-             EXPECT_FALSE(e.createEMFFile(icu::UnicodeString::fromUTF8(folder.file("missing/figure.emf")), {}, ""));
+             EXPECT_FALSE(e.createEMFFile(icu::UnicodeString::fromUTF8(folder.file("missing/figure.emf").string()), {}, ""));
              EXPECT_FALSE(e.getLastError().isEmpty());
              EXPECT_FALSE(e.outPutGraphics(nullptr, {}));
              EXPECT_FALSE(e.closeEMFFile());

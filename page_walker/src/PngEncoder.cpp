@@ -1,7 +1,6 @@
 #include "PngEncoder.h"
 
-#include <png.h>
-#include <zlib.h>
+#include "qximage/ImageEncoder.h"
 
 #include <cstdint>
 #include <cstring>
@@ -13,50 +12,13 @@ using QXPDFNS::QXPDFNameEnum;
 
 namespace {
 
-struct PngImage {
-    int width = 0, height = 0;
-    int bitDepth = 8;
-    int colorType = PNG_COLOR_TYPE_GRAY;
-    std::vector<png_color> palette;
-    const unsigned char* rows = nullptr; // height rows of rowBytes each
-    size_t rowBytes = 0;
-};
-
-void appendBytes(png_structp png, png_bytep data, png_size_t size)
+// Speed matters more than size here.
+QXImageNS::PngSettings quickPng()
 {
-    auto* out = static_cast<std::string*>(png_get_io_ptr(png));
-    out->append(reinterpret_cast<const char*>(data), size);
-}
-
-void noFlush(png_structp) {}
-
-// Only plain data lives in this frame: libpng reports errors by longjmp.
-bool writePng(const PngImage& img, std::string* out)
-{
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(png, out, appendBytes, noFlush);
-    png_set_compression_level(png, 1); // speed matters more than size here
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_IHDR(png, info, img.width, img.height, img.bitDepth, img.colorType, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (img.colorType == PNG_COLOR_TYPE_PALETTE)
-        png_set_PLTE(png, info, img.palette.data(), static_cast<int>(img.palette.size()));
-    png_write_info(png, info);
-    for (int y = 0; y < img.height; ++y)
-        png_write_row(png, const_cast<png_bytep>(img.rows + size_t(y) * img.rowBytes));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
+    QXImageNS::PngSettings settings;
+    settings.compressionLevel = 1;
+    settings.filterRows = false;
+    return settings;
 }
 
 // Sample i of a row of bpc-bit samples (big-endian, as PDF and PNG store them).
@@ -104,22 +66,6 @@ long long intEntry(const QXPDFNS::QXPDFObject* dict, const char* key, long long 
     return v && v->isNumber() ? v->getInteger() : fallback;
 }
 
-void appendU32(std::string& out, uint32_t v)
-{
-    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    out.append(b, 4);
-}
-
-void appendChunk(std::string& out, const char* type, std::string_view data)
-{
-    appendU32(out, static_cast<uint32_t>(data.size()));
-    const size_t start = out.size();
-    out.append(type, 4);
-    out.append(data);
-    const auto* p = reinterpret_cast<const Bytef*>(out.data() + start);
-    appendU32(out, static_cast<uint32_t>(crc32(0, p, static_cast<uInt>(out.size() - start))));
-}
-
 } // namespace
 
 bool PngEncoder::wrapFlateData(const QXPDFNS::QXPDFImage& image, std::string& png)
@@ -134,10 +80,13 @@ bool PngEncoder::wrapFlateData(const QXPDFNS::QXPDFImage& image, std::string& pn
     if (width <= 0 || height <= 0 || width > (1 << 20) || height > (1 << 20)) return false;
     const QXPDFNS::QXPDFName& family = space->getFamily();
     const bool indexed = family == QXPDFNameEnum::Indexed;
-    int colorType;
-    if (isGrayFamily(family, n) && (bpc == 1 || bpc == 2 || bpc == 4 || bpc == 8 || bpc == 16)) colorType = 0;
-    else if (isRGBFamily(family, n) && (bpc == 8 || bpc == 16)) colorType = 2;
-    else if (indexed && (bpc == 1 || bpc == 2 || bpc == 4 || bpc == 8)) colorType = 3;
+    QXImageNS::ImageRows layout;
+    if (isGrayFamily(family, n) && (bpc == 1 || bpc == 2 || bpc == 4 || bpc == 8 || bpc == 16))
+        layout.colorType = QXImageNS::ImageRows::Gray;
+    else if (isRGBFamily(family, n) && (bpc == 8 || bpc == 16))
+        layout.colorType = QXImageNS::ImageRows::Rgb;
+    else if (indexed && (bpc == 1 || bpc == 2 || bpc == 4 || bpc == 8))
+        layout.colorType = QXImageNS::ImageRows::Palette;
     else return false;
     const unsigned maxValue = (1u << bpc) - 1;
     if (hasOwnDecode(image, n, maxValue, indexed)) return false;
@@ -155,27 +104,15 @@ bool PngEncoder::wrapFlateData(const QXPDFNS::QXPDFImage& image, std::string& pn
     const auto cmf = static_cast<unsigned char>(data[0]), flg = static_cast<unsigned char>(data[1]);
     if ((cmf & 0x0F) != 8 || (cmf * 256 + flg) % 31 != 0 || (flg & 0x20)) return false; // a plain zlib stream
 
-    std::string out;
-    out.reserve(data.size() + 1024);
-    out = "\x89PNG\r\n\x1a\n";
-    std::string header;
-    appendU32(header, static_cast<uint32_t>(width));
-    appendU32(header, static_cast<uint32_t>(height));
-    header += char(bpc), header += char(colorType), header += '\0', header += '\0', header += '\0';
-    appendChunk(out, "IHDR", header);
-    if (colorType == 3) {
-        std::string palette;
+    layout.width = width, layout.height = height, layout.bitDepth = bpc;
+    if (indexed) {
         for (unsigned i = 0; i <= maxValue; ++i) {
             const float index = float(i);
             const uint32_t rgb = space->toRGB(&index, 1);
-            palette += char(rgb >> 16), palette += char(rgb >> 8), palette += char(rgb);
+            layout.palette.insert(layout.palette.end(), {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)});
         }
-        appendChunk(out, "PLTE", palette);
     }
-    appendChunk(out, "IDAT", data);
-    appendChunk(out, "IEND", {});
-    png = std::move(out);
-    return true;
+    return QXImageNS::WrapPngData(layout, data, png);
 }
 
 bool PngEncoder::encode(const QXPDFNS::QXPDFImage& image, std::string_view samples, std::string& png)
@@ -211,36 +148,36 @@ bool PngEncoder::encode(const QXPDFNS::QXPDFImage& image, std::string_view sampl
     const bool defaultDecode = decode.empty() || decode == defaults;
     if (decode.empty()) decode = defaults;
 
-    PngImage img;
+    QXImageNS::ImageRows img;
     img.width = width, img.height = height;
     std::string converted;
 
     if (mask) {
         // Samples of 0 are painted (black) unless the decode array swaps them.
-        img.bitDepth = 1, img.colorType = PNG_COLOR_TYPE_GRAY;
+        img.bitDepth = 1, img.colorType = QXImageNS::ImageRows::Gray;
         if (decode[0] > decode[1]) {
             converted.assign(samples.substr(0, rowBytes * height));
             for (char& c : converted) c = static_cast<char>(~static_cast<unsigned char>(c));
             data = reinterpret_cast<const unsigned char*>(converted.data());
         }
-        img.rows = data, img.rowBytes = rowBytes;
+        img.data = data, img.rowBytes = rowBytes;
     } else if (defaultDecode && isGrayFamily(family, n)) {
-        img.bitDepth = bpc, img.colorType = PNG_COLOR_TYPE_GRAY;
-        img.rows = data, img.rowBytes = rowBytes;
+        img.bitDepth = bpc, img.colorType = QXImageNS::ImageRows::Gray;
+        img.data = data, img.rowBytes = rowBytes;
     } else if (defaultDecode && isRGBFamily(family, n) && bpc >= 8) {
-        img.bitDepth = bpc, img.colorType = PNG_COLOR_TYPE_RGB;
-        img.rows = data, img.rowBytes = rowBytes;
+        img.bitDepth = bpc, img.colorType = QXImageNS::ImageRows::Rgb;
+        img.data = data, img.rowBytes = rowBytes;
     } else if (defaultDecode && indexed && bpc <= 8) {
-        img.bitDepth = bpc, img.colorType = PNG_COLOR_TYPE_PALETTE;
+        img.bitDepth = bpc, img.colorType = QXImageNS::ImageRows::Palette;
         for (unsigned i = 0; i <= maxValue; ++i) {
             const float index = float(i);
             const uint32_t rgb = space->toRGB(&index, 1);
-            img.palette.push_back({png_byte(rgb >> 16), png_byte(rgb >> 8), png_byte(rgb)});
+            img.palette.insert(img.palette.end(), {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)});
         }
-        img.rows = data, img.rowBytes = rowBytes;
+        img.data = data, img.rowBytes = rowBytes;
     } else {
         // Any other space or decode array: through the space's own conversion to RGB.
-        img.bitDepth = 8, img.colorType = PNG_COLOR_TYPE_RGB;
+        img.bitDepth = 8, img.colorType = QXImageNS::ImageRows::Rgb;
         img.rowBytes = size_t(width) * 3;
         converted.resize(img.rowBytes * height);
         std::vector<float> comp(n);
@@ -279,10 +216,9 @@ bool PngEncoder::encode(const QXPDFNS::QXPDFImage& image, std::string_view sampl
                 *out++ = static_cast<unsigned char>(rgb);
             }
         }
-        img.rows = reinterpret_cast<const unsigned char*>(converted.data());
+        img.data = reinterpret_cast<const unsigned char*>(converted.data());
     }
-    png.clear();
-    return writePng(img, &png);
+    return QXImageNS::WritePng(img, quickPng(), png);
 }
 
 } // namespace Pathwen

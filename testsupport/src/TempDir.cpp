@@ -1,5 +1,6 @@
 #include "testsupport/TempDir.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +58,15 @@ std::filesystem::path TempDir::write(std::string_view name, std::string_view byt
     if (!out)
         throw std::runtime_error("TempDir: cannot write " + target.string());
     return target;
+}
+
+std::vector<std::string> TempDir::entries() const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace testsupport

@@ -6,8 +6,12 @@
 #include <ostream>
 
 #include "PixelRows.h"
+#include "qximage/ImageEncoder.h"
 
 namespace QXRenderNS {
+
+// The rows as the image file writers take them; they point into rows.
+QXImageNS::ImageRows imageRows(const PixelRows& rows);
 
 bool writePng(const PixelRows& rows, double dpi, std::ostream& out);
 // Rgb or Gray rows (Mono and Palette rows are widened first); quality 1 to 100.

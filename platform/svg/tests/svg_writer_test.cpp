@@ -10,6 +10,7 @@
 
 #include "SvgProbe.h"
 #include "qxsvg/QXSvgWriter.h"
+#include "testsupport/TempDir.h"
 
 using namespace QXSvgNS;
 using Svg = QXSvgTest::SvgProbe;
@@ -48,27 +49,6 @@ std::string Base64Decode(const std::string& s)
     return out;
 }
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string t = (std::filesystem::temp_directory_path() / "qxsvg-XXXXXX").string();
-        path = mkdtemp(t.data());
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(path))
-            names.push_back(e.path().filename().string());
-        return names;
-    }
-    std::filesystem::path path;
-};
 
 std::string ReadFile(const std::filesystem::path& p)
 {
@@ -390,8 +370,8 @@ TEST(SvgWriter, NumbersAreShortAndNeverExponents)
 
 TEST(SvgWriter, FileTargetIsReplacedOnlyByAFinishedDrawing)
 {
-    TempFolder dir;
-    const auto target = dir.path / "figure.svg";
+    testsupport::TempDir dir;
+    const auto target = dir.path() / "figure.svg";
     {
         std::ofstream(target) << "old";
     }
@@ -420,9 +400,9 @@ TEST(SvgWriter, FileTargetIsReplacedOnlyByAFinishedDrawing)
     }
     Svg svg(ReadFile(target));
     EXPECT_EQ(svg.count("//s:path"), 1);
-    EXPECT_EQ(dir.Names(), std::vector<std::string>{"figure.svg"}) << "no temporary file is left";
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"figure.svg"}) << "no temporary file is left";
 
     QXSvgWriter w;
-    EXPECT_FALSE(w.open(dir.path / "missing-folder" / "f.svg", 10, 10));
+    EXPECT_FALSE(w.open(dir.path() / "missing-folder" / "f.svg", 10, 10));
     EXPECT_FALSE(w.finish());
 }

@@ -13,27 +13,16 @@
 
 #include "qxzip/QXZipReader.h"
 #include "qxzip/QXZipWriter.h"
+#include "testsupport/TempDir.h"
 
 using namespace QXZipNS;
 namespace fs = std::filesystem;
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string tmpl = (fs::temp_directory_path() / "qxzip-XXXXXX").string();
-        path = ::mkdtemp(tmpl.data());
-    }
-    ~TempFolder() { fs::remove_all(path); }
-    std::string file(const std::string& name) const { return (fs::path(path) / name).string(); }
-    std::vector<std::string> names() const {
-        std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(path)) out.push_back(e.path().filename().string());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-    fs::path path;
+// Paths in a private temporary folder as strings, the form the archive functions take.
+struct TempFolder : testsupport::TempDir {
+    std::string file(const std::string& name) const { return (path() / name).string(); }
 };
 
 void writeFile(const std::string& path, const std::string& bytes) {
@@ -72,7 +61,7 @@ TEST(QXZipWriterTest, WritesEntriesThatTheReaderListsAndExtracts) {
     ASSERT_TRUE(w.addBuffer("Corvane/main.xml", "<x/>"));
     ASSERT_TRUE(w.addFile("Corvane/main.pdf", dir.file("a.pdf")));
     ASSERT_TRUE(w.commit()) << w.lastError();
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"a.pdf", "out.zip"}));
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a.pdf", "out.zip"}));
 
     QXZipReader r;
     ASSERT_TRUE(r.open(dir.file("out.zip")));
@@ -110,7 +99,7 @@ TEST(QXZipWriterTest, RefusesUnsafeEntryNames) {
     ASSERT_TRUE(w.create(dir.file("out.zip")));
     EXPECT_FALSE(w.addBuffer("../evil", "x"));
     EXPECT_FALSE(w.commit());
-    EXPECT_EQ(dir.names(), std::vector<std::string>{});
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{});
 }
 
 // A failed save leaves the archive that was there byte for byte, and no temporary file.
@@ -122,7 +111,7 @@ protected:
     }
     void expectOldArchiveKept() {
         EXPECT_EQ(readFile(dir.file("old.zip")), "previous archive bytes");
-        EXPECT_EQ(dir.names(), (std::vector<std::string>{"data.bin", "old.zip"}));
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"data.bin", "old.zip"}));
     }
     TempFolder dir;
 };
@@ -213,7 +202,7 @@ TEST(QXZipReaderTest, HostileNamesRefuseTheWholeArchive) {
         ASSERT_TRUE(r.open(dir.file("bad.zip")));
         EXPECT_FALSE(r.extractAll(dir.file("out"))) << bad;
         EXPECT_FALSE(fs::exists(dir.file("out/fine.txt"))) << "nothing is written before the check";
-        EXPECT_FALSE(fs::exists(dir.path.parent_path() / "escape.txt"));
+        EXPECT_FALSE(fs::exists(dir.path().parent_path() / "escape.txt"));
     }
 }
 
@@ -312,7 +301,7 @@ TEST(QXZipReaderTest, NotAnArchive) {
     EXPECT_EQ(r.lastErrorCode(), QXZipError::NotArchive);
     EXPECT_FALSE(r.open(dir.file("missing.zip")));
     EXPECT_EQ(r.lastErrorCode(), QXZipError::NotArchive);
-    EXPECT_FALSE(r.open(dir.path.string()));
+    EXPECT_FALSE(r.open(dir.path().string()));
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace testsupport {
 
@@ -19,6 +21,8 @@ public:
     std::filesystem::path file(std::string_view name) const { return path_ / name; }
     // Writes bytes to path()/name and returns that path.
     std::filesystem::path write(std::string_view name, std::string_view bytes) const;
+    // Names of everything directly in the folder, sorted.
+    std::vector<std::string> entries() const;
 
 private:
     std::filesystem::path path_;

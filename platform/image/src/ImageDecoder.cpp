@@ -1,4 +1,4 @@
-#include "EMFImageDecoder.h"
+#include "qximage/ImageDecoder.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -8,16 +8,16 @@
 #include <jpeglib.h>
 #include <png.h>
 
-namespace Sorrindel {
+namespace QXImageNS {
 
 namespace {
 
 bool tooLarge(uint64_t width, uint64_t height) {
     return width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF ||
-           width * height > EMFImageDecoder::kMaxPixels;
+           width * height > ImageDecoder::kMaxPixels;
 }
 
-void markAlpha(EMFDecodedImage& img) {
+void markAlpha(DecodedImage& img) {
     for (size_t i = 3; i < img.rgba.size(); i += 4)
         if (img.rgba[i] != 255) {
             img.hasAlpha = true;
@@ -43,7 +43,7 @@ void jpegFail(j_common_ptr info) {
 void jpegQuiet(j_common_ptr, int) {}
 
 // Decodes into `out` (already empty); returns false with `message` filled.
-bool runJpeg(const uint8_t* data, size_t size, EMFDecodedImage* out, char* message, size_t messageSize) {
+bool runJpeg(const uint8_t* data, size_t size, DecodedImage* out, char* message, size_t messageSize) {
     jpeg_decompress_struct info;
     JpegError err;
     std::memset(&info, 0, sizeof info);
@@ -127,7 +127,7 @@ uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
 } // namespace
 
-std::optional<EMFDecodedImage> EMFImageDecoder::decode(const uint8_t* data, size_t size, std::string& error) {
+std::optional<DecodedImage> ImageDecoder::decode(const uint8_t* data, size_t size, std::string& error) {
     static const uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (!data || size < 4) {
         error = "no image data";
@@ -140,7 +140,7 @@ std::optional<EMFDecodedImage> EMFImageDecoder::decode(const uint8_t* data, size
     return std::nullopt;
 }
 
-std::optional<EMFDecodedImage> EMFImageDecoder::decodePNG(const uint8_t* data, size_t size, std::string& error) {
+std::optional<DecodedImage> ImageDecoder::decodePNG(const uint8_t* data, size_t size, std::string& error) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -154,7 +154,7 @@ std::optional<EMFDecodedImage> EMFImageDecoder::decodePNG(const uint8_t* data, s
         return std::nullopt;
     }
     image.format = PNG_FORMAT_RGBA;
-    EMFDecodedImage out;
+    DecodedImage out;
     out.width = int32_t(image.width);
     out.height = int32_t(image.height);
     out.rgba.resize(PNG_IMAGE_SIZE(image));
@@ -167,8 +167,8 @@ std::optional<EMFDecodedImage> EMFImageDecoder::decodePNG(const uint8_t* data, s
     return out;
 }
 
-std::optional<EMFDecodedImage> EMFImageDecoder::decodeJPEG(const uint8_t* data, size_t size, std::string& error) {
-    EMFDecodedImage out;
+std::optional<DecodedImage> ImageDecoder::decodeJPEG(const uint8_t* data, size_t size, std::string& error) {
+    DecodedImage out;
     char message[JMSG_LENGTH_MAX + 16];
     if (!runJpeg(data, size, &out, message, sizeof message)) {
         error = message;
@@ -177,7 +177,7 @@ std::optional<EMFDecodedImage> EMFImageDecoder::decodeJPEG(const uint8_t* data, 
     return out;
 }
 
-std::optional<EMFDecodedImage> EMFImageDecoder::decodeBMP(const uint8_t* data, size_t size, std::string& error) {
+std::optional<DecodedImage> ImageDecoder::decodeBMP(const uint8_t* data, size_t size, std::string& error) {
     auto bad = [&](const char* why) {
         error = std::string("BMP: ") + why;
         return std::nullopt;
@@ -221,7 +221,7 @@ std::optional<EMFDecodedImage> EMFImageDecoder::decodeBMP(const uint8_t* data, s
     const size_t stride = (size_t(width) * bitCount + 31) / 32 * 4;
     if (bitsOffset > size || (size - bitsOffset) / stride < size_t(height)) return bad("pixels run past the end");
 
-    EMFDecodedImage out;
+    DecodedImage out;
     out.width = width;
     out.height = height;
     out.rgba.resize(size_t(width) * size_t(height) * 4);
@@ -246,4 +246,4 @@ std::optional<EMFDecodedImage> EMFImageDecoder::decodeBMP(const uint8_t* data, s
     return out;
 }
 
-} // namespace Sorrindel
+} // namespace QXImageNS

@@ -1,0 +1,50 @@
+// PNG and JPEG files from rows of pixels. Each writer makes a complete file and answers whether
+// every step and the output succeeded; nothing is thrown.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace QXImageNS {
+
+// Rows of pixels as a PNG file stores them: samples big-endian, rows packed to whole bytes.
+struct ImageRows {
+    enum ColorType { Gray, Rgb, RgbAlpha, Palette };
+    ColorType colorType = Rgb;
+    int width = 0;
+    int height = 0;
+    int bitDepth = 8;              // 1, 2, 4 or 8 for Gray and Palette; 8 or 16 for Rgb and RgbAlpha
+    const uint8_t* data = nullptr; // height rows of rowBytes each
+    size_t rowBytes = 0;
+    std::vector<uint8_t> palette;  // RGB triples (Palette), at most 256
+
+    const uint8_t* row(int y) const { return data + size_t(y) * rowBytes; }
+};
+
+struct PngSettings {
+    int compressionLevel = -1; // zlib level 0 to 9; below 0, libpng's default
+    bool filterRows = true;    // false stores the rows unfiltered (faster, larger)
+    double dpi = 0;            // above 0, recorded as the file's resolution
+};
+
+bool WritePng(const ImageRows& rows, const PngSettings& settings, std::ostream& out);
+// Replaces out with the file.
+bool WritePng(const ImageRows& rows, const PngSettings& settings, std::string& out);
+
+// A PNG file around rows that are already filtered and deflated as PNG stores them (one zlib
+// stream); rows gives the size and layout, its data is not used. Replaces out with the file.
+bool WrapPngData(const ImageRows& rows, std::string_view zlibData, std::string& out);
+
+struct JpegSettings {
+    int quality = 75; // 1 to 100
+    double dpi = 0;   // above 0, recorded as the file's resolution
+};
+
+// Gray or Rgb rows of 8 bits.
+bool WriteJpeg(const ImageRows& rows, const JpegSettings& settings, std::ostream& out);
+
+} // namespace QXImageNS

@@ -1,0 +1,143 @@
+// PNG and JPEG files written from rows of every layout, read back through the decoder; the
+// decoder's refusals.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "qximage/ImageDecoder.h"
+#include "qximage/ImageEncoder.h"
+
+using namespace QXImageNS;
+
+namespace {
+
+std::optional<DecodedImage> decode(const std::string& bytes, std::string& error)
+{
+    return ImageDecoder::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error);
+}
+
+const uint8_t* pixel(const DecodedImage& img, int x, int y) { return img.rgba.data() + (size_t(y) * img.width + x) * 4; }
+
+} // namespace
+
+TEST(QXImagePng, EveryLayoutReadsBackAsWritten)
+{
+    // 3 x 2 pixels; each case gives its rows and the RGBA it means at (0,0) and (2,1).
+    struct Case {
+        const char* what;
+        ImageRows::ColorType type;
+        int depth;
+        std::vector<uint8_t> data;
+        size_t rowBytes;
+        std::vector<uint8_t> palette;
+        std::array<uint8_t, 4> first, last;
+    } cases[] = {
+        {"gray 8", ImageRows::Gray, 8, {0, 128, 255, 10, 20, 30}, 3, {}, {0, 0, 0, 255}, {30, 30, 30, 255}},
+        {"gray 1", ImageRows::Gray, 1, {0x20, 0xE0}, 1, {}, {0, 0, 0, 255}, {255, 255, 255, 255}},
+        {"gray 16", ImageRows::Gray, 16, {0, 0, 1, 0, 2, 0, 3, 0, 4, 0, 0xFF, 0xFF}, 6, {}, {0, 0, 0, 255}, {255, 255, 255, 255}},
+        {"rgb 8", ImageRows::Rgb, 8, {1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 8, 9}, 9, {}, {1, 2, 3, 255}, {7, 8, 9, 255}},
+        {"rgb with alpha", ImageRows::RgbAlpha, 8, {1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 8, 9, 10},
+         12, {}, {1, 2, 3, 4}, {7, 8, 9, 10}},
+        {"palette 4", ImageRows::Palette, 4, {0x01, 0x00, 0x00, 0x10}, 2, {10, 20, 30, 40, 50, 60}, {10, 20, 30, 255},
+         {40, 50, 60, 255}},
+    };
+    for (const Case& c : cases) {
+        ImageRows rows;
+        rows.colorType = c.type;
+        rows.bitDepth = c.depth;
+        rows.width = 3;
+        rows.height = 2;
+        rows.data = c.data.data();
+        rows.rowBytes = c.rowBytes;
+        rows.palette = c.palette;
+        for (const PngSettings& settings : {PngSettings{}, PngSettings{1, false, 0}, PngSettings{9, true, 300}}) {
+            std::string bytes;
+            ASSERT_TRUE(WritePng(rows, settings, bytes)) << c.what;
+            std::ostringstream stream;
+            ASSERT_TRUE(WritePng(rows, settings, stream)) << c.what;
+            EXPECT_EQ(stream.str(), bytes) << c.what << ": both outputs hold the same file";
+            EXPECT_EQ(bytes.find("pHYs") != std::string::npos, settings.dpi > 0) << c.what;
+            std::string error;
+            const auto img = decode(bytes, error);
+            ASSERT_TRUE(img) << c.what << ": " << error;
+            ASSERT_EQ(img->width, 3);
+            ASSERT_EQ(img->height, 2);
+            EXPECT_EQ(std::vector<uint8_t>(pixel(*img, 0, 0), pixel(*img, 0, 0) + 4),
+                      std::vector<uint8_t>(c.first.begin(), c.first.end())) << c.what;
+            EXPECT_EQ(std::vector<uint8_t>(pixel(*img, 2, 1), pixel(*img, 2, 1) + 4),
+                      std::vector<uint8_t>(c.last.begin(), c.last.end())) << c.what;
+            EXPECT_EQ(img->hasAlpha, c.type == ImageRows::RgbAlpha) << c.what;
+        }
+    }
+}
+
+TEST(QXImageJpeg, GrayAndColourReadBackClose)
+{
+    std::vector<uint8_t> rgb(16 * 16 * 3, 200), gray(16 * 16, 60);
+    for (size_t i = 0; i < rgb.size(); i += 3) rgb[i] = 20;
+    for (auto [type, data] : {std::pair{ImageRows::Rgb, &rgb}, std::pair{ImageRows::Gray, &gray}}) {
+        ImageRows rows;
+        rows.colorType = type;
+        rows.width = rows.height = 16;
+        rows.data = data->data();
+        rows.rowBytes = type == ImageRows::Rgb ? 48 : 16;
+        std::ostringstream out;
+        ASSERT_TRUE(WriteJpeg(rows, JpegSettings{90, 150}, out));
+        std::string error;
+        const auto img = decode(out.str(), error);
+        ASSERT_TRUE(img) << error;
+        const uint8_t* p = pixel(*img, 8, 8);
+        const int r = type == ImageRows::Rgb ? 20 : 60, g = type == ImageRows::Rgb ? 200 : 60;
+        EXPECT_NEAR(p[0], r, 3);
+        EXPECT_NEAR(p[1], g, 3);
+        EXPECT_EQ(p[3], 255);
+    }
+}
+
+TEST(QXImageWriters, RowsTheyCannotWriteAreRefused)
+{
+    const std::vector<uint8_t> data(64, 0);
+    ImageRows rows;
+    rows.width = 2;
+    rows.height = 2;
+    rows.data = data.data();
+    rows.rowBytes = 8;
+    std::ostringstream out;
+    rows.colorType = ImageRows::RgbAlpha;
+    EXPECT_FALSE(WriteJpeg(rows, {}, out)) << "JPEG has no alpha";
+    rows.colorType = ImageRows::Rgb;
+    rows.bitDepth = 16;
+    EXPECT_FALSE(WriteJpeg(rows, {}, out));
+    rows.bitDepth = 3;
+    std::string png;
+    EXPECT_FALSE(WritePng(rows, {}, png)) << "no such depth";
+    rows.bitDepth = 8;
+    rows.width = 0;
+    EXPECT_FALSE(WritePng(rows, {}, png));
+    std::ofstream closed;
+    rows.width = 2;
+    EXPECT_FALSE(WritePng(rows, {}, closed)) << "a stream that cannot be written";
+}
+
+TEST(QXImageDecoder, BrokenAndForeignBytesAreRefused)
+{
+    const std::vector<uint8_t> data(12, 90);
+    ImageRows rows;
+    rows.width = rows.height = 2;
+    rows.data = data.data();
+    rows.rowBytes = 6;
+    std::string png;
+    ASSERT_TRUE(WritePng(rows, {}, png));
+    std::ostringstream jpeg;
+    ASSERT_TRUE(WriteJpeg(rows, {}, jpeg));
+    for (const std::string& bytes : {std::string(), std::string("GIF89a......"), png.substr(0, png.size() / 2),
+                                     jpeg.str().substr(0, 40), std::string("BM") + std::string(60, '\0')}) {
+        std::string error;
+        EXPECT_FALSE(decode(bytes, error)) << bytes.size();
+        EXPECT_FALSE(error.empty());
+    }
+}
