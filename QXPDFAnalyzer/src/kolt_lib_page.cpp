@@ -152,6 +152,8 @@ int CKOLT_Lib::ConvertPageWithinBudget(int pageNo)
     }
 
     page.MarkOverprintedTexts();
+    // Columns of running text stay apart even where no rule divides them.
+    page.DetectGutters();
     if (m_relayout)
         page.OrderTexts(false);
     else

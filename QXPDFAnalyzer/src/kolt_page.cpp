@@ -76,6 +76,7 @@ void CKOLT_Page::Clear()
     imageFiles.clear();
     rules.Clear();
     dividingRules.clear();
+    gutters.clear();
     decorationBoxes.clear();
     figureBoxes.clear();
     borderedTextBoxes.clear();

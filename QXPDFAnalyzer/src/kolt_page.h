@@ -14,6 +14,7 @@
 #include "kolt_cell.h"
 #include "kolt_containers.h"
 #include "kolt_figureregion.h"
+#include "kolt_index.h"
 #include "kolt_graphic.h"
 #include "kolt_image.h"
 #include "kolt_para.h"
@@ -30,6 +31,13 @@ namespace KOLT_ANALYZER {
 class KOLT_CellIndex;
 
 class CKOLT_Lib;
+
+// A white strip between columns: its extent along the lines (x, or y in vertical writing) and
+// the stretch across the flow it runs through.
+struct KOLT_Gutter {
+    double lo = 0, hi = 0;
+    double from = 0, to = 0;
+};
 
 template <class T>
 using KOLT_OwnedMap = std::map<int, std::unique_ptr<T>>;
@@ -55,6 +63,17 @@ public:
     bool MarkOverprintedTexts();
     void OrderTexts(bool secondPass);
     void OrderTextsByBands();
+
+    // Column gutters found from the white space between the texts (none on a page of drawn
+    // dividing rules): texts reaching across one are cut at it.
+    void DetectGutters();
+    void SplitTextsAtGutters();
+    // Whether a gutter beside a line at across (height thick) lies between end and start
+    // along it.
+    bool GutterBetween(double across, double height, double end, double start) const;
+    // Renumbers the texts 0, 1, 2 … in the given order; texts without characters and texts
+    // left out of it are destroyed. The map from old to new ids.
+    std::map<int, int> RenumberTexts(const std::vector<int>& order);
 
     // The text with that id unless it is missing or marked 2 or 8.
     CKOLT_Text* GetLiveText(int id) const;
@@ -89,6 +108,7 @@ public:
     bool CanJoinLines(const CKOLT_TextLine& later, const CKOLT_TextLine& earlier) const;
     void MergeLineInto(const CKOLT_TextLine& source, CKOLT_TextLine& target);
     void OrderLinesByColumns();
+    void OrderLinesByGutters();
     // Lines and paragraphs: paragraph building.
     bool BuildParagraphs();
     bool RegisterParagraph(std::unique_ptr<CKOLT_Para> para, KOLT_OwnedMap<CKOLT_Para>& map);
@@ -159,6 +179,8 @@ public:
     void MergeTextFrames();
     // Enters a frame into the text-frame map under its id and into the position-ordered set.
     void EnterFrame(std::unique_ptr<CKOLT_TextFrame> frame, const KOLT_Point& key);
+    // The boxes of the frames by id, for the search of a frame that holds a group.
+    std::unique_ptr<KOLT_FirstHolding> HoldersOfFrames() const;
     CKOLT_TextFrame* FindFrame(int frameId) const;
     KOLT_FrameOrder FrameOrder() const;
     // Frames, sections and columns: the column counter; map defaults to the text-frame map.
@@ -169,6 +191,9 @@ public:
     bool BuildParagraphBoxObject(const std::vector<int>& paraIds);
     bool BuildTextBoxObject(const std::vector<int>& lineIds);
     bool ConvertNestedTables();
+    // Grows box by the boxes of the line's texts: a line's box is reckoned from its baseline
+    // and height, and a raised or large text can reach beyond it.
+    void GrowByTextsOf(const CKOLT_TextLine& line, KOLT_Box& box) const;
     KOLT_ObjectKey NextPageObjectKey();
     // Frames, sections and columns: the section pass and its column finder.
     bool BuildSections();
@@ -269,6 +294,7 @@ public:
     KOLT_PageRules rules;
     std::map<int, CKOLT_LayoutRegion> regions;
     std::vector<KOLT_Box> dividingRules;
+    std::vector<KOLT_Gutter> gutters;
     std::vector<KOLT_Box> decorationBoxes;
     std::vector<KOLT_Box> figureBoxes;
     std::vector<KOLT_Box> borderedTextBoxes;
@@ -310,6 +336,7 @@ public:
     KOLT_FrameMap frames;              // text frames by id
     KOLT_PointMap<int> framePositions; // position key -> frame id
     std::set<int> setAsideFrames;      // frames the column-count step left unplaced
+    std::unique_ptr<KOLT_FirstHolding> frameHolders; // while paragraphs are grouped into frames
     std::map<int, int> headerLineMap;  // position key -> line id, in writing order
     std::map<int, int> footerLineMap;
     KOLT_Box headerBox;

@@ -1,6 +1,9 @@
 // The column counter: how many columns the band of frames beside one frame has, and which
 // frame is the first other frame of that band.
 #include <cmath>
+#include <set>
+
+#include "kolt_index.h"
 
 #include "kolt_page.h"
 
@@ -24,7 +27,16 @@ size_t CKOLT_Page::CountColumnsFrom(const KOLT_FrameOrder& order, size_t start, 
     const bool vertical = IsVertical();
     KOLT_Span band = KOLT_Across(S->GetBox(), vertical);
     const KOLT_Span sAlong = KOLT_Along(S->GetBox(), vertical);
-    std::vector<KOLT_Span> slots{sAlong};
+    // The slots in the order they were entered, and where they start, so that the first slot
+    // a frame meets is found without going through them all.
+    KOLT_FirstMeeting slots;
+    std::multiset<double> starts;
+    // A span without numbers meets nothing and starts no slot a later span could share.
+    auto numeric = [](const KOLT_Span& span) { return !std::isnan(span.lo) && !std::isnan(span.hi); };
+    if (numeric(sAlong)) {
+        slots.Append(sAlong.lo, sAlong.hi);
+        starts.insert(sAlong.lo);
+    }
     std::vector<size_t> collected;
 
     for (size_t v = 0; v < end; ++v) {
@@ -50,22 +62,24 @@ size_t CKOLT_Page::CountColumnsFrom(const KOLT_FrameOrder& order, size_t start, 
         band.lo = std::min(band.lo, across.lo);
         band.hi = std::max(band.hi, across.hi);
         const KOLT_Span along = KOLT_Along(V->GetBox(), vertical);
-        bool merged = false;
-        for (KOLT_Span& slot : slots) {
-            if (KOLT_SpansMeet(slot, along)) {
-                slot.lo = std::min(slot.lo, along.lo);
-                slot.hi = std::max(slot.hi, along.hi);
-                merged = true;
-                break;
-            }
-        }
-        if (!merged)
+        if (!numeric(along)) {
             ++count;
-        bool startTaken = false;
-        for (const KOLT_Span& slot : slots)
-            startTaken = startTaken || slot.lo == along.lo;
-        if (!startTaken)
-            slots.push_back(along);
+            collected.push_back(v);
+            continue;
+        }
+        const size_t met = slots.Find(along.lo, along.hi);
+        if (met != KOLT_FirstMeeting::npos) {
+            const double lo = slots.Lo(met);
+            starts.erase(starts.find(lo));
+            slots.Set(met, std::min(lo, along.lo), std::max(slots.Hi(met), along.hi));
+            starts.insert(slots.Lo(met));
+        } else {
+            ++count;
+        }
+        if (!starts.count(along.lo)) {
+            slots.Append(along.lo, along.hi);
+            starts.insert(along.lo);
+        }
         collected.push_back(v);
     }
 
@@ -95,6 +109,8 @@ size_t CKOLT_Page::CountColumnsFrom(const KOLT_FrameOrder& order, size_t start, 
             accepted.push_back(along);
             if (firstAccepted == end)
                 firstAccepted = v;
+            if (accepted.size() >= 5)
+                break; // five or more accepted change nothing
         }
         const int acceptedCount = static_cast<int>(accepted.size());
         if (acceptedCount > count && acceptedCount < 5) {

@@ -1,5 +1,7 @@
 // Floating page objects: frames, paragraphs and lines taken out of the text flow, and tables
 // that lie inside other tables or stand on a page of vertical writing.
+#include <algorithm>
+
 #include "kolt_lib.h"
 #include "kolt_page.h"
 
@@ -7,8 +9,20 @@ namespace KOLT_ANALYZER {
 
 namespace {
 
+void GrowByTexts(const CKOLT_Page& page, const CKOLT_TextLine& line, KOLT_Box& box)
+{
+    page.GrowByTextsOf(line, box);
+}
+
+void GrowByTexts(const CKOLT_Page& page, const CKOLT_Para& para, KOLT_Box& box)
+{
+    for (int lineId : para.lineIds)
+        if (auto it = page.lines.find(lineId); it != page.lines.end() && it->second)
+            page.GrowByTextsOf(*it->second, box);
+}
+
 // A text box object over the members of ids found in map, unless its first member floats
-// already.
+// already. Its box holds its members and their texts.
 template <class Map>
 bool BuildBoxObject(CKOLT_Page& page, const Map& map, const std::vector<int>& ids, int kind)
 {
@@ -22,6 +36,11 @@ bool BuildBoxObject(CKOLT_Page& page, const Map& map, const std::vector<int>& id
         auto it = map.find(ids[i]);
         if (it != map.end() && it->second)
             KOLT_ExtendBoxWithin(box, KOLT_NormalizedBox(it->second->GetBox()), page.pageBox);
+    }
+    for (int id : ids) {
+        auto it = map.find(id);
+        if (it != map.end() && it->second)
+            GrowByTexts(page, *it->second, box);
     }
     if (first->second->HasFlag(KOLT_FLAG_FLOATING))
         return true; // its object exists already
@@ -43,6 +62,21 @@ bool BuildBoxObject(CKOLT_Page& page, const Map& map, const std::vector<int>& id
 constexpr uint32_t kTableDone = KOLT_FLAG_FLOATING | KOLT_TABLE_NESTED | KOLT_FLAG_TAKEN;
 
 } // namespace
+
+void CKOLT_Page::GrowByTextsOf(const CKOLT_TextLine& line, KOLT_Box& box) const
+{
+    // A plain union: a text at the page's edge (a coordinate of 0) counts like any other.
+    for (int textId : line.textIds) {
+        const CKOLT_Text* t = GetLiveText(textId);
+        if (!t)
+            continue;
+        const KOLT_Box b = KOLT_NormalizedBox(t->GetBox());
+        box.x0 = std::min(box.x0, std::max(b.x0, pageBox.x0));
+        box.y0 = std::min(box.y0, std::max(b.y0, pageBox.y0));
+        box.x1 = std::max(box.x1, std::min(b.x1, pageBox.x1));
+        box.y1 = std::max(box.y1, std::min(b.y1, pageBox.y1));
+    }
+}
 
 KOLT_ObjectKey CKOLT_Page::NextPageObjectKey()
 {

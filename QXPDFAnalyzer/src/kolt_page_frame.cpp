@@ -2,9 +2,13 @@
 // frames of crowded pages are merged, lines the paragraph pass left out join the frame they
 // lie in or float on their own, and every table of a horizontal page becomes a frame.
 #include <cmath>
+#include <map>
+#include <set>
+#include <limits>
 #include <new>
 
 #include "kolt_error.h"
+#include "kolt_index.h"
 #include "kolt_lib.h"
 #include "kolt_page.h"
 
@@ -27,6 +31,56 @@ bool WithinGrown(const KOLT_Box& inner, const KOLT_Box& outer)
     return inner.x0 > outer.x0 - 3.6 && inner.y0 > outer.y0 - 3.6 && inner.x1 < outer.x1 + 3.6 &&
            inner.y1 < outer.y1 + 3.6;
 }
+
+// The paragraph position map in order, for the walk of FindSideParagraph: by position, how far
+// each paragraph reaches down the page (its bottom; in vertical writing its negated left edge),
+// so that the first paragraph the walk would not pass over is found without visiting the
+// others. Valid while the paragraphs and their marks stay as they are.
+class SideParagraphs {
+public:
+    explicit SideParagraphs(const CKOLT_Page& page)
+        : m_vertical(page.IsVertical()), m_reach(page.paraPositions.size())
+    {
+        size_t i = 0;
+        for (const auto& [key, position] : page.paraPositions) {
+            auto it = page.paragraphs.find(position.paraId);
+            const CKOLT_Para* p = it == page.paragraphs.end() ? nullptr : it->second.get();
+            m_paras.push_back(p);
+            if (!p) {
+                m_firstMissing = std::min(m_firstMissing, i);
+            } else if (!p->HasFlag(KOLT_PARA_PLACED_ELSEWHERE)) {
+                const KOLT_Box b = KOLT_NormalizedBox(p->GetBox());
+                const double reach = m_vertical ? -b.x0 : b.y1;
+                // A box without numbers is never passed over.
+                m_reach.Set(i, std::isnan(reach) ? std::numeric_limits<double>::infinity() : reach);
+            }
+            ++i;
+        }
+    }
+
+    const CKOLT_Para* Find(const CKOLT_Para& A) const
+    {
+        const KOLT_Box a = KOLT_NormalizedBox(A.GetBox());
+        double threshold = m_vertical ? -a.x1 : a.y0;
+        if (std::isnan(threshold))
+            threshold = -std::numeric_limits<double>::infinity();
+        size_t i = m_reach.Find(0, threshold);
+        while (i != KOLT_FirstReaching::npos && m_paras[i] == &A)
+            i = m_reach.Find(i + 1, threshold);
+        if (i == KOLT_FirstReaching::npos || i > m_firstMissing)
+            return nullptr; // the walk ran out, or ended at an entry without a paragraph
+        const KOLT_Box b = KOLT_NormalizedBox(m_paras[i]->GetBox());
+        if (m_vertical)
+            return b.x1 < a.x0 ? nullptr : m_paras[i];
+        return b.y0 > a.y1 ? nullptr : m_paras[i];
+    }
+
+private:
+    bool m_vertical;
+    std::vector<const CKOLT_Para*> m_paras;
+    KOLT_FirstReaching m_reach;
+    size_t m_firstMissing = KOLT_FirstReaching::npos;
+};
 
 // The paragraphs of a group in hand.
 struct Group {
@@ -60,7 +114,8 @@ void GroupWalk(CKOLT_Page& page, bool ruled, bool vertical)
     if (first == page.paragraphs.end())
         return;
     const CKOLT_Para& Q = *first->second;
-    const bool qAlone = page.FindSideParagraph(Q) == nullptr;
+    const SideParagraphs side(page);
+    const bool qAlone = side.Find(Q) == nullptr;
 
     Group group;
     group.Start(Q, Q.GetBox());
@@ -97,7 +152,7 @@ void GroupWalk(CKOLT_Page& page, bool ruled, bool vertical)
         }
         if (ruled)
             aligned = false;
-        const bool alone = page.FindSideParagraph(P) == nullptr;
+        const bool alone = side.Find(P) == nullptr;
         const int pSignature = (adjacent ? 1 : 0) + (aligned ? 2 : 0) + (alone ? 4 : 0);
 
         const bool joins = signature != 0 ? pSignature == signature
@@ -133,9 +188,25 @@ KOLT_FrameOrder CKOLT_Page::FrameOrder() const
     return order;
 }
 
+std::unique_ptr<KOLT_FirstHolding> CKOLT_Page::HoldersOfFrames() const
+{
+    auto holders = std::make_unique<KOLT_FirstHolding>();
+    for (const auto& [frameId, frame] : frames) {
+        if (!frame || frameId < 0)
+            continue;
+        const KOLT_Box b = KOLT_NormalizedBox(frame->GetBox());
+        holders->Set(static_cast<size_t>(frameId), b.x0, b.y0, b.x1, b.y1);
+    }
+    return holders;
+}
+
 void CKOLT_Page::EnterFrame(std::unique_ptr<CKOLT_TextFrame> frame, const KOLT_Point& key)
 {
     const int frameId = frame->id;
+    if (frameHolders && frameId >= 0) {
+        const KOLT_Box b = KOLT_NormalizedBox(frame->GetBox());
+        frameHolders->Set(static_cast<size_t>(frameId), b.x0, b.y0, b.x1, b.y1);
+    }
     // A frame whose corner another frame already holds is keyed a little lower rather than
     // left out of the section pass.
     KOLT_InsertStepped(framePositions, key, frameId);
@@ -155,6 +226,12 @@ void GroupBothDirections(CKOLT_Page& page, bool ruled)
     if (first == page.paragraphs.end())
         return;
     const bool vertical = first->second->vertical != 0;
+    // The frames' boxes are kept in an index while the walks store their groups.
+    struct Holders {
+        CKOLT_Page& page;
+        explicit Holders(CKOLT_Page& p) : page(p) { page.frameHolders = page.HoldersOfFrames(); }
+        ~Holders() { page.frameHolders.reset(); }
+    } holders(page);
     GroupWalk(page, ruled, vertical);
     GroupWalk(page, ruled, !vertical);
 }
@@ -173,26 +250,7 @@ void CKOLT_Page::GroupParagraphsRuled()
 
 const CKOLT_Para* CKOLT_Page::FindSideParagraph(const CKOLT_Para& A) const
 {
-    const KOLT_Box a = KOLT_NormalizedBox(A.GetBox());
-    const bool vertical = IsVertical();
-    for (const auto& [key, position] : paraPositions) {
-        auto it = paragraphs.find(position.paraId);
-        if (it == paragraphs.end() || !it->second)
-            return nullptr;
-        const CKOLT_Para& B = *it->second;
-        if (&B == &A || B.HasFlag(KOLT_PARA_PLACED_ELSEWHERE))
-            continue;
-        const KOLT_Box b = KOLT_NormalizedBox(B.GetBox());
-        if (!vertical) {
-            if (b.y1 < a.y0)
-                continue;
-            return b.y0 > a.y1 ? nullptr : &B;
-        }
-        if (b.x0 > a.x1)
-            continue;
-        return b.x1 < a.x0 ? nullptr : &B;
-    }
-    return nullptr;
+    return SideParagraphs(*this).Find(A);
 }
 
 void CKOLT_Page::StoreFrameGroup(const KOLT_Box& G, std::vector<int> ids, int chars, int spaces, uint8_t d,
@@ -206,11 +264,19 @@ void CKOLT_Page::StoreFrameGroup(const KOLT_Box& G, std::vector<int> ids, int ch
         frame.spaceCount += spaces;
     };
 
-    for (auto& [frameId, frame] : frames) {
-        if (frame && WithinGrown(G, KOLT_NormalizedBox(frame->GetBox()))) {
-            appendIds(*frame);
-            return;
-        }
+    std::unique_ptr<KOLT_FirstHolding> own;
+    KOLT_FirstHolding* holders = frameHolders.get();
+    if (!holders) {
+        own = HoldersOfFrames();
+        holders = own.get();
+    }
+    const size_t holder = holders->Find(G.x0, G.y0, G.x1, G.y1, 3.6, [&](size_t frameId) {
+        const CKOLT_TextFrame* frame = FindFrame(static_cast<int>(frameId));
+        return frame && WithinGrown(G, KOLT_NormalizedBox(frame->GetBox()));
+    });
+    if (holder != KOLT_FirstHolding::npos) {
+        appendIds(*FindFrame(static_cast<int>(holder)));
+        return;
     }
 
     if (!frames.empty() && frames.rbegin()->second) {
@@ -231,6 +297,8 @@ void CKOLT_Page::StoreFrameGroup(const KOLT_Box& G, std::vector<int> ids, int ch
             KOLT_Box grown = f;
             KOLT_ExtendBoxWithin(grown, G, pageBox);
             F.SetBox(grown);
+            if (frameHolders && F.id >= 0)
+                frameHolders->Set(static_cast<size_t>(F.id), grown.x0, grown.y0, grown.x1, grown.y1);
             return;
         }
     }
@@ -261,19 +329,56 @@ void CKOLT_Page::MergeTextFrames()
     KOLT_FrameMap work = std::move(frames);
     frames.clear();
     const KOLT_FrameOrder order = FrameOrder();
-    auto lookup = [&](int frameId) -> CKOLT_TextFrame* {
-        auto it = work.find(frameId);
+    const size_t n = order.size();
+    auto lookup = [&](size_t position) -> CKOLT_TextFrame* {
+        auto it = work.find(order[position].id);
         return it == work.end() ? nullptr : it->second.get();
     };
 
-    for (size_t ai = 0; ai < order.size(); ++ai) {
-        CKOLT_TextFrame* A = lookup(order[ai].id);
+    // A frame B merges into A when it is aligned with A and touches it (its bottom lies within
+    // 6 pt of A's top or its top within 6 pt of A's bottom), or in the wide case (B wider than
+    // 0.55 of the page). So only frames whose top or bottom lies near A's edges, and wide
+    // frames, need a look: they are kept in indexes by position, brought up to date whenever
+    // a frame's box changes.
+    std::multimap<double, size_t> byTop, byBottom;
+    std::set<size_t> wideOnes;
+    std::vector<KOLT_Box> boxes(n);
+    auto enter = [&](size_t position) {
+        const CKOLT_TextFrame* f = lookup(position);
+        if (!f)
+            return;
+        const KOLT_Box b = KOLT_NormalizedBox(f->GetBox());
+        boxes[position] = b;
+        if (!std::isnan(b.y0))
+            byTop.emplace(b.y0, position);
+        if (!std::isnan(b.y1))
+            byBottom.emplace(b.y1, position);
+        if ((b.x1 - b.x0) > 0.55 * width)
+            wideOnes.insert(position);
+    };
+    auto leave = [&](size_t position) {
+        for (auto* index : {&byTop, &byBottom}) {
+            const double key = index == &byTop ? boxes[position].y0 : boxes[position].y1;
+            for (auto [it, last] = index->equal_range(key); it != last; ++it)
+                if (it->second == position) {
+                    index->erase(it);
+                    break;
+                }
+        }
+        wideOnes.erase(position);
+    };
+    for (size_t position = 0; position < n; ++position)
+        enter(position);
+
+    for (size_t ai = 0; ai < n; ++ai) {
+        CKOLT_TextFrame* A = lookup(ai);
         if (!A || A->HasFlag(KOLT_FLAG_TAKEN) || A->HasFlag(KOLT_FRAME_RULED))
             continue;
-        for (size_t bi = 0; bi < order.size(); ++bi) {
-            CKOLT_TextFrame* B = lookup(order[bi].id);
+        // Whether B at bi merges into A as A stands now.
+        auto merges = [&](size_t bi) {
+            CKOLT_TextFrame* B = lookup(bi);
             if (!B || B == A || B->HasFlag(KOLT_FLAG_TAKEN))
-                continue;
+                return false;
             const KOLT_Box a = KOLT_NormalizedBox(A->GetBox());
             const KOLT_Box b = KOLT_NormalizedBox(B->GetBox());
             bool aligned = std::fabs(a.x0 - b.x0) < 8 || std::fabs(a.x1 - b.x1) < 8 ||
@@ -281,6 +386,8 @@ void CKOLT_Page::MergeTextFrames()
             const bool touching = std::fabs(a.y0 - b.y1) < 6 || std::fabs(a.y1 - b.y0) < 6;
             if (!aligned)
                 aligned = b.y0 < a.y1 && a.y1 < b.y1 && a.x0 < b.x0 && b.x1 < a.x1;
+            if (aligned && touching)
+                return true;
             // The wide case: a wide frame B within the height of A, in A's band of at most
             // two columns. The counter runs last, only when the rest holds.
             bool wide = a.x0 < 0.15 * width && a.x1 > 0.5 * width && (b.x1 - b.x0) > 0.55 * width &&
@@ -290,8 +397,29 @@ void CKOLT_Page::MergeTextFrames()
                 const size_t found = CountColumnsFrom(order, bi, count, &work);
                 wide = found == ai && count <= 2;
             }
-            if (!wide && !(aligned && touching))
-                continue;
+            return wide;
+        };
+        bool grown = false;
+        // The frames are met in position order, each against A's box as it has grown so far.
+        for (size_t from = 0;;) {
+            size_t best = n;
+            const KOLT_Box a = KOLT_NormalizedBox(A->GetBox());
+            auto near = [&](const std::multimap<double, size_t>& index, double edge) {
+                for (auto it = index.lower_bound(edge - 6.5); it != index.end() && it->first <= edge + 6.5; ++it)
+                    if (it->second >= from && it->second < best && merges(it->second))
+                        best = it->second;
+            };
+            near(byBottom, a.y0);
+            near(byTop, a.y1);
+            for (auto it = wideOnes.lower_bound(from); it != wideOnes.end() && *it < best; ++it)
+                if (merges(*it)) {
+                    best = *it;
+                    break;
+                }
+            if (best == n)
+                break;
+            CKOLT_TextFrame* B = lookup(best);
+            const KOLT_Box b = KOLT_NormalizedBox(B->GetBox());
             if (b.y0 > a.y0) {
                 A->memberIds.insert(A->memberIds.end(), B->memberIds.begin(), B->memberIds.end());
             } else {
@@ -300,11 +428,18 @@ void CKOLT_Page::MergeTextFrames()
                 A->memberIds = std::move(members);
             }
             B->flags |= KOLT_FLAG_TAKEN;
-            KOLT_Box grown = a;
-            KOLT_ExtendBoxWithin(grown, b, pageBox);
-            A->SetBox(grown);
+            leave(best);
+            KOLT_Box box = a;
+            KOLT_ExtendBoxWithin(box, b, pageBox);
+            A->SetBox(box);
             A->charCount += B->charCount;
             A->spaceCount += B->spaceCount;
+            grown = true;
+            from = best + 1;
+        }
+        if (grown) {
+            leave(ai);
+            enter(ai);
         }
     }
 
@@ -386,7 +521,9 @@ bool CKOLT_Page::DetectTextFrames()
         }
         CKOLT_PageObject object;
         object.kind = KOLT_PO_TEXTBOX_LINE;
-        object.SetBox(KOLT_NormalizedBox(line.GetBox()));
+        KOLT_Box box = KOLT_NormalizedBox(line.GetBox());
+        GrowByTextsOf(line, box);
+        object.SetBox(box);
         object.pageNo = 0;
         object.element = &line;
         pageObjects[NextPageObjectKey()] = object;

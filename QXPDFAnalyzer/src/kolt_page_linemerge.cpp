@@ -250,6 +250,8 @@ bool CKOLT_Page::CanJoinLines(const CKOLT_TextLine& A, const CKOLT_TextLine& B) 
     if (A.vertical) {
         if (!B.vertical)
             return false;
+        if (GutterBetween(A.across, A.height, B.end, A.start))
+            return false; // a column gutter stands between the pieces
         return std::fabs(AB.y0 - BB.y1) < k * B.height;
     }
     if (B.vertical)
@@ -264,6 +266,8 @@ bool CKOLT_Page::CanJoinLines(const CKOLT_TextLine& A, const CKOLT_TextLine& B) 
                 return false; // a dividing rule stands between the pieces
         }
     }
+    if (GutterBetween(A.across, A.height, B.end, A.start))
+        return false; // a column gutter stands between the pieces
     if (farApart && AB.x0 <= BB.x1)
         return false;
     return std::fabs(AB.x0 - BB.x1) < k * B.height;

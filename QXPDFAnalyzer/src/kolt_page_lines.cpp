@@ -151,6 +151,9 @@ bool CKOLT_Page::BuildTextLines()
                 }
             }
         }
+        if (!newLine && previousText && !gutters.empty() && (T.vertical != 0) == (lineState.vertical != 0) &&
+            GutterBetween(lineState.across, lineState.height, lineState.end, c.along))
+            newLine = true; // the text stands beyond a column gutter
         if (!newLine)
             newLine = StartsNewLine(T);
 
@@ -213,6 +216,7 @@ bool CKOLT_Page::BuildTextLines()
 
     MergeTextLines();
     OrderLinesByColumns();
+    OrderLinesByGutters();
     return true;
 }
 

@@ -72,10 +72,11 @@ int TruncatedKey(double v)
     return static_cast<int>(v);
 }
 
-// Renumbers the page's texts in the given order: texts without characters are destroyed,
-// the others get ids 0, 1, 2 ... The map from old to new ids is returned.
-std::map<int, int> Renumber(CKOLT_Page& page, const std::vector<int>& order)
+} // namespace
+
+std::map<int, int> CKOLT_Page::RenumberTexts(const std::vector<int>& order)
 {
+    CKOLT_Page& page = *this;
     std::map<int, int> newIds;
     int n = 0;
     for (int old : order) {
@@ -105,8 +106,6 @@ std::map<int, int> Renumber(CKOLT_Page& page, const std::vector<int>& order)
     page.texts = std::move(renumbered);
     return newIds;
 }
-
-} // namespace
 
 void CKOLT_Page::OrderTexts(bool secondPass)
 {
@@ -150,7 +149,7 @@ void CKOLT_Page::OrderTexts(bool secondPass)
     for (int textId : doomed)
         DestroyText(textId);
     textPositions.clear();
-    Renumber(*this, order.Ids());
+    RenumberTexts(order.Ids());
 }
 
 void CKOLT_Page::OrderTextsByBands()
@@ -188,7 +187,7 @@ void CKOLT_Page::OrderTextsByBands()
             order.push_back(std::get<2>(entry));
         idx = j;
     }
-    const std::map<int, int> newIds = Renumber(*this, order);
+    const std::map<int, int> newIds = RenumberTexts(order);
     textPositions.RemapIds(newIds);
 }
 

@@ -23,6 +23,13 @@ bool IsBlank(char16_t c)
     return c == 0x0020 || c == 0x3000;
 }
 
+// A font's descent lies below the baseline; some fonts give it with the wrong sign, which
+// would lift their texts' boxes above the glyphs.
+double BelowBaseline(double descent)
+{
+    return descent > 0 ? -descent : descent;
+}
+
 // e * h / 1000 in single precision, as the font's bounding box is given in floats.
 double FloatScaled(float e, double h)
 {
@@ -134,7 +141,7 @@ CKOLT_Text::CKOLT_Text(int textId, int serialNumber, const CQXPW_Text& R, int& c
     const double X = R.originX, Y = R.originY;
     const double h = R.textState.fontWidthSize;
     const double s = R.fontSize;
-    const double asc = R.fontInfo.ascent, desc = R.fontInfo.descent;
+    const double asc = R.fontInfo.ascent, desc = BelowBaseline(R.fontInfo.descent);
     const bool pastAdvances = g >= c;
     const double a = pastAdvances ? 0.0 : adv[g];
     const int rot = R.angle;
@@ -146,9 +153,12 @@ CKOLT_Text::CKOLT_Text(int textId, int serialNumber, const CQXPW_Text& R, int& c
             flags |= KOLT_TEXT_TURNED_VERTICAL;
             vertical = true;
             rotation = 0;
-            x0 = X + desc * h / 1000;
-            x1 = X + asc * h / 1000;
-            if (rot == -90 || rot == 270) {
+            // The glyphs' tops point right when the text reads down the page, left when it
+            // reads up.
+            const bool readsDown = rot == -90 || rot == 270;
+            x0 = readsDown ? X + desc * h / 1000 : X - asc * h / 1000;
+            x1 = readsDown ? X + asc * h / 1000 : X - desc * h / 1000;
+            if (readsDown) {
                 y0 = Y + std::fabs(a);
                 y1 = y0 + W;
             } else {
@@ -444,6 +454,63 @@ void CKOLT_Text::SplitIntoCharacters(CKOLT_Page& page)
     UpdateBox();
 }
 
+std::vector<CKOLT_Text::GlyphSpan> CKOLT_Text::GlyphSpans() const
+{
+    const bool alongY = vertical && !IsRightAngle(rotation);
+    const double lo = alongY ? std::min(y0, y1) : std::min(x0, x1);
+    const double hi = alongY ? std::max(y0, y1) : std::max(x0, x1);
+    const auto& adv = run.glyphOffsets;
+    const int glyphs = std::min(charCount, static_cast<int>(run.charCounts.size()));
+    auto blankChars = [&](int from, int length) {
+        for (int i = from; i < from + length && i < run.text.length(); ++i)
+            if (!IsBlank(run.text.charAt(i)))
+                return false;
+        return true;
+    };
+    std::vector<GlyphSpan> spans;
+    if (glyphs < 2 || static_cast<int>(adv.size()) < glyphs) {
+        spans.push_back(GlyphSpan{lo, hi, blankChars(0, run.text.length()), hi});
+        return spans;
+    }
+    const double base = adv[0];
+    for (int g = 0; g < glyphs; ++g) {
+        const double from = lo + std::fabs(adv[g] - base);
+        const double to = g + 1 < glyphs ? lo + std::fabs(adv[g + 1] - base) : hi;
+        GlyphSpan span{std::min(from, to), std::max(from, to), blankChars(CharOffset(g), GlyphChars(g)), 0};
+        span.inkHi = span.hi;
+        const int last = CharOffset(g) + GlyphChars(g) - 1;
+        if (!span.blank && GlyphChars(g) > 1 && last < run.text.length() && IsBlank(run.text.charAt(last)))
+            span.inkHi = std::min(span.hi, span.lo + 0.6 * FontSize());
+        spans.push_back(span);
+    }
+    return spans;
+}
+
+std::unique_ptr<CKOLT_Text> CKOLT_Text::SplitOffFront(int glyphs, int partId)
+{
+    const auto& adv = run.glyphOffsets;
+    if (glyphs <= 0 || glyphs >= charCount || glyphs >= static_cast<int>(adv.size()))
+        return nullptr;
+    const double width = std::fabs(adv[glyphs] - adv[0]);
+    const CKOLT_Text before = *this;
+    auto part = std::make_unique<CKOLT_Text>(partId, before, 0, glyphs, width, false);
+    int spaces = 0;
+    for (int i = 0; i < part->run.text.length(); ++i)
+        if (IsBlank(part->run.text.charAt(i)))
+            ++spaces;
+    part->spaceCount = spaces;
+    part->run.originX = run.originX;
+    part->run.originY = run.originY;
+    part->UpdateBox();
+    AdvanceAlong(width);
+    DropLeadingGlyphs(glyphs);
+    charCount -= glyphs;
+    spaceCount = std::max(spaceCount - spaces, 0);
+    run.totalWidth = std::max(run.totalWidth - width, 0.0);
+    UpdateBox();
+    return part;
+}
+
 void CKOLT_Text::CollapseSpaces()
 {
     if (spaceCount == charCount)
@@ -509,7 +576,7 @@ void CKOLT_Text::UpdateBox()
         x0 = rx;
         x1 = rx + W;
         y0 = ry - run.fontInfo.ascent * h / 1000;
-        y1 = ry - run.fontInfo.descent * h / 1000;
+        y1 = ry - BelowBaseline(run.fontInfo.descent) * h / 1000;
     }
 }
 

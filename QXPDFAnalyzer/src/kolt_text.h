@@ -2,6 +2,9 @@
 // operation, with its box, characters, bytes, font and the marks the text passes set.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include <pathwen/QXPWRecords.h>
 
 #include "kolt_border.h"
@@ -55,6 +58,19 @@ public:
     void CollapseSpaces();
     // Strips one space at either end of a widely word-spaced text, with its share of width.
     void AdjustWordSpacing(CKOLT_Page& page);
+    // Where each glyph lies along the text's line (x, or y in vertical writing) and whether it
+    // is blank; one span for the whole text when it carries no glyph positions.
+    struct GlyphSpan {
+        double lo = 0, hi = 0;
+        bool blank = false;
+        // Where the glyph's ink ends: before hi when the span carries a space the walker put
+        // after the glyph for a gap in the shown string.
+        double inkHi = 0;
+    };
+    std::vector<GlyphSpan> GlyphSpans() const;
+    // Cuts the first glyphs off as a text of their own with id partId (not registered); this
+    // text keeps the rest and moves on by their width.
+    std::unique_ptr<CKOLT_Text> SplitOffFront(int glyphs, int partId);
 
     void UpdateBox();
     // Whether this text repeats the earlier text p almost in place; marks p taken when so.

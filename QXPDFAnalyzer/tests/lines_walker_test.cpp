@@ -1,6 +1,7 @@
 // Lines and paragraphs of small built PDFs, read through the page walker of this build.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -93,6 +94,117 @@ TEST(TesselinLinesWalker, ColumnsBetweenADividingRuleAreReadOneAfterTheOther)
                                             "right column line one", "right column line two",
                                             "right column line three"}));
         EXPECT_EQ(page.paragraphs.size(), 2u);
+    });
+}
+
+namespace {
+
+// Widths of lowercase Helvetica and the space, so that adjustments place text exactly.
+double HelveticaWidth(const std::string& text, double size)
+{
+    static const int widths[26] = {556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833,
+                                   556, 556, 556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500};
+    double w = 0;
+    for (char c : text)
+        w += c >= 'a' && c <= 'z' ? widths[c - 'a'] : 278;
+    return w * size / 1000;
+}
+
+std::string HelveticaWithWidths(const std::string& contents)
+{
+    std::vector<double> widths;
+    for (int c = 32; c <= 122; ++c)
+        widths.push_back(c >= 'a' ? HelveticaWidth(std::string(1, static_cast<char>(c)), 1000) : 278);
+    ts::PdfBuilder pdf;
+    pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica", .firstChar = 32, .widths = widths});
+    pdf.addPage({.contents = {contents}});
+    return pdf.bytes();
+}
+
+// Words that fill width points at 9 pt.
+std::string WordsFor(double width, int seed)
+{
+    static const char* words[] = {"layout", "column", "reading", "order", "frame", "text", "gutter", "word"};
+    std::string line;
+    for (int i = 0;; ++i) {
+        const std::string longer = line + (line.empty() ? "" : " ") + words[(seed + i * 3) % 8];
+        if (HelveticaWidth(longer, 9) > width)
+            return line;
+        line = longer;
+    }
+}
+
+} // namespace
+
+TEST(TesselinLinesWalker, ColumnsWithoutARuleAreReadOneAfterTheOther)
+{
+    struct Case {
+        const char* name;
+        int columns;
+        double gutter;
+        bool oneRunPerRow;
+    };
+    const Case cases[] = {
+        {"three columns, one TJ per row", 3, 12, true},
+        {"three columns, one Tj per column moved by Td", 3, 12, false},
+        {"two columns 10 pt apart, one TJ per row", 2, 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double width = (480 - c.gutter * (c.columns - 1)) / c.columns;
+        std::string contents;
+        for (int row = 0; row < 30; ++row) {
+            contents += "BT /F1 9 Tf 72 " + std::to_string(720 - 11 * row) + " Td " + (c.oneRunPerRow ? "[" : "");
+            for (int k = 0; k < c.columns; ++k) {
+                const std::string text = WordsFor(width, row * 5 + k);
+                if (c.oneRunPerRow) {
+                    contents += "(" + text + ") ";
+                    if (k + 1 < c.columns)
+                        contents += std::to_string(-(width + c.gutter - HelveticaWidth(text, 9)) * 1000 / 9) + " ";
+                } else {
+                    contents += (k ? std::to_string(width + c.gutter) + " 0 Td " : "") + "(" + text + ") Tj ";
+                }
+            }
+            contents += c.oneRunPerRow ? "] TJ ET " : "ET ";
+        }
+        for (int options : {0, static_cast<int>(KOLT_OPT_ONE_SECTION)})
+            ConvertPdf(HelveticaWithWidths(contents), [&](CKOLT_Page& page) {
+                int lastColumn = 0;
+                int lines = 0;
+                for (const auto& [id, line] : page.lines) {
+                    const KOLT_Box b = KOLT_NormalizedBox(line->GetBox());
+                    const int column = static_cast<int>((b.x0 - 72 + 6) / (width + c.gutter));
+                    // A run cut at a gutter ends where its last glyph's ink is reckoned to end.
+                    EXPECT_LE(b.x1, 72 + column * (width + c.gutter) + width + 3) << "a line reaches across a gutter";
+                    EXPECT_GE(column, lastColumn) << "the columns are read one after the other";
+                    lastColumn = column;
+                    ++lines;
+                }
+                EXPECT_EQ(lastColumn, c.columns - 1);
+                EXPECT_EQ(lines, 30 * c.columns);
+            }, options);
+    }
+}
+
+TEST(TesselinLinesWalker, NarrowColumnsOfATableAreNoGutters)
+{
+    // A table without rules: a label and two numbers per row, far apart but narrow; its rows
+    // are read across, not column by column.
+    std::string contents;
+    for (int row = 0; row < 20; ++row)
+        contents += "BT /F1 9 Tf 72 " + std::to_string(700 - 12 * row) + " Td (region " + std::to_string(row) +
+                    ") Tj 200 0 Td (" + std::to_string(1000 + 37 * row) + ") Tj 120 0 Td (" +
+                    std::to_string(20 + row) + ".5) Tj ET ";
+    ConvertPdf(HelveticaWithWidths(contents), [](CKOLT_Page& page) {
+        EXPECT_TRUE(page.gutters.empty());
+        const std::vector<std::string> lines = LineTexts(page);
+        auto first = [&](const std::string& text) {
+            return std::find_if(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return l.find(text) != std::string::npos; });
+        };
+        ASSERT_NE(first("1000"), lines.end());
+        EXPECT_LT(first("1000"), first("region 1")); // the first row's number before the second row
+
     });
 }
 
