@@ -26,7 +26,8 @@ bool CAnalyzeFrame::GetFrameText(const QxpFrame& frame, QString& text, int& coun
     const int vertical = frame.getWritingMode() != icu::UnicodeString(u"horizontal") ? 1 : 0;
     for (int p = 0; p < frame.getNumberOfParagraphs(); ++p)
         AppendParagraphText(frame.getParagraph(p), vertical, text, count);
-    return !(count == 1 && !text.isEmpty() && text[0] == u' ');
+    // A lone run that is only blank is no text; one that merely starts with a blank (" 5") is.
+    return !(count == 1 && !text.isEmpty() && text[0] == u' ' && text.trimmed().isEmpty());
 }
 
 void CAnalyzeFrame::AppendParagraphText(const QxpParagraph& paragraph, int vertical, QString& text, int& count) {

@@ -21,16 +21,43 @@ GleanerRect displayRect(const QxpRect& r, int dpi) {
                                      PointsToDisplay(r.getR(), dpi), PointsToDisplay(r.getB(), dpi)));
 }
 
-// Converts the page through the analyser into reader.
-void analyse(const CLayoutRecognizer::PageWriter& writer, int pageIndex, int rotation, int options,
-             QXPDFXMLReader& reader) {
-    std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
-    if (!writer || !writer(pageIndex, rotation, stream)) throw CPageCopyError(pageIndex);
-    stream.clear();
-    stream.seekg(0);
-    reader.setOption(options);
-    reader.setTargetOption(0);
-    reader.open(&stream);
+// The page's box in display units; empty when the page has no size.
+GleanerRect pageBox(const CGleanerPage& page) { return GleanerRect(0, 0, page.page_width, page.page_height); }
+
+// Cuts the frame's rectangle to the page; false when nothing of it lies on the page. A table's
+// dividers keep their place on the page and those left outside go.
+bool cutToPage(CFrameRect& frame, const CGleanerPage& page) {
+    const GleanerRect box = pageBox(page);
+    if (box.IsRectEmpty()) return true; // a page of unknown size cuts nothing
+    const GleanerRect cut = IntersectRects(frame.rect, box);
+    if (cut.IsRectEmpty()) return false;
+    // Keeps the dividers inside the cut, moved to its edge; gives how many went before it.
+    auto shift = [](QList<float>& dividers, int moved, int extent) {
+        QList<float> kept;
+        int before = 0;
+        for (float d : dividers) {
+            if (d - float(moved) <= 0) ++before;
+            else if (d - float(moved) < float(extent)) kept.append(d - float(moved));
+        }
+        dividers = kept;
+        return before;
+    };
+    if (frame.isTable) {
+        const int columnsBefore = shift(frame.table.x, cut.left - frame.rect.left, cut.right - cut.left);
+        const int rowsBefore = shift(frame.table.y, cut.top - frame.rect.top, cut.bottom - cut.top);
+        // Merged blocks follow their cells; what is left of a block off the page goes.
+        QList<Tallowin::GleanerCellSpan> spans;
+        for (Tallowin::GleanerCellSpan span : frame.table.spans) {
+            const int row = std::max(span.row - rowsBefore, 0), column = std::max(span.column - columnsBefore, 0);
+            const int rowEnd = std::min(span.row + span.rows - rowsBefore, int(frame.table.y.size()) + 1);
+            const int columnEnd = std::min(span.column + span.columns - columnsBefore, int(frame.table.x.size()) + 1);
+            span = {row, column, rowEnd - row, columnEnd - column};
+            if (span.rows >= 1 && span.columns >= 1 && (span.rows > 1 || span.columns > 1)) spans.append(span);
+        }
+        frame.table.spans = spans;
+    }
+    frame.rect = cut;
+    return true;
 }
 
 // Dividers of a table: the running sum of every size but the last, in display units.
@@ -61,12 +88,12 @@ QList<Tallowin::GleanerCellSpan> mergedCells(const QxpTable& table) {
     return spans;
 }
 
+double area(const GleanerRect& r) { return double(r.right - r.left) * double(r.bottom - r.top); }
+
 // Whether at least nine tenths of inner's area lie inside outer.
 bool LiesWithin(const GleanerRect& inner, const GleanerRect& outer) {
-    const double w = std::min(inner.right, outer.right) - std::max(inner.left, outer.left);
-    const double h = std::min(inner.bottom, outer.bottom) - std::max(inner.top, outer.top);
-    const double area = double(inner.right - inner.left) * double(inner.bottom - inner.top);
-    return w > 0 && h > 0 && area > 0 && w * h >= 0.9 * area;
+    const GleanerRect common = IntersectRects(inner, outer);
+    return !common.IsRectEmpty() && area(inner) > 0 && area(common) >= 0.9 * area(inner);
 }
 
 } // namespace
@@ -74,27 +101,34 @@ bool LiesWithin(const GleanerRect& inner, const GleanerRect& outer) {
 CLayoutRecognizer::CLayoutRecognizer(PageWriter writer, const Tallowin::CGleanerOption& options)
     : m_writer(std::move(writer)), m_options(options) {}
 
+void CLayoutRecognizer::Analyse(int pageIndex, int rotation, int options, QXPDFXMLReader& reader) {
+    std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
+    if (!m_writer || !m_writer(pageIndex, rotation, stream)) throw CPageCopyError(pageIndex);
+    stream.clear();
+    stream.seekg(0);
+    reader.setOption(options);
+    reader.setTargetOption(0);
+    reader.open(&stream);
+}
+
 std::vector<CFrameRect> CLayoutRecognizer::Order(const CGleanerPage& page, std::vector<CFrameRect> frames,
                                                   bool keepApart) const {
     CSectionProcessing order(page, m_options.flow);
-    if (!keepApart) CSectionProcessing::MergeFrames(frames, m_options.text_dpi);
+    if (!keepApart) {
+        CSectionProcessing::MergeFrames(frames, m_options.text_dpi);
+        // A merged frame takes in its neighbours' margin, which may reach past the page.
+        std::erase_if(frames, [&](CFrameRect& f) { return !cutToPage(f, page); });
+    }
     order.SetOutputOrder(frames);
     return order.OrderedFrames();
 }
 
-std::vector<CFrameRect> CLayoutRecognizer::RecognizeTextByAnalysis(int pageIndex, CGleanerPage& page, bool keepApart) {
-    const int dpi = m_options.text_dpi;
+std::vector<CFrameRect> CLayoutRecognizer::TextFrames(const QxpPage& analysed, QXPDFXMLReader& reader,
+                                                      const CGleanerPage& page, int dpi, long long& horizontalRuns,
+                                                      long long& verticalRuns) {
     std::vector<CFrameRect> frames;
-    QXPDFXMLReader reader;
-    analyse(m_writer, pageIndex, page.page_rotate, kTextOptions, reader);
-
-    QxpDocument& document = reader.getDocument();
-    if (document.getNumberOfPages() < 1) return {};
-    const QxpPage& analysed = document.getPage(0);
     CAnalyzeFrame walker(false, dpi, &frames, &reader);
     walker.GetAverageFontSize(analysed);
-
-    long long horizontalRuns = 0, verticalRuns = 0;
     for (int s = 0; s < analysed.getNumberOfSections(); ++s) {
         const QxpSection& section = analysed.getSection(s);
         for (int f = 0; f < section.getNumberOfFrames(); ++f) {
@@ -106,9 +140,10 @@ std::vector<CFrameRect> CLayoutRecognizer::RecognizeTextByAnalysis(int pageIndex
                 int runs = 0;
                 if (!walker.GetFrameText(frame, text, runs)) break;
                 const int vertical = frame.getWritingMode() != icu::UnicodeString(u"horizontal") ? 1 : 0;
-                (vertical ? verticalRuns : horizontalRuns) += runs;
                 CFrameRect record(vertical, displayRect(frame.getRect(), dpi), runs, 0);
                 record.text = text;
+                if (!cutToPage(record, page)) break;
+                (vertical ? verticalRuns : horizontalRuns) += runs;
                 frames.push_back(record);
                 break;
             }
@@ -122,7 +157,7 @@ std::vector<CFrameRect> CLayoutRecognizer::RecognizeTextByAnalysis(int pageIndex
                                           [&](int i) { return table.getTableColumn(i).getWidth(); }, dpi);
                 record.table.spans = mergedCells(table);
                 record.isTable = true;
-                frames.push_back(record);
+                if (cutToPage(record, page)) frames.push_back(record);
                 break;
             }
             default:
@@ -130,34 +165,51 @@ std::vector<CFrameRect> CLayoutRecognizer::RecognizeTextByAnalysis(int pageIndex
             }
         }
     }
-    page.tate = horizontalRuns < verticalRuns ? 1 : 0;
-    return Order(page, std::move(frames), keepApart);
+    return frames;
 }
 
-std::vector<CFrameRect> CLayoutRecognizer::RecognizeImages(int pageIndex, const CGleanerPage& page, bool keepApart) {
-    if (m_options.create_imagearea == 0) return {};
-    const int dpi = m_options.text_dpi;
-    QXPDFXMLReader reader;
-    analyse(m_writer, pageIndex, page.page_rotate, kImageOptions, reader);
-
-    QxpDocument& document = reader.getDocument();
-    if (document.getNumberOfPages() < 1) return {};
-    const QxpPage& analysed = document.getPage(0);
-    const float pageWidth = analysed.getWidth();
-    const float pageHeight = analysed.getHeight();
+std::vector<CFrameRect> CLayoutRecognizer::ImageFrames(const QxpPage& analysed, const CGleanerPage& page, int dpi,
+                                                       bool pageHasText) {
+    const GleanerRect pageRect = pageBox(page);
     std::vector<CFrameRect> frames;
     for (int s = 0; s < analysed.getNumberOfSections(); ++s) {
         const QxpSection& section = analysed.getSection(s);
         for (int f = 0; f < section.getNumberOfFrames(); ++f) {
             const QxpFrame& frame = section.getFrame(f);
             if (frame.getFrameType() != FrameTypeImage) continue;
-            // A picture as large as the page is its background, not a figure.
-            if (!(frame.getRect().getWidth() < pageWidth && frame.getRect().getHeight() < pageHeight)) continue;
-            const GleanerRect rect = displayRect(frame.getRect(), dpi);
-            if (rect.right > 0 && rect.top > 0) frames.push_back(CFrameRect(0, rect, 0, Tallowin::GleanerAreaImage));
+            CFrameRect record(0, displayRect(frame.getRect(), dpi), 0, Tallowin::GleanerAreaImage);
+            // An image touching the top or left edge is an image like any other; one wholly
+            // off the page is none.
+            if (!cutToPage(record, page)) continue;
+            // A picture covering the page behind text is its background; on a page without
+            // text it is the page's content.
+            if (pageHasText && !pageRect.IsRectEmpty() && area(record.rect) >= 0.9 * area(pageRect)) continue;
+            frames.push_back(record);
         }
     }
+    return frames;
+}
+
+std::vector<CFrameRect> CLayoutRecognizer::RecognizeTextByAnalysis(int pageIndex, CGleanerPage& page, bool keepApart) {
+    QXPDFXMLReader reader;
+    Analyse(pageIndex, page.page_rotate, kTextOptions, reader);
+    QxpDocument& document = reader.getDocument();
+    if (document.getNumberOfPages() < 1) return {};
+    long long horizontalRuns = 0, verticalRuns = 0;
+    std::vector<CFrameRect> frames =
+        TextFrames(document.getPage(0), reader, page, m_options.text_dpi, horizontalRuns, verticalRuns);
+    page.tate = horizontalRuns < verticalRuns ? 1 : 0;
     return Order(page, std::move(frames), keepApart);
+}
+
+std::vector<CFrameRect> CLayoutRecognizer::RecognizeImages(int pageIndex, const CGleanerPage& page, bool keepApart,
+                                                           bool pageHasText) {
+    if (m_options.create_imagearea == 0) return {};
+    QXPDFXMLReader reader;
+    Analyse(pageIndex, page.page_rotate, kImageOptions, reader);
+    QxpDocument& document = reader.getDocument();
+    if (document.getNumberOfPages() < 1) return {};
+    return Order(page, ImageFrames(document.getPage(0), page, m_options.text_dpi, pageHasText), keepApart);
 }
 
 QList<CGleanerArea> CLayoutRecognizer::ImportFrames(const std::vector<CFrameRect>& ordered) {
@@ -186,7 +238,7 @@ void CLayoutRecognizer::RecognizePage(int pageIndex, CGleanerPage& page, bool ke
     page.text_areas.clear();
     page.image_areas.clear();
     const std::vector<CFrameRect> text = RecognizeTextByAnalysis(pageIndex, page, keepApart);
-    std::vector<CFrameRect> images = RecognizeImages(pageIndex, page, keepApart);
+    std::vector<CFrameRect> images = RecognizeImages(pageIndex, page, keepApart, !text.empty());
     // The image analysis runs without table recognition, so a ruled table comes back from it
     // as a drawing too; a picture that lies within a table area is that table's rules.
     std::erase_if(images, [&](const CFrameRect& image) {

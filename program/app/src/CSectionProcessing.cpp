@@ -1,6 +1,7 @@
 #include "corvane/CSectionProcessing.h"
 
 #include <algorithm>
+#include <map>
 
 #include "gleaner/GleanerAccess.h"
 
@@ -45,6 +46,40 @@ void append(std::vector<CFrameRect>& to, std::vector<CFrameRect>& from) {
     for (CFrameRect& f : from) to.push_back(std::move(f));
     from.clear();
 }
+
+// Rectangles by list position in a tree of bounding boxes: which is the first at or after a
+// position that meets a given rectangle, in about log n steps where rectangles lie apart.
+class RectIndex {
+public:
+    static constexpr size_t npos = size_t(-1);
+
+    explicit RectIndex(const std::vector<GleanerRect>& rects) {
+        while (m_leaves < rects.size()) m_leaves *= 2;
+        m_box.assign(2 * m_leaves, GleanerRect());
+        for (size_t i = 0; i < rects.size(); ++i) m_box[m_leaves + i] = rects[i];
+        for (size_t i = m_leaves; i-- > 1;) m_box[i] = UnionRects(m_box[2 * i], m_box[2 * i + 1]);
+    }
+    void Remove(size_t position) {
+        size_t i = m_leaves + position;
+        m_box[i] = GleanerRect();
+        for (i /= 2; i >= 1; i /= 2) m_box[i] = UnionRects(m_box[2 * i], m_box[2 * i + 1]);
+    }
+    // The first position at or after from whose rectangle meets r with a positive area.
+    size_t FirstMeeting(size_t from, const GleanerRect& r) const { return Find(1, 0, m_leaves, from, r); }
+
+private:
+    size_t Find(size_t node, size_t lo, size_t hi, size_t from, const GleanerRect& r) const {
+        // An empty box holds nothing, and a box that r misses holds nothing r meets.
+        if (hi <= from || !RectsIntersect(m_box[node], r)) return npos;
+        if (node >= m_leaves) return node - m_leaves;
+        const size_t mid = (lo + hi) / 2;
+        const size_t found = Find(2 * node, lo, mid, from, r);
+        return found != npos ? found : Find(2 * node + 1, mid, hi, from, r);
+    }
+
+    size_t m_leaves = 1;
+    std::vector<GleanerRect> m_box;
+};
 
 } // namespace
 
@@ -208,6 +243,7 @@ void CSectionProcessing::OrderHorizontal() {
     const int count = std::clamp(m_columnCount, 1, 10);
     sortHorizontal(m_working);
     const int w = (m_content.right - m_content.left) / count;
+    if (count > 1) SetAsideHeadAndFoot();
 
     moveIf(m_working, m_wide, [&](const CFrameRect& f) {
         if (width(f.rect) > 1.1 * w) return true;
@@ -228,6 +264,44 @@ void CSectionProcessing::OrderHorizontal() {
     m_wide.clear();
     for (int k = 0; k < count; ++k) append(m_ordered, m_columns[k]);
     append(m_ordered, m_working);
+    m_ordered.insert(m_ordered.begin(), std::make_move_iterator(m_top.begin()), std::make_move_iterator(m_top.end()));
+    m_top.clear();
+    append(m_ordered, m_bottom);
+}
+
+void CSectionProcessing::SetAsideHeadAndFoot() {
+    // A running head or foot is a thin band of frames at the top or bottom of the page, set off
+    // from the columns by white space across the whole page; read in a column it would fall
+    // between the columns.
+    const size_t n = m_working.size();
+    if (n < 3 || m_pageHeight <= 0) return;
+    const double gap = 0.015 * m_pageHeight, thin = 0.1 * m_pageHeight;
+    // below[i]: the lowest bottom among the frames before i (the list is sorted by top).
+    std::vector<int> below(n + 1, INT32_MIN);
+    for (size_t i = 0; i < n; ++i) below[i + 1] = std::max(below[i], m_working[i].rect.bottom);
+    auto splitsAt = [&](size_t i) { return m_working[i].rect.top > below[i] + gap; };
+    size_t head = 0;
+    for (size_t i = 1; i < n; ++i) {
+        if (below[i] - m_working[0].rect.top > thin) break;
+        if (splitsAt(i)) {
+            head = i;
+            break;
+        }
+    }
+    size_t foot = n;
+    for (size_t j = head + 1; j < n; ++j) {
+        if (!splitsAt(j)) continue;
+        if (below[n] - m_working[j].rect.top <= thin) {
+            foot = j;
+            break;
+        }
+    }
+    if (head == 0 && foot == n) return;
+    m_bottom.assign(std::make_move_iterator(m_working.begin() + std::ptrdiff_t(foot)),
+                    std::make_move_iterator(m_working.end()));
+    m_working.erase(m_working.begin() + std::ptrdiff_t(foot), m_working.end());
+    m_top.assign(std::make_move_iterator(m_working.begin()), std::make_move_iterator(m_working.begin() + std::ptrdiff_t(head)));
+    m_working.erase(m_working.begin(), m_working.begin() + std::ptrdiff_t(head));
 }
 
 void CSectionProcessing::MergeFrames(std::vector<CFrameRect>& frames) {
@@ -243,35 +317,63 @@ void CSectionProcessing::MergeFrames(std::vector<CFrameRect>& frames, int textDp
 
 bool CSectionProcessing::MergePass(FrameList& frames, int textDpi) {
     const int grow = int(0.5 * textDpi / 25.4);
+    const size_t n = frames.size();
+    // A frame takes in only later frames of its own area type, and a table none: each area
+    // type is merged on its own, through an index of its frames' grown rectangles.
+    std::map<int, std::vector<size_t>> byType;
+    for (size_t i = 0; i < n; ++i)
+        if (!frames[i].isTable) byType[frames[i].areaType].push_back(i);
+    std::vector<char> absorbed(n, 0);
     bool merged = false;
-    FrameList result;
-    for (size_t i = 0; i < frames.size(); ++i) {
+    std::vector<CFrameRect> built(n);
+    auto build = [&](size_t i, const GleanerRect& r, long long horizontalRuns, long long verticalRuns, QString text) {
         const CFrameRect& first = frames[i];
-        GleanerRect r = first.rect;
-        long long verticalRuns = first.vertical ? first.runs : 0;
-        long long horizontalRuns = first.vertical ? 0 : first.runs;
-        QString text = first.text;
-        for (size_t j = i + 1; j < frames.size();) {
-            const CFrameRect& other = frames[j];
-            GleanerRect s = other.rect;
-            s.right += grow;
-            s.bottom += grow;
-            if (!first.isTable && !other.isTable && first.areaType == other.areaType && RectsIntersect(r, s)) {
-                r = UnionRects(r, s);
-                (other.vertical ? verticalRuns : horizontalRuns) += other.runs;
-                text += other.text;
-                frames.erase(frames.begin() + std::ptrdiff_t(j));
-                merged = true;
-            } else {
-                ++j;
-            }
-        }
-        CFrameRect m(horizontalRuns < verticalRuns ? 1 : 0, r, int(std::min<long long>(horizontalRuns + verticalRuns, INT32_MAX)),
-                     first.areaType);
+        CFrameRect m(horizontalRuns < verticalRuns ? 1 : 0, r,
+                     int(std::min<long long>(horizontalRuns + verticalRuns, INT32_MAX)), first.areaType);
         m.isTable = first.isTable;
         m.table = first.table;
-        m.text = text;
-        result.push_back(std::move(m));
+        m.text = std::move(text);
+        built[i] = std::move(m);
+    };
+    for (const auto& [type, members] : byType) {
+        std::vector<GleanerRect> grown;
+        grown.reserve(members.size());
+        for (size_t i : members) {
+            GleanerRect s = frames[i].rect;
+            s.right += grow;
+            s.bottom += grow;
+            grown.push_back(s);
+        }
+        RectIndex index(grown);
+        for (size_t k = 0; k < members.size(); ++k) {
+            const size_t i = members[k];
+            if (absorbed[i]) continue;
+            const CFrameRect& first = frames[i];
+            GleanerRect r = first.rect;
+            long long verticalRuns = first.vertical ? first.runs : 0;
+            long long horizontalRuns = first.vertical ? 0 : first.runs;
+            QString text = first.text;
+            // The later frames are met in list order, each against the rectangle grown so far.
+            for (size_t j = index.FirstMeeting(k + 1, r); j != RectIndex::npos; j = index.FirstMeeting(j + 1, r)) {
+                const CFrameRect& other = frames[members[j]];
+                r = UnionRects(r, grown[j]);
+                (other.vertical ? verticalRuns : horizontalRuns) += other.runs;
+                text += other.text;
+                absorbed[members[j]] = 1;
+                index.Remove(j);
+                merged = true;
+            }
+            build(i, r, horizontalRuns, verticalRuns, std::move(text));
+        }
+    }
+    FrameList result;
+    for (size_t i = 0; i < n; ++i) {
+        if (absorbed[i]) continue;
+        if (frames[i].isTable) {
+            const CFrameRect& t = frames[i];
+            build(i, t.rect, t.vertical ? 0 : t.runs, t.vertical ? t.runs : 0, t.text);
+        }
+        result.push_back(std::move(built[i]));
     }
     frames = std::move(result);
     return merged;

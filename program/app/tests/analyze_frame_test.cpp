@@ -52,6 +52,7 @@ const char* const kDocument = R"(<qxp:document $NS qxp:page-count="3">
    <qxp:line qxp:l="72" qxp:t="160" qxp:r="144" qxp:b="178"><qxp:run qxp:s-id="s105">plain</qxp:run></qxp:line>
    <qxp:line qxp:l="72" qxp:t="180" qxp:r="144" qxp:b="198"><qxp:run qxp:s-id="s165" qxp:z-order="-1">gone</qxp:run><qxp:run qxp:s-id="s165">late</qxp:run></qxp:line>
   </qxp:p></qxp:frame>
+  <qxp:frame qxp:frame-type="text"><qxp:p><qxp:line><qxp:run qxp:s-id="s10"> </qxp:run></qxp:line></qxp:p></qxp:frame>
  </qxp:section></qxp:page>
  <qxp:page qxp:width="595" qxp:height="842"><qxp:section><qxp:frame qxp:frame-type="image"/></qxp:section></qxp:page>
 </qxp:document>)";
@@ -78,7 +79,7 @@ protected:
     QXPDFXMLReader reader;
 };
 
-TEST_F(AnalyzeFrameTest, FrameTextsCountVisibleRunsAndRejectALoneLeadingBlank) {
+TEST_F(AnalyzeFrameTest, FrameTextsCountVisibleRunsAndRejectALoneBlankRun) {
     std::vector<CFrameRect> frames;
     CAnalyzeFrame walker(false, 400, &frames, &reader);
     struct Case {
@@ -88,7 +89,9 @@ TEST_F(AnalyzeFrameTest, FrameTextsCountVisibleRunsAndRejectALoneLeadingBlank) {
         int count;
     };
     const Case cases[] = {
-        {0, false, " A", 1},
+        // A lone run that starts with a blank still holds text ("A" would be in no area).
+        {0, true, " A", 1},
+        {5, false, " ", 1},
         {1, true, " A", 2},
         {2, true, "A ", 1},
         {3, true, "abcdef", 6},

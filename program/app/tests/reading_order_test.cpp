@@ -1,6 +1,8 @@
 // Reading order of recognised frames: tables of frame layouts and the order they come out in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,12 @@ TEST(ReadingOrder, LayoutsComeOutInReadingOrder) {
          {{"W", {50, 100, 501, 300}}, R1, L2, R2}, "R1 W L2 R2", 2},
         {"three columns, detected", page(), 0,
          {{"c1", {50, 100, 330, 600}}, {"c2", {360, 100, 640, 600}}, {"c3", {670, 100, 950, 600}}}, "c1 c2 c3", 3},
+        {"a running head and a page number set off from three columns", page(), 0,
+         {{"Foot", {480, 1300, 520, 1340}}, {"c3", {670, 100, 950, 1200}}, {"c2", {360, 100, 640, 1200}},
+          {"Head", {700, 20, 950, 60}}, {"c1", {50, 100, 330, 1200}}},
+         "Head c1 c2 c3 Foot", 3},
+        {"the end of a longer column close below the others stays in its column", page(), 0,
+         {{"L1", {50, 100, 450, 900}}, {"L2", {50, 910, 450, 1000}}, {"R1", {550, 100, 950, 700}}}, "L1 L2 R1", 2},
         {"vertical bands are read right to left, top band first", page(1), 0, {D, C, B, A}, "A B C D", 2},
         {"a heading above vertical text and a footer below it", page(1), 0,
          {{"Foot", {100, 1350, 900, 1390}}, D, C, B, A, {"Head", {100, 20, 900, 80}}}, "Head A B C D Foot", 2},
@@ -143,6 +151,74 @@ TEST(ReadingOrder, NeighbouringFramesOfOneKindMerge) {
     EXPECT_EQ(mixed[0].runs, 40);
     // The later frame's growth is part of the merged box.
     EXPECT_EQ(mixed[0].rect, GleanerRect(100, 100, 207, 500));
+}
+
+
+// The merge as a plain pass over the list, comparing every later frame in turn: the indexed
+// merge must give exactly its results.
+std::vector<CFrameRect> mergedPlainly(std::vector<CFrameRect> frames, int dpi) {
+    auto pass = [dpi](std::vector<CFrameRect>& list) {
+        const int grow = int(0.5 * dpi / 25.4);
+        bool merged = false;
+        std::vector<CFrameRect> result;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const CFrameRect first = list[i];
+            GleanerRect r = first.rect;
+            long long vertical = first.vertical ? first.runs : 0, horizontal = first.vertical ? 0 : first.runs;
+            QString text = first.text;
+            for (size_t j = i + 1; j < list.size();) {
+                GleanerRect g = list[j].rect;
+                g.right += grow;
+                g.bottom += grow;
+                if (!first.isTable && !list[j].isTable && first.areaType == list[j].areaType && RectsIntersect(r, g)) {
+                    r = UnionRects(r, g);
+                    (list[j].vertical ? vertical : horizontal) += list[j].runs;
+                    text += list[j].text;
+                    list.erase(list.begin() + std::ptrdiff_t(j));
+                    merged = true;
+                } else {
+                    ++j;
+                }
+            }
+            CFrameRect m(horizontal < vertical ? 1 : 0, r, int(horizontal + vertical), first.areaType);
+            m.isTable = first.isTable;
+            m.text = text;
+            result.push_back(m);
+        }
+        list = result;
+        return merged;
+    };
+    std::reverse(frames.begin(), frames.end());
+    while (pass(frames)) {}
+    std::reverse(frames.begin(), frames.end());
+    while (pass(frames)) {}
+    return frames;
+}
+
+TEST(ReadingOrder, IndexedMergingKeepsThePlainResults) {
+    std::mt19937 random(7);
+    auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    for (int round = 0; round < 30; ++round) {
+        std::vector<CFrameRect> frames;
+        const int count = between(1, 250), spread = between(300, 3000);
+        for (int i = 0; i < count; ++i) {
+            const int left = between(0, spread), top = between(0, spread);
+            CFrameRect f = frame({left, top, left + between(0, 120), top + between(0, 120)}, between(0, 9) < 7 ? 0 : 3,
+                                 between(0, 1), between(0, 5), between(0, 9) == 0);
+            f.text = QString::number(i) + u',';
+            frames.push_back(f);
+        }
+        const std::vector<CFrameRect> expected = mergedPlainly(frames, 400);
+        CSectionProcessing::MergeFrames(frames, 400);
+        ASSERT_EQ(frames.size(), expected.size()) << round;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            EXPECT_EQ(frames[i].rect, expected[i].rect) << round << " " << i;
+            EXPECT_EQ(frames[i].text, expected[i].text) << round << " " << i;
+            EXPECT_EQ(frames[i].runs, expected[i].runs) << round << " " << i;
+            EXPECT_EQ(frames[i].vertical, expected[i].vertical) << round << " " << i;
+            EXPECT_EQ(frames[i].isTable, expected[i].isTable) << round << " " << i;
+        }
+    }
 }
 
 } // namespace

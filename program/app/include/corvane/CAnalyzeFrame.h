@@ -31,8 +31,7 @@ public:
     float AverageFontSize() const { return m_average; }
 
     // Appends the frame's visible text (runs whose z-order is not -1, without separators) to
-    // text and their number to count; false when the frame's only visible run starts with a
-    // blank.
+    // text and their number to count; false when the frame's only visible run is blank.
     bool GetFrameText(const QXPDFXMLReaderNS::QxpFrame& frame, QString& text, int& count);
 
 private:

@@ -5,6 +5,7 @@
 #include <functional>
 #include <ostream>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <QList>
@@ -13,6 +14,11 @@
 #include "gleaner/CGleanerArea.h"
 #include "gleaner/CGleanerOption.h"
 #include "gleaner/CGleanerPage.h"
+
+namespace QXPDFXMLReaderNS {
+class QXPDFXMLReader;
+class QxpPage;
+} // namespace QXPDFXMLReaderNS
 
 // A one-page copy could not be made.
 class CPageCopyError : public std::runtime_error {
@@ -29,8 +35,11 @@ public:
     // Writes page pageIndex (zero-based) turned by rotation quarter turns as a one-page PDF.
     using PageWriter = std::function<bool(int pageIndex, int rotation, std::ostream& out)>;
 
-    // Conversion option bits of the analyser for text and tables, and for images.
-    static constexpr int kTextOptions = 0x8290;
+    // Conversion option bits of the analyser for text and tables (one section per page, text
+    // only, no text taken into figures; invisible text is read, as area text extraction reads
+    // it), and for images (no tables, one section per page, no text in figures, no invisible
+    // text).
+    static constexpr int kTextOptions = 0x0290;
     static constexpr int kImageOptions = 0x8218;
 
     // options: read at every call (text_dpi, flow, create_imagearea); not owned.
@@ -40,8 +49,23 @@ public:
     // writing direction of most runs. keepApart: neighbouring frames are not merged. Throws
     // XML2DOCError or CPageCopyError.
     std::vector<CFrameRect> RecognizeTextByAnalysis(int pageIndex, Tallowin::CGleanerPage& page, bool keepApart);
-    // Image frames in reading order; none when the option create_imagearea is 0.
-    std::vector<CFrameRect> RecognizeImages(int pageIndex, const Tallowin::CGleanerPage& page, bool keepApart);
+    // Image frames in reading order; none when the option create_imagearea is 0. A picture as
+    // large as the page counts only on a page without text (pageHasText false).
+    std::vector<CFrameRect> RecognizeImages(int pageIndex, const Tallowin::CGleanerPage& page, bool keepApart,
+                                            bool pageHasText = true);
+
+    // The text and table frames of an analysed page in display units at dpi, cut to the page's
+    // box and unordered; the runs of horizontal and vertical frames are added to the totals.
+    static std::vector<CFrameRect> TextFrames(const QXPDFXMLReaderNS::QxpPage& analysed,
+                                              QXPDFXMLReaderNS::QXPDFXMLReader& reader,
+                                              const Tallowin::CGleanerPage& page, int dpi, long long& horizontalRuns,
+                                              long long& verticalRuns);
+    // The image frames of an analysed page, cut to the page's box and unordered.
+    static std::vector<CFrameRect> ImageFrames(const QXPDFXMLReaderNS::QxpPage& analysed,
+                                               const Tallowin::CGleanerPage& page, int dpi, bool pageHasText);
+    // Merges neighbouring frames (unless keepApart) and puts them in reading order.
+    std::vector<CFrameRect> Order(const Tallowin::CGleanerPage& page, std::vector<CFrameRect> frames,
+                                  bool keepApart) const;
 
     // Areas for ordered frames: ids 1, 2, … in order.
     static QList<Tallowin::CGleanerArea> ImportFrames(const std::vector<CFrameRect>& ordered);
@@ -53,7 +77,8 @@ public:
     void RecognizePage(int pageIndex, Tallowin::CGleanerPage& page, bool keepApart);
 
 private:
-    std::vector<CFrameRect> Order(const Tallowin::CGleanerPage& page, std::vector<CFrameRect> frames, bool keepApart) const;
+    // Converts the page's one-page copy through the analyser into reader.
+    void Analyse(int pageIndex, int rotation, int options, QXPDFXMLReaderNS::QXPDFXMLReader& reader);
 
     PageWriter m_writer;
     const Tallowin::CGleanerOption& m_options;

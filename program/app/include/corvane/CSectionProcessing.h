@@ -43,6 +43,8 @@ private:
     int CountColumnsHorizontal();
     void OrderVertical();
     void OrderHorizontal();
+    // Moves a running head and foot of a page of columns to the top and bottom lists.
+    void SetAsideHeadAndFoot();
     Tallowin::GleanerRect Band(int k, int height) const;
     Tallowin::GleanerRect Column(int k, int width) const;
     static bool MergePass(FrameList& frames, int textDpi);
@@ -57,8 +59,8 @@ private:
     Tallowin::GleanerRect m_exclude;
     FrameList m_working;
     FrameList m_ordered;
-    FrameList m_top;
+    FrameList m_top;    // vertical writing: horizontal frames above the text; horizontal: a running head
     FrameList m_wide;
-    FrameList m_bottom;
+    FrameList m_bottom; // vertical writing: horizontal frames below the text; horizontal: a running foot
     FrameList m_columns[10];
 };

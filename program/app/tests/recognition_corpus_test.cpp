@@ -1,0 +1,181 @@
+// Recognition on the corpus: every glyph of every page lies in a recognised area. Each file is
+// walked once for its glyphs and converted once by the analyser with the recognition's text
+// options; the areas of each page are made from that conversion as the batch makes them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <pathwen/QXPDFExplorer.h>
+
+#include "corvane/CLayoutRecognizer.h"
+#include "lorvex/QXPDFXMLReader.h"
+
+namespace {
+
+using Tallowin::CGleanerArea;
+using Tallowin::CGleanerOption;
+using Tallowin::CGleanerPage;
+
+struct Glyph {
+    double x = 0, y = 0; // page space, points, y down
+    std::string text;
+};
+
+struct WalkedPage {
+    double width = 0, height = 0;
+    std::vector<Glyph> glyphs;
+};
+
+std::string utf8(const icu::UnicodeString& s) {
+    std::string out;
+    s.toUTF8String(out);
+    return out;
+}
+
+// The centre of every inked glyph of every page, as the analyser's walker sees the page.
+std::vector<WalkedPage> WalkGlyphs(const std::string& bytes, const std::string& password) {
+    std::vector<WalkedPage> pages;
+    std::istringstream in(bytes);
+    QXPDFExplorer x;
+    int flags = 0;
+    int opened = x.OpenPdfFile(in, flags, 0);
+    if (opened == 2049 && !password.empty())
+        opened = x.SetPassword(flags == 1 ? 1 : 2, icu::UnicodeString::fromUTF8(password));
+    if (opened != 0) {
+        x.ClosePdfFile();
+        return pages;
+    }
+    for (int p = 1; p <= x.GetPageCount(); ++p) {
+        WalkedPage page;
+        x.SetTargetBoxType(QXPW_CropBox);
+        if (x.BeginPage(p) == 0) {
+            page.width = x.GetPageWidth();
+            page.height = x.GetPageHeight();
+            for (int r; (r = x.LoadContents(0x120)) != QXPW_ContentEnd;) {
+                if (r != QXPW_ContentText) continue;
+                const CQXPW_Text* t = x.GetText();
+                if (!t) continue;
+                const double angle = t->angle * std::numbers::pi / 180;
+                // Along the run and towards the glyphs' tops, in page space (y down).
+                double dx = std::cos(angle), dy = -std::sin(angle);
+                double ux = dy, uy = -dx;
+                if (t->fontInfo.vertical) dx = 0, dy = 1, ux = 0, uy = 0;
+                const auto& off = t->glyphOffsets;
+                int unit = 0;
+                for (size_t g = 0; g < t->charCounts.size(); ++g) {
+                    const int n = t->charCounts[g];
+                    icu::UnicodeString chars(t->text, unit, n);
+                    unit += n;
+                    if (chars.trim().isEmpty()) continue;
+                    // A glyph's advance holds the character spacing after it.
+                    const double start = g < off.size() ? off[g] : 0;
+                    const double next = g + 1 < off.size() ? off[g + 1] : t->totalWidth;
+                    const double end = std::max(start, next - std::fabs(t->textState.charSpacing));
+                    // Half way between the font's ascent and descent (which lies below the
+                    // baseline whatever its sign), or a third of the size up without them.
+                    const double ascent = t->fontInfo.ascent, descent = -std::fabs(t->fontInfo.descent);
+                    const double up = ascent > descent ? (ascent + descent) / 2000 * t->textState.fontWidthSize
+                                                       : 0.3 * t->fontSize;
+                    const double along = (start + end) / 2;
+                    Glyph glyph{t->originX + dx * along + ux * up, t->originY + dy * along + uy * up, utf8(chars)};
+                    if (glyph.x >= 0 && glyph.x <= page.width && glyph.y >= 0 && glyph.y <= page.height)
+                        page.glyphs.push_back(glyph);
+                }
+            }
+            x.EndPage();
+        }
+        pages.push_back(std::move(page));
+    }
+    x.ClosePdfFile();
+    return pages;
+}
+
+struct ManifestRow {
+    std::string file;
+    std::string password; // user password, when the file needs one
+};
+
+std::vector<ManifestRow> ReadManifest(const std::string& path) {
+    std::vector<ManifestRow> rows;
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::vector<std::string> cols;
+        std::stringstream fields(line);
+        for (std::string c; std::getline(fields, c, '\t');) cols.push_back(c);
+        if (cols.size() < 6) continue;
+        const std::string& pw = cols[5];
+        rows.push_back({cols[0], pw.rfind("user=", 0) == 0 ? pw.substr(5, pw.find(';') - 5) : std::string()});
+    }
+    return rows;
+}
+
+TEST(RecognitionCorpus, EveryGlyphOfAPageLiesInAnArea) {
+    const std::vector<ManifestRow> rows = ReadManifest("../shared/corpus/MANIFEST.tsv");
+    if (rows.empty()) GTEST_SKIP() << "corpus not found";
+    const int dpi = 400;
+    const double slack = 2; // points: glyph centres against boxes rounded to display units
+    CGleanerOption option;
+    option.text_dpi = dpi;
+    CLayoutRecognizer recognizer(nullptr, option);
+    int pagesChecked = 0;
+    for (const ManifestRow& row : rows) {
+        SCOPED_TRACE(row.file);
+        std::ifstream file("../shared/corpus/pdf/" + row.file, std::ios::binary);
+        ASSERT_TRUE(file);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::vector<WalkedPage> walked = WalkGlyphs(bytes, row.password);
+        if (walked.empty()) continue; // damaged or locked: the batch reports it
+
+        QXPDFXMLReaderNS::QXPDFXMLReader reader;
+        reader.setOption(CLayoutRecognizer::kTextOptions);
+        reader.setTargetOption(0);
+        if (!row.password.empty()) reader.setPassword(row.password.c_str());
+        std::istringstream in(bytes);
+        try {
+            reader.open(&in);
+        } catch (const QXPDFXMLReaderNS::XML2DOCError&) {
+            continue; // the batch reports a page it cannot analyse
+        }
+        QXPDFXMLReaderNS::QxpDocument& document = reader.getDocument();
+        int missing = 0;
+        std::string examples;
+        for (int p = 0; p < document.getNumberOfPages() && p < int(walked.size()); ++p) {
+            const QXPDFXMLReaderNS::QxpPage& analysed = document.getPage(p);
+            CGleanerPage page;
+            page.page_width = PointsToDisplay(float(walked[p].width), dpi);
+            page.page_height = PointsToDisplay(float(walked[p].height), dpi);
+            long long horizontal = 0, vertical = 0;
+            std::vector<CFrameRect> frames =
+                CLayoutRecognizer::TextFrames(analysed, reader, page, dpi, horizontal, vertical);
+            page.tate = horizontal < vertical ? 1 : 0;
+            const std::vector<CFrameRect> ordered = recognizer.Order(page, std::move(frames), false);
+            ++pagesChecked;
+            for (const Glyph& g : walked[p].glyphs) {
+                bool held = false;
+                for (const CFrameRect& f : ordered) {
+                    const double k = 72.0 / dpi;
+                    if (g.x >= f.rect.left * k - slack && g.x <= f.rect.right * k + slack &&
+                        g.y >= f.rect.top * k - slack && g.y <= f.rect.bottom * k + slack) {
+                        held = true;
+                        break;
+                    }
+                }
+                if (held) continue;
+                if (++missing <= 8)
+                    examples += " p" + std::to_string(p + 1) + " (" + std::to_string(int(g.x)) + "," +
+                                std::to_string(int(g.y)) + ") " + g.text + ";";
+            }
+        }
+        EXPECT_EQ(missing, 0) << "glyphs in no area:" << examples;
+    }
+    EXPECT_GT(pagesChecked, 0);
+}
+
+} // namespace

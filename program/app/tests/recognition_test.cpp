@@ -1,0 +1,253 @@
+// Recognition by layout analysis on generated pages: columns and tiers stay apart and are read
+// one after the other, text below a table keeps an area, image-only pages give an image area,
+// and no area leaves its page.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <testsupport/PdfBuilder.h>
+#include <testsupport/SystemFonts.h>
+#include <testsupport/TextEncoding.h>
+
+#include "corvane/CLayoutRecognizer.h"
+
+namespace {
+
+using Tallowin::CGleanerArea;
+using Tallowin::CGleanerOption;
+using Tallowin::CGleanerPage;
+using Tallowin::GleanerRect;
+namespace ts = testsupport;
+
+constexpr int kDpi = 400;
+
+int disp(double points) { return int(points * kDpi / 72); }
+
+// The page recognised as the batch does it, from a one-page PDF of width × height points.
+CGleanerPage recognize(const std::string& pdf, double width = 612, double height = 792) {
+    CGleanerOption option;
+    CGleanerPage page;
+    page.page_width = disp(width);
+    page.page_height = disp(height);
+    CLayoutRecognizer recognizer(
+        [&](int, int, std::ostream& out) {
+            out << pdf;
+            return bool(out);
+        },
+        option);
+    recognizer.RecognizePage(0, page, false);
+    return page;
+}
+
+// A point of PDF space (y up) in display units of the page (y down).
+struct Spot {
+    double x, y;
+};
+bool inArea(const CGleanerPage& page, Spot p, double height = 792) {
+    const int x = disp(p.x), y = disp(height - p.y);
+    auto holds = [&](const CGleanerArea& a) {
+        return a.rect.left <= x && x <= a.rect.right && a.rect.top <= y && y <= a.rect.bottom;
+    };
+    return std::any_of(page.text_areas.begin(), page.text_areas.end(), holds) ||
+           std::any_of(page.image_areas.begin(), page.image_areas.end(), holds);
+}
+
+const char* const kWords[] = {"layout", "column", "reading", "order", "frame", "text", "page", "gutter", "tier", "word"};
+
+// Width of lowercase Helvetica text at 9 pt.
+double helveticaWidth(const std::string& text) {
+    static const int widths[26] = {556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833,
+                                   556, 556, 556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500};
+    double w = 0;
+    for (char c : text) w += c >= 'a' && c <= 'z' ? widths[c - 'a'] : 278;
+    return w * 9 / 1000;
+}
+
+// A line of words that fills width points at 9 pt without going beyond.
+std::string wordsFor(double width, int seed) {
+    std::string line;
+    for (int i = 0;; ++i) {
+        const std::string longer = line + (line.empty() ? "" : " ") + kWords[(seed + i * 3) % 10];
+        if (helveticaWidth(longer) > width) return line;
+        line = longer;
+    }
+}
+
+// Columns of running text whose rows are written across the page, as some producers write
+// them: one TJ per row (the gutter is a wide adjustment) or one Tj per column moved by Td.
+std::string rowsAcrossColumns(int columns, bool oneRunPerRow) {
+    const double left = 54, gutter = 14, width = (504 - gutter * (columns - 1)) / columns;
+    std::string content = "BT /F1 16 Tf 54 740 Td (Columns of running text) Tj ET ";
+    for (int row = 0; row < 40; ++row) {
+        const double y = 700 - 11 * row;
+        content += "BT /F1 9 Tf " + std::to_string(left) + " " + std::to_string(y) + " Td ";
+        if (oneRunPerRow) content += "[";
+        for (int c = 0; c < columns; ++c) {
+            const std::string text = wordsFor(width, row * 7 + c);
+            if (oneRunPerRow) {
+                // The adjustment brings the next column to its start.
+                const double rest = width + gutter - helveticaWidth(text);
+                content += "(" + text + ")" + (c + 1 < columns ? " " + std::to_string(-rest * 1000 / 9) + " " : "");
+            } else {
+                if (c > 0) content += std::to_string(width + gutter) + " 0 Td ";
+                content += "(" + text + ") Tj ";
+            }
+        }
+        content += oneRunPerRow ? "] TJ ET " : "ET ";
+    }
+    return content;
+}
+
+std::string helveticaPage(const std::string& content, double width = 612, double height = 792) {
+    ts::PdfBuilder pdf;
+    pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
+    pdf.addPage({.mediaBox = ts::Rect{0, 0, width, height}, .contents = {content}});
+    return pdf.bytes();
+}
+
+TEST(Recognition, ColumnsOfRunningTextStayApartAndAreReadOneAfterTheOther) {
+    struct Case {
+        const char* name;
+        int columns;
+        bool oneRunPerRow;
+    };
+    const Case cases[] = {
+        {"three columns, one TJ per row", 3, true},
+        {"three columns, one Tj per column", 3, false},
+        {"two columns, one TJ per row", 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CGleanerPage page = recognize(helveticaPage(rowsAcrossColumns(c.columns, c.oneRunPerRow)));
+        const double width = (504 - 14 * (c.columns - 1)) / c.columns;
+        // The column each body area lies in, in output order.
+        std::vector<int> columns;
+        for (const CGleanerArea& a : page.text_areas) {
+            if (a.rect.top < disp(792 - 720)) continue; // the title
+            const double left = a.rect.left * 72.0 / kDpi, right = a.rect.right * 72.0 / kDpi;
+            const int column = int((left - 54 + 7) / (width + 14));
+            EXPECT_LE(right, 54 + column * (width + 14) + width + 7) << "an area reaches into the next column";
+            columns.push_back(column);
+        }
+        ASSERT_FALSE(columns.empty());
+        EXPECT_TRUE(std::is_sorted(columns.begin(), columns.end()));
+        EXPECT_EQ(columns.front(), 0);
+        EXPECT_EQ(columns.back(), c.columns - 1);
+        for (int row : {0, 20, 39})
+            for (int column = 0; column < c.columns; ++column)
+                EXPECT_TRUE(inArea(page, {54 + column * (width + 14) + 20, 700.0 - 11 * row + 3}))
+                    << "row " << row << " column " << column;
+    }
+}
+
+TEST(Recognition, TiersOfVerticalWritingStayApartAndAreReadTopDown) {
+    const auto font = ts::japaneseFontPath();
+    if (font.empty()) GTEST_SKIP() << "no Japanese font on this machine";
+    const ts::EncodedText line = ts::encodeIdentity(font, "縦書きの文章が上下の段に組まれている");
+    ts::PdfBuilder pdf;
+    pdf.addFont("F2", ts::CidFont{.file = font, .encoding = "Identity-V", .widths = line.widths,
+                                  .toUnicode = line.toUnicode});
+    // Three tiers of 18 lines 180 points long, 20 points apart; each line is written from the
+    // top tier down in one text object.
+    std::string content;
+    for (int i = 0; i < 18; ++i) {
+        content += "BT /F2 10 Tf " + std::to_string(540 - 16 * i) + " 800 Td ";
+        for (int tier = 0; tier < 3; ++tier) content += (tier ? "0 -200 Td " : "") + line.pdf() + " Tj ";
+        content += "ET ";
+    }
+    pdf.addPage({.mediaBox = ts::Rect{0, 0, 595, 842}, .contents = {content}});
+    const CGleanerPage page = recognize(pdf.bytes(), 595, 842);
+    EXPECT_EQ(page.tate, 1);
+    std::vector<int> tiers;
+    for (const CGleanerArea& a : page.text_areas) {
+        const double top = 842 - 800.0;
+        const int tier = int((a.rect.top * 72.0 / kDpi - top + 5) / 200);
+        EXPECT_LE(a.rect.bottom * 72.0 / kDpi, top + tier * 200 + 185) << "an area reaches into the next tier";
+        tiers.push_back(tier);
+    }
+    ASSERT_FALSE(tiers.empty());
+    EXPECT_TRUE(std::is_sorted(tiers.begin(), tiers.end()));
+    EXPECT_EQ(tiers.back(), 2);
+    for (int tier = 0; tier < 3; ++tier)
+        for (int i : {0, 17}) EXPECT_TRUE(inArea(page, {540.0 - 16 * i, 800.0 - 200 * tier - 40}, 842)) << tier << " " << i;
+}
+
+TEST(Recognition, AParagraphBelowATableHasAnArea) {
+    std::string content = "BT /F1 11 Tf 72 740 Td (A line of text above the table.) Tj ET 0.5 w ";
+    for (int r = 0; r <= 4; ++r) content += "72 " + std::to_string(700 - 20 * r) + " m 472 " + std::to_string(700 - 20 * r) + " l S ";
+    for (int c = 0; c <= 2; ++c) content += std::to_string(72 + 200 * c) + " 700 m " + std::to_string(72 + 200 * c) + " 620 l S ";
+    for (int r = 0; r < 4; ++r)
+        content += "BT /F1 10 Tf 80 " + std::to_string(686 - 20 * r) + " Td (Region " + std::to_string(r) +
+                   ") Tj 200 0 Td (" + std::to_string(1000 + r) + ") Tj ET ";
+    // The closing paragraph: five lines just below the table.
+    for (int l = 0; l < 5; ++l)
+        content += "BT /F1 10 Tf 72 " + std::to_string(600 - 13 * l) + " Td (" + wordsFor(380, l) + ") Tj ET ";
+    const CGleanerPage page = recognize(helveticaPage(content));
+    ASSERT_TRUE(std::any_of(page.text_areas.begin(), page.text_areas.end(), [](const CGleanerArea& a) { return a.is_table; }));
+    for (int l = 0; l < 5; ++l)
+        for (double x : {75.0, 200.0, 300.0}) EXPECT_TRUE(inArea(page, {x, 600.0 - 13 * l + 3})) << l << " " << x;
+}
+
+TEST(Recognition, ImagesGetAreasUnlessTheyAreTheBackgroundOfText) {
+    struct Case {
+        const char* name;
+        std::string content;
+        GleanerRect expected; // empty: no image area
+    };
+    const std::string text = "BT /F1 10 Tf 72 500 Td (Some text on the page.) Tj ET ";
+    const Case cases[] = {
+        {"an image-only page", "q 612 0 0 792 0 0 cm /Im1 Do Q", GleanerRect(0, 0, disp(612), disp(792))},
+        {"an image touching the top edge", text + "q 300 0 0 100 100 692 cm /Im1 Do Q",
+         GleanerRect(disp(100), 0, disp(400), disp(100))},
+        {"an image as wide as the page", text + "q 612 0 0 100 0 300 cm /Im1 Do Q",
+         GleanerRect(0, disp(392), disp(612), disp(492))},
+        {"an image reaching off the page", text + "q 300 0 0 100 400 -50 cm /Im1 Do Q",
+         GleanerRect(disp(400), disp(742), disp(612), disp(792))},
+        {"the background of a page of text", "q 612 0 0 792 0 0 cm /Im1 Do Q " + text, GleanerRect()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ts::PdfBuilder pdf;
+        pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
+        pdf.addImage("Im1", ts::Image{.width = 16, .height = 16});
+        pdf.addPage({.mediaBox = ts::Rect{0, 0, 612, 792}, .contents = {c.content}});
+        const CGleanerPage page = recognize(pdf.bytes());
+        if (c.expected.IsRectEmpty()) {
+            EXPECT_TRUE(page.image_areas.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(page.image_areas.size(), 1);
+        const GleanerRect& r = page.image_areas[0].rect;
+        EXPECT_NEAR(r.left, c.expected.left, 4);
+        EXPECT_NEAR(r.top, c.expected.top, 4);
+        EXPECT_NEAR(r.right, c.expected.right, 4);
+        EXPECT_NEAR(r.bottom, c.expected.bottom, 4);
+    }
+}
+
+TEST(Recognition, NoAreaLeavesItsPage) {
+    // A run that goes on past the right edge, a large line through the bottom edge, and a
+    // table whose right part lies off the page.
+    std::string content = "BT /F1 10 Tf 400 700 Td (This line of text runs on well past the right edge of the page) Tj ET "
+                          "BT /F1 40 Tf 72 -12 Td (Bottom line) Tj ET 0.5 w ";
+    for (int r = 0; r <= 3; ++r) content += "400 " + std::to_string(500 - 20 * r) + " m 700 " + std::to_string(500 - 20 * r) + " l S ";
+    for (int c = 0; c <= 2; ++c) content += std::to_string(400 + 150 * c) + " 500 m " + std::to_string(400 + 150 * c) + " 440 l S ";
+    for (int r = 0; r < 3; ++r) content += "BT /F1 9 Tf 410 " + std::to_string(486 - 20 * r) + " Td (cell " + std::to_string(r) + ") Tj ET ";
+    const CGleanerPage page = recognize(helveticaPage(content));
+    EXPECT_FALSE(page.text_areas.isEmpty());
+    for (const QList<CGleanerArea>* list : {&page.text_areas, &page.image_areas})
+        for (const CGleanerArea& a : *list) {
+            EXPECT_GE(a.rect.left, 0);
+            EXPECT_GE(a.rect.top, 0);
+            EXPECT_LE(a.rect.right, page.page_width);
+            EXPECT_LE(a.rect.bottom, page.page_height);
+            for (float d : a.table.x) EXPECT_LT(d, a.rect.right - a.rect.left);
+            for (float d : a.table.y) EXPECT_LT(d, a.rect.bottom - a.rect.top);
+        }
+    EXPECT_TRUE(inArea(page, {420, 703}));
+    EXPECT_TRUE(inArea(page, {80, 5}));
+}
+
+} // namespace
