@@ -228,13 +228,23 @@ TEST(Recognition, ImagesGetAreasUnlessTheyAreTheBackgroundOfText) {
 }
 
 TEST(Recognition, NoAreaLeavesItsPage) {
-    // A run that goes on past the right edge, a large line through the bottom edge, and a
-    // table whose right part lies off the page.
+    // A run that goes on past the right edge, a large line through the bottom edge, a table
+    // whose right part lies off the page and one whose left part does.
     std::string content = "BT /F1 10 Tf 400 700 Td (This line of text runs on well past the right edge of the page) Tj ET "
                           "BT /F1 40 Tf 72 -12 Td (Bottom line) Tj ET 0.5 w ";
     for (int r = 0; r <= 3; ++r) content += "400 " + std::to_string(500 - 20 * r) + " m 700 " + std::to_string(500 - 20 * r) + " l S ";
     for (int c = 0; c <= 2; ++c) content += std::to_string(400 + 150 * c) + " 500 m " + std::to_string(400 + 150 * c) + " 440 l S ";
     for (int r = 0; r < 3; ++r) content += "BT /F1 9 Tf 410 " + std::to_string(486 - 20 * r) + " Td (cell " + std::to_string(r) + ") Tj ET ";
+    // A table whose first column lies off the left edge, under a header cell across all three.
+    for (int r = 0; r <= 3; ++r) content += "-150 " + std::to_string(300 - 20 * r) + " m 300 " + std::to_string(300 - 20 * r) + " l S ";
+    for (int c = 0; c <= 3; ++c)
+        content += std::to_string(-150 + 150 * c) + (c == 0 || c == 3 ? " 300" : " 280") + " m " +
+                   std::to_string(-150 + 150 * c) + " 240 l S ";
+    content += "BT /F1 9 Tf 20 286 Td (Merged header) Tj ET ";
+    for (int r = 1; r < 3; ++r)
+        for (int c = 1; c < 3; ++c)
+            content += "BT /F1 9 Tf " + std::to_string(-140 + 150 * c) + " " + std::to_string(286 - 20 * r) + " Td (v" +
+                       std::to_string(r) + std::to_string(c) + ") Tj ET ";
     const CGleanerPage page = recognize(helveticaPage(content));
     EXPECT_FALSE(page.text_areas.isEmpty());
     for (const QList<CGleanerArea>* list : {&page.text_areas, &page.image_areas})
@@ -245,9 +255,17 @@ TEST(Recognition, NoAreaLeavesItsPage) {
             EXPECT_LE(a.rect.bottom, page.page_height);
             for (float d : a.table.x) EXPECT_LT(d, a.rect.right - a.rect.left);
             for (float d : a.table.y) EXPECT_LT(d, a.rect.bottom - a.rect.top);
+            // A merged block keeps to the cells left on the page.
+            for (const Tallowin::GleanerCellSpan& span : a.table.spans) {
+                EXPECT_GE(span.row, 0);
+                EXPECT_GE(span.column, 0);
+                EXPECT_LE(span.row + span.rows, a.table.y.size() + 1);
+                EXPECT_LE(span.column + span.columns, a.table.x.size() + 1);
+            }
         }
     EXPECT_TRUE(inArea(page, {420, 703}));
     EXPECT_TRUE(inArea(page, {80, 5}));
+    EXPECT_TRUE(inArea(page, {25, 288}));
 }
 
 } // namespace
