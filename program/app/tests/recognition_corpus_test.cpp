@@ -14,6 +14,7 @@
 
 #include "corvane/CLayoutRecognizer.h"
 #include "lorvex/QXPDFXMLReader.h"
+#include "testsupport/CorpusManifest.h"
 
 namespace {
 
@@ -95,29 +96,8 @@ std::vector<WalkedPage> WalkGlyphs(const std::string& bytes, const std::string& 
     return pages;
 }
 
-struct ManifestRow {
-    std::string file;
-    std::string password; // user password, when the file needs one
-};
-
-std::vector<ManifestRow> ReadManifest(const std::string& path) {
-    std::vector<ManifestRow> rows;
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        std::vector<std::string> cols;
-        std::stringstream fields(line);
-        for (std::string c; std::getline(fields, c, '\t');) cols.push_back(c);
-        if (cols.size() < 6) continue;
-        const std::string& pw = cols[5];
-        rows.push_back({cols[0], pw.rfind("user=", 0) == 0 ? pw.substr(5, pw.find(';') - 5) : std::string()});
-    }
-    return rows;
-}
-
 TEST(RecognitionCorpus, EveryGlyphOfAPageLiesInAnArea) {
-    const std::vector<ManifestRow> rows = ReadManifest("../shared/corpus/MANIFEST.tsv");
+    const std::vector<testsupport::CorpusFile> rows = testsupport::ReadCorpusManifest();
     if (rows.empty()) GTEST_SKIP() << "corpus not found";
     const int dpi = 400;
     const double slack = 2; // points: glyph centres against boxes rounded to display units
@@ -125,18 +105,18 @@ TEST(RecognitionCorpus, EveryGlyphOfAPageLiesInAnArea) {
     option.text_dpi = dpi;
     CLayoutRecognizer recognizer(nullptr, option);
     int pagesChecked = 0;
-    for (const ManifestRow& row : rows) {
-        SCOPED_TRACE(row.file);
-        std::ifstream file("../shared/corpus/pdf/" + row.file, std::ios::binary);
+    for (const testsupport::CorpusFile& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::ifstream file(row.path, std::ios::binary);
         ASSERT_TRUE(file);
         const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        const std::vector<WalkedPage> walked = WalkGlyphs(bytes, row.password);
+        const std::vector<WalkedPage> walked = WalkGlyphs(bytes, row.userPassword);
         if (walked.empty()) continue; // damaged or locked: the batch reports it
 
         QXPDFXMLReaderNS::QXPDFXMLReader reader;
         reader.setOption(CLayoutRecognizer::kTextOptions);
         reader.setTargetOption(0);
-        if (!row.password.empty()) reader.setPassword(row.password.c_str());
+        if (!row.userPassword.empty()) reader.setPassword(row.userPassword.c_str());
         std::istringstream in(bytes);
         try {
             reader.open(&in);
