@@ -55,7 +55,8 @@ def glyphs(path, rows=200, columns=300):
     write_pdf(path, 1220, 1600, "\n".join(parts))
 
 
-def ruled(path, rows=100, columns=100, w=40.0, h=14.0):
+def ruled(path, rows=100, columns=100, w=22.0, h=14.0):
+    # 2,240 pt wide: within the largest page the program analyses (A0).
     parts = ["0.5 w"]
     x0, top = 20.0, 20.0 + rows * h
     for r in range(rows):
@@ -66,7 +67,7 @@ def ruled(path, rows=100, columns=100, w=40.0, h=14.0):
             parts.append("%.1f %.1f m %.1f %.1f l S" % (left, lower, right, lower))
             parts.append("%.1f %.1f m %.1f %.1f l S" % (left, lower, left, upper))
             parts.append("%.1f %.1f m %.1f %.1f l S" % (right, lower, right, upper))
-            parts.append("BT /F1 6 Tf %.1f %.1f Td (r%dc%d) Tj ET" % (left + 3, lower + 4, r, c))
+            parts.append("BT /F1 5 Tf %.1f %.1f Td (r%dc%d) Tj ET" % (left + 2, lower + 4, r, c))
     write_pdf(path, int(x0 * 2 + columns * w), int(top + 20), "\n".join(parts))
 
 
