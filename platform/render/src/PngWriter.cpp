@@ -31,6 +31,9 @@ bool writePng(const PixelRows& rows, double dpi, std::ostream& out)
 {
     QXImageNS::PngSettings settings;
     settings.dpi = dpi;
+    // Exports write hundreds of these: level 3 costs a quarter less time than zlib's default
+    // for files about a tenth larger.
+    settings.compressionLevel = 3;
     return QXImageNS::WritePng(imageRows(rows), settings, out);
 }
 
