@@ -41,6 +41,18 @@ bool isSpacelessScript(char32_t cp) {
            (cp >= 0x20000 && cp <= 0x3FFFF);   // ideographic planes
 }
 
+namespace {
+
+// "adip-" + "iscing": a hyphen after a word character, and a word going on after it.
+bool breaksWord(std::u16string_view before, char32_t first) {
+    size_t lastStart = 0;
+    if (!isHyphen(lastCodePoint(before, lastStart)) || lastStart == 0 || !isWordCharacter(first)) return false;
+    size_t previousStart = 0;
+    return isWordCharacter(lastCodePoint(before.substr(0, lastStart), previousStart));
+}
+
+} // namespace
+
 bool spaceAtJoin(std::u16string_view before, std::u16string_view after) {
     if (before.empty() || after.empty()) return false;
     size_t lastStart = 0;
@@ -48,11 +60,18 @@ bool spaceAtJoin(std::u16string_view before, std::u16string_view after) {
     const char32_t first = firstCodePoint(after);
     if (u_isUWhiteSpace(UChar32(last)) || u_isUWhiteSpace(UChar32(first))) return false;
     if (isSpacelessScript(last) || isSpacelessScript(first)) return false;
-    if (isHyphen(last) && lastStart > 0 && isWordCharacter(first)) {
-        size_t previousStart = 0;
-        if (isWordCharacter(lastCodePoint(before.substr(0, lastStart), previousStart))) return false;
+    return !breaksWord(before, first);
+}
+
+bool spaceBreaksHyphenatedWord(std::u16string_view before, std::u16string_view after) {
+    if (after.empty()) return false;
+    size_t end = before.size();
+    while (end > 0) {
+        size_t start = 0;
+        if (!u_isUWhiteSpace(UChar32(lastCodePoint(before.substr(0, end), start)))) break;
+        end = start;
     }
-    return true;
+    return end > 0 && end < before.size() && breaksWord(before.substr(0, end), firstCodePoint(after));
 }
 
 } // namespace QXToolkitNS

@@ -147,6 +147,7 @@ TEST(KeldTool_ExtractText, LinesOfAParagraphAreJoinedBySpaces) {
         {"a dash standing alone", "(before -) Tj", "(after)", u"before - after"},
         {"a hyphen before a number", "(pages 10-) Tj", "(12 read)", u"pages 10-12 read"},
         {"a line ending in a space", "(spaced ) Tj", "(out)", u"spaced out"},
+        {"a broken word whose line ends in a space", "(dan- ) Tj", "(gerous use)", u"dan-gerous use"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

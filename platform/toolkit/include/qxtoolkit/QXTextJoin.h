@@ -17,4 +17,8 @@ bool isSpacelessScript(char32_t cp);
 // "well-" + "known": the hyphen stays and no space is put in).
 bool spaceAtJoin(std::u16string_view before, std::u16string_view after);
 
+// True when before ends with a hyphen breaking a word and then white space, as text layers of
+// scanned pages often write line ends ("dan- " + "gerous"): that white space is no word space.
+bool spaceBreaksHyphenatedWord(std::u16string_view before, std::u16string_view after);
+
 } // namespace QXToolkitNS

@@ -159,6 +159,17 @@ void toLogicalOrder(LinePieces& line) {
     for (const Piece& p : line.pieces) line.text += p.text;
 }
 
+// White space at the end of a line's pieces goes (the pieces split their quadrilaterals by
+// character when runs are made, so a piece may lose characters at its end).
+void dropTrailingWhiteSpace(std::vector<Piece>& pieces) {
+    while (!pieces.empty()) {
+        std::u16string& text = pieces.back().text;
+        while (!text.empty() && isSpace(text.back())) text.pop_back();
+        if (!text.empty()) return;
+        pieces.pop_back();
+    }
+}
+
 } // namespace
 
 bool RunBuilder::spaceBetween(const Glyph& a, const Glyph& b, Direction d) const {
@@ -218,6 +229,8 @@ std::vector<KeldTool_ExtractedText> RunBuilder::build(const std::vector<Glyph>& 
                     line.pieces.insert(line.pieces.begin(), spacePiece(*before.last, *line.first));
             } else if (spaceAtJoin(before.text, line.text)) {
                 before.pieces.push_back(spaceAfter(*before.last, kLineEndSpace * before.last->size));
+            } else if (spaceBreaksHyphenatedWord(before.text, line.text)) {
+                dropTrailingWhiteSpace(before.pieces);
             }
         }
     }
