@@ -136,13 +136,13 @@ def run_long(runner, corpus, counts, book):
     print("%s: %d pages, repeated" % (book, pages))
     for count in counts:
         target = os.path.join(runner.work, "long-%d.pdf" % count)
-        spec = []
+        page_ranges = []
         left = count
         while left > 0:
             take = min(left, pages)
-            spec += [source, "1-%d" % take]
+            page_ranges += [source, "1-%d" % take]
             left -= take
-        subprocess.run(["qpdf", "--empty", "--pages"] + spec + ["--", target], check=True)
+        subprocess.run(["qpdf", "--empty", "--pages"] + page_ranges + ["--", target], check=True)
         ref = runner.pdftotext(target)
         ours = runner.ours(target)
         line("long %d pages" % count, count, ours, ref)
