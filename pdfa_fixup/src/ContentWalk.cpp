@@ -46,11 +46,6 @@ namespace {
 // What entering a nested content costs of the page's budget, in elements.
 constexpr long long kNestedEntryCost = 2000;
 
-bool isValidIntent(const std::string& name) {
-    return name == "AbsoluteColorimetric" || name == "Perceptual" || name == "RelativeColorimetric" ||
-           name == "Saturation";
-}
-
 // The inline image dictionary's filters, abbreviations expanded.
 std::vector<std::string> inlineFilters(const QXPDFNS::QXPDFOperatorInlineImageData& data) {
     std::vector<std::string> out;
@@ -389,12 +384,7 @@ int QXPDFFixdUpPDF::checkFormElement(QXPDFEditPage* page, QXPDFEditForm* form, C
         QXPtr<QXPDFEditContent> content = form->getContent(0xFFFFFFFFu);
         if (!content) return 0;
         QXPtr<QXPDFObject> dict = stream->getStreamDictionary();
-        QXPtr<QXPDFObject> resources = dict->getKey(QXPDFName("Resources"));
-        if (resources && !resources->isDictionary()) resources = nullptr;
-        if (!resources && fixMode) {
-            dict->setKey(QXPDFName("Resources"), *QXPDFObject::newDictionary());
-            resources = dict->getKey(QXPDFName("Resources"));
-        }
+        QXPtr<QXPDFObject> resources = resourcesOf(*dict, fixMode);
         if (hasLZWFilter(*stream)) addError(221);
         ContentContext inner;
         inner.kind = ContentKind::Form;
@@ -469,12 +459,7 @@ int QXPDFFixdUpPDF::checkAppearanceContent(QXPDFEditPage* page, QXPDFObject* ann
             QXPtr<QXPDFEditContent> content = form->getContent(0xFFFFFFFFu);
             if (!content) return 0;
             QXPtr<QXPDFObject> dict = stream->getStreamDictionary();
-            QXPtr<QXPDFObject> resources = dict->getKey(QXPDFName("Resources"));
-            if (resources && !resources->isDictionary()) resources = nullptr;
-            if (!resources && fixMode) {
-                dict->setKey(QXPDFName("Resources"), *QXPDFObject::newDictionary());
-                resources = dict->getKey(QXPDFName("Resources"));
-            }
+            QXPtr<QXPDFObject> resources = resourcesOf(*dict, fixMode);
             ContentContext context;
             context.kind = ContentKind::Appearance;
             context.ownerDictionary = dict;

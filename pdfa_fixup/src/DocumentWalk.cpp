@@ -6,6 +6,7 @@
 #include "Metadata.h"
 #include "ObjectIndex.h"
 #include "QXPDFFixdUpPDF.h"
+#include "WalkUtil.h"
 #include "qxpdfedit/QXPDFEditContent.h"
 #include "qxpdfedit/QXPDFEditPage.h"
 
@@ -105,11 +106,7 @@ int QXPDFFixdUpPDF::processDocument() {
         if (fixMode && (usage.usesDeviceRGB || usage.usesDeviceGray) &&
             (usage.usesDeviceCMYK || usage.alternateUsesDeviceCMYK)) {
             QXPtr<QXPDFObject> pageDict = page->getQXPDFObject();
-            QXPtr<QXPDFObject> resources = pageDict->getKey(QXPDFName("Resources"));
-            if (!resources || !resources->isDictionary()) {
-                pageDict->setKey(QXPDFName("Resources"), *QXPDFObject::newDictionary());
-                resources = pageDict->getKey(QXPDFName("Resources"));
-            }
+            QXPtr<QXPDFObject> resources = resourcesOf(*pageDict, true);
             QXPtr<QXPDFObject> colorSpaces = resources->getKey(QXPDFName("ColorSpace"));
             if (!colorSpaces || !colorSpaces->isDictionary()) {
                 resources->setKey(QXPDFName("ColorSpace"), *QXPDFObject::newDictionary());

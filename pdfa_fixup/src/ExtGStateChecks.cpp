@@ -17,11 +17,6 @@ using QXPDFNS::QXPDFNameEnum;
 
 namespace {
 
-bool isValidIntent(const std::string& name) {
-    return name == "AbsoluteColorimetric" || name == "Perceptual" || name == "RelativeColorimetric" ||
-           name == "Saturation";
-}
-
 bool isLevel2BlendMode(QXPDFNameEnum m) {
     switch (m) {
     case QXPDFNameEnum::Normal: case QXPDFNameEnum::Compatible: case QXPDFNameEnum::Multiply:

@@ -19,11 +19,6 @@ using QXPDFNS::QXPDFNameEnum;
 
 namespace {
 
-bool isValidIntent(const std::string& name) {
-    return name == "AbsoluteColorimetric" || name == "Perceptual" || name == "RelativeColorimetric" ||
-           name == "Saturation";
-}
-
 // Whether the context's own resources define /ColorSpace /DefaultCMYK; the definition or null.
 QXPtr<QXPDFObject> ownDefaultCMYK(const ContentContext* context) {
     QXPtr<QXPDFObject> spaces = entryOf(context->resources.get(), "ColorSpace");
@@ -145,12 +140,7 @@ int QXPDFFixdUpPDF::checkColor(QXPDFEditPage* page, QXPDFEditColor* colour, Cont
         if (pattern && pattern->isStream()) {
             // A tiling pattern: its own content is walked, and written back by fix runs.
             QXPtr<QXPDFObject> dict = pattern->getStreamDictionary();
-            QXPtr<QXPDFObject> resources = dict->getKey(QXPDFName("Resources"));
-            if (resources && !resources->isDictionary()) resources = nullptr;
-            if (!resources && fixMode) {
-                dict->setKey(QXPDFName("Resources"), *QXPDFObject::newDictionary());
-                resources = dict->getKey(QXPDFName("Resources"));
-            }
+            QXPtr<QXPDFObject> resources = resourcesOf(*dict, fixMode);
             ContentContext inner;
             inner.kind = ContentKind::Pattern;
             inner.ownerDictionary = dict;

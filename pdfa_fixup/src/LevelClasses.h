@@ -95,6 +95,8 @@ public:
     // Page-level rules of levels 2 and 3.
     int checkPage(QXPDFObject* page) override;
     int checkFormGroup(QXPDFObject* form) override;
+    // Notes the transparency group of a page or form: its colour space and what it uses.
+    void noteTransparencyGroup(QXPDFObject& owner);
     bool mustReplaceImageFilter(QXPDFObject* filter) override;
     void reportMissingResources() override;
     void reportInheritedResources() override;

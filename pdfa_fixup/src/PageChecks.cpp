@@ -107,23 +107,7 @@ int QXPDFFixdUpPDFA_2::checkPage(QXPDFObject* page) {
         if (fixMode) page->setKey(QXPDFName("Resources"), *QXPDFObject::newDictionary());
         else addError(201);
     }
-    QXPtr<QXPDFObject> group = page->getKey(QXPDFName("Group"));
-    if (group && group->isDictionary() && nameOf(group.get(), "S") == "Transparency") {
-        pageHasTransparencyGroup = true;
-        QXPtr<QXPDFObject> cs = group->getKey(QXPDFName("CS"));
-        if (cs) pageGroupHasColorSpace = true;
-        if (cs && cs->isName()) {
-            const std::string family = cs->getPDFName().getText();
-            if (family == "DeviceCMYK") {
-                usage.groupUsesDeviceCMYK = true;
-                QXPtr<QXPDFObject> spaces = entryOf(page->getKey(QXPDFName("Resources")).get(), "ColorSpace");
-                if (!entryOf(spaces.get(), "DefaultCMYK")) usage.usesDeviceCMYK = true;
-            } else if (family == "DeviceRGB") {
-                usage.usesDeviceRGB = true;
-                usage.groupUsesDeviceRGB = true;
-            }
-        }
-    }
+    noteTransparencyGroup(*page);
     QXPtr<QXPDFObject> steps = page->getKey(QXPDFName("PresSteps"));
     if (steps && !steps->isNull()) {
         if (fixMode) page->eraseEntry(QXPDFName("PresSteps"));

@@ -18,11 +18,6 @@ using QXPDFNS::QXPDFName;
 
 namespace {
 
-bool isValidIntent(const std::string& name) {
-    return name == "AbsoluteColorimetric" || name == "Perceptual" || name == "RelativeColorimetric" ||
-           name == "Saturation";
-}
-
 // The category dictionary of a resources dictionary; null when absent or not a dictionary.
 QXPtr<QXPDFObject> categoryOf(const QXPDFObject* resources, ResourceCategory category) {
     QXPtr<QXPDFObject> d = entryOf(resources, categoryKey(category));

@@ -28,8 +28,13 @@ int QXPDFFixdUpPDFA_1::checkFormGroup(QXPDFObject* form) {
 }
 
 int QXPDFFixdUpPDFA_2::checkFormGroup(QXPDFObject* form) {
-    QXPtr<QXPDFObject> group = form && form->isStream() ? form->getKey(QXPDFName("Group")) : nullptr;
-    if (!group || !group->isDictionary() || nameOf(group.get(), "S") != "Transparency") return 0;
+    if (form && form->isStream()) noteTransparencyGroup(*form);
+    return 0;
+}
+
+void QXPDFFixdUpPDFA_2::noteTransparencyGroup(QXPDFObject& owner) {
+    QXPtr<QXPDFObject> group = owner.getKey(QXPDFName("Group"));
+    if (!group || !group->isDictionary() || nameOf(group.get(), "S") != "Transparency") return;
     pageHasTransparencyGroup = true;
     QXPtr<QXPDFObject> cs = group->getKey(QXPDFName("CS"));
     if (cs) pageGroupHasColorSpace = true;
@@ -37,14 +42,13 @@ int QXPDFFixdUpPDFA_2::checkFormGroup(QXPDFObject* form) {
         const std::string family = cs->getPDFName().getText();
         if (family == "DeviceCMYK") {
             usage.groupUsesDeviceCMYK = true;
-            QXPtr<QXPDFObject> spaces = entryOf(form->getKey(QXPDFName("Resources")).get(), "ColorSpace");
+            QXPtr<QXPDFObject> spaces = entryOf(owner.getKey(QXPDFName("Resources")).get(), "ColorSpace");
             if (!entryOf(spaces.get(), "DefaultCMYK")) usage.usesDeviceCMYK = true;
         } else if (family == "DeviceRGB") {
             usage.usesDeviceRGB = true;
             usage.groupUsesDeviceRGB = true;
         }
     }
-    return 0;
 }
 
 bool QXPDFFixdUpPDF::isInvisibleByOpacity(QXPDFEditGraphicState*) { return false; }

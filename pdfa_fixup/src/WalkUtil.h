@@ -39,4 +39,20 @@ inline bool holdsName(const QXPDFNS::QXPDFObject* value, const char* name) {
     return false;
 }
 
+// dict's /Resources when it is a dictionary; when it is not and create is set, a new empty one
+// put in its place; else null.
+inline QXCommonNS::QXPtr<QXPDFNS::QXPDFObject> resourcesOf(QXPDFNS::QXPDFObject& dict, bool create) {
+    QXCommonNS::QXPtr<QXPDFNS::QXPDFObject> resources = dict.getKey(QXPDFNS::QXPDFName("Resources"));
+    if (resources && resources->isDictionary()) return resources;
+    if (!create) return nullptr;
+    dict.setKey(QXPDFNS::QXPDFName("Resources"), *QXPDFNS::QXPDFObject::newDictionary());
+    return dict.getKey(QXPDFNS::QXPDFName("Resources"));
+}
+
+// The four rendering intents PDF defines.
+inline bool isValidIntent(const std::string& name) {
+    return name == "AbsoluteColorimetric" || name == "Perceptual" || name == "RelativeColorimetric" ||
+           name == "Saturation";
+}
+
 } // namespace QXPDFFixUpNS
