@@ -173,6 +173,35 @@ int CSectionProcessing::CountColumnsVertical() {
         }
         if (everyBand) return n;
     }
+    return CountTiersByGaps();
+}
+
+// Tiers of ragged lines (verse, short paragraphs) seldom fill nine tenths of a band, so the
+// count above reads such a page as one band and the tiers across. When every vertical frame
+// lies within one of n equal bands and no band is empty, the bands are set off by white
+// gaps: take the smallest such n.
+int CSectionProcessing::CountTiersByGaps() const {
+    for (int n = 2; n <= 5; ++n) {
+        const int h = (m_content.bottom - m_content.top) / n;
+        if (h <= 0) break;
+        std::vector<bool> filled(static_cast<size_t>(n), false);
+        bool clean = true;
+        for (const CFrameRect& f : m_working) {
+            if (f.vertical == 0) continue;
+            int in = -1;
+            for (int i = 0; i < n && in < 0; ++i) {
+                const GleanerRect band(m_content.left, m_content.top + i * h, m_content.right,
+                                       m_content.top + i * h + h);
+                if (VerticalShare(f, band) > 0.9) in = i;
+            }
+            if (in < 0) {
+                clean = false;
+                break;
+            }
+            filled[static_cast<size_t>(in)] = true;
+        }
+        if (clean && std::all_of(filled.begin(), filled.end(), [](bool b) { return b; })) return n;
+    }
     return 0;
 }
 

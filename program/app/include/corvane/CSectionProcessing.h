@@ -40,6 +40,7 @@ private:
 
     void FilterFrames();
     int CountColumnsVertical();
+    int CountTiersByGaps() const;
     int CountColumnsHorizontal();
     void OrderVertical();
     void OrderHorizontal();
