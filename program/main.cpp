@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "corvane/CCorvaneApp.h"
+#include "corvane/CTesseractOcrEngine.h"
 #include "corvane/PasswordArgument.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         CCorvaneApp app;
+        app.SetOcrEngine(std::make_unique<CTesseractOcrEngine>());
         app.InitInstance(arguments);
         for (QString& argument : arguments) argument.fill(QChar(u'\0'));
         arguments.clear();

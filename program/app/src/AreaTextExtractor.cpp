@@ -38,12 +38,22 @@ CAreaTextExtractor::CAreaTextExtractor(Keld::KeldTool& document, COnePageCache& 
 bool CAreaTextExtractor::ExtractAreaText(int page, int percent, int omitRatio, int overlapRatio, int excludeRatio,
                                          int useOcr, const GleanerRect& rect, QString& text, QList<GleanerRect>& boxes,
                                          bool applyRange, bool applyExclusion) {
+    m_ocrFailure.clear();
+    bool done = false;
     try {
-        return Extract(page, percent, omitRatio, overlapRatio, excludeRatio, useOcr, rect, text, boxes, applyRange,
+        done = Extract(page, percent, omitRatio, overlapRatio, excludeRatio, useOcr, rect, text, boxes, applyRange,
                        applyExclusion);
     } catch (const std::exception&) {
-        return false;
+        done = false;
     }
+    ReportOcrFailure(page, rect);
+    return done;
+}
+
+void CAreaTextExtractor::ReportOcrFailure(int page, const GleanerRect& rect) {
+    if (m_ocrFailure.isEmpty()) return;
+    if (m_ocrFailureSink) m_ocrFailureSink(page, rect, m_ocrFailure);
+    m_ocrFailure.clear();
 }
 
 bool CAreaTextExtractor::Extract(int page, int percent, int omitRatio, int overlapRatio, int excludeRatio, int useOcr,
@@ -68,13 +78,18 @@ bool CAreaTextExtractor::Extract(int page, int percent, int omitRatio, int overl
     });
     if (!entry) return false;
 
-    // OCR characters are made for areas that use them only: a failed recognition must not cost
-    // an area its text layer.
+    // OCR characters are made for areas that use them only; a failed recognition costs the area
+    // only the characters OCR would have added, and is reported.
     QList<OcrCharEntry> ocrChars;
     const GleanerRect region = intersect(shifted(rect, record), shifted(range, record));
     if (useOcr == 1 && m_ocr) {
-        m_ocr->EnsureOcrChars(page);
-        ocrChars = AreaChars::ocrInRegion(m_ocr->GetOcrChars(page), region, overlap, percent);
+        try {
+            m_ocr->EnsureOcrChars(page);
+            ocrChars = AreaChars::ocrInRegion(m_ocr->GetOcrChars(page), region, overlap, percent);
+        } catch (const std::exception& e) {
+            m_ocrFailure = QString::fromUtf8(e.what());
+            if (m_ocrFailure.isEmpty()) m_ocrFailure = QStringLiteral("OCR");
+        }
     }
 
     QXCommonNS::QXPtr<QXPDFNS::QXPDFPage> pdfPage = entry->pdf->getPage(1);
@@ -133,13 +148,17 @@ bool CAreaTextExtractor::Extract(int page, int percent, int omitRatio, int overl
 bool CAreaTextExtractor::GetAreaText(int page, const Tallowin::CGleanerArea& area, QString& text,
                                      QList<GleanerRect>& boxes, bool applyRange) {
     if (!area.is_table) {
+        m_ocrFailure.clear();
+        bool done = false;
         try {
-            return Extract(page, area.GetTextPoint(), area.same_text_omit_ratio, area.text_overlap_ratio,
+            done = Extract(page, area.GetTextPoint(), area.same_text_omit_ratio, area.text_overlap_ratio,
                            area.text_exclude_ratio, area.text_ocr, area.rect, text, boxes, applyRange, true);
         } catch (const std::exception&) {
             m_cache.Clear();
-            return false;
+            done = false;
         }
+        ReportOcrFailure(page, area.rect);
+        return done;
     }
     Tallowin::GleanerTableText cells;
     if (!GetTableCells(page, area, applyRange, cells)) return false;
@@ -178,6 +197,14 @@ bool CAreaTextExtractor::GetTableCells(int page, const Tallowin::CGleanerArea& a
     using TableCellText::Placed;
     using TableCellText::RowText;
     cells.clear();
+    m_ocrFailure.clear();
+    // Told once for the whole table, however many of its rows missed their OCR characters.
+    struct Report {
+        CAreaTextExtractor& self;
+        int page;
+        const GleanerRect& rect;
+        ~Report() { self.ReportOcrFailure(page, rect); }
+    } report{*this, page, area.rect};
     try {
         const Tallowin::CGleanerPage& record = Tallowin::GetPageData(page);
         const GleanerRect range = shifted(applyRange ? Tallowin::GetExtractRect(page)

@@ -38,7 +38,12 @@ void wipe(QString& text) {
 CCorvaneApp::CCorvaneApp(CConsole& console, const QString& profilePath)
     : m_console(console),
       m_profile(std::make_unique<CRVProfile>(profilePath.isEmpty() ? CRVProfile::defaultFilePath() : profilePath)),
-      m_ocr(std::make_unique<CNoOcrEngine>()), m_versionText(CorvaneText::VersionText()) {
+      m_ocr(std::make_unique<CNoOcrEngine>()),
+      m_ocrChars([this](int page, int rotation) { return GetPageCopy(page, rotation); },
+                 [this](const QXOCRNS::OcrImage& image, QXOCRNS::OcrPage& result) {
+                     m_ocr->Recognize(image, m_data.gleaner_template.option.language, result);
+                 }),
+      m_versionText(CorvaneText::VersionText()) {
     Tallowin::SetGleanerHost(this);
     CRVCommon::setStringLoader([](unsigned id) { return CorvaneRes::FindString(id); });
 }

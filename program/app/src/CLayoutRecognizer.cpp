@@ -24,9 +24,10 @@ GleanerRect displayRect(const QxpRect& r, int dpi) {
 // The page's box in display units; empty when the page has no size.
 GleanerRect pageBox(const CGleanerPage& page) { return GleanerRect(0, 0, page.page_width, page.page_height); }
 
-// Cuts the frame's rectangle to the page; false when nothing of it lies on the page. A table's
-// dividers keep their place on the page and those left outside go.
-bool cutToPage(CFrameRect& frame, const CGleanerPage& page) {
+} // namespace
+
+// A table's dividers keep their place on the page and those left outside go.
+bool CLayoutRecognizer::CutToPage(CFrameRect& frame, const CGleanerPage& page) {
     const GleanerRect box = pageBox(page);
     if (box.IsRectEmpty()) return true; // a page of unknown size cuts nothing
     const GleanerRect cut = IntersectRects(frame.rect, box);
@@ -59,6 +60,8 @@ bool cutToPage(CFrameRect& frame, const CGleanerPage& page) {
     frame.rect = cut;
     return true;
 }
+
+namespace {
 
 // Dividers of a table: the running sum of every size but the last, in display units.
 template <class SizeOf>
@@ -117,7 +120,7 @@ std::vector<CFrameRect> CLayoutRecognizer::Order(const CGleanerPage& page, std::
     if (!keepApart) {
         CSectionProcessing::MergeFrames(frames, m_options.text_dpi);
         // A merged frame takes in its neighbours' margin, which may reach past the page.
-        std::erase_if(frames, [&](CFrameRect& f) { return !cutToPage(f, page); });
+        std::erase_if(frames, [&](CFrameRect& f) { return !CutToPage(f, page); });
     }
     order.SetOutputOrder(frames);
     return order.OrderedFrames();
@@ -142,7 +145,7 @@ std::vector<CFrameRect> CLayoutRecognizer::TextFrames(const QxpPage& analysed, Q
                 const int vertical = frame.getWritingMode() != icu::UnicodeString(u"horizontal") ? 1 : 0;
                 CFrameRect record(vertical, displayRect(frame.getRect(), dpi), runs, 0);
                 record.text = text;
-                if (!cutToPage(record, page)) break;
+                if (!CutToPage(record, page)) break;
                 (vertical ? verticalRuns : horizontalRuns) += runs;
                 frames.push_back(record);
                 break;
@@ -157,7 +160,7 @@ std::vector<CFrameRect> CLayoutRecognizer::TextFrames(const QxpPage& analysed, Q
                                           [&](int i) { return table.getTableColumn(i).getWidth(); }, dpi);
                 record.table.spans = mergedCells(table);
                 record.isTable = true;
-                if (cutToPage(record, page)) frames.push_back(record);
+                if (CutToPage(record, page)) frames.push_back(record);
                 break;
             }
             default:
@@ -180,7 +183,7 @@ std::vector<CFrameRect> CLayoutRecognizer::ImageFrames(const QxpPage& analysed, 
             CFrameRect record(0, displayRect(frame.getRect(), dpi), 0, Tallowin::GleanerAreaImage);
             // An image touching the top or left edge is an image like any other; one wholly
             // off the page is none.
-            if (!cutToPage(record, page)) continue;
+            if (!CutToPage(record, page)) continue;
             // A picture covering the page behind text is its background; on a page without
             // text it is the page's content.
             if (pageHasText && !pageRect.IsRectEmpty() && area(record.rect) >= 0.9 * area(pageRect)) continue;
@@ -237,7 +240,13 @@ void CLayoutRecognizer::RenumberOutputOrder(CGleanerPage& page) {
 void CLayoutRecognizer::RecognizePage(int pageIndex, CGleanerPage& page, bool keepApart) {
     page.text_areas.clear();
     page.image_areas.clear();
-    const std::vector<CFrameRect> text = RecognizeTextByAnalysis(pageIndex, page, keepApart);
+    RecognizePage(pageIndex, page, RecognizeTextByAnalysis(pageIndex, page, keepApart), keepApart);
+}
+
+void CLayoutRecognizer::RecognizePage(int pageIndex, CGleanerPage& page, const std::vector<CFrameRect>& text,
+                                      bool keepApart) {
+    page.text_areas.clear();
+    page.image_areas.clear();
     std::vector<CFrameRect> images = RecognizeImages(pageIndex, page, keepApart, !text.empty());
     // The image analysis runs without table recognition, so a ruled table comes back from it
     // as a drawing too; a picture that lies within a table area is that table's rules.

@@ -12,6 +12,7 @@
 
 #include "brasken/CRVProfile.h"
 #include "corvane/CLayoutRecognizer.h"
+#include "corvane/COcrRecognizer.h"
 #include "corvres/AppTexts.h"
 #include "corvres/StringTable.h"
 #include "docsvc/AreaImageExporter.h"
@@ -21,6 +22,7 @@
 #include "docsvc/PageRecord.h"
 #include "gleaner/GleanerAccess.h"
 #include "gleaner/GleanerMessages.h"
+#include "qxocr/OcrEngine.h"
 #include "qxrender/PDFDocument.h"
 
 using namespace Corvane;
@@ -243,6 +245,7 @@ bool CCorvaneApp::CloseDocument() {
 
     OnDocumentClosing();
     m_pageCache.Clear();
+    m_ocrChars.Clear();
     for (const QString& image : m_ocrImagePaths)
         if (!image.isEmpty()) QFile::remove(image);
     m_ocrImagePaths.clear();
@@ -288,27 +291,41 @@ bool CCorvaneApp::IsPageRenderable(int pageNo, int dpi, int colorType) {
     return CPageCopy::IsPageRenderable(m_renderer.get(), pageNo, dpi, colorType);
 }
 
+CAreaTextExtractor CCorvaneApp::TextExtractor() {
+    CAreaTextExtractor extractor(*m_keldTool, m_pageCache, &m_ocrChars, [this] { return GetDisplayScale(); });
+    // An area that asks for OCR keeps its text layer when the page cannot be recognised; the
+    // user is told which area missed its OCR characters.
+    extractor.SetOcrFailureSink([this](int page, const Tallowin::GleanerRect& rect, const QString& why) {
+        MessageBoxText(QString::fromUtf8(CorvaneText::kOcrAreaFailed)
+                           .arg(page + 1)
+                           .arg(rect.left)
+                           .arg(rect.top)
+                           .arg(rect.right)
+                           .arg(rect.bottom)
+                           .arg(why),
+                       MB_OK | MB_ICONWARNING);
+    });
+    return extractor;
+}
+
 bool CCorvaneApp::GetAreaText(int page, const Tallowin::CGleanerArea& area, QString& text,
                               QList<Tallowin::GleanerRect>& boxes, bool applyRange) {
     if (!m_keldTool || !m_keldTool->IsLoaded()) return false;
-    CAreaTextExtractor extractor(*m_keldTool, m_pageCache, nullptr, [this] { return GetDisplayScale(); });
-    return extractor.GetAreaText(page, area, text, boxes, applyRange);
+    return TextExtractor().GetAreaText(page, area, text, boxes, applyRange);
 }
 
 bool CCorvaneApp::GetTableCells(int page, const Tallowin::CGleanerArea& area, bool applyRange,
                                 Tallowin::GleanerTableText& cells) {
     if (!m_keldTool || !m_keldTool->IsLoaded()) return false;
-    CAreaTextExtractor extractor(*m_keldTool, m_pageCache, nullptr, [this] { return GetDisplayScale(); });
-    return extractor.GetTableCells(page, area, applyRange, cells);
+    return TextExtractor().GetTableCells(page, area, applyRange, cells);
 }
 
 bool CCorvaneApp::ExtractAreaText(int page, int percent, int omitRatio, int overlapRatio, int excludeRatio,
                                   int useOcr, const Tallowin::GleanerRect& rect, QString& text,
                                   QList<Tallowin::GleanerRect>& boxes, bool applyRange, bool applyExclusion) {
     if (!m_keldTool || !m_keldTool->IsLoaded()) return false;
-    CAreaTextExtractor extractor(*m_keldTool, m_pageCache, nullptr, [this] { return GetDisplayScale(); });
-    return extractor.ExtractAreaText(page, percent, omitRatio, overlapRatio, excludeRatio, useOcr, rect, text, boxes,
-                                     applyRange, applyExclusion);
+    return TextExtractor().ExtractAreaText(page, percent, omitRatio, overlapRatio, excludeRatio, useOcr, rect, text,
+                                           boxes, applyRange, applyExclusion);
 }
 
 bool CCorvaneApp::SaveAreaImage(int page, const Tallowin::CGleanerArea& area, const QString& fileName) {
@@ -321,11 +338,11 @@ bool CCorvaneApp::SaveAreaImageById(int page, int id, const QString& fileName) {
     return CAreaImageExporter(*m_renderer, m_renderMutex).SaveAreaImageById(page, id, fileName);
 }
 
-int CCorvaneApp::RecognizePageByAnalysis(bool confirm) {
+CGleanerPage* CCorvaneApp::ClearPageForRecognition(bool confirm) {
     CGleanerPage& page = Tallowin::GetCurrentPageData();
     if (confirm && PageHasAreas(false, page) &&
         MessageBoxById(CorvaneRes::IDS_CONFIRM_CLEAR_AREAS, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
-        return 0;
+        return nullptr;
     AddUndoRecord()->SavePageBefore(m_currentPage, page);
     page.text_areas.clear();
     page.image_areas.clear();
@@ -334,7 +351,13 @@ int CCorvaneApp::RecognizePageByAnalysis(bool confirm) {
         p.page_offset_y = 0;
     }
     m_data.modified = 1;
+    return &page;
+}
 
+int CCorvaneApp::RecognizePageByAnalysis(bool confirm) {
+    CGleanerPage* cleared = ClearPageForRecognition(confirm);
+    if (!cleared) return 0;
+    CGleanerPage& page = *cleared;
     const Tallowin::CGleanerOption& option = m_data.gleaner_template.option;
     if (!IsPageRenderable(m_currentPage + 1, option.text_dpi, 0)) {
         MessageBoxById(CorvaneRes::IDS_PAGE_TOO_LARGE);
@@ -351,4 +374,37 @@ int CCorvaneApp::RecognizePageByAnalysis(bool confirm) {
     }
     RefreshViews();
     return 0;
+}
+
+int CCorvaneApp::RecognizePageByOcr(bool confirm) {
+    CGleanerPage* cleared = ClearPageForRecognition(confirm);
+    if (!cleared) return 0;
+    CGleanerPage& page = *cleared;
+    const Tallowin::CGleanerOption& option = m_data.gleaner_template.option;
+    COcrRecognizer ocr(*m_ocr, option, m_ocrImagePaths, GetTempFolder());
+    if (!m_renderer || !ocr.MakeOcrPageImage(m_currentPage, page, *m_renderer, m_renderMutex)) {
+        MessageBoxById(CorvaneRes::IDS_PAGE_TOO_LARGE);
+        return -2;
+    }
+    try {
+        CLayoutRecognizer layout(
+            [this](int index, int rotation, std::ostream& out) { return WritePageCopy(index, rotation, out); }, option);
+        ocr.RecognizePage(m_currentPage, page, layout, false);
+    } catch (const QXOCRNS::OcrEngineError& e) {
+        MessageBoxText(CorvaneText::FormatText(CorvaneText::kOcrFailedCode, (long long)e.code()), MB_OK | MB_ICONWARNING);
+        return -11;
+    } catch (...) {
+        MessageBoxText(QString::fromUtf8(CorvaneText::kOcrFailed), MB_OK | MB_ICONWARNING);
+        return -11;
+    }
+    RefreshViews();
+    return 0;
+}
+
+void CCorvaneApp::RemoveOcrPageImage(int pageIndex) {
+    COcrRecognizer(*m_ocr, m_data.gleaner_template.option, m_ocrImagePaths, GetTempFolder()).RemoveOcrPageImage(pageIndex);
+}
+
+void CCorvaneApp::RemoveAllOcrPageImages() {
+    COcrRecognizer(*m_ocr, m_data.gleaner_template.option, m_ocrImagePaths, GetTempFolder()).RemoveAllOcrPageImages();
 }

@@ -1,10 +1,14 @@
 #include "AppTestSupport.h"
 
+#include <sstream>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 
+#include "qxrender/PDFDocument.h"
 #include "testsupport/PdfBuilder.h"
+#include "testsupport/TextEncoding.h"
 
 // fontconfig keeps a pattern of poppler's font lookup for the process's life.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
@@ -84,6 +88,37 @@ std::string encryptedPdf(const std::string& user, const std::string& owner) {
     testsupport::PdfBuilder b = textBuilder(1);
     b.encrypt({.userPassword = user, .ownerPassword = owner});
     return b.bytes();
+}
+
+std::string scannedPdf(const std::vector<std::string>& lines, double width, double height, double fontSize, int dpi) {
+    testsupport::PdfBuilder text;
+    text.addFont("F1", testsupport::StandardFont{.baseFont = "Helvetica"});
+    std::string show = "BT /F1 " + std::to_string(fontSize) + " Tf " + std::to_string(1.5 * fontSize) + " TL 18 " +
+                       std::to_string(height - 18 - fontSize) + " Td";
+    for (const std::string& line : lines) show += " " + testsupport::pdfLiteral(line) + " Tj T*";
+    text.addPage({.mediaBox = testsupport::Rect{0, 0, width, height}, .contents = {show + " ET"}});
+    std::istringstream in(text.bytes());
+    QXRenderNS::PDFDocument renderer;
+    QXRenderNS::RasterImage raster;
+    if (!renderer.openDocument(in) || !renderer.renderPage(1, dpi, "", nullptr, raster)) return {};
+
+    std::string samples;
+    samples.reserve(size_t(raster.width) * size_t(raster.height));
+    for (int y = 0; y < raster.height; ++y)
+        for (int x = 0; x < raster.width; ++x) {
+            const uint32_t p = raster.pixel(x, y); // opaque: white behind the page
+            samples += char(((p & 0xFF) + (p >> 8 & 0xFF) + (p >> 16 & 0xFF)) / 3);
+        }
+    testsupport::PdfBuilder scan;
+    const testsupport::Ref image = scan.image(testsupport::Image{.width = raster.width, .height = raster.height,
+                                                                .colorSpace = testsupport::ColorSpace::DeviceGray,
+                                                                .samples = samples});
+    testsupport::Resources resources;
+    resources.xobject("Scan", image);
+    scan.addPage({.mediaBox = testsupport::Rect{0, 0, width, height},
+                  .contents = {"q " + std::to_string(width) + " 0 0 " + std::to_string(height) + " 0 0 cm /Scan Do Q"},
+                  .resources = resources});
+    return scan.bytes();
 }
 
 QString readFile(const QString& path) {

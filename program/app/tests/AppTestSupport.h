@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QByteArray>
 #include <QProcessEnvironment>
@@ -49,6 +50,11 @@ RunResult runCorvane(const Sandbox& sandbox, const QStringList& arguments, const
 std::string textPdf(int pages = 2);
 // The same, encrypted with a user and an owner password.
 std::string encryptedPdf(const std::string& user, const std::string& owner);
+
+// A PDF of one image-only page of width x height points: the lines of text set in Helvetica at
+// fontSize, rendered at dpi and placed as a grey picture, as a scanner would give it.
+std::string scannedPdf(const std::vector<std::string>& lines, double width = 360, double height = 90,
+                       double fontSize = 24, int dpi = 150);
 
 QString readFile(const QString& path);
 

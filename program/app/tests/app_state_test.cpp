@@ -37,11 +37,9 @@ protected:
     void RefreshViews() override { ++refreshes; }
 };
 
-class FailingOcr : public COcrEngine {
+class FailingOcr : public CNoOcrEngine {
 public:
     StartResult Start() override { return StartResult::Failed; }
-    void Release() override {}
-    bool IsRunning() const override { return false; }
 };
 
 class AppStateTest : public ::testing::Test {

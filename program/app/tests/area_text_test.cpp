@@ -315,12 +315,28 @@ TEST_F(AreaTextTest, OcrCharactersJoinTheTextLayerInReadingOrder) {
     Tallowin::GetPageData(0).exclude_areas.append(exclusion);
     EXPECT_EQ(text(area(90, 30, 400, 150), true, true, 0, 1), "ABCZ");
 
-    // A failed recognition fails the areas that need it only.
+    // A failed recognition costs an area that asks for OCR only the OCR characters, and is told
+    // once per area, a table's included.
     ocr.fail = true;
+    QStringList told;
+    auto sink = [&](int p, const GleanerRect& r, const QString& why) {
+        told << QStringLiteral("%1 %2 %3").arg(p).arg(r.left).arg(why);
+    };
+    CAreaTextExtractor x(tool, cache, &ocr, [] { return 1.0; });
+    x.SetOcrFailureSink(sink);
     QString t;
     QList<GleanerRect> boxes;
-    EXPECT_FALSE(extract(area(90, 30, 400, 150), t, boxes, true, true, 0, 1));
+    EXPECT_TRUE(x.ExtractAreaText(0, 0, 80, 45, 45, 1, area(90, 30, 400, 150), t, boxes, true, true));
+    EXPECT_EQ(t, "BC");
+    EXPECT_EQ(told, QStringList{QStringLiteral("0 %1 no engine").arg(disp(90))});
+    Tallowin::CGleanerArea table = tableArea(90, 30, 400, 150, {150}, {50, 80});
+    table.text_ocr = 1;
+    t.clear();
+    EXPECT_TRUE(x.GetAreaText(0, table, t, boxes, true));
+    EXPECT_EQ(told.size(), 2);
+    EXPECT_TRUE(t.contains(QStringLiteral("BC")));
     EXPECT_EQ(text(area(90, 30, 400, 150)), "BC");
+    EXPECT_EQ(told.size(), 2);
 }
 
 TEST_F(AreaTextTest, ImageOnlyPagesGiveTheOcrCharactersInOrder) {

@@ -21,6 +21,7 @@
 #include "corvane/COcrEngine.h"
 #include "corvane/CSingleInstanceLock.h"
 #include "corvane/CTempWorkFolder.h"
+#include "docsvc/OcrCharCache.h"
 #include "docsvc/OnePageCache.h"
 #include "export/ExportServices.h"
 #include "gleaner/CDataDiff.h"
@@ -28,6 +29,7 @@
 #include "gleaner/CGleanerHost.h"
 #include "gleaner/CUndoHistory.h"
 
+class CAreaTextExtractor;
 class CRVProfile;
 namespace Keld {
 class KeldTool;
@@ -150,6 +152,15 @@ public:
     // Recognises the current page by layout analysis: 0 done or declined, -2 the page is too
     // large to handle, -11 the analysis failed (both reported).
     virtual int RecognizePageByAnalysis(bool confirm);
+    // The same by OCR of the page's image (image areas still by layout analysis): -2 the page is
+    // too large or its image cannot be made, -11 the recognition failed (both reported).
+    virtual int RecognizePageByOcr(bool confirm);
+    // Deletes the OCR image of a page (before it is turned), or of every page (the options
+    // changed).
+    void RemoveOcrPageImage(int pageIndex);
+    void RemoveAllOcrPageImages();
+    // The OCR characters of the open document's pages, as area text reads them.
+    COcrCharCache& OcrChars() { return m_ocrChars; }
     void ClearPageCache() override;
 
     // --- Helpers.
@@ -217,6 +228,11 @@ private:
     void RunAnalysisJob();
     bool InputIsPackage() const;
     void RunPackageExportJob();
+    // The area text services of the open document, with its OCR characters; needs the toolkit
+    // document loaded.
+    CAreaTextExtractor TextExtractor();
+    // Empties the page's areas for recognition, with an undo step; null when the user declined.
+    Tallowin::CGleanerPage* ClearPageForRecognition(bool confirm);
 
     CConsole& m_console;
     std::unique_ptr<CRVProfile> m_profile;
@@ -233,6 +249,7 @@ private:
     int m_toolMode = Tallowin::ToolModeSelect;
     QStringList m_ocrImagePaths;
     std::unique_ptr<COcrEngine> m_ocr;
+    COcrCharCache m_ocrChars;
     std::mutex m_renderMutex;
     std::unique_ptr<Keld::KeldTool> m_keldTool;
     std::unique_ptr<QXRenderNS::PDFDocument> m_renderer;

@@ -75,6 +75,14 @@ public:
     // Replaces the page's text and image areas by recognised ones. On an exception the two
     // lists stay empty and it is passed on.
     void RecognizePage(int pageIndex, Tallowin::CGleanerPage& page, bool keepApart);
+    // The same with text and table frames found by another recogniser (ordered): the image
+    // areas are recognised here.
+    void RecognizePage(int pageIndex, Tallowin::CGleanerPage& page, const std::vector<CFrameRect>& text,
+                       bool keepApart);
+
+    // Cuts the frame's rectangle to the page, a table's dividers and merged cells with it; false
+    // when nothing of it lies on the page.
+    static bool CutToPage(CFrameRect& frame, const Tallowin::CGleanerPage& page);
 
 private:
     // Converts the page's one-page copy through the analyser into reader.

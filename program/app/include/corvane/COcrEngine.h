@@ -1,6 +1,12 @@
-// Start-up and release of the OCR engine. A build without an engine answers NotAvailable and
-// the program runs without OCR; Failed ends start-up.
+// Start-up and release of the OCR engine, and recognition of page images with it. A build
+// without an engine answers NotAvailable and the program runs without OCR; Failed ends
+// start-up.
 #pragma once
+
+namespace QXOCRNS {
+class OcrImage;
+struct OcrPage;
+} // namespace QXOCRNS
 
 class COcrEngine {
 public:
@@ -10,6 +16,10 @@ public:
     virtual StartResult Start() = 0;
     virtual void Release() = 0;
     virtual bool IsRunning() const = 0;
+    // Recognises a page image as it stands (it is not turned or straightened), so that the
+    // zones are in pixels of the image. language: the option's code (47 Japanese with English,
+    // others English). Throws QXOCRNS::OcrEngineError, also when the engine is not running.
+    virtual void Recognize(const QXOCRNS::OcrImage& image, int language, QXOCRNS::OcrPage& result) = 0;
 };
 
 // The engine of a build that has none.
@@ -18,4 +28,5 @@ public:
     StartResult Start() override { return StartResult::NotAvailable; }
     void Release() override {}
     bool IsRunning() const override { return false; }
+    void Recognize(const QXOCRNS::OcrImage& image, int language, QXOCRNS::OcrPage& result) override;
 };

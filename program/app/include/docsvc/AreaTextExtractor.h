@@ -24,6 +24,11 @@ public:
     CAreaTextExtractor(Keld::KeldTool& document, COnePageCache& cache, COcrCharSource* ocr,
                        std::function<double()> displayScale);
 
+    // Told of an area (or a rectangle) that asks for OCR when the page's recognition failed:
+    // its text then comes from the text layer alone. Once per call of the three below.
+    using OcrFailureSink = std::function<void(int page, const Tallowin::GleanerRect& rect, const QString& why)>;
+    void SetOcrFailureSink(OcrFailureSink sink) { m_ocrFailureSink = std::move(sink); }
+
     // The text of rect (display units) on page. percent: the small-text limit (0: none);
     // the ratios are percentages; useOcr 1 merges the area's OCR characters. Boxes are in view
     // pixels, one per unit of text. With applyRange the page's extraction range bounds the
@@ -55,8 +60,13 @@ private:
                  const Tallowin::GleanerRect& rect, QString& text, QList<Tallowin::GleanerRect>& boxes, bool applyRange,
                  bool applyExclusion);
 
+    // Tells the sink of a recognition that failed during the call, and forgets it.
+    void ReportOcrFailure(int page, const Tallowin::GleanerRect& rect);
+
     Keld::KeldTool& m_document;
     COnePageCache& m_cache;
     COcrCharSource* m_ocr;
     std::function<double()> m_displayScale;
+    OcrFailureSink m_ocrFailureSink;
+    QString m_ocrFailure; // why the last recognition failed; empty when none did
 };

@@ -46,6 +46,12 @@ inline constexpr const char* kOwnerPasswordSet = "このPDFには編集パスワ
 inline constexpr const char* kPasswordSet = "このPDFにはパスワードがかけられています。";
 inline constexpr const char* kAskSaveChanges = "変更されたデータがあります。保存しますか？";
 inline constexpr const char* kAnalysisFailed = "ページ解析でエラーが発生しました。";
+inline constexpr const char* kOcrFailed = "画像認識でエラーが発生しました。";
+inline constexpr const char* kOcrFailedCode = "画像認識でエラーが発生しました。%d";
+// Filled with QString::arg: the page number, the area's left, top, right and bottom (display
+// units), and why.
+inline constexpr const char* kOcrAreaFailed =
+    "ページ %1 の OCR 領域 (%2, %3)-(%4, %5) を読み取れませんでした。PDF のテキストだけを出力します。(%6)";
 inline constexpr const char* kPasswordNeeded = "このPDFを開くにはパスワードが必要です。/PASSWORD で指定してください。";
 inline constexpr const char* kWrongPassword = "パスワードが正しくありません。";
 inline constexpr const char* kWorkingCopyFailed = "作業フォルダーにPDFをコピーできません。";

@@ -1,0 +1,50 @@
+// The OCR characters of the open document's pages: each page is rendered with its own text
+// hidden, recognised once per resolution and rotation, and its characters kept in reading order.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QList>
+
+#include "docsvc/OcrCharSource.h"
+
+namespace QXOCRNS {
+class OcrImage;
+struct OcrPage;
+} // namespace QXOCRNS
+
+class COcrCharCache : public COcrCharSource {
+public:
+    // The page's one-page copy turned by rotation quarter turns; null when it cannot be made.
+    using PageCopies = std::function<std::shared_ptr<const std::string>(int page, int rotation)>;
+    // Recognises a page image as it stands (no turning); throws when it cannot.
+    using Recognizer = std::function<void(const QXOCRNS::OcrImage& image, QXOCRNS::OcrPage& result)>;
+
+    COcrCharCache(PageCopies copies, Recognizer recognise);
+
+    // The page at the options' text_dpi and its page_rotate. Throws when the copy, the image or
+    // the recognition fails; the page then has no entries and the next call tries again.
+    void EnsureOcrChars(int page) override;
+    QList<OcrCharEntry> GetOcrChars(int page) const override;
+    // Forgets every page (the document closes).
+    void Clear() { m_entries.clear(); }
+    // How many pages were recognised so far.
+    int Recognitions() const { return m_recognitions; }
+
+    // The characters of a recognised page: text zones in reading order (right to left on a page
+    // set mostly in vertical writing), then tables cell by cell; each line, word and character
+    // in the engine's order. A character gives its whole first code point; Latin words of a
+    // line are parted by a space, and so are Latin lines of a zone. One entry without a
+    // character when there is none.
+    static QList<OcrCharEntry> PageChars(const QXOCRNS::OcrPage& result, int page, int dpi, int rotation);
+    // The page copy rendered at dpi without its text and artifacts, as the engine reads it.
+    static QXOCRNS::OcrImage TextHiddenImage(const std::string& copy, int dpi);
+
+private:
+    PageCopies m_copies;
+    Recognizer m_recognise;
+    QList<OcrCharEntry> m_entries; // the entries of one page stand together
+    int m_recognitions = 0;
+};

@@ -1,0 +1,171 @@
+#include "docsvc/OcrCharCache.h"
+
+#include <algorithm>
+#include <sstream>
+#include <stdexcept>
+
+#include "gleaner/GleanerAccess.h"
+#include "qxocr/OcrImage.h"
+#include "qxocr/OcrResult.h"
+#include "qxrender/PDFDocument.h"
+#include "qxtoolkit/QXTextJoin.h"
+
+using QXOCRNS::OcrLine;
+using QXOCRNS::OcrPage;
+using QXOCRNS::OcrRect;
+using QXOCRNS::OcrZone;
+using Tallowin::GleanerRect;
+
+namespace {
+
+GleanerRect normalised(const OcrRect& r) {
+    return GleanerRect(std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                       std::max(r.top, r.bottom));
+}
+
+// The code units of the first code point of text; none for a lone surrogate.
+std::u16string firstCodePoint(const std::u16string& text) {
+    if (text.empty()) return {};
+    const char16_t first = text[0];
+    if (first >= 0xD800 && first <= 0xDBFF)
+        return text.size() > 1 && text[1] >= 0xDC00 && text[1] <= 0xDFFF ? text.substr(0, 2) : std::u16string();
+    if (first >= 0xDC00 && first <= 0xDFFF) return {};
+    return text.substr(0, 1);
+}
+
+class CharCollector {
+public:
+    CharCollector(int page, int dpi, int rotation) : m_page(page), m_dpi(dpi), m_rotation(rotation) {}
+
+    void lines(const std::vector<OcrLine>& lines) {
+        for (const OcrLine& line : lines)
+            for (const QXOCRNS::OcrWord& word : line.words) this->word(word);
+        // What a zone or a cell reads does not go on into the next one.
+        m_last.clear();
+    }
+    QList<OcrCharEntry> take(bool& any) {
+        any = !m_out.isEmpty();
+        return std::move(m_out);
+    }
+
+private:
+    void word(const QXOCRNS::OcrWord& word) {
+        std::u16string text;
+        for (const QXOCRNS::OcrChar& c : word.chars) text += firstCodePoint(c.text);
+        if (text.empty()) return;
+        // Words of scripts set with spaces are parted by one, across line ends too; the space
+        // fills the gap between them.
+        if (!m_last.empty() && QXToolkitNS::spaceAtJoin(m_last, text)) {
+            const GleanerRect before = m_lastBox, after = normalised(word.chars.front().rect);
+            GleanerRect gap(before.right, std::min(before.top, after.top), std::max(after.left, before.right + 1),
+                            std::max(before.bottom, after.bottom));
+            if (after.left <= before.right) gap = GleanerRect(before.right, before.top, before.right + 1, before.bottom);
+            append(u' ', gap);
+        }
+        for (const QXOCRNS::OcrChar& c : word.chars) {
+            const GleanerRect box = normalised(c.rect);
+            for (char16_t unit : firstCodePoint(c.text)) append(unit, box);
+            if (!firstCodePoint(c.text).empty()) m_lastBox = box;
+        }
+        m_last = text;
+    }
+    void append(char16_t unit, const GleanerRect& box) {
+        OcrCharEntry e;
+        e.page = m_page;
+        e.dpi = m_dpi;
+        e.rotation = m_rotation;
+        e.hasChar = true;
+        e.ch = unit;
+        e.box = box;
+        m_out.append(e);
+    }
+
+    int m_page, m_dpi, m_rotation;
+    QList<OcrCharEntry> m_out;
+    std::u16string m_last;
+    GleanerRect m_lastBox;
+};
+
+} // namespace
+
+COcrCharCache::COcrCharCache(PageCopies copies, Recognizer recognise)
+    : m_copies(std::move(copies)), m_recognise(std::move(recognise)) {}
+
+QList<OcrCharEntry> COcrCharCache::PageChars(const OcrPage& result, int page, int dpi, int rotation) {
+    std::vector<const OcrZone*> text, tables;
+    int horizontal = 0, vertical = 0;
+    for (const OcrZone& zone : result.zones) {
+        if (zone.type == QXOCRNS::OcrZoneText) {
+            text.push_back(&zone);
+            (zone.direction == QXOCRNS::OcrVertical ? vertical : horizontal) += 1;
+        } else if (zone.type == QXOCRNS::OcrZoneTable) {
+            tables.push_back(&zone);
+        }
+    }
+    // One key for every pair, so that the order is well defined: rows from the top, left to
+    // right; vertical columns from the right, each from the top.
+    if (horizontal < vertical) {
+        std::stable_sort(text.begin(), text.end(), [](const OcrZone* a, const OcrZone* b) {
+            const GleanerRect ra = normalised(a->rect), rb = normalised(b->rect);
+            return ra.right != rb.right ? ra.right > rb.right : ra.top < rb.top;
+        });
+    } else {
+        std::stable_sort(text.begin(), text.end(), [](const OcrZone* a, const OcrZone* b) {
+            const GleanerRect ra = normalised(a->rect), rb = normalised(b->rect);
+            return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
+        });
+    }
+    CharCollector chars(page, dpi, rotation);
+    for (const OcrZone* zone : text) chars.lines(zone->lines);
+    for (const OcrZone* zone : tables)
+        for (const QXOCRNS::OcrCell& cell : zone->cells) chars.lines(cell.lines);
+    bool any = false;
+    QList<OcrCharEntry> out = chars.take(any);
+    if (!any) {
+        OcrCharEntry none;
+        none.page = page;
+        none.dpi = dpi;
+        none.rotation = rotation;
+        out.append(none);
+    }
+    return out;
+}
+
+QXOCRNS::OcrImage COcrCharCache::TextHiddenImage(const std::string& copy, int dpi) {
+    std::istringstream in(copy, std::ios::in | std::ios::binary);
+    QXRenderNS::PDFDocument renderer;
+    if (!renderer.openDocument(in)) throw std::runtime_error("the page copy cannot be opened for rendering");
+    renderer.setHideText(true);
+    renderer.setNonArtifactVisible(true);
+    renderer.setArtifactVisible(false);
+    QXRenderNS::RasterImage raster;
+    if (!renderer.renderPage(1, dpi, "1.0", nullptr, raster)) throw std::runtime_error("the page image cannot be made");
+    QXOCRNS::OcrImage image =
+        QXOCRNS::OcrImage::fromArgb32(raster.pixels.data(), raster.width, raster.height, raster.stride, dpi);
+    if (image.empty()) throw std::runtime_error("the page image cannot be made");
+    return image;
+}
+
+void COcrCharCache::EnsureOcrChars(int page) {
+    const int dpi = Tallowin::GetGleanerOption().text_dpi;
+    const int rotation = Tallowin::GetPageData(page).page_rotate;
+    // A page recognised at another resolution or turned since gives its characters up.
+    m_entries.removeIf([&](const OcrCharEntry& e) { return e.page == page && (e.dpi != dpi || e.rotation != rotation); });
+    if (std::any_of(m_entries.cbegin(), m_entries.cend(), [&](const OcrCharEntry& e) { return e.page == page; })) return;
+
+    const std::shared_ptr<const std::string> copy = m_copies ? m_copies(page, rotation) : nullptr;
+    if (!copy) throw std::runtime_error("the page copy cannot be made");
+    const QXOCRNS::OcrImage image = TextHiddenImage(*copy, dpi);
+    OcrPage result;
+    if (!m_recognise) throw std::runtime_error("no OCR engine");
+    m_recognise(image, result);
+    ++m_recognitions;
+    m_entries.append(PageChars(result, page, dpi, rotation));
+}
+
+QList<OcrCharEntry> COcrCharCache::GetOcrChars(int page) const {
+    QList<OcrCharEntry> out;
+    for (const OcrCharEntry& e : m_entries)
+        if (e.page == page) out.append(e);
+    return out;
+}
