@@ -5,14 +5,22 @@
 #include <unistd.h>
 
 CKTMakeThumbThread::CKTMakeThumbThread(std::shared_ptr<CRVThumbChannel> channel, RenderFn render)
+    : CKTMakeThumbThread(
+          std::move(channel),
+          [render = std::move(render)](const CRVThumbRequest& request) {
+              QImage picture = render ? render(request) : QImage();
+              return std::make_unique<CRVThumbItem>(request.requestNo, request.page, std::move(picture));
+          },
+          0) {}
+
+CKTMakeThumbThread::CKTMakeThumbThread(std::shared_ptr<CRVThumbChannel> channel, WorkFn work, int)
     : m_channel(std::move(channel)) {
-    m_thread = std::thread([channel = m_channel, render = std::move(render)] {
+    m_thread = std::thread([channel = m_channel, work = std::move(work)] {
         // Thumbnails give way to the window and to the work the user waits for.
         setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
         CRVThumbRequest request;
         while (channel->WaitRequest(request)) {
-            QImage picture = render ? render(request) : QImage();
-            channel->Post(std::make_unique<CRVThumbItem>(request.requestNo, request.page, std::move(picture)));
+            if (auto item = work(request)) channel->Post(std::move(item));
         }
     });
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QPalette>
 #include <QPen>
 
 namespace {
@@ -21,8 +23,29 @@ void CKTPageData::CopyContents(const CRVThumbData* source) {
     }
 }
 
+void DrawThumbPlaceholder(QPainter& painter, const CRVThumbData& entry, QPoint at, const QString& text,
+                          const QColor& color) {
+    const QSize shown = entry.GetImageRotSize();
+    if (shown.isEmpty()) return;
+    const QPalette palette = QGuiApplication::palette();
+    const QRect inner(at + QPoint(1, 1), shown);
+    painter.save();
+    painter.fillRect(inner, palette.color(QPalette::Base));
+    if (!text.isEmpty()) {
+        painter.setPen(color);
+        painter.drawText(inner, Qt::AlignCenter | Qt::TextWordWrap, text);
+    }
+    painter.setPen(QPen(palette.color(QPalette::Shadow), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(at, shown + QSize(2, 2)).adjusted(0, 0, -1, -1));
+    painter.restore();
+}
+
 void CKTPageData::Draw(QPainter& painter, QPoint at, bool marks) const {
-    CRVThumbData::Draw(painter, at, marks);
+    if (HasBitmap())
+        CRVThumbData::Draw(painter, at, marks);
+    else
+        DrawThumbPlaceholder(painter, *this, at, QStringLiteral("prepares"), QColor(255, 0, 0));
     if (!marks) return;
     const QRect box(at - QPoint(2, 2), QSize(16, 16));
     painter.save();
@@ -42,7 +65,7 @@ void CKTPageData::SetRotate(int degrees) {
     SetRotation((m_orgRotate + m_rotate) % 360);
 }
 
-QSize PageThumbSize(QSizeF pageSize, int ownRotation, int dpiX, int dpiY, QSize box) {
+QSize PageThumbSize(QSizeF pageSize, int dpiX, int dpiY, QSize box) {
     double width = pageSize.width();
     double height = pageSize.height();
     if (width <= 0 || height <= 0) {
@@ -50,7 +73,6 @@ QSize PageThumbSize(QSizeF pageSize, int ownRotation, int dpiX, int dpiY, QSize 
         width = 612.0;
         height = 792.0;
     }
-    if (normalDegrees(ownRotation) % 180 != 0) std::swap(width, height);
     const long long tw = (long long)(width * 20);
     const long long th = (long long)(height * 20);
     // A screen that names no resolution counts as 96 dpi.
@@ -60,8 +82,29 @@ QSize PageThumbSize(QSizeF pageSize, int ownRotation, int dpiX, int dpiY, QSize 
     return QSize(std::max(1, int(float(pw) * scale)), std::max(1, int(float(ph) * scale)));
 }
 
+void MakePageEntries(const QList<CPageThumbInfo>& pages, std::vector<std::unique_ptr<CKTPageData>>& entries,
+                     CKTPageDataLst& list) {
+    list.clear();
+    entries.clear();
+    entries.reserve(size_t(pages.size()));
+    list.reserve(pages.size());
+    for (int i = 0; i < int(pages.size()); ++i) {
+        auto entry = std::make_unique<CKTPageData>();
+        entry->SetImageSize(pages.at(i).imageSize);
+        entry->SetPageIndex(i);
+        entry->SetOrgRotate(pages.at(i).orgRotate);
+        entry->SetRotate(pages.at(i).rotate);
+        list.append(entry.get());
+        entries.push_back(std::move(entry));
+    }
+}
+
 void CKTPageThumbWnd::ChangeSelThumb(CRVThumbData* entry) {
     CRVThumbnailCtrl::ChangeSelThumb(entry);
     if (m_drawMarks || !entry) return;
     if (auto* page = dynamic_cast<CKTPageData*>(entry)) emit pageSelected(page->GetPageIndex());
+}
+
+void CKTPageThumbWnd::AnnouncePointed() {
+    if (CRVThumbData* entry = GetPointedThumb()) ChangeSelThumb(entry);
 }

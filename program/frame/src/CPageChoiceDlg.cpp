@@ -12,16 +12,7 @@ CPageChoiceDlg::CPageChoiceDlg(CFrameHost& host, int helpTopic, const QString& t
                                int sourcePage, QWidget* parent)
     : QDialog(parent), m_host(host), m_helpTopic(helpTopic) {
     setWindowTitle(title);
-    m_entries.reserve(size_t(pages.size()));
-    for (int i = 0; i < int(pages.size()); ++i) {
-        auto entry = std::make_unique<CKTPageData>();
-        entry->SetImageSize(pages.at(i).imageSize);
-        entry->SetPageIndex(i);
-        entry->SetOrgRotate(pages.at(i).orgRotate);
-        entry->SetRotate(pages.at(i).rotate);
-        m_list.append(entry.get());
-        m_entries.push_back(std::move(entry));
-    }
+    MakePageEntries(pages, m_entries, m_list);
     m_thumbs = NameControl(new CKTPageThumbWnd(this), 101);
     m_thumbs->SetThumbSize(QSize(100, 100));
     m_thumbs->SetDrawMark(true);

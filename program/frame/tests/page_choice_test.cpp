@@ -68,19 +68,17 @@ TEST(PageThumbSizeTest, FitsThePageIntoTheBox) {
     struct Case {
         const char* name;
         QSizeF points;
-        int rotation;
         int dpi;
         QSize size;
     };
     const Case cases[] = {
-        {"A4 portrait", {595.276, 841.89}, 0, 96, {70, 100}},
-        {"A4 turned by its own rotation", {595.276, 841.89}, 90, 96, {100, 70}},
-        {"A4 upside down stays portrait", {595.276, 841.89}, 180, 96, {70, 100}},
-        {"no width: a letter page", {0, 500}, 0, 96, {77, 100}},
-        {"smaller than a pixel", {0.01, 0.01}, 0, 96, {100, 100}},
-        {"no screen resolution: 96 dpi", {595.276, 841.89}, 0, 0, {70, 100}},
+        {"A4 portrait", {595.276, 841.89}, 96, {70, 100}},
+        {"A4 landscape", {841.89, 595.276}, 96, {100, 70}},
+        {"no width: a letter page", {0, 500}, 96, {77, 100}},
+        {"smaller than a pixel", {0.01, 0.01}, 96, {100, 100}},
+        {"no screen resolution: 96 dpi", {595.276, 841.89}, 0, {70, 100}},
     };
-    for (const Case& c : cases) EXPECT_EQ(PageThumbSize(c.points, c.rotation, c.dpi, c.dpi), c.size) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(PageThumbSize(c.points, c.dpi, c.dpi), c.size) << c.name;
 }
 
 TEST(CAnalyzePageDlgTest, MarkingButtonsChooseThePages) {

@@ -19,13 +19,18 @@ public:
     using RenderFn = std::function<QImage(const CRVThumbRequest&)>;
 
     CKTMakeThumbThread(std::shared_ptr<CRVThumbChannel> channel, RenderFn render);
-    ~CKTMakeThumbThread();
+    virtual ~CKTMakeThumbThread();
     CKTMakeThumbThread(const CKTMakeThumbThread&) = delete;
     CKTMakeThumbThread& operator=(const CKTMakeThumbThread&) = delete;
 
     // Drops the waiting requests and ends the thread once the page being drawn is done.
     void Stop();
     bool IsRunning() const { return m_thread.joinable(); }
+
+protected:
+    // Makes the whole result of one request (on the worker's thread); null posts nothing.
+    using WorkFn = std::function<std::unique_ptr<CRVThumbItem>(const CRVThumbRequest&)>;
+    CKTMakeThumbThread(std::shared_ptr<CRVThumbChannel> channel, WorkFn work, int);
 
 private:
     std::shared_ptr<CRVThumbChannel> m_channel;

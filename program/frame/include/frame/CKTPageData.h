@@ -3,6 +3,10 @@
 // page's thumbnail takes.
 #pragma once
 
+#include <memory>
+#include <vector>
+
+#include <QList>
 #include <QSize>
 #include <QSizeF>
 
@@ -16,7 +20,8 @@ public:
     using CRVThumbData::operator=;
 
     void CopyContents(const CRVThumbData* source) override;
-    // The picture, then the mark box at its top-left corner when marks are drawn.
+    // The picture (a "prepares" sheet until it arrives), then the mark box at its top-left
+    // corner when marks are drawn.
     void Draw(QPainter& painter, QPoint at, bool marks) const override;
 
     // The page's own rotation (degrees); the shown rotation becomes it.
@@ -37,18 +42,29 @@ private:
 // Position i holds page index i; the list does not own its entries.
 using CKTPageDataLst = CRVThumbDataLst;
 
-// One page as its thumbnail shows it: the picture's size in screen pixels and the rotations.
+// One page as its thumbnail shows it: the size of the unrotated picture in screen pixels and
+// the rotations it is shown turned by.
 struct CPageThumbInfo {
     QSize imageSize;
     int orgRotate = 0; // degrees
     int rotate = 0;    // degrees
 };
 
-// The size of a page's thumbnail fitted into box: pageSize in points as stored (before the
-// page's own rotation, which turns it when it is not a multiple of 180), at the screen's dpi.
-// A page of no width counts as a letter-sized page; a page too small to give one pixel gets at
-// least one.
-QSize PageThumbSize(QSizeF pageSize, int ownRotation, int dpiX, int dpiY, QSize box = QSize(100, 100));
+// The size of a page's thumbnail fitted into box: pageSize in points as stored, unrotated (the
+// picture is drawn unrotated and turned by the shown rotation when painted, so a page turned
+// by its own rotation takes the turned box), at the screen's dpi. A page of no width counts as
+// a letter-sized page; a page too small to give one pixel gets at least one.
+QSize PageThumbSize(QSizeF pageSize, int dpiX, int dpiY, QSize box = QSize(100, 100));
+
+// Makes one entry per page, page index i at position i, into entries (which own them) and
+// list (which shows them); both are emptied first.
+void MakePageEntries(const QList<CPageThumbInfo>& pages, std::vector<std::unique_ptr<CKTPageData>>& entries,
+                     CKTPageDataLst& list);
+
+// The sheet drawn in a picture's place until it arrives: text centred in colour on the window
+// colour, framed, in the entry's shown size at at + (1, 1).
+void DrawThumbPlaceholder(QPainter& painter, const CRVThumbData& entry, QPoint at, const QString& text,
+                          const QColor& color);
 
 // The page thumbnail control. With marks drawn (the page-choosing dialogs) the focused page
 // stays the dialog's own; otherwise a newly focused page is announced to the window.
@@ -57,6 +73,8 @@ class CKTPageThumbWnd : public CRVThumbnailCtrl {
 public:
     using CRVThumbnailCtrl::CRVThumbnailCtrl;
     bool IsDrawingMarks() const { return m_drawMarks; }
+    // Announces the focused page again (its picture turned, say).
+    void AnnouncePointed();
 
 signals:
     void pageSelected(int pageIndex);

@@ -1,0 +1,19 @@
+// The docking pane of the main window that shows a thumbnail of every page; choosing one
+// shows that page (pageSelected of its control).
+#pragma once
+
+#include <QDockWidget>
+
+#include "frame/CKTPageData.h"
+
+class CPageThumbPane : public QDockWidget {
+    Q_OBJECT
+public:
+    enum : int { ID_PANE = 1066 };
+
+    explicit CPageThumbPane(QWidget* parent = nullptr);
+    CKTPageThumbWnd* GetPageThumbWnd() const { return m_thumbs; }
+
+private:
+    CKTPageThumbWnd* m_thumbs;
+};
