@@ -1,6 +1,10 @@
 // Opens the program's dialogs with sample values: with --screenshots DIR each is shown, saved
-// as DIR/NAME.png and closed; without it they open one after another.
+// as DIR/NAME.png and closed; without it they open one after another. With --pdf FILE a window
+// shows the page and area thumbnail panes on that document (areas on its first page).
 #include <functional>
+#include <iterator>
+#include <mutex>
+#include <vector>
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,9 +29,15 @@
 #include "frame/CFrameHost.h"
 #include "frame/CProgressDialog.h"
 #include "frame/CSelectTableDlg.h"
+#include "frame/CPageThumbPane.h"
 #include "frame/CSettingCopyDlg.h"
+#include "frame/CSortThumbPane.h"
+#include "frame/CThumbnailLists.h"
 #include "frame/MainRibbon.h"
 #include "frame/QtTranslations.h"
+#include "gleaner/CGleanerPage.h"
+#include "qxrender/PDFDocument.h"
+#include "qxtoolkit/PtlPDFDocument.h"
 
 namespace {
 
@@ -62,6 +72,71 @@ struct Shot {
     std::function<QWidget*()> make;
 };
 
+// Labels of the sample areas (the window has no text extraction of its own).
+class SampleTexts : public CAreaTextSource {
+public:
+    QString GetAreaText(int, const Tallowin::CGleanerArea& area) override {
+        static const char* const labels[] = {"見出し", "本文の段落（左の段）", "本文の段落（右の段）", "脚注"};
+        return area.id >= 1 && area.id <= 4 ? QString::fromUtf8(labels[area.id - 1]) : QString();
+    }
+};
+
+// The main window's two panes on a document: every page in the page pane, four text areas and
+// one image area of page 1 in the area pane, the image area moved to second place.
+class PanesWindow : public QMainWindow {
+public:
+    explicit PanesWindow(const QString& path) : m_lists(&m_renderer, m_lock) {
+        auto* view = new QWidget(this);
+        view->setAutoFillBackground(true);
+        view->setBackgroundRole(QPalette::Dark);
+        setCentralWidget(view);
+        m_pages = new CPageThumbPane(this);
+        m_areas = new CSortThumbPane(this);
+        addDockWidget(Qt::LeftDockWidgetArea, m_pages);
+        addDockWidget(Qt::RightDockWidgetArea, m_areas);
+        resizeDocks({m_pages, m_areas}, {280, 170}, Qt::Horizontal);
+        resize(1100, 760);
+        try {
+            QXToolkitNS::PtlParamInput input{QXToolkitNS::PtlParamString(path.toStdU16String())};
+            m_toolkit.load(input);
+        } catch (const std::exception&) {
+            return;
+        }
+        if (!m_renderer.openDocument(path.toStdString())) return;
+        m_lists.SetupPageThumbnails(*m_pages->GetPageThumbWnd(), m_toolkit, {});
+        m_pages->GetPageThumbWnd()->SelectThumb(0);
+
+        const QXToolkitNS::PtlSize size = m_toolkit.getPages().get(0).getSize();
+        Tallowin::CGleanerPage page;
+        page.page_width = int(size.width / 25.4 * 400);
+        page.page_height = int(size.height / 25.4 * 400);
+        const int w = page.page_width;
+        const int h = page.page_height;
+        auto area = [](int id, int order, int type, int l, int t, int r, int b) {
+            Tallowin::CGleanerArea a;
+            a.id = id;
+            a.output_order = order;
+            a.area_type = type;
+            a.rect = Tallowin::GleanerRect(l, t, r, b);
+            return a;
+        };
+        page.text_areas = {area(1, 1, 1, w / 10, h / 10, w * 9 / 10, h / 6), area(2, 3, 0, w / 10, h / 5, w / 2, h / 2),
+                           area(3, 4, 0, w / 2, h / 5, w * 9 / 10, h / 2), area(4, 5, 0, w / 10, h * 9 / 10, w * 9 / 10, h * 19 / 20)};
+        page.image_areas = {area(1, 2, 7, w / 10, h / 2, w * 9 / 10, h * 17 / 20)};
+        m_lists.StartSortThumbThread(*m_areas->GetSortThumbWnd(), 0, page, 400, m_texts);
+        m_areas->GetSortThumbWnd()->SelectThumb(1);
+    }
+
+private:
+    std::mutex m_lock;
+    QXToolkitNS::PtlPDFDocument m_toolkit;
+    QXRenderNS::PDFDocument m_renderer;
+    SampleTexts m_texts;
+    CPageThumbPane* m_pages;
+    CSortThumbPane* m_areas;
+    CThumbnailLists m_lists;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -71,6 +146,8 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     const int at = int(args.indexOf(QStringLiteral("--screenshots")));
     if (at >= 0 && at + 1 < args.size()) folder = args.at(at + 1);
+    const int pdfAt = int(args.indexOf(QStringLiteral("--pdf")));
+    const QString pdf = pdfAt >= 0 && pdfAt + 1 < args.size() ? args.at(pdfAt + 1) : QString();
     CFrameHost& host = PlainFrameHost();
     Tallowin::CGleanerOption options;
     options.exp_pageno_mode = 2;
@@ -153,8 +230,11 @@ int main(int argc, char** argv) {
          }},
     };
 
+    std::vector<Shot> list(std::begin(shots), std::end(shots));
+    if (!pdf.isEmpty()) list.push_back({"thumbnail-panes", [&] { return new PanesWindow(pdf); }});
+
     if (!folder.isEmpty()) QDir().mkpath(folder);
-    for (const Shot& shot : shots) {
+    for (const Shot& shot : list) {
         QWidget* w = shot.make();
         if (auto* file = qobject_cast<CDlgOutputText*>(w)) {
             // The encoding fields take their values when the dialog runs.
@@ -174,7 +254,7 @@ int main(int argc, char** argv) {
         } else {
             // Time for the thumbnail workers and the first paint.
             QEventLoop wait;
-            QTimer::singleShot(800, &wait, &QEventLoop::quit);
+            QTimer::singleShot(dynamic_cast<PanesWindow*>(w) ? 4000 : 800, &wait, &QEventLoop::quit);
             wait.exec();
             w->grab().save(QDir(folder).filePath(QString::fromUtf8(shot.name) + QStringLiteral(".png")));
         }

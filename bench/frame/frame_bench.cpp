@@ -1,0 +1,174 @@
+// The page pane on a 1000-page document (offscreen): the time the window's thread spends
+// filling the pane, the time until every thumbnail in view has its picture, the longest
+// stretch the window's thread is busy while the pane is scrolled through the document and
+// pictures come in, and the page worker's queue drained in time linear in its length (BigO
+// reports the fit).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include "frame/CPageThumbPane.h"
+#include "frame/CThumbnailLists.h"
+#include "frame/CKTMakeThumbThread.h"
+#include "qxrender/PDFDocument.h"
+#include "qxtoolkit/PtlPDFDocument.h"
+#include "testsupport/PdfBuilder.h"
+#include "testsupport/TempDir.h"
+
+namespace {
+
+void ensureApp() {
+    if (QApplication::instance()) return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "bench_frame";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
+}
+
+// 1000 A4 pages, each with a filled box, a rule grid and its number.
+const std::string& documentPath() {
+    static testsupport::TempDir dir;
+    static const std::string path = [] {
+        testsupport::PdfBuilder b;
+        b.addFont("F1", testsupport::StandardFont{.baseFont = "Helvetica"});
+        std::string grid;
+        for (int i = 0; i < 40; ++i) grid += "50 " + std::to_string(60 + i * 18) + " m 545 " + std::to_string(60 + i * 18) + " l ";
+        for (int i = 1; i <= 1000; ++i) {
+            testsupport::Page page;
+            page.contents.push_back("0.8 0.9 1 rg 50 50 495 742 re f 0 G 0.5 w " + grid +
+                                    "S 0 g BT /F1 96 Tf 120 380 Td (" + std::to_string(i) + ") Tj ET");
+            b.addPage(std::move(page));
+        }
+        return b.write(dir, "thousand.pdf").string();
+    }();
+    return path;
+}
+
+double msSince(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+bool allShownDrawn(CKTPageThumbWnd& ctrl, const CKTPageDataLst& list) {
+    int first = 0, last = 0;
+    ctrl.GetShowThumb(first, last);
+    for (int i = first; i <= std::min(last, int(list.size()) - 1); ++i)
+        if (!list.at(i)->HasBitmap()) return false;
+    return true;
+}
+
+// Opening: toolkit document and renderer loaded, the pane filled, then the pictures in view.
+void BM_OpenFirstVisibleThumbnails(benchmark::State& state) {
+    ensureApp();
+    const std::string& path = documentPath();
+    double fill = 0, first = 0, load = 0;
+    for (auto _ : state) {
+        CPageThumbPane pane;
+        pane.resize(300, 800);
+        pane.show();
+        QCoreApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        QXToolkitNS::PtlPDFDocument toolkit;
+        QXToolkitNS::PtlParamInput input{QXToolkitNS::PtlParamString(QString::fromStdString(path).toStdU16String())};
+        toolkit.load(input);
+        QXRenderNS::PDFDocument renderer;
+        renderer.openDocument(path);
+        load = msSince(t);
+        std::mutex lock;
+        CThumbnailLists lists(&renderer, lock);
+        lists.SetupPageThumbnails(*pane.GetPageThumbWnd(), toolkit, {});
+        fill = msSince(t) - load;
+        while (!allShownDrawn(*pane.GetPageThumbWnd(), lists.GetPageList()))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        first = msSince(t);
+        lists.ClearPageThumbnails();
+    }
+    state.counters["load_ms"] = load;
+    state.counters["fill_ms"] = fill;
+    state.counters["first_visible_ms"] = first;
+}
+BENCHMARK(BM_OpenFirstVisibleThumbnails)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Scrolling through the whole document a view at a time while the worker draws: the longest
+// time one scroll step with the events it brings keeps the window's thread.
+void BM_ScrollPagePane(benchmark::State& state) {
+    ensureApp();
+    const std::string& path = documentPath();
+    QXToolkitNS::PtlPDFDocument toolkit;
+    QXToolkitNS::PtlParamInput input{QXToolkitNS::PtlParamString(QString::fromStdString(path).toStdU16String())};
+    toolkit.load(input);
+    QXRenderNS::PDFDocument renderer;
+    renderer.openDocument(path);
+    std::mutex lock;
+    CPageThumbPane pane;
+    pane.resize(300, 800);
+    pane.show();
+    CThumbnailLists lists(&renderer, lock);
+    lists.SetupPageThumbnails(*pane.GetPageThumbWnd(), toolkit, {});
+    CKTPageThumbWnd& ctrl = *pane.GetPageThumbWnd();
+    double worst = 0;
+    int steps = 0;
+    for (auto _ : state) {
+        for (int pos = 0; pos <= ctrl.GetScrollLimit(); pos += ctrl.height() / 2) {
+            QElapsedTimer t;
+            t.start();
+            ctrl.SetVScrollPos(pos);
+            ctrl.repaint();
+            QCoreApplication::processEvents();
+            worst = std::max(worst, msSince(t));
+            ++steps;
+            // A user scrolls a view in a few tens of milliseconds.
+            QElapsedTimer pause;
+            pause.start();
+            while (pause.elapsed() < 20) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    }
+    state.counters["steps"] = steps;
+    state.counters["worst_step_ms"] = worst;
+    state.counters["cache_MiB"] = double(ctrl.GetCacheBytes()) / (1 << 20);
+}
+BENCHMARK(BM_ScrollPagePane)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The page worker with a render that only fills a picture: every page of an n-page list asked
+// for at once and drained; the time grows linearly with n.
+void BM_PageWorkerDrain(benchmark::State& state) {
+    ensureApp();
+    const int n = int(state.range(0));
+    QList<CPageThumbInfo> infos;
+    for (int i = 0; i < n; ++i) infos.append({QSize(70, 100), 0, 0});
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::unique_ptr<CKTPageData>> entries;
+        CKTPageDataLst list;
+        MakePageEntries(infos, entries, list);
+        CKTPageThumbWnd ctrl;
+        ctrl.resize(300, 800);
+        ctrl.SetPrefetchRows(n);
+        ctrl.SetCacheLimit(qint64(1) << 40);
+        int installed = 0;
+        QObject::connect(&ctrl, &CRVThumbnailCtrl::pictureInstalled, [&](CRVThumbData*, int) { ++installed; });
+        state.ResumeTiming();
+        CKTMakeThumbThread worker(ctrl.GetChannel(), [](const CRVThumbRequest& r) {
+            QImage image(r.size, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            return image;
+        });
+        ctrl.SetThumbDataLst(&list);
+        ctrl.Setup();
+        while (installed < n) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.PauseTiming();
+        worker.Stop();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_PageWorkerDrain)->RangeMultiplier(4)->Range(1 << 8, 1 << 14)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+} // namespace
