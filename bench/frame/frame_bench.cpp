@@ -1,8 +1,9 @@
-// The page pane on a 1000-page document (offscreen): the time the window's thread spends
-// filling the pane, the time until every thumbnail in view has its picture, the longest
-// stretch the window's thread is busy while the pane is scrolled through the document and
-// pictures come in, and the page worker's queue drained in time linear in its length (BigO
-// reports the fit).
+// The page pane on a generated 1000-page document and on the 117- and 108-page corpus files
+// (offscreen; run from the project root so that ../shared/corpus is found): the time the
+// window's thread spends filling the pane, the time until every thumbnail in view has its
+// picture, the longest stretch the window's thread is busy while the pane is scrolled through
+// the document and pictures come in, and the page worker's queue drained in time linear in
+// its length (BigO reports the fit).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -63,11 +64,17 @@ bool allShownDrawn(CKTPageThumbWnd& ctrl, const CKTPageDataLst& list) {
     return true;
 }
 
+// A document to measure: the generated one, or a corpus file by its name.
+std::string pathOf(const std::string& name) {
+    return name == "generated" ? documentPath() : "../shared/corpus/pdf/" + name;
+}
+
 // Opening: toolkit document and renderer loaded, the pane filled, then the pictures in view.
-void BM_OpenFirstVisibleThumbnails(benchmark::State& state) {
+void BM_OpenFirstVisibleThumbnails(benchmark::State& state, const std::string& name) {
     ensureApp();
-    const std::string& path = documentPath();
+    const std::string path = pathOf(name);
     double fill = 0, first = 0, load = 0;
+    int pages = 0;
     for (auto _ : state) {
         CPageThumbPane pane;
         pane.resize(300, 800);
@@ -76,36 +83,59 @@ void BM_OpenFirstVisibleThumbnails(benchmark::State& state) {
         QElapsedTimer t;
         t.start();
         QXToolkitNS::PtlPDFDocument toolkit;
-        QXToolkitNS::PtlParamInput input{QXToolkitNS::PtlParamString(QString::fromStdString(path).toStdU16String())};
-        toolkit.load(input);
         QXRenderNS::PDFDocument renderer;
-        renderer.openDocument(path);
+        try {
+            QXToolkitNS::PtlParamInput input{QXToolkitNS::PtlParamString(QString::fromStdString(path).toStdU16String())};
+            toolkit.load(input);
+        } catch (const std::exception&) {
+            state.SkipWithError("document not readable");
+            return;
+        }
+        if (!renderer.openDocument(path)) {
+            state.SkipWithError("document not renderable");
+            return;
+        }
         load = msSince(t);
         std::mutex lock;
         CThumbnailLists lists(&renderer, lock);
         lists.SetupPageThumbnails(*pane.GetPageThumbWnd(), toolkit, {});
         fill = msSince(t) - load;
+        pages = int(lists.GetPageList().size());
         while (!allShownDrawn(*pane.GetPageThumbWnd(), lists.GetPageList()))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         first = msSince(t);
         lists.ClearPageThumbnails();
     }
+    state.counters["pages"] = pages;
     state.counters["load_ms"] = load;
     state.counters["fill_ms"] = fill;
     state.counters["first_visible_ms"] = first;
 }
-BENCHMARK(BM_OpenFirstVisibleThumbnails)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_OpenFirstVisibleThumbnails, generated_1000, std::string("generated"))
+    ->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_OpenFirstVisibleThumbnails, corpus_117, std::string("big-geotopo-117p.pdf"))
+    ->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_OpenFirstVisibleThumbnails, corpus_108, std::string("ja-jlshort-book.pdf"))
+    ->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Scrolling through the whole document a view at a time while the worker draws: the longest
-// time one scroll step with the events it brings keeps the window's thread.
-void BM_ScrollPagePane(benchmark::State& state) {
+// Scrolling through the whole document half a view at a time while the worker draws: the
+// longest time one scroll step with the events it brings keeps the window's thread.
+void BM_ScrollPagePane(benchmark::State& state, const std::string& name) {
     ensureApp();
-    const std::string& path = documentPath();
+    const std::string path = pathOf(name);
     QXToolkitNS::PtlPDFDocument toolkit;
-    QXToolkitNS::PtlParamInput input{QXToolkitNS::PtlParamString(QString::fromStdString(path).toStdU16String())};
-    toolkit.load(input);
     QXRenderNS::PDFDocument renderer;
-    renderer.openDocument(path);
+    try {
+        QXToolkitNS::PtlParamInput input{QXToolkitNS::PtlParamString(QString::fromStdString(path).toStdU16String())};
+        toolkit.load(input);
+    } catch (const std::exception&) {
+        state.SkipWithError("document not readable");
+        return;
+    }
+    if (!renderer.openDocument(path)) {
+        state.SkipWithError("document not renderable");
+        return;
+    }
     std::mutex lock;
     CPageThumbPane pane;
     pane.resize(300, 800);
@@ -124,17 +154,24 @@ void BM_ScrollPagePane(benchmark::State& state) {
             QCoreApplication::processEvents();
             worst = std::max(worst, msSince(t));
             ++steps;
-            // A user scrolls a view in a few tens of milliseconds.
+            // A user scrolls half a view in a few tens of milliseconds; pictures come in meanwhile.
             QElapsedTimer pause;
             pause.start();
-            while (pause.elapsed() < 20) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            while (pause.elapsed() < 20) {
+                QElapsedTimer turn;
+                turn.start();
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                worst = std::max(worst, msSince(turn));
+            }
         }
     }
     state.counters["steps"] = steps;
     state.counters["worst_step_ms"] = worst;
     state.counters["cache_MiB"] = double(ctrl.GetCacheBytes()) / (1 << 20);
 }
-BENCHMARK(BM_ScrollPagePane)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ScrollPagePane, generated_1000, std::string("generated"))->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ScrollPagePane, corpus_117, std::string("big-geotopo-117p.pdf"))->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ScrollPagePane, corpus_108, std::string("ja-jlshort-book.pdf"))->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The page worker with a render that only fills a picture: every page of an n-page list asked
 // for at once and drained; the time grows linearly with n.

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QMainWindow>
@@ -125,6 +126,22 @@ public:
         page.image_areas = {area(1, 2, 7, w / 10, h / 2, w * 9 / 10, h * 17 / 20)};
         m_lists.StartSortThumbThread(*m_areas->GetSortThumbWnd(), 0, page, 400, m_texts);
         m_areas->GetSortThumbWnd()->SelectThumb(1);
+    }
+
+    // The thumbnails in view have their pictures.
+    bool IsDrawn() const {
+        for (CRVThumbnailCtrl* ctrl : {static_cast<CRVThumbnailCtrl*>(m_pages->GetPageThumbWnd()),
+                                       static_cast<CRVThumbnailCtrl*>(m_areas->GetSortThumbWnd())}) {
+            const CRVThumbDataLst* list = ctrl->GetThumbDataLst();
+            if (!list) continue;
+            int first = 0, last = 0;
+            ctrl->GetShowThumb(first, last);
+            for (int i = first; i <= last && i < list->size(); ++i) {
+                const auto* area = dynamic_cast<const CRVSortThumbData*>(list->at(i));
+                if (!list->at(i)->HasBitmap() && !(area && area->nTextFlag == 1)) return false;
+            }
+        }
+        return true;
     }
 
 private:
@@ -254,8 +271,16 @@ int main(int argc, char** argv) {
         } else {
             // Time for the thumbnail workers and the first paint.
             QEventLoop wait;
-            QTimer::singleShot(dynamic_cast<PanesWindow*>(w) ? 4000 : 800, &wait, &QEventLoop::quit);
+            QTimer::singleShot(800, &wait, &QEventLoop::quit);
             wait.exec();
+            if (auto* panes = dynamic_cast<PanesWindow*>(w)) {
+                QElapsedTimer waited;
+                waited.start();
+                while (!panes->IsDrawn() && waited.elapsed() < 60000) app.processEvents(QEventLoop::AllEvents, 50);
+                QEventLoop settle;
+                QTimer::singleShot(300, &settle, &QEventLoop::quit);
+                settle.exec();
+            }
             w->grab().save(QDir(folder).filePath(QString::fromUtf8(shot.name) + QStringLiteral(".png")));
         }
         delete w;

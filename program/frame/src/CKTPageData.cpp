@@ -32,8 +32,10 @@ void DrawThumbPlaceholder(QPainter& painter, const CRVThumbData& entry, QPoint a
     painter.save();
     painter.fillRect(inner, palette.color(QPalette::Base));
     if (!text.isEmpty()) {
+        // One line, cut with an ellipsis where the box is too narrow (a 15-pixel label box).
         painter.setPen(color);
-        painter.drawText(inner, Qt::AlignCenter | Qt::TextWordWrap, text);
+        const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, inner.width() - 4);
+        painter.drawText(inner, Qt::AlignCenter, shown);
     }
     painter.setPen(QPen(palette.color(QPalette::Shadow), 1));
     painter.setBrush(Qt::NoBrush);

@@ -23,6 +23,7 @@
 #include "frame/CKTPageData.h"
 #include "frame/CKTSortData.h"
 #include "frame/CKTSortThumbWnd.h"
+#include "gleaner/CGleanerPage.h"
 
 namespace QXToolkitNS {
 class PtlPDFDocument;
@@ -30,10 +31,6 @@ class PtlPDFDocument;
 namespace QXRenderNS {
 class PDFDocument;
 }
-namespace Tallowin {
-class CGleanerArea;
-class CGleanerPage;
-} // namespace Tallowin
 
 // Where the labels of text areas come from (the application's area text extraction).
 class CAreaTextSource {
