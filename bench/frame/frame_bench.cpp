@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -143,7 +144,7 @@ void BM_ScrollPagePane(benchmark::State& state, const std::string& name) {
     CThumbnailLists lists(&renderer, lock);
     lists.SetupPageThumbnails(*pane.GetPageThumbWnd(), toolkit, {});
     CKTPageThumbWnd& ctrl = *pane.GetPageThumbWnd();
-    double worst = 0;
+    std::vector<double> busy; // every stretch the window's thread was kept, ms
     int steps = 0;
     for (auto _ : state) {
         for (int pos = 0; pos <= ctrl.GetScrollLimit(); pos += ctrl.height() / 2) {
@@ -152,7 +153,7 @@ void BM_ScrollPagePane(benchmark::State& state, const std::string& name) {
             ctrl.SetVScrollPos(pos);
             ctrl.repaint();
             QCoreApplication::processEvents();
-            worst = std::max(worst, msSince(t));
+            busy.push_back(msSince(t));
             ++steps;
             // A user scrolls half a view in a few tens of milliseconds; pictures come in meanwhile.
             QElapsedTimer pause;
@@ -161,12 +162,15 @@ void BM_ScrollPagePane(benchmark::State& state, const std::string& name) {
                 QElapsedTimer turn;
                 turn.start();
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-                worst = std::max(worst, msSince(turn));
+                busy.push_back(msSince(turn));
             }
         }
     }
+    std::sort(busy.begin(), busy.end());
     state.counters["steps"] = steps;
-    state.counters["worst_step_ms"] = worst;
+    state.counters["worst_busy_ms"] = busy.empty() ? 0 : busy.back();
+    state.counters["p99_busy_ms"] = busy.empty() ? 0 : busy[busy.size() * 99 / 100];
+    state.counters["over_50ms"] = double(std::count_if(busy.begin(), busy.end(), [](double ms) { return ms > 50; }));
     state.counters["cache_MiB"] = double(ctrl.GetCacheBytes()) / (1 << 20);
 }
 BENCHMARK_CAPTURE(BM_ScrollPagePane, generated_1000, std::string("generated"))->Unit(benchmark::kMillisecond)->Iterations(1);
