@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -56,6 +57,14 @@ const std::string& documentPath() {
 }
 
 double msSince(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// CPU time of the calling thread, ms: apart from the wall time, it leaves out the waits for a
+// core on a loaded machine.
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 bool allShownDrawn(CKTPageThumbWnd& ctrl, const CKTPageDataLst& list) {
     int first = 0, last = 0;
@@ -145,15 +154,18 @@ void BM_ScrollPagePane(benchmark::State& state, const std::string& name) {
     lists.SetupPageThumbnails(*pane.GetPageThumbWnd(), toolkit, {});
     CKTPageThumbWnd& ctrl = *pane.GetPageThumbWnd();
     std::vector<double> busy; // every stretch the window's thread was kept, ms
+    double worstCpu = 0;      // the same in the thread's CPU time
     int steps = 0;
     for (auto _ : state) {
         for (int pos = 0; pos <= ctrl.GetScrollLimit(); pos += ctrl.height() / 2) {
             QElapsedTimer t;
             t.start();
+            const double cpu = threadCpuMs();
             ctrl.SetVScrollPos(pos);
             ctrl.repaint();
             QCoreApplication::processEvents();
             busy.push_back(msSince(t));
+            worstCpu = std::max(worstCpu, threadCpuMs() - cpu);
             ++steps;
             // A user scrolls half a view in a few tens of milliseconds; pictures come in meanwhile.
             QElapsedTimer pause;
@@ -161,14 +173,17 @@ void BM_ScrollPagePane(benchmark::State& state, const std::string& name) {
             while (pause.elapsed() < 20) {
                 QElapsedTimer turn;
                 turn.start();
+                const double turnCpu = threadCpuMs();
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
                 busy.push_back(msSince(turn));
+                worstCpu = std::max(worstCpu, threadCpuMs() - turnCpu);
             }
         }
     }
     std::sort(busy.begin(), busy.end());
     state.counters["steps"] = steps;
     state.counters["worst_busy_ms"] = busy.empty() ? 0 : busy.back();
+    state.counters["worst_busy_cpu_ms"] = worstCpu;
     state.counters["p99_busy_ms"] = busy.empty() ? 0 : busy[busy.size() * 99 / 100];
     state.counters["over_50ms"] = double(std::count_if(busy.begin(), busy.end(), [](double ms) { return ms > 50; }));
     state.counters["cache_MiB"] = double(ctrl.GetCacheBytes()) / (1 << 20);
