@@ -439,6 +439,14 @@ TEST(SortThumbPaneTest, SelectionMarksAreasAndTheMenuDeletes) {
     FakeTexts texts;
     lists.StartSortThumbThread(*ctrl, 0, page, kTextDpi, texts);
     EXPECT_EQ(listedIds(lists.GetSortList()), QList<int>({1, 2, 3, 4}));
+    // Before any result came in, every thumbnail already names its area, so an order applied
+    // now (or with thumbnails never drawn, out of view) moves every area.
+    const QList<CSortOrderRecord> early = ctrl->MakeOrderRecords();
+    ASSERT_EQ(early.size(), 4);
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_EQ(early[p].id, p + 1);
+        EXPECT_EQ(early[p].rect, page.text_areas[p].rect);
+    }
 
     click(ctrl, pictureAt(*ctrl, 1));
     EXPECT_EQ(view.marked, QList<int>({2}));
