@@ -1,0 +1,54 @@
+// Draws page images on a worker thread of its own, one request at a time: a new request
+// replaces one not yet started, and each finished image is handed back on the owner's thread
+// through imageReady. Destroying the loader waits for the image being drawn.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <QImage>
+#include <QObject>
+
+namespace CorvaneView {
+
+struct PageImageKey {
+    int page = -1;
+    int degrees = 0;
+    double dpi = 0;
+    bool operator==(const PageImageKey&) const = default;
+};
+
+class CPageImageLoader : public QObject {
+    Q_OBJECT
+public:
+    // render: draws a page image; called on the worker thread only.
+    using RenderFunction = std::function<bool(const PageImageKey& key, QImage& image)>;
+    explicit CPageImageLoader(RenderFunction render, QObject* parent = nullptr);
+    ~CPageImageLoader() override;
+
+    void Request(const PageImageKey& key);
+    // Forgets a request not yet started.
+    void CancelPending();
+    // A request is waiting or being drawn.
+    bool IsBusy() const;
+
+signals:
+    // image is null when the page could not be drawn.
+    void imageReady(const CorvaneView::PageImageKey& key, const QImage& image);
+
+private:
+    void Run();
+
+    RenderFunction m_render;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::optional<PageImageKey> m_pending;
+    bool m_drawing = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+} // namespace CorvaneView

@@ -1,0 +1,34 @@
+// Command ids the page view handles beyond those of the program's command table
+// (frame/CommandIds.h): context-menu and area commands that have no ribbon button.
+#pragma once
+
+namespace CorvaneView {
+
+enum ViewCommandId : int {
+    ID_IMAGE_SAVE_TEXT = 33832,
+    ID_AREA_NUMBER = 33822,
+    ID_OMISSION_CHECK = 33823,
+    ID_AREA_PROPERTIES = 34103,
+    ID_SPLIT_LINE_ADD = 34105,
+    ID_SPLIT_LINE_REMOVE = 34106,
+    ID_OUTPUT_ORDER_AUTO = 34058,
+    ID_OUTPUT_ORDER_MANUAL = 34059,
+};
+
+// Tool modes of the view.
+enum ToolMode : int {
+    ToolHand = 0,
+    ToolZoom = 1,
+    ToolSelect = 2,
+    ToolBody = 3,
+    ToolImage = 4,
+    ToolBreak = 5,
+    ToolExtractRange = 6,
+    ToolExcludeRange = 7,
+    ToolHeading1 = 8,
+    ToolHeading6 = 13,
+    ToolManualOrder = 14,
+    ToolOmissionCheck = 15,
+};
+
+} // namespace CorvaneView
