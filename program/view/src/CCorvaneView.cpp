@@ -331,8 +331,12 @@ void CCorvaneView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     UpdateScrollBars();
     UpdateCentring();
-    // The page is reloaded once the resize is over, as the reload command does.
-    QTimer::singleShot(0, this, [this] { OnCommand(Corvane::ID_INTERNAL_RELOAD_PAGE); });
+    // The window's own size changed (not the viewport's, as scroll bars come and go): the page
+    // is reloaded once the resize is over, as the reload command does.
+    if (size() != m_windowSize) {
+        m_windowSize = size();
+        QTimer::singleShot(0, this, [this] { OnCommand(Corvane::ID_INTERNAL_RELOAD_PAGE); });
+    }
     InvalidateView();
 }
 

@@ -111,9 +111,8 @@ bool TestHost::ExtractAreaText(int, int, int, int, int, const GleanerRect& rect,
     const Tallowin::CGleanerPage& page = GetCurrentPage();
     for (const TestChar& c : chars) {
         const GleanerRect& r = c.rect;
-        // A character counts when its centre lies in the rectangle.
-        const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-        if (cx < rect.left || cx >= rect.right || cy < rect.top || cy >= rect.bottom) continue;
+        // A character counts when it overlaps the rectangle.
+        if (r.right <= rect.left || r.left >= rect.right || r.bottom <= rect.top || r.top >= rect.bottom) continue;
         text += c.ch;
         GleanerRect moved = r;
         moved.OffsetRect(page.page_offset_x, page.page_offset_y);
@@ -189,15 +188,18 @@ CGleanerArea ViewTest::makeArea(int type, GleanerRect rect) {
     CGleanerArea area;
     area.area_type = type;
     area.rect = rect;
-    QList<CGleanerArea>& list = page().ListForType(type);
-    area.id = int(list.size()) + 1;
-    if (Tallowin::IsTextAreaType(type) || type == Tallowin::GleanerAreaImage)
-        area.output_order = int(page().text_areas.size() + page().image_areas.size()) + 1;
     return area;
 }
 
 void ViewTest::addAreas(const QList<CGleanerArea>& areas) {
-    for (const CGleanerArea& area : areas) page().ListForType(area.area_type).append(area);
+    for (CGleanerArea area : areas) {
+        QList<CGleanerArea>& list = page().ListForType(area.area_type);
+        // Numbered after those of the page unless the test numbers them itself.
+        if (area.id == -1) area.id = int(list.size()) + 1;
+        if (area.output_order == -1 && (Tallowin::IsTextAreaType(area.area_type) || area.area_type == Tallowin::GleanerAreaImage))
+            area.output_order = int(page().text_areas.size() + page().image_areas.size()) + 1;
+        list.append(area);
+    }
     view->BuildAreaTrackers();
 }
 

@@ -111,9 +111,10 @@ protected:
     void TearDown() override;
     // Waits until the current page's image is drawn.
     bool waitForPage();
-    // An area of the current page's list for its type.
+    // An area of a type; addAreas numbers it unless the test does.
     Tallowin::CGleanerArea makeArea(int type, Tallowin::GleanerRect rect);
-    // Adds areas to the current page and rebuilds the trackers.
+    // Adds areas to the current page (ids and output orders after those there) and rebuilds
+    // the trackers.
     void addAreas(const QList<Tallowin::CGleanerArea>& areas);
     // Client point of a display-unit point.
     QPoint clientOf(int x, int y) const;

@@ -223,6 +223,7 @@ private:
     QSize m_sizePage;
     QSize m_totalSize;
     QPoint m_ptCentring;
+    QSize m_windowSize; // at the last reload after a resize
     QRegion m_rgnInvalid;
     int m_bZoomUpdate = 0;
 

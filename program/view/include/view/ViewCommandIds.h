@@ -5,14 +5,10 @@
 namespace CorvaneView {
 
 enum ViewCommandId : int {
-    ID_IMAGE_SAVE_TEXT = 33832,
     ID_AREA_NUMBER = 33822,
-    ID_OMISSION_CHECK = 33823,
     ID_AREA_PROPERTIES = 34103,
     ID_SPLIT_LINE_ADD = 34105,
     ID_SPLIT_LINE_REMOVE = 34106,
-    ID_OUTPUT_ORDER_AUTO = 34058,
-    ID_OUTPUT_ORDER_MANUAL = 34059,
 };
 
 // Tool modes of the view.
