@@ -227,8 +227,11 @@ int CAreaTracker::HandleHit(const GleanerRect& clientRect, QPoint p) const {
 int CAreaTracker::HitTestArea(QPoint client, const CViewTransform& t, bool soleSelected) {
     const GleanerRect r = Normalized(t.ToClient(m_rect));
     int code = HandleHit(r, client);
-    if (code != HitMiddle || m_area.area_type == Tallowin::GleanerAreaBreak) return code;
+    if (m_area.area_type == Tallowin::GleanerAreaBreak) return code;
+    // Every hit test forgets the divider of the one before, so a press on a handle after the
+    // mouse passed over a divider resizes instead of dragging that divider.
     m_area.hit_part = -1;
+    if (code != HitMiddle) return code;
     const QRect probe = FromEdges(client.x() - 4, client.y() - 4, client.x() + 5, client.y() + 5);
     if (soleSelected && IsTable()) {
         for (int i = 0; i < m_area.table.x.size(); ++i) {

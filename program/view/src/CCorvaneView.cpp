@@ -230,11 +230,7 @@ void CCorvaneView::InvalidateArea(CGleanerArea& area) {
         m_rgnInvalid += QRect(box.left + shift.x() - 8, box.top + shift.y() - 8, box.Width() + 16, box.Height() + 16);
 }
 
-void CCorvaneView::InvalidateTracker(CAreaTracker& tracker) {
-    CGleanerArea area = tracker.m_area;
-    area.rect = tracker.m_rect;
-    InvalidateAreaRect(area.rect);
-}
+void CCorvaneView::InvalidateTracker(CAreaTracker& tracker) { InvalidateAreaRect(tracker.m_rect); }
 
 void CCorvaneView::InvalidateAreaUnion(const GleanerRect& a, const GleanerRect& b) {
     InvalidateAreaRect(GleanerRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),

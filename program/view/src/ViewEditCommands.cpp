@@ -93,7 +93,8 @@ void CCorvaneView::OnEditPaste() {
         if (Tallowin::IsTextAreaType(type) || type == Tallowin::GleanerAreaImage)
             area.output_order = CountTextAndImageAreas() + 1;
         if (type == Tallowin::GleanerAreaBorder || type == Tallowin::GleanerAreaExclude) {
-            if (list.size() > 1) continue;
+            // One extraction range and one exclusion range per page, as drawing keeps them.
+            if (!list.empty()) continue;
         } else if (std::any_of(list.begin(), list.end(), [&area](const CAreaTracker& t) { return t.m_rect == area.rect; })) {
             area.rect.OffsetRect(50, 50);
         }
@@ -214,6 +215,8 @@ void CCorvaneView::OnSplitLineAdd() {
     const CViewTransform t = Transform();
     const GleanerRect r = t.ToClient(tracker->m_rect);
     CGleanerArea& area = tracker->m_area;
+    // On a column divider a row divider is added, on a row divider a column one; elsewhere the
+    // top and bottom borders add columns and everything else rows.
     bool column = false;
     if (area.hit_part == DividerColumn) {
         column = false;
@@ -222,14 +225,8 @@ void CCorvaneView::OnSplitLineAdd() {
     } else {
         const QPoint c = m_ptContext;
         const QRect probe(c.x() - 4, c.y() - 4, 9, 9);
-        const QRect top(r.left, r.top, r.Width(), 1), bottom(r.left, r.bottom - 1, r.Width(), 1);
-        const QRect left(r.left, r.top, 1, r.Height()), right(r.right - 1, r.top, 1, r.Height());
-        if (Intersects(probe, top) || Intersects(probe, bottom))
-            column = true;
-        else
-            column = false;
-        (void)left;
-        (void)right;
+        column = Intersects(probe, QRect(r.left, r.top, r.Width(), 1)) ||
+                 Intersects(probe, QRect(r.left, r.bottom - 1, r.Width(), 1));
     }
     const Tallowin::CGleanerPage& page = m_host.GetCurrentPage();
     const QPoint scroll = ScrollPosition();

@@ -150,12 +150,20 @@ TEST_F(ViewCommandTest, PasteMovesAnAreaThatDoesNotFitAndKeepsRangesToOne) {
     view->OnCommand(ID_EDIT_PASTE);
     // 50 to the right would pass the page's width (3307): it goes to the left edge.
     EXPECT_EQ(page().text_areas[1].rect, GleanerRect(0, 450, 500, 850));
+    // A page keeps one extraction range: pasting one where there is one adds nothing; on a page
+    // without one it is added.
     select(9, 0);
     view->OnCommand(ID_EDIT_COPY);
     view->OnCommand(ID_EDIT_PASTE);
-    EXPECT_EQ(page().range_areas.size(), 2);
+    EXPECT_EQ(page().range_areas.size(), 1);
+    select(9, 0);
+    view->OnCommand(ID_EDIT_COPY);
+    host->currentPage = 1;
+    view->RefreshPage();
     view->OnCommand(ID_EDIT_PASTE);
-    EXPECT_EQ(page().range_areas.size(), 2);
+    EXPECT_EQ(page().range_areas.size(), 1);
+    view->OnCommand(ID_EDIT_PASTE);
+    EXPECT_EQ(page().range_areas.size(), 1);
 }
 
 TEST_F(ViewCommandTest, MergeKeepsTheTemplateAndUndoesInOneStep) {

@@ -138,6 +138,20 @@ TEST_F(ViewTest, TableDividerDragIsKeptInsideTheTable) {
     EXPECT_EQ(page().text_areas.front().rect, GleanerRect(800, 800, 1800, 1400));
 }
 
+TEST_F(ViewTest, AHandlePressedAfterPassingADividerResizes) {
+    CGleanerArea table = makeArea(0, GleanerRect(800, 800, 1800, 1400));
+    table.is_table = 1;
+    table.table.x = {500};
+    addAreas({table});
+    QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, clientOf(800, 1000));
+    QTest::mouseMove(viewport(), clientOf(1300, 800));
+    const QPoint handle = clientOf(1800, 1400) + QPoint(4, 4);
+    QTest::mouseMove(viewport(), handle);
+    drag(viewport(), handle, handle + QPoint(24, 24));
+    EXPECT_EQ(page().text_areas.front().rect, GleanerRect(800, 800, 1900, 1500));
+    EXPECT_EQ(page().text_areas.front().table.x, QList<float>({500}));
+}
+
 TEST_F(ViewTest, ParagraphBreakSnapsToACharacterOrBecomesASquare) {
     host->toolMode = ToolBreak;
     // On the second letter of "Corvane" (920 to 1040, 800 to 1000).
