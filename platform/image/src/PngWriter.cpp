@@ -54,6 +54,10 @@ bool encode(png_structp png, png_infop info, const ImageRows& rows, const PngSet
         png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
     }
     png_write_info(png, info);
+    if (rows.colorType == ImageRows::Bgrx) {
+        png_set_bgr(png);
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
+    }
     for (int y = 0; y < rows.height; ++y) png_write_row(png, const_cast<png_bytep>(rows.row(y)));
     png_write_end(png, info);
     return true;
@@ -62,6 +66,7 @@ bool encode(png_structp png, png_infop info, const ImageRows& rows, const PngSet
 bool write(const ImageRows& rows, const PngSettings& settings, void* io, png_rw_ptr writeFn, png_flush_ptr flushFn)
 {
     if (rows.width <= 0 || rows.height <= 0 || !rows.data) return false;
+    if (rows.colorType == ImageRows::Bgrx && rows.bitDepth != 8) return false;
     std::vector<png_color> palette;
     for (size_t i = 0; i + 2 < rows.palette.size() && palette.size() < 256; i += 3)
         palette.push_back({rows.palette[i], rows.palette[i + 1], rows.palette[i + 2]});

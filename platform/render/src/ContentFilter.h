@@ -18,6 +18,8 @@ struct HideRules {
     bool artifacts = false;    // leave out what is marked as /Artifact
     bool nonArtifacts = false; // leave out what is not
     bool any() const { return text || nonText || artifacts || nonArtifacts; }
+    // The four rules as bits, to tell drawings apart.
+    int key() const { return int(text) | int(nonText) << 1 | int(artifacts) << 2 | int(nonArtifacts) << 3; }
 };
 
 // Rewrites page 1 of the document in memory; false when it cannot be read.

@@ -12,8 +12,6 @@ namespace {
 
 void releaseBytes(gpointer data) { delete static_cast<std::shared_ptr<std::string>*>(data); }
 
-int rulesKey(const HideRules& r) { return int(r.text) | int(r.nonText) << 1 | int(r.artifacts) << 2 | int(r.nonArtifacts) << 3; }
-
 } // namespace
 
 DocumentSource::~DocumentSource() {
@@ -80,7 +78,7 @@ int DocumentSource::ownRotation(int pageNo) {
 }
 
 PopplerDocument* DocumentSource::filtered(int pageNo, const HideRules& rules) {
-    const std::pair<int, int> key{pageNo, rulesKey(rules)};
+    const std::pair<int, int> key{pageNo, rules.key()};
     if (auto it = m_filtered.find(key); it != m_filtered.end()) return it->second.doc.get();
     QXToolkitNS::PtlPDFDocument* source = toolkitSource();
     if (!source) return nullptr;
@@ -115,7 +113,7 @@ PopplerDocument* DocumentSource::filtered(int pageNo, const HideRules& rules) {
 
 PopplerPagePtr DocumentSource::page(int pageNo, const HideRules& rules) {
     if (!m_doc || pageNo < 1 || pageNo > pageCount()) return nullptr;
-    const int key = rulesKey(rules);
+    const int key = rules.key();
     if (m_lastPage && m_lastPageNo == pageNo && m_lastRules == key)
         return PopplerPagePtr(static_cast<PopplerPage*>(g_object_ref(m_lastPage.get())));
     PopplerPagePtr found;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include <cairo-svg.h>
@@ -21,6 +22,10 @@ namespace {
 
 constexpr int kMaxSide = 30000;
 constexpr double kMaxPixels = 120e6;
+// Pixel offsets beyond this are no page's (a side of 30000 pixels at the largest scale).
+constexpr double kMaxOffset = 1e9;
+// The largest page image kept for cutting clips from it: a Letter or A4 page at 350 dpi.
+constexpr double kMaxKeptPixels = 12.5e6;
 
 bool readStream(std::istream& in, std::string& out) {
     try {
@@ -55,18 +60,125 @@ bool toFile(const std::string& path, Write&& write) {
 
 } // namespace
 
+namespace {
+
+// Pixels [x, x + width) x [y, y + height) of the page drawn at scale pixels a point.
+struct PixelRect {
+    long x = 0, y = 0, width = 0, height = 0;
+    bool contains(const PixelRect& r) const {
+        return r.x >= x && r.y >= y && r.x + r.width <= x + width && r.y + r.height <= y + height;
+    }
+};
+
+// The clip's pixels at dpi and the size text: its size rounded, its corner on the nearest
+// pixel of the whole page's drawing; false when nothing or too much is asked for.
+bool pixelsOf(const PointRect& clip, double dpi, const std::string& sizeText, double& scale, PixelRect& out) {
+    if (!(dpi > 0) || !(clip.width() > 0) || !(clip.height() > 0)) return false;
+    const double factor = scaleFromSizeText(sizeText, clip.width() / 72.0 * dpi);
+    if (!(factor > 0)) return false;
+    const double k = dpi / 72.0 * factor;
+    const double w = std::round(clip.width() * k), h = std::round(clip.height() * k);
+    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide || w * h > kMaxPixels) return false;
+    const double x = std::round(clip.left * k), y = std::round(clip.top * k);
+    if (!(std::fabs(x) <= kMaxOffset) || !(std::fabs(y) <= kMaxOffset)) return false;
+    scale = k;
+    out = {long(x), long(y), long(w), long(h)};
+    return true;
+}
+
+// The page's pixels of rect at scale pixels a point. cairo draws straight into the image's
+// own pixels, which start as the background: white (every byte 0xFF is opaque white) or
+// transparent.
+bool rasterize(ShownPage& s, const PixelRect& rect, double scale, bool transparent, bool smoothText,
+               bool smoothGraphics, RasterImage& out) {
+    if (!s.valid()) return false;
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, int(rect.width));
+    if (stride <= 0) return false;
+    const size_t size = size_t(stride) * size_t(rect.height);
+    // Never two page images at once: storage too small goes before the new one is made.
+    if (size > out.pixels.capacity()) std::vector<uint8_t>().swap(out.pixels);
+    out.pixels.assign(size, transparent ? 0x00 : 0xFF);
+    SurfacePtr surface(cairo_image_surface_create_for_data(out.pixels.data(), CAIRO_FORMAT_ARGB32, int(rect.width),
+                                                           int(rect.height), stride));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
+    {
+        CairoPtr cr(cairo_create(surface.get()));
+        cairo_set_antialias(cr.get(), smoothGraphics ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+        cairo_font_options_t* fonts = cairo_font_options_create();
+        cairo_font_options_set_antialias(fonts, smoothText ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+        cairo_set_font_options(cr.get(), fonts);
+        cairo_font_options_destroy(fonts);
+        s.drawFromPixel(cr.get(), rect.x, rect.y, scale);
+        if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return false;
+    }
+    cairo_surface_flush(surface.get());
+    surface.reset();
+    out.width = int(rect.width);
+    out.height = int(rect.height);
+    out.stride = stride;
+    return true;
+}
+
+// The part rect of image, whose own pixels are at `at` of the page's drawing.
+RasterView partOf(const RasterImage& image, const PixelRect& at, const PixelRect& rect) {
+    return RasterView(image.pixels.data() + size_t(rect.y - at.y) * size_t(image.stride) + size_t(rect.x - at.x) * 4,
+                      int(rect.width), int(rect.height), image.stride);
+}
+
+} // namespace
+
 struct PDFDocument::Impl {
+    // What a drawing of a page depends on besides the clip.
+    struct Drawing {
+        int page = 0;
+        int rotation = 0;
+        int hidden = 0;
+        int smoothing = 0;
+        double scale = 0;
+        bool operator==(const Drawing&) const = default;
+    };
+    // The page image clips are cut from; its storage stays for the next one while not valid.
+    struct Kept {
+        bool valid = false;
+        Drawing drawing;
+        PixelRect rect;
+        RasterImage image;
+    };
+
     DocumentSource source;
     std::map<int, int> rotations;
+    std::optional<Kept> kept;
+
+    int rotation(int page) {
+        auto it = rotations.find(page);
+        return it != rotations.end() ? it->second : source.ownRotation(page);
+    }
+    Drawing drawing(const PDFDocument& d, int page, double scale) {
+        return {page, rotation(page), rules(d).key(), int(d.m_smoothText) | int(d.m_smoothGraphics) << 1, scale};
+    }
+    // The clip's pixels: a part of the kept page image when it holds them, else drawn into
+    // drawn. view is valid while both are.
+    bool pixels(const PDFDocument& d, ShownPage& s, int page, const PointRect& clip, double dpi,
+                const std::string& sizeText, bool transparent, RasterImage& drawn, RasterView& view) {
+        double scale = 0;
+        PixelRect rect;
+        if (!s.valid() || !pixelsOf(clip, dpi, sizeText, scale, rect)) return false;
+        if (!transparent && kept && kept->valid && kept->drawing == drawing(d, page, scale) &&
+            kept->rect.contains(rect)) {
+            view = partOf(kept->image, kept->rect, rect);
+            return true;
+        }
+        if (!rasterize(s, rect, scale, transparent, d.m_smoothText, d.m_smoothGraphics, drawn)) return false;
+        view = drawn;
+        return true;
+    }
 
     HideRules rules(const PDFDocument& d) const {
         return HideRules{d.m_hideText, d.m_hideNonText, !d.m_artifactVisible, !d.m_nonArtifactVisible};
     }
     ShownPage shown(const PDFDocument& d, int page) {
         if (page < 1 || page > source.pageCount()) return ShownPage(nullptr, 0, 0);
-        const int own = source.ownRotation(page);
-        auto it = rotations.find(page);
-        return ShownPage(source.page(page, rules(d)), it != rotations.end() ? it->second : own, own);
+        return ShownPage(source.page(page, rules(d)), rotation(page), source.ownRotation(page));
     }
 };
 
@@ -137,53 +249,62 @@ bool PDFDocument::drawPage(int page, cairo_t* cr, double x, double y, double sca
     return cairo_status(cr) == CAIRO_STATUS_SUCCESS;
 }
 
-namespace {
-
-// The clip rendered into pixels; false when nothing or too much is asked for.
-bool rasterize(ShownPage& s, const PointRect& clip, double dpi, const std::string& sizeText, bool transparent,
-               bool smoothText, bool smoothGraphics, RasterImage& out) {
-    if (!s.valid() || !(dpi > 0) || !(clip.width() > 0) || !(clip.height() > 0)) return false;
-    const double scale = scaleFromSizeText(sizeText, clip.width() / 72.0 * dpi);
-    if (!(scale > 0)) return false;
-    const double k = dpi / 72.0 * scale;
-    const double w = std::round(clip.width() * k), h = std::round(clip.height() * k);
-    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide || w * h > kMaxPixels) return false;
-    // cairo draws straight into the image's own pixels, which start as the background: white
-    // (every byte 0xFF is opaque white) or transparent.
-    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, int(w));
-    if (stride <= 0) return false;
-    out.pixels.assign(size_t(stride) * size_t(h), transparent ? 0x00 : 0xFF);
-    SurfacePtr surface(cairo_image_surface_create_for_data(out.pixels.data(), CAIRO_FORMAT_ARGB32, int(w), int(h), stride));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
-    {
-        CairoPtr cr(cairo_create(surface.get()));
-        cairo_set_antialias(cr.get(), smoothGraphics ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-        cairo_font_options_t* fonts = cairo_font_options_create();
-        cairo_font_options_set_antialias(fonts, smoothText ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-        cairo_set_font_options(cr.get(), fonts);
-        cairo_font_options_destroy(fonts);
-        s.draw(cr.get(), clip, k, false);
-        if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return false;
-    }
-    cairo_surface_flush(surface.get());
-    surface.reset();
-    out.width = int(w);
-    out.height = int(h);
-    out.stride = stride;
-    return true;
-}
-
-} // namespace
-
 bool PDFDocument::renderPage(int page, double dpi, const std::string& sizeText, const TwipRect* clip, RasterImage& out) {
     if (!m_impl) return false;
     try {
         ShownPage s = m_impl->shown(*this, page);
         const PointRect area = clip ? s.fromTwips(*clip, 0) : s.whole();
-        return rasterize(s, area, dpi, sizeText, false, m_smoothText, m_smoothGraphics, out);
+        RasterImage drawn;
+        RasterView view;
+        if (!m_impl->pixels(*this, s, page, area, dpi, sizeText, false, drawn, view)) return false;
+        if (view.data == drawn.pixels.data()) {
+            out = std::move(drawn);
+            return true;
+        }
+        out.width = view.width;
+        out.height = view.height;
+        out.stride = view.width * 4;
+        out.pixels.resize(size_t(out.stride) * size_t(out.height));
+        for (int y = 0; y < view.height; ++y)
+            std::memcpy(out.pixels.data() + size_t(y) * size_t(out.stride), view.row(y), size_t(out.stride));
+        return true;
     } catch (const std::bad_alloc&) {
         return false;
     }
+}
+
+bool PDFDocument::keepPageImage(int page, int dpi, const std::string& sizeText, int pageHeight,
+                                const TwipRect& region) {
+    if (!m_impl) return false;
+    try {
+        ShownPage s = m_impl->shown(*this, page);
+        double scale = 0;
+        PixelRect rect;
+        if (!s.valid() || !pixelsOf(s.fromTwips(region, pageHeight), dpi, sizeText, scale, rect)) return false;
+        // A clip inside the region rounds to at most a pixel past the region's rounded edges.
+        rect = {rect.x - 1, rect.y - 1, rect.width + 2, rect.height + 2};
+        const Impl::Drawing drawing = m_impl->drawing(*this, page, scale);
+        std::optional<Impl::Kept>& kept = m_impl->kept;
+        if (kept && kept->valid && kept->drawing == drawing && kept->rect.contains(rect)) return true;
+        if (double(rect.width) * double(rect.height) > kMaxKeptPixels) {
+            dropPageImage();
+            return false;
+        }
+        // The last page's storage is drawn over: fresh memory costs more than the drawing.
+        if (!kept) kept.emplace();
+        kept->valid = false;
+        kept->drawing = drawing;
+        kept->rect = rect;
+        kept->valid = rasterize(s, rect, scale, false, m_smoothText, m_smoothGraphics, kept->image);
+        return kept->valid;
+    } catch (const std::bad_alloc&) {
+        dropPageImage();
+        return false;
+    }
+}
+
+void PDFDocument::dropPageImage() {
+    if (m_impl) m_impl->kept.reset();
 }
 
 bool PDFDocument::makePngPage(int page, int dpi, const std::string& sizeText, int pageHeight, int colorType,
@@ -191,10 +312,13 @@ bool PDFDocument::makePngPage(int page, int dpi, const std::string& sizeText, in
     if (!m_impl) return false;
     try {
         ShownPage s = m_impl->shown(*this, page);
-        RasterImage image;
+        RasterImage drawn;
+        RasterView image;
         const bool alpha = transparent && (colorType == ColorFull);
-        if (!rasterize(s, s.fromTwips(clip, pageHeight), dpi, sizeText, alpha, m_smoothText, m_smoothGraphics, image))
+        if (!m_impl->pixels(*this, s, page, s.fromTwips(clip, pageHeight), dpi, sizeText, alpha, drawn, image))
             return false;
+        // Opaque colour pixels go to the file as they are, without a converted copy.
+        if (colorType == ColorFull && !alpha && isOpaque(image)) return writeOpaquePng(image, dpi, out);
         return writePng(forColorType(image, colorType, alpha), dpi, out);
     } catch (const std::bad_alloc&) {
         return false;
@@ -218,8 +342,9 @@ bool PDFDocument::makeJpegPage(int page, int dpi, const std::string& sizeText, i
     if (!m_impl) return false;
     try {
         ShownPage s = m_impl->shown(*this, page);
-        RasterImage image;
-        if (!rasterize(s, s.fromTwips(clip, pageHeight), dpi, sizeText, false, m_smoothText, m_smoothGraphics, image))
+        RasterImage drawn;
+        RasterView image;
+        if (!m_impl->pixels(*this, s, page, s.fromTwips(clip, pageHeight), dpi, sizeText, false, drawn, image))
             return false;
         return writeJpeg(forColorType(image, colorType, false), quality, dpi, out);
     } catch (const std::bad_alloc&) {
@@ -232,8 +357,9 @@ bool PDFDocument::makeBmpPage(int page, int dpi, const std::string& sizeText, co
     if (!m_impl) return false;
     try {
         ShownPage s = m_impl->shown(*this, page);
-        RasterImage image;
-        if (!rasterize(s, s.fromTwips(clip, 0), dpi, sizeText, false, m_smoothText, m_smoothGraphics, image))
+        RasterImage drawn;
+        RasterView image;
+        if (!m_impl->pixels(*this, s, page, s.fromTwips(clip, 0), dpi, sizeText, false, drawn, image))
             return false;
         return writeBmp(toRgb(image, false), dpi, out);
     } catch (const std::bad_alloc&) {
@@ -245,8 +371,9 @@ bool PDFDocument::makeBmpPage(int page, int dpi, const std::string& sizeText, st
     if (!m_impl) return false;
     try {
         ShownPage s = m_impl->shown(*this, page);
-        RasterImage image;
-        if (!rasterize(s, s.whole(), dpi, sizeText, false, m_smoothText, m_smoothGraphics, image)) return false;
+        RasterImage drawn;
+        RasterView image;
+        if (!m_impl->pixels(*this, s, page, s.whole(), dpi, sizeText, false, drawn, image)) return false;
         return writeBmp(toRgb(image, false), dpi, out);
     } catch (const std::bad_alloc&) {
         return false;

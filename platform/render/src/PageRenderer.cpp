@@ -32,6 +32,20 @@ void ShownPage::draw(cairo_t* cr, const PointRect& clip, double scale, bool back
         cairo_fill(cr);
         cairo_restore(cr);
     }
+    drawTurned(cr);
+    cairo_restore(cr);
+}
+
+void ShownPage::drawFromPixel(cairo_t* cr, long x, long y, double scale) const {
+    cairo_save(cr);
+    // The whole-pixel shift first, so that it stays exact whatever the scale.
+    cairo_translate(cr, -double(x), -double(y));
+    cairo_scale(cr, scale, scale);
+    drawTurned(cr);
+    cairo_restore(cr);
+}
+
+void ShownPage::drawTurned(cairo_t* cr) const {
     // Poppler draws the page turned by its own rotation; the extra turn is clockwise.
     cairo_matrix_t turn;
     switch (m_extra) {
@@ -40,6 +54,7 @@ void ShownPage::draw(cairo_t* cr, const PointRect& clip, double scale, bool back
     case 270: cairo_matrix_init(&turn, 0, -1, 1, 0, 0, m_popplerWidth); break;
     default: cairo_matrix_init_identity(&turn); break;
     }
+    cairo_save(cr);
     cairo_transform(cr, &turn);
     poppler_page_render(m_page.get(), cr);
     cairo_restore(cr);

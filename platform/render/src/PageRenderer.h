@@ -29,8 +29,15 @@ public:
     // Draws the page so that the clip's top left lands at the context's origin, scale device
     // units a point. With background, the clip is painted white first.
     void draw(cairo_t* cr, const PointRect& clip, double scale, bool background) const;
+    // Draws the page at scale device units a point with the device pixel (x, y) of the whole
+    // page's drawing at the context's origin: a whole number of pixels, so that a part drawn
+    // alone has the same pixels as that part of the whole page.
+    void drawFromPixel(cairo_t* cr, long x, long y, double scale) const;
 
 private:
+    // Poppler's drawing of the page turned by the extra rotation, in points of the page shown.
+    void drawTurned(cairo_t* cr) const;
+
     PopplerPagePtr m_page;
     int m_extra = 0;            // the turn added to poppler's own
     double m_popplerWidth = 0;  // poppler's size (its own rotation applied)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 
 namespace QXRenderNS {
@@ -13,7 +14,7 @@ struct Rgba {
 };
 
 // Un-premultiplied colour of a cairo ARGB32 pixel, laid on white unless alpha is kept.
-Rgba colourAt(const RasterImage& img, int x, int y, bool keepAlpha) {
+Rgba colourAt(const RasterView& img, int x, int y, bool keepAlpha) {
     const uint32_t p = img.pixel(x, y);
     const uint32_t a = p >> 24;
     uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
@@ -33,7 +34,7 @@ Rgba colourAt(const RasterImage& img, int x, int y, bool keepAlpha) {
 
 uint8_t luma(const Rgba& c) { return uint8_t((299 * c.r + 587 * c.g + 114 * c.b + 500) / 1000); }
 
-PixelRows shape(const RasterImage& img, PixelRows::Kind kind, int rowBytes) {
+PixelRows shape(const RasterView& img, PixelRows::Kind kind, int rowBytes) {
     PixelRows rows;
     rows.kind = kind;
     rows.width = img.width;
@@ -82,7 +83,17 @@ uint8_t paletteIndex(const Rgba& c) {
 
 } // namespace
 
-PixelRows toRgb(const RasterImage& img, bool keepAlpha) {
+bool isOpaque(const RasterView& img) {
+    if constexpr (std::endian::native != std::endian::little) return false;
+    for (int y = 0; y < img.height; ++y) {
+        const uint8_t* p = img.row(y) + 3;
+        for (int x = 0; x < img.width; ++x, p += 4)
+            if (*p != 0xFF) return false;
+    }
+    return true;
+}
+
+PixelRows toRgb(const RasterView& img, bool keepAlpha) {
     const int channels = keepAlpha ? 4 : 3;
     PixelRows rows = shape(img, keepAlpha ? PixelRows::Rgba : PixelRows::Rgb, img.width * channels);
     for (int y = 0; y < img.height; ++y) {
@@ -90,7 +101,7 @@ PixelRows toRgb(const RasterImage& img, bool keepAlpha) {
         if (!keepAlpha) {
             // The opaque case, by far the most common, straight along the row: the pixel
             // bytes are B, G, R, A; each colour is laid on white as colourAt does.
-            const uint8_t* in = img.pixels.data() + size_t(y) * size_t(img.stride);
+            const uint8_t* in = img.row(y);
             for (int x = 0; x < img.width; ++x, in += 4, out += 3) {
                 const unsigned white = 255u - in[3];
                 out[0] = uint8_t(std::min(255u, in[2] + white));
@@ -110,7 +121,7 @@ PixelRows toRgb(const RasterImage& img, bool keepAlpha) {
     return rows;
 }
 
-PixelRows toGray(const RasterImage& img) {
+PixelRows toGray(const RasterView& img) {
     PixelRows rows = shape(img, PixelRows::Gray, img.width);
     for (int y = 0; y < img.height; ++y)
         for (int x = 0; x < img.width; ++x)
@@ -118,7 +129,7 @@ PixelRows toGray(const RasterImage& img) {
     return rows;
 }
 
-PixelRows toMono(const RasterImage& img) {
+PixelRows toMono(const RasterView& img) {
     PixelRows rows = shape(img, PixelRows::Mono, (img.width + 7) / 8);
     for (int y = 0; y < img.height; ++y)
         for (int x = 0; x < img.width; ++x)
@@ -127,7 +138,7 @@ PixelRows toMono(const RasterImage& img) {
     return rows;
 }
 
-PixelRows toPalette(const RasterImage& img) {
+PixelRows toPalette(const RasterView& img) {
     PixelRows rows = shape(img, PixelRows::Palette, img.width);
     const auto& p = fixedPalette();
     rows.palette.assign(p.begin(), p.end());
@@ -152,7 +163,7 @@ PixelRows paletteToRgb(const PixelRows& indexed) {
     return rows;
 }
 
-PixelRows forColorType(const RasterImage& img, int colorType, bool keepAlpha) {
+PixelRows forColorType(const RasterView& img, int colorType, bool keepAlpha) {
     switch (colorType) {
     case Color256: return toPalette(img);
     case ColorGray:

@@ -27,14 +27,34 @@ QXImageNS::ImageRows imageRows(const PixelRows& rows)
     return out;
 }
 
-bool writePng(const PixelRows& rows, double dpi, std::ostream& out)
+namespace {
+
+QXImageNS::PngSettings pngSettings(double dpi)
 {
     QXImageNS::PngSettings settings;
     settings.dpi = dpi;
     // Exports write hundreds of these: level 3 costs a quarter less time than zlib's default
     // for files about a tenth larger.
     settings.compressionLevel = 3;
-    return QXImageNS::WritePng(imageRows(rows), settings, out);
+    return settings;
+}
+
+} // namespace
+
+bool writePng(const PixelRows& rows, double dpi, std::ostream& out)
+{
+    return QXImageNS::WritePng(imageRows(rows), pngSettings(dpi), out);
+}
+
+bool writeOpaquePng(const RasterView& image, double dpi, std::ostream& out)
+{
+    QXImageNS::ImageRows rows;
+    rows.colorType = QXImageNS::ImageRows::Bgrx;
+    rows.width = image.width;
+    rows.height = image.height;
+    rows.data = image.data;
+    rows.rowBytes = size_t(image.stride);
+    return QXImageNS::WritePng(rows, pngSettings(dpi), out);
 }
 
 } // namespace QXRenderNS

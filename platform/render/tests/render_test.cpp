@@ -207,6 +207,67 @@ TEST(PDFDocument, ClipsAreMeasuredUpFromThePageBottom) {
     EXPECT_EQ(shifted.at(20, 10), kRed);
 }
 
+TEST(PDFDocument, ClipsCutFromAKeptPageImageMatchTheirOwnDrawing) {
+    // Clips whose corners fall between pixels at 150 dpi, each drawn alone and cut from one
+    // drawing of the page, in every raster format.
+    const std::string bytes = samplePdf();
+    PDFDocument alone, kept;
+    ASSERT_TRUE(openBytes(alone, bytes));
+    ASSERT_TRUE(openBytes(kept, bytes));
+    ASSERT_TRUE(kept.keepPageImage(1, 150, "100%", 0, kWhole));
+    const TwipRect clips[] = {{213, 117, 1109, 707}, {1931, 947, 3571, 1489}, {0, 0, 4000, 2000}};
+    for (const TwipRect& clip : clips) {
+        std::ostringstream a, b;
+        ASSERT_TRUE(alone.makePngPage(1, 150, "100%", 0, ColorFull, clip, a));
+        ASSERT_TRUE(kept.makePngPage(1, 150, "100%", 0, ColorFull, clip, b));
+        EXPECT_EQ(a.str(), b.str()) << clip.left;
+        for (int colorType : {Color256, ColorGray, ColorMono}) {
+            std::ostringstream c, d;
+            ASSERT_TRUE(alone.makePngPage(1, 150, "100%", 0, colorType, clip, c));
+            ASSERT_TRUE(kept.makePngPage(1, 150, "100%", 0, colorType, clip, d));
+            EXPECT_EQ(c.str(), d.str()) << clip.left << " colour type " << colorType;
+        }
+        std::ostringstream e, f;
+        ASSERT_TRUE(alone.makeBmpPage(1, 150, "100%", clip, e));
+        ASSERT_TRUE(kept.makeBmpPage(1, 150, "100%", clip, f));
+        EXPECT_EQ(e.str(), f.str()) << clip.left;
+    }
+    // The box cut from the page image is where the page has it.
+    const Png box = readPng(png(kept, 150, "100%", 0, TwipRect{200, 200, 1000, 600}));
+    EXPECT_EQ(box.at(3, 3), kRed);
+    EXPECT_EQ(box.at(box.width - 3, box.height - 3), kRed);
+}
+
+TEST(PDFDocument, AKeptPageImageServesOnlyTheDrawingItWasMadeFor) {
+    PDFDocument doc;
+    ASSERT_TRUE(openBytes(doc, samplePdf()));
+    // Only the red box's part of the page is kept.
+    ASSERT_TRUE(doc.keepPageImage(1, 72, "100%", 0, TwipRect{200, 200, 1000, 600}));
+    // A clip reaching past it, another scale, hidden text, a turn or a transparent background
+    // is drawn on its own and still right.
+    EXPECT_TRUE(anyDark(readPng(png(doc, 72)), 100, 30, 170, 50));
+    EXPECT_EQ(readPng(png(doc, 144, "100%", 0, TwipRect{200, 200, 1000, 600})).width, 80);
+    doc.setHideText(true);
+    EXPECT_FALSE(anyDark(readPng(png(doc, 72)), 100, 30, 170, 50));
+    doc.setHideText(false);
+    std::ostringstream transparent;
+    ASSERT_TRUE(doc.makePngPage(1, 72, "100%", 0, ColorFull, kWhole, transparent, true));
+    EXPECT_EQ(uint8_t(transparent.str()[25]), 6) << "colour with alpha";
+    ASSERT_TRUE(doc.setPageRotation(1, 90));
+    EXPECT_EQ(readPng(png(doc, 72, "100%", 0, TwipRect{0, 0, 2000, 4000})).at(20, 30), kRed);
+    ASSERT_TRUE(doc.setPageRotation(1, 0));
+    // Too large to keep: refused, and drawing goes on as before.
+    PDFDocument large;
+    ASSERT_TRUE(openBytes(large, samplePdf({.mediaBox = ts::Rect{0, 0, 2000, 2000}})));
+    EXPECT_FALSE(large.keepPageImage(1, 300, "100%", 0, TwipRect{0, 0, 40000, 40000}));
+    EXPECT_EQ(readPng(png(large, 72, "100%", 0, TwipRect{200, 200, 1000, 600})).at(20, 10), kRed);
+    // Another page's region replaces the kept image; dropping it leaves drawing as it was.
+    EXPECT_TRUE(doc.keepPageImage(1, 72, "100%", 0, kWhole));
+    doc.dropPageImage();
+    EXPECT_EQ(readPng(png(doc, 72, "100%", 0, TwipRect{200, 200, 1000, 600})).at(20, 10), kRed);
+    EXPECT_FALSE(doc.keepPageImage(2, 72, "100%", 0, kWhole));
+}
+
 TEST(PDFDocument, RotationTurnsTheImage) {
     PDFDocument doc;
     ASSERT_TRUE(openBytes(doc, samplePdf()));

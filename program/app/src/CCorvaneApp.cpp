@@ -12,6 +12,7 @@
 #include "corvane/AppPaths.h"
 #include "corvres/AppTexts.h"
 #include "corvres/StringTable.h"
+#include "docsvc/AreaImageExporter.h"
 #include "docsvc/KeldTool.h"
 #include "qxrender/PDFDocument.h"
 
@@ -247,4 +248,7 @@ void CCorvaneApp::AddRecentFile(const QString& path) {
     files.prepend(path);
 }
 
-void CCorvaneApp::ClearPageCache() { m_pageCache.Clear(); }
+void CCorvaneApp::ClearPageCache() {
+    m_pageCache.Clear();
+    if (m_renderer) CAreaImageExporter(*m_renderer, m_renderMutex).ReleasePageImage();
+}

@@ -165,6 +165,25 @@ TEST_F(AreaImageTest, ImagesById) {
     EXPECT_FALSE(exporter.SaveAreaImageById(0, 4, dir.filePath("none.png")));
 }
 
+TEST_F(AreaImageTest, PicturesOfOnePageAreCutFromOneDrawingPixelForPixel) {
+    // Three picture areas close together on page 1, at a resolution that puts their corners
+    // between pixels: each file is what drawing its area alone gives.
+    Tallowin::GetGleanerOption().image_dpi = 150;
+    const Tallowin::CGleanerArea areas[] = {imageArea(91.3, 93.7, 150.2, 131.9), imageArea(149.9, 120.1, 211.7, 161.3),
+                                            imageArea(95.5, 140.6, 140.3, 171.1, 3)};
+    for (const Tallowin::CGleanerArea& a : areas) {
+        ASSERT_TRUE(save(a, a.image_type == 3 ? "alone.bmp" : "alone.png"));
+        const std::string alone = readFile(dir.filePath(a.image_type == 3 ? "alone.bmp" : "alone.png"));
+        Tallowin::GetPageData(0).image_areas = {areas[0], areas[1], areas[2]};
+        ASSERT_TRUE(save(a, a.image_type == 3 ? "cut.bmp" : "cut.png"));
+        EXPECT_EQ(readFile(dir.filePath(a.image_type == 3 ? "cut.bmp" : "cut.png")), alone);
+        Tallowin::GetPageData(0).image_areas.clear();
+        CAreaImageExporter(renderer, renderLock).ReleasePageImage();
+    }
+    const Png p = readPng(readFile(dir.filePath("cut.png")));
+    EXPECT_EQ(p.at(p.width / 2, p.height / 2), 0xFF0000u);
+}
+
 TEST(HighlightPainter, BoxesAreAndedWithTheEmphasisColour) {
     Tallowin::SetAreaTypeColor(Tallowin::GleanerAreaEmphasis, 0x0000FFFF); // yellow as COLORREF
     QImage image(40, 20, QImage::Format_RGB32);

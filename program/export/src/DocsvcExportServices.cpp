@@ -29,7 +29,10 @@ bool CDocsvcExportServices::SaveAreaImage(int page, const Tallowin::CGleanerArea
     return m_images.SaveAreaImage(page, area, fileName);
 }
 
-void CDocsvcExportServices::ClearPageCache() { m_cache.Clear(); }
+void CDocsvcExportServices::ClearPageCache() {
+    m_cache.Clear();
+    m_images.ReleasePageImage();
+}
 
 double CDocsvcExportServices::GetDisplayScale() const {
     const double scale = m_displayScale ? m_displayScale() : 1.0;

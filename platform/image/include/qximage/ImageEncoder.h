@@ -11,9 +11,11 @@
 
 namespace QXImageNS {
 
-// Rows of pixels as a PNG file stores them: samples big-endian, rows packed to whole bytes.
+// Rows of pixels as a PNG file stores them: samples big-endian, rows packed to whole bytes;
+// or (Bgrx, 8 bits only) four bytes a pixel, blue, green, red and one left out, as a drawing
+// surface holds opaque pixels, stored as Rgb.
 struct ImageRows {
-    enum ColorType { Gray, Rgb, RgbAlpha, Palette };
+    enum ColorType { Gray, Rgb, RgbAlpha, Palette, Bgrx };
     ColorType colorType = Rgb;
     int width = 0;
     int height = 0;

@@ -79,6 +79,16 @@ public:
     // Vector SVG of the clip, one unit a point.
     bool makeSvgPage(int page, const TwipRect& clip, std::ostream& out);
 
+    // Every clip is drawn on the pixel grid of its whole page (its corner on the nearest
+    // pixel), so that clips of one page can be cut from one drawing of it: keepPageImage draws
+    // the region of the page (twips, measured as the clips above) once, and later page images
+    // on white whose clip lies inside it and whose page, scale, rotation, hidden things and
+    // smoothing match are cut from it, pixel for pixel what drawing them would give. One page
+    // image is kept at a time (none larger than an A4 page at 350 dpi); keeping another or
+    // dropPageImage frees it. False when the region cannot be drawn or is too large to keep.
+    bool keepPageImage(int page, int dpi, const std::string& sizeText, int pageHeight, const TwipRect& region);
+    void dropPageImage();
+
     // What later renderings leave out.
     void setHideText(bool hide) { m_hideText = hide; }
     void setHideNonText(bool hide) { m_hideNonText = hide; }

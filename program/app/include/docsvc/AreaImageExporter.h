@@ -27,6 +27,9 @@ public:
     bool SaveAreaImage(int page, const Tallowin::CGleanerArea& area, const QString& fileName);
     // The same for the first image area of the page whose id is id; false when there is none.
     bool SaveAreaImageById(int page, int id, const QString& fileName);
+    // A page with several picture areas is drawn once for all of them and the drawing kept
+    // until the next such page; this frees it (when the export is done with the page).
+    void ReleasePageImage();
 
 private:
     QXRenderNS::PDFDocument& m_renderer;

@@ -28,7 +28,7 @@ public:
                                  QList<Tallowin::GleanerRect>& boxes, bool applyRange, bool applyExclusion) = 0;
     // Renders the image area into fileName (complete or not at all).
     virtual bool SaveAreaImage(int page, const Tallowin::CGleanerArea& area, const QString& fileName) = 0;
-    // Drops the one-page copies kept for text extraction.
+    // Drops the one-page copies kept for text extraction and the page image kept for area images.
     virtual void ClearPageCache() = 0;
     // View pixels per display unit: the factor of the boxes the text services give.
     virtual double GetDisplayScale() const = 0;
