@@ -3,7 +3,8 @@
 // window's thread spends filling the pane, the time until every thumbnail in view has its
 // picture, the longest stretch the window's thread is busy while the pane is scrolled through
 // the document and pictures come in, and the page worker's queue drained in time linear in
-// its length (BigO reports the fit).
+// its length (BigO reports the fit). The window's thread sleeps while it waits for pictures,
+// as an idle window does, so the worker (at a lower priority) is not starved by the wait.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -112,7 +113,7 @@ void BM_OpenFirstVisibleThumbnails(benchmark::State& state, const std::string& n
         fill = msSince(t) - load;
         pages = int(lists.GetPageList().size());
         while (!allShownDrawn(*pane.GetPageThumbWnd(), lists.GetPageList()))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         first = msSince(t);
         lists.ClearPageThumbnails();
     }
@@ -218,7 +219,7 @@ void BM_PageWorkerDrain(benchmark::State& state) {
         });
         ctrl.SetThumbDataLst(&list);
         ctrl.Setup();
-        while (installed < n) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (installed < n) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         state.PauseTiming();
         worker.Stop();
         state.ResumeTiming();
