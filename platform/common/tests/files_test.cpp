@@ -17,6 +17,7 @@
 #include "qxcommon/QXString.h"
 #include "qxcommon/QXTempFile.h"
 #include "qxcommon/QXUri.h"
+#include "qxcommon/QXWorkFolder.h"
 
 using namespace QXCommonNS;
 namespace fs = std::filesystem;
@@ -102,6 +103,49 @@ TEST(QXTempFileTest, HonoursTMPDIR) {
     else ::unsetenv("TMPDIR");
     EXPECT_TRUE(inner.startsWith(outer));
     EXPECT_TRUE(QXTempFile::removeUUIDDirectory(outer));
+}
+
+// Work folders are private and locked while their object lives; a sweep takes only unlocked
+// folders of its own prefix, and of those only the names a work folder can have.
+TEST(QXWorkFolderTest, ASweepTakesOnlyUnlockedFoldersOfItsPrefix) {
+    const icu::UnicodeString parentName = QXTempFile::getTempFileInUUIDDirectory(u"");
+    ASSERT_FALSE(parentName.isEmpty());
+    std::string parent;
+    parentName.toUTF8String(parent);
+    parent.pop_back();
+    const auto make = [&](const std::string& name) {
+        fs::create_directories(fs::path(parent) / name / "deep");
+        std::ofstream(fs::path(parent) / name / "deep" / "file") << "left over";
+    };
+    make("run-Ab12Cd");      // a killed run's
+    make("run-toolong7");    // not a work folder's name
+    make("other-Ab12Cd");    // another prefix
+    make("run-host-Xy34Zw"); // a longer prefix that starts the same
+    fs::create_directory_symlink(fs::path(parent) / "run-Ab12Cd", fs::path(parent) / "run-Link01");
+
+    std::string path;
+    {
+        QXWorkFolder live(parent, "run-");
+        ASSERT_TRUE(live.isValid());
+        path = live.path();
+        const std::string name = fs::path(path).filename().string();
+        EXPECT_EQ(name.size(), 4u + QXWorkFolder::kRandomLength);
+        EXPECT_EQ(name.rfind("run-", 0), 0u);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+        EXPECT_EQ(QXWorkFolder::removeUnlockedFolders(parent, "run-"), 1);
+        EXPECT_TRUE(fs::is_directory(path));
+        for (const char* kept : {"run-toolong7", "other-Ab12Cd", "run-host-Xy34Zw"})
+            EXPECT_TRUE(fs::exists(fs::path(parent) / kept)) << kept;
+        EXPECT_FALSE(fs::exists(fs::path(parent) / "run-Ab12Cd"));
+        EXPECT_TRUE(fs::is_symlink(fs::path(parent) / "run-Link01"));
+    }
+    EXPECT_FALSE(fs::exists(path));
+    for (const fs::directory_entry& e : fs::directory_iterator(parent))
+        EXPECT_NE(e.path().filename().string().rfind(".run-new-", 0), 0u) << e.path();
+    EXPECT_TRUE(QXTempFile::removeUUIDDirectory(parentName));
 }
 
 TEST(QXUriTest, PartsAndResolution) {

@@ -12,9 +12,6 @@
 #include "corvane/AppPaths.h"
 #include "corvres/AppTexts.h"
 #include "corvres/StringTable.h"
-#include "docsvc/AreaImageExporter.h"
-#include "docsvc/KeldTool.h"
-#include "qxrender/PDFDocument.h"
 
 using namespace Corvane;
 
@@ -39,24 +36,22 @@ void wipe(QString& text) {
 CCorvaneApp::CCorvaneApp(CConsole& console, const QString& profilePath)
     : m_console(console),
       m_profile(std::make_unique<CRVProfile>(profilePath.isEmpty() ? CRVProfile::defaultFilePath() : profilePath)),
-      m_ocr(std::make_unique<CNoOcrEngine>()),
-      m_ocrChars([this](int page, int rotation) { return GetPageCopy(page, rotation); },
-                 [this](const QXOCRNS::OcrImage& image, QXOCRNS::OcrPage& result) {
-                     m_ocr->Recognize(image, m_data.gleaner_template.option.language, result);
-                 }),
-      m_versionText(CorvaneText::VersionText()) {
+      m_document([this](const QXOCRNS::OcrImage& image, QXOCRNS::OcrPage& result) {
+          m_ocr->Recognize(image, m_document.Data().gleaner_template.option.language, result);
+      }),
+      m_ocr(std::make_unique<CNoOcrEngine>()), m_versionText(CorvaneText::VersionText()) {
     Tallowin::SetGleanerHost(this);
+    m_document.SetDisplayScale([this] { return GetDisplayScale(); });
+    m_document.SetWarningSink([this](const QString& text) { MessageBoxText(text, MB_OK | MB_ICONWARNING); });
     CRVCommon::setStringLoader([](unsigned id) { return CorvaneRes::FindString(id); });
 }
 
 CCorvaneApp::~CCorvaneApp() {
     // The documents go before the work folder that holds their working copies.
-    m_keldTool.reset();
-    m_renderer.reset();
-    m_pageCache.Clear();
+    m_document.ReleaseDocuments();
     RestoreTmpDir();
     m_workFolder.reset();
-    wipe(m_data.password);
+    wipe(m_document.Data().password);
     Tallowin::SetGleanerHost(nullptr);
 }
 
@@ -103,9 +98,10 @@ bool CCorvaneApp::InitInstance(const QStringList& arguments) {
     m_settingsFolder = makeSettingsFolder();
     m_general.Load(*m_profile);
     m_generalRead = true;
-    m_data.package_unpack_margin = qint64(m_general.packageUnpackMarginMB) << 20;
-    m_data.gleaner_template.option.LoadProfile(*m_profile);
-    m_data.gleaner_template.color.LoadProfile(*m_profile);
+    Tallowin::CGleanerAppData& data = m_document.Data();
+    data.package_unpack_margin = qint64(m_general.packageUnpackMarginMB) << 20;
+    data.gleaner_template.option.LoadProfile(*m_profile);
+    data.gleaner_template.color.LoadProfile(*m_profile);
 
     if (IsCommandLineMode()) {
         if (!QFileInfo(m_commandLine.PdfPath()).isFile()) {
@@ -160,14 +156,11 @@ int CCorvaneApp::ExitInstance() {
     // What the run changed of the settings goes to the file once, here.
     m_profile->Flush();
     m_ocr->Release();
-    m_pageCache.Clear();
-    m_keldTool.reset();
-    if (m_renderer) m_renderer->closeDocument();
-    m_renderer.reset();
+    m_document.ReleaseDocuments();
     RestoreTmpDir();
     m_workFolder.reset();
     m_lock.Release();
-    wipe(m_data.password);
+    wipe(m_document.Data().password);
     return m_exitCode;
 }
 
@@ -248,7 +241,4 @@ void CCorvaneApp::AddRecentFile(const QString& path) {
     files.prepend(path);
 }
 
-void CCorvaneApp::ClearPageCache() {
-    m_pageCache.Clear();
-    if (m_renderer) CAreaImageExporter(*m_renderer, m_renderMutex).ReleasePageImage();
-}
+void CCorvaneApp::ClearPageCache() { m_document.ClearPageCache(); }

@@ -1,15 +1,14 @@
 // The undo list, the view history and the area operations on whole pages.
 #include "corvane/CCorvaneApp.h"
 
-#include "gleaner/GleanerAccess.h"
 
 using Tallowin::CGleanerPage;
 
 Tallowin::CDataDiff* CCorvaneApp::AddUndoRecord() { return m_undo.AddUndoRecord(); }
 
-bool CCorvaneApp::Undo() { return m_undo.Undo(Tallowin::GetCurrentPageData(), m_data.gleaner_template); }
+bool CCorvaneApp::Undo() { return m_undo.Undo(m_document.Page(m_currentPage), m_document.Data().gleaner_template); }
 
-bool CCorvaneApp::Redo() { return m_undo.Redo(Tallowin::GetCurrentPageData(), m_data.gleaner_template); }
+bool CCorvaneApp::Redo() { return m_undo.Redo(m_document.Page(m_currentPage), m_document.Data().gleaner_template); }
 
 void CCorvaneApp::AddViewHistory() {
     m_viewHistory.AddViewHistory(Tallowin::CViewData(m_currentPage, m_zoom, m_fitMode));
@@ -36,7 +35,7 @@ bool CCorvaneApp::PageHasAreas(bool allKinds, const CGleanerPage& page) const {
 }
 
 bool CCorvaneApp::AnyPageHasAreas(bool allKinds) const {
-    for (const CGleanerPage& page : m_data.gleaner_template.pages)
+    for (const CGleanerPage& page : m_document.Data().gleaner_template.pages)
         if (PageHasAreas(allKinds, page)) return true;
     return false;
 }
@@ -51,5 +50,5 @@ void CCorvaneApp::ClearPageAreas(bool allKinds, CGleanerPage& page) {
 }
 
 void CCorvaneApp::ClearAllPageAreas(bool allKinds) {
-    for (CGleanerPage& page : m_data.gleaner_template.pages) ClearPageAreas(allKinds, page);
+    for (CGleanerPage& page : m_document.Data().gleaner_template.pages) ClearPageAreas(allKinds, page);
 }

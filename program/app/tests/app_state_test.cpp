@@ -15,7 +15,7 @@
 #include "AppTestSupport.h"
 #include "brasken/CRVProfile.h"
 #include "corvane/CCorvaneApp.h"
-#include "corvane/CTemplateApplier.h"
+#include "batch/CTemplateApplier.h"
 #include "corvane/CTempWorkFolder.h"
 #include "corvane/StaleOutputFiles.h"
 #include "gleaner/GleanerAccess.h"

@@ -83,7 +83,7 @@ bool COutputHtml::Run(CExportProgress* progress, std::ostream* console) {
     m_imageSummary.clear();
     m_stopped = false;
     const Tallowin::CGleanerOption& options = Tallowin::GetGleanerOption();
-    const PageRange range = ExportPageRange(options);
+    const PageRange range = ExportPageRange(options, m_currentPage);
     const int pageCount = Tallowin::GetPageDataCount();
     // Checked before anything is written, so a bad range leaves no partial files behind.
     if (!options.HasSafeValues()) {

@@ -12,10 +12,10 @@ using Tallowin::CGleanerArea;
 using Tallowin::GleanerRect;
 using Tallowin::GleanerRectF;
 
-PageRange ExportPageRange(const Tallowin::CGleanerOption& options) {
+PageRange ExportPageRange(const Tallowin::CGleanerOption& options, int currentPage) {
     switch (options.exp_pageno_mode) {
     case 1: {
-        const int current = Tallowin::GetGleanerHost().GetCurrentPage() + 1;
+        const int current = (currentPage >= 0 ? currentPage : Tallowin::GetGleanerHost().GetCurrentPage()) + 1;
         return {current, current};
     }
     case 2: return {options.exp_pageno_top, options.exp_pageno_end};

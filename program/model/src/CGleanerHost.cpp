@@ -1,10 +1,9 @@
 #include "gleaner/CGleanerHost.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <random>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "brasken/CRVProfile.h"
@@ -38,19 +37,13 @@ QString MakeTempFilePath(const QString& folder, const QString& suffix) {
 }
 
 CGleanerBasicHost::CGleanerBasicHost(const QString& profilePath)
-    : m_profile(std::make_unique<CRVProfile>(profilePath.isEmpty() ? CRVProfile::defaultFilePath() : profilePath)) {
-    // Not the batch's "corvane-XXXXXX": a batch starting meanwhile sweeps up unlocked folders
-    // of that name as left by killed runs.
-    QByteArray pattern = QDir::tempPath().toLocal8Bit() + "/corvane-host-XXXXXX";
-    if (::mkdtemp(pattern.data())) m_workFolder = QString::fromLocal8Bit(pattern);
-}
+    : m_profile(std::make_unique<CRVProfile>(profilePath.isEmpty() ? CRVProfile::defaultFilePath() : profilePath)),
+      // Not the batch's "corvane-XXXXXX": a batch starting meanwhile sweeps up unlocked folders
+      // of that name as left by killed runs.
+      m_folder(QFile::encodeName(QDir::tempPath()).toStdString(), "corvane-host-"),
+      m_workFolder(QFile::decodeName(QByteArray::fromStdString(m_folder.path()))) {}
 
-CGleanerBasicHost::~CGleanerBasicHost() {
-    if (!m_workFolder.isEmpty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(m_workFolder.toStdString(), ec);
-    }
-}
+CGleanerBasicHost::~CGleanerBasicHost() = default;
 
 QString CGleanerBasicHost::GetTempFilePath(const QString& suffix) { return MakeTempFilePath(m_workFolder, suffix); }
 

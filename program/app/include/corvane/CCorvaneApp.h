@@ -1,11 +1,11 @@
-// The application object: the one open document with its extraction data and its toolkit and
-// renderer documents, the view state, the undo list and view history, the caches of the page
-// services, the render lock, the work folder, the settings, the single-instance guard, the
-// command line and its batch. The windows (added later) derive from it and fill its hooks;
-// without them the object runs the command-line mode on its own.
+// The application object: start-up and exit, the settings, the single-instance guard, the work
+// folder, the command line, the view state, the undo list and view history, and the messages to
+// the user. It owns the one document slot (COpenDocument) and runs the document jobs on it
+// (DocumentJobs.h): its document members below are thin calls into them, adding what only the
+// application knows (questions, undo records, the view). The windows (added later) derive from
+// it and fill its hooks; without them the object runs the command-line batch (CBatchRun).
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "batch/CBatchRun.h"
+#include "batch/COpenDocument.h"
 #include "corvane/AppMessageBox.h"
 #include "corvane/CConsole.h"
 #include "corvane/CGeneralSettings.h"
@@ -21,15 +23,12 @@
 #include "corvane/COcrEngine.h"
 #include "corvane/CSingleInstanceLock.h"
 #include "corvane/CTempWorkFolder.h"
-#include "docsvc/OcrCharCache.h"
-#include "docsvc/OnePageCache.h"
 #include "export/ExportServices.h"
 #include "gleaner/CDataDiff.h"
 #include "gleaner/CGleanerAppData.h"
 #include "gleaner/CGleanerHost.h"
 #include "gleaner/CUndoHistory.h"
 
-class CAreaTextExtractor;
 class CRVProfile;
 namespace Keld {
 class KeldTool;
@@ -40,15 +39,9 @@ class PDFDocument;
 
 class CCorvaneApp : public Tallowin::CGleanerHost, public CExportServices {
 public:
-    // Process exit codes.
-    enum ExitStatus : int {
-        ExitOk = 0,
-        ExitJobFailed = 1,      // the document, template or output could not be read or written
-        ExitBadArguments = 2,   // the command line was refused (or names nothing to do)
-        ExitNotStarted = 3,     // a second instance, no work folder, the OCR engine failed
-        ExitPageErrors = 4,     // the package was saved, but a page could not be analysed
-        ExitInterrupted = 130,  // stopped on request (an interrupt) before the job was done
-    };
+    // Process exit codes (ExitOk, ExitJobFailed, ...): the batch's.
+    using ExitStatus = CBatchRun::ExitStatus;
+    using enum CBatchRun::ExitStatus;
 
     // Registers itself as the extraction model's host. The settings profile is read from its
     // default place (under the XDG config folder) unless profilePath names another file.
@@ -78,7 +71,7 @@ public:
     // Checks the parsed switches; prints the version, the usage or the error. False: start-up
     // ends here.
     bool CheckCommandLine();
-    // The batch job.
+    // The batch job (CBatchRun) over the application's document and work folder.
     void RunCommandLine();
     // The usage text on standard output.
     void WriteUsage();
@@ -86,7 +79,7 @@ public:
     static void RequestBatchStop();
 
     // --- Tallowin::CGleanerHost.
-    Tallowin::CGleanerAppData& GetGleanerAppData() override { return m_data; }
+    Tallowin::CGleanerAppData& GetGleanerAppData() override { return m_document.Data(); }
     int GetCurrentPage() const override { return m_currentPage; }
     int GetZoom() const override { return m_zoom; }
     int GetFitMode() const override { return m_fitMode; }
@@ -119,20 +112,24 @@ public:
     virtual int CheckPdfPassword(const QString& name, const QString& path, QString& password);
     // Asks for a password; IDOK with the text in password. Without windows: IDCANCEL.
     virtual int PromptPassword(const QString& path, const QString& reason, QString& password);
-    // Opens a PDF or a package (.ivor). False after a reported failure.
+    // Opens a PDF or a package (.ivor) with the open job, after closing the open document.
+    // False after a reported failure.
     virtual bool OpenDocument(const QString& path);
-    // Asks about unsaved changes and closes. False only when the user cancelled.
+    // Asks about unsaved changes and closes with the close job. False only when the user
+    // cancelled.
     virtual bool CloseDocument();
+    // The document slot the jobs work on.
+    COpenDocument& Document() { return m_document; }
 
     // --- Page services of the open document (also what the exporters use).
-    // The one-page copy of a page, from the job's page cache: made once and shared by every
-    // reader of the page until the job moves on.
+    // The one-page copy of a page, from the document's page cache: made once and shared by
+    // every reader of the page until the job moves on.
     virtual bool WritePageCopy(int pageIndex, int rotation, std::ostream& out);
     // The same copy as bytes, without writing it anywhere; null when it cannot be made.
     std::shared_ptr<const std::string> GetPageCopy(int pageIndex, int rotation);
     // The job has moved on to pageIndex: the cached pages behind it are released.
-    void ReleasePagesBut(int pageIndex) { m_pageCache.ReleaseAllBut(pageIndex); }
-    const COnePageCache& PageCache() const { return m_pageCache; }
+    void ReleasePagesBut(int pageIndex) { m_document.PageCache().ReleaseAllBut(pageIndex); }
+    const COnePageCache& PageCache() const { return m_document.PageCache(); }
     virtual bool IsPageRenderable(int pageNo, int dpi, int colorType);
     bool GetAreaText(int page, const Tallowin::CGleanerArea& area, QString& text, QList<Tallowin::GleanerRect>& boxes,
                      bool applyRange) override;
@@ -149,8 +146,9 @@ public:
     // they are written; the text encoding is the document's. False when the export failed.
     bool SaveTextConsole(const QString& path);
     bool SaveHtmlConsole(const QString& path);
-    // Recognises the current page by layout analysis: 0 done or declined, -2 the page is too
-    // large to handle, -11 the analysis failed (both reported).
+    // Recognises the current page by layout analysis (asking first with confirm when it has
+    // areas; an undo record keeps what it had): 0 done or declined, -2 the page is too large to
+    // handle, -11 the analysis failed (both reported).
     virtual int RecognizePageByAnalysis(bool confirm);
     // The same by OCR of the page's image (image areas still by layout analysis): -2 the page is
     // too large or its image cannot be made, -11 the recognition failed (both reported).
@@ -160,7 +158,7 @@ public:
     void RemoveOcrPageImage(int pageIndex);
     void RemoveAllOcrPageImages();
     // The OCR characters of the open document's pages, as area text reads them.
-    COcrCharCache& OcrChars() { return m_ocrChars; }
+    COcrCharCache& OcrChars() { return m_document.OcrChars(); }
     void ClearPageCache() override;
 
     // --- Helpers.
@@ -178,17 +176,16 @@ public:
     void AddRecentFile(const QString& path);
 
     // --- Accessors.
-    QXRenderNS::PDFDocument* GetViewerDocument() { return m_renderer.get(); }
-    Keld::KeldTool* GetKeldTool() { return m_keldTool.get(); }
-    std::mutex& RenderMutex() { return m_renderMutex; }
-    const QStringList& OcrImagePaths() const { return m_ocrImagePaths; }
+    QXRenderNS::PDFDocument* GetViewerDocument() { return m_document.Renderer(); }
+    Keld::KeldTool* GetKeldTool() { return m_document.KeldTool(); }
+    std::mutex& RenderMutex() { return m_document.RenderMutex(); }
+    const QStringList& OcrImagePaths() const { return m_document.OcrImagePaths(); }
 
 protected:
     // Hooks of the windows; the defaults do what a run without windows needs.
     // Creates and shows the main window; false ends start-up. Without windows: the usage text.
     virtual bool CreateMainWindow();
     virtual void RefreshViews() {}
-    virtual void PumpMessages() {}
     // Saves the package under a new name (the answer Yes to the save question).
     virtual void SavePackageAs() {}
     virtual void OnDocumentOpened() {}
@@ -197,42 +194,19 @@ protected:
     virtual void OnDocumentClosed() {}
 
 private:
-    // Reports the message, and why on a line of its own when known; false.
-    bool OpenFailed(unsigned messageId, const QString& why = QString());
+    // Shows the job's message; false.
+    bool OpenFailed(const QString& message);
     // The password from standard input or a descriptor, when the command line asks for it;
     // false (reported) when it cannot be read.
     bool ResolvePassword();
-    // Refuses an output path whose folder does not exist, before any work; clears what
-    // killed runs left beside the output.
-    bool CheckOutputPlace();
     void RestoreTmpDir();
-    // The export of the open document; "N " per page goes to pages. prepare: see
-    // COutputHtml::SetPagePreparer.
-    bool SaveConsoleExport(int html, const QString& path, std::ostream& pages,
-                           const std::function<bool(int page)>& prepare = {});
-    // False with the system's error number in error when the copy cannot be made.
-    bool CopyToWorkingCopy(const QString& source, const QString& target, int& error);
-    void BuildPageRecords(int pageCount);
-    void StopBatch();
-    // The lower-case extension of the output path.
-    QString OutputExtension() const;
-    // An analysis job given a format and an output that is no package exports the analysed
-    // pages in that format instead of saving them; a package named as input is exported with
-    // its own areas, not analysed again.
-    bool WantsDirectExport() const;
-    // The text or HTML export of the open document to the output path, told on the console.
-    // prepare (may be empty) readies each page as the export reaches it; what it tells the
-    // console comes first, the export's own lines after.
-    bool ExportToOutput(const std::function<bool(int page)>& prepare);
-    void RunTemplateJob();
-    void RunAnalysisJob();
-    bool InputIsPackage() const;
-    void RunPackageExportJob();
-    // The area text services of the open document, with its OCR characters; needs the toolkit
-    // document loaded.
-    CAreaTextExtractor TextExtractor();
-    // Empties the page's areas for recognition, with an undo step; null when the user declined.
-    Tallowin::CGleanerPage* ClearPageForRecognition(bool confirm);
+    // The export of the open document with "N " per page on the console.
+    bool SaveConsoleExport(bool html, const QString& path);
+    // Asks before a recognition replaces the current page's areas and keeps them in an undo
+    // record; false when the user declined.
+    bool PrepareRecognition(bool confirm);
+    // Tells the outcome of a recognition of the current page; answers its status.
+    int RecognitionDone(const CorvaneJobs::RecognizeResult& result);
 
     CConsole& m_console;
     std::unique_ptr<CRVProfile> m_profile;
@@ -242,22 +216,16 @@ private:
     CGeneralSettings m_general;
     bool m_generalRead = false;
     QString m_settingsFolder;
-    Tallowin::CGleanerAppData m_data;
+    COpenDocument m_document;
     int m_currentPage = -1;
     int m_zoom = 100;
     int m_fitMode = 0;
     int m_toolMode = Tallowin::ToolModeSelect;
-    QStringList m_ocrImagePaths;
     std::unique_ptr<COcrEngine> m_ocr;
-    COcrCharCache m_ocrChars;
-    std::mutex m_renderMutex;
-    std::unique_ptr<Keld::KeldTool> m_keldTool;
-    std::unique_ptr<QXRenderNS::PDFDocument> m_renderer;
     std::unique_ptr<CTempWorkFolder> m_workFolder;
     CKTCommandLineInfo m_commandLine;
     QString m_versionText;
     QString m_helpBase;
-    COnePageCache m_pageCache;
     int m_exitCode = ExitOk;
     QByteArray m_savedTmpDir; // TMPDIR as the run found it, restored at exit
     bool m_tmpDirSet = false;

@@ -1,31 +1,27 @@
 // The work folder of one run: a new private folder (mode 0700) "corvane-XXXXXX" under the
 // system's temporary folder, removed with everything in it when the object goes. The run holds
 // a lock on it for its whole life, so that a later run can tell the folders of killed runs
-// (no lock held) from those of runs still going and remove them.
+// (no lock held) from those of runs still going and remove them (QXWorkFolder).
 #pragma once
 
 #include <QString>
+
+#include "qxcommon/QXWorkFolder.h"
 
 class CTempWorkFolder {
 public:
     // The folder is made in tempRoot, or in the system's temporary folder when it is empty.
     explicit CTempWorkFolder(const QString& tempRoot = QString());
-    ~CTempWorkFolder();
-    CTempWorkFolder(const CTempWorkFolder&) = delete;
-    CTempWorkFolder& operator=(const CTempWorkFolder&) = delete;
 
     // Empty when the folder could not be made.
     const QString& GetPath() const { return m_path; }
     bool IsValid() const { return !m_path.isEmpty(); }
 
-    // Removes folder and everything below it; symbolic links are removed, never followed.
-    // What cannot be removed stays, unreported.
-    static void RemoveFolderTree(const QString& folder);
     // Removes the work folders of this user's earlier runs in tempRoot (or the system's
     // temporary folder) that no running process holds; answers how many went.
     static int RemoveStaleFolders(const QString& tempRoot = QString());
 
 private:
+    QXCommonNS::QXWorkFolder m_folder;
     QString m_path;
-    int m_lockFd = -1;
 };

@@ -53,6 +53,9 @@ public:
     // make the page's areas as the export reaches it (and let go of the page before). Returning
     // false stops the export as a stop request does.
     void SetPagePreparer(std::function<bool(int page)> prepare) { m_prepare = std::move(prepare); }
+    // The zero-based page exported when the options ask for the current page only; without it,
+    // the host's current page.
+    void SetCurrentPage(int page) { m_currentPage = page; }
 
     // Lower-level use (the area text check): open the output, write areas, close it.
     // OpenOutput closes an open output first; false when the file cannot be made.
@@ -112,6 +115,7 @@ private:
     int m_csvEncoding;
     CExportServices& m_services;
     std::function<bool(int page)> m_prepare;
+    int m_currentPage = -1;
     std::unique_ptr<CEncodedTextFile> m_file;
 
     bool m_paragraphOpen = false;

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "CGleanerAppData.h"
+#include "qxcommon/QXWorkFolder.h"
 
 class CRVProfile;
 
@@ -45,7 +46,8 @@ CGleanerHost& GetGleanerHost();
 // it, the suffix ends it, and nothing of that name exists. Empty on failure.
 QString MakeTempFilePath(const QString& folder, const QString& suffix);
 
-// A host of plain fields with its own private work folder (removed with it).
+// A host of plain fields with its own private, locked work folder "corvane-host-XXXXXX" (removed
+// with it; a run's sweep of "corvane-XXXXXX" folders never matches it).
 class CGleanerBasicHost : public CGleanerHost {
 public:
     explicit CGleanerBasicHost(const QString& profilePath = QString());
@@ -71,6 +73,7 @@ public:
 private:
     CGleanerAppData m_data;
     std::unique_ptr<CRVProfile> m_profile;
+    QXCommonNS::QXWorkFolder m_folder;
     QString m_workFolder;
 };
 

@@ -21,11 +21,21 @@ public:
                                                      QList<Tallowin::CGleanerPage> templatePages, bool repeat,
                                                      bool keepEdits);
 
-    // The command line's application of a template file to data: its name (or its failure) on
-    // the console, the options taken over with applyOptions (the document then restores its own
-    // at close), repetition with repeat or the option template_repeat, edited texts kept with
-    // applyEdits or the option apply_edited_text. 1 when applied, 0 when the file could not be
-    // read (data unchanged).
+    // What applying a template file tells its user: the line naming the template, or the line
+    // saying it could not be opened with why (when known) apart.
+    struct Outcome {
+        bool applied = false;
+        QString notice;
+        QString why;
+    };
+    // Applies a template file to data: the options taken over with applyOptions (the document
+    // then restores its own at close), repetition with repeat or the option template_repeat,
+    // edited texts kept with applyEdits or the option apply_edited_text. Not applied when the
+    // file could not be read (data unchanged).
+    static Outcome ApplyTemplate(Tallowin::CGleanerAppData& data, const QString& path, bool repeat, bool applyOptions,
+                                 bool applyEdits);
+    // The same with the outcome on the console (the notice on standard output, why on standard
+    // error). 1 when applied, 0 when the file could not be read.
     static int ApplyTemplateFile(Tallowin::CGleanerAppData& data, const QString& path, bool repeat, bool applyOptions,
                                  bool applyEdits, CConsole& console);
 };

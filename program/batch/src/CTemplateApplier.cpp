@@ -1,4 +1,4 @@
-#include "corvane/CTemplateApplier.h"
+#include "batch/CTemplateApplier.h"
 
 #include "corvane/CConsole.h"
 #include "corvres/AppTexts.h"
@@ -34,21 +34,20 @@ QList<CGleanerPage> CTemplateApplier::MergePages(const QList<CGleanerPage>& docu
     return result;
 }
 
-int CTemplateApplier::ApplyTemplateFile(Tallowin::CGleanerAppData& data, const QString& path, bool repeat,
-                                        bool applyOptions, bool applyEdits, CConsole& console) {
+CTemplateApplier::Outcome CTemplateApplier::ApplyTemplate(Tallowin::CGleanerAppData& data, const QString& path,
+                                                          bool repeat, bool applyOptions, bool applyEdits) {
     Tallowin::CGleanerTemplate& current = data.gleaner_template;
     Tallowin::CGleanerTemplate read;
     // A file without options of its own leaves the document's as they are.
     read.option = current.option;
     read.color = current.color;
-    QString why;
-    if (!read.ReadTemplateXml(path, &why)) {
-        console.WriteLine(QString::fromUtf8(CorvaneText::kTemplateOpenFailed));
-        // Why, for the reader of the console.
-        if (!why.isEmpty()) console.WriteErrorLine(why);
-        return 0;
+    Outcome outcome;
+    if (!read.ReadTemplateXml(path, &outcome.why)) {
+        outcome.notice = QString::fromUtf8(CorvaneText::kTemplateOpenFailed);
+        return outcome;
     }
-    console.WriteLine(CorvaneText::FormatText(CorvaneText::kTemplateFile, path));
+    outcome.applied = true;
+    outcome.notice = CorvaneText::FormatText(CorvaneText::kTemplateFile, path);
     if (applyOptions) {
         current.option = read.option;
         data.options_from_template = 1;
@@ -56,5 +55,14 @@ int CTemplateApplier::ApplyTemplateFile(Tallowin::CGleanerAppData& data, const Q
     const bool repeatPages = repeat || current.option.template_repeat != 0;
     const bool keepEdits = applyEdits || current.option.apply_edited_text != 0;
     current.pages = MergePages(current.pages, read.pages, repeatPages, keepEdits);
-    return 1;
+    return outcome;
+}
+
+int CTemplateApplier::ApplyTemplateFile(Tallowin::CGleanerAppData& data, const QString& path, bool repeat,
+                                        bool applyOptions, bool applyEdits, CConsole& console) {
+    const Outcome outcome = ApplyTemplate(data, path, repeat, applyOptions, applyEdits);
+    console.WriteLine(outcome.notice);
+    // Why, for the reader of the console.
+    if (!outcome.applied && !outcome.why.isEmpty()) console.WriteErrorLine(outcome.why);
+    return outcome.applied ? 1 : 0;
 }

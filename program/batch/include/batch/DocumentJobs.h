@@ -1,0 +1,97 @@
+// The jobs on the open document that both the batch and the window run: open, recognise a page,
+// apply a template, export as text or HTML, save the package, close. They work on the document
+// object and the page they are given, ask nothing and show nothing: a failure comes back as the
+// message its caller shows (a message box, or standard error in the batch).
+#pragma once
+
+#include <functional>
+#include <ostream>
+
+#include <QString>
+#include <QStringList>
+
+#include "batch/COpenDocument.h"
+#include "batch/CTemplateApplier.h"
+
+class CExportProgress;
+class COcrEngine;
+class CRVProfile;
+
+namespace CorvaneJobs {
+
+// Done, or failed with the message for the user.
+struct JobResult {
+    bool ok = true;
+    QString message;
+    explicit operator bool() const { return ok; }
+    static JobResult Failed(const QString& message) { return {false, message}; }
+};
+
+// The password check of an open: 0 when the PDF at path may be used with password (in: the one
+// to try first, out: the accepted one); 112 when no usable password was given.
+using PasswordCheck = std::function<int(const QString& name, const QString& path, QString& password)>;
+// A new file name ending with suffix in the run's work folder; empty when none can be made.
+using TempFilePath = std::function<QString(const QString& suffix)>;
+
+struct OpenRequest {
+    QString path;                // a PDF (.pdf) or a package (.ivor)
+    CRVProfile* profile = nullptr; // where a new document's options and colours come from
+    TempFilePath tempFilePath;   // names the PDF's working copy
+    PasswordCheck checkPassword;
+};
+
+// Opens a PDF (through a private working copy) or a package into document, which must hold no
+// open document. The document's open flag is set as soon as its working files exist, so that a
+// failed open is cleaned up by CloseDocument like a finished one.
+JobResult OpenDocument(COpenDocument& document, const OpenRequest& request);
+
+// Puts the options a template or package brought back to the profile's, saves the options and
+// colours to profile, and releases the document and its working files.
+void CloseDocument(COpenDocument& document, CRVProfile& profile);
+
+// Recognition of one page by layout analysis.
+enum RecognizeStatus : int {
+    RecognizeDone = 0,
+    RecognizePageTooLarge = -2,   // the page is too large to render at the text resolution
+    RecognizeAnalysisFailed = -11 // the analysis failed; the page stays without areas
+};
+struct RecognizeResult {
+    int status = RecognizeDone;
+    QString message; // for a status other than done
+};
+// Replaces the page's text and image areas with those the layout analysis finds.
+RecognizeResult RecognizePageByAnalysis(COpenDocument& document, int pageIndex);
+// The same with text and tables by OCR of the page's image (engine), images still by layout
+// analysis. The page image is made in workFolder and kept in the document's OcrImagePaths until
+// the page turns or the options change.
+RecognizeResult RecognizePageByOcr(COpenDocument& document, int pageIndex, COcrEngine& engine, const QString& workFolder);
+
+// Applies a template file to the open document's pages (see CTemplateApplier::ApplyTemplate).
+CTemplateApplier::Outcome ApplyTemplate(COpenDocument& document, const QString& path, bool repeat, bool applyOptions,
+                                        bool applyEdits);
+
+struct ExportRequest {
+    bool html = false;   // HTML, else plain text
+    QString path;
+    int currentPage = 0; // the page exported when the options ask for the current page only
+    // Answers true once the export is to stop before its next file.
+    std::function<bool()> stopRequested;
+    // Readies each page as the export reaches it (see COutputHtml::SetPagePreparer); may be empty.
+    std::function<bool(int page)> preparePage;
+    // Where the export tells its progress: a progress display with its cancel (the window's),
+    // else "N " per page to the pages stream (the console's).
+    CExportProgress* progress = nullptr;
+    std::ostream* pages = nullptr;
+};
+struct ExportResult {
+    bool ok = false;
+    bool stopped = false;
+    QStringList errors; // why it failed, one line each
+};
+// The export of the document's pages in the export range, in the document's text encoding.
+ExportResult ExportDocument(COpenDocument& document, const ExportRequest& request);
+
+// Saves the document with its areas as a package at path.
+JobResult SavePackage(COpenDocument& document, const QString& path);
+
+} // namespace CorvaneJobs

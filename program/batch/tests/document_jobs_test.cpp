@@ -1,0 +1,165 @@
+// The document jobs without the application: a page recognised is the page given, failures come
+// back as messages, an export of "the current page" is the page given, and a close leaves no
+// working file.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "batch/DocumentJobs.h"
+#include "brasken/CRVProfile.h"
+#include "export/ExportProgress.h"
+#include "gleaner/CGleanerHost.h"
+#include "testsupport/PdfBuilder.h"
+#include "testsupport/TempDir.h"
+
+namespace {
+
+// The model's free accessors (which the exporters read) reach the document's data.
+class DocumentHost : public Tallowin::CGleanerBasicHost {
+public:
+    DocumentHost(const QString& profile, COpenDocument& document) : CGleanerBasicHost(profile), m_document(document) {}
+    Tallowin::CGleanerAppData& GetGleanerAppData() override { return m_document.Data(); }
+
+private:
+    COpenDocument& m_document;
+};
+
+std::string threePages() {
+    testsupport::PdfBuilder b;
+    b.addFont("F1", testsupport::StandardFont{.baseFont = "Helvetica"});
+    for (int i = 1; i <= 3; ++i)
+        b.addPage({.contents = {"BT /F1 14 Tf 72 760 Td (Page " + std::to_string(i) + " says its own words) Tj ET"}});
+    return b.bytes();
+}
+
+// The window's progress display: counts the pages told, cancels when asked to.
+class CountingProgress : public CExportProgress {
+public:
+    void SetProgress(int, const QString&) override { ++pages; }
+    bool IsCancelled() override { return cancel; }
+    int pages = 0;
+    bool cancel = false;
+};
+
+QString readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+class DocumentJobsTest : public ::testing::Test {
+protected:
+    QString path(const char* name) const { return QString::fromStdString(dir.file(name).string()); }
+    QString write(const char* name, const std::string& bytes) const {
+        return QString::fromStdString(dir.write(name, bytes).string());
+    }
+    CorvaneJobs::OpenRequest request(const QString& file) {
+        CorvaneJobs::OpenRequest r;
+        r.path = file;
+        r.profile = &profile;
+        r.tempFilePath = [this](const QString& suffix) { return Tallowin::MakeTempFilePath(path("work"), suffix); };
+        return r;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(QDir().mkpath(path("work")));
+        Tallowin::SetGleanerHost(&host);
+    }
+    void TearDown() override { Tallowin::SetGleanerHost(nullptr); }
+
+    testsupport::TempDir dir;
+    CRVProfile profile{path("settings.ini")};
+    COpenDocument document;
+    DocumentHost host{path("host.ini"), document};
+};
+
+TEST_F(DocumentJobsTest, TheGivenPageIsRecognisedAndExportedAsTheCurrentPage) {
+    ASSERT_TRUE(CorvaneJobs::OpenDocument(document, request(write("three.pdf", threePages()))));
+    ASSERT_EQ(document.PageCount(), 3);
+    const QString copy = document.Data().work_pdf_path;
+    EXPECT_TRUE(copy.startsWith(path("work")));
+
+    // Only the page named gets areas; nothing else of the document moves.
+    const CorvaneJobs::RecognizeResult result = CorvaneJobs::RecognizePageByAnalysis(document, 1);
+    EXPECT_EQ(result.status, CorvaneJobs::RecognizeDone);
+    EXPECT_TRUE(result.message.isEmpty());
+    EXPECT_TRUE(document.Page(0).text_areas.isEmpty());
+    EXPECT_GE(document.Page(1).text_areas.size(), 1);
+    EXPECT_TRUE(document.Page(2).text_areas.isEmpty());
+    EXPECT_EQ(document.Data().modified, 1);
+
+    // "The current page only" exports the page the caller names.
+    document.Data().gleaner_template.option.exp_pageno_mode = 1;
+    CorvaneJobs::ExportRequest exportRequest;
+    exportRequest.path = path("page.txt");
+    exportRequest.currentPage = 1;
+    std::ostringstream pages;
+    exportRequest.pages = &pages;
+    const CorvaneJobs::ExportResult exported = CorvaneJobs::ExportDocument(document, exportRequest);
+    ASSERT_TRUE(exported.ok) << exported.errors.join(u'\n').toStdString();
+    EXPECT_FALSE(exported.stopped);
+    EXPECT_EQ(pages.str(), "2 ");
+    const QString text = readAll(path("page.txt"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Page 2 says"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Page 1"))) << text.toStdString();
+
+    // The window's way: the whole document with a progress display; a cancel fails the export
+    // and leaves the earlier file as it was.
+    document.Data().gleaner_template.option.exp_pageno_mode = 0;
+    CountingProgress progress;
+    CorvaneJobs::ExportRequest windowRequest;
+    windowRequest.path = path("page.txt");
+    windowRequest.progress = &progress;
+    progress.cancel = true;
+    EXPECT_FALSE(CorvaneJobs::ExportDocument(document, windowRequest).ok);
+    EXPECT_EQ(readAll(path("page.txt")), text);
+    progress.cancel = false;
+    progress.pages = 0;
+    ASSERT_TRUE(CorvaneJobs::ExportDocument(document, windowRequest).ok);
+    EXPECT_EQ(progress.pages, 3);
+    EXPECT_TRUE(readAll(path("page.txt")).contains(QStringLiteral("Page 3 says")));
+
+    CorvaneJobs::CloseDocument(document, profile);
+    EXPECT_EQ(document.Data().doc_open, 0);
+    EXPECT_EQ(document.PageCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_EQ(document.KeldTool(), nullptr);
+}
+
+TEST_F(DocumentJobsTest, FailuresComeBackAsTheMessagesToShow) {
+    struct Case {
+        const char* name;
+        QString file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"garbage", write("junk.pdf", "junk"), "PDF ファイルを開けませんでした。"},
+        {"not a package", write("junk.ivor", "junk"), "抽出情報ファイルの読み込みに失敗しました。\nZIP 形式のファイルではありません。"},
+        {"missing", path("none.pdf"), "PDF ファイルを開けませんでした。\n"},
+    };
+    for (const Case& c : cases) {
+        const CorvaneJobs::JobResult opened = CorvaneJobs::OpenDocument(document, request(c.file));
+        EXPECT_FALSE(opened) << c.name;
+        EXPECT_TRUE(opened.message.startsWith(QString::fromUtf8(c.message))) << c.name << ": " << opened.message.toStdString();
+        // A failed open is cleaned up by the close job like a finished one.
+        CorvaneJobs::CloseDocument(document, profile);
+        EXPECT_TRUE(QDir(path("work")).isEmpty()) << c.name;
+    }
+
+    // A template that cannot be read leaves the pages as they were and says so.
+    ASSERT_TRUE(CorvaneJobs::OpenDocument(document, request(write("three.pdf", threePages()))));
+    const CTemplateApplier::Outcome applied = CorvaneJobs::ApplyTemplate(document, path("none.tvor"), true, true, true);
+    EXPECT_FALSE(applied.applied);
+    EXPECT_EQ(applied.notice, QStringLiteral("テンプレートファイルを開けませんでした。"));
+    EXPECT_EQ(document.PageCount(), 3);
+
+    // A package that cannot be written: the message says which file operation failed.
+    const CorvaneJobs::JobResult saved = CorvaneJobs::SavePackage(document, path("no/such/folder/a.ivor"));
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(saved.message.startsWith(QStringLiteral("抽出情報ファイルの保存に失敗しました。"))) << saved.message.toStdString();
+    CorvaneJobs::CloseDocument(document, profile);
+}
+
+} // namespace
