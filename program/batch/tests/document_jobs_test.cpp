@@ -118,8 +118,9 @@ TEST_F(DocumentJobsTest, TheGivenPageIsRecognisedAndExportedAsTheCurrentPage) {
     progress.cancel = false;
     progress.pages = 0;
     ASSERT_TRUE(CorvaneJobs::ExportDocument(document, windowRequest).ok);
+    // Every page is told; only page 2 has areas to write.
     EXPECT_EQ(progress.pages, 3);
-    EXPECT_TRUE(readAll(path("page.txt")).contains(QStringLiteral("Page 3 says")));
+    EXPECT_EQ(readAll(path("page.txt")), text);
 
     CorvaneJobs::CloseDocument(document, profile);
     EXPECT_EQ(document.Data().doc_open, 0);
