@@ -8,6 +8,7 @@
 #include "kolt_page.h"
 #include "kolt_para.h"
 #include "kolt_xmlrect.h"
+#include "tesselin/PDFXMLVocabulary.h"
 
 namespace KOLT_ANALYZER {
 
@@ -39,7 +40,7 @@ bool WriteParagraph(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns
 {
     if (page.context && page.context->ParagraphWriter())
         return page.context->ParagraphWriter()(w, ns, page, para, lines, frame);
-    return w.startElement(ns, u"p") && KOLT_WriteRectAttributes(w, ns, para.GetBox()) && w.endElement(ns, u"p");
+    return w.startElement(ns, QXPDFXML::E_p) && KOLT_WriteRectAttributes(w, ns, para.GetBox()) && w.endElement(ns, QXPDFXML::E_p);
 }
 
 // The cell in row i, column j of the table, or null.
@@ -165,15 +166,15 @@ void CKOLT_Cell::WriteAttributes(QXCommonNS::QXXmlSerializer& w, const icu::Unic
         if (h <= 1 && v <= 1) {
             mergeState = KOLT_MERGE_NONE;
         } else {
-            w.attribute(ns, u"bound-first", u"true");
+            w.attribute(ns, QXPDFXML::A_bound_first, u"true");
             if (h >= 1)
-                w.attribute(ns, u"bound-horizontal-num", KOLT_IntToString(h));
+                w.attribute(ns, QXPDFXML::A_bound_horizontal_num, KOLT_IntToString(h));
             if (v >= 1)
-                w.attribute(ns, u"bound-vertical-num", KOLT_IntToString(v));
+                w.attribute(ns, QXPDFXML::A_bound_vertical_num, KOLT_IntToString(v));
         }
     } else if (mergeState == KOLT_MERGE_COVERED) {
         if (table && IsCovered(page, *table, r, c))
-            w.attribute(ns, u"bound", u"true");
+            w.attribute(ns, QXPDFXML::A_bound, u"true");
         else
             mergeState = KOLT_MERGE_NONE;
     }
@@ -183,12 +184,12 @@ void CKOLT_Cell::WriteAttributes(QXCommonNS::QXXmlSerializer& w, const icu::Unic
     const int styleId = page.context->FindOrAddStyle(style);
     extraId = styleId;
     if (styleId != -1 && page.context->Styles().count(styleId))
-        w.attribute(ns, u"s-id", u"s" + KOLT_IntToString(styleId));
+        w.attribute(ns, QXPDFXML::A_s_id, u"s" + KOLT_IntToString(styleId));
 }
 
 bool CKOLT_Cell::WriteXml(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page)
 {
-    w.startElement(ns, u"cell");
+    w.startElement(ns, QXPDFXML::E_cell);
     WriteAttributes(w, ns, page);
     const KOLT_Box frame = OrderedBox();
     for (auto& [key, para] : paragraphs) {
@@ -201,7 +202,7 @@ bool CKOLT_Cell::WriteXml(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeStri
         if (int n = SpacerCount(P.spaceAfter))
             KOLT_WriteSpacerParagraphs(w, ns, n, frame.x0, P.y1, false);
     }
-    w.endElement(ns, u"cell");
+    w.endElement(ns, QXPDFXML::E_cell);
     return true;
 }
 

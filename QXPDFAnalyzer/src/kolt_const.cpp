@@ -1,5 +1,7 @@
 #include "kolt_const.h"
 
+#include "tesselin/PDFXMLVocabulary.h"
+
 namespace KOLT_ANALYZER {
 
 namespace {
@@ -52,7 +54,7 @@ const std::vector<KOLT_PageWord> KOLT_PageNumberWords = {
     {U("/"), 5},
 };
 
-const icu::UnicodeString KOLT_NAMESPACE_URI = U("http://www.corvane.org/names/PDF/QXPDFXML");
-const icu::UnicodeString KOLT_NAMESPACE_PREFIX = U("qxp");
+const icu::UnicodeString KOLT_NAMESPACE_URI(QXPDFXML::kNamespaceUri);
+const icu::UnicodeString KOLT_NAMESPACE_PREFIX(QXPDFXML::kPrefix);
 
 } // namespace KOLT_ANALYZER

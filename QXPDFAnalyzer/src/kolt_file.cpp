@@ -1,10 +1,5 @@
 #include "kolt_file.h"
 
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <qxcommon/QXString.h>
 
 namespace KOLT_ANALYZER {
@@ -12,32 +7,6 @@ namespace KOLT_ANALYZER {
 std::filesystem::path KOLT_ToPath(const icu::UnicodeString& s)
 {
     return std::filesystem::path(QXCommonNS::toUTF8(s));
-}
-
-bool KOLT_WriteFileReplacing(const std::filesystem::path& path, const void* data, size_t size)
-{
-    std::string tmp = path.string() + ".XXXXXX";
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0)
-        return false;
-    bool ok = ::fchmod(fd, 0644) == 0;
-    const char* p = static_cast<const char*>(data);
-    size_t left = data ? size : 0;
-    while (ok && left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0)
-            ok = false;
-        else {
-            p += n;
-            left -= static_cast<size_t>(n);
-        }
-    }
-    ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = std::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok)
-        ::unlink(tmp.c_str());
-    return ok;
 }
 
 bool KOLT_IsSafeRelativeName(const icu::UnicodeString& name)

@@ -1,5 +1,7 @@
 #include "kolt_image.h"
 
+#include <qxcommon/QXSafeOFStream.h>
+
 #include "kolt_error.h"
 #include "kolt_file.h"
 #include "tesselin/KOLT_Converter.h"
@@ -39,7 +41,7 @@ CKOLT_Image::CKOLT_Image(int imageId, int serialNumber, const CQXPW_Image& sourc
         if (!writeFile)
             return;
         const size_t size = source.data && source.dataSize > 0 ? static_cast<size_t>(source.dataSize) : 0;
-        if (!KOLT_WriteFileReplacing(KOLT_ToPath(filePath), source.data, size))
+        if (!QXCommonNS::QXSafeOFStream::writeFile(KOLT_ToPath(filePath), source.data, size))
             KOLT_THROW(KOLT_DOCUMENT_WRITE_ERROR);
     } catch (const CKOLT_ANALYZER_Error&) {
         throw;

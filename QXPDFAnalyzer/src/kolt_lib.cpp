@@ -10,6 +10,7 @@
 #include "kolt_const.h"
 #include "kolt_error.h"
 #include "kolt_file.h"
+#include "tesselin/PDFXMLVocabulary.h"
 
 namespace KOLT_ANALYZER {
 
@@ -202,7 +203,7 @@ bool CKOLT_Lib::StartDocument()
     if (!m_documentWriter || !m_documentWriter->setOutput(m_documentPath, u"UTF-8") ||
         !m_documentWriter->startDocument(u"UTF-8") ||
         !m_documentWriter->declarePrefix(KOLT_NAMESPACE_PREFIX, ns) ||
-        !m_documentWriter->startElement(ns, u"document", KOLT_NAMESPACE_PREFIX))
+        !m_documentWriter->startElement(ns, QXPDFXML::E_document, KOLT_NAMESPACE_PREFIX))
         return false;
     RunDocumentPass(KOLT_DocumentStage::DocumentAttributes);
     RunDocumentPass(KOLT_DocumentStage::ArticleAndOutline);
@@ -220,7 +221,7 @@ bool CKOLT_Lib::EndDocument()
         standardText->second->fontName = KOLT_FONT_TIMES_NEW_ROMAN;
         standardText->second->encoding = KOLT_ENCODING_WIN_ANSI;
     }
-    const bool documentWritten = m_documentWriter->endElement(KOLT_NAMESPACE_URI, u"document") &&
+    const bool documentWritten = m_documentWriter->endElement(KOLT_NAMESPACE_URI, QXPDFXML::E_document) &&
                                  m_documentWriter->endDocument();
     m_documentWriter.reset();
     if (!documentWritten)

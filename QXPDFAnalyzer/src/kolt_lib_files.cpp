@@ -8,6 +8,7 @@
 #include "kolt_file.h"
 #include "kolt_lib.h"
 #include "kolt_util.h"
+#include "tesselin/PDFXMLVocabulary.h"
 
 namespace KOLT_ANALYZER {
 
@@ -97,20 +98,20 @@ bool CKOLT_Lib::WriteCatalogFile()
     QXPtr<QXXmlSerializer> w = QXXmlUtil::createXmlSerializer();
     bool ok = w && w->setOutput(m_catalogPath, u"UTF-8") && w->startDocument(u"UTF-8") &&
               w->declarePrefix(KOLT_NAMESPACE_PREFIX, ns) &&
-              w->startElement(ns, u"contents", KOLT_NAMESPACE_PREFIX);
+              w->startElement(ns, QXPDFXML::E_contents, KOLT_NAMESPACE_PREFIX);
     for (const CKOLT_Component& c : m_files) {
         if (!ok)
             break;
         if (c.IsListed()) {
-            ok = w->startElement(ns, u"content") && w->attribute(ns, u"href", c.path) &&
-                 w->attribute(ns, u"file-type", FileTypeText(c)) &&
-                 w->attribute(ns, u"id", u"f" + KOLT_IntToString(c.index)) && w->endElement(ns, u"content");
+            ok = w->startElement(ns, QXPDFXML::E_content) && w->attribute(ns, QXPDFXML::A_href, c.path) &&
+                 w->attribute(ns, QXPDFXML::A_file_type, FileTypeText(c)) &&
+                 w->attribute(ns, QXPDFXML::A_id, u"f" + KOLT_IntToString(c.index)) && w->endElement(ns, QXPDFXML::E_content);
         } else if (KOLT_IsSafeRelativeName(c.path)) {
             std::error_code ec;
             std::filesystem::remove(KOLT_ToPath(m_outFolder + c.path), ec);
         }
     }
-    ok = ok && w->endElement(ns, u"contents");
+    ok = ok && w->endElement(ns, QXPDFXML::E_contents);
     return w && w->endDocument() && ok;
 }
 

@@ -5,6 +5,7 @@
 #include "kolt_lib.h"
 #include "kolt_writer_attrs.h"
 #include "kolt_writer_file.h"
+#include "tesselin/PDFXMLVocabulary.h"
 
 namespace KOLT_ANALYZER {
 
@@ -16,40 +17,40 @@ void CKOLT_Lib::WriteArticleFile()
     const icu::UnicodeString name = m_baseName + u"_article" + KOLT_EXT_XML;
     RegisterListedFile(KOLT_FILE_ARTICLE, name);
     const icu::UnicodeString& ns = NamespaceUri();
-    auto w = KOLT_OpenXmlFile(m_outFolder + name, ns, u"threads");
+    auto w = KOLT_OpenXmlFile(m_outFolder + name, ns, QXPDFXML::E_threads);
     for (int i = 0; i < count; ++i) {
         const CQXPW_Thread thread = m_source->GetThread(i);
-        w->startElement(ns, u"thread");
-        w->attribute(ns, u"thread-id", KOLT_FormatInt(thread.threadNo));
-        w->attribute(ns, u"title", thread.title);
-        w->attribute(ns, u"author", thread.author);
-        w->attribute(ns, u"subject", thread.subject);
-        w->attribute(ns, u"keyword", thread.keywords);
-        w->attribute(ns, u"creator", thread.creator);
+        w->startElement(ns, QXPDFXML::E_thread);
+        w->attribute(ns, QXPDFXML::A_thread_id, KOLT_FormatInt(thread.threadNo));
+        w->attribute(ns, QXPDFXML::A_title, thread.title);
+        w->attribute(ns, QXPDFXML::A_author, thread.author);
+        w->attribute(ns, QXPDFXML::A_subject, thread.subject);
+        w->attribute(ns, QXPDFXML::A_keyword, thread.keywords);
+        w->attribute(ns, QXPDFXML::A_creator, thread.creator);
         // The beads the record holds, whatever count it states.
         for (const CQXPW_Bead& bead : thread.beads) {
-            w->startElement(ns, u"bead");
+            w->startElement(ns, QXPDFXML::E_bead);
             KOLT_WriteRectAttributes(*w, ns, KOLT_Box{bead.left, bead.top, bead.right, bead.bottom});
-            w->attribute(ns, u"page-no", KOLT_FormatInt(bead.pageNo));
-            w->endElement(ns, u"bead");
+            w->attribute(ns, QXPDFXML::A_page_no, KOLT_FormatInt(bead.pageNo));
+            w->endElement(ns, QXPDFXML::E_bead);
         }
-        w->endElement(ns, u"thread");
+        w->endElement(ns, QXPDFXML::E_thread);
     }
-    w->endElement(ns, u"threads");
+    w->endElement(ns, QXPDFXML::E_threads);
     KOLT_CloseXmlFile(w.get());
 }
 
 void CKOLT_Lib::WriteDestination(QXCommonNS::QXXmlSerializer& w, const CQXPW_Outline& entry)
 {
     const icu::UnicodeString& ns = NamespaceUri();
-    w.startElement(ns, u"destination");
-    w.attribute(ns, u"page-no", KOLT_FormatInt(entry.destPageNo));
-    w.attribute(ns, u"destination-type", entry.destType);
-    w.attribute(ns, u"l", KOLT_FormatPoints(entry.left));
-    w.attribute(ns, u"t", KOLT_FormatPoints(entry.top));
+    w.startElement(ns, QXPDFXML::E_destination);
+    w.attribute(ns, QXPDFXML::A_page_no, KOLT_FormatInt(entry.destPageNo));
+    w.attribute(ns, QXPDFXML::A_destination_type, entry.destType);
+    w.attribute(ns, QXPDFXML::A_l, KOLT_FormatPoints(entry.left));
+    w.attribute(ns, QXPDFXML::A_t, KOLT_FormatPoints(entry.top));
     if (!entry.uri.isEmpty())
-        w.attribute(ns, u"uri", entry.uri);
-    w.endElement(ns, u"destination");
+        w.attribute(ns, QXPDFXML::A_uri, entry.uri);
+    w.endElement(ns, QXPDFXML::E_destination);
 }
 
 void CKOLT_Lib::WriteOutlineFile()
@@ -60,34 +61,34 @@ void CKOLT_Lib::WriteOutlineFile()
     const icu::UnicodeString name = m_baseName + u"_outline" + KOLT_EXT_XML;
     RegisterListedFile(KOLT_FILE_OUTLINE, name);
     const icu::UnicodeString& ns = NamespaceUri();
-    auto w = KOLT_OpenXmlFile(m_outFolder + name, ns, u"outlines");
+    auto w = KOLT_OpenXmlFile(m_outFolder + name, ns, QXPDFXML::E_outlines);
     if (const CQXPW_Outline* root = m_source->GetOutline(0)) {
-        w->attribute(ns, u"outline-id", KOLT_FormatInt(root->outlineId));
-        w->attribute(ns, u"child-count", KOLT_FormatInt(root->childCount));
-        w->attribute(ns, u"child-first", KOLT_FormatInt(root->firstChild));
-        w->attribute(ns, u"child-last", KOLT_FormatInt(root->lastChild));
+        w->attribute(ns, QXPDFXML::A_outline_id, KOLT_FormatInt(root->outlineId));
+        w->attribute(ns, QXPDFXML::A_child_count, KOLT_FormatInt(root->childCount));
+        w->attribute(ns, QXPDFXML::A_child_first, KOLT_FormatInt(root->firstChild));
+        w->attribute(ns, QXPDFXML::A_child_last, KOLT_FormatInt(root->lastChild));
     }
     for (int i = 1; i < count; ++i) {
         const CQXPW_Outline* entry = m_source->GetOutline(i);
         if (!entry)
             continue;
-        w->startElement(ns, u"outline");
-        w->attribute(ns, u"outline-id", KOLT_FormatInt(entry->outlineId));
+        w->startElement(ns, QXPDFXML::E_outline);
+        w->attribute(ns, QXPDFXML::A_outline_id, KOLT_FormatInt(entry->outlineId));
         if (entry->childCount > 0) {
-            w->attribute(ns, u"child-count", KOLT_FormatInt(entry->childCount));
-            w->attribute(ns, u"child-first", KOLT_FormatInt(entry->firstChild));
-            w->attribute(ns, u"child-last", KOLT_FormatInt(entry->lastChild));
+            w->attribute(ns, QXPDFXML::A_child_count, KOLT_FormatInt(entry->childCount));
+            w->attribute(ns, QXPDFXML::A_child_first, KOLT_FormatInt(entry->firstChild));
+            w->attribute(ns, QXPDFXML::A_child_last, KOLT_FormatInt(entry->lastChild));
         }
-        w->attribute(ns, u"parent", KOLT_FormatInt(entry->parent));
+        w->attribute(ns, QXPDFXML::A_parent, KOLT_FormatInt(entry->parent));
         if (entry->previous > 0)
-            w->attribute(ns, u"previous", KOLT_FormatInt(entry->previous));
+            w->attribute(ns, QXPDFXML::A_previous, KOLT_FormatInt(entry->previous));
         if (entry->next > 0)
-            w->attribute(ns, u"next", KOLT_FormatInt(entry->next));
-        w->attribute(ns, u"title", entry->title);
+            w->attribute(ns, QXPDFXML::A_next, KOLT_FormatInt(entry->next));
+        w->attribute(ns, QXPDFXML::A_title, entry->title);
         WriteDestination(*w, *entry);
-        w->endElement(ns, u"outline");
+        w->endElement(ns, QXPDFXML::E_outline);
     }
-    w->endElement(ns, u"outlines");
+    w->endElement(ns, QXPDFXML::E_outlines);
     KOLT_CloseXmlFile(w.get());
 }
 

@@ -7,6 +7,7 @@
 #include "kolt_lib.h"
 #include "kolt_obj.h"
 #include "kolt_util.h"
+#include "tesselin/PDFXMLVocabulary.h"
 
 namespace KOLT_ANALYZER {
 
@@ -47,10 +48,10 @@ icu::UnicodeString KOLT_FormatColor(const QXCommonNS::QXColor& color)
 
 void KOLT_WriteSourceAttributes(QXXmlSerializer& w, const icu::UnicodeString& ns, int pageNo, int strNo, int opeNo)
 {
-    w.attribute(ns, u"page-no", KOLT_FormatInt(pageNo));
+    w.attribute(ns, QXPDFXML::A_page_no, KOLT_FormatInt(pageNo));
     if (strNo > 0)
-        w.attribute(ns, u"str-no", KOLT_FormatInt(strNo));
-    w.attribute(ns, u"ope-no", KOLT_FormatInt(opeNo));
+        w.attribute(ns, QXPDFXML::A_str_no, KOLT_FormatInt(strNo));
+    w.attribute(ns, QXPDFXML::A_ope_no, KOLT_FormatInt(opeNo));
 }
 
 void KOLT_WriteOrientationAttributes(QXXmlSerializer& w, const icu::UnicodeString& ns, double a, double b, double c,
@@ -65,21 +66,21 @@ void KOLT_WriteOrientationAttributes(QXXmlSerializer& w, const icu::UnicodeStrin
         return;
     const int degrees = static_cast<int>(std::trunc(std::atan2(vy, vx) / std::numbers::pi * 180));
     if (degrees != 0)
-        w.attribute(ns, u"rotation", KOLT_FormatInt(-degrees));
+        w.attribute(ns, QXPDFXML::A_rotation, KOLT_FormatInt(-degrees));
     const double theta = PositiveAngle(vy, vx);
     if (theta > std::numbers::pi + 0.001 && theta < 3 * std::numbers::pi / 2 - 0.001)
-        w.attribute(ns, u"flip-horizontal", u"true");
+        w.attribute(ns, QXPDFXML::A_flip_horizontal, u"true");
     if (PositiveAngle(uy, ux) >= std::numbers::pi + 0.001)
-        w.attribute(ns, u"flip-vertical", u"true");
+        w.attribute(ns, QXPDFXML::A_flip_vertical, u"true");
 }
 
 void KOLT_WriteMarginAttributes(QXXmlSerializer& w, const icu::UnicodeString& ns, double left, double right,
                                 double top, double bottom)
 {
-    w.attribute(ns, u"margin-l", KOLT_FormatPoints(std::fabs(left)));
-    w.attribute(ns, u"margin-r", KOLT_FormatPoints(std::fabs(right)));
-    w.attribute(ns, u"margin-t", KOLT_FormatPoints(std::fabs(top)));
-    w.attribute(ns, u"margin-b", KOLT_FormatPoints(std::fabs(bottom)));
+    w.attribute(ns, QXPDFXML::A_margin_l, KOLT_FormatPoints(std::fabs(left)));
+    w.attribute(ns, QXPDFXML::A_margin_r, KOLT_FormatPoints(std::fabs(right)));
+    w.attribute(ns, QXPDFXML::A_margin_t, KOLT_FormatPoints(std::fabs(top)));
+    w.attribute(ns, QXPDFXML::A_margin_b, KOLT_FormatPoints(std::fabs(bottom)));
 }
 
 void KOLT_WriteFrameType(QXXmlSerializer& w, const icu::UnicodeString& ns, int kind)
@@ -88,32 +89,32 @@ void KOLT_WriteFrameType(QXXmlSerializer& w, const icu::UnicodeString& ns, int k
     switch (kind) {
     case KOLT_PO_TEXTBOX_PARAS:
     case KOLT_PO_TEXTBOX_AREA:
-    case KOLT_PO_TEXTBOX_LINE: type = u"textbox"; break;
-    case KOLT_PO_TABLE: type = u"textbox-table"; break;
+    case KOLT_PO_TEXTBOX_LINE: type = QXPDFXML::FT_textbox; break;
+    case KOLT_PO_TABLE: type = QXPDFXML::FT_textbox_table; break;
     case KOLT_PO_IMAGE:
     case 6:
     case KOLT_PO_SVG_FIGURE:
-    case KOLT_PO_EMF_FIGURE: type = u"image"; break;
+    case KOLT_PO_EMF_FIGURE: type = QXPDFXML::FT_image; break;
     default: break;
     }
-    w.attribute(ns, u"frame-type", type);
+    w.attribute(ns, QXPDFXML::A_frame_type, type);
 }
 
 void KOLT_WriteZOrder(QXXmlSerializer& w, const icu::UnicodeString& ns, int number)
 {
-    w.attribute(ns, u"z-order", KOLT_FormatInt(number));
+    w.attribute(ns, QXPDFXML::A_z_order, KOLT_FormatInt(number));
 }
 
 void KOLT_WriteWritingMode(QXXmlSerializer& w, const icu::UnicodeString& ns, bool vertical)
 {
-    w.attribute(ns, u"writing-mode", vertical ? u"vertical" : u"horizontal");
+    w.attribute(ns, QXPDFXML::A_writing_mode, vertical ? u"vertical" : u"horizontal");
 }
 
 void KOLT_WriteColorElement(QXXmlSerializer& w, const icu::UnicodeString& ns, const icu::UnicodeString& name,
                             const QXCommonNS::QXColor& color)
 {
     w.startElement(ns, name);
-    w.attribute(ns, u"rgb", KOLT_FormatColor(color));
+    w.attribute(ns, QXPDFXML::A_rgb, KOLT_FormatColor(color));
     w.endElement(ns, name);
 }
 
@@ -137,7 +138,7 @@ void KOLT_WriteCharacterCodes(QXXmlSerializer& w, const icu::UnicodeString& ns, 
         value += digits[byte >> 4];
         value += digits[byte & 0xF];
     }
-    w.attribute(ns, u"c-id", icu::UnicodeString(value.data(), static_cast<int32_t>(value.size()), US_INV));
+    w.attribute(ns, QXPDFXML::A_c_id, icu::UnicodeString(value.data(), static_cast<int32_t>(value.size()), US_INV));
 }
 
 bool KOLT_WriteAddSpaceRuns(QXXmlSerializer& w, const icu::UnicodeString& ns, int pageNo, int strNo,
@@ -148,14 +149,14 @@ bool KOLT_WriteAddSpaceRuns(QXXmlSerializer& w, const icu::UnicodeString& ns, in
         return false;
     const int n = spaces > kMaxGapSpaces ? kMaxGapSpaces : static_cast<int>(spaces);
     auto run = [&](const KOLT_Box& b, const icu::UnicodeString& text) {
-        w.startElement(ns, u"run");
+        w.startElement(ns, QXPDFXML::E_run);
         KOLT_WriteRectAttributes(w, ns, b);
         KOLT_WriteSourceAttributes(w, ns, pageNo, strNo, -1);
-        w.attribute(ns, u"s-id", u"s2");
-        w.attribute(ns, u"add-space", u"true");
+        w.attribute(ns, QXPDFXML::A_s_id, u"s2");
+        w.attribute(ns, QXPDFXML::A_add_space, u"true");
         KOLT_WriteZOrder(w, ns, -1);
         w.characters(text);
-        w.endElement(ns, u"run");
+        w.endElement(ns, QXPDFXML::E_run);
     };
     if (!onePerSpace) {
         icu::UnicodeString text;

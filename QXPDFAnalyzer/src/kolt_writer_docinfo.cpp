@@ -2,6 +2,7 @@
 // element, its XMP metadata as a file of the set, and its embedded files.
 #include <set>
 
+#include <qxcommon/QXSafeOFStream.h>
 #include <qxcommon/QXString.h>
 
 #include "kolt_const.h"
@@ -10,6 +11,7 @@
 #include "kolt_lib.h"
 #include "kolt_writer_attrs.h"
 #include "kolt_writer_embedded.h"
+#include "tesselin/PDFXMLVocabulary.h"
 
 namespace KOLT_ANALYZER {
 
@@ -20,15 +22,15 @@ void CKOLT_Lib::WriteDocumentInfo()
         return;
     const icu::UnicodeString& ns = NamespaceUri();
     const auto& [title, author, subject, keywords, creator, producer, created, modified] = m_docInfo;
-    w->attribute(ns, u"page-count", KOLT_FormatInt(m_pageCount));
-    w->attribute(ns, u"modify-date", modified);
-    w->attribute(ns, u"create-date", created);
-    w->attribute(ns, u"creator", creator);
-    w->attribute(ns, u"producer", producer);
-    w->attribute(ns, u"author", author);
-    w->attribute(ns, u"keyword", keywords);
-    w->attribute(ns, u"subject", subject);
-    w->attribute(ns, u"title", title);
+    w->attribute(ns, QXPDFXML::A_page_count, KOLT_FormatInt(m_pageCount));
+    w->attribute(ns, QXPDFXML::A_modify_date, modified);
+    w->attribute(ns, QXPDFXML::A_create_date, created);
+    w->attribute(ns, QXPDFXML::A_creator, creator);
+    w->attribute(ns, QXPDFXML::A_producer, producer);
+    w->attribute(ns, QXPDFXML::A_author, author);
+    w->attribute(ns, QXPDFXML::A_keyword, keywords);
+    w->attribute(ns, QXPDFXML::A_subject, subject);
+    w->attribute(ns, QXPDFXML::A_title, title);
 }
 
 void CKOLT_Lib::WriteXmpFile()
@@ -39,7 +41,7 @@ void CKOLT_Lib::WriteXmpFile()
         return;
     const icu::UnicodeString name = m_baseName + KOLT_EXT_XMP;
     RegisterListedFile(KOLT_FILE_XMP, name);
-    if (!KOLT_WriteFileReplacing(KOLT_ToPath(m_outFolder + name), data, static_cast<size_t>(length)))
+    if (!QXCommonNS::QXSafeOFStream::writeFile(KOLT_ToPath(m_outFolder + name), data, static_cast<size_t>(length)))
         KOLT_THROW(KOLT_DOCUMENT_WRITE_ERROR);
 }
 
@@ -63,7 +65,7 @@ void CKOLT_Lib::WriteEmbeddedFiles()
         const icu::UnicodeString name = KOLT_EmbeddedFileName(pdfName, taken);
         taken.insert(name);
         RegisterListedFile(KOLT_FILE_EMBEDDED, name, KOLT_EmbeddedFileType(typeName));
-        if (!KOLT_WriteFileReplacing(KOLT_ToPath(m_outFolder + name), data, static_cast<size_t>(size)))
+        if (!QXCommonNS::QXSafeOFStream::writeFile(KOLT_ToPath(m_outFolder + name), data, static_cast<size_t>(size)))
             KOLT_THROW(KOLT_DOCUMENT_WRITE_ERROR);
     }
 }

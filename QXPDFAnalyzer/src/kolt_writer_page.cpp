@@ -8,6 +8,7 @@
 #include "kolt_lib.h"
 #include "kolt_page.h"
 #include "kolt_writer_attrs.h"
+#include "tesselin/PDFXMLVocabulary.h"
 
 namespace KOLT_ANALYZER {
 
@@ -16,11 +17,11 @@ using QXCommonNS::QXXmlSerializer;
 void KOLT_WriteBandFrame(CKOLT_Page& page, bool header, QXXmlSerializer& w, const icu::UnicodeString& ns,
                          const KOLT_Box& band)
 {
-    w.startElement(ns, u"frame");
+    w.startElement(ns, QXPDFXML::E_frame);
     KOLT_WriteRectAttributes(w, ns, band);
-    w.attribute(ns, u"frame-type", u"textbox");
+    w.attribute(ns, QXPDFXML::A_frame_type, QXPDFXML::FT_textbox);
     KOLT_WriteZOrder(w, ns, -1);
-    w.startElement(ns, u"p");
+    w.startElement(ns, QXPDFXML::E_p);
     KOLT_WriteRectAttributes(w, ns, band);
     // The band's lines in ascending id.
     std::vector<int> lineIds;
@@ -37,13 +38,13 @@ void KOLT_WriteBandFrame(CKOLT_Page& page, bool header, QXXmlSerializer& w, cons
         state.previous = line.across;
         state.carriedEnd = line.end;
     }
-    w.endElement(ns, u"p");
-    w.endElement(ns, u"frame");
+    w.endElement(ns, QXPDFXML::E_p);
+    w.endElement(ns, QXPDFXML::E_frame);
 }
 
 bool KOLT_WriteHeaderFooter(CKOLT_Page& page, bool header, QXXmlSerializer& w, const icu::UnicodeString& ns)
 {
-    const icu::UnicodeString name = header ? u"header" : u"footer";
+    const icu::UnicodeString name = header ? QXPDFXML::E_header : QXPDFXML::E_footer;
     const KOLT_Box& band = header ? page.headerBox : page.footerBox;
     w.startElement(ns, name);
     KOLT_WriteRectAttributes(w, ns, band);
@@ -61,10 +62,10 @@ void KOLT_WriteSectionColumn(QXXmlSerializer& w, const icu::UnicodeString& ns, b
     // Four points of the gap belong to the column, unless the next one starts within them.
     if (!next || end + 4 < nextStart)
         end += 4;
-    w.startElement(ns, u"section-column");
-    w.attribute(ns, u"start", KOLT_FormatPoints(start));
-    w.attribute(ns, u"end", KOLT_FormatPoints(end));
-    w.endElement(ns, u"section-column");
+    w.startElement(ns, QXPDFXML::E_section_column);
+    w.attribute(ns, QXPDFXML::A_start, KOLT_FormatPoints(start));
+    w.attribute(ns, QXPDFXML::A_end, KOLT_FormatPoints(end));
+    w.endElement(ns, QXPDFXML::E_section_column);
 }
 
 bool KOLT_WritePage(CKOLT_Page& page, QXXmlSerializer& w, const icu::UnicodeString& ns)
@@ -76,9 +77,9 @@ bool KOLT_WritePage(CKOLT_Page& page, QXXmlSerializer& w, const icu::UnicodeStri
     page.spacersLeft = 100000;
     const bool vertical = page.IsVertical();
 
-    w.startElement(ns, u"page");
-    w.attribute(ns, u"width", KOLT_FormatPoints(std::fabs(page.pageBox.x1 - page.pageBox.x0)));
-    w.attribute(ns, u"height", KOLT_FormatPoints(std::fabs(page.pageBox.y1 - page.pageBox.y0)));
+    w.startElement(ns, QXPDFXML::E_page);
+    w.attribute(ns, QXPDFXML::A_width, KOLT_FormatPoints(std::fabs(page.pageBox.x1 - page.pageBox.x0)));
+    w.attribute(ns, QXPDFXML::A_height, KOLT_FormatPoints(std::fabs(page.pageBox.y1 - page.pageBox.y0)));
     KOLT_WriteMarginAttributes(w, ns, page.leftMargin, page.rightMargin - (vertical ? 0 : 4), page.topMargin,
                                page.bottomMargin - (vertical ? 4 : 0));
 
@@ -121,7 +122,7 @@ bool KOLT_WritePage(CKOLT_Page& page, QXXmlSerializer& w, const icu::UnicodeStri
         if (page.context)
             page.context->SetFirstSection(false);
     }
-    w.endElement(ns, u"page");
+    w.endElement(ns, QXPDFXML::E_page);
     return true;
 }
 

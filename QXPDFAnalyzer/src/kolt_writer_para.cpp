@@ -9,6 +9,7 @@
 #include "kolt_lib.h"
 #include "kolt_page.h"
 #include "kolt_writer_attrs.h"
+#include "tesselin/PDFXMLVocabulary.h"
 
 namespace KOLT_ANALYZER {
 
@@ -79,14 +80,14 @@ int CKOLT_Para::WriteStyleRef(QXXmlSerializer& w, const icu::UnicodeString& ns, 
     extraId = standard ? -1
                        : FindParagraphStyle(page, indentStart, indentEnd, indentFirst, firstLineHeight, linePitch,
                                             shading, borders.data());
-    KOLT_WriteStyleId(w, ns, u"s-id", page.context, extraId);
+    KOLT_WriteStyleId(w, ns, QXPDFXML::A_s_id, page.context, extraId);
     return extraId;
 }
 
 int CKOLT_TextLine::WriteStyleRef(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page)
 {
     extraId = FindParagraphStyle(page, 0, 0, 0, height, height, shading, nullptr);
-    KOLT_WriteStyleId(w, ns, u"s-id", page.context, extraId);
+    KOLT_WriteStyleId(w, ns, QXPDFXML::A_s_id, page.context, extraId);
     return extraId;
 }
 
@@ -95,7 +96,7 @@ bool CKOLT_Para::WriteBodyXml(QXXmlSerializer& w, const icu::UnicodeString& ns, 
 {
     if (lineIds.empty())
         return true;
-    w.startElement(ns, u"p");
+    w.startElement(ns, QXPDFXML::E_p);
     KOLT_WriteRectAttributes(w, ns, KOLT_NormalizedBox(GetBox()));
     const double refStart = vertical ? reference.y0 : reference.x0;
     const double refEnd = vertical ? reference.y1 : reference.x1;
@@ -112,7 +113,7 @@ bool CKOLT_Para::WriteBodyXml(QXXmlSerializer& w, const icu::UnicodeString& ns, 
             continue;
         it->second->WriteBodyXml(w, ns, page, *this, columnCount, reference, state);
     }
-    w.endElement(ns, u"p");
+    w.endElement(ns, QXPDFXML::E_p);
     return true;
 }
 
@@ -121,7 +122,7 @@ bool CKOLT_Para::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOL
 {
     if (lineIds.empty())
         return true;
-    w.startElement(ns, u"p");
+    w.startElement(ns, QXPDFXML::E_p);
     KOLT_WriteRectAttributes(w, ns, KOLT_NormalizedBox(GetBox()));
     if (vertical) {
         indentStart = secondLineStart - reference.y0;
@@ -142,7 +143,7 @@ bool CKOLT_Para::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOL
             continue;
         it->second->WriteXml(w, ns, page, state);
     }
-    w.endElement(ns, u"p");
+    w.endElement(ns, QXPDFXML::E_p);
     return true;
 }
 
@@ -172,7 +173,7 @@ void CKOLT_TextLine::WriteBodyXml(QXXmlSerializer& w, const icu::UnicodeString& 
         }
     }
 
-    w.startElement(ns, u"line");
+    w.startElement(ns, QXPDFXML::E_line);
     KOLT_WriteRectAttributes(w, ns, KOLT_NormalizedBox(GetBox()));
     const CKOLT_Text* previous = nullptr;
     const double referenceWidth = std::fabs(reference.x1 - reference.x0);
@@ -195,7 +196,7 @@ void CKOLT_TextLine::WriteBodyXml(QXXmlSerializer& w, const icu::UnicodeString& 
         if (!text->HasFlag(KOLT_TEXT_IN_CELL))
             previous = text;
     }
-    w.endElement(ns, u"line");
+    w.endElement(ns, QXPDFXML::E_line);
 }
 
 void CKOLT_TextLine::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page,
@@ -205,7 +206,7 @@ void CKOLT_TextLine::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns, 
     double carriedEnd = std::fabs(across - state.previous) < 1 ? state.carriedEnd : 0;
     state.previous = across;
 
-    w.startElement(ns, u"line");
+    w.startElement(ns, QXPDFXML::E_line);
     KOLT_WriteRectAttributes(w, ns, KOLT_NormalizedBox(GetBox()));
     const CKOLT_Text* previous = nullptr;
     for (size_t i = 0; i < textIds.size(); ++i) {
@@ -240,17 +241,17 @@ void CKOLT_TextLine::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns, 
         previous = &text;
     }
     state.carriedEnd = carriedEnd;
-    w.endElement(ns, u"line");
+    w.endElement(ns, QXPDFXML::E_line);
 }
 
 void CKOLT_TextLine::WriteParagraphXml(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page,
                                        KOLT_LineWriteState& state)
 {
-    w.startElement(ns, u"p");
+    w.startElement(ns, QXPDFXML::E_p);
     KOLT_WriteRectAttributes(w, ns, KOLT_NormalizedBox(GetBox()));
     WriteStyleRef(w, ns, page);
     WriteXml(w, ns, page, state);
-    w.endElement(ns, u"p");
+    w.endElement(ns, QXPDFXML::E_p);
 }
 
 } // namespace KOLT_ANALYZER

@@ -11,6 +11,7 @@
 #include "kolt_page.h"
 #include "kolt_writer_attrs.h"
 #include "kolt_writer_page.h"
+#include "tesselin/PDFXMLVocabulary.h"
 
 namespace KOLT_ANALYZER {
 
@@ -100,11 +101,11 @@ void CKOLT_Section::PrepareColumns(double pageWidth, double pageHeight, const CK
 bool CKOLT_Section::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page, bool first)
 {
     const bool vertical = page.IsVertical();
-    w.startElement(ns, u"section");
+    w.startElement(ns, QXPDFXML::E_section);
     KOLT_WriteRectAttributes(w, ns, GetBox());
     KOLT_WriteMarginAttributes(w, ns, leftMargin, rightMargin, topMargin, bottomMargin);
     KOLT_WriteWritingMode(w, ns, vertical);
-    w.attribute(ns, u"section-column-count", KOLT_FormatInt(static_cast<int>(columns.size())));
+    w.attribute(ns, QXPDFXML::A_section_column_count, KOLT_FormatInt(static_cast<int>(columns.size())));
     if (first)
         page.writerMark = 1;
     for (auto it = columns.begin(); it != columns.end(); ++it) {
@@ -114,7 +115,7 @@ bool CKOLT_Section::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns, C
     if (first)
         page.WriteFloatingObjects(w, ns);
     WriteColumns(w, ns, page, first);
-    w.endElement(ns, u"section");
+    w.endElement(ns, QXPDFXML::E_section);
     return true;
 }
 
@@ -164,13 +165,13 @@ bool CKOLT_Section::WriteTextFrame(QXXmlSerializer& w, const icu::UnicodeString&
                 box.y1 += grow;
         }
     }
-    w.startElement(ns, u"frame");
+    w.startElement(ns, QXPDFXML::E_frame);
     KOLT_WriteRectAttributes(w, ns, KOLT_SingleBox(box));
-    w.attribute(ns, u"frame-type", u"text");
+    w.attribute(ns, QXPDFXML::A_frame_type, QXPDFXML::FT_text);
     KOLT_WriteZOrder(w, ns, NextZOrder(page));
     KOLT_WriteWritingMode(w, ns, vertical);
     WriteFrameParagraphs(w, ns, page, paragraphIds, columns.size() == 1 ? page.contentBox : columnBox);
-    w.endElement(ns, u"frame");
+    w.endElement(ns, QXPDFXML::E_frame);
     return true;
 }
 
@@ -190,14 +191,14 @@ bool CKOLT_Section::WriteTableFrame(QXXmlSerializer& w, const icu::UnicodeString
         else
             box.y0 = KOLT_Single(y0);
     }
-    w.startElement(ns, u"frame");
+    w.startElement(ns, QXPDFXML::E_frame);
     KOLT_WriteRectAttributes(w, ns, box);
-    w.attribute(ns, u"frame-type", u"table");
+    w.attribute(ns, QXPDFXML::A_frame_type, QXPDFXML::FT_table);
     KOLT_WriteZOrder(w, ns, NextZOrder(page));
     page.currentTableId = table.id;
     const bool written = table.WriteXml(w, ns, page);
     table.flags |= KOLT_TABLE_NESTED; // written: a table is written once
-    w.endElement(ns, u"frame");
+    w.endElement(ns, QXPDFXML::E_frame);
     return written;
 }
 
@@ -280,7 +281,7 @@ void CKOLT_Page::WriteFloatingObjects(QXXmlSerializer& w, const icu::UnicodeStri
         if (!textbox && (width < 6 || height < 6) && width * height < 40)
             continue;
         const int first = object.memberIds.empty() ? -1 : object.memberIds.front();
-        w.startElement(ns, u"frame");
+        w.startElement(ns, QXPDFXML::E_frame);
         KOLT_WriteRectAttributes(w, ns, object.GetBox());
         KOLT_WriteFrameType(w, ns, object.kind);
         KOLT_WriteZOrder(w, ns, key.number);
@@ -306,7 +307,7 @@ void CKOLT_Page::WriteFloatingObjects(QXXmlSerializer& w, const icu::UnicodeStri
             break;
         }
         case KOLT_PO_TEXTBOX_AREA: {
-            w.startElement(ns, u"p");
+            w.startElement(ns, QXPDFXML::E_p);
             KOLT_WriteRectAttributes(w, ns, object.GetBox());
             if (auto l = lines.find(first); l != lines.end() && l->second) {
                 KOLT_LineWriteState state;
@@ -320,7 +321,7 @@ void CKOLT_Page::WriteFloatingObjects(QXXmlSerializer& w, const icu::UnicodeStri
                     state.carriedEnd = it->second->end;
                 }
             }
-            w.endElement(ns, u"p");
+            w.endElement(ns, QXPDFXML::E_p);
             break;
         }
         case KOLT_PO_TEXTBOX_LINE:
@@ -343,7 +344,7 @@ void CKOLT_Page::WriteFloatingObjects(QXXmlSerializer& w, const icu::UnicodeStri
             KOLT_WriteSourceAttributes(w, ns, object.pageNo, object.formNo, object.opeNo);
             // An object whose file was never made refers to none.
             if (object.index >= 0)
-                w.attribute(ns, u"file-id", u"f" + KOLT_IntToString(object.index));
+                w.attribute(ns, QXPDFXML::A_file_id, u"f" + KOLT_IntToString(object.index));
             if (!object.flag)
                 KOLT_WriteOrientationAttributes(w, ns, object.a, object.b, object.c, object.d, object.e, object.f);
             KOLT_SetFileListed(object, *this);
@@ -351,7 +352,7 @@ void CKOLT_Page::WriteFloatingObjects(QXXmlSerializer& w, const icu::UnicodeStri
         default:
             break;
         }
-        w.endElement(ns, u"frame");
+        w.endElement(ns, QXPDFXML::E_frame);
     }
 }
 

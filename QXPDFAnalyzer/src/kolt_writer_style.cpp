@@ -3,6 +3,7 @@
 #include "kolt_lib.h"
 #include "kolt_writer_attrs.h"
 #include "kolt_writer_file.h"
+#include "tesselin/PDFXMLVocabulary.h"
 
 namespace KOLT_ANALYZER {
 
@@ -13,12 +14,12 @@ namespace {
 const char16_t* StyleTypeText(int type)
 {
     switch (type) {
-    case KOLT_STYLE_PARAGRAPH: return u"p";
-    case KOLT_STYLE_RUN: return u"run";
-    case KOLT_STYLE_CELL: return u"cell";
-    case KOLT_STYLE_SECTION: return u"section";
-    case KOLT_STYLE_PAGE: return u"page";
-    case KOLT_STYLE_PAGENO: return u"pageno";
+    case KOLT_STYLE_PARAGRAPH: return QXPDFXML::K_p;
+    case KOLT_STYLE_RUN: return QXPDFXML::K_run;
+    case KOLT_STYLE_CELL: return QXPDFXML::K_cell;
+    case KOLT_STYLE_SECTION: return QXPDFXML::K_section;
+    case KOLT_STYLE_PAGE: return QXPDFXML::K_page;
+    case KOLT_STYLE_PAGENO: return QXPDFXML::K_pageno;
     default: return u"";
     }
 }
@@ -75,10 +76,10 @@ const char16_t* NumberFormatText(int format)
 
 void WriteEdgeBorders(QXXmlSerializer& w, const icu::UnicodeString& ns, const CKOLT_Style& s)
 {
-    KOLT_WriteBorder(w, ns, u"border-t", s.borders[KOLT_SB_TOP]);
-    KOLT_WriteBorder(w, ns, u"border-b", s.borders[KOLT_SB_BOTTOM]);
-    KOLT_WriteBorder(w, ns, u"border-l", s.borders[KOLT_SB_LEFT]);
-    KOLT_WriteBorder(w, ns, u"border-r", s.borders[KOLT_SB_RIGHT]);
+    KOLT_WriteBorder(w, ns, QXPDFXML::E_border_t, s.borders[KOLT_SB_TOP]);
+    KOLT_WriteBorder(w, ns, QXPDFXML::E_border_b, s.borders[KOLT_SB_BOTTOM]);
+    KOLT_WriteBorder(w, ns, QXPDFXML::E_border_l, s.borders[KOLT_SB_LEFT]);
+    KOLT_WriteBorder(w, ns, QXPDFXML::E_border_r, s.borders[KOLT_SB_RIGHT]);
 }
 
 } // namespace
@@ -89,9 +90,9 @@ void KOLT_WriteBorder(QXXmlSerializer& w, const icu::UnicodeString& ns, const ic
     if (border.type == KOLT_BORDER_NONE)
         return;
     w.startElement(ns, name);
-    w.attribute(ns, u"border-type", BorderTypeText(border.type));
-    w.attribute(ns, u"width", KOLT_FormatPoints(border.width));
-    KOLT_WriteColorElement(w, ns, u"color", border.color);
+    w.attribute(ns, QXPDFXML::A_border_type, BorderTypeText(border.type));
+    w.attribute(ns, QXPDFXML::A_width, KOLT_FormatPoints(border.width));
+    KOLT_WriteColorElement(w, ns, QXPDFXML::E_color, border.color);
     w.endElement(ns, name);
 }
 
@@ -99,57 +100,57 @@ void CKOLT_Style::WriteMesh(QXXmlSerializer& w, const icu::UnicodeString& ns) co
 {
     if (mesh.type == 0)
         return;
-    w.startElement(ns, u"mesh");
-    w.attribute(ns, u"mesh-type", mesh.type == 1 ? u"percent" : u"");
-    w.attribute(ns, u"mesh-depth", KOLT_FormatInt(mesh.depth));
-    KOLT_WriteColorElement(w, ns, u"mesh-color", mesh.color);
-    KOLT_WriteColorElement(w, ns, u"mesh-back-color", mesh.backColor);
-    w.endElement(ns, u"mesh");
+    w.startElement(ns, QXPDFXML::E_mesh);
+    w.attribute(ns, QXPDFXML::A_mesh_type, mesh.type == 1 ? QXPDFXML::M_percent : u"");
+    w.attribute(ns, QXPDFXML::A_mesh_depth, KOLT_FormatInt(mesh.depth));
+    KOLT_WriteColorElement(w, ns, QXPDFXML::E_mesh_color, mesh.color);
+    KOLT_WriteColorElement(w, ns, QXPDFXML::E_mesh_back_color, mesh.backColor);
+    w.endElement(ns, QXPDFXML::E_mesh);
 }
 
 void CKOLT_Style::WriteFont(QXXmlSerializer& w, const icu::UnicodeString& ns) const
 {
-    w.startElement(ns, u"font");
-    w.attribute(ns, u"name", fontName);
-    w.attribute(ns, u"encoding", encoding);
-    w.attribute(ns, u"size", KOLT_FormatPoints(fontSize));
-    w.attribute(ns, u"rotation", KOLT_FormatInt(rotation));
+    w.startElement(ns, QXPDFXML::E_font);
+    w.attribute(ns, QXPDFXML::A_name, fontName);
+    w.attribute(ns, QXPDFXML::A_encoding, encoding);
+    w.attribute(ns, QXPDFXML::A_size, KOLT_FormatPoints(fontSize));
+    w.attribute(ns, QXPDFXML::A_rotation, KOLT_FormatInt(rotation));
     if (bold)
-        w.attribute(ns, u"bold", u"true");
+        w.attribute(ns, QXPDFXML::A_bold, u"true");
     if (italic)
-        w.attribute(ns, u"italic", u"true");
-    w.attribute(ns, u"pitch", fixedPitch ? u"fixed" : u"variable");
+        w.attribute(ns, QXPDFXML::A_italic, u"true");
+    w.attribute(ns, QXPDFXML::A_pitch, fixedPitch ? u"fixed" : u"variable");
     if (invisible)
-        w.attribute(ns, u"invisible", u"true");
-    w.attribute(ns, u"space-character", KOLT_FormatPoints(spaceWidth));
-    KOLT_WriteColorElement(w, ns, u"color", textColor);
-    w.endElement(ns, u"font");
+        w.attribute(ns, QXPDFXML::A_invisible, u"true");
+    w.attribute(ns, QXPDFXML::A_space_character, KOLT_FormatPoints(spaceWidth));
+    KOLT_WriteColorElement(w, ns, QXPDFXML::E_color, textColor);
+    w.endElement(ns, QXPDFXML::E_font);
 }
 
 void CKOLT_Style::WriteParagraphAttributes(QXXmlSerializer& w, const icu::UnicodeString& ns) const
 {
-    w.attribute(ns, u"indent-start", KOLT_FormatPoints(indentStart));
-    w.attribute(ns, u"indent-end", KOLT_FormatPoints(indentEnd));
-    w.attribute(ns, u"indent-first", KOLT_FormatPoints(indentFirst));
-    w.attribute(ns, u"line-height", KOLT_FormatPoints(lineHeight));
-    w.attribute(ns, u"line-distance", KOLT_FormatPoints(lineDistance));
+    w.attribute(ns, QXPDFXML::A_indent_start, KOLT_FormatPoints(indentStart));
+    w.attribute(ns, QXPDFXML::A_indent_end, KOLT_FormatPoints(indentEnd));
+    w.attribute(ns, QXPDFXML::A_indent_first, KOLT_FormatPoints(indentFirst));
+    w.attribute(ns, QXPDFXML::A_line_height, KOLT_FormatPoints(lineHeight));
+    w.attribute(ns, QXPDFXML::A_line_distance, KOLT_FormatPoints(lineDistance));
 }
 
 void CKOLT_Style::WriteNumberType(QXXmlSerializer& w, const icu::UnicodeString& ns) const
 {
-    w.attribute(ns, u"no-type", NumberTypeText(numberingType));
+    w.attribute(ns, QXPDFXML::A_no_type, NumberTypeText(numberingType));
 }
 
 void CKOLT_Style::WriteNumberFormat(QXXmlSerializer& w, const icu::UnicodeString& ns) const
 {
-    w.attribute(ns, u"no-format", NumberFormatText(numberFormat));
+    w.attribute(ns, QXPDFXML::A_no_format, NumberFormatText(numberFormat));
 }
 
 void CKOLT_Style::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns) const
 {
-    w.startElement(ns, u"style");
-    w.attribute(ns, u"style-type", StyleTypeText(styleType));
-    w.attribute(ns, u"name", name);
+    w.startElement(ns, QXPDFXML::E_style);
+    w.attribute(ns, QXPDFXML::A_style_type, StyleTypeText(styleType));
+    w.attribute(ns, QXPDFXML::A_name, name);
     switch (styleType) {
     case KOLT_STYLE_PARAGRAPH:
         WriteParagraphAttributes(w, ns);
@@ -158,25 +159,25 @@ void CKOLT_Style::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns) con
         break;
     case KOLT_STYLE_RUN:
         WriteFont(w, ns);
-        KOLT_WriteBorder(w, ns, u"stroke", borders[KOLT_SB_ALL]);
-        KOLT_WriteBorder(w, ns, u"border-b", borders[KOLT_SB_BOTTOM]);
+        KOLT_WriteBorder(w, ns, QXPDFXML::E_stroke, borders[KOLT_SB_ALL]);
+        KOLT_WriteBorder(w, ns, QXPDFXML::E_border_b, borders[KOLT_SB_BOTTOM]);
         WriteMesh(w, ns);
         break;
     case KOLT_STYLE_CELL:
         WriteEdgeBorders(w, ns, *this);
-        KOLT_WriteBorder(w, ns, u"border-ru", borders[KOLT_SB_RIGHT_UP]);
-        KOLT_WriteBorder(w, ns, u"border-rd", borders[KOLT_SB_RIGHT_DOWN]);
+        KOLT_WriteBorder(w, ns, QXPDFXML::E_border_ru, borders[KOLT_SB_RIGHT_UP]);
+        KOLT_WriteBorder(w, ns, QXPDFXML::E_border_rd, borders[KOLT_SB_RIGHT_DOWN]);
         WriteMesh(w, ns);
         break;
     case KOLT_STYLE_PAGENO:
-        w.attribute(ns, u"start-no", KOLT_FormatInt(startNumber));
+        w.attribute(ns, QXPDFXML::A_start_no, KOLT_FormatInt(startNumber));
         WriteNumberType(w, ns);
         WriteNumberFormat(w, ns);
         break;
     default:
         break;
     }
-    w.endElement(ns, u"style");
+    w.endElement(ns, QXPDFXML::E_style);
 }
 
 int CKOLT_Lib::RegisterListedFile(int fileType, const icu::UnicodeString& name, const icu::UnicodeString& typeText)
@@ -191,11 +192,11 @@ void CKOLT_Lib::WriteStyleFile()
     const icu::UnicodeString name = m_baseName + u"_style" + KOLT_EXT_XML;
     RegisterListedFile(KOLT_FILE_STYLE, name);
     const icu::UnicodeString& ns = NamespaceUri();
-    auto w = KOLT_OpenXmlFile(m_outFolder + name, ns, u"styles");
+    auto w = KOLT_OpenXmlFile(m_outFolder + name, ns, QXPDFXML::E_styles);
     for (const auto& [id, style] : m_styles)
         if (style)
             style->WriteXml(*w, ns);
-    w->endElement(ns, u"styles");
+    w->endElement(ns, QXPDFXML::E_styles);
     KOLT_CloseXmlFile(w.get());
 }
 

@@ -5,6 +5,7 @@
 
 #include "kolt_page.h"
 #include "kolt_writer_attrs.h"
+#include "tesselin/PDFXMLVocabulary.h"
 
 namespace KOLT_ANALYZER {
 
@@ -12,15 +13,15 @@ using QXCommonNS::QXXmlSerializer;
 
 bool CKOLT_Table::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page)
 {
-    w.startElement(ns, u"table");
+    w.startElement(ns, QXPDFXML::E_table);
     KOLT_WriteRectAttributes(w, ns, GetBox());
-    w.attribute(ns, u"table-column-count", KOLT_FormatInt(columnCount));
-    w.attribute(ns, u"table-row-count", KOLT_FormatInt(RowCount()));
+    w.attribute(ns, QXPDFXML::A_table_column_count, KOLT_FormatInt(columnCount));
+    w.attribute(ns, QXPDFXML::A_table_row_count, KOLT_FormatInt(RowCount()));
     for (int c = 0; c < columnCount; ++c) {
         const double width = c < static_cast<int>(columnWidths.size()) ? columnWidths[static_cast<size_t>(c)] : 0.0;
-        w.startElement(ns, u"table-column");
-        w.attribute(ns, u"width", KOLT_FormatPoints(width));
-        w.endElement(ns, u"table-column");
+        w.startElement(ns, QXPDFXML::E_table_column);
+        w.attribute(ns, QXPDFXML::A_width, KOLT_FormatPoints(width));
+        w.endElement(ns, QXPDFXML::E_table_column);
     }
     bool ok = true;
     for (size_t i = 0; i < rowIds.size(); ++i) {
@@ -34,7 +35,7 @@ bool CKOLT_Table::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns, CKO
         }
     }
     // Closed on every path, so that the file stays well formed.
-    w.endElement(ns, u"table");
+    w.endElement(ns, QXPDFXML::E_table);
     return ok;
 }
 
@@ -82,7 +83,7 @@ bool CKOLT_Row::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT
     const CKOLT_Table* table = nullptr;
     if (auto it = page.tables.find(page.currentTableId); it != page.tables.end())
         table = it->second.get();
-    w.startElement(ns, u"row");
+    w.startElement(ns, QXPDFXML::E_row);
     KOLT_WriteRectAttributes(w, ns, ComputeBox(page, table, lastRow));
     for (int cellId : cellIds) {
         CKOLT_Cell* cell = page.FindCell(cellId);
@@ -90,7 +91,7 @@ bool CKOLT_Row::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT
             break;
         cell->WriteXml(w, ns, page);
     }
-    w.endElement(ns, u"row");
+    w.endElement(ns, QXPDFXML::E_row);
     return true;
 }
 

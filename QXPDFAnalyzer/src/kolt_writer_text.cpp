@@ -10,6 +10,7 @@
 #include "kolt_lib.h"
 #include "kolt_page.h"
 #include "kolt_writer_attrs.h"
+#include "tesselin/PDFXMLVocabulary.h"
 
 namespace KOLT_ANALYZER {
 
@@ -58,7 +59,7 @@ int CKOLT_Text::WriteStyleRef(QXXmlSerializer& w, const icu::UnicodeString& ns, 
     style.borders[KOLT_SB_BOTTOM] = underlineBorder;
     style.mesh = shading;
     extraId = page.context->FindOrAddStyle(style);
-    KOLT_WriteStyleId(w, ns, u"s-id", page.context, extraId);
+    KOLT_WriteStyleId(w, ns, QXPDFXML::A_s_id, page.context, extraId);
     return extraId;
 }
 
@@ -70,26 +71,26 @@ int CKOLT_Text::WritePageNumberStyleRef(QXXmlSerializer& w, const icu::UnicodeSt
     style.numberingType = pageNoKind;
     style.numberFormat = pageNoWord;
     const int styleId = page.context->FindOrAddStyle(style);
-    KOLT_WriteStyleId(w, ns, u"no-s-id", page.context, styleId);
+    KOLT_WriteStyleId(w, ns, QXPDFXML::A_no_s_id, page.context, styleId);
     return styleId;
 }
 
 void CKOLT_Text::WriteRun(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page, const KOLT_Box& box,
                           bool addSpace, const std::string& codes, const icu::UnicodeString& text)
 {
-    w.startElement(ns, u"run");
+    w.startElement(ns, QXPDFXML::E_run);
     KOLT_WriteRectAttributes(w, ns, box);
     KOLT_WriteSourceAttributes(w, ns, pageNo, formNo, addSpace ? -1 : opeNo);
     WriteStyleRef(w, ns, page);
     if (addSpace)
-        w.attribute(ns, u"add-space", u"true");
+        w.attribute(ns, QXPDFXML::A_add_space, u"true");
     if (page.Options() & KOLT_OPT_CHARACTER_CODES)
         KOLT_WriteCharacterCodes(w, ns, codes);
     KOLT_WriteZOrder(w, ns, addSpace ? -1 : serial);
     if (HasFlag(KOLT_TEXT_SUBSTITUTED))
-        w.attribute(ns, u"changed-space", u"true");
+        w.attribute(ns, QXPDFXML::A_changed_space, u"true");
     w.characters(text);
-    w.endElement(ns, u"run");
+    w.endElement(ns, QXPDFXML::E_run);
 }
 
 void CKOLT_Text::WriteRuns(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page)
@@ -110,15 +111,15 @@ void CKOLT_Text::WriteRuns(QXXmlSerializer& w, const icu::UnicodeString& ns, CKO
 
 void CKOLT_Text::WritePageNumberRun(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page)
 {
-    w.startElement(ns, u"run");
+    w.startElement(ns, QXPDFXML::E_run);
     KOLT_WriteRectAttributes(w, ns, GetBox());
     KOLT_WriteSourceAttributes(w, ns, pageNo, formNo, -1);
     WriteStyleRef(w, ns, page);
     WritePageNumberStyleRef(w, ns, page);
-    w.attribute(ns, u"pageno-block", u"true");
+    w.attribute(ns, QXPDFXML::A_pageno_block, u"true");
     KOLT_WriteZOrder(w, ns, -1);
     w.characters(u" ");
-    w.endElement(ns, u"run");
+    w.endElement(ns, QXPDFXML::E_run);
 }
 
 void CKOLT_Text::WriteInlineImage(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page)
@@ -135,12 +136,12 @@ void CKOLT_Text::WriteInlineImage(QXXmlSerializer& w, const icu::UnicodeString& 
     if (fileIndex < 0 || fileIndex >= static_cast<int>(lib->Files().size()) ||
         !page.inlineImagesWritten.insert(fileIndex).second)
         return;
-    w.startElement(ns, u"frame");
+    w.startElement(ns, QXPDFXML::E_frame);
     KOLT_WriteRectAttributes(w, ns, GetBox());
-    w.attribute(ns, u"frame-type", u"inline-image");
+    w.attribute(ns, QXPDFXML::A_frame_type, QXPDFXML::FT_inline_image);
     KOLT_WriteZOrder(w, ns, lib->NextSerial());
-    w.attribute(ns, u"file-id", u"f" + KOLT_IntToString(fileIndex));
-    w.endElement(ns, u"frame");
+    w.attribute(ns, QXPDFXML::A_file_id, u"f" + KOLT_IntToString(fileIndex));
+    w.endElement(ns, QXPDFXML::E_frame);
     lib->MarkFileListed(fileIndex);
 }
 

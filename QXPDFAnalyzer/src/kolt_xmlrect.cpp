@@ -1,4 +1,5 @@
 #include "kolt_xmlrect.h"
+#include "tesselin/PDFXMLVocabulary.h"
 
 #include <cmath>
 
@@ -14,8 +15,8 @@ icu::UnicodeString KOLT_FormatPoints(double value)
 
 bool KOLT_WriteRectAttributes(QXCommonNS::QXXmlSerializer& writer, const icu::UnicodeString& ns, const KOLT_Box& box)
 {
-    return writer.attribute(ns, u"l", KOLT_FormatPoints(box.x0)) && writer.attribute(ns, u"r", KOLT_FormatPoints(box.x1)) &&
-           writer.attribute(ns, u"t", KOLT_FormatPoints(box.y0)) && writer.attribute(ns, u"b", KOLT_FormatPoints(box.y1));
+    return writer.attribute(ns, QXPDFXML::A_l, KOLT_FormatPoints(box.x0)) && writer.attribute(ns, QXPDFXML::A_r, KOLT_FormatPoints(box.x1)) &&
+           writer.attribute(ns, QXPDFXML::A_t, KOLT_FormatPoints(box.y0)) && writer.attribute(ns, QXPDFXML::A_b, KOLT_FormatPoints(box.y1));
 }
 
 bool KOLT_WriteSpacerParagraphs(QXCommonNS::QXXmlSerializer& writer, const icu::UnicodeString& ns, int count,
@@ -26,7 +27,7 @@ bool KOLT_WriteSpacerParagraphs(QXCommonNS::QXXmlSerializer& writer, const icu::
     for (int i = 0; i < count && ok; ++i) {
         const KOLT_Box box = vertical ? KOLT_Box{x - kStep * (i + 1), y, x - kStep * i, y}
                                       : KOLT_Box{x, y + kStep * i, x, y + kStep * (i + 1)};
-        ok = writer.startElement(ns, u"p") && KOLT_WriteRectAttributes(writer, ns, box) && writer.endElement(ns, u"p");
+        ok = writer.startElement(ns, QXPDFXML::E_p) && KOLT_WriteRectAttributes(writer, ns, box) && writer.endElement(ns, QXPDFXML::E_p);
     }
     return ok;
 }

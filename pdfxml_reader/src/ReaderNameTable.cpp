@@ -8,12 +8,16 @@ namespace QXPDFXMLReaderNS {
 
 using QXCommonNS::QXName;
 
-const char16_t* const PDFXML_NAMESPACE_URI = u"http://www.corvane.org/names/PDF/QXPDFXML";
-
 namespace {
 
 const char16_t* const kTexts[] = {
-#include "ReaderNames.inc"
+    u"",
+    QXPDFXML::kNamespaceUri,
+    QXPDFXML::kPrefix,
+    QXPDFXML::kExtensionPrefix,
+#define READER_NAME_TEXT(id, text) text,
+    QXPDFXML_NUMBERED_NAMES(READER_NAME_TEXT)
+#undef READER_NAME_TEXT
 };
 static_assert(sizeof(kTexts) / sizeof(kTexts[0]) == ReaderNameTable::SIZE);
 

@@ -8,6 +8,7 @@
 
 #include <qxcommon/QXName.h>
 #include <qxcommon/QXValue.h>
+#include <tesselin/PDFXMLVocabulary.h>
 
 namespace QXPDFXMLReaderNS {
 
@@ -18,13 +19,12 @@ enum ReaderNameIds : NameId {
     N_NAMESPACE = 1,
     N_PREFIX_QXP = 2,
     N_PREFIX_QXPX = 3,
-#include "ReaderNameIds.inc"
-    N_COUNT = 197,
+#define READER_NAME_ID(id, text) id,
+    QXPDFXML_NUMBERED_NAMES(READER_NAME_ID)
+#undef READER_NAME_ID
+    N_COUNT,
 };
-
-// The namespace of every element and attribute of the file set; the analyser writes the
-// same text.
-extern const char16_t* const PDFXML_NAMESPACE_URI;
+static_assert(N_COUNT == 197);
 
 class ReaderNameTable {
 public:

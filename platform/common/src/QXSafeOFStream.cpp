@@ -28,7 +28,7 @@ std::string describe(const std::string& what, const fs::path& path, int err) {
 // Writes through its own buffer straight to the temporary file's descriptor.
 class QXSafeOFStream::Buffer : public std::streambuf {
 public:
-    explicit Buffer(const fs::path& target) : m_target(target) { open(); }
+    Buffer(const fs::path& target, Sync sync) : m_target(target), m_sync(sync) { open(); }
     ~Buffer() override { discard(); }
 
     bool isOpen() const { return m_fd >= 0; }
@@ -38,8 +38,8 @@ public:
     bool commit() {
         if (m_fd < 0) return false;
         bool ok = flushBuffer();
-        // A scratch file in a private temporary folder goes with the process: nothing to sync.
-        const bool scratch = QXTempFile::isInUUIDDirectory(m_target);
+        // A file in a private temporary folder goes with the process: nothing to sync.
+        const bool scratch = m_sync == Sync::Scratch || QXTempFile::isInUUIDDirectory(m_target);
         if (ok && !scratch && ::fsync(m_fd) != 0) ok = fail(describe("cannot sync", m_target, errno));
         // A file without a name gets its temporary name only now, just before the rename.
         if (ok && m_unnamed) ok = giveName();
@@ -170,6 +170,7 @@ private:
     }
 
     fs::path m_target;
+    Sync m_sync;
     fs::path m_temp;
     int m_fd = -1;
     bool m_unnamed = false; // m_fd is a file without a name (O_TMPFILE) until the commit
@@ -177,8 +178,8 @@ private:
     std::string m_error;
 };
 
-QXSafeOFStream::QXSafeOFStream(const fs::path& target, bool commitOnDestroy)
-    : std::ostream(nullptr), m_buffer(std::make_unique<Buffer>(target)), m_commitOnDestroy(commitOnDestroy) {
+QXSafeOFStream::QXSafeOFStream(const fs::path& target, bool commitOnDestroy, Sync sync)
+    : std::ostream(nullptr), m_buffer(std::make_unique<Buffer>(target, sync)), m_commitOnDestroy(commitOnDestroy) {
     rdbuf(m_buffer.get());
     if (!m_buffer->isOpen()) setstate(std::ios::failbit);
 }
@@ -209,5 +210,11 @@ void QXSafeOFStream::discard() { m_buffer->discard(); }
 const std::string& QXSafeOFStream::getErrorMessage() const { return m_buffer->error(); }
 
 const fs::path& QXSafeOFStream::getTarget() const { return m_buffer->target(); }
+
+bool QXSafeOFStream::writeFile(const fs::path& target, const void* data, std::size_t size, Sync sync) {
+    QXSafeOFStream out(target, false, sync);
+    if (data && size > 0) out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return out.commit();
+}
 
 } // namespace QXCommonNS

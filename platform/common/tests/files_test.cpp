@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -236,6 +237,27 @@ TEST(QXSafeOFStreamTest, CommitReplacesDiscardKeeps) {
     int entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(fs::path(toUTF8(folder)))) ++entries;
     EXPECT_EQ(entries, 1);
+    EXPECT_TRUE(QXTempFile::removeUUIDDirectory(folder));
+}
+
+TEST(QXSafeOFStreamTest, WriteFileReplacesWholeOrNotAtAll) {
+    icu::UnicodeString folder = QXTempFile::getTempFileInUUIDDirectory(u"");
+    const fs::path dir(toUTF8(folder));
+    for (const QXSafeOFStream::Sync sync : {QXSafeOFStream::Sync::Durable, QXSafeOFStream::Sync::Scratch}) {
+        std::ofstream(dir / "out.bin") << "old";
+        const char bytes[] = {'a', '\0', 'b'};
+        ASSERT_TRUE(QXSafeOFStream::writeFile(dir / "out.bin", bytes, sizeof bytes, sync));
+        EXPECT_EQ(readAll(*std::make_unique<std::ifstream>(dir / "out.bin")), std::string(bytes, sizeof bytes));
+        ASSERT_TRUE(QXSafeOFStream::writeFile(dir / "empty.bin", nullptr, 5, sync)); // no data: an empty file
+        EXPECT_EQ(fs::file_size(dir / "empty.bin"), 0u);
+        EXPECT_FALSE(QXSafeOFStream::writeFile(dir / "no" / "out.bin", bytes, sizeof bytes, sync));
+        EXPECT_FALSE(QXSafeOFStream::writeFile(dir, bytes, sizeof bytes, sync)); // a folder stays one
+        EXPECT_TRUE(fs::is_directory(dir));
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"empty.bin", "out.bin"})); // no temporary file left
+    }
     EXPECT_TRUE(QXTempFile::removeUUIDDirectory(folder));
 }
 

@@ -15,6 +15,7 @@
 #include "gleaner/GleanerAccess.h"
 #include "gleaner/GleanerGeometry.h"
 #include "qxcommon/QXXmlUtil.h"
+#include "tesselin/PDFXMLVocabulary.h"
 
 using QXCommonNS::QXPtr;
 using QXCommonNS::QXXmlSerializer;
@@ -22,9 +23,6 @@ using Tallowin::CGleanerArea;
 using Tallowin::GleanerRect;
 
 namespace {
-
-// The namespace of the PDF-XML format, shared with the analyser's writer and the reader.
-const icu::UnicodeString kNamespaceUri(u"http://www.corvane.org/names/PDF/QXPDFXML");
 
 icu::UnicodeString U(const QString& s) {
     return icu::UnicodeString(reinterpret_cast<const UChar*>(s.utf16()), int32_t(s.size()));
@@ -48,16 +46,23 @@ public:
     explicit XmlFile(const QString& path) : m_xml(QXCommonNS::QXXmlUtil::createXmlSerializer()) {
         m_ok = m_xml && m_xml->setOutput(U(path)) && m_xml->startDocument() && m_xml->characters(u"\n");
     }
+    // Names are local names of the PDF-XML vocabulary, written with its prefix.
     XmlFile& Start(const char16_t* name) {
-        m_ok = m_ok && m_xml->startElement(icu::UnicodeString(), icu::UnicodeString(name));
+        m_ok = m_ok && m_xml->startElement(icu::UnicodeString(), Qualified(name));
         return *this;
     }
     XmlFile& Attr(const char16_t* name, const icu::UnicodeString& value) {
-        m_ok = m_ok && m_xml->attribute(icu::UnicodeString(), icu::UnicodeString(name), value);
+        m_ok = m_ok && m_xml->attribute(icu::UnicodeString(), Qualified(name), value);
+        return *this;
+    }
+    // Binds the prefix to the PDF-XML namespace on the element just started.
+    XmlFile& Namespace() {
+        m_ok = m_ok && m_xml->attribute(icu::UnicodeString(), icu::UnicodeString(u"xmlns:") + QXPDFXML::kPrefix,
+                                        QXPDFXML::kNamespaceUri);
         return *this;
     }
     XmlFile& Box(float l, float r, float t, float b) {
-        return Attr(u"qxp:l", Number(l)).Attr(u"qxp:r", Number(r)).Attr(u"qxp:t", Number(t)).Attr(u"qxp:b", Number(b));
+        return Attr(QXPDFXML::A_l, Number(l)).Attr(QXPDFXML::A_r, Number(r)).Attr(QXPDFXML::A_t, Number(t)).Attr(QXPDFXML::A_b, Number(b));
     }
     XmlFile& Text(const icu::UnicodeString& text) {
         m_ok = m_ok && m_xml->characters(text);
@@ -74,6 +79,10 @@ public:
     }
 
 private:
+    static icu::UnicodeString Qualified(const char16_t* name) {
+        return icu::UnicodeString(QXPDFXML::kPrefix) + u':' + name;
+    }
+
     QXPtr<QXXmlSerializer> m_xml;
     bool m_ok = false;
 };
@@ -216,16 +225,16 @@ bool COutputPdfxml::WriteCatalog() {
     if (m_basePath.isEmpty()) return false;
     try {
         XmlFile xml(m_catalogPath);
-        xml.Start(u"qxp:contents").Attr(u"xmlns:qxp", kNamespaceUri);
-        xml.Start(u"qxp:content")
-            .Attr(u"qxp:href", U(QFileInfo(m_documentPath).fileName()))
-            .Attr(u"qxp:file-type", u"DOCUMENT")
-            .Attr(u"qxp:id", u"f0")
+        xml.Start(QXPDFXML::E_contents).Namespace();
+        xml.Start(QXPDFXML::E_content)
+            .Attr(QXPDFXML::A_href, U(QFileInfo(m_documentPath).fileName()))
+            .Attr(QXPDFXML::A_file_type, QXPDFXML::F_DOCUMENT)
+            .Attr(QXPDFXML::A_id, u"f0")
             .End();
-        xml.Start(u"qxp:content")
-            .Attr(u"qxp:href", U(QFileInfo(m_stylePath).fileName()))
-            .Attr(u"qxp:file-type", u"STYLE")
-            .Attr(u"qxp:id", u"f1")
+        xml.Start(QXPDFXML::E_content)
+            .Attr(QXPDFXML::A_href, U(QFileInfo(m_stylePath).fileName()))
+            .Attr(QXPDFXML::A_file_type, QXPDFXML::F_STYLE)
+            .Attr(QXPDFXML::A_id, u"f1")
             .End();
         xml.End();
         return xml.Finish();
@@ -238,12 +247,12 @@ bool COutputPdfxml::WriteStyle() {
     if (m_basePath.isEmpty()) return false;
     try {
         XmlFile xml(m_stylePath);
-        xml.Start(u"qxp:styles").Attr(u"xmlns:qxp", kNamespaceUri);
-        xml.Start(u"qxp:style").Attr(u"qxp:style-type", u"run").Attr(u"qxp:name", u"standard-text");
-        xml.Start(u"qxp:font")
-            .Attr(u"qxp:name", u"MS-PMincho")
-            .Attr(u"qxp:encoding", u"Identity-H")
-            .Attr(u"qxp:size", Number(10.5f))
+        xml.Start(QXPDFXML::E_styles).Namespace();
+        xml.Start(QXPDFXML::E_style).Attr(QXPDFXML::A_style_type, QXPDFXML::K_run).Attr(QXPDFXML::A_name, u"standard-text");
+        xml.Start(QXPDFXML::E_font)
+            .Attr(QXPDFXML::A_name, u"MS-PMincho")
+            .Attr(QXPDFXML::A_encoding, u"Identity-H")
+            .Attr(QXPDFXML::A_size, Number(10.5f))
             .End();
         xml.End().End();
         return xml.Finish();
@@ -267,13 +276,13 @@ void WriteRuns(XmlFile& xml, const Characters& chars, int pageNo, const Points& 
             text += chars[k].text;
         }
         const CContentSource& source = chars[i].source;
-        xml.Start(u"qxp:run").Box(pt(box.left), pt(box.right), pt(box.top), pt(box.bottom));
-        xml.Attr(u"qxp:page-no", Number(pageNo));
+        xml.Start(QXPDFXML::E_run).Box(pt(box.left), pt(box.right), pt(box.top), pt(box.bottom));
+        xml.Attr(QXPDFXML::A_page_no, Number(pageNo));
         if (source.IsValid()) {
-            xml.Attr(u"qxp:ope-no", Number(source.opeNo));
-            if (source.strNo > 0) xml.Attr(u"qxp:str-no", Number(source.strNo));
+            xml.Attr(QXPDFXML::A_ope_no, Number(source.opeNo));
+            if (source.strNo > 0) xml.Attr(QXPDFXML::A_str_no, Number(source.strNo));
         }
-        xml.Attr(u"qxp:z-order", Number(chars[i].index + 1)).Attr(u"qxp:s-id", u"standard-text").Text(U(text)).End();
+        xml.Attr(QXPDFXML::A_z_order, Number(chars[i].index + 1)).Attr(QXPDFXML::A_s_id, u"standard-text").Text(U(text)).End();
         i = j;
     }
 }
@@ -281,9 +290,9 @@ void WriteRuns(XmlFile& xml, const Characters& chars, int pageNo, const Points& 
 // A paragraph of one line holding the characters, boxed like rect (points).
 void WriteParagraph(XmlFile& xml, const Characters& chars, int pageNo, const Points& pt, float l, float r, float t,
                     float b, const char16_t* name = nullptr) {
-    xml.Start(u"qxp:p").Box(l, r, t, b);
-    if (name) xml.Attr(u"qxp:name", name);
-    xml.Start(u"qxp:line").Box(l, r, t, b);
+    xml.Start(QXPDFXML::E_p).Box(l, r, t, b);
+    if (name) xml.Attr(QXPDFXML::A_name, name);
+    xml.Start(QXPDFXML::E_line).Box(l, r, t, b);
     WriteRuns(xml, chars, pageNo, pt);
     xml.End().End();
 }
@@ -300,20 +309,20 @@ void WriteTable(XmlFile& xml, const AreaContent& content, int pageNo, const Poin
     const int columns = int(xs.size()) - 1;
     const int rows = std::max<int>(int(ys.size()) - 1, int(content.cells.size()));
 
-    xml.Start(u"qxp:table")
+    xml.Start(QXPDFXML::E_table)
         .Box(pt(r.left), pt(r.right), pt(r.top), pt(r.bottom))
-        .Attr(u"qxp:table-row-count", Number(rows))
-        .Attr(u"qxp:table-column-count", Number(columns));
-    for (int c = 0; c < columns; ++c) xml.Start(u"qxp:table-column").Attr(u"qxp:width", Number(pt(xs[c + 1] - xs[c]))).End();
+        .Attr(QXPDFXML::A_table_row_count, Number(rows))
+        .Attr(QXPDFXML::A_table_column_count, Number(columns));
+    for (int c = 0; c < columns; ++c) xml.Start(QXPDFXML::E_table_column).Attr(QXPDFXML::A_width, Number(pt(xs[c + 1] - xs[c]))).End();
     for (int row = 0; row < rows; ++row) {
         const size_t yi = std::min<size_t>(size_t(row), ys.size() - 2);
         const float top = pt(ys[yi]), bottom = pt(ys[yi + 1]);
-        xml.Start(u"qxp:row").Box(pt(r.left), pt(r.right), top, bottom);
+        xml.Start(QXPDFXML::E_row).Box(pt(r.left), pt(r.right), top, bottom);
         const int cells = row < int(content.cells.size()) ? std::max(columns, int(content.cells[row].size())) : columns;
         for (int c = 0; c < cells; ++c) {
             const size_t xi = std::min<size_t>(size_t(c), xs.size() - 2);
             const float left = pt(xs[xi]), right = pt(xs[xi + 1]);
-            xml.Start(u"qxp:cell").Box(left, right, top, bottom);
+            xml.Start(QXPDFXML::E_cell).Box(left, right, top, bottom);
             if (row < int(content.cells.size()) && c < int(content.cells[row].size()) && !content.cells[row][c].empty())
                 WriteParagraph(xml, content.cells[row][c], pageNo, pt, left, right, top, bottom);
             xml.End();
@@ -337,7 +346,7 @@ bool COutputPdfxml::WriteDocument() {
         const PageRange range = ExportPageRange(options);
 
         XmlFile xml(m_documentPath);
-        xml.Start(u"qxp:document").Attr(u"xmlns:qxp", kNamespaceUri).Attr(u"qxp:page-count", Number(pageCount));
+        xml.Start(QXPDFXML::E_document).Namespace().Attr(QXPDFXML::A_page_count, Number(pageCount));
         for (int p = 0; p < pageCount; ++p) {
             // A copy: the text services may be handed the model while this page is written.
             const Tallowin::CGleanerPage page = Tallowin::GetPageData(p);
@@ -389,14 +398,14 @@ bool COutputPdfxml::WriteDocument() {
                 sources->EndPage();
             }
 
-            xml.Start(u"qxp:page").Attr(u"qxp:width", Number(w)).Attr(u"qxp:height", Number(h));
+            xml.Start(QXPDFXML::E_page).Attr(QXPDFXML::A_width, Number(w)).Attr(QXPDFXML::A_height, Number(h));
             // One section per area keeps the output order and gives each area its writing mode.
             const auto startSection = [&](bool vertical) {
-                xml.Start(u"qxp:section")
+                xml.Start(QXPDFXML::E_section)
                     .Box(0, w, 0, h)
-                    .Attr(u"qxp:writing-mode", vertical ? u"vertical" : u"horizontal")
-                    .Attr(u"qxp:section-column-count", Number(1));
-                xml.Start(u"qxp:section-column").Attr(u"qxp:start", Number(0.0f)).Attr(u"qxp:end", Number(w)).End();
+                    .Attr(QXPDFXML::A_writing_mode, vertical ? u"vertical" : u"horizontal")
+                    .Attr(QXPDFXML::A_section_column_count, Number(1));
+                xml.Start(QXPDFXML::E_section_column).Attr(QXPDFXML::A_start, Number(0.0f)).Attr(QXPDFXML::A_end, Number(w)).End();
             };
             if (contents.empty()) {
                 startSection(false);
@@ -408,13 +417,13 @@ bool COutputPdfxml::WriteDocument() {
                 const float l = pt(r.left), rt = pt(r.right), t = pt(r.top), b = pt(r.bottom);
                 const char16_t* mode = content.vertical ? u"vertical" : u"horizontal";
                 startSection(content.vertical);
-                xml.Start(u"qxp:frame").Box(l, rt, t, b);
+                xml.Start(QXPDFXML::E_frame).Box(l, rt, t, b);
                 if (area.area_type == Tallowin::GleanerAreaImage) {
-                    xml.Attr(u"qxp:frame-type", u"image").Attr(u"qxp:writing-mode", mode);
+                    xml.Attr(QXPDFXML::A_frame_type, QXPDFXML::FT_image).Attr(QXPDFXML::A_writing_mode, mode);
                     if (!content.drawing.isEmpty()) {
                         const CContentSource& first = content.drawing.first();
-                        xml.Attr(u"qxp:page-no", Number(p + 1)).Attr(u"qxp:ope-no", Number(first.opeNo));
-                        if (first.strNo > 0) xml.Attr(u"qxp:str-no", Number(first.strNo));
+                        xml.Attr(QXPDFXML::A_page_no, Number(p + 1)).Attr(QXPDFXML::A_ope_no, Number(first.opeNo));
+                        if (first.strNo > 0) xml.Attr(QXPDFXML::A_str_no, Number(first.strNo));
                         // The further operators of the picture, one empty run each.
                         Characters parts;
                         for (int i = 0; i < content.drawing.size(); ++i)
@@ -422,10 +431,10 @@ bool COutputPdfxml::WriteDocument() {
                         WriteParagraph(xml, parts, p + 1, pt, l, rt, t, b);
                     }
                 } else if (area.is_table) {
-                    xml.Attr(u"qxp:frame-type", u"table").Attr(u"qxp:writing-mode", mode);
+                    xml.Attr(QXPDFXML::A_frame_type, QXPDFXML::FT_table).Attr(QXPDFXML::A_writing_mode, mode);
                     WriteTable(xml, content, p + 1, pt);
                 } else {
-                    xml.Attr(u"qxp:frame-type", u"text").Attr(u"qxp:writing-mode", mode);
+                    xml.Attr(QXPDFXML::A_frame_type, QXPDFXML::FT_text).Attr(QXPDFXML::A_writing_mode, mode);
                     const bool heading = area.area_type >= Tallowin::GleanerAreaHeader1 &&
                                          area.area_type <= Tallowin::GleanerAreaHeader6;
                     WriteParagraph(xml, content.chars, p + 1, pt, l, rt, t, b,

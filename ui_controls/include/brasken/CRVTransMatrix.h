@@ -1,36 +1,41 @@
-// Two-dimensional affine matrix [a b c d e f] in the PDF convention: a point (x, y)
-// maps to (a·x + c·y + e, b·x + d·y + f).
+// The controls library's name for the common affine matrix [a b c d e f] (PDF convention: a
+// point (x, y) maps to (a·x + c·y + e, b·x + d·y + f)). Only the operations whose meaning
+// differs from QXTransMatrix are its own: `*=` puts m first, and points may be lengths.
 #pragma once
 
 #include <qxcommon/QXGeometry.h>
 #include <qxcommon/QXLength.h>
+#include <qxcommon/QXTransMatrix.h>
 
-class CRVTransMatrix {
+class CRVTransMatrix : public QXCommonNS::QXTransMatrix {
 public:
-    float a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
-
+    using QXTransMatrix::QXTransMatrix;
     CRVTransMatrix() = default;
-    CRVTransMatrix(float a_, float b_, float c_, float d_, float e_, float f_)
-        : a(a_), b(b_), c(c_), d(d_), e(e_), f(f_) {}
+    CRVTransMatrix(const QXCommonNS::QXTransMatrix& m) : QXTransMatrix(m) {}
 
-    void init() { *this = CRVTransMatrix(); }
-
-    // Becomes its inverse. A singular matrix (or one whose inverse does not fit in
-    // floats) answers false and is left as it was.
-    bool reverse();
+    // Becomes its inverse; a singular matrix answers false and is left as it was.
+    bool reverse() { return inverse(); }
 
     // this followed by m: a point mapped by the result is mapped by this, then by m.
-    CRVTransMatrix operator*(const CRVTransMatrix& m) const;
+    CRVTransMatrix operator*(const CRVTransMatrix& m) const { return QXTransMatrix::operator*(m); }
     // this becomes m followed by this (so p *= q gives q * p).
-    CRVTransMatrix& operator*=(const CRVTransMatrix& m);
+    CRVTransMatrix& operator*=(const CRVTransMatrix& m)
+    {
+        mulLeft(m);
+        return *this;
+    }
 
-    // Exact comparison of the six values; NaN is never equal.
-    bool operator==(const CRVTransMatrix& m) const;
-    bool operator!=(const CRVTransMatrix& m) const { return !(*this == m); }
-
-    QXCommonNS::QXPointT<float> translate(float x, float y) const;
-    QXCommonNS::QXPointT<float> translate(const QXCommonNS::QXPointT<float>& p) const;
+    using QXTransMatrix::translate;
+    QXCommonNS::QXPointT<float> translate(float x, float y) const { return translate(QXCommonNS::QXPointT<float>(x, y)); }
     // Lengths are taken in points and come back as point lengths.
-    QXCommonNS::QXPointT<QXCommonNS::QXLength> translate(QXCommonNS::QXLength x, QXCommonNS::QXLength y) const;
-    QXCommonNS::QXPointT<QXCommonNS::QXLength> translate(const QXCommonNS::QXPointT<QXCommonNS::QXLength>& p) const;
+    QXCommonNS::QXPointT<QXCommonNS::QXLength> translate(QXCommonNS::QXLength x, QXCommonNS::QXLength y) const
+    {
+        const QXCommonNS::QXPointT<float> p =
+            translate(x.getRealValue(QXCommonNS::QXUnitPoint), y.getRealValue(QXCommonNS::QXUnitPoint));
+        return {QXCommonNS::QXLength(p.x), QXCommonNS::QXLength(p.y)};
+    }
+    QXCommonNS::QXPointT<QXCommonNS::QXLength> translate(const QXCommonNS::QXPointT<QXCommonNS::QXLength>& p) const
+    {
+        return translate(p.x, p.y);
+    }
 };

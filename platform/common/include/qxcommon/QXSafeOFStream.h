@@ -2,6 +2,7 @@
 // temporary file beside the target, which commit() syncs and renames over the target.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -11,9 +12,15 @@ namespace QXCommonNS {
 
 class QXSafeOFStream : public std::ostream {
 public:
+    // Durable: the commit syncs the file and its folder before and after the rename (skipped
+    // inside a private temporary folder of this process, which goes with the process).
+    // Scratch: never synced; for files nobody needs after a crash.
+    enum class Sync { Durable, Scratch };
+
     // commitOnDestroy: the destructor commits when the stream is still good; otherwise it
     // discards the temporary file.
-    explicit QXSafeOFStream(const std::filesystem::path& target, bool commitOnDestroy = false);
+    explicit QXSafeOFStream(const std::filesystem::path& target, bool commitOnDestroy = false,
+                            Sync sync = Sync::Durable);
     ~QXSafeOFStream() override;
     QXSafeOFStream(const QXSafeOFStream&) = delete;
     QXSafeOFStream& operator=(const QXSafeOFStream&) = delete;
@@ -29,6 +36,11 @@ public:
     const std::string& getErrorMessage() const;
 
     const std::filesystem::path& getTarget() const;
+
+    // Writes size bytes (none when data is null) to target and commits; false, with the
+    // target as it was, when any step fails.
+    static bool writeFile(const std::filesystem::path& target, const void* data, std::size_t size,
+                          Sync sync = Sync::Durable);
 
 private:
     class Buffer;
