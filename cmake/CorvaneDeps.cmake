@@ -13,9 +13,7 @@ pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
-pkg_check_modules(OPENJP2 REQUIRED IMPORTED_TARGET libopenjp2)
-pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract)
-pkg_check_modules(LEPTONICA REQUIRED IMPORTED_TARGET lept)
+# Tesseract and Leptonica are found by platform/ocr, the one target that uses them.
 
 # Qt is only needed by the controls library and the program.
 find_package(Qt6 COMPONENTS Core Gui Widgets Svg TextToSpeech QUIET)

@@ -33,7 +33,7 @@ std::string pdfDate(std::time_t now) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "D:%Y%m%d%H%M%S", &local);
     const long minutes = localOffset(now) / 60;
-    char zone[16];
+    char zone[48];
     if (minutes == 0)
         std::snprintf(zone, sizeof zone, "Z");
     else

@@ -51,19 +51,20 @@ void QXOIRError::setErrorCode(OIRErrorCode code, const icu::UnicodeString& text1
     m_code = code;
     if (code == OIR_NOERROR) {
         m_message.remove();
-        return;
-    }
-    if (const char16_t* pattern = textOf(code)) {
+    } else if (const char16_t* pattern = textOf(code)) {
         const bool takesArgument = code == OIR_PAGE_NOT_FOUND || code == OIR_CONTENT_PARSE_FAILED;
         m_message = format(pattern, takesArgument ? text1 : icu::UnicodeString());
-        return;
+    } else {
+        m_message = format(u"SYSTEM ERROR: Unknown error {0}", icu::UnicodeString::fromUTF8(std::to_string(code)));
     }
-    m_message = format(u"SYSTEM ERROR: Unknown error {0}", icu::UnicodeString::fromUTF8(std::to_string(code)));
+    m_what.clear();
+    m_message.toUTF8String(m_what);
 }
 
 void QXOIRError::clear() {
     m_code = OIR_NOERROR;
     m_message.remove();
+    m_what.clear();
 }
 
 void QXOIRError::throwError() const { throw QXOIRError(*this); }

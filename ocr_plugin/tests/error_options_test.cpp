@@ -92,9 +92,12 @@ TEST(OIRError, CodesClassesAndMessages) {
     bare.setErrorCode(OIR_PDF_NULL);
     try {
         bare.throwError();
-    } catch (const QXOIRError& thrown) {
-        EXPECT_EQ(thrown.getErrorCode(), OIR_PDF_NULL);
-        EXPECT_EQ(msg(thrown), "QXPDF_NULL");
+    } catch (const std::exception& caught) { // callers that know only the standard base
+        const auto* thrown = dynamic_cast<const QXOIRError*>(&caught);
+        ASSERT_NE(thrown, nullptr);
+        EXPECT_EQ(thrown->getErrorCode(), OIR_PDF_NULL);
+        EXPECT_EQ(msg(*thrown), "QXPDF_NULL");
+        EXPECT_STREQ(caught.what(), "QXPDF_NULL");
     }
     bare.clear();
     EXPECT_EQ(bare.getErrorCode(), OIR_NOERROR);

@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "brasken/CRVCommon.h"
+#include "brasken/CRVError.h"
 
 namespace {
 std::function<QString(unsigned)>& stringLoader() {
@@ -80,7 +81,7 @@ bool CRVCommon::isPdfFile(const QString& path) {
     return isPdfFile(&file);
 }
 
-void CRVCommon::issueError(int id, const QString& text) { throw QString(loadString(unsigned(id)) + text); }
+void CRVCommon::issueError(int id, const QString& text) { throw CRVIssuedError(loadString(unsigned(id)) + text); }
 
 void CRVCommon::setDebugLogEnabled(bool enabled) { g_debugLog = enabled; }
 

@@ -81,8 +81,10 @@ TEST_F(StringTableTest, ErrorMessages) {
     try {
         CRVCommon::issueError(1064, "!");
         FAIL();
-    } catch (const QString& text) {
-        EXPECT_EQ(text, "Settings!");
+    } catch (const std::exception& thrown) {
+        ASSERT_NE(dynamic_cast<const CRVIssuedError*>(&thrown), nullptr);
+        EXPECT_EQ(static_cast<const CRVIssuedError&>(thrown).text(), "Settings!");
+        EXPECT_STREQ(thrown.what(), "Settings!");
     }
 }
 

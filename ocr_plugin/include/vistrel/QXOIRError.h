@@ -1,8 +1,10 @@
 // The outcome of an operation of the OCR plug-in: a code and its message. Most failures are also
-// thrown as a copy of this object (it derives from nothing).
+// thrown as a copy of this object; what() gives the message in UTF-8.
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <string>
 
 #include <unicode/unistr.h>
 
@@ -36,7 +38,7 @@ enum OIRErrorCode : int32_t {
     OIR_OPEN_UNEXPECTED = 2080,
 };
 
-class QXOIRError {
+class QXOIRError : public std::exception {
 public:
     QXOIRError();
     explicit QXOIRError(OIRErrorCode code);
@@ -44,7 +46,9 @@ public:
                const icu::UnicodeString& text3, const icu::UnicodeString& text4);
     QXOIRError(const QXOIRError&) = default;
     QXOIRError& operator=(const QXOIRError&) = default;
-    virtual ~QXOIRError();
+    ~QXOIRError() override;
+
+    const char* what() const noexcept override { return m_what.c_str(); }
 
     // Stores the code and builds its message; text1 fills "{0}" of codes 4 and 5.
     void setErrorCode(OIRErrorCode code, const icu::UnicodeString& text1 = icu::UnicodeString(),
@@ -66,6 +70,7 @@ public:
 private:
     OIRErrorCode m_code = OIR_NOERROR;
     icu::UnicodeString m_message;
+    std::string m_what; // m_message in UTF-8
     int64_t m_extra = 0;
 };
 

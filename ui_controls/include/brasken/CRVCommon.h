@@ -74,7 +74,7 @@ public:
     // from the device's current position.
     static bool isPdfFile(QIODevice* device);
     static bool isPdfFile(const QString& path);
-    // Throws the text of string id followed by text (a QString).
+    // Throws the text of string id followed by text (a CRVIssuedError).
     [[noreturn]] static void issueError(int id, const QString& text);
     // Debug lines go to stderr, and only once enabled (no log file is written).
     static void setDebugLogEnabled(bool enabled);

@@ -1,6 +1,9 @@
 // An error code (the id of the program string that describes it) with a detail text.
 #pragma once
 
+#include <exception>
+
+#include <QByteArray>
 #include <QString>
 
 class CRVError {
@@ -15,4 +18,17 @@ public:
 private:
     int m_code;
     QString m_detail;
+};
+
+// What CRVCommon::issueError throws: the message text; what() gives it in UTF-8.
+class CRVIssuedError : public std::exception {
+public:
+    explicit CRVIssuedError(const QString& text) : m_text(text), m_utf8(text.toUtf8()) {}
+
+    const QString& text() const { return m_text; }
+    const char* what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_text;
+    QByteArray m_utf8;
 };
