@@ -47,12 +47,6 @@ bool Covers(const KOLT_Box& box, const KOLT_Box& inner)
            box.y1 >= inner.y1 - 3.6;
 }
 
-const CKOLT_Graphic* GraphicOf(const CKOLT_Page& page, int graphicId)
-{
-    auto it = page.graphics.find(graphicId);
-    return it == page.graphics.end() ? nullptr : it->second.get();
-}
-
 // A path whose points mostly sit within 3 pt of the next one is a drawing, not a fill.
 bool IsClusteredPath(const CQXPW_Graphic& g)
 {

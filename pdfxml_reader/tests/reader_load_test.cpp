@@ -58,13 +58,19 @@ fs::path writeFullSet(const FileSet& set)
                         {"set_style.xml", "STYLE", "f4"}});
 }
 
-// Runs the load and returns the error it threw (code 0 when none).
+// Runs the load and returns the error it threw (code 0 when none), caught as a caller that
+// knows only the standard base would catch it.
 XML2DOCError loadError(QXPDFXMLReader& reader, const fs::path& catalog)
 {
     try {
         reader.loadCatalogXML(UP(catalog));
-    } catch (const XML2DOCError& e) {
-        return e;
+    } catch (const std::exception& caught) {
+        const auto* e = dynamic_cast<const XML2DOCError*>(&caught);
+        EXPECT_NE(e, nullptr) << caught.what();
+        if (!e)
+            return XML2DOCError(-1, caught.what());
+        EXPECT_EQ(std::string(caught.what()), e->getMessage());
+        return *e;
     }
     return {};
 }

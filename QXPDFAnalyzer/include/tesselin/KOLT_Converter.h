@@ -3,6 +3,9 @@
 // A caller builds a KOLT_Converter, sets an output folder, a base name and optionally an
 // area-setting file, a password, options, a page box, a page range and a listener, then calls
 // KOLT_Convert once with the PDF as a stream.
+//
+// Errors: results are KOLT_ERROR values; nothing throws across this interface (a failure
+// inside a page or the document becomes its result code).
 #pragma once
 
 #include <istream>

@@ -4,6 +4,10 @@
 // element uses any more is deleted from the page's resources.
 //
 // The page must outlive every content and element parsed from it or written through it.
+//
+// Errors of this library: operations answer false or a null pointer for what they cannot do;
+// a glyph index or count past a text's glyphs throws std::out_of_range; what QPDF throws on a
+// damaged object may pass through. Every exception that leaves it is a std::exception.
 #pragma once
 
 #include "qxcommon/QXRCObject.h"

@@ -5,6 +5,9 @@
 // them (points in page space, y downwards); a point becomes the device point
 // (trunc(x × scale), trunc(y × scale)) with a fixed scale of 40/3 device units per point
 // (a 960-dpi reference device), so the file's frame gives the figure's real size.
+//
+// Errors: nothing throws; every call answers false once anything failed, and a file that was
+// not closed successfully is left unwritten.
 #pragma once
 
 #include <memory>

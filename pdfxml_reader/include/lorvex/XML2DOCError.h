@@ -1,8 +1,9 @@
 // The one exception the PDF-XML reader throws for failures it detects itself: a conversion
 // result of the analyser, a missing input, a missing or unreadable file of the set, or a load
-// interrupted by the listener. The message depends only on the code.
+// interrupted by the listener. The message depends only on the code; what() gives it too.
 #pragma once
 
+#include <exception>
 #include <string>
 
 namespace QXPDFXMLReaderNS {
@@ -18,7 +19,7 @@ enum XML2DOCErrorCode : int {
     XML2DOC_INTERRUPTED = 1100,        // the listener refused a progress text
 };
 
-struct XML2DOCError {
+struct XML2DOCError : std::exception {
     int code = 0;
     std::string message;
 
@@ -27,6 +28,7 @@ struct XML2DOCError {
 
     int getCode() const { return code; }
     const std::string& getMessage() const { return message; }
+    const char* what() const noexcept override { return message.c_str(); }
 
     // The error for an analyser result (KOLT_ERROR): its own text for 1 to 16, the general
     // text for any other value.

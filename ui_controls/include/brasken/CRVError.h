@@ -1,4 +1,8 @@
 // An error code (the id of the program string that describes it) with a detail text.
+//
+// Errors of this library: its calls answer false, null or an empty value for what they cannot
+// do; CRVCommon::issueError throws CRVIssuedError and a damaged archive throws
+// CRVArchiveException, both std::exception types.
 #pragma once
 
 #include <exception>

@@ -3,6 +3,9 @@
 // pages in parallel with one engine per thread. The engine switches its own thread to the C
 // locale while Tesseract works and restores the thread's locale after; the process locale is
 // never touched.
+//
+// Errors: every failure of the engine throws OcrEngineError (a std::runtime_error) with a code
+// and the place that raised it; nothing else is thrown but std::bad_alloc.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,8 @@
 // Reads a ZIP archive: lists its entries and extracts them, with limits on the
 // number and sizes of entries against archives built to exhaust the disk.
+//
+// Errors (reader and writer): nothing throws; a call that fails answers false, and
+// lastError() and lastErrorCode() say why.
 #pragma once
 
 #include <cstdint>
