@@ -66,8 +66,26 @@ void CKOLT_Page::DropCellsAndTables()
     cells.clear();
 }
 
+namespace {
+
+// A rule at an undefined place bounds no cell; left among the others it would upset the
+// ordering and merging of the real rules beside it.
+void DropUnplaceableRules(KOLT_RuleLineSet& set)
+{
+    for (auto it = set.begin(); it != set.end();) {
+        if (std::isfinite(it->position) && std::isfinite(it->start) && std::isfinite(it->end))
+            ++it;
+        else
+            it = set.erase(it);
+    }
+}
+
+} // namespace
+
 bool CKOLT_Page::DetectTables(double w)
 {
+    DropUnplaceableRules(rules.vertical);
+    DropUnplaceableRules(rules.horizontal);
     MergeVerticalRuleLines();
     AlignVerticalRuleLines();
     MergeHorizontalRuleLines();

@@ -397,12 +397,11 @@ TEST(TesselinTableFaults, ALoneLastCellKeepsItsRow)
 TEST(TesselinTableFaults, HostileCoordinatesStayBounded)
 {
     // Rules at absurd or undefined positions beside a real grid: nothing found lies outside
-    // the page, and without an undefined position the grid still comes out whole.
+    // the page, and the grid still comes out whole.
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const struct Case {
         std::vector<double> positions;
-        bool gridFound;
-    } cases[] = {{{100.0, 1e300, -1e300}, true}, {{100.0, 1e300, -1e300, nan}, false}};
+    } cases[] = {{{100.0, 1e300, -1e300}}, {{100.0, 1e300, -1e300, nan}}, {{nan}}};
     for (const Case& c : cases) {
         TablePage t;
         FilledGrid(t, {300, 400, 500}, {500, 530, 560});
@@ -425,14 +424,12 @@ TEST(TesselinTableFaults, HostileCoordinatesStayBounded)
             EXPECT_TRUE(onPage(KOLT_NormalizedBox(table->GetBox()))) << c.positions.size();
         for (const auto& [key, cell] : t.page.cells)
             EXPECT_TRUE(onPage(KOLT_NormalizedBox(cell->GetBox()))) << c.positions.size();
-        if (c.gridFound) {
-            ASSERT_EQ(t.TableShapes(), (Shapes{{2, 2}}));
-            const KOLT_Box b = t.page.tables.begin()->second->GetBox();
-            EXPECT_NEAR(b.x0, 300, 1);
-            EXPECT_NEAR(b.y0, 500, 1);
-            EXPECT_NEAR(b.x1, 500, 1);
-            EXPECT_NEAR(b.y1, 560, 1);
-        }
+        ASSERT_EQ(t.TableShapes(), (Shapes{{2, 2}})) << c.positions.size();
+        const KOLT_Box b = t.page.tables.begin()->second->GetBox();
+        EXPECT_NEAR(b.x0, 300, 1);
+        EXPECT_NEAR(b.y0, 500, 1);
+        EXPECT_NEAR(b.x1, 500, 1);
+        EXPECT_NEAR(b.y1, 560, 1);
     }
 }
 
@@ -459,8 +456,9 @@ TEST(TesselinTableValidation, RejectedTablesAndFigureRegions)
         EXPECT_TRUE(t.page.tables.empty());
         EXPECT_EQ(t.page.figureRegions.size(), size < 400 ? 1u : 0u) << size;
         EXPECT_EQ(t.page.figureBoxes.size(), size < 400 ? 1u : 0u) << size;
-        if (!t.page.figureRegions.empty())
+        if (!t.page.figureRegions.empty()) {
             EXPECT_EQ(t.page.figureRegions.begin()->second.kind, KOLT_REGION_FROM_TABLE);
+        }
     }
 }
 

@@ -16,7 +16,9 @@ TEST(Messages, EveryCodeHasBothTextsInAscendingOrder) {
     for (size_t i = 0; i < n; ++i) {
         EXPECT_NE(table[i].english[0], '\0') << table[i].code;
         EXPECT_NE(table[i].japanese[0], '\0') << table[i].code;
-        if (i) EXPECT_LT(table[i - 1].code, table[i].code);
+        if (i) {
+            EXPECT_LT(table[i - 1].code, table[i].code);
+        }
     }
     EXPECT_STREQ(findMessage(0)->japanese, "成功");
     EXPECT_STREQ(findMessage(117)->japanese, "間接オブジェクト内の区切りが正しくない(\"endobj\"キーワードの前)");

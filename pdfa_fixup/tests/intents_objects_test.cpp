@@ -282,7 +282,9 @@ TEST(EmbeddedFiles, PerLevel) {
         EXPECT_EQ(validate(c.level, pdf.bytes()), c.validated) << c.what;
         FixResult r = fix(c.level, pdf.bytes());
         EXPECT_EQ(r.clean, c.repaired) << c.what;
-        if (c.repaired) EXPECT_EQ(validate(c.level, r.output), (std::vector<int>{0})) << c.what;
+        if (c.repaired) {
+            EXPECT_EQ(validate(c.level, r.output), (std::vector<int>{0})) << c.what;
+        }
     }
 }
 

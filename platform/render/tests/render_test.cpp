@@ -151,7 +151,9 @@ TEST(PDFDocument, PageSizesFollowTheRotationShown) {
         {2, -1, 2000, 2000}, {2, 0, 2000, 2000},
     };
     for (const Case& c : cases) {
-        if (c.rotation >= 0) ASSERT_TRUE(doc.setPageRotation(c.page, c.rotation));
+        if (c.rotation >= 0) {
+            ASSERT_TRUE(doc.setPageRotation(c.page, c.rotation));
+        }
         const TwipSize s = doc.getPageSize(c.page);
         EXPECT_EQ(s.cx, c.cx) << c.page << " " << c.rotation;
         EXPECT_EQ(s.cy, c.cy) << c.page << " " << c.rotation;
@@ -181,9 +183,13 @@ TEST(PDFDocument, PngSizeAndColourTypes) {
         EXPECT_EQ(p.bitDepth, c.depth) << c.type;
         // The red box: red in colour, mid grey in grey, black in black and white.
         const uint32_t box = p.at(30, 80);
-        if (c.type <= 1) EXPECT_EQ(box, kRed) << c.type;
-        if (c.type == 2 || c.type == 4) EXPECT_NEAR(int(box & 0xFF), 76, 2) << c.type;
-        if (c.type == 3) EXPECT_EQ(box, 0u);
+        if (c.type <= 1) {
+            EXPECT_EQ(box, kRed) << c.type;
+        } else if (c.type == 2 || c.type == 4) {
+            EXPECT_NEAR(int(box & 0xFF), 76, 2) << c.type;
+        } else if (c.type == 3) {
+            EXPECT_EQ(box, 0u);
+        }
         EXPECT_EQ(p.at(5, 5), kWhite) << c.type;
     }
     std::ostringstream out;
