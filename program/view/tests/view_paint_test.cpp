@@ -1,10 +1,13 @@
 // Display: units and rounding, fit modes, centring, zoom steps, and the page drawn with its areas.
+#include <QApplication>
 #include <QImage>
+#include <QWheelEvent>
 #include <QTest>
 
 #include "ViewFixture.h"
 #include "frame/CommandIds.h"
 #include "gleaner/GleanerGeometry.h"
+#include "view/ViewCommandIds.h"
 #include "view/ViewTransform.h"
 
 using namespace CorvaneView;
@@ -111,6 +114,60 @@ TEST_F(ViewTest, FitWholePageSetsTheZoom) {
     view->UpdateScrollSizes();
     EXPECT_EQ(view->TotalSize(), before);
     EXPECT_EQ(view->ScrollPosition(), scroll);
+}
+
+} // namespace
+} // namespace view_test
+
+namespace view_test {
+namespace {
+
+void wheel(QWidget* w, QPoint pos, int delta, Qt::KeyboardModifiers modifiers) {
+    QWheelEvent event(QPointF(pos), QPointF(w->mapToGlobal(pos)), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &event);
+}
+
+TEST_F(ViewTest, CtrlWheelZoomsAroundTheMouse) {
+    wheel(viewport(), QPoint(400, 300), 120, Qt::ControlModifier);
+    EXPECT_EQ(host->zoom, 125);
+    // The page point under the mouse (400, 300) is at (500, 375) now.
+    EXPECT_EQ(view->ScrollPosition(), QPoint(100, 75));
+    host->zoom = 25;
+    host->fitMode = 0;
+    view->RefreshPage();
+    wheel(viewport(), QPoint(400, 300), -120, Qt::ControlModifier);
+    EXPECT_EQ(host->zoom, 25);
+}
+
+TEST_F(ViewTest, MarqueeZoomStopsAt1600AndAClickChangesNothing) {
+    host->zoom = 800;
+    view->RefreshPage();
+    host->toolMode = CorvaneView::ToolZoom;
+    host->history.Clear();
+    QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 200));
+    EXPECT_EQ(host->zoom, 800);
+    EXPECT_FALSE(host->history.CanGoBack());
+    QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QTest::mouseMove(viewport(), QPoint(200, 180));
+    QTest::mouseMove(viewport(), QPoint(300, 250));
+    QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 250));
+    EXPECT_EQ(host->zoom, 1600);
+    EXPECT_TRUE(host->history.CanGoBack());
+    view->OnCommand(Corvane::ID_VIEW_BACK);
+    EXPECT_EQ(host->zoom, 800);
+}
+
+TEST_F(ViewTest, HandToolScrollsWithinThePage) {
+    host->zoom = 200;
+    view->RefreshPage();
+    host->toolMode = CorvaneView::ToolHand;
+    QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
+    QTest::mouseMove(viewport(), QPoint(300, 200));
+    EXPECT_EQ(view->ScrollPosition(), QPoint(100, 100));
+    QTest::mouseMove(viewport(), QPoint(700, 250));
+    QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(700, 250));
+    EXPECT_EQ(view->ScrollPosition(), QPoint(0, 50));
 }
 
 } // namespace
