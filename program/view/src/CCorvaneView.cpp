@@ -24,9 +24,10 @@ namespace CorvaneView {
 
 namespace {
 
-// Page images larger than this are drawn at a lower resolution and stretched, so that a page
-// at 1600 % neither exceeds the renderer's limits nor holds gigabytes.
-constexpr double maxPageImagePixels = 48.0e6;
+// A whole page larger than this is drawn at a lower resolution and stretched, and the part in
+// the window is drawn again sharp over it, with this margin around the window.
+constexpr double maxPageImagePixels = 16.0e6;
+constexpr int detailMargin = 256;
 
 QColor FromColorRef(Tallowin::COLORREF c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
@@ -39,13 +40,19 @@ CCorvaneView::CCorvaneView(CViewHost& host, QWidget* parent) : QAbstractScrollAr
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    m_loader = std::make_unique<CPageImageLoader>([&host](const PageImageKey& key, QImage& image) {
-        return host.RenderPage(key.page, key.degrees, key.dpi, image);
-    });
+    auto render = [&host](const PageImageKey& key, QImage& image) {
+        return host.RenderPage(key.page, key.degrees, key.dpi, key.clip, image);
+    };
+    m_loader = std::make_unique<CPageImageLoader>(render);
+    m_detailLoader = std::make_unique<CPageImageLoader>(render);
     connect(m_loader.get(), &CPageImageLoader::imageReady, this, &CCorvaneView::OnPageImage);
+    connect(m_detailLoader.get(), &CPageImageLoader::imageReady, this, &CCorvaneView::OnDetailImage);
 }
 
-CCorvaneView::~CCorvaneView() { m_loader.reset(); }
+CCorvaneView::~CCorvaneView() {
+    m_loader.reset();
+    m_detailLoader.reset();
+}
 
 bool CCorvaneView::HasPages() const { return m_host.IsDocumentOpen() && m_host.GetPageCount() > 0; }
 
@@ -181,6 +188,22 @@ PageImageKey CCorvaneView::CurrentImageKey() const {
     return key;
 }
 
+PageImageKey CCorvaneView::CurrentDetailKey() const {
+    PageImageKey key = CurrentImageKey();
+    const double full = m_host.GetScreenDpi() * (m_host.GetZoom() / 100.0);
+    if (key.page < 0 || key.dpi >= full) return PageImageKey();
+    key.dpi = full;
+    const QRect page(QPoint(0, 0), m_totalSize);
+    const QRect visible = QRect(ScrollPosition() - m_ptCentring, viewport()->size()) & page;
+    if (visible.isEmpty()) return PageImageKey();
+    // The part already drawn serves while it covers the window.
+    if (m_detailKey.page == key.page && m_detailKey.degrees == key.degrees && m_detailKey.dpi == key.dpi &&
+        m_detailKey.clip.contains(visible))
+        return m_detailKey;
+    key.clip = visible.adjusted(-detailMargin, -detailMargin, detailMargin, detailMargin) & page;
+    return key;
+}
+
 bool CCorvaneView::IsPageImageReady() const {
     const PageImageKey key = CurrentImageKey();
     return key.page >= 0 && key == m_imageKey && !m_pageImage.isNull();
@@ -192,9 +215,22 @@ void CCorvaneView::RequestPageImage() {
         m_loader->CancelPending();
         return;
     }
-    if (key == m_imageKey || key == m_requestedKey) return;
-    m_requestedKey = key;
-    m_loader->Request(key);
+    if (!(key == m_imageKey || key == m_requestedKey)) {
+        m_requestedKey = key;
+        m_loader->Request(key);
+    }
+    const PageImageKey detail = CurrentDetailKey();
+    if (detail.page < 0 || detail == m_detailKey || detail == m_requestedDetail) return;
+    m_requestedDetail = detail;
+    m_detailLoader->Request(detail);
+}
+
+void CCorvaneView::OnDetailImage(const PageImageKey& key, const QImage& image) {
+    if (key == m_requestedDetail) m_requestedDetail = PageImageKey();
+    if (key.page != m_host.GetCurrentPageIndex() || image.isNull()) return;
+    m_detailImage = image;
+    m_detailKey = key;
+    viewport()->update();
 }
 
 void CCorvaneView::OnPageImage(const PageImageKey& key, const QImage& image) {
@@ -262,6 +298,11 @@ void CCorvaneView::paintEvent(QPaintEvent* event) {
         painter.drawImage(page, m_pageImage);
     } else {
         painter.fillRect(page, Qt::white);
+    }
+    const PageImageKey detail = CurrentDetailKey();
+    if (!m_detailImage.isNull() && detail.page >= 0 && detail == m_detailKey) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(m_detailKey.clip.topLeft(), m_detailImage);
     }
     RequestPageImage();
     DrawAreas(painter);
@@ -336,7 +377,10 @@ void CCorvaneView::resizeEvent(QResizeEvent* event) {
     InvalidateView();
 }
 
-void CCorvaneView::scrollContentsBy(int, int) { viewport()->update(); }
+void CCorvaneView::scrollContentsBy(int, int) {
+    viewport()->update();
+    RequestPageImage();
+}
 
 void CCorvaneView::wheelEvent(QWheelEvent* event) {
     if (!(event->modifiers() & Qt::ControlModifier)) {

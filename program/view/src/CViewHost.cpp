@@ -4,6 +4,7 @@
 #include "frame/CDlgIndexSelect.h"
 #include "frame/CFrameHost.h"
 #include "frame/CSelectTableDlg.h"
+#include "qxrender/PDFDocument.h"
 
 CFrameHost& CViewHost::GetFrameHost() { return PlainFrameHost(); }
 
@@ -31,3 +32,27 @@ bool CViewHost::RunCheckArea(QWidget* parent, const QString& text, QString& edit
 }
 
 bool CViewHost::RunAreaProperties(QWidget*, Tallowin::CGleanerArea&) { return false; }
+
+namespace CorvaneView {
+
+bool RenderPageImage(QXRenderNS::PDFDocument& document, int pageIndex, int degrees, double dpi, const QRect& clip,
+                     QImage& image) {
+    if (dpi <= 0 || !document.setPageRotation(pageIndex + 1, degrees)) return false;
+    QXRenderNS::TwipRect twips;
+    if (!clip.isNull()) {
+        // Twips are measured up from the page's bottom edge.
+        const long height = document.getPageSize(pageIndex + 1).cy;
+        auto toTwips = [dpi](int px) { return long(px * 1440.0 / dpi + 0.5); };
+        twips.left = toTwips(clip.left());
+        twips.right = toTwips(clip.left() + clip.width());
+        twips.top = height - toTwips(clip.top());
+        twips.bottom = height - toTwips(clip.top() + clip.height());
+    }
+    QXRenderNS::RasterImage raster;
+    if (!document.renderPage(pageIndex + 1, dpi, "1.0", clip.isNull() ? nullptr : &twips, raster)) return false;
+    image = QImage(raster.pixels.data(), raster.width, raster.height, raster.stride, QImage::Format_ARGB32_Premultiplied)
+                .copy();
+    return !image.isNull();
+}
+
+} // namespace CorvaneView

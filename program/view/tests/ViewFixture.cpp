@@ -90,16 +90,10 @@ void TestHost::GoForward() {
     fitMode = state.fit_mode;
 }
 
-bool TestHost::RenderPage(int pageIndex, int degrees, double dpi, QImage& image) {
+bool TestHost::RenderPage(int pageIndex, int degrees, double dpi, const QRect& clip, QImage& image) {
     std::lock_guard<std::mutex> lock(m_renderMutex);
     ++renderCalls;
-    if (!m_renderer.setPageRotation(pageIndex + 1, degrees)) return false;
-    QXRenderNS::RasterImage raster;
-    if (!m_renderer.renderPage(pageIndex + 1, dpi, "1.0", nullptr, raster)) return false;
-    image = QImage(raster.pixels.data(), raster.width, raster.height, raster.stride,
-                   QImage::Format_ARGB32_Premultiplied)
-                .copy();
-    return !image.isNull();
+    return CorvaneView::RenderPageImage(m_renderer, pageIndex, degrees, dpi, clip, image);
 }
 
 bool TestHost::ExtractAreaText(int, int, int, int, int, const GleanerRect& rect, QString& text,

@@ -63,7 +63,7 @@ public:
     bool CanGoForward() const override { return history.CanGoForward(); }
     void GoBack() override;
     void GoForward() override;
-    bool RenderPage(int pageIndex, int degrees, double dpi, QImage& image) override;
+    bool RenderPage(int pageIndex, int degrees, double dpi, const QRect& clip, QImage& image) override;
     bool GetAreaText(const Tallowin::CGleanerArea& area, QString& text, QList<Tallowin::GleanerRect>& boxes) override;
     bool ExtractAreaText(int percent, int omitRatio, int overlapRatio, int excludeRatio, int useOcr,
                          const Tallowin::GleanerRect& rect, QString& text, QList<Tallowin::GleanerRect>& boxes) override;

@@ -158,6 +158,22 @@ TEST_F(ViewTest, MarqueeZoomStopsAt1600AndAClickChangesNothing) {
     EXPECT_EQ(host->zoom, 800);
 }
 
+TEST_F(ViewTest, ALargePageIsDrawnSharpWhereTheWindowShowsIt) {
+    host->zoom = 800;
+    view->RefreshPage();
+    ASSERT_TRUE(waitForPage());
+    // 6350 × 8978 pixels at 800 %: the whole page is drawn smaller and stretched.
+    EXPECT_LT(double(view->PageImage().width()) * view->PageImage().height(), 16.5e6);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !view->DetailImage().isNull(); }, 10000));
+    const QRect visible(view->ScrollPosition(), viewport()->size());
+    EXPECT_TRUE(view->DetailRect().contains(visible));
+    EXPECT_NEAR(view->DetailImage().width(), view->DetailRect().width(), 1);
+    // Scrolled away, the sharp part follows.
+    view->ScrollToPosition(QPoint(3000, 4000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view->DetailRect().contains(QRect(QPoint(3000, 4000), viewport()->size())); },
+                                10000));
+}
+
 TEST_F(ViewTest, HandToolScrollsWithinThePage) {
     host->zoom = 200;
     view->RefreshPage();

@@ -51,15 +51,9 @@ public:
     bool CanGoForward() const override { return false; }
     void GoBack() override {}
     void GoForward() override {}
-    bool RenderPage(int pageIndex, int degrees, double dpi, QImage& image) override {
+    bool RenderPage(int pageIndex, int degrees, double dpi, const QRect& clip, QImage& image) override {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_renderer.setPageRotation(pageIndex + 1, degrees)) return false;
-        QXRenderNS::RasterImage raster;
-        if (!m_renderer.renderPage(pageIndex + 1, dpi, "1.0", nullptr, raster)) return false;
-        image = QImage(raster.pixels.data(), raster.width, raster.height, raster.stride,
-                       QImage::Format_ARGB32_Premultiplied)
-                    .copy();
-        return true;
+        return CorvaneView::RenderPageImage(m_renderer, pageIndex, degrees, dpi, clip, image);
     }
     bool GetAreaText(const Tallowin::CGleanerArea&, QString&, QList<Tallowin::GleanerRect>&) override { return false; }
     bool ExtractAreaText(int, int, int, int, int, const Tallowin::GleanerRect&, QString&,
@@ -116,10 +110,23 @@ int main(int argc, char** argv) {
     view->RefreshPage();
     QElapsedTimer timer;
     timer.start();
-    while (!view->IsPageImageReady() && timer.elapsed() < 30000) app.processEvents(QEventLoop::AllEvents, 50);
+    // The whole page, and at high zoom its sharp part in the window.
+    auto drawn = [view] {
+        return view->IsPageImageReady() && (view->PageImage().width() >= view->TotalSize().width() - 1 ||
+                                            !view->DetailImage().isNull());
+    };
+    while (!drawn() && timer.elapsed() < 30000) app.processEvents(QEventLoop::AllEvents, 50);
     for (int i = 0; i < 20; ++i) app.processEvents(QEventLoop::AllEvents, 10);
-    // The first text area selected (Tab), so its handles show.
+    // The first text area selected (Tab), so its handles show, and scrolled into the window.
     view->OnCommand(34032);
+    if (CorvaneView::CAreaTracker* selected = view->GetSelectedArea()) {
+        CorvaneView::CViewTransform t = view->Transform();
+        const Tallowin::GleanerRect r = t.ToView(selected->m_rect);
+        view->ScrollToPosition(QPoint(std::max(0, r.left - 40), std::max(0, r.top - 40)));
+        timer.restart();
+        while (!drawn() && timer.elapsed() < 30000) app.processEvents(QEventLoop::AllEvents, 50);
+        for (int i = 0; i < 20; ++i) app.processEvents(QEventLoop::AllEvents, 10);
+    }
     view->viewport()->repaint();
     const QImage shot = window.grab().toImage();
     if (!shot.save(args[2])) {

@@ -72,8 +72,11 @@ public:
     bool ZoomStep(bool in);
     // The page image of the current page, zoom and rotation has been drawn.
     bool IsPageImageReady() const;
-    // The page image shown (null until one is drawn).
+    // The page image shown (null until one is drawn), and over it the sharp part of a page too
+    // large to be drawn whole at the zoom (null when the whole page is sharp).
     const QImage& PageImage() const { return m_pageImage; }
+    const QImage& DetailImage() const { return m_detailImage; }
+    QRect DetailRect() const { return m_detailKey.clip; }
 
     // --- Repaint region: rectangles are collected, then repainted at once.
     void ResetInvalidRegion();
@@ -190,6 +193,10 @@ private:
     void DrawAreas(QPainter& painter);
     TrackerPalette Palette() const;
     PageImageKey CurrentImageKey() const;
+    // The sharp part of a page drawn at a lower resolution: the window and a margin; a null
+    // key when the whole page is sharp.
+    PageImageKey CurrentDetailKey() const;
+    void OnDetailImage(const PageImageKey& key, const QImage& image);
     void RequestPageImage();
     void OnPageImage(const PageImageKey& key, const QImage& image);
     void SetScrollSizes(QSize total);
@@ -219,6 +226,10 @@ private:
     QImage m_pageImage;
     PageImageKey m_imageKey;      // of m_pageImage
     PageImageKey m_requestedKey;  // last asked of the loader
+    std::unique_ptr<CPageImageLoader> m_detailLoader;
+    QImage m_detailImage;
+    PageImageKey m_detailKey;
+    PageImageKey m_requestedDetail;
     bool m_bReloading = false;
     QSize m_sizePage;
     QSize m_totalSize;

@@ -11,13 +11,17 @@
 
 #include <QImage>
 #include <QObject>
+#include <QRect>
 
 namespace CorvaneView {
 
+// A page image: the page (zero-based), its rotation, the resolution, and the part of the page
+// image drawn (pixels at that resolution; null for the whole page).
 struct PageImageKey {
     int page = -1;
     int degrees = 0;
     double dpi = 0;
+    QRect clip;
     bool operator==(const PageImageKey&) const = default;
 };
 

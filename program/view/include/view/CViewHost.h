@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <QString>
 
 #include "gleaner/CDataDiff.h"
@@ -16,6 +17,17 @@
 
 class CFrameHost;
 class QWidget;
+
+namespace QXRenderNS {
+class PDFDocument;
+}
+
+namespace CorvaneView {
+// Draws a page image of an open renderer document for CViewHost::RenderPage: the page turned
+// by degrees, at dpi, only clip (pixels at dpi) unless it is null. False when it cannot.
+bool RenderPageImage(QXRenderNS::PDFDocument& document, int pageIndex, int degrees, double dpi, const QRect& clip,
+                     QImage& image);
+} // namespace CorvaneView
 
 class CViewHost {
 public:
@@ -63,9 +75,10 @@ public:
 
     // --- Page services.
     // The page image of page (zero-based) turned by degrees (0, 90, 180, 270) at dpi pixels per
-    // inch, premultiplied ARGB. Called on a worker thread, never on the window's; the host
-    // serialises it with its other calls into the renderer. False when it cannot be drawn.
-    virtual bool RenderPage(int pageIndex, int degrees, double dpi, QImage& image) = 0;
+    // inch, premultiplied ARGB; only the part clip (pixels of that image) unless clip is null.
+    // Called on worker threads, never on the window's; the host serialises it with its other
+    // calls into the renderer (RenderPageImage does the drawing). False when it cannot be drawn.
+    virtual bool RenderPage(int pageIndex, int degrees, double dpi, const QRect& clip, QImage& image) = 0;
     // The text of an area of the current page with one box (view pixels) per UTF-16 unit; a
     // table area gives CSV rows.
     virtual bool GetAreaText(const Tallowin::CGleanerArea& area, QString& text,
