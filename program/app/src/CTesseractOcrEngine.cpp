@@ -1,5 +1,10 @@
 #include "corvane/CTesseractOcrEngine.h"
 
+#if __has_include(<omp.h>)
+#include <omp.h>
+#define CORVANE_HAVE_OMP 1
+#endif
+
 #include "qxocr/OcrEngine.h"
 
 using QXOCRNS::OcrEngineError;
@@ -35,5 +40,11 @@ void CTesseractOcrEngine::Recognize(const QXOCRNS::OcrImage& image, int language
     settings.autoOrientation = false;
     settings.deskew = false;
     settings.findLayout = true;
+#ifdef CORVANE_HAVE_OMP
+    // Tesseract's OpenMP threads spin between their short parallel steps and, on a busy
+    // machine, make a page take ten times as long; the page is read on this thread alone.
+    omp_set_num_threads(1);
+    omp_set_max_active_levels(0);
+#endif
     result = m_engine->recognise(image, settings);
 }
