@@ -51,23 +51,42 @@ public:
 private:
     void word(const QXOCRNS::OcrWord& word) {
         std::u16string text;
-        for (const QXOCRNS::OcrChar& c : word.chars) text += firstCodePoint(c.text);
-        if (text.empty()) return;
+        std::vector<std::pair<std::u16string, GleanerRect>> chars;
+        const GleanerRect wordBox = normalised(word.rect);
+        for (const QXOCRNS::OcrChar& c : word.chars) {
+            std::u16string unit = firstCodePoint(c.text);
+            if (unit.empty()) continue;
+            text += unit;
+            chars.emplace_back(std::move(unit), charBox(c.rect, wordBox));
+        }
+        if (chars.empty()) return;
         // Words of scripts set with spaces are parted by one, across line ends too; the space
         // fills the gap between them.
         if (!m_last.empty() && QXToolkitNS::spaceAtJoin(m_last, text)) {
-            const GleanerRect before = m_lastBox, after = normalised(word.chars.front().rect);
-            GleanerRect gap(before.right, std::min(before.top, after.top), std::max(after.left, before.right + 1),
+            const GleanerRect before = m_lastBox, after = chars.front().second;
+            GleanerRect gap(before.right, std::min(before.top, after.top), after.left,
                             std::max(before.bottom, after.bottom));
             if (after.left <= before.right) gap = GleanerRect(before.right, before.top, before.right + 1, before.bottom);
             append(u' ', gap);
         }
-        for (const QXOCRNS::OcrChar& c : word.chars) {
-            const GleanerRect box = normalised(c.rect);
-            for (char16_t unit : firstCodePoint(c.text)) append(unit, box);
-            if (!firstCodePoint(c.text).empty()) m_lastBox = box;
-        }
+        for (const auto& [unit, box] : chars)
+            for (char16_t u : unit) append(u, box);
+        m_lastBox = chars.back().second;
         m_last = text;
+    }
+    // The engine may give a character of vertical writing no width, or one of a line no height:
+    // it takes the word's, and at least a pixel, so that it still lies in its area.
+    static GleanerRect charBox(const OcrRect& rect, const GleanerRect& word) {
+        GleanerRect box = normalised(rect);
+        if (box.right <= box.left) {
+            box.left = std::min(box.left, word.left);
+            box.right = std::max({box.right, word.right, box.left + 1});
+        }
+        if (box.bottom <= box.top) {
+            box.top = std::min(box.top, word.top);
+            box.bottom = std::max({box.bottom, word.bottom, box.top + 1});
+        }
+        return box;
     }
     void append(char16_t unit, const GleanerRect& box) {
         OcrCharEntry e;

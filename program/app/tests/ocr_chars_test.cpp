@@ -101,6 +101,10 @@ TEST(OcrCharsTest, ZonesComeInReadingOrderWithWholeCharacters) {
     ASSERT_EQ(pair.size(), 2);
     EXPECT_EQ(pair[0].box, pair[1].box);
     EXPECT_EQ(pair[0].box, GleanerRect(10, 10, 20, 20));
+    // A character the engine gives no width takes its word's.
+    page.zones[0].lines[0].words[0].rect = OcrRect{8, 9, 22, 21};
+    page.zones[0].lines[0].words[0].chars[0].rect = OcrRect{10, 15, 20, 15};
+    EXPECT_EQ(COcrCharCache::PageChars(page, 0, 400, 0).value(0).box, GleanerRect(9, 10, 21, 20));
     // A page without characters has one entry that says so.
     const QList<OcrCharEntry> none = COcrCharCache::PageChars(QXOCRNS::OcrPage{}, 2, 400, 0);
     ASSERT_EQ(none.size(), 1);
