@@ -95,8 +95,14 @@ bool rasterize(ShownPage& s, const PixelRect& rect, double scale, bool transpare
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, int(rect.width));
     if (stride <= 0) return false;
     const size_t size = size_t(stride) * size_t(rect.height);
-    // Never two page images at once: storage too small goes before the new one is made.
-    if (size > out.pixels.capacity()) std::vector<uint8_t>().swap(out.pixels);
+    if (size > out.pixels.capacity()) {
+        // Never two page images at once: storage too small goes before the new one is made.
+        // Room for the whole page costs nothing until drawn into, and spares the next, larger
+        // clips of the page fresh memory.
+        std::vector<uint8_t>().swap(out.pixels);
+        const double page = (std::ceil(s.width() * scale) + 2) * (std::ceil(s.height() * scale) + 2) * 4;
+        out.pixels.reserve(std::max(size, size_t(std::min(page, kMaxKeptPixels * 4))));
+    }
     out.pixels.assign(size, transparent ? 0x00 : 0xFF);
     SurfacePtr surface(cairo_image_surface_create_for_data(out.pixels.data(), CAIRO_FORMAT_ARGB32, int(rect.width),
                                                            int(rect.height), stride));
@@ -137,16 +143,17 @@ struct PDFDocument::Impl {
         double scale = 0;
         bool operator==(const Drawing&) const = default;
     };
-    // The page image clips are cut from; its storage stays for the next one while not valid.
+    // What the page image clips are cut from shows.
     struct Kept {
-        bool valid = false;
         Drawing drawing;
         PixelRect rect;
-        RasterImage image;
     };
 
     DocumentSource source;
     std::map<int, int> rotations;
+    // The kept page image, or the last clip drawn while none is kept: its storage stays for
+    // the next drawing, since fresh memory costs more than the drawing itself.
+    RasterImage storage;
     std::optional<Kept> kept;
 
     int rotation(int page) {
@@ -156,20 +163,20 @@ struct PDFDocument::Impl {
     Drawing drawing(const PDFDocument& d, int page, double scale) {
         return {page, rotation(page), rules(d).key(), int(d.m_smoothText) | int(d.m_smoothGraphics) << 1, scale};
     }
-    // The clip's pixels: a part of the kept page image when it holds them, else drawn into
-    // drawn. view is valid while both are.
+    // The clip's pixels: a part of the kept page image when it holds them, else drawn (into
+    // drawn while a page image is kept). view is valid until the next call.
     bool pixels(const PDFDocument& d, ShownPage& s, int page, const PointRect& clip, double dpi,
                 const std::string& sizeText, bool transparent, RasterImage& drawn, RasterView& view) {
         double scale = 0;
         PixelRect rect;
         if (!s.valid() || !pixelsOf(clip, dpi, sizeText, scale, rect)) return false;
-        if (!transparent && kept && kept->valid && kept->drawing == drawing(d, page, scale) &&
-            kept->rect.contains(rect)) {
-            view = partOf(kept->image, kept->rect, rect);
+        if (kept && !transparent && kept->drawing == drawing(d, page, scale) && kept->rect.contains(rect)) {
+            view = partOf(storage, kept->rect, rect);
             return true;
         }
-        if (!rasterize(s, rect, scale, transparent, d.m_smoothText, d.m_smoothGraphics, drawn)) return false;
-        view = drawn;
+        RasterImage& into = kept ? drawn : storage;
+        if (!rasterize(s, rect, scale, transparent, d.m_smoothText, d.m_smoothGraphics, into)) return false;
+        view = into;
         return true;
     }
 
@@ -257,10 +264,6 @@ bool PDFDocument::renderPage(int page, double dpi, const std::string& sizeText, 
         RasterImage drawn;
         RasterView view;
         if (!m_impl->pixels(*this, s, page, area, dpi, sizeText, false, drawn, view)) return false;
-        if (view.data == drawn.pixels.data()) {
-            out = std::move(drawn);
-            return true;
-        }
         out.width = view.width;
         out.height = view.height;
         out.stride = view.width * 4;
@@ -285,18 +288,15 @@ bool PDFDocument::keepPageImage(int page, int dpi, const std::string& sizeText, 
         rect = {rect.x - 1, rect.y - 1, rect.width + 2, rect.height + 2};
         const Impl::Drawing drawing = m_impl->drawing(*this, page, scale);
         std::optional<Impl::Kept>& kept = m_impl->kept;
-        if (kept && kept->valid && kept->drawing == drawing && kept->rect.contains(rect)) return true;
+        if (kept && kept->drawing == drawing && kept->rect.contains(rect)) return true;
+        kept.reset();
         if (double(rect.width) * double(rect.height) > kMaxKeptPixels) {
             dropPageImage();
             return false;
         }
-        // The last page's storage is drawn over: fresh memory costs more than the drawing.
-        if (!kept) kept.emplace();
-        kept->valid = false;
-        kept->drawing = drawing;
-        kept->rect = rect;
-        kept->valid = rasterize(s, rect, scale, false, m_smoothText, m_smoothGraphics, kept->image);
-        return kept->valid;
+        if (!rasterize(s, rect, scale, false, m_smoothText, m_smoothGraphics, m_impl->storage)) return false;
+        kept = Impl::Kept{drawing, rect};
+        return true;
     } catch (const std::bad_alloc&) {
         dropPageImage();
         return false;
@@ -304,7 +304,9 @@ bool PDFDocument::keepPageImage(int page, int dpi, const std::string& sizeText, 
 }
 
 void PDFDocument::dropPageImage() {
-    if (m_impl) m_impl->kept.reset();
+    if (!m_impl) return;
+    m_impl->kept.reset();
+    m_impl->storage = RasterImage();
 }
 
 bool PDFDocument::makePngPage(int page, int dpi, const std::string& sizeText, int pageHeight, int colorType,

@@ -85,7 +85,8 @@ public:
     // on white whose clip lies inside it and whose page, scale, rotation, hidden things and
     // smoothing match are cut from it, pixel for pixel what drawing them would give. One page
     // image is kept at a time (none larger than an A4 page at 350 dpi); keeping another or
-    // dropPageImage frees it. False when the region cannot be drawn or is too large to keep.
+    // dropPageImage frees it (and the storage kept for the next drawing). False when the
+    // region cannot be drawn or is too large to keep.
     bool keepPageImage(int page, int dpi, const std::string& sizeText, int pageHeight, const TwipRect& region);
     void dropPageImage();
 
