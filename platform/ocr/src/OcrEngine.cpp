@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include <tesseract/baseapi.h>
@@ -105,6 +106,8 @@ OcrEngine::~OcrEngine() {
 }
 
 std::string OcrEngine::defaultDataPath() {
+    // Tesseract's own convention for language data kept elsewhere.
+    if (const char* prefix = std::getenv("TESSDATA_PREFIX"); prefix && *prefix) return prefix;
     for (const char* candidate : {"/usr/share/tesseract-ocr/5/tessdata", "/usr/share/tesseract-ocr/4.00/tessdata",
                                   "/usr/share/tessdata", "/usr/local/share/tessdata"}) {
         std::error_code ec;

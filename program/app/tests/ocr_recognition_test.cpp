@@ -231,6 +231,17 @@ TEST_F(OcrRecognitionTest, TheBatchExportsTheOcrTextOfTemplateAreas) {
     ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
     EXPECT_TRUE(apptest::readFile(text).contains(QStringLiteral("quiet harbours"))) << apptest::readFile(text).toStdString();
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+
+    // Without the engine's language data the areas keep their text layer (none here): the text
+    // file is written, the area is named on standard error, and the exit status says so.
+    const apptest::RunResult failed = apptest::runCorvane(
+        sandbox,
+        {QStringLiteral("/D"), pdf, QStringLiteral("/T"), tvor, QStringLiteral("/O"), text, QStringLiteral("/P"),
+         QStringLiteral("@TEXT")},
+        QByteArray(), {QStringLiteral("TESSDATA_PREFIX=") + sandbox.path(QStringLiteral("no-tessdata"))});
+    EXPECT_EQ(failed.exitCode, 4) << failed.out.toStdString() << failed.err.toStdString();
+    EXPECT_TRUE(failed.err.contains(QStringLiteral("OCR 領域"))) << failed.err.toStdString();
+    EXPECT_TRUE(QFile::exists(text));
 }
 
 } // namespace

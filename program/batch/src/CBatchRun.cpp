@@ -51,7 +51,11 @@ int CBatchRun::Run() {
     // the batch.
     const COpenDocument::WarningSink previous = m_document.GetWarningSink();
     CConsole& console = m_console;
-    m_document.SetWarningSink([&console](const QString& warning) { console.WriteErrorLine(warning); });
+    bool warned = false;
+    m_document.SetWarningSink([&console, &warned](const QString& warning) {
+        console.WriteErrorLine(warning);
+        warned = true;
+    });
     if (m_commandLine.Has(CKTCommandLineInfo::FlagTemplate))
         RunTemplateJob();
     else if (WantsDirectExport(m_commandLine) && InputIsPackage(m_commandLine))
@@ -59,6 +63,9 @@ int CBatchRun::Run() {
     else
         RunAnalysisJob();
     m_document.SetWarningSink(previous);
+    // The output was written, but not all of it as asked (an area kept its text layer where its
+    // OCR failed): the caller must be able to tell that from a clean run.
+    if (warned && m_exitCode == ExitOk) m_exitCode = ExitPageErrors;
     return m_exitCode;
 }
 
