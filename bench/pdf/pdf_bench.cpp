@@ -14,6 +14,7 @@
 #include <qpdf/QPDFTokenizer.hh>
 
 #include "qxpdf/QXPDFLib.h"
+#include "qxpdf/QXPDFQPDF.h"
 
 using namespace QXPDFNS;
 using QXCommonNS::QXPtr;
@@ -97,7 +98,7 @@ static void BM_QPDFParseContentStream(benchmark::State& state) {
     const auto& c = corpus();
     for (auto _ : state) {
         for (const auto& pdf : c.docs) {
-            QPDF* q = pdf->getQPDF();
+            QPDF* q = QXPDFNS::qpdfOf(*pdf);
             for (QPDFObjectHandle page : q->getAllPages()) {
                 CountingCallbacks cb;
                 try {
@@ -116,7 +117,7 @@ static void BM_QPDFTokenizer(benchmark::State& state) {
     const auto& c = corpus();
     for (auto _ : state) {
         for (const auto& pdf : c.docs) {
-            QPDF* q = pdf->getQPDF();
+            QPDF* q = QXPDFNS::qpdfOf(*pdf);
             for (QPDFObjectHandle page : q->getAllPages()) {
                 for (QPDFObjectHandle s : contentStreams(page)) {
                     std::shared_ptr<Buffer> data;

@@ -8,6 +8,7 @@
 #include "QXPDFEditTextStateImpl.h"
 #include "TextItemGeometry.h"
 #include "XObjectEntries.h"
+#include "qxpdf/QXPDFQPDF.h"
 
 namespace QXPDFEditNS {
 
@@ -137,7 +138,7 @@ bool QXPDFEditFormImpl::ensureForm(QXPDFEditPageImpl* pageForNew) {
     QXPDFPage* p = pageForNew ? pageForNew->getQXPDFPage() : nullptr;
     if (!p) return false;
     try {
-        QPDF* qpdf = p->getHandle().getOwningQPDF();
+        QPDF* qpdf = qpdfHandle(p->getHandle()).getOwningQPDF();
         if (!qpdf) return false;
         QPDFObjectHandle stream = qpdf->newStream(std::string());
         QPDFObjectHandle d = stream.getDict();

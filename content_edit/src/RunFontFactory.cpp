@@ -6,6 +6,7 @@
 #include <qpdf/QPDF.hh>
 
 #include "qxpdf/QXPDFName.h"
+#include "qxpdf/QXPDFQPDF.h"
 
 namespace QXPDFEditNS {
 
@@ -49,8 +50,8 @@ QXPtr<QXPDFFont> RunFontFactory::createCIDFont(const icu::UnicodeString& name, i
         const std::string type0 = "<< /Type /Font /Subtype /Type0 /BaseFont " + base + " /Encoding /UniJIS-UTF16-" +
                                   (vertical ? "V" : "H") + " /DescendantFonts [" + cidFont + "] >>";
         QPDFObjectHandle dict = QPDFObjectHandle::parse(type0);
-        if (document && document->getQPDF()) {
-            QPDFObjectHandle indirect = document->getQPDF()->makeIndirectObject(dict);
+        if (document && QXPDFNS::qpdfOf(*document)) {
+            QPDFObjectHandle indirect = QXPDFNS::qpdfOf(*document)->makeIndirectObject(dict);
             return document->getFont(QXPDFObject(document->getDocData(), indirect));
         }
         return QXPDFFont::create(QXPDFObject(nullptr, dict));

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include <qpdf/QPDFObjectHandle.hh>
+#include "qxpdf/QXPDFQPDF.h"
 
 namespace QXPDFEditNS {
 

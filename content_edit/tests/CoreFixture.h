@@ -22,6 +22,7 @@
 #include "qxpdf/QXPDFImage.h"
 #include "qxpdf/QXPDFOperators.h"
 #include "qxpdf/QXPDFPage.h"
+#include "qxpdf/QXPDFQPDF.h"
 #include "qxpdfedit/QXPDFEditContent.h"
 #include "qxpdfedit/QXPDFEditPage.h"
 #include "testsupport/PdfBuilder.h"

@@ -56,8 +56,9 @@ TEST(QuilletCorpus, PagesWrittenBackDrawWhatTheyDrew)
         ASSERT_EQ(doc->output(out), 0) << f.name;
         // Unless the original already was, the written document is sound (the check reads files
         // without passwords only).
-        if (!f.encrypted && checkWithQpdf(bytes).empty())
+        if (!f.encrypted && checkWithQpdf(bytes).empty()) {
             EXPECT_EQ(checkWithQpdf(out.str()), "") << f.name;
+        }
         QXPtr<QXPDFNS::QXPDF> written(new QXPDFNS::QXPDF);
         ASSERT_EQ(written->beginMemory(out.str().data(), out.str().size(), password), 0) << f.name;
         for (int n = 1; n <= pages; ++n) {

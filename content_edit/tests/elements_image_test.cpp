@@ -4,6 +4,8 @@
 
 #include <qpdf/QPDF.hh>
 
+#include "qxpdf/QXPDFQPDF.h"
+
 #include "qxpdfedit/QXPDFEditImage.h"
 #include "ElementsFixture.h"
 #include "QXPDFEditContentImpl.h"
@@ -36,7 +38,7 @@ QXPtr<QXPDFEditImage> imageAt(QXPDFEditContent& content, int nth) {
 
 // A new image XObject stream in the document.
 QXPtr<QXPDFNS::QXPDFObject> newImageStream(OpenedPdf& doc) {
-    QPDF* qpdf = doc.doc->getQPDF();
+    QPDF* qpdf = QXPDFNS::qpdfOf(*doc.doc);
     QPDFObjectHandle s = qpdf->newStream(std::string("\xFF\x00\xFF\x00", 4));
     s.replaceDict(QPDFObjectHandle::parse("<< /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8 >>"));
     return QXPtr<QXPDFNS::QXPDFObject>(new QXPDFNS::QXPDFObject(doc.doc->getDocData(), s));

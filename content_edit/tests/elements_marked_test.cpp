@@ -57,8 +57,12 @@ TEST(MarkedContent, BeginMarksByProperties) {
         for (char& ch : first)
             if (ch == '\n') ch = ' ';
         EXPECT_EQ(first.substr(0, 4), std::string(c.expected).substr(0, 4));
-        if (c.kind == 1) EXPECT_NE(first.find("MCID 3"), std::string::npos) << first;
-        if (c.kind == 0) EXPECT_EQ(first, c.expected);
+        if (c.kind == 1) {
+            EXPECT_NE(first.find("MCID 3"), std::string::npos) << first;
+        }
+        if (c.kind == 0) {
+            EXPECT_EQ(first, c.expected);
+        }
         EXPECT_EQ(ops.back(), "EMC");
         EXPECT_EQ(ops[ops.size() - 2], "f");
         EXPECT_TRUE(container->getContent()->isContainerContent());

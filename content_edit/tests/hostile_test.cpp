@@ -66,8 +66,9 @@ TEST_P(HostileContent, ParsesAndWritesBalanced)
     d.edit->setContent(content.get());
     const std::string written = d.save();
     EXPECT_EQ(checkWithQpdf(written), "");
-    if (GetParam().drawsTheSame)
+    if (GetParam().drawsTheSame) {
         EXPECT_EQ(traceOf(written), traceOf(original)) << pageContentText(written);
+    }
     // Written twice, the same stream.
     EXPECT_EQ(content->createQXPDFContent()->getAppendedContent(), content->createQXPDFContent()->getAppendedContent());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));

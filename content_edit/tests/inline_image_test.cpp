@@ -54,8 +54,9 @@ TEST_P(InlineImages, ReadBackWithTheirSamples)
     const Split before = split(traceOf(original)), after = split(traceOf(written));
     EXPECT_EQ(after.others, before.others) << pageContentText(written);
     ASSERT_EQ(after.images.size(), GetParam().imagesWritten) << pageContentText(written);
-    if (before.images.size() == after.images.size())
+    if (before.images.size() == after.images.size()) {
         EXPECT_EQ(after.images, before.images);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Quillet, InlineImages, testing::ValuesIn(inlineCases()),

@@ -612,10 +612,11 @@ TEST(EMFCreate, FigureWithEveryKindOfRecordIsAValidMetafile) {
     for (uint32_t t : d.types) {
         if (t == EMR_BEGINPATH) inPath = true;
         if (t == EMR_ENDPATH) inPath = false;
-        if (inPath)
+        if (inPath) {
             EXPECT_TRUE(t != EMR_EXTCREATEPEN && t != EMR_CREATEBRUSHINDIRECT && t != EMR_SELECTOBJECT &&
                         t != EMR_SETPOLYFILLMODE)
                 << t;
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <qpdf/QUtil.hh>
 
 #include "qxcommon/QXSafeOFStream.h"
+#include "qxpdf/QXPDFQPDF.h"
 #include "QXOCRIRISImpl.h"
 
 namespace QXOCRIRISNS {
@@ -105,7 +106,7 @@ void keepFirstRange(QPDF& qpdf, const OCROPT& options) {
 
 void QXOCRIRISImpl::outputToStream(std::ostream& out, QXOIRError& error) {
     QXPDFNS::QXPDF& doc = requireDocument(error);
-    if (documentChanged) setProperties(*doc.getQPDF(), output);
+    if (documentChanged) setProperties(*QXPDFNS::qpdfOf(doc), output);
     prepareOutputPath(output, error);
     if (!documentChanged) {
         copySource(*this, out, error);
@@ -116,7 +117,7 @@ void QXOCRIRISImpl::outputToStream(std::ostream& out, QXOIRError& error) {
 
 void QXOCRIRISImpl::outputToPath(QXOIRError& error) {
     QXPDFNS::QXPDF& doc = requireDocument(error);
-    if (documentChanged) setProperties(*doc.getQPDF(), output);
+    if (documentChanged) setProperties(*QXPDFNS::qpdfOf(doc), output);
     prepareOutputPath(output, error);
     const std::string path = toUtf8(output.outputPath);
     if (path.empty()) fail(error, OIR_CANT_CREATE_OFSTREAM);
@@ -126,7 +127,7 @@ void QXOCRIRISImpl::outputToPath(QXOIRError& error) {
         copySource(*this, out, error);
     } else {
         try {
-            if (output.targetPagesOnly) keepFirstRange(*doc.getQPDF(), ocrInUse);
+            if (output.targetPagesOnly) keepFirstRange(*QXPDFNS::qpdfOf(doc), ocrInUse);
         } catch (const std::exception&) {
             fail(error, OIR_PDF_FATAL);
         }

@@ -5,6 +5,7 @@
 #include <qpdf/QPDF.hh>
 
 #include "qxpdf/QXPDFObject.h"
+#include "qxpdf/QXPDFQPDF.h"
 #include "qxpdfedit/QXPDFEditColor.h"
 #include "qxpdfedit/QXPDFEditGraphicState.h"
 #include "qxpdfedit/QXPDFEditImage.h"
@@ -18,7 +19,7 @@ using namespace QXPDFEditNS;
 using QXOCRNS::OcrAffine;
 
 bool GraphicsWriter::addImage(const PlacedJpeg& image) {
-    QPDF* qpdf = m_document.getQPDF();
+    QPDF* qpdf = QXPDFNS::qpdfOf(m_document);
     if (!qpdf || image.bytes.empty() || image.width <= 0 || image.height <= 0 || image.rect.empty()) return false;
     QPDFObjectHandle stream = QPDFObjectHandle::newStream(qpdf, image.bytes);
     stream.replaceDict(QPDFObjectHandle::parse("<< /Type /XObject /Subtype /Image /Width " +

@@ -10,6 +10,7 @@
 
 #include "qxocr/OcrImage.h"
 #include "qxpdf/QXPDFPage.h"
+#include "qxpdf/QXPDFQPDF.h"
 #include "qxpdfedit/QXPDFEditContent.h"
 #include "qxpdfedit/QXPDFEditPage.h"
 #include "qxrender/PDFDocument.h"
@@ -93,7 +94,7 @@ void removePageContents(QXPDFNS::QXPDF& document, QXPDFNS::QXPDFPage& page, QXPD
     if (out.replaceLines) kinds |= ContentWalk::RemoveLines;
     QPDFObjectHandle pageObject = page.getHandle();
     if (kinds) ContentWalk::removeKinds(content, kinds);
-    QPDF* qpdf = document.getQPDF();
+    QPDF* qpdf = QXPDFNS::qpdfOf(document);
     if (!out.keepAnnotations && qpdf && qpdf->allowModifyAnnotation()) pageObject.removeKey("/Annots");
     if (out.pageImage && out.removeOldImages && out.textLayer && !out.keepOldText) {
         // The page's own copy of its resources loses its fonts; other pages keep theirs.
@@ -145,7 +146,7 @@ void turnPage(QXPDFNS::QXPDFPage& page, int angle) {
 
 void QXOCRIRISImpl::analyze(OIRProgressFunc progress, QXOIRError& error) {
     QXPDFNS::QXPDF& document = requireDocument(error);
-    QPDF* qpdf = document.getQPDF();
+    QPDF* qpdf = QXPDFNS::qpdfOf(document);
     documentChanged = false;
     processedPages.clear();
     zoneTemplate = ZoneTemplate();

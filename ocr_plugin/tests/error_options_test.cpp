@@ -9,6 +9,7 @@
 
 #include "qxpdf/QXPDF.h"
 #include "qxpdf/QXPDFPage.h"
+#include "qxpdf/QXPDFQPDF.h"
 #include "qxpdfedit/QXPDFEditContent.h"
 #include "qxpdfedit/QXPDFEditPage.h"
 #include "testsupport/PdfBuilder.h"
@@ -281,7 +282,7 @@ TEST(ContentRemoval, SharedFormIsCopiedForThePageThatLosesText) {
     const std::string bytes = pdf.bytes();
     QXPtr<QXPDFNS::QXPDF> doc(new QXPDFNS::QXPDF());
     ASSERT_EQ(doc->beginMemory(bytes.data(), bytes.size()), 0);
-    doc->getQPDF()->pushInheritedAttributesToPage();
+    QXPDFNS::qpdfOf(*doc)->pushInheritedAttributesToPage();
     auto countIn = [&](int page, unsigned kinds) {
         QXPtr<QXPDFEditNS::QXPDFEditPage> edit(new QXPDFEditNS::QXPDFEditPage(doc, doc->getPage(page)));
         auto content = edit->getContent(0xFFFFFFFFu);

@@ -9,6 +9,7 @@
 #include "WalkUtil.h"
 #include "qxpdfedit/QXPDFEditContent.h"
 #include "qxpdfedit/QXPDFEditPage.h"
+#include "qxpdf/QXPDFQPDF.h"
 
 namespace QXPDFFixUpNS {
 
@@ -139,12 +140,12 @@ int QXPDFFixdUpPDF::processDocument() {
 
     // 18-19: the object pass over what the document (as repaired) holds.
     ObjectIndex index;
-    index.rebuild(*document->getQPDF());
+    index.rebuild(*QXPDFNS::qpdfOf(*document));
     erasePageTreeBoxes = fixMode && everyPageHandled;
     const int count = index.getObjectCount();
     for (int i = 0; i < count; ++i) {
         if (i % 1000 == 0 && cancelPoint()) return 1;
-        QPDFObjectHandle h = document->getQPDF()->getObjectByObjGen(index.getObjectByIndex(i));
+        QPDFObjectHandle h = QXPDFNS::qpdfOf(*document)->getObjectByObjGen(index.getObjectByIndex(i));
         QXPDFObject object(document->getDocData(), h);
         if (int r = checkObject(&object)) return r;
     }

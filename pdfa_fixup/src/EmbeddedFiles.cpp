@@ -11,6 +11,7 @@
 #include "LevelClasses.h"
 #include "Metadata.h"
 #include "qxcommon/QXMemStream.h"
+#include "qxpdf/QXPDFQPDF.h"
 
 namespace QXPDFFixUpNS {
 

@@ -7,6 +7,7 @@
 #include <qpdf/QPDF.hh>
 
 #include "LevelClasses.h"
+#include "qxpdf/QXPDFQPDF.h"
 
 namespace QXPDFFixUpNS {
 
@@ -130,7 +131,7 @@ bool QXPDFFixdUpPDF::addDefaultCMYK(QXPDFObject* colorSpaceDictionary, std::istr
     }
     if (ok) {
         // One profile stream serves every /DefaultCMYK of the run made from the same bytes.
-        QPDF& qpdf = *document->getQPDF();
+        QPDF& qpdf = *QXPDFNS::qpdfOf(*document);
         if (!defaultCMYKProfile.isStream() || defaultCMYKProfileBytes != data) {
             defaultCMYKProfile = QPDFObjectHandle::newStream(&qpdf, data);
             defaultCMYKProfile.getDict().replaceKey("/N", QPDFObjectHandle::newInteger(4));

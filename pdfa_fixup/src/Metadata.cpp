@@ -11,6 +11,7 @@
 #include "qxcommon/QXCharacterData.h"
 #include "qxcommon/QXXmlException.h"
 #include "qxcommon/QXXmlNames.h"
+#include "qxpdf/QXPDFQPDF.h"
 
 namespace QXPDFFixUpNS {
 
@@ -188,7 +189,7 @@ QXPtr<QXDocument> newPacket() {
 
 QPDFObjectHandle catalogHandle(QXPDFNS::QXPDF& doc) {
     QXPtr<QXPDFObject> c = doc.getCatalog();
-    return c ? c->getHandle() : QPDFObjectHandle::newNull();
+    return c ? qpdfHandle(c->getHandle()) : QPDFObjectHandle::newNull();
 }
 
 } // namespace
@@ -696,8 +697,8 @@ void MetadataStore::syncRecordToPacket() {
 }
 
 void MetadataStore::writeStream() {
-    if (!m_packet || !m_document || !m_document->getQPDF()) return;
-    QPDF& qpdf = *m_document->getQPDF();
+    if (!m_packet || !m_document || !QXPDFNS::qpdfOf(*m_document)) return;
+    QPDF& qpdf = *QXPDFNS::qpdfOf(*m_document);
     std::string bytes = serializePacket(*m_packet);
     QPDFObjectHandle root = qpdf.getRoot();
     QPDFObjectHandle stream = QPDFObjectHandle::newStream(&qpdf, bytes);

@@ -5,6 +5,7 @@
 #include "LevelClasses.h"
 #include "Metadata.h"
 #include "StreamUtil.h"
+#include "qxpdf/QXPDFQPDF.h"
 
 namespace QXPDFFixUpNS {
 
@@ -83,7 +84,7 @@ int QXPDFFixdUpPDFA_3::checkMetadata(QXPDFObject* catalog) {
         }
     }
     // Files may also be associated with any other object (a page, an annotation, an image).
-    for (QPDFObjectHandle object : document->getQPDF()->getAllObjects()) {
+    for (QPDFObjectHandle object : QXPDFNS::qpdfOf(*document)->getAllObjects()) {
         QPDFObjectHandle owner = object.isStream() ? object.getDict() : object;
         QPDFObjectHandle list = owner.isDictionary() ? owner.getKey("/AF") : QPDFObjectHandle::newNull();
         for (int i = 0; list.isArray() && i < list.getArrayNItems(); ++i) {

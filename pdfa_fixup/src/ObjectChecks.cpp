@@ -7,6 +7,7 @@
 
 #include "LevelClasses.h"
 #include "StreamUtil.h"
+#include "qxpdf/QXPDFQPDF.h"
 
 namespace QXPDFFixUpNS {
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include <qpdf/QPDFXRefEntry.hh>
+#include "qxpdf/QXPDFQPDF.h"
 
 namespace QXPDFFixUpNS {
 

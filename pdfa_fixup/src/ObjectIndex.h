@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <qpdf/QPDF.hh>
+#include "qxpdf/QXPDFQPDF.h"
 
 namespace QXPDFFixUpNS {
 

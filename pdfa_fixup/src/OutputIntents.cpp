@@ -11,6 +11,7 @@
 
 #include "LevelClasses.h"
 #include "StreamUtil.h"
+#include "qxpdf/QXPDFQPDF.h"
 
 namespace QXPDFFixUpNS {
 
@@ -278,7 +279,7 @@ bool QXPDFFixdUpPDF::createOutputIntent(QXPDFObject* catalog, std::istream* prof
         description.append(UChar32(c));
     }
 
-    QPDF& qpdf = *document->getQPDF();
+    QPDF& qpdf = *QXPDFNS::qpdfOf(*document);
     QPDFObjectHandle stream = QPDFObjectHandle::newStream(&qpdf, data);
     stream.getDict().replaceKey("/N", QPDFObjectHandle::newInteger(components));
     QPDFObjectHandle intent = QPDFObjectHandle::newDictionary();

@@ -11,6 +11,7 @@
 #include "qxpdfedit/QXPDFEditTextItem.h"
 
 #include <qpdf/QPDFObjectHandle.hh>
+#include "qxpdf/QXPDFQPDF.h"
 
 namespace QXPDFFixUpNS {
 

@@ -30,6 +30,7 @@
 #include "qxpdf/QXPDF.h"
 #include "qxpdf/QXPDFObject.h"
 #include "qxpdf/QXPDFPage.h"
+#include "qxpdf/QXPDFQPDF.h"
 #include "qxpdffixup/FixUpError.h"
 #include "qxpdffixup/QXPDFFixUp.h"
 

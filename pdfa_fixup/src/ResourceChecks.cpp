@@ -10,6 +10,7 @@
 #include "qxpdfedit/QXPDFEditPage.h"
 
 #include <qpdf/QPDF.hh>
+#include "qxpdf/QXPDFQPDF.h"
 
 namespace QXPDFFixUpNS {
 
@@ -268,7 +269,7 @@ void QXPDFFixdUpPDF::countResourceOwners() {
     // For every indirect /Resources dictionary: how many objects other than the first name it.
     resourceOwnersCounted = true;
     resourceSharers.clear();
-    QPDF* qpdf = document ? document->getQPDF() : nullptr;
+    QPDF* qpdf = document ? QXPDFNS::qpdfOf(*document) : nullptr;
     if (!qpdf) return;
     ObjectIndex index;
     index.rebuild(*qpdf);

@@ -7,6 +7,7 @@
 #include "LevelClasses.h"
 #include "WalkUtil.h"
 #include "qxpdf/QXPDFColor.h"
+#include "qxpdf/QXPDFQPDF.h"
 #include "qxpdfedit/QXPDFEditColor.h"
 
 #include <qpdf/QPDFObjectHandle.hh>

@@ -5,6 +5,7 @@
 #include <qpdf/QPDF.hh>
 
 #include "qxpdf/QXPDFImage.h"
+#include "qxpdf/QXPDFQPDF.h"
 
 namespace QXPDFFixUpNS {
 
@@ -26,7 +27,7 @@ bool hasLZWFilter(const QXPDFNS::QXPDFObject& stream) {
 bool replaceWithoutFilter(QXPDFNS::QXPDF& document, QXPDFNS::QXPDFObject& owner, const std::string& key,
                           const QXPDFNS::QXPDFObject& stream) {
     std::string data;
-    QPDF* qpdf = document.getQPDF();
+    QPDF* qpdf = QXPDFNS::qpdfOf(document);
     if (!qpdf || !stream.getStreamData(data)) return false;
     QPDFObjectHandle made = QPDFObjectHandle::newStream(qpdf, data);
     QPDFObjectHandle oldDict = QPDFObjectHandle(stream.getHandle()).getDict();
@@ -40,7 +41,7 @@ bool replaceWithoutFilter(QXPDFNS::QXPDF& document, QXPDFNS::QXPDFObject& owner,
 }
 
 QXCommonNS::QXPtr<QXPDFNS::QXPDFObject> newStream(QXPDFNS::QXPDF& document, const std::string& data) {
-    QPDF* qpdf = document.getQPDF();
+    QPDF* qpdf = QXPDFNS::qpdfOf(document);
     if (!qpdf) return nullptr;
     try {
         QPDFObjectHandle stream = QPDFObjectHandle::newStream(qpdf, data);

@@ -3,6 +3,7 @@
 
 #include "LevelClasses.h"
 #include "ObjectIndex.h"
+#include "qxpdf/QXPDFQPDF.h"
 
 namespace QXPDFFixUpNS {
 
@@ -46,8 +47,8 @@ bool endsWithXrefStream(const std::string& bytes, QPDF& qpdf) {
 int QXPDFFixdUpPDF::checkTrailer() { return 0; }
 
 int QXPDFFixdUpPDFA_1::checkTrailer() {
-    if (fixMode || !document || !document->getQPDF()) return 0;
-    QPDF& qpdf = *document->getQPDF();
+    if (fixMode || !document || !QXPDFNS::qpdfOf(*document)) return 0;
+    QPDF& qpdf = *QXPDFNS::qpdfOf(*document);
     QPDFObjectHandle trailer = qpdf.getTrailer();
     auto bytes = document->getSourceBytes();
     if (bytes && endsWithXrefStream(*bytes, qpdf)) {
@@ -61,8 +62,8 @@ int QXPDFFixdUpPDFA_1::checkTrailer() {
 }
 
 int QXPDFFixdUpPDFA_2::checkTrailer() {
-    if (fixMode || !document || !document->getQPDF()) return 0;
-    checkTrailerID(*this, document->getQPDF()->getTrailer());
+    if (fixMode || !document || !QXPDFNS::qpdfOf(*document)) return 0;
+    checkTrailerID(*this, QXPDFNS::qpdfOf(*document)->getTrailer());
     return 0;
 }
 

@@ -273,7 +273,9 @@ TEST(XmpProperties, PredefinedSchemasAndExtensions) {
         FixResult r = fix(QXPDFFixUp::PDFA_2B, pdf.bytes());
         std::vector<int> after = validate(QXPDFFixUp::PDFA_2B, r.output);
         // dc:title as text is reported but not repaired.
-        if (std::string(c.what) != "dc:title as plain text") EXPECT_EQ(after, (std::vector<int>{0})) << c.what;
+        if (std::string(c.what) != "dc:title as plain text") {
+            EXPECT_EQ(after, (std::vector<int>{0})) << c.what;
+        }
     }
 }
 
@@ -371,7 +373,9 @@ TEST(Catalog, EntriesPerLevel) {
         EXPECT_EQ(validate(c.level, pdf.bytes()), c.validated) << c.what;
         FixResult r = fix(c.level, pdf.bytes());
         EXPECT_EQ(r.clean, c.repaired) << c.what;
-        if (c.repaired) EXPECT_EQ(validate(c.level, r.output), (std::vector<int>{0})) << c.what;
+        if (c.repaired) {
+            EXPECT_EQ(validate(c.level, r.output), (std::vector<int>{0})) << c.what;
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include <qpdf/Pipeline.hh>
+#include "qxpdf/QXPDFQPDF.h"
 
 namespace QXPDFNS::util {
 

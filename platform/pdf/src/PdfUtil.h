@@ -9,6 +9,7 @@
 
 #include "qxcommon/QXTransMatrix.h"
 #include "qxpdf/QXPDFTypes.h"
+#include "qxpdf/QXPDFQPDF.h"
 
 namespace QXPDFNS::util {
 

@@ -11,6 +11,7 @@
 #include "QXPDFDocData.h"
 #include "qxpdf/QXPDFFont.h"
 #include "qxpdf/QXPDFPage.h"
+#include "qxpdf/QXPDFQPDF.h"
 
 namespace QXPDFNS {
 
@@ -316,6 +317,10 @@ int QXPDF::output(std::ostream& out) {
     }
 }
 
-QPDF* QXPDF::getQPDF() const { return m_doc ? &m_doc->qpdf() : nullptr; }
+QPDF* qpdfOf(const QXPDF& document)
+{
+    const auto& doc = document.getDocData();
+    return doc ? &doc->qpdf() : nullptr;
+}
 
 } // namespace QXPDFNS

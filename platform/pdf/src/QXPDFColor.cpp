@@ -178,7 +178,7 @@ QXPtr<QXPDFColorSpace> QXPDFColorSpace::device(QXPDFNameEnum family) {
 
 QXPtr<QXPDFColorSpace> QXPDFColorSpace::create(const QXPDFObject& description, const QXPDFObject* colorSpaces) {
     auto cs = QXPDFColorSpaceFactory::make(description.getHandle(),
-                                           colorSpaces ? colorSpaces->getHandle() : QPDFObjectHandle::newNull(),
+                                           colorSpaces ? qpdfHandle(colorSpaces->getHandle()) : QPDFObjectHandle::newNull(),
                                            description.getDocData(), 0);
     return cs ? cs : device(E::DeviceGray);
 }

@@ -30,7 +30,7 @@ QXPDFContent::QXPDFContent(QXPDFPage* page) : QXPDFContent() {
         QXPDFContentReader::Setup setup;
         setup.doc = page->getDocData();
         setup.page = m_writer->page;
-        setup.resources = page->getResource() ? page->getResource()->getHandle() : QPDFObjectHandle::newNull();
+        setup.resources = page->getResource() ? qpdfHandle(page->getResource()->getHandle()) : QPDFObjectHandle::newNull();
         m_reader->setup(std::move(setup));
     }
 }
@@ -41,7 +41,7 @@ QXPDFContent::QXPDFContent(QXPDFForm* form) : QXPDFContent() {
         QXPDFContentReader::Setup setup;
         setup.doc = form->getDocData();
         setup.form = m_writer->form;
-        setup.resources = form->getResources() ? form->getResources()->getHandle() : QPDFObjectHandle::newNull();
+        setup.resources = form->getResources() ? qpdfHandle(form->getResources()->getHandle()) : QPDFObjectHandle::newNull();
         m_reader->setup(std::move(setup));
     }
 }

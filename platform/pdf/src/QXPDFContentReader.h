@@ -14,6 +14,7 @@
 #include "qxpdf/QXPDFFont.h"
 #include "qxpdf/QXPDFGraphicState.h"
 #include "qxpdf/QXPDFPage.h"
+#include "qxpdf/QXPDFQPDF.h"
 
 namespace QXPDFNS {
 

@@ -6,6 +6,7 @@
 #include "PdfUtil.h"
 #include "qxpdf/QXPDFFont.h"
 #include "qxpdf/QXPDFObject.h"
+#include "qxpdf/QXPDFQPDF.h"
 
 namespace QXPDFNS {
 

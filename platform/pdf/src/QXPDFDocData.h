@@ -12,6 +12,7 @@
 
 #include "qxcommon/QXRCObject.h"
 #include "qxpdf/QXPDFTypes.h"
+#include "qxpdf/QXPDFQPDF.h"
 
 namespace QXPDFNS {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <qpdf/QPDFObjectHandle.hh>
+#include "qxpdf/QXPDFQPDF.h"
 
 namespace QXPDFNS {
 

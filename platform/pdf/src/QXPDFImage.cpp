@@ -1,4 +1,5 @@
 #include "qxpdf/QXPDFImage.h"
+#include "qxpdf/QXPDFQPDF.h"
 
 #include <qpdf/QPDF.hh>
 

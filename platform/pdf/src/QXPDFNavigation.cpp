@@ -22,7 +22,7 @@ struct QXPDFOutlineItem::Walk {
     int items = 0;
 };
 
-QXPDFOutlineItem::QXPDFOutlineItem(std::shared_ptr<QXPDFDocData> doc, QPDFObjectHandle item, std::shared_ptr<Walk> walk,
+QXPDFOutlineItem::QXPDFOutlineItem(std::shared_ptr<QXPDFDocData> doc, QXPDFHandle item, std::shared_ptr<Walk> walk,
                                    int depth)
     : m_doc(std::move(doc)), m_item(std::move(item)), m_walk(std::move(walk)), m_depth(depth) {}
 
@@ -83,7 +83,7 @@ QXPtr<QXPDFObject> QXPDFOutlineItem::getQXPDFObject() const { return QXPtr<QXPDF
 namespace {
 
 void collect(QPDFObjectHandle node, int depth, std::set<QPDFObjGen>& seen,
-             std::vector<std::pair<std::string, QPDFObjectHandle>>& out) {
+             std::vector<std::pair<std::string, QXPDFHandle>>& out) {
     if (!util::isDict(node) || depth > kMaxNameTreeDepth || out.size() >= kMaxNameTreeEntries) return;
     QPDFObjGen og = util::objGen(node);
     if (og.isIndirect() && !seen.insert(og).second) return;
@@ -101,7 +101,7 @@ void collect(QPDFObjectHandle node, int depth, std::set<QPDFObjGen>& seen,
 
 } // namespace
 
-QXPDFNameTree::QXPDFNameTree(std::shared_ptr<QXPDFDocData> doc, const QPDFObjectHandle& root) : m_doc(std::move(doc)) {
+QXPDFNameTree::QXPDFNameTree(std::shared_ptr<QXPDFDocData> doc, const QXPDFHandle& root) : m_doc(std::move(doc)) {
     std::set<QPDFObjGen> seen;
     collect(root, 0, seen, m_entries);
 }

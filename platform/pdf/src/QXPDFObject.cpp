@@ -29,7 +29,7 @@ auto guarded(F&& f, decltype(f()) fallback) -> decltype(f()) {
 
 QXPDFObject::QXPDFObject() : m_handle(QPDFObjectHandle::newNull()) {}
 
-QXPDFObject::QXPDFObject(std::shared_ptr<QXPDFDocData> doc, QPDFObjectHandle handle)
+QXPDFObject::QXPDFObject(std::shared_ptr<QXPDFDocData> doc, QXPDFHandle handle)
     : m_doc(std::move(doc)), m_handle(std::move(handle)) {}
 
 QXPDFObject::~QXPDFObject() = default;
@@ -58,21 +58,21 @@ QXPtr<QXPDFObject> QXPDFObject::newRect(const QXPDFRect& r) {
     return wrap(nullptr, QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(r.x0, r.y0, r.x1, r.y1)));
 }
 
-bool QXPDFObject::isNull() const { return guarded([&] { return m_handle.isNull(); }, true); }
-bool QXPDFObject::isBoolean() const { return guarded([&] { return m_handle.isBool(); }, false); }
+bool QXPDFObject::isNull() const { return guarded([&] { return qpdfHandle(m_handle).isNull(); }, true); }
+bool QXPDFObject::isBoolean() const { return guarded([&] { return qpdfHandle(m_handle).isBool(); }, false); }
 bool QXPDFObject::isTrue() const {
-    return guarded([&] { return m_handle.isBool() && m_handle.getBoolValue(); }, false);
+    return guarded([&] { return qpdfHandle(m_handle).isBool() && qpdfHandle(m_handle).getBoolValue(); }, false);
 }
-bool QXPDFObject::isInteger() const { return guarded([&] { return m_handle.isInteger(); }, false); }
-bool QXPDFObject::isReal() const { return guarded([&] { return m_handle.isReal(); }, false); }
+bool QXPDFObject::isInteger() const { return guarded([&] { return qpdfHandle(m_handle).isInteger(); }, false); }
+bool QXPDFObject::isReal() const { return guarded([&] { return qpdfHandle(m_handle).isReal(); }, false); }
 bool QXPDFObject::isNumber() const { return util::isNumber(m_handle); }
 bool QXPDFObject::isName() const { return util::isName(m_handle); }
 bool QXPDFObject::isName(QXPDFNameEnum n) const { return util::isName(m_handle, QXPDFName::enumText(n)); }
-bool QXPDFObject::isString() const { return guarded([&] { return m_handle.isString(); }, false); }
+bool QXPDFObject::isString() const { return guarded([&] { return qpdfHandle(m_handle).isString(); }, false); }
 bool QXPDFObject::isArray() const { return util::isArray(m_handle); }
 bool QXPDFObject::isDictionary() const { return util::isDict(m_handle); }
 bool QXPDFObject::isStream() const { return util::isStream(m_handle); }
-bool QXPDFObject::isIndirect() const { return guarded([&] { return m_handle.isIndirect(); }, false); }
+bool QXPDFObject::isIndirect() const { return guarded([&] { return qpdfHandle(m_handle).isIndirect(); }, false); }
 
 QXPDFObjectIdPair QXPDFObject::getObjectId() const {
     QPDFObjGen og = util::objGen(m_handle);
@@ -80,7 +80,7 @@ QXPDFObjectIdPair QXPDFObject::getObjectId() const {
 }
 
 bool QXPDFObject::getBool(bool fallback) const {
-    return guarded([&] { return m_handle.isBool() ? m_handle.getBoolValue() : fallback; }, fallback);
+    return guarded([&] { return qpdfHandle(m_handle).isBool() ? qpdfHandle(m_handle).getBoolValue() : fallback; }, fallback);
 }
 long long QXPDFObject::getInteger(long long fallback) const { return util::integer(m_handle, fallback); }
 double QXPDFObject::getNumber(double fallback) const { return util::number(m_handle, fallback); }
@@ -103,23 +103,23 @@ QXPtr<QXPDFObject> QXPDFObject::getArrayItem(int index) const {
 bool QXPDFObject::setArrayItem(int index, const QXPDFObject& value) {
     return guarded([&] {
         if (index < 0 || index >= getArraySize()) return false;
-        m_handle.setArrayItem(index, value.m_handle);
+        qpdfHandle(m_handle).setArrayItem(index, value.m_handle);
         return true;
     }, false);
 }
 
 bool QXPDFObject::appendArrayItem(const QXPDFObject& value) {
     return guarded([&] {
-        if (!m_handle.isArray()) return false;
-        m_handle.appendItem(value.m_handle);
+        if (!qpdfHandle(m_handle).isArray()) return false;
+        qpdfHandle(m_handle).appendItem(value.m_handle);
         return true;
     }, false);
 }
 
 bool QXPDFObject::insertArrayItem(int index, const QXPDFObject& value) {
     return guarded([&] {
-        if (!m_handle.isArray() || index < 0 || index > m_handle.getArrayNItems()) return false;
-        m_handle.insertItem(index, value.m_handle);
+        if (!qpdfHandle(m_handle).isArray() || index < 0 || index > qpdfHandle(m_handle).getArrayNItems()) return false;
+        qpdfHandle(m_handle).insertItem(index, value.m_handle);
         return true;
     }, false);
 }
@@ -127,7 +127,7 @@ bool QXPDFObject::insertArrayItem(int index, const QXPDFObject& value) {
 bool QXPDFObject::eraseArrayItem(int index) {
     return guarded([&] {
         if (index < 0 || index >= getArraySize()) return false;
-        m_handle.eraseItem(index);
+        qpdfHandle(m_handle).eraseItem(index);
         return true;
     }, false);
 }
@@ -137,14 +137,14 @@ bool QXPDFObject::getMatrix(QXCommonNS::QXTransMatrix& out) const { return util:
 
 int QXPDFObject::getDictionarySize() const {
     return guarded([&] {
-        QPDFObjectHandle d = m_handle.isStream() ? m_handle.getDict() : m_handle;
+        QPDFObjectHandle d = qpdfHandle(m_handle).isStream() ? qpdfHandle(m_handle).getDict() : qpdfHandle(m_handle);
         return d.isDictionary() ? static_cast<int>(d.getKeys().size()) : 0;
     }, 0);
 }
 
 bool QXPDFObject::hasKey(const QXPDFName& key) const {
     return guarded([&] {
-        QPDFObjectHandle d = m_handle.isStream() ? m_handle.getDict() : m_handle;
+        QPDFObjectHandle d = qpdfHandle(m_handle).isStream() ? qpdfHandle(m_handle).getDict() : qpdfHandle(m_handle);
         return d.isDictionary() && d.hasKey("/" + key.getText());
     }, false);
 }
@@ -158,7 +158,7 @@ QXPtr<QXPDFObject> QXPDFObject::getKey(const QXPDFName& key) const {
 std::vector<QXPDFName> QXPDFObject::getKeys() const {
     std::vector<QXPDFName> out;
     try {
-        QPDFObjectHandle d = m_handle.isStream() ? m_handle.getDict() : m_handle;
+        QPDFObjectHandle d = qpdfHandle(m_handle).isStream() ? qpdfHandle(m_handle).getDict() : qpdfHandle(m_handle);
         if (!d.isDictionary()) return out;
         for (const auto& k : d.getKeys()) out.emplace_back(std::string_view(k).substr(1));
     } catch (std::exception&) {
@@ -168,7 +168,7 @@ std::vector<QXPDFName> QXPDFObject::getKeys() const {
 
 bool QXPDFObject::setKey(const QXPDFName& key, const QXPDFObject& value) {
     return guarded([&] {
-        QPDFObjectHandle d = m_handle.isStream() ? m_handle.getDict() : m_handle;
+        QPDFObjectHandle d = qpdfHandle(m_handle).isStream() ? qpdfHandle(m_handle).getDict() : qpdfHandle(m_handle);
         if (!d.isDictionary() || key.isEmpty()) return false;
         d.replaceKey("/" + key.getText(), value.m_handle);
         return true;
@@ -177,7 +177,7 @@ bool QXPDFObject::setKey(const QXPDFName& key, const QXPDFObject& value) {
 
 bool QXPDFObject::eraseEntry(const QXPDFName& key) {
     return guarded([&] {
-        QPDFObjectHandle d = m_handle.isStream() ? m_handle.getDict() : m_handle;
+        QPDFObjectHandle d = qpdfHandle(m_handle).isStream() ? qpdfHandle(m_handle).getDict() : qpdfHandle(m_handle);
         if (!d.isDictionary()) return false;
         d.removeKey("/" + key.getText());
         return true;
@@ -186,8 +186,8 @@ bool QXPDFObject::eraseEntry(const QXPDFName& key) {
 
 QXPtr<QXPDFObject> QXPDFObject::getStreamDictionary() const {
     return guarded([&]() -> QXPtr<QXPDFObject> {
-        if (!m_handle.isStream()) return nullptr;
-        return wrap(m_doc, m_handle.getDict());
+        if (!qpdfHandle(m_handle).isStream()) return nullptr;
+        return wrap(m_doc, qpdfHandle(m_handle).getDict());
     }, nullptr);
 }
 
@@ -201,33 +201,33 @@ bool QXPDFObject::getRawStreamData(std::string& out) const {
 
 bool QXPDFObject::setStreamData(std::string_view data) {
     return guarded([&] {
-        if (!m_handle.isStream()) return false;
-        m_handle.replaceStreamData(std::string(data), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+        if (!qpdfHandle(m_handle).isStream()) return false;
+        qpdfHandle(m_handle).replaceStreamData(std::string(data), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
         return true;
     }, false);
 }
 
 QXPtr<QXPDFObject> QXPDFObject::clone() const {
     return guarded([&]() -> QXPtr<QXPDFObject> {
-        if (m_handle.isStream()) {
-            QPDFObjectHandle copy = m_handle.copyStream();
+        if (qpdfHandle(m_handle).isStream()) {
+            QPDFObjectHandle copy = qpdfHandle(m_handle).copyStream();
             return wrap(m_doc, copy);
         }
-        QPDFObjectHandle copy = m_handle.isIndirect() ? m_handle.shallowCopy() : m_handle.unsafeShallowCopy();
-        if (m_handle.isIndirect() && m_doc) copy = m_doc->qpdf().makeIndirectObject(copy);
+        QPDFObjectHandle copy = qpdfHandle(m_handle).isIndirect() ? qpdfHandle(m_handle).shallowCopy() : qpdfHandle(m_handle).unsafeShallowCopy();
+        if (qpdfHandle(m_handle).isIndirect() && m_doc) copy = m_doc->qpdf().makeIndirectObject(copy);
         return wrap(m_doc, copy);
     }, nullptr);
 }
 
 std::string QXPDFObject::unparse() const {
-    return guarded([&] { return m_handle.unparseResolved(); }, std::string());
+    return guarded([&] { return qpdfHandle(m_handle).unparseResolved(); }, std::string());
 }
 
 bool QXPDFObject::isSameObject(const QXPDFObject& other) const {
     try {
-        QPDFObjGen a = m_handle.getObjGen(), b = other.m_handle.getObjGen();
+        QPDFObjGen a = qpdfHandle(m_handle).getObjGen(), b = qpdfHandle(other.m_handle).getObjGen();
         if (a.isIndirect() || b.isIndirect()) return a == b && m_doc == other.m_doc;
-        return m_handle.unparseResolved() == other.m_handle.unparseResolved();
+        return qpdfHandle(m_handle).unparseResolved() == qpdfHandle(other.m_handle).unparseResolved();
     } catch (std::exception&) {
         return false;
     }

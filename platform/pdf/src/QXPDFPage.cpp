@@ -91,7 +91,7 @@ QXPtr<QXPDFContent> formContent(const std::shared_ptr<QXPDFDocData>& doc, QXPDFF
 
 // ---- QXPDFPage ---------------------------------------------------------------------------
 
-QXPDFPage::QXPDFPage(std::shared_ptr<QXPDFDocData> doc, QPDFObjectHandle page, int pageNumber)
+QXPDFPage::QXPDFPage(std::shared_ptr<QXPDFDocData> doc, QXPDFHandle page, int pageNumber)
     : m_doc(std::move(doc)), m_page(std::move(page)), m_pageNumber(pageNumber) {}
 
 QXPDFPage::~QXPDFPage() = default;
@@ -211,7 +211,7 @@ bool QXPDFPage::setContent(QXPDFContent* content) {
     QPDFObjectHandle stream;
     if (!newContentStream(m_doc, content, stream)) return false;
     try {
-        m_page.replaceKey("/Contents", stream);
+        qpdfHandle(m_page).replaceKey("/Contents", stream);
         return true;
     } catch (std::exception&) {
         return false;
@@ -232,7 +232,7 @@ bool QXPDFPage::insertContent(QXPDFContent* content, int position) {
         int n = array.getArrayNItems();
         if (position < 0 || position > n) position = n;
         array.insertItem(position, stream);
-        m_page.replaceKey("/Contents", array);
+        qpdfHandle(m_page).replaceKey("/Contents", array);
         return true;
     } catch (std::exception&) {
         return false;
@@ -247,7 +247,7 @@ QXPDFForm::QXPDFForm(QXPDF& doc) : m_doc(doc.getDocData()) {
     try {
         if (!m_doc) throw std::runtime_error("no document");
         m_stream = m_doc->qpdf().newStream(std::string());
-        QPDFObjectHandle d = m_stream.getDict();
+        QPDFObjectHandle d = qpdfHandle(m_stream).getDict();
         d.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
         d.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
         d.replaceKey("/BBox", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(0, 0, 0, 0)));
@@ -282,7 +282,7 @@ QXTransMatrix QXPDFForm::getMatrix() const {
 
 void QXPDFForm::setMatrix(const QXTransMatrix& m) {
     try {
-        m_stream.getDict().replaceKey("/Matrix", QPDFObjectHandle::newArray(QPDFObjectHandle::Matrix(m.a, m.b, m.c, m.d, m.e, m.f)));
+        qpdfHandle(m_stream).getDict().replaceKey("/Matrix", QPDFObjectHandle::newArray(QPDFObjectHandle::Matrix(m.a, m.b, m.c, m.d, m.e, m.f)));
     } catch (std::exception&) {
     }
 }
@@ -295,7 +295,7 @@ QXPDFRect QXPDFForm::getBBox() const {
 
 void QXPDFForm::setBBox(const QXPDFRect& box) {
     try {
-        m_stream.getDict().replaceKey("/BBox", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(box.x0, box.y0, box.x1, box.y1)));
+        qpdfHandle(m_stream).getDict().replaceKey("/BBox", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(box.x0, box.y0, box.x1, box.y1)));
     } catch (std::exception&) {
     }
 }
@@ -308,7 +308,7 @@ QXPtr<QXPDFObject> QXPDFForm::getResources() const {
 
 void QXPDFForm::setResources(const QXPDFObject& resources) {
     try {
-        m_stream.getDict().replaceKey("/Resources", resources.getHandle());
+        qpdfHandle(m_stream).getDict().replaceKey("/Resources", resources.getHandle());
     } catch (std::exception&) {
     }
 }
@@ -328,7 +328,7 @@ QXPtr<QXPDFContent> QXPDFForm::beginContent() {
 bool QXPDFForm::setContent(QXPDFContent* content) {
     if (!content || !util::isStream(m_stream)) return false;
     try {
-        m_stream.replaceStreamData(content->getAppendedContent(), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+        qpdfHandle(m_stream).replaceStreamData(content->getAppendedContent(), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
         return true;
     } catch (std::exception&) {
         return false;

@@ -8,6 +8,7 @@
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include "qxpdf/QXPDFTypes.h"
+#include "qxpdf/QXPDFQPDF.h"
 
 namespace QXPDFNS::resources {
 

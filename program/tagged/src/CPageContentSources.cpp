@@ -27,7 +27,7 @@ using namespace QXPDFEditNS;
 
 namespace {
 
-constexpr int kPasswordRequired = 2049; // QXPDF::begin: a user password is needed
+constexpr int kPasswordRequired = QXPDFNS::QXPDF_ERR_PASSWORD_NEEDED;
 constexpr int kMaxFormDepth = 32;
 constexpr double kCell = 24.0; // points: the side of a cell of the glyph index
 

@@ -12,12 +12,13 @@
 #include "TaggerState.h"
 #include "qxcommon/QXSafeOFStream.h"
 #include "qxcommon/QXTempFile.h"
+#include "qxpdf/QXPDFQPDF.h"
 
 using QXCommonNS::QXPtr;
 
 namespace {
 
-constexpr int kPasswordRequired = 2049; // QXPDF::begin: a user password is needed
+constexpr int kPasswordRequired = QXPDFNS::QXPDF_ERR_PASSWORD_NEEDED;
 
 icu::UnicodeString U(const QString& s) {
     return icu::UnicodeString(reinterpret_cast<const UChar*>(s.utf16()), int32_t(s.size()));
@@ -114,8 +115,8 @@ int CTaggedPdfMaker::PrepareSource() {
         } else {
             opened = Open(*source, *s.sourceStream, s.password);
         }
-        if (opened != 0 || !source->getQPDF()) return SourceUnreadable;
-        QPDF& pdf = *source->getQPDF();
+        if (opened != 0 || !QXPDFNS::qpdfOf(*source)) return SourceUnreadable;
+        QPDF& pdf = *QXPDFNS::qpdfOf(*source);
 
         QPDFObjectHandle catalog = pdf.getRoot();
         if (catalog.isDictionary()) {
@@ -154,7 +155,7 @@ int CTaggedPdfMaker::State::WorkFormNumber(int sourceObjectNo) const {
 }
 
 QPDFObjectHandle CTaggedPdfMaker::State::FormObject(int objectNo) const {
-    QPDF* pdf = document ? document->getQPDF() : nullptr;
+    QPDF* pdf = document ? QXPDFNS::qpdfOf(*document) : nullptr;
     if (!pdf || objectNo <= 0) return QPDFObjectHandle();
     QPDFObjectHandle h = pdf->getObjectByID(objectNo, 0);
     return IsForm(h) ? h : QPDFObjectHandle();

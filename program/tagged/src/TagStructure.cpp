@@ -6,6 +6,7 @@
 #include <qpdf/QPDF.hh>
 
 #include "TaggerState.h"
+#include "qxpdf/QXPDFQPDF.h"
 
 using QXCommonNS::QXPtr;
 using namespace QXPDFXMLReaderNS;
@@ -40,9 +41,9 @@ int CTaggedPdfMaker::TagDocument() {
     try {
         const QxpDocument& xml = s.reader->getDocument();
         s.document = new QXPDFNS::QXPDF();
-        if (tagged::OpenWorkCopy(*s.document, s.workCopyPath, s.password) != 0 || !s.document->getQPDF())
+        if (tagged::OpenWorkCopy(*s.document, s.workCopyPath, s.password) != 0 || !QXPDFNS::qpdfOf(*s.document))
             return SourceUnreadable;
-        QPDF& pdf = *s.document->getQPDF();
+        QPDF& pdf = *QXPDFNS::qpdfOf(*s.document);
         QPDFObjectHandle catalog = pdf.getRoot();
         if (!catalog.isDictionary()) return NoCatalog;
 

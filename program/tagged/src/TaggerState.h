@@ -16,6 +16,7 @@
 #include "lorvex/QXPDFXMLReader.h"
 #include "qxcommon/QXRCObject.h"
 #include "qxpdf/QXPDF.h"
+#include "qxpdf/QXPDFQPDF.h"
 #include "tagged/CTaggedPdfMaker.h"
 
 namespace tagged {

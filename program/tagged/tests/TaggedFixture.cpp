@@ -16,6 +16,7 @@
 #include "qxpdf/QXPDFContent.h"
 #include "qxpdf/QXPDFOperators.h"
 #include "qxpdf/QXPDFPage.h"
+#include "qxpdf/QXPDFQPDF.h"
 #include "tagged/CTaggedPdfExport.h"
 
 using QXCommonNS::QXPtr;
@@ -265,7 +266,7 @@ ContentReport CheckContents(const QString& pdf, const QString& password) {
         return report;
     }
     Checker checker{*doc, report, {}};
-    QPDFObjectHandle root = doc->getQPDF()->getRoot().getKey("/StructTreeRoot");
+    QPDFObjectHandle root = QXPDFNS::qpdfOf(*doc)->getRoot().getKey("/StructTreeRoot");
     if (!root.isDictionary()) report.faults.push_back("no structure tree root");
     else checker.ReadParentTree(root.getKey("/ParentTree"), 0);
     for (int n = 1; n <= doc->getPageCount(); ++n) {

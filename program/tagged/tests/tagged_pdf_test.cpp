@@ -18,6 +18,7 @@
 #include "tagged/CTaggedPdfMaker.h"
 #include "testsupport/PdfBuilder.h"
 #include "testsupport/TextEncoding.h"
+#include "qxpdf/QXPDFQPDF.h"
 
 namespace ts = testsupport;
 using namespace taggedtest;

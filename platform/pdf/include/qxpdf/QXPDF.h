@@ -20,8 +20,6 @@
 #include "qxpdf/QXPDFObject.h"
 #include "qxpdf/QXPDFTypes.h"
 
-class QPDF;
-
 namespace QXPDFNS {
 
 class QXPDFPage;
@@ -36,7 +34,7 @@ class QXPDFOutlineItem : public QXCommonNS::QXRCObject {
     QX_DECLARE_TYPE(QXPDFOutlineItem, QXCommonNS::QXRCObject, 0x51D00080)
 public:
     struct Walk; // visited set and counters shared by the items of one walk (internal)
-    QXPDFOutlineItem(std::shared_ptr<QXPDFDocData> doc, QPDFObjectHandle item, std::shared_ptr<Walk> walk, int depth);
+    QXPDFOutlineItem(std::shared_ptr<QXPDFDocData> doc, QXPDFHandle item, std::shared_ptr<Walk> walk, int depth);
     ~QXPDFOutlineItem() override;
 
     bool isRoot() const { return m_depth == 0; }
@@ -52,7 +50,7 @@ public:
 
 private:
     std::shared_ptr<QXPDFDocData> m_doc;
-    QPDFObjectHandle m_item;
+    QXPDFHandle m_item;
     std::shared_ptr<Walk> m_walk;
     int m_depth = 0;
 };
@@ -61,7 +59,7 @@ private:
 class QXPDFNameTree : public QXCommonNS::QXRCObject {
     QX_DECLARE_TYPE(QXPDFNameTree, QXCommonNS::QXRCObject, 0x51D00081)
 public:
-    QXPDFNameTree(std::shared_ptr<QXPDFDocData> doc, const QPDFObjectHandle& root);
+    QXPDFNameTree(std::shared_ptr<QXPDFDocData> doc, const QXPDFHandle& root);
     ~QXPDFNameTree() override;
     int getCount() const { return static_cast<int>(m_entries.size()); }
     // The key's bytes and as text; null / empty when index is out of range.
@@ -72,7 +70,7 @@ public:
 
 private:
     std::shared_ptr<QXPDFDocData> m_doc;
-    std::vector<std::pair<std::string, QPDFObjectHandle>> m_entries;
+    std::vector<std::pair<std::string, QXPDFHandle>> m_entries;
 };
 
 // A file specification (embedded files).
@@ -173,8 +171,7 @@ public:
     // The last failure code of begin/setPassword/output.
     int getLastError() const { return m_lastError; }
 
-    // For code that works on QPDF directly; null when no document is open.
-    QPDF* getQPDF() const;
+    // For code that works on QPDF directly (qpdfOf in qxpdf/QXPDFQPDF.h).
     const std::shared_ptr<QXPDFDocData>& getDocData() const { return m_doc; }
 
 private:

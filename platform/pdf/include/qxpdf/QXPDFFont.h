@@ -113,8 +113,8 @@ private:
     FontFileType m_fontFileType = NoFontFile;
     // Handles only: fonts are cached by their document, which must not be kept alive by them.
     std::weak_ptr<QXPDFDocData> m_doc;
-    QPDFObjectHandle m_dictHandle;
-    QPDFObjectHandle m_fontFileHandle;
+    QXPDFHandle m_dictHandle;
+    QXPDFHandle m_fontFileHandle;
 };
 
 class QXPDFFont : public QXCommonNS::QXRCObject {

@@ -1,4 +1,5 @@
-// A PDF object of an open document (or a direct object made by a caller), over QPDF's handle.
+// A PDF object of an open document (or a direct object made by a caller), over QPDF's handle
+// (reached through qxpdf/QXPDFQPDF.h).
 // Every getter checks the object's type and answers a neutral value (0, empty, null) for the
 // wrong type or a damaged object; nothing here throws.
 #pragma once
@@ -8,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include <qpdf/QPDFObjectHandle.hh>
 #include <unicode/unistr.h>
 
 #include "qxcommon/QXRCObject.h"
 #include "qxcommon/QXTransMatrix.h"
+#include "qxpdf/QXPDFHandle.h"
 #include "qxpdf/QXPDFName.h"
 #include "qxpdf/QXPDFTypes.h"
 
@@ -24,7 +25,7 @@ public:
     // A null object.
     QXPDFObject();
     // An object of a document; `doc` keeps the document alive while the object lives.
-    QXPDFObject(std::shared_ptr<QXPDFDocData> doc, QPDFObjectHandle handle);
+    QXPDFObject(std::shared_ptr<QXPDFDocData> doc, QXPDFHandle handle);
     ~QXPDFObject() override;
 
     // Direct objects for callers that build dictionaries and arrays.
@@ -105,13 +106,13 @@ public:
     bool isSameObject(const QXPDFObject& other) const; // same indirect object, or equal unparsed direct objects
     bool operator==(const QXPDFObject& other) const { return isSameObject(other); }
 
-    // For code that works on QPDF directly (the toolkit, the PDF/A library).
-    const QPDFObjectHandle& getHandle() const { return m_handle; }
+    // For code that works on QPDF directly (qxpdf/QXPDFQPDF.h).
+    const QXPDFHandle& getHandle() const { return m_handle; }
     const std::shared_ptr<QXPDFDocData>& getDocData() const { return m_doc; }
 
 private:
     std::shared_ptr<QXPDFDocData> m_doc;
-    mutable QPDFObjectHandle m_handle;
+    mutable QXPDFHandle m_handle;
 };
 
 using QXPDFObjectPtr = QXCommonNS::QXPtr<QXPDFObject>;

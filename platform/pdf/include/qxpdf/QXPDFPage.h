@@ -23,7 +23,7 @@ class QXPDFPage : public QXCommonNS::QXRCObject {
 public:
     using ResourceType = QXPDFResourceType;
 
-    QXPDFPage(std::shared_ptr<QXPDFDocData> doc, QPDFObjectHandle page, int pageNumber);
+    QXPDFPage(std::shared_ptr<QXPDFDocData> doc, QXPDFHandle page, int pageNumber);
     ~QXPDFPage() override;
 
     int getPageNumber() const { return m_pageNumber; } // 1-based
@@ -67,12 +67,12 @@ public:
     // Inserts the appended text as a new stream into /Contents at position (-1: after the rest).
     bool insertContent(QXPDFContent* content, int position = -1);
 
-    const QPDFObjectHandle& getHandle() const { return m_page; }
+    const QXPDFHandle& getHandle() const { return m_page; }
     const std::shared_ptr<QXPDFDocData>& getDocData() const { return m_doc; }
 
 private:
     std::shared_ptr<QXPDFDocData> m_doc;
-    QPDFObjectHandle m_page;
+    QXPDFHandle m_page;
     int m_pageNumber = 0;
 };
 
@@ -105,12 +105,12 @@ public:
     // Replaces the form's data by the content's appended text.
     bool setContent(QXPDFContent* content);
 
-    const QPDFObjectHandle& getHandle() const { return m_stream; }
+    const QXPDFHandle& getHandle() const { return m_stream; }
     const std::shared_ptr<QXPDFDocData>& getDocData() const { return m_doc; }
 
 private:
     std::shared_ptr<QXPDFDocData> m_doc;
-    QPDFObjectHandle m_stream;
+    QXPDFHandle m_stream;
 };
 
 } // namespace QXPDFNS

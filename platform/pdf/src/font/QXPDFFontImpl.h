@@ -15,6 +15,7 @@
 #include "CMap.h"
 #include "FontProgram.h"
 #include "qxpdf/QXPDFFont.h"
+#include "qxpdf/QXPDFQPDF.h"
 
 namespace QXPDFNS {
 
