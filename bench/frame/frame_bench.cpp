@@ -67,6 +67,23 @@ double threadCpuMs() {
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
+// Opens path in the toolkit and the renderer; a failure skips the benchmark with its reason.
+bool openDocument(benchmark::State& state, const std::string& path, QXToolkitNS::PtlPDFDocument& toolkit,
+                  QXRenderNS::PDFDocument& renderer) {
+    try {
+        QXToolkitNS::PtlParamInput input{QXToolkitNS::PtlParamString(QString::fromStdString(path).toStdU16String())};
+        toolkit.load(input);
+    } catch (const std::exception&) {
+        state.SkipWithError("document not readable");
+        return false;
+    }
+    if (!renderer.openDocument(path)) {
+        state.SkipWithError("document not renderable");
+        return false;
+    }
+    return true;
+}
+
 bool allShownDrawn(CKTPageThumbWnd& ctrl, const CKTPageDataLst& list) {
     int first = 0, last = 0;
     ctrl.GetShowThumb(first, last);
@@ -95,17 +112,7 @@ void BM_OpenFirstVisibleThumbnails(benchmark::State& state, const std::string& n
         t.start();
         QXToolkitNS::PtlPDFDocument toolkit;
         QXRenderNS::PDFDocument renderer;
-        try {
-            QXToolkitNS::PtlParamInput input{QXToolkitNS::PtlParamString(QString::fromStdString(path).toStdU16String())};
-            toolkit.load(input);
-        } catch (const std::exception&) {
-            state.SkipWithError("document not readable");
-            return;
-        }
-        if (!renderer.openDocument(path)) {
-            state.SkipWithError("document not renderable");
-            return;
-        }
+        if (!openDocument(state, path, toolkit, renderer)) return;
         load = msSince(t);
         std::mutex lock;
         CThumbnailLists lists(&renderer, lock);
@@ -136,17 +143,7 @@ void BM_ScrollPagePane(benchmark::State& state, const std::string& name) {
     const std::string path = pathOf(name);
     QXToolkitNS::PtlPDFDocument toolkit;
     QXRenderNS::PDFDocument renderer;
-    try {
-        QXToolkitNS::PtlParamInput input{QXToolkitNS::PtlParamString(QString::fromStdString(path).toStdU16String())};
-        toolkit.load(input);
-    } catch (const std::exception&) {
-        state.SkipWithError("document not readable");
-        return;
-    }
-    if (!renderer.openDocument(path)) {
-        state.SkipWithError("document not renderable");
-        return;
-    }
+    if (!openDocument(state, path, toolkit, renderer)) return;
     std::mutex lock;
     CPageThumbPane pane;
     pane.resize(300, 800);
