@@ -126,7 +126,9 @@ void writeResults(QXPDFNS::QXPDF& document, QXOCRIRISImpl& plugin, const Planned
         } else if (z.type == OcrZoneTable) {
             for (const auto& cell : z.cells) {
                 if (out.tables) graphics.addCellBorders(cell);
-                if (!plan.options.removeRuledLines || plan.record) text.writeCellText(cell);
+                // Recognised once (on the line-free image when lines are removed), so the
+                // text is written here whatever the removal of lines.
+                text.writeCellText(cell);
             }
         }
     }

@@ -7,6 +7,8 @@
 #include "qxpdf/QXPDFPage.h"
 #include "qxpdfedit/QXPDFEditContent.h"
 #include "qxpdfedit/QXPDFEditPage.h"
+#include "qxpdfedit/QXPDFEditPath.h"
+#include "qxpdfedit/QXPDFEditPathItem.h"
 #include "qxpdfedit/QXPDFEditText.h"
 #include "qxpdfedit/QXPDFEditTextItem.h"
 #include "qxrender/PDFDocument.h"
@@ -39,7 +41,7 @@ QXOCRNS::OcrImage scan(const ScannedPage& page) {
                                         : "18 " + std::to_string(baseline);
         show = "BT /F1 " + std::to_string(page.fontSize) + " Tf " + at + " Td " + encoded.pdf() + " Tj ET";
     }
-    pdf.addPage({.mediaBox = testsupport::Rect{0, 0, page.width, page.height}, .contents = {show}});
+    pdf.addPage({.mediaBox = testsupport::Rect{0, 0, page.width, page.height}, .contents = {show + " " + page.drawing}});
     std::istringstream in(pdf.bytes());
     QXRenderNS::PDFDocument renderer;
     QXRenderNS::RasterImage raster;
@@ -95,6 +97,26 @@ std::vector<LayerWord> textLayer(const std::string& bytes, int page) {
         }
     }
     return words;
+}
+
+std::vector<Stroke> strokes(const std::string& bytes, int page) {
+    std::vector<Stroke> out;
+    QXPtr<QXPDFNS::QXPDF> doc(new QXPDFNS::QXPDF());
+    if (doc->beginMemory(bytes.data(), bytes.size()) != 0) return out;
+    QXPtr<QXPDFEditNS::QXPDFEditPage> edit(new QXPDFEditNS::QXPDFEditPage(doc, doc->getPage(page)));
+    QXPtr<QXPDFEditNS::QXPDFEditContent> content = edit->getContent(0xFFFFFFFFu);
+    if (!content) return out;
+    for (int i = 0; i < content->getElementCount(); ++i) {
+        auto e = content->getElement(i);
+        if (!e || e->getType() != QXPDFEditNS::QXPDFEditObject::Path) continue;
+        auto& path = static_cast<QXPDFEditNS::QXPDFEditPath&>(*e);
+        if (path.getItemCount() != 2 || path.getPaintOp() != QXPDFEditNS::PaintStroke) continue;
+        auto from = path.getItem(0), to = path.getItem(1);
+        if (!from || !to || from->getType() != QXPDFEditNS::MoveTo || to->getType() != QXPDFEditNS::LineTo) continue;
+        const auto a = from->getPoint(), b = to->getPoint();
+        out.push_back(Stroke{a.x, a.y, b.x, b.y});
+    }
+    return out;
 }
 
 std::string layerText(const std::string& pdf, int page) {

@@ -23,6 +23,7 @@ struct ScannedPage {
     int quarterTurns = 0;       // the scan turned clockwise
     double skew = 0;            // degrees, clockwise
     int dpi = 150;              // of the scan
+    std::string drawing = {};   // more content, drawn after the text (Latin: its font is /F1)
 };
 
 // A grey scan of the page.
@@ -37,6 +38,12 @@ struct LayerWord {
 };
 // The text items of a page of the PDF, in content order.
 std::vector<LayerWord> textLayer(const std::string& pdf, int page);
+// The straight strokes of a page's content (one move and one line each), user space.
+struct Stroke {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+std::vector<Stroke> strokes(const std::string& pdf, int page);
+
 // All the item texts of the page joined without separators.
 std::string layerText(const std::string& pdf, int page);
 

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "qxocr/OcrEngine.h"
 #include "qxpdf/QXPDFPage.h"
 #include "vistrel/QXOCRIRIS.h"
+#include "testsupport/RuledTable.h"
 #include "OcrFixtures.h"
 
 using namespace QXOCRIRISNS;
@@ -47,6 +49,16 @@ std::string recognise(const std::string& pdf, const OCROPT& options, const PDFOU
     return out.str();
 }
 
+// A title over a ruled table of three rows and three columns.
+testsupport::RuledTable fruitTable() {
+    testsupport::RuledTable t;
+    t.top = 85;
+    t.rowHeight = 25;
+    t.fontSize = 12;
+    t.rows = {{"Item", "Qty", "Price"}, {"Apples", "12", "3.40"}, {"Pears", "7", "2.10"}};
+    return t;
+}
+
 bool haveLanguageData() { return !QXOCRNS::OcrEngine::defaultDataPath().empty(); }
 
 } // namespace
@@ -55,6 +67,7 @@ TEST(PageRecognition, GeneratedPagesReadInOneParallelRun) {
     if (!haveLanguageData()) GTEST_SKIP() << "no OCR language data";
     std::vector<QXOCRNS::OcrImage> scans;
     for (const auto& c : cases()) scans.push_back(scan(c.page));
+    scans.push_back(scan({.text = "Fruit stock", .width = 370, .height = 220, .drawing = fruitTable().content()}));
     const std::string pdf = imageOnlyPdf(scans, 150);
     QXOIRError error;
     const std::string result = recognise(pdf, OCROPT{}, PDFOUTOPT{}, error, 2);
@@ -83,6 +96,27 @@ TEST(PageRecognition, GeneratedPagesReadInOneParallelRun) {
             }
     EXPECT_NEAR(all.x0, left * 72.0 / 150, 2.0);
     EXPECT_NEAR(all.x1, right * 72.0 / 150, 2.0);
+
+    // The ruled table: its cells' text, and each cell's four borders drawn as strokes.
+    const int tablePage = static_cast<int>(cases().size()) + 1;
+    const std::string tableText = layerText(result, tablePage);
+    EXPECT_GE(charRecall("Fruit stock Item Qty Price Apples 12 3.40 Pears 7 2.10", tableText), 0.8) << tableText;
+    const testsupport::RuledTable table = fruitTable();
+    const auto near = [](double v, std::initializer_list<double> rules) {
+        return std::any_of(rules.begin(), rules.end(), [&](double r) { return std::fabs(v - r) <= 2.0; });
+    };
+    const auto lines = strokes(result, tablePage);
+    EXPECT_EQ(lines.size(), 36u); // nine cells
+    for (const auto& l : lines) {
+        if (std::fabs(l.y1 - l.y2) < 0.5) {
+            EXPECT_TRUE(near(l.y1, {85, 60, 35, 10})) << l.y1;
+            EXPECT_NEAR(std::fabs(l.x2 - l.x1), table.columnWidth, 2.0);
+        } else {
+            EXPECT_NEAR(l.x1, l.x2, 0.5);
+            EXPECT_TRUE(near(l.x1, {20, 130, 240, 350})) << l.x1;
+            EXPECT_NEAR(std::fabs(l.y2 - l.y1), table.rowHeight, 2.0);
+        }
+    }
 }
 
 TEST(PageRecognition, QuarterTurnedPageIsReadUprightAndTurnedAsAsked) {

@@ -7,6 +7,7 @@
 
 #include <tesseract/baseapi.h>
 
+#include "qxocr/RuledTables.h"
 #include "CLocaleScope.h"
 #include "TesseractResults.h"
 
@@ -92,7 +93,7 @@ struct OcrEngine::Impl {
         TesseractResults::readText(api, image.resolution(), direction, {}, zones);
     }
 
-    void recognisePage(const OcrImage& image, const OcrSettings& settings, OcrPage& page);
+    void recognisePage(const OcrImage& image, const OcrSettings& settings, std::vector<OcrZone> tables, OcrPage& page);
     void recogniseZones(const OcrImage& image, const OcrSettings& settings, OcrPage& page);
 };
 
@@ -164,9 +165,16 @@ OcrPage OcrEngine::recognise(const OcrImage& image, const OcrSettings& settings,
     page.height = straight.height();
     page.toSource = frameToSource(quarters, std::fabs(skew) >= 0.05 ? skew : 0.0, image.width(), image.height());
 
+    std::vector<OcrZone> tables;
     if (settings.findLayout) {
-        const int minRule = std::max(image.resolution(), 72) / 2;
-        page.ruledLines = straight.findRuledLines(minRule);
+        // Rules down to a quarter inch make tables (a row's own dividers are short); of those
+        // outside tables, only the ones of half an inch or more count as ruled lines.
+        const int dpi = std::max(image.resolution(), 72);
+        page.ruledLines = straight.findRuledLines(dpi / 4);
+        tables = RuledTables::find(page.ruledLines, dpi, &straight);
+        std::erase_if(page.ruledLines, [&](const OcrRuledLine& l) {
+            return (l.orientation == 1 ? l.rect.width() : l.rect.height()) < dpi / 2;
+        });
     }
     OcrImage lineFree;
     if (settings.removeRuledLines) {
@@ -175,14 +183,15 @@ OcrPage OcrEngine::recognise(const OcrImage& image, const OcrSettings& settings,
     }
     const OcrImage& source = lineFree.empty() ? straight : lineFree;
     if (settings.zones.empty())
-        m_impl->recognisePage(source, settings, page);
+        m_impl->recognisePage(source, settings, std::move(tables), page);
     else
         m_impl->recogniseZones(source, settings, page);
     if (frame) *frame = std::move(straight);
     return page;
 }
 
-void OcrEngine::Impl::recognisePage(const OcrImage& image, const OcrSettings& settings, OcrPage& page) {
+void OcrEngine::Impl::recognisePage(const OcrImage& image, const OcrSettings& settings, std::vector<OcrZone> tables,
+                                    OcrPage& page) {
     const int lang = settings.language == OcrJapanese ? OcrJapanese : OcrEnglish;
     tesseract::TessBaseAPI& api = mainApi(lang);
     api.SetImage(image.pix());
@@ -225,6 +234,9 @@ void OcrEngine::Impl::recognisePage(const OcrImage& image, const OcrSettings& se
         recogniseBlock(verticalApi(), image, r, tesseract::PSM_SINGLE_BLOCK_VERT_TEXT, OcrVertical, text);
     api.Clear();
     if (vertical) vertical->Clear();
+    // What was read inside a ruled table is the text of its cells.
+    RuledTables::fillCells(tables, text);
+    for (auto& z : tables) page.zones.push_back(std::move(z));
     for (auto& z : text) page.zones.push_back(std::move(z));
 }
 

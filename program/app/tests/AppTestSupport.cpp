@@ -90,13 +90,14 @@ std::string encryptedPdf(const std::string& user, const std::string& owner) {
     return b.bytes();
 }
 
-std::string scannedPdf(const std::vector<std::string>& lines, double width, double height, double fontSize, int dpi) {
+std::string scannedPdf(const std::vector<std::string>& lines, double width, double height, double fontSize, int dpi,
+                       const std::string& drawing) {
     testsupport::PdfBuilder text;
     text.addFont("F1", testsupport::StandardFont{.baseFont = "Helvetica"});
     std::string show = "BT /F1 " + std::to_string(fontSize) + " Tf " + std::to_string(1.5 * fontSize) + " TL 18 " +
                        std::to_string(height - 18 - fontSize) + " Td";
     for (const std::string& line : lines) show += " " + testsupport::pdfLiteral(line) + " Tj T*";
-    text.addPage({.mediaBox = testsupport::Rect{0, 0, width, height}, .contents = {show + " ET"}});
+    text.addPage({.mediaBox = testsupport::Rect{0, 0, width, height}, .contents = {show + " ET " + drawing}});
     std::istringstream in(text.bytes());
     QXRenderNS::PDFDocument renderer;
     QXRenderNS::RasterImage raster;

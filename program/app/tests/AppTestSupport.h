@@ -52,9 +52,10 @@ std::string textPdf(int pages = 2);
 std::string encryptedPdf(const std::string& user, const std::string& owner);
 
 // A PDF of one image-only page of width x height points: the lines of text set in Helvetica at
-// fontSize, rendered at dpi and placed as a grey picture, as a scanner would give it.
+// fontSize, rendered at dpi and placed as a grey picture, as a scanner would give it. drawing:
+// more content drawn after the lines (the font is /F1).
 std::string scannedPdf(const std::vector<std::string>& lines, double width = 360, double height = 90,
-                       double fontSize = 24, int dpi = 150);
+                       double fontSize = 24, int dpi = 150, const std::string& drawing = std::string());
 
 QString readFile(const QString& path);
 

@@ -4,6 +4,7 @@
 // cannot be recognised keeps its text layer and is reported.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include <QFile>
@@ -17,6 +18,7 @@
 #include "gleaner/CGleanerHost.h"
 #include "gleaner/GleanerAccess.h"
 #include "qxocr/OcrEngine.h"
+#include "testsupport/RuledTable.h"
 
 namespace {
 
@@ -175,8 +177,15 @@ TEST_F(OcrRecognitionTest, AScannedPageGetsTextAreasAndTheirTextByOcr) {
     ViewApp app(console);
     app.SetOcrEngine(std::make_unique<CTesseractOcrEngine>());
     ASSERT_TRUE(app.InitInstance({}));
-    ASSERT_TRUE(app.OpenDocument(
-        sandbox.write(QStringLiteral("scan.pdf"), apptest::scannedPdf({"Quick brown foxes", "jump over lazy dogs"}))));
+    // Two lines over a ruled table of three rows and three columns.
+    testsupport::RuledTable table;
+    table.top = 100;
+    table.rowHeight = 25;
+    table.fontSize = 12;
+    table.rows = {{"Item", "Qty", "Price"}, {"Apples", "12", "3.40"}, {"Pears", "7", "2.10"}};
+    ASSERT_TRUE(app.OpenDocument(sandbox.write(
+        QStringLiteral("scan.pdf"),
+        apptest::scannedPdf({"Quick brown foxes", "jump over lazy dogs"}, 380, 200, 24, 150, table.content()))));
     // Layout analysis sees one picture and no text.
     ASSERT_EQ(app.RecognizePageByAnalysis(false), 0);
     EXPECT_TRUE(Tallowin::GetPageData(0).text_areas.isEmpty());
@@ -185,7 +194,21 @@ TEST_F(OcrRecognitionTest, AScannedPageGetsTextAreasAndTheirTextByOcr) {
     const CGleanerPage& page = Tallowin::GetPageData(0);
     ASSERT_FALSE(page.text_areas.isEmpty());
     EXPECT_TRUE(page.image_areas.isEmpty()); // the scan is the text's, not a picture of its own
-    CGleanerArea area = page.text_areas[0];
+    // The table is one area whose grid has the table's columns and rows (pixels at 150 dpi).
+    const auto isTable = [](const CGleanerArea& a) { return a.is_table != 0; };
+    ASSERT_EQ(std::count_if(page.text_areas.begin(), page.text_areas.end(), isTable), 1);
+    const CGleanerArea tableArea = *std::find_if(page.text_areas.begin(), page.text_areas.end(), isTable);
+    const double px = 150.0 / 72;
+    EXPECT_NEAR(tableArea.rect.left, table.left * px, 3);
+    EXPECT_NEAR(tableArea.rect.top, (200 - table.top) * px, 3);
+    EXPECT_NEAR(tableArea.rect.right - tableArea.rect.left, table.width() * px, 4);
+    ASSERT_EQ(tableArea.table.x.size(), 2);
+    ASSERT_EQ(tableArea.table.y.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(tableArea.table.x[i], (i + 1) * table.columnWidth * px, 3);
+        EXPECT_NEAR(tableArea.table.y[i], (i + 1) * table.rowHeight * px, 3);
+    }
+    CGleanerArea area = *std::find_if_not(page.text_areas.begin(), page.text_areas.end(), isTable);
     QString text;
     QList<GleanerRect> boxes;
     ASSERT_TRUE(app.GetAreaText(0, area, text, boxes, true));
@@ -197,6 +220,12 @@ TEST_F(OcrRecognitionTest, AScannedPageGetsTextAreasAndTheirTextByOcr) {
     EXPECT_TRUE(text.contains(QStringLiteral("lazy dogs"))) << text.toStdString();
     EXPECT_EQ(boxes.size(), text.size());
     for (const GleanerRect& box : boxes) EXPECT_TRUE(area.rect.left <= box.left && box.right <= area.rect.right + 2);
+    // The cells' text comes from the same recognition.
+    CGleanerArea cells = tableArea;
+    cells.text_ocr = 1;
+    ASSERT_TRUE(app.GetAreaText(0, cells, text, boxes, true)) << err.str();
+    for (const char* word : {"Apples", "Pears", "Price", "3.40"})
+        EXPECT_TRUE(text.contains(QLatin1String(word))) << word << " in " << text.toStdString();
     EXPECT_EQ(app.OcrChars().Recognitions(), 1);
     app.CloseDocument();
     app.ExitInstance();

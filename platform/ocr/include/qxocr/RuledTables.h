@@ -1,0 +1,28 @@
+// Tables drawn with rules: horizontal and vertical rules that cross each other enclose a grid of
+// cells. Cells whose separating rule is missing are joined, so a cell may span rows or columns.
+// The words recognised inside a table move from the text zones into its cells.
+#pragma once
+
+#include <vector>
+
+#include "qxocr/OcrResult.h"
+
+namespace QXOCRNS {
+
+class OcrImage;
+
+namespace RuledTables {
+
+// The table zones that the rules form (at least two horizontal and two vertical rules, each
+// crossing at least two of the other kind), cells in rows from the top, each row from the left.
+// Rules that belong to a table are taken out of `rules`. resolution: dots per inch, for the
+// tolerances; image, when given, for the colour of the borders.
+std::vector<OcrZone> find(std::vector<OcrRuledLine>& rules, int resolution, const OcrImage* image = nullptr);
+
+// Moves every word of the text zones whose centre lies in a cell of one of the tables into that
+// cell (one cell line per text line it came from). Lines and zones left empty go; the others
+// shrink to what they keep.
+void fillCells(std::vector<OcrZone>& tables, std::vector<OcrZone>& text);
+
+} // namespace RuledTables
+} // namespace QXOCRNS

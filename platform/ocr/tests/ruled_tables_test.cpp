@@ -1,0 +1,138 @@
+// Tables from ruled lines: the grid the rules enclose, cells joined where a rule is missing,
+// rules that make no table left alone, and recognised words moved into their cells.
+#include <gtest/gtest.h>
+
+#include "qxocr/RuledTables.h"
+
+using namespace QXOCRNS;
+
+namespace {
+
+OcrRuledLine hRule(int y, int left, int right, int thickness = 2) {
+    OcrRuledLine l;
+    l.rect = OcrRect{y, left, y + thickness, right};
+    l.orientation = 1;
+    l.thickness[0] = thickness;
+    return l;
+}
+
+OcrRuledLine vRule(int x, int top, int bottom, int thickness = 2) {
+    OcrRuledLine l;
+    l.rect = OcrRect{top, x, bottom, x + thickness};
+    l.orientation = 2;
+    l.thickness[1] = thickness;
+    return l;
+}
+
+// A full grid: rules at these xs and ys.
+std::vector<OcrRuledLine> grid(const std::vector<int>& xs, const std::vector<int>& ys) {
+    std::vector<OcrRuledLine> rules;
+    for (int y : ys) rules.push_back(hRule(y, xs.front(), xs.back() + 2));
+    for (int x : xs) rules.push_back(vRule(x, ys.front(), ys.back() + 2));
+    return rules;
+}
+
+OcrWord word(int left, int top, int right, int bottom) {
+    OcrWord w;
+    w.rect = OcrRect{top, left, bottom, right};
+    OcrChar c;
+    c.text = u"x";
+    c.rect = w.rect;
+    w.chars.push_back(c);
+    return w;
+}
+
+} // namespace
+
+TEST(RuledTables, AGridOfRulesGivesItsCellsInRowsWithTheirBorders) {
+    // Two rows and three columns, the rules of a 300 dpi scan, plus a lone underline.
+    std::vector<OcrRuledLine> rules = grid({100, 400, 700, 1000}, {200, 300, 400});
+    rules.push_back(hRule(800, 100, 900));
+    const std::vector<OcrZone> tables = RuledTables::find(rules, 300);
+    ASSERT_EQ(tables.size(), 1u);
+    const OcrZone& t = tables[0];
+    EXPECT_EQ(t.type, OcrZoneTable);
+    EXPECT_NEAR(t.rect.left, 101, 1);
+    EXPECT_NEAR(t.rect.right, 1001, 1);
+    ASSERT_EQ(t.cells.size(), 6u);
+    EXPECT_NEAR(t.cells[1].rect.left, 401, 1); // second cell of the first row
+    EXPECT_NEAR(t.cells[1].rect.top, 201, 1);
+    EXPECT_NEAR(t.cells[3].rect.top, 301, 1); // first cell of the second row
+    EXPECT_NEAR(t.cells[3].rect.left, 101, 1);
+    for (const auto& c : t.cells)
+        for (const auto& b : c.borders) {
+            EXPECT_TRUE(b.present);
+            EXPECT_EQ(b.width, 2);
+        }
+    // The table's rules went; the underline stays a ruled line.
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules[0].rect.top, 800);
+}
+
+TEST(RuledTables, MissingRulesJoinCellsAndStraysMakeNoTable) {
+    // A header cell across both columns: the middle rule starts at the second row. A rule broken
+    // in two by the scan still counts as one.
+    std::vector<OcrRuledLine> rules = {hRule(100, 100, 700), hRule(200, 100, 380), hRule(200, 390, 700),
+                                       hRule(300, 100, 700), vRule(100, 100, 300),   vRule(700, 100, 300),
+                                       vRule(400, 200, 300)};
+    // Letter strokes down to an underline, and a framed box of one cell, elsewhere on the page.
+    rules.push_back(hRule(1000, 100, 600));
+    rules.push_back(vRule(150, 930, 1001));
+    rules.push_back(vRule(250, 930, 1001));
+    for (auto r : grid({100, 600}, {1200, 1400})) rules.push_back(r);
+    const std::vector<OcrZone> tables = RuledTables::find(rules, 300);
+    ASSERT_EQ(tables.size(), 1u);
+    const auto& cells = tables[0].cells;
+    ASSERT_EQ(cells.size(), 3u);
+    EXPECT_NEAR(cells[0].rect.left, 101, 1);
+    EXPECT_NEAR(cells[0].rect.right, 701, 1); // the header spans both columns
+    EXPECT_NEAR(cells[1].rect.right, 401, 1);
+    EXPECT_NEAR(cells[2].rect.left, 401, 1);
+    EXPECT_EQ(rules.size(), 7u); // underline, two strokes, the frame's four rules
+}
+
+TEST(RuledTables, WordsInCellsMoveThereAndTheirLinesAndZonesShrink) {
+    std::vector<OcrRuledLine> rules = grid({100, 400, 700}, {200, 300});
+    std::vector<OcrZone> tables = RuledTables::find(rules, 300);
+    ASSERT_EQ(tables.size(), 1u);
+    ASSERT_EQ(tables[0].cells.size(), 2u);
+
+    std::vector<OcrZone> text(2);
+    // A title above the table, and one line read across both cells that runs on to the right.
+    text[0].rect = OcrRect{100, 100, 150, 500};
+    text[0].lines.resize(1);
+    text[0].lines[0].rect = text[0].rect;
+    text[0].lines[0].words = {word(100, 100, 500, 150)};
+    text[1].rect = OcrRect{220, 120, 280, 900};
+    OcrLine across;
+    across.rect = text[1].rect;
+    across.baseline = 270;
+    across.words = {word(120, 230, 200, 270), word(220, 230, 300, 270), word(450, 230, 600, 270),
+                    word(750, 230, 900, 270)};
+    text[1].lines.push_back(across);
+
+    RuledTables::fillCells(tables, text);
+    ASSERT_EQ(text.size(), 2u);
+    ASSERT_EQ(text[0].lines[0].words.size(), 1u);
+    EXPECT_EQ(text[0].lines[0].words[0].chars.size(), 1u); // untouched
+    ASSERT_EQ(text[1].lines.size(), 1u);
+    ASSERT_EQ(text[1].lines[0].words.size(), 1u);
+    EXPECT_EQ(text[1].rect.left, 750); // what stays outside the table
+    EXPECT_EQ(text[1].lines[0].rect.left, 750);
+    const auto& cells = tables[0].cells;
+    ASSERT_EQ(cells[0].lines.size(), 1u);
+    EXPECT_EQ(cells[0].lines[0].words.size(), 2u);
+    EXPECT_EQ(cells[0].lines[0].rect.left, 120);
+    EXPECT_EQ(cells[0].lines[0].rect.right, 300);
+    EXPECT_EQ(cells[0].lines[0].baseline, 270);
+    ASSERT_EQ(cells[1].lines.size(), 1u);
+    EXPECT_EQ(cells[1].lines[0].words.size(), 1u);
+
+    // A zone wholly inside the table goes.
+    std::vector<OcrZone> inside(1);
+    inside[0].lines.resize(1);
+    inside[0].lines[0].words = {word(150, 240, 250, 260)};
+    RuledTables::fillCells(tables, inside);
+    EXPECT_TRUE(inside.empty());
+    EXPECT_EQ(tables[0].cells[0].lines.size(), 2u);
+}
