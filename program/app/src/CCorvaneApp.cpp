@@ -100,6 +100,7 @@ bool CCorvaneApp::InitInstance(const QStringList& arguments) {
     m_generalRead = true;
     Tallowin::CGleanerAppData& data = m_document.Data();
     data.package_unpack_margin = qint64(m_general.packageUnpackMarginMB) << 20;
+    m_undo.SetLimit(size_t(m_general.undoLimit));
     data.gleaner_template.option.LoadProfile(*m_profile);
     data.gleaner_template.color.LoadProfile(*m_profile);
 

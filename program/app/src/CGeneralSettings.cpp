@@ -27,6 +27,8 @@ void CGeneralSettings::Load(const CRVProfile& profile) {
     readBool("sortStatusBarVisible", sortStatusBarVisible);
     readInt("packageUnpackMarginMB", packageUnpackMarginMB);
     if (packageUnpackMarginMB < 0) packageUnpackMarginMB = 0;
+    readInt("undoLimit", undoLimit);
+    if (undoLimit < 1) undoLimit = 1;
 }
 
 bool CGeneralSettings::Save(CRVProfile& profile) const {

@@ -233,13 +233,13 @@ void CloseDocument(COpenDocument& document, CRVProfile& profile) {
     tmpl.pages.clear();
 }
 
-RecognizeResult RecognizePageByAnalysis(COpenDocument& document, int pageIndex) {
+RecognizeResult RecognizePageByAnalysis(COpenDocument& document, int pageIndex, bool keepApart) {
     CGleanerPage& page = clearForRecognition(document, pageIndex);
     const Tallowin::CGleanerOption& option = document.Data().gleaner_template.option;
     if (!document.IsPageRenderable(pageIndex + 1, option.text_dpi, 0))
         return {RecognizePageTooLarge, CorvaneRes::LoadResString(CorvaneRes::IDS_PAGE_TOO_LARGE)};
     try {
-        layoutOf(document).RecognizePage(pageIndex, page, false);
+        layoutOf(document).RecognizePage(pageIndex, page, keepApart);
     } catch (...) {
         // Whatever the analyser or the copy throws, the page stays without areas.
         return {RecognizeAnalysisFailed, QString::fromUtf8(CorvaneText::kAnalysisFailed)};
@@ -247,7 +247,8 @@ RecognizeResult RecognizePageByAnalysis(COpenDocument& document, int pageIndex) 
     return {};
 }
 
-RecognizeResult RecognizePageByOcr(COpenDocument& document, int pageIndex, COcrEngine& engine, const QString& workFolder) {
+RecognizeResult RecognizePageByOcr(COpenDocument& document, int pageIndex, COcrEngine& engine, const QString& workFolder,
+                                   bool keepApart) {
     CGleanerPage& page = clearForRecognition(document, pageIndex);
     const Tallowin::CGleanerOption& option = document.Data().gleaner_template.option;
     COcrRecognizer ocr(engine, option, document.OcrImagePaths(), workFolder);
@@ -255,7 +256,7 @@ RecognizeResult RecognizePageByOcr(COpenDocument& document, int pageIndex, COcrE
         return {RecognizePageTooLarge, CorvaneRes::LoadResString(CorvaneRes::IDS_PAGE_TOO_LARGE)};
     try {
         CLayoutRecognizer layout = layoutOf(document);
-        ocr.RecognizePage(pageIndex, page, layout, false);
+        ocr.RecognizePage(pageIndex, page, layout, keepApart);
     } catch (const QXOCRNS::OcrEngineError& e) {
         return {RecognizeAnalysisFailed, CorvaneText::FormatText(CorvaneText::kOcrFailedCode, (long long)e.code())};
     } catch (...) {

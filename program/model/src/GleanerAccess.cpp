@@ -1,6 +1,7 @@
 #include "gleaner/GleanerAccess.h"
 
 #include "gleaner/CGleanerHost.h"
+#include "gleaner/GleanerGeometry.h"
 
 namespace Tallowin {
 
@@ -33,15 +34,12 @@ const CGleanerPage* pageFor(int pageIndex) {
 
 GleanerRect GetExtractRect(int pageIndex) {
     const CGleanerPage* page = pageFor(pageIndex);
-    if (!page) return GleanerRect();
-    if (!page->range_areas.isEmpty()) return page->range_areas.first().rect;
-    return GleanerRect(0, 0, page->page_width, page->page_height);
+    return page ? PageExtractRect(*page) : GleanerRect();
 }
 
 GleanerRect GetExcludeRect(int pageIndex) {
     const CGleanerPage* page = pageFor(pageIndex);
-    if (!page || page->exclude_areas.isEmpty()) return GleanerRect();
-    return page->exclude_areas.first().rect;
+    return page ? PageExcludeRect(*page) : GleanerRect();
 }
 
 QString GetPdfNameWithExtension(const QString& extension) {

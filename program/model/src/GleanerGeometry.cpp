@@ -1,6 +1,7 @@
 // Page display sizes and the rectangle transforms of a page record.
 #include "gleaner/GleanerGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <climits>
 #include <utility>
@@ -154,5 +155,35 @@ GleanerRectF PdfRectToPageRect(const GleanerRectF& cropBox, const GleanerRectF& 
 GleanerRectF PageRectToDispRect(const GleanerRectF& rect) { return PageRectToDispRect(GetCurrentPageData(), rect); }
 GleanerRectF DispRectToMmRect(const GleanerRectF& rect) { return DispRectToMmRect(GetCurrentPageData(), rect); }
 GleanerRectF DispRectToPdfRect(const GleanerRectF& rect) { return DispRectToPdfRect(GetCurrentPageData(), rect); }
+
+namespace {
+
+GleanerRect normalizedRect(const GleanerRect& r) {
+    return GleanerRect(std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                       std::max(r.top, r.bottom));
+}
+
+GleanerRect intersectRect(const GleanerRect& a, const GleanerRect& b) {
+    return GleanerRect(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                       std::min(a.bottom, b.bottom));
+}
+
+} // namespace
+
+GleanerRect PageExtractRect(const CGleanerPage& page) {
+    if (!page.range_areas.isEmpty()) return page.range_areas.first().rect;
+    return GleanerRect(0, 0, page.page_width, page.page_height);
+}
+
+GleanerRect PageExcludeRect(const CGleanerPage& page) {
+    return page.exclude_areas.isEmpty() ? GleanerRect() : page.exclude_areas.first().rect;
+}
+
+bool TakesPartInOutput(const GleanerRect& area, const GleanerRect& range, const GleanerRect& exclusion) {
+    const GleanerRect r = normalizedRect(area);
+    if (intersectRect(r, normalizedRect(range)).IsRectEmpty()) return false;
+    const GleanerRect inExclusion = intersectRect(r, normalizedRect(exclusion));
+    return inExclusion.IsRectEmpty() || !(inExclusion == r);
+}
 
 } // namespace Tallowin

@@ -70,6 +70,30 @@ TEST_F(UndoRecords, RecordingAfterUndoDropsTheUndoneRecords) {
     EXPECT_EQ(offset(0), 1);
 }
 
+TEST_F(UndoRecords, TheListKeepsTheNewestRecordsUpToItsLimit) {
+    EXPECT_EQ(list.limit(), CUndoList::kDefaultLimit);
+    for (int i = 1; i <= 130; ++i) edit(0, i);
+    EXPECT_EQ(list.size(), 100u);
+    // The oldest went: undoing every record kept stops at the offset the 30th edit left.
+    while (list.CanUndo()) undo();
+    EXPECT_EQ(offset(0), 30);
+    // Redo still reaches the newest, and a smaller limit drops the oldest at once.
+    while (list.CanRedo()) redo();
+    EXPECT_EQ(offset(0), 130);
+    list.SetLimit(3);
+    EXPECT_EQ(list.size(), 3u);
+    edit(0, 131);
+    EXPECT_EQ(list.size(), 3u);
+    undo();
+    undo();
+    undo();
+    EXPECT_FALSE(list.CanUndo());
+    EXPECT_EQ(offset(0), 128);
+    // A limit of 0 keeps one record.
+    list.SetLimit(0);
+    EXPECT_EQ(list.limit(), 1u);
+}
+
 TEST_F(UndoRecords, TheSecondSnapshotOfAnIndexWins) {
     CDataDiff diff;
     CGleanerPage a, b;

@@ -33,6 +33,13 @@ bool CViewHost::RunCheckArea(QWidget* parent, const QString& text, QString& edit
 
 bool CViewHost::RunAreaProperties(QWidget*, Tallowin::CGleanerArea&) { return false; }
 
+Tallowin::CGleanerPage* CViewHost::GetPage(int pageIndex) {
+    if (pageIndex == GetCurrentPageIndex() && pageIndex >= 0) return &GetCurrentPage();
+    return nullptr;
+}
+
+void CViewHost::ShowSortThumbnails(bool) {}
+
 namespace CorvaneView {
 
 bool RenderPageImage(QXRenderNS::PDFDocument& document, int pageIndex, int degrees, double dpi, const QRect& clip,

@@ -151,6 +151,8 @@ CommandState CCorvaneView::GetCommandState(int command) const {
         return {soleTable && (sole->m_area.hit_part == DividerColumn || sole->m_area.hit_part == DividerRow), false};
     case ID_OUTPUT_ORDER_AUTO: return {CountTextAndImageAreas() > 1 && !manual, false};
     case ID_OUTPUT_ORDER_MANUAL: return {CountTextAndImageAreas() > 1 || manual, manual};
+    case ID_OMISSION_CHECK: return {pages && !manual, IsOmissionCheckOn()};
+    case ID_RECOGNIZE_ANALYZE: return {pages && !manual && m_host.GetOpenDocument() != nullptr, false};
     default: return {};
     }
 }
@@ -165,7 +167,7 @@ bool CCorvaneView::OnCommand(int command) {
     }
     switch (command) {
     case ID_INTERNAL_SELECT_MODE:
-        if (IsManualOrder()) emit manualOrderToggleRequested();
+        if (IsManualOrder()) OnOutputOrderManual();
         SetToolCommand(ToolSelect, false);
         return true;
     case ID_INTERNAL_RELOAD_PAGE: {
@@ -223,7 +225,9 @@ bool CCorvaneView::OnCommand(int command) {
     case ID_SPLIT_LINE_ADD: OnSplitLineAdd(); return true;
     case ID_SPLIT_LINE_REMOVE: OnSplitLineRemove(); return true;
     case ID_OUTPUT_ORDER_AUTO: OnOutputOrderAuto(); return true;
-    case ID_OUTPUT_ORDER_MANUAL: emit manualOrderToggleRequested(); return true;
+    case ID_OUTPUT_ORDER_MANUAL: OnOutputOrderManual(); return true;
+    case ID_OMISSION_CHECK: ToggleOmissionCheck(); return true;
+    case ID_RECOGNIZE_ANALYZE: ShowRecognitionMessage(RecognizeCurrentPage(false, true)); return true;
     default: return false;
     }
 }

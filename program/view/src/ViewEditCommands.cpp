@@ -374,4 +374,33 @@ void CCorvaneView::OnOutputOrderAuto() {
     InvalidateView();
 }
 
+
+int CCorvaneView::CopyAreasToPages(const QList<int>& pages, const AreaKinds& kinds) {
+    if (!HasPages()) return 0;
+    StoreAreaTrackers(false);
+    const int current = m_host.GetCurrentPageIndex();
+    const Tallowin::CGleanerPage source = m_host.GetCurrentPage();
+    const int dpi = m_host.GetOptions().text_dpi;
+    // Every target page goes into one undo step, however many there are.
+    Tallowin::CDataDiff* diff = nullptr;
+    int changed = 0;
+    QList<int> done;
+    for (int index : pages) {
+        if (index == current || done.contains(index)) continue;
+        Tallowin::CGleanerPage* target = m_host.GetPage(index);
+        if (!target) continue;
+        done.append(index);
+        target->SetDisplayDpi(dpi, false);
+        if (!diff) diff = m_host.AddUndoRecord();
+        if (diff) diff->SavePageBefore(index, *target);
+        if (kinds.text) target->text_areas = source.text_areas;
+        if (kinds.image) target->image_areas = source.image_areas;
+        if (kinds.breaks) target->break_areas = source.break_areas;
+        if (kinds.range) target->range_areas = source.range_areas;
+        if (kinds.exclude) target->exclude_areas = source.exclude_areas;
+        ++changed;
+    }
+    return changed;
+}
+
 } // namespace CorvaneView

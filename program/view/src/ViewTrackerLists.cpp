@@ -78,7 +78,8 @@ void CCorvaneView::StoreAreaTrackers(bool recordUndo) {
     store(m_breakTrackers, page.break_areas);
     store(m_rangeTrackers, page.range_areas);
     store(m_excludeTrackers, page.exclude_areas);
-    if (m_host.GetOptions().exp_text_emphasis) InvalidateView();
+    // Compares with the snapshots of the last store, so before they are taken anew.
+    RefreshOmissionHighlights(false);
     auto snapshot = [](const TrackerList& trackers, QList<CGleanerArea>& areas) {
         areas.clear();
         for (const CAreaTracker& tracker : trackers) areas.append(tracker.m_area);
@@ -135,7 +136,7 @@ void CCorvaneView::InvalidateAllAreas() {
     for (CAreaTracker& tracker : m_rangeTrackers) InvalidateAreaRect(tracker.m_rect);
     for (CAreaTracker& tracker : m_excludeTrackers) InvalidateAreaRect(tracker.m_rect);
     RepaintInvalidRegion();
-    if (m_host.GetOptions().exp_text_emphasis) InvalidateView();
+    RefreshOmissionHighlights(true);
 }
 
 CAreaTracker* CCorvaneView::GetSelectedArea() const { return m_selection.size() == 1 ? m_selection.front() : nullptr; }

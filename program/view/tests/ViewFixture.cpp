@@ -25,7 +25,7 @@ void ensureApp() {
 
 TestHost::TestHost() { ensureApp(); }
 
-TestHost::~TestHost() = default;
+TestHost::~TestHost() { sortLists.reset(); }
 
 void TestHost::OpenDocument() {
     testsupport::PdfBuilder pdf;
@@ -60,8 +60,12 @@ bool TestHost::OpenFile(const QString& path) {
 }
 
 Tallowin::CGleanerPage& TestHost::GetCurrentPage() {
-    if (currentPage >= 0 && currentPage < tmpl.pages.size()) return tmpl.pages[currentPage];
-    return tmpl.default_page;
+    if (currentPage >= 0 && currentPage < active->pages.size()) return active->pages[currentPage];
+    return active->default_page;
+}
+
+Tallowin::CGleanerPage* TestHost::GetPage(int index) {
+    return index >= 0 && index < active->pages.size() ? &active->pages[index] : nullptr;
 }
 
 void TestHost::SetZoom(int z, bool record) {
@@ -133,6 +137,24 @@ bool TestHost::SaveAreaImage(const CGleanerArea& area, const QString& path) {
 QString TestHost::GetTempFilePath(const QString& suffix) {
     static int counter = 0;
     return QString::fromStdString(m_dir.path().string()) + QStringLiteral("/tmp%1").arg(++counter) + suffix;
+}
+
+namespace {
+class PlainLabels : public CAreaTextSource {
+public:
+    QString GetAreaText(int, const CGleanerArea& area) override { return QStringLiteral("area %1").arg(area.id); }
+};
+} // namespace
+
+void TestHost::ShowSortThumbnails(bool show) {
+    ++(show ? sortShown : sortHidden);
+    if (!sortPane) return;
+    if (!sortLists) sortLists = std::make_unique<CThumbnailLists>(nullptr, m_renderMutex);
+    static PlainLabels labels;
+    if (show)
+        sortLists->StartSortThumbThread(*sortPane, currentPage, GetCurrentPage(), active->option.text_dpi, labels);
+    else
+        sortLists->StopSortThumbThread();
 }
 
 bool TestHost::RunIndexSelect(QWidget*, int, int, int& chosen) {

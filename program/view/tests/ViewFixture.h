@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frame/CThumbnailLists.h"
 #include "gleaner/CGleanerTemplate.h"
 #include "gleaner/CUndoHistory.h"
 #include "qxrender/PDFDocument.h"
@@ -39,11 +40,12 @@ public:
     bool OpenFile(const QString& path);
 
     bool IsDocumentOpen() const override { return open; }
-    int GetPageCount() const override { return int(tmpl.pages.size()); }
+    int GetPageCount() const override { return int(active->pages.size()); }
     int GetCurrentPageIndex() const override { return open ? currentPage : -1; }
     Tallowin::CGleanerPage& GetCurrentPage() override;
-    Tallowin::CGleanerOption& GetOptions() override { return tmpl.option; }
-    Tallowin::COLORREF GetAreaTypeColor(int index) override { return tmpl.color.GetColor(index); }
+    Tallowin::CGleanerOption& GetOptions() override { return active->option; }
+    Tallowin::COLORREF GetAreaTypeColor(int index) override { return active->color.GetColor(index); }
+    Tallowin::CGleanerPage* GetPage(int index) override;
     void SetModified(bool m) override { modified = m; }
     int GetScreenDpi() const override { return screenDpi; }
     int GetZoom() const override { return zoom; }
@@ -56,8 +58,8 @@ public:
     Tallowin::CDataDiff* AddUndoRecord() override { return undo.AddUndoRecord(); }
     bool CanUndo() const override { return undo.CanUndo(); }
     bool CanRedo() const override { return undo.CanRedo(); }
-    bool Undo() override { return undo.Undo(GetCurrentPage(), tmpl); }
-    bool Redo() override { return undo.Redo(GetCurrentPage(), tmpl); }
+    bool Undo() override { return undo.Undo(GetCurrentPage(), *active); }
+    bool Redo() override { return undo.Redo(GetCurrentPage(), *active); }
     void AddViewHistory() override;
     bool CanGoBack() const override { return history.CanGoBack(); }
     bool CanGoForward() const override { return history.CanGoForward(); }
@@ -71,11 +73,14 @@ public:
     bool SaveAreaImage(const Tallowin::CGleanerArea& area, const QString& path) override;
     QString GetTempFilePath(const QString& suffix) override;
     void ClearPageCache() override { ++pageCacheClears; }
+    void ShowSortThumbnails(bool show) override;
     bool RunIndexSelect(QWidget*, int last, int current, int& chosen) override;
     bool RunTableSettings(QWidget*, Tallowin::CGleanerArea& area) override;
     bool RunCheckArea(QWidget*, const QString& text, QString& edited, int& mode) override;
 
     Tallowin::CGleanerTemplate tmpl;
+    // The template the view works on: tmpl, or an open document's.
+    Tallowin::CGleanerTemplate* active = &tmpl;
     Tallowin::CUndoList undo;
     Tallowin::CViewHistory history;
     bool open = false;
@@ -97,6 +102,12 @@ public:
     QString checkedText;
     QString editedAnswer;
     int modeAnswer = -1;
+    // The area pane of manual output order, when a test sets one, and how often it was shown
+    // and hidden.
+    CKTSortThumbWnd* sortPane = nullptr;
+    std::unique_ptr<CThumbnailLists> sortLists;
+    int sortShown = 0;
+    int sortHidden = 0;
 
 private:
     std::mutex m_renderMutex;

@@ -20,6 +20,8 @@ public:
     // What an extraction package may unpack to beyond its own size, in MiB ("packageUnpackMarginMB";
     // read only, set by hand in the settings file).
     int packageUnpackMarginMB = 512;
+    // The most undo steps kept ("undoLimit"; read only, at least 1): the oldest go first.
+    int undoLimit = 100;
 
     // Reads every value, the current ones serving as defaults.
     void Load(const CRVProfile& profile);

@@ -59,12 +59,14 @@ struct RecognizeResult {
     int status = RecognizeDone;
     QString message; // for a status other than done
 };
-// Replaces the page's text and image areas with those the layout analysis finds.
-RecognizeResult RecognizePageByAnalysis(COpenDocument& document, int pageIndex);
+// Replaces the page's text and image areas with those the layout analysis finds. keepApart:
+// neighbouring frames stay separate areas (the window's recognition with Ctrl held).
+RecognizeResult RecognizePageByAnalysis(COpenDocument& document, int pageIndex, bool keepApart = false);
 // The same with text and tables by OCR of the page's image (engine), images still by layout
 // analysis. The page image is made in workFolder and kept in the document's OcrImagePaths until
 // the page turns or the options change.
-RecognizeResult RecognizePageByOcr(COpenDocument& document, int pageIndex, COcrEngine& engine, const QString& workFolder);
+RecognizeResult RecognizePageByOcr(COpenDocument& document, int pageIndex, COcrEngine& engine, const QString& workFolder,
+                                   bool keepApart = false);
 
 // Applies a template file to the open document's pages (see CTemplateApplier::ApplyTemplate).
 CTemplateApplier::Outcome ApplyTemplate(COpenDocument& document, const QString& path, bool repeat, bool applyOptions,

@@ -11,9 +11,15 @@ namespace Tallowin {
 
 class CUndoList {
 public:
-    // Drops the undone records and appends a new empty one; the pointer stays valid
-    // until the list changes. The caller fills it at once (SavePageBefore).
+    static constexpr size_t kDefaultLimit = 100;
+
+    // Drops the undone records and appends a new empty one, dropping the oldest ones beyond
+    // the limit; the pointer stays valid until the list changes. The caller fills it at once
+    // (SavePageBefore).
     CDataDiff* AddUndoRecord();
+    // The most records kept (at least 1); the oldest beyond it go at once.
+    void SetLimit(size_t limit);
+    size_t limit() const { return m_limit; }
     bool CanUndo() const { return m_undone < m_records.size(); }
     bool CanRedo() const { return m_undone != 0; }
     // Callers check CanUndo/CanRedo first; answers whether the record had a before
@@ -25,8 +31,11 @@ public:
     size_t undoneCount() const { return m_undone; }
 
 private:
+    void dropOldest(size_t keep);
+
     std::vector<CDataDiff> m_records;
     size_t m_undone = 0;
+    size_t m_limit = kDefaultLimit;
 };
 
 class CViewHistory {

@@ -26,6 +26,14 @@ GleanerRectF DispRectToMmRect(const CGleanerPage& page, const GleanerRectF& rect
 // shifted up by half a millimetre: the region handed to text extraction.
 GleanerRectF DispRectToPdfRect(const CGleanerPage& page, const GleanerRectF& rect);
 
+// The page's first extraction range, else the whole page.
+GleanerRect PageExtractRect(const CGleanerPage& page);
+// The page's first exclusion range, else empty.
+GleanerRect PageExcludeRect(const CGleanerPage& page);
+// An area takes part in the output when it meets the extraction range and does not lie wholly
+// inside the exclusion range (rectangles in any corner order).
+bool TakesPartInOutput(const GleanerRect& area, const GleanerRect& range, const GleanerRect& exclusion);
+
 // The same for the current page.
 GleanerRectF PdfRectToPageRect(const GleanerRectF& cropBox, const GleanerRectF& rect);
 GleanerRectF PageRectToDispRect(const GleanerRectF& rect);

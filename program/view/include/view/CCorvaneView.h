@@ -13,6 +13,7 @@
 #include <QList>
 #include <QRegion>
 
+#include "frame/CKTSortData.h"
 #include "gleaner/CGleanerArea.h"
 #include "view/CAreaTracker.h"
 #include "view/CPageImageLoader.h"
@@ -32,6 +33,25 @@ struct CommandState {
     bool operator==(const CommandState&) const = default;
 };
 
+// How a recognition of the page ended: status 0 done, 1 the user declined, −1 not available
+// (no document or no OCR engine, or manual output order is on), −2 the page is too large to
+// render at the text resolution, −11 the analysis or OCR failed (the page is left without text
+// and image areas; one undo brings them back). message: for the user, when not done.
+struct RecognizeOutcome {
+    enum : int { Done = 0, Declined = 1, Unavailable = -1, PageTooLarge = -2, Failed = -11 };
+    int status = Done;
+    QString message;
+};
+
+// The kinds of areas copied to other pages.
+struct AreaKinds {
+    bool text = true;
+    bool image = true;
+    bool breaks = true;
+    bool range = true;
+    bool exclude = true;
+};
+
 // A key and the command it runs; commands of the main window are handed on with
 // frameCommandRequested.
 struct KeyBinding {
@@ -39,7 +59,7 @@ struct KeyBinding {
     int command;
 };
 
-class CCorvaneView : public QAbstractScrollArea {
+class CCorvaneView : public QAbstractScrollArea, public CSortThumbTarget {
     Q_OBJECT
 public:
     explicit CCorvaneView(CViewHost& host, QWidget* parent = nullptr);
@@ -162,14 +182,48 @@ public:
     void OnAreaPrev();
     // Moves the selection by one scroll line (dx, dy of −1, 0, 1), kept on the page.
     void MoveSelection(int dx, int dy);
+    // Copies the current page's areas of the chosen kinds onto each of pages (the current page
+    // and pages outside the document skipped), replacing theirs, as one undo step. Answers
+    // how many pages changed.
+    int CopyAreasToPages(const QList<int>& pages, const AreaKinds& kinds);
+
+    // --- Recognition of the current page through the document's jobs: its text and image
+    // areas are replaced (by layout analysis, or text and tables by OCR of the page image and
+    // images by layout analysis) in one undo step that also keeps the page offsets, which
+    // recognition sets to 0 on every page. confirm: asks first when the page has text or
+    // image areas. Ctrl held at the start keeps neighbouring frames apart. Shows nothing.
+    RecognizeOutcome RecognizeCurrentPage(bool ocr, bool confirm);
+    void SaveCtrlKeyState();
+    // Numbers the output order (text areas, then images) and stores the trackers.
+    void EndRecognition();
+
+    // --- The omission check: the characters each selected text area extracts are painted,
+    // so that text outside every area stands out.
+    void ToggleOmissionCheck();
+    bool IsOmissionCheckOn() const;
+    // Repaints the highlights of areas and ranges that moved since the last store (all of
+    // them with force).
+    void RefreshOmissionHighlights(bool force);
+
+    // --- Manual output order: entered and left by the command (the host shows the area pane).
+    void OnOutputOrderManual();
+    // Leaves manual output order and stores the trackers (before a package is saved).
+    void EndManualOrder();
+    const TrackerList& SortMarks() const { return m_sortMarks; }
+    // What the area pane asks of the view.
+    void MarkSortSelection(const QList<CSortMarkRecord>& records) override;
+    void ApplySortOrder(const QList<CSortOrderRecord>& records) override;
+    void ResetSortMarks() override;
+    void ClearSortMarks() override;
+    void DeleteSortSelection() override;
 
 signals:
     // The zoom box shows zoom.
     void zoomShown(int zoom);
     // A command of the main window (save, help, page keys).
     void frameCommandRequested(int command);
-    // The main window leaves manual output order (Esc in that mode), or starts or ends it.
-    void manualOrderToggleRequested();
+    // Manual output order was entered or left.
+    void manualOrderChanged(bool on);
     // A page image was drawn and is shown.
     void pageImageShown();
 
@@ -209,6 +263,12 @@ private:
     bool IsManualOrder() const;
     int SelectedCount(bool (*test)(int)) const;
     void RepaintTrackerMove(CAreaTracker& tracker, const Tallowin::GleanerRect& before);
+    // The text trackers, then the image trackers.
+    QList<CAreaTracker*> OrderedTrackers();
+    CAreaTracker* FindOrderedTracker(int id, const Tallowin::GleanerRect& rect);
+    // Sorts both lists by output order, numbers their ids 1, 2, … and writes them into the page.
+    void RenumberIdsByOutputOrder();
+    void ShowRecognitionMessage(const RecognizeOutcome& outcome);
 
     void PressSelect(QMouseEvent* event);
     void DragSelect(QMouseEvent* event);

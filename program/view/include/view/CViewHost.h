@@ -16,6 +16,8 @@
 #include "gleaner/GleanerTypes.h"
 
 class CFrameHost;
+class COcrEngine;
+class COpenDocument;
 class QWidget;
 
 namespace QXRenderNS {
@@ -96,6 +98,23 @@ public:
     virtual QString GetTempFilePath(const QString& suffix) = 0;
     // Drops the one-page copies text extraction keeps.
     virtual void ClearPageCache() = 0;
+
+    // A page of the document by zero-based index; null outside the document.
+    virtual Tallowin::CGleanerPage* GetPage(int pageIndex);
+
+    // --- Recognition: the jobs run on the open document whose pages the view shows (the
+    // current page must be that document's page record). Null when the host has none.
+    virtual COpenDocument* GetOpenDocument() { return nullptr; }
+    // The OCR engine, started; null when OCR is not available.
+    virtual COcrEngine* GetOcrEngine() { return nullptr; }
+    // The work folder where OCR page images are kept.
+    virtual QString GetWorkFolder() { return {}; }
+
+    // --- Manual output order. show: the area pane is filled with the current page's text and
+    // image areas as the page holds them now, shown, and its worker started (the worker gets
+    // copies of what it draws); else the worker is stopped (removing the view's marks) and the
+    // pane hidden. The default does nothing (no pane).
+    virtual void ShowSortThumbnails(bool show);
 
     // --- Dialogs. The defaults run the program's dialogs over parent.
     // Message boxes and help of the dialogs.
