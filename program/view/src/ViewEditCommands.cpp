@@ -377,7 +377,6 @@ void CCorvaneView::OnOutputOrderAuto() {
 
 int CCorvaneView::CopyAreasToPages(const QList<int>& pages, const AreaKinds& kinds) {
     if (!HasPages()) return 0;
-    StoreAreaTrackers(false);
     const int current = m_host.GetCurrentPageIndex();
     const Tallowin::CGleanerPage source = m_host.GetCurrentPage();
     const int dpi = m_host.GetOptions().text_dpi;
@@ -400,6 +399,8 @@ int CCorvaneView::CopyAreasToPages(const QList<int>& pages, const AreaKinds& kin
         if (kinds.exclude) target->exclude_areas = source.exclude_areas;
         ++changed;
     }
+    // Pages changed: the document must be saved before it closes.
+    if (changed) m_host.SetModified(true);
     return changed;
 }
 

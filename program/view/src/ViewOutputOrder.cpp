@@ -180,6 +180,7 @@ void CCorvaneView::OnOutputOrderManual() {
 }
 
 void CCorvaneView::EndManualOrder() {
+    if (!IsManualOrder()) return;
     OnOutputOrderManual();
     StoreAreaTrackers(false);
 }

@@ -80,6 +80,7 @@ void CCorvaneView::StoreAreaTrackers(bool recordUndo) {
     store(m_excludeTrackers, page.exclude_areas);
     // Compares with the snapshots of the last store, so before they are taken anew.
     RefreshOmissionHighlights(false);
+    if (m_host.GetOptions().exp_text_emphasis) InvalidateView();
     auto snapshot = [](const TrackerList& trackers, QList<CGleanerArea>& areas) {
         areas.clear();
         for (const CAreaTracker& tracker : trackers) areas.append(tracker.m_area);
@@ -137,6 +138,7 @@ void CCorvaneView::InvalidateAllAreas() {
     for (CAreaTracker& tracker : m_excludeTrackers) InvalidateAreaRect(tracker.m_rect);
     RepaintInvalidRegion();
     RefreshOmissionHighlights(true);
+    if (m_host.GetOptions().exp_text_emphasis) InvalidateView();
 }
 
 CAreaTracker* CCorvaneView::GetSelectedArea() const { return m_selection.size() == 1 ? m_selection.front() : nullptr; }

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "ViewFixture.h"
+#include "batch/CDocumentGleanerHost.h"
 #include "batch/DocumentJobs.h"
 #include "brasken/CRVProfile.h"
 #include "corvane/AppMessageBox.h"
@@ -11,7 +12,6 @@
 #include "frame/CFrameHost.h"
 #include "frame/CKTSortThumbWnd.h"
 #include "frame/CommandIds.h"
-#include "gleaner/CGleanerHost.h"
 #include "qxocr/OcrImage.h"
 #include "qxocr/OcrResult.h"
 #include "testsupport/PdfBuilder.h"
@@ -74,17 +74,6 @@ public:
     int calls = 0;
 };
 
-// The model's free accessors reach the document's data.
-class DocumentGleanerHost : public Tallowin::CGleanerBasicHost {
-public:
-    DocumentGleanerHost(const QString& profile, COpenDocument& document)
-        : CGleanerBasicHost(profile), m_document(document) {}
-    Tallowin::CGleanerAppData& GetGleanerAppData() override { return m_document.Data(); }
-
-private:
-    COpenDocument& m_document;
-};
-
 // A host whose pages are those of a document opened by the jobs.
 class JobHost : public TestHost {
 public:
@@ -123,7 +112,7 @@ public:
 private:
     QString m_folder;
     CRVProfile m_profile;
-    DocumentGleanerHost m_gleaner;
+    CDocumentGleanerHost m_gleaner;
 };
 
 class RecognitionTest : public ::testing::Test {
@@ -434,10 +423,12 @@ TEST_F(OrderTest, CopyingAreasToOtherPagesIsOneUndoStep) {
               makeArea(Tallowin::GleanerAreaBreak, GleanerRect(100, 120, 140, 160))});
     host->tmpl.pages[2].text_areas.append(makeArea(0, GleanerRect(1, 1, 50, 50)));
     const size_t records = host->undo.size();
+    host->modified = false;
     AreaKinds kinds;
     kinds.breaks = false;
     EXPECT_EQ(view->CopyAreasToPages({0, 1, 2, 3, 3, 9}, kinds), 3);
     EXPECT_EQ(host->undo.size(), records + 1);
+    EXPECT_TRUE(host->modified);
     for (int i = 1; i < 4; ++i) {
         const CGleanerPage& target = host->tmpl.pages[i];
         ASSERT_EQ(target.text_areas.size(), 1);
