@@ -252,6 +252,12 @@ CRVRibbonBar::CRVRibbonBar(QWidget* parent) : QWidget(parent) {
         "QTabBar::tab { padding: 3px 14px; border: 1px solid transparent; margin-top: 2px; }"
         "QTabBar::tab:selected { background: #F5F6F7; border: 1px solid #D5D9DF; border-bottom-color: #F5F6F7; }"
         "QTabBar::tab:hover:!selected { color: #2B579A; }"));
+    m_quickAccessBar = new QWidget(top);
+    auto* quick = new QHBoxLayout(m_quickAccessBar);
+    quick->setContentsMargins(4, 0, 4, 0);
+    quick->setSpacing(0);
+    m_quickAccessBar->hide();
+    m_topRow->addWidget(m_quickAccessBar, 0, Qt::AlignVCenter);
     m_topRow->addWidget(m_tabBar, 0, Qt::AlignBottom);
     m_topRow->addStretch(1);
     v->addWidget(top);
@@ -361,6 +367,27 @@ CRVControlCloseButton* CRVRibbonBar::AddCloseButton(int id, const QString& capti
     m_closeButton->setText(caption);
     m_closeButton->setToolTip(toolTip);
     return m_closeButton;
+}
+
+void CRVRibbonBar::SetQuickAccessCommands(const QList<int>& ids) {
+    m_quickAccess.clear();
+    for (int id : ids)
+        if (id != 0 && !m_quickAccess.contains(id)) m_quickAccess.append(id);
+    QLayout* row = m_quickAccessBar->layout();
+    while (QLayoutItem* item = row->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (int id : m_quickAccess) {
+        auto* button = new QToolButton(m_quickAccessBar);
+        button->setDefaultAction(GetAction(id));
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        button->setIconSize(QSize(16, 16));
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        row->addWidget(button);
+    }
+    m_quickAccessBar->setVisible(!m_quickAccess.isEmpty());
 }
 
 void CRVRibbonBar::ShowCloseControl(bool show) {

@@ -35,7 +35,8 @@ QList<CGleanerPage> CTemplateApplier::MergePages(const QList<CGleanerPage>& docu
 }
 
 CTemplateApplier::Outcome CTemplateApplier::ApplyTemplate(Tallowin::CGleanerAppData& data, const QString& path,
-                                                          bool repeat, bool applyOptions, bool applyEdits) {
+                                                          bool repeat, bool applyOptions, bool applyEdits,
+                                                          RepeatRule rule) {
     Tallowin::CGleanerTemplate& current = data.gleaner_template;
     Tallowin::CGleanerTemplate read;
     // A file without options of its own leaves the document's as they are.
@@ -46,13 +47,19 @@ CTemplateApplier::Outcome CTemplateApplier::ApplyTemplate(Tallowin::CGleanerAppD
         outcome.notice = QString::fromUtf8(CorvaneText::kTemplateOpenFailed);
         return outcome;
     }
+    // Nothing to put on the document's pages, nor to repeat over them.
+    if (read.pages.isEmpty()) {
+        outcome.notice = QString::fromUtf8(CorvaneText::kTemplateOpenFailed);
+        outcome.why = QString::fromUtf8(CorvaneText::kTemplateHasNoPages);
+        return outcome;
+    }
     outcome.applied = true;
     outcome.notice = CorvaneText::FormatText(CorvaneText::kTemplateFile, path);
     if (applyOptions) {
         current.option = read.option;
         data.options_from_template = 1;
     }
-    const bool repeatPages = repeat || current.option.template_repeat != 0;
+    const bool repeatPages = repeat || (rule == RepeatRule::RepeatOrOption && current.option.template_repeat != 0);
     const bool keepEdits = applyEdits || current.option.apply_edited_text != 0;
     current.pages = MergePages(current.pages, read.pages, repeatPages, keepEdits);
     return outcome;

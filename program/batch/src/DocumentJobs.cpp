@@ -266,12 +266,13 @@ RecognizeResult RecognizePageByOcr(COpenDocument& document, int pageIndex, COcrE
 }
 
 CTemplateApplier::Outcome ApplyTemplate(COpenDocument& document, const QString& path, bool repeat, bool applyOptions,
-                                        bool applyEdits) {
-    return CTemplateApplier::ApplyTemplate(document.Data(), path, repeat, applyOptions, applyEdits);
+                                        bool applyEdits, CTemplateApplier::RepeatRule rule) {
+    return CTemplateApplier::ApplyTemplate(document.Data(), path, repeat, applyOptions, applyEdits, rule);
 }
 
 ExportResult ExportDocument(COpenDocument& document, const ExportRequest& request) {
-    COutputHtml output(request.html ? 1 : 0, document.Data().text_encoding, request.path, 1, document);
+    COutputHtml output(request.html ? 1 : 0, document.Data().text_encoding, request.path, request.csvEncoding ? 1 : 0,
+                       document);
     output.SetCurrentPage(request.currentPage);
     output.SetStopCheck(request.stopRequested);
     output.SetPagePreparer(request.preparePage);

@@ -13,6 +13,7 @@
 #include "brasken/CRVProfile.h"
 #include "export/ExportProgress.h"
 #include "gleaner/CGleanerHost.h"
+#include "gleaner/CGleanerTemplate.h"
 #include "testsupport/PdfBuilder.h"
 #include "testsupport/TempDir.h"
 
@@ -155,6 +156,14 @@ TEST_F(DocumentJobsTest, FailuresComeBackAsTheMessagesToShow) {
     EXPECT_FALSE(applied.applied);
     EXPECT_EQ(applied.notice, QStringLiteral("テンプレートファイルを開けませんでした。"));
     EXPECT_EQ(document.PageCount(), 3);
+    // Nor is a template without pages: there is nothing to put on the pages or to repeat.
+    ASSERT_TRUE(Tallowin::CGleanerTemplate().WriteTemplateXml(path("empty.tvor")));
+    const CTemplateApplier::Outcome empty = CorvaneJobs::ApplyTemplate(document, path("empty.tvor"), true, true, true);
+    EXPECT_FALSE(empty.applied);
+    EXPECT_EQ(empty.notice, QStringLiteral("テンプレートファイルを開けませんでした。"));
+    EXPECT_EQ(empty.why, QStringLiteral("テンプレートにページがありません。"));
+    EXPECT_EQ(document.PageCount(), 3);
+    EXPECT_EQ(document.Data().options_from_template, 0);
 
     // A package that cannot be written: the message says which file operation failed.
     const CorvaneJobs::JobResult saved = CorvaneJobs::SavePackage(document, path("no/such/folder/a.ivor"));

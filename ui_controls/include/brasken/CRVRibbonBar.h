@@ -121,6 +121,11 @@ public:
     int GetCurrentTab() const;
     void SetCurrentTab(int index);
     CRVControlCloseButton* AddCloseButton(int id, const QString& caption, const QString& toolTip);
+    // The quick-access toolbar beside the system button: a small icon button per command, in
+    // order (0 and repeated ids are skipped). The buttons share the commands' actions.
+    void SetQuickAccessCommands(const QList<int>& ids);
+    QList<int> GetQuickAccessCommands() const { return m_quickAccess; }
+    QWidget* GetQuickAccessBar() const { return m_quickAccessBar; }
     void ShowCloseControl(bool show);
     CRVControlCloseButton* GetCloseButton() const { return m_closeButton; }
 
@@ -171,6 +176,8 @@ private:
     QStackedWidget* m_pages;
     QList<CRVRibbonTab*> m_tabs;
     CRVControlCloseButton* m_closeButton = nullptr;
+    QWidget* m_quickAccessBar = nullptr;
+    QList<int> m_quickAccess;
     int m_keyTipLevel = 0;
     QString m_typed;
     QList<Tip> m_tips;

@@ -28,12 +28,15 @@ public:
         QString notice;
         QString why;
     };
+    // Whether the pages repeat with repeat or the option template_repeat (the command line), or
+    // exactly as repeat says (the window, whose dialog starts from the option).
+    enum class RepeatRule { RepeatOrOption, AsGiven };
     // Applies a template file to data: the options taken over with applyOptions (the document
-    // then restores its own at close), repetition with repeat or the option template_repeat,
-    // edited texts kept with applyEdits or the option apply_edited_text. Not applied when the
-    // file could not be read (data unchanged).
+    // then restores its own at close), repetition as rule says, edited texts kept with
+    // applyEdits or the option apply_edited_text. Not applied when the file could not be read
+    // or has no page to apply (data unchanged).
     static Outcome ApplyTemplate(Tallowin::CGleanerAppData& data, const QString& path, bool repeat, bool applyOptions,
-                                 bool applyEdits);
+                                 bool applyEdits, RepeatRule rule = RepeatRule::RepeatOrOption);
     // The same with the outcome on the console (the notice on standard output, why on standard
     // error). 1 when applied, 0 when the file could not be read.
     static int ApplyTemplateFile(Tallowin::CGleanerAppData& data, const QString& path, bool repeat, bool applyOptions,

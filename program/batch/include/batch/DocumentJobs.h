@@ -70,11 +70,13 @@ RecognizeResult RecognizePageByOcr(COpenDocument& document, int pageIndex, COcrE
 
 // Applies a template file to the open document's pages (see CTemplateApplier::ApplyTemplate).
 CTemplateApplier::Outcome ApplyTemplate(COpenDocument& document, const QString& path, bool repeat, bool applyOptions,
-                                        bool applyEdits);
+                                        bool applyEdits,
+                                        CTemplateApplier::RepeatRule rule = CTemplateApplier::RepeatRule::RepeatOrOption);
 
 struct ExportRequest {
     bool html = false;   // HTML, else plain text
     QString path;
+    bool csvEncoding = true; // the CSV files of tables in the text encoding too
     int currentPage = 0; // the page exported when the options ask for the current page only
     // Answers true once the export is to stop before its next file.
     std::function<bool()> stopRequested;

@@ -39,6 +39,7 @@ inline constexpr const char* kOverlapDescription = "(ページ %1 の枠 %2 と 
 inline constexpr const char* kExportSaved = "保存結果 %s";
 inline constexpr const char* kTemplateOpenFailed = "テンプレートファイルを開けませんでした。";
 inline constexpr const char* kTemplateFile = "テンプレートファイル %s";
+inline constexpr const char* kTemplateHasNoPages = "テンプレートにページがありません。";
 
 // Documents.
 inline constexpr const char* kUnsupportedVersion = "本製品で使用可能なPDFは、バージョン1.3～2.0形式のPDFファイルです。";
