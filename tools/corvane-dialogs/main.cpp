@@ -21,6 +21,7 @@
 #include "brasken/CRVStatusBar.h"
 #include "frame/CAboutDlg.h"
 #include "frame/CAnalyzePageDlg.h"
+#include "frame/CColorGallery.h"
 #include "frame/CCheckOverlapTextAreaDlg.h"
 #include "frame/CDlgCheckArea.h"
 #include "frame/CDlgIndexSelect.h"
@@ -29,12 +30,15 @@
 #include "frame/CExpPagenoDlg.h"
 #include "frame/CFrameHost.h"
 #include "frame/CProgressDialog.h"
+#include "frame/CPropertySheet.h"
 #include "frame/CSelectTableDlg.h"
 #include "frame/CPageThumbPane.h"
 #include "frame/CSettingCopyDlg.h"
 #include "frame/CSortThumbPane.h"
 #include "frame/CThumbnailLists.h"
+#include "frame/CommandIds.h"
 #include "frame/MainRibbon.h"
+#include "frame/OptionsSheet.h"
 #include "frame/QtTranslations.h"
 #include "gleaner/CGleanerPage.h"
 #include "qxrender/PDFDocument.h"
@@ -181,6 +185,8 @@ int main(int argc, char** argv) {
              auto* window = new QMainWindow;
              auto* ribbon = new CRVRibbonBar(window);
              Corvane::CreateRibbon(*ribbon, 96)->setCurrentIndex(3);
+             ribbon->SetQuickAccessCommands({Corvane::ID_FILE_OPEN_DOCUMENT, Corvane::ID_FILE_SAVE_INFO,
+                                             Corvane::ID_EDIT_UNDO, Corvane::ID_EDIT_REDO});
              window->setMenuWidget(ribbon);
              auto* status = new CRVStatusBar(window);
              Corvane::CreateStatusBar(*status);
@@ -247,7 +253,31 @@ int main(int argc, char** argv) {
          }},
     };
 
+    // The options sheet works on a ribbon's quick-access toolbar.
+    CRVRibbonBar optionsRibbon;
+    Corvane::CreateRibbon(optionsRibbon, 96);
+    optionsRibbon.SetQuickAccessCommands({Corvane::ID_FILE_OPEN_DOCUMENT, Corvane::ID_FILE_SAVE_INFO, Corvane::ID_SAVE_HTML});
+    Tallowin::CGleanerOption sheetOptions;
+    const Shot sheets[] = {
+        {"options-general",
+         [&] { return Corvane::CreateOptionsSheet(host, sheetOptions, optionsRibbon, false, QString(), nullptr); }},
+        {"options-quick-access",
+         [&] {
+             CPropertySheet* sheet = Corvane::CreateOptionsSheet(host, sheetOptions, optionsRibbon, true, QString(), nullptr);
+             sheet->SetActivePage(1);
+             return sheet;
+         }},
+        {"color-gallery",
+         [] {
+             // The gallery as its popup shows it, the current colour checked.
+             auto* gallery = new CColorGallery(Corvane::ID_COLOR_BODY);
+             gallery->SetCheckedColor(Corvane::StandardColors().at(7).GetColor());
+             return gallery;
+         }},
+    };
+
     std::vector<Shot> list(std::begin(shots), std::end(shots));
+    list.insert(list.end(), std::begin(sheets), std::end(sheets));
     if (!pdf.isEmpty()) list.push_back({"thumbnail-panes", [&] { return new PanesWindow(pdf); }});
 
     if (!folder.isEmpty()) QDir().mkpath(folder);
