@@ -1,6 +1,9 @@
 #include "FrameTestSupport.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
 
 namespace frame_test {
 
@@ -13,6 +16,21 @@ void ensureApp() {
     // Kept for the whole run: tests come and go, the application stays.
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
+}
+
+void withModal(std::function<void(QDialog*)> with) {
+    auto* timer = new QTimer;
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog && clock->elapsed() < 3000) return;
+        timer->stop();
+        timer->deleteLater();
+        delete clock;
+        if (dialog) with(dialog);
+    });
+    timer->start(5);
 }
 
 RecordingHost::RecordingHost() { ensureApp(); }

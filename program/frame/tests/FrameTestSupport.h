@@ -2,16 +2,23 @@
 // host that records the messages the dialogs show and answers them as told.
 #pragma once
 
+#include <functional>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include "frame/CFrameHost.h"
 
+class QDialog;
+
 namespace frame_test {
 
 // The application object, made on first use.
 void ensureApp();
+
+// Runs with on the next modal dialog once it shows (within a few seconds); with closes it.
+void withModal(std::function<void(QDialog*)> with);
 
 class RecordingHost : public CFrameHost {
 public:

@@ -8,10 +8,8 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
-#include <QTimer>
 #include <QWidget>
 
 #include "FrameTestSupport.h"
@@ -80,23 +78,13 @@ private:
     COpenDocument& m_document;
 };
 
-// Answers the next modal dialog, once it shows, with the button of id (1 yes/OK, 2 no/cancel)
-// after before has seen it.
+// Answers the next modal dialog with the button of id (1 yes/OK, 2 no/cancel) after before
+// has seen it.
 void answerModal(int buttonId, std::function<void(QDialog*)> before = {}) {
-    auto* timer = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog && clock->elapsed() < 3000) return;
-        timer->stop();
-        timer->deleteLater();
-        delete clock;
-        if (!dialog) return;
+    frame_test::withModal([=](QDialog* dialog) {
         if (before) before(dialog);
         FindControl<QPushButton>(dialog, buttonId)->click();
     });
-    timer->start(5);
 }
 
 std::string twoPages() {

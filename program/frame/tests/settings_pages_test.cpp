@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,7 +15,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QWidgetAction>
 
@@ -34,6 +32,7 @@
 #include "gleaner/CGleanerHost.h"
 
 using frame_test::RecordingHost;
+using frame_test::withModal;
 using namespace Corvane;
 using Tallowin::COLORREF;
 
@@ -48,22 +47,6 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
-}
-
-// Runs with the next modal dialog once it shows (then closes it unless with did).
-void withModal(std::function<void(QDialog*)> with) {
-    auto* timer = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog && clock->elapsed() < 3000) return;
-        timer->stop();
-        timer->deleteLater();
-        delete clock;
-        if (dialog) with(dialog);
-    });
-    timer->start(5);
 }
 
 CColorGallery* galleryOf(CRVRibbonBar& ribbon, int popupId) {
