@@ -1,15 +1,18 @@
-// The program Corvane. This build runs the command-line batch; started without switches it
-// prints how the batch is used.
+// The program Corvane: with switches (/D and the others) the command-line batch, without a
+// window; otherwise the desktop program, opening the PDF or package named on the command line.
 #include <csignal>
 
 #include <signal.h>
 
+#include <QApplication>
 #include <QString>
 #include <QStringList>
 
 #include "corvane/CCorvaneApp.h"
+#include "corvane/CKTCommandLineInfo.h"
 #include "corvane/CTesseractOcrEngine.h"
 #include "corvane/PasswordArgument.h"
+#include "frame/CWindowApp.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig keeps a pattern of the renderer's font lookup for the process's life.
@@ -32,6 +35,27 @@ void installStopHandler() {
     ::sigaction(SIGINT, &action, nullptr);
 }
 
+// The window needs a display; without one the program says how the batch is used, as a
+// build without windows would.
+bool canShowWindows() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (!qEnvironmentVariableIsEmpty(name)) return true;
+    return false;
+}
+
+int runWindow(int argc, char** argv, QStringList& arguments) {
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Corvane"));
+    QApplication::setDesktopFileName(QStringLiteral("corvane"));
+    CWindowApp app;
+    app.SetOcrEngine(std::make_unique<CTesseractOcrEngine>());
+    const bool run = app.InitInstance(arguments);
+    for (QString& argument : arguments) argument.fill(QChar(u'\0'));
+    arguments.clear();
+    if (run) QApplication::exec();
+    return app.ExitInstance();
+}
+
 } // namespace
 
 // The password given on the command line leaves the process's argument block before anything
@@ -48,6 +72,11 @@ int main(int argc, char** argv) {
     // A reader of the console that goes away must not end the job before it cleans up.
     std::signal(SIGPIPE, SIG_IGN);
     installStopHandler();
+
+    CKTCommandLineInfo probe;
+    probe.Parse(arguments);
+    const bool batch = (probe.Flags() & ~uint32_t(CKTCommandLineInfo::FlagPlain)) != 0;
+    if (!batch && canShowWindows()) return runWindow(argc, argv, arguments);
 
     int status = 0;
     {

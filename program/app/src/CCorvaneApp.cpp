@@ -70,7 +70,7 @@ bool CCorvaneApp::InitInstance(const QStringList& arguments) {
                                                          QString::fromUtf8(CorvaneText::kSecondInstance));
         if (IsCommandLineMode())
             m_console.WriteLine(text);
-        else
+        else if (!HandOverToRunningInstance())
             MessageBoxText(text);
         m_exitCode = ExitNotStarted;
         return false;

@@ -73,7 +73,8 @@ bool CCorvaneApp::CloseDocument() {
         const int answer = MessageBoxText(QString::fromUtf8(CorvaneText::kAskSaveChanges),
                                           MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
         if (answer == IDCANCEL) return false;
-        if (answer == IDYES) SavePackageAs();
+        // The work is dropped only when it was saved or the user said so.
+        if (answer == IDYES && !SavePackageAs()) return false;
     }
     OnDocumentClosing();
     CorvaneJobs::CloseDocument(m_document, *m_profile);

@@ -195,8 +195,10 @@ TEST_F(CommandLineTest, TheProgramPrintsAndEndsWithItsExitCodes) {
     EXPECT_EQ(bad.out.toStdString(), "");
     EXPECT_EQ(bad.err.toStdString(), kError);
 
-    // Without switches this build has no window to open: it shows how the batch is used.
-    const apptest::RunResult none = apptest::runCorvane(sandbox, {});
+    // Without switches and without a display there is no window to open: it shows how the
+    // batch is used.
+    const apptest::RunResult none = apptest::runCorvane(
+        sandbox, {}, {}, {QStringLiteral("DISPLAY="), QStringLiteral("WAYLAND_DISPLAY="), QStringLiteral("QT_QPA_PLATFORM=")});
     EXPECT_EQ(none.exitCode, 2);
     EXPECT_EQ(none.out.toStdString(), usage());
 

@@ -23,6 +23,7 @@ Tallowin::CGleanerPage& COpenDocument::Page(int index) {
 
 void COpenDocument::CreateDocuments() {
     m_keldTool = std::make_unique<Keld::KeldTool>();
+    std::lock_guard<std::mutex> lock(m_renderMutex);
     m_renderer = std::make_unique<QXRenderNS::PDFDocument>();
 }
 
@@ -34,8 +35,12 @@ void COpenDocument::ReleaseDocuments() {
     m_ocrImagePaths.clear();
 
     m_keldTool.reset();
-    if (m_renderer) m_renderer->closeDocument();
-    m_renderer.reset();
+    {
+        // A page view or thumbnail may still be drawing from it on another thread.
+        std::lock_guard<std::mutex> lock(m_renderMutex);
+        if (m_renderer) m_renderer->closeDocument();
+        m_renderer.reset();
+    }
     if (!m_data.work_pdf_path.isEmpty()) {
         QFile::remove(m_data.work_pdf_path);
         m_data.work_pdf_path.clear();

@@ -186,8 +186,12 @@ protected:
     // Creates and shows the main window; false ends start-up. Without windows: the usage text.
     virtual bool CreateMainWindow();
     virtual void RefreshViews() {}
-    // Saves the package under a new name (the answer Yes to the save question).
-    virtual void SavePackageAs() {}
+    // Saves the package under a new name (the answer Yes to the save question); false when it
+    // was not saved (cancelled or failed), which keeps the document open.
+    virtual bool SavePackageAs() { return false; }
+    // A second instance with windows: hands its file to the running one. True when the running
+    // instance took it over (nothing more is said then).
+    virtual bool HandOverToRunningInstance() { return false; }
     virtual void OnDocumentOpened() {}
     // Before the documents are released: stop workers reading them.
     virtual void OnDocumentClosing() {}

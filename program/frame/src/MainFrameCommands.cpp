@@ -1,0 +1,378 @@
+// The main window's document commands (open, recent files, save, close, help) and its page,
+// recognition, zoom, rotation and offset commands. The work is the application's and its
+// document jobs'; here are the dialogs, questions and order of steps around them.
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+
+#include "batch/DocumentJobs.h"
+#include "brasken/CRVCommon.h"
+#include "brasken/CRVRibbonBar.h"
+#include "corvres/StringTable.h"
+#include "docsvc/KeldTool.h"
+#include "frame/CAboutDlg.h"
+#include "frame/CAnalyzePageDlg.h"
+#include "brasken/CRVStatusBar.h"
+#include "frame/CKTPageData.h"
+#include "frame/CPageThumbPane.h"
+#include "frame/CSortThumbPane.h"
+#include "frame/CMainFrame.h"
+#include "frame/CProgressDialog.h"
+#include "frame/CSettingCopyDlg.h"
+#include "frame/CThumbnailLists.h"
+#include "frame/CWindowApp.h"
+#include "frame/CommandIds.h"
+#include "frame/MainRibbon.h"
+#include "frame/ThumbRender.h"
+#include "view/CCorvaneView.h"
+#include "view/ViewCommandIds.h"
+
+using namespace Corvane;
+using Tallowin::CGleanerPage;
+
+namespace {
+
+constexpr int kYesNoWarning = MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2;
+constexpr int kYesNoQuestion = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
+
+QString lowerExtension(QString path) {
+    QString folder, name, extension;
+    CCorvaneApp::SplitPath(path, folder, name, extension);
+    return extension.toLower();
+}
+
+} // namespace
+
+// --- Documents.
+
+void CMainFrame::OnFileOpenDocument() {
+    const QStringList& recent = m_app.GeneralSettings().recentFiles;
+    const QString start = !recent.isEmpty()
+                              ? recent.first()
+                              : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u'/';
+    const QString path =
+        chooseOpenFile ? chooseOpenFile(start)
+                       : QFileDialog::getOpenFileName(this, QString(), start,
+                                                      QStringLiteral("PDF/IVOR ファイル (*.pdf *.ivor)"));
+    if (path.isEmpty()) return;
+    m_app.OpenDocument(path);
+}
+
+void CMainFrame::OpenDroppedFiles(const QStringList& paths) {
+    // Only the first of several files is opened.
+    if (paths.isEmpty() || paths.first().isEmpty()) return;
+    m_app.OpenDocument(paths.first());
+}
+
+void CMainFrame::OpenRecentFile(int n) {
+    QStringList& files = m_app.GeneralSettings().recentFiles;
+    if (n < 1 || n - 1 >= files.size()) return;
+    const QString path = files.at(n - 1);
+    if (m_app.OpenDocument(path)) return;
+    // A file that is still there (locked, damaged, a password not given) stays in the list.
+    if (!QFileInfo::exists(path)) files.removeAll(path);
+}
+
+void CMainFrame::OnFileMruClear() {
+    if (m_app.MessageBoxText(QStringLiteral("ファイル履歴をクリアします。"), kYesNoWarning) == IDNO) return;
+    m_app.GeneralSettings().recentFiles.clear();
+}
+
+bool CMainFrame::OnFileSaveInfo() {
+    const QString path = m_app.GeneralSettings().recentFiles.value(0);
+    if (lowerExtension(path) != QStringLiteral(".ivor")) return OnFileSaveInfoAs();
+    const CorvaneJobs::JobResult saved = CorvaneJobs::SavePackage(m_app.Document(), path);
+    if (!saved) {
+        m_app.MessageBoxText(saved.message);
+        return false;
+    }
+    m_app.GetGleanerAppData().modified = 0;
+    return true;
+}
+
+bool CMainFrame::OnFileSaveInfoAs() {
+    Tallowin::CGleanerAppData& data = m_app.GetGleanerAppData();
+    // Beside the file the work came from, named after the document.
+    const QString from = m_app.GeneralSettings().recentFiles.value(0);
+    const QString folder = from.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                          : QFileInfo(from).absolutePath();
+    const QString suggested = QDir(folder).filePath(data.pdf_name + QStringLiteral(".ivor"));
+    QString path = chooseSaveFile
+                       ? chooseSaveFile(suggested)
+                       : QFileDialog::getSaveFileName(this, QString(), suggested,
+                                                      QStringLiteral("抽出情報ファイル (*.ivor)"), nullptr,
+                                                      QFileDialog::DontConfirmOverwrite);
+    if (path.isEmpty()) return false;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".ivor");
+    if (QFileInfo::exists(path)) {
+        const QString ask = CCorvaneApp::LoadResString(CorvaneRes::IDS_CONFIRM_OVERWRITE)
+                                .replace(QStringLiteral("%s\n%s"), QFileInfo(path).fileName() + u'\n' +
+                                                                       QStringLiteral("保存する"));
+        if (m_app.MessageBoxText(ask, kYesNoWarning) != IDYES) return false;
+    }
+    // The package is written beside the target and renamed over it only when complete, so a
+    // failed save leaves the file that was there as it was: nothing is deleted here.
+    const CorvaneJobs::JobResult saved = CorvaneJobs::SavePackage(m_app.Document(), path);
+    if (!saved) {
+        m_app.MessageBoxText(saved.message);
+        return false;
+    }
+    data.modified = 0;
+    QString copy = path, savedFolder, name, extension;
+    CCorvaneApp::SplitPath(copy, savedFolder, name, extension);
+    data.pdf_name = name;
+    setWindowTitle(QStringLiteral(" %1 [ %2%3 ]")
+                       .arg(CCorvaneApp::LoadResString(CorvaneRes::IDS_PRODUCT_NAME), name, extension.toLower()));
+    m_app.AddRecentFile(path);
+    data.from_pdf = 0;
+    return true;
+}
+
+void CMainFrame::OnFileCloseDocument() {
+    if (m_app.CloseDocument()) RefreshViews();
+}
+
+void CMainFrame::OnAppAbout() {
+    CAboutDlg dlg(m_app, this);
+    dlg.exec();
+}
+
+void CMainFrame::OnAppHelp() { m_app.OpenHelp(this, 0); }
+
+void CMainFrame::OnAppManual() {
+    // The manual as a PDF beside the program when there is one, else the HTML manual.
+    const QString pdf = CRVCommon::getModuleFolderPath() + QStringLiteral("CorvaneManualJ.pdf");
+    if (QFileInfo(pdf).isFile())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(pdf));
+    else
+        m_app.OpenHelp(this, 0);
+}
+
+// --- Recognition.
+
+void CMainFrame::OnRecognizeAnalyze() {
+    m_app.RecognizePageByAnalysis(true);
+    RefreshViews();
+}
+
+void CMainFrame::OnRecognizeRange() {
+    COpenDocument& doc = m_app.Document();
+    if (!doc.KeldTool() || !doc.Renderer()) return;
+    const int dpi = m_app.GetScreenDpi();
+    CAnalyzePageDlg dlg(m_app,
+                        MakePageThumbInfos(doc.KeldTool()->GetDocument(), doc.Data().gleaner_template.pages, dpi, dpi),
+                        MakePageThumbRender(doc.Renderer(), doc.RenderMutex()), this);
+    if (dlg.exec() != QDialog::Accepted) return;
+    const QList<int> chosen = dlg.GetChosenPages();
+
+    int code = 0;
+    const int remembered = m_app.GetCurrentPageIndex();
+    // The window takes no commands meanwhile; the progress window (its child) stays usable.
+    SetBusy(true);
+    try {
+        CProgressDialog progress(this);
+        progress.Create();
+        if (dlg.m_nClearOther) m_app.ClearAllPageAreas(true);
+        const int n = int(chosen.size());
+        for (int j = 0; j < n; ++j) {
+            const int page = chosen.at(j);
+            progress.SetProgress(j * 100 / n);
+            progress.SetMessage(QStringLiteral("%1 ページを解析して認識").arg(page + 1));
+            PumpDialogMessages(this);
+            if (progress.m_bCancel) {
+                code = -101;
+                break;
+            }
+            m_app.SetCurrentPage(page, false);
+            PumpDialogMessages(this);
+            // The same job as the batch's, one undo step per page.
+            m_app.AddUndoRecord()->SavePageBefore(page, doc.Page(page));
+            const CorvaneJobs::RecognizeResult result = CorvaneJobs::RecognizePageByAnalysis(doc, page);
+            if (result.status != CorvaneJobs::RecognizeDone) {
+                code = result.status;
+                break;
+            }
+        }
+    } catch (...) {
+        code = -100;
+    }
+    m_app.SetCurrentPage(remembered, false);
+    PumpDialogMessages(this);
+    SetBusy(false);
+    if (code == -101)
+        m_app.MessageBoxText(QStringLiteral("自動認識を中断しました。"));
+    else if (code != 0)
+        m_app.MessageBoxText(QStringLiteral("自動認識でエラーが発生しました。(%1)").arg(code));
+    else
+        m_app.MessageBoxText(QStringLiteral("自動認識を終了しました。"));
+    RefreshViews();
+}
+
+void CMainFrame::SetBusy(bool busy) {
+    for (QWidget* part : {static_cast<QWidget*>(m_ribbon), static_cast<QWidget*>(m_statusBar),
+                          static_cast<QWidget*>(m_view), static_cast<QWidget*>(m_pagePane),
+                          static_cast<QWidget*>(m_sortPane)})
+        part->setEnabled(!busy);
+    if (busy)
+        m_updateTimer->stop();
+    else
+        m_updateTimer->start();
+}
+
+// --- Pages.
+
+void CMainFrame::OnPageFirst() {
+    if (m_app.GetPageCount() > 0) m_app.SetCurrentPage(0, true);
+}
+
+void CMainFrame::OnPagePrev() {
+    const int page = m_app.GetCurrentPageIndex();
+    if (page > 0) m_app.SetCurrentPage(page - 1, true);
+}
+
+void CMainFrame::OnPageNext() {
+    const int page = m_app.GetCurrentPageIndex();
+    if (page >= 0 && page < m_app.GetPageCount() - 1) m_app.SetCurrentPage(page + 1, true);
+}
+
+void CMainFrame::OnPageLast() {
+    const int last = m_app.GetPageCount() - 1;
+    if (last >= 0) m_app.SetCurrentPage(last, true);
+}
+
+void CMainFrame::OnSelectPage(int page, bool record) {
+    if (page < 0 || page >= m_app.GetPageCount()) return;
+    if (IsManualOrder()) OnCommand(ID_INTERNAL_SELECT_MODE);
+    if (page != m_app.GetCurrentPageIndex()) m_app.SetCurrentPage(page, record);
+}
+
+// --- Zoom.
+
+void CMainFrame::OnZoomIn() {
+    if (m_zoomCombo) m_view->ZoomStep(true);
+    RefreshViews();
+}
+
+void CMainFrame::OnZoomOut() {
+    if (m_zoomCombo) m_view->ZoomStep(false);
+    RefreshViews();
+}
+
+void CMainFrame::OnZoomPreset(int zoom) {
+    if (!m_zoomCombo || !ZoomPresets().contains(zoom)) return;
+    m_app.SetFitMode(0, false);
+    m_app.SetZoom(zoom, true);
+    SetZoomComboValue(zoom);
+    RefreshViews();
+}
+
+void CMainFrame::ApplyFitMode(int mode) {
+    m_view->SetZoomUpdate(1);
+    m_app.SetFitMode(mode, true);
+    RefreshViews();
+    m_view->SetZoomUpdate(0);
+}
+
+void CMainFrame::OnZoomFitPage() { ApplyFitMode(1); }
+
+void CMainFrame::OnZoomFitWidth() { ApplyFitMode(2); }
+
+// --- Rotation, offsets, copies to other pages.
+
+void CMainFrame::OnRotate(int quarterTurns) {
+    const int index = m_app.GetCurrentPageIndex();
+    if (index < 0) return;
+    CGleanerPage& page = m_app.GetCurrentPage();
+    if (m_app.PageHasAreas(true, page) &&
+        m_app.MessageBoxById(CorvaneRes::IDS_CONFIRM_CLEAR_AREAS, kYesNoQuestion) != IDYES)
+        return;
+    m_view->ClearAreaTrackers();
+    m_app.ClearPageAreas(true, page);
+    m_app.RemoveOcrPageImage(index);
+    for (CGleanerPage& p : m_app.GetGleanerAppData().gleaner_template.pages) {
+        p.page_offset_x = 0;
+        p.page_offset_y = 0;
+    }
+    m_app.SetModified(true);
+    page.page_rotate = quarterTurns & 3;
+    if (CThumbnailLists* lists = m_app.GetThumbnailLists(); lists && GetPageThumbWnd())
+        lists->SetCurrentPageThumbRotation(*GetPageThumbWnd(), index, RotationCodeDegrees(page.page_rotate));
+    RefreshViews();
+}
+
+void CMainFrame::OnPageOffset(int id, const QString& text) {
+    if (m_app.GetPageCount() <= 0 || !GetCommandState(id).enabled) return;
+    // Leading digits (with a sign) count; anything else is 0.
+    int length = 0;
+    if (length < text.size() && (text.at(0) == u'-' || text.at(0) == u'+')) ++length;
+    while (length < text.size() && text.at(length).isDigit()) ++length;
+    const int value = text.left(length).toInt();
+    m_view->InvalidateAllAreas();
+    for (CGleanerPage& p : m_app.GetGleanerAppData().gleaner_template.pages) {
+        if (id == ID_PAGE_OFFSET_X)
+            p.page_offset_x = value;
+        else
+            p.page_offset_y = value;
+    }
+    m_app.SetModified(true);
+    m_view->InvalidateAllAreas();
+    m_view->RepaintInvalidRegion();
+}
+
+void CMainFrame::OnApplyOtherPages() {
+    COpenDocument& doc = m_app.Document();
+    if (!doc.KeldTool() || !doc.Renderer()) return;
+    const int dpi = m_app.GetScreenDpi();
+    const int current = m_app.GetCurrentPageIndex();
+    CSettingCopyDlg dlg(m_app,
+                        MakePageThumbInfos(doc.KeldTool()->GetDocument(), doc.Data().gleaner_template.pages, dpi, dpi),
+                        current, MakePageThumbRender(doc.Renderer(), doc.RenderMutex()), this);
+    if (dlg.exec() != QDialog::Accepted) return;
+    const CGleanerPage source = doc.Page(current);
+    const int textDpi = doc.Data().gleaner_template.option.text_dpi;
+    for (int target : dlg.GetMarkedPages()) {
+        if (target == current || target < 0 || target >= doc.PageCount()) continue;
+        CGleanerPage& page = doc.Page(target);
+        page.SetDisplayDpi(textDpi, false);
+        m_app.AddUndoRecord()->SavePageBefore(target, page);
+        if (dlg.m_nText) page.text_areas = source.text_areas;
+        if (dlg.m_nImage) page.image_areas = source.image_areas;
+        if (dlg.m_nBreak) page.break_areas = source.break_areas;
+        if (dlg.m_nExtract) page.range_areas = source.range_areas;
+        if (dlg.m_nExclude) page.exclude_areas = source.exclude_areas;
+    }
+}
+
+void CMainFrame::ToggleManualOrder() {
+    CThumbnailLists* lists = m_app.GetThumbnailLists();
+    if (IsManualOrder()) {
+        if (lists) lists->StopSortThumbThread();
+        m_app.SetToolMode(CorvaneView::ToolSelect);
+        ShowSortThumbPane(false);
+    } else {
+        if (m_app.GetPageCount() <= 0 || !lists || !GetSortThumbWnd()) return;
+        m_view->StoreAreaTrackers(false);
+        m_app.SetToolMode(CorvaneView::ToolManualOrder);
+        ShowSortThumbPane(true);
+        struct Texts : CAreaTextSource {
+            CWindowApp& app;
+            explicit Texts(CWindowApp& a) : app(a) {}
+            QString GetAreaText(int pageIndex, const Tallowin::CGleanerArea& area) override {
+                QString text;
+                QList<Tallowin::GleanerRect> boxes;
+                app.CCorvaneApp::GetAreaText(pageIndex, area, text, boxes, true);
+                return text;
+            }
+            void ClearPageCache() override { app.ClearPageCache(); }
+        } texts(m_app);
+        lists->StartSortThumbThread(*GetSortThumbWnd(), m_app.GetCurrentPageIndex(), m_app.GetCurrentPage(),
+                                    m_app.GetOptions().text_dpi, texts);
+    }
+    RefreshViews();
+}

@@ -1,0 +1,420 @@
+// The main window over the application: opening, recognising, editing through the view,
+// saving and reopening packages, the save question at close, recent files, the settings of a
+// refused second instance, and the command state rules.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
+
+#include "FrameTestSupport.h"
+#include "brasken/CRVCommandBars.h"
+#include "brasken/CRVProfile.h"
+#include "brasken/CRVRibbonBar.h"
+#include "brasken/CRVStatusBar.h"
+#include "frame/CKTPageData.h"
+#include "frame/CMainFrame.h"
+#include "frame/CWindowApp.h"
+#include "frame/CommandIds.h"
+#include "frame/FrameCommandState.h"
+#include "gleaner/CGleanerHost.h"
+#include "testsupport/PdfBuilder.h"
+#include "testsupport/TempDir.h"
+#include "view/CCorvaneView.h"
+
+using namespace Corvane;
+
+namespace {
+
+// The settings, runtime and temporary folders of the window tests, private to this process.
+struct Sandbox {
+    Sandbox() {
+        for (const char* sub : {"config", "runtime", "tmp", "files"}) QDir().mkpath(path(sub));
+        QFile::setPermissions(path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(path("config")));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(path("runtime")));
+        qputenv("TMPDIR", QFile::encodeName(path("tmp")));
+    }
+    QString path(const char* name) const { return QString::fromStdString((dir.path() / name).string()); }
+    QString file(const QString& name) const { return path("files") + u'/' + name; }
+    QString profile() const { return path("config") + QStringLiteral("/Corvane.ini"); }
+    testsupport::TempDir dir;
+};
+
+Sandbox& sandbox() {
+    static Sandbox* box = new Sandbox;
+    return *box;
+}
+
+// n pages of two lines of text each.
+QString writeTextPdf(const QString& name, int pages) {
+    testsupport::PdfBuilder b;
+    b.addFont("F1", testsupport::StandardFont{.baseFont = "Helvetica"});
+    for (int i = 1; i <= pages; ++i)
+        b.addPage({.contents = {"BT /F1 14 Tf 72 760 Td (Page " + std::to_string(i) +
+                                " begins with a line of text) Tj 0 -20 Td (and goes on with a second one.) Tj ET"}});
+    const QString path = sandbox().file(name);
+    QFile out(path);
+    const std::string bytes = b.bytes();
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes.data(), qint64(bytes.size()));
+    return path;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile in(path);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+// The application with its window; questions are recorded and answered from a list.
+class TestApp : public CWindowApp {
+public:
+    explicit TestApp(const QString& profile = sandbox().profile()) : CWindowApp(CConsole::Standard(), profile) {}
+    using CWindowApp::MessageBoxText;
+    int MessageBoxText(QWidget*, const QString& text, int) override {
+        messages.append(text);
+        return answers.isEmpty() ? IDOK : answers.takeFirst();
+    }
+    QStringList messages;
+    QList<int> answers;
+};
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame_test::ensureApp();
+        sandbox();
+        QFile::remove(sandbox().profile());
+        app = std::make_unique<TestApp>();
+        ASSERT_TRUE(app->InitInstance({}));
+        frame = app->GetMainFrame();
+        ASSERT_NE(frame, nullptr);
+    }
+    void TearDown() override {
+        if (app) {
+            app->GetGleanerAppData().modified = 0;
+            app->ExitInstance();
+        }
+        app.reset();
+    }
+    QString paneText(int id) const {
+        CRVStatusBar* bar = frame->GetStatusBar();
+        return bar->GetPaneText(bar->CommandToIndex(id));
+    }
+    bool enabled(int id) const { return frame->GetCommandState(id).enabled; }
+
+    std::unique_ptr<TestApp> app;
+    CMainFrame* frame = nullptr;
+};
+
+TEST_F(MainFrameTest, OpensAPdfWithItsPagesThumbnailsTitleAndStatusTexts) {
+    frame->UpdateCommandUI();
+    EXPECT_EQ(paneText(ID_INDICATOR_PAGE), QStringLiteral("ページ "));
+    EXPECT_EQ(paneText(ID_INDICATOR_DPI), QStringLiteral("400 dpi"));
+    EXPECT_FALSE(enabled(ID_FILE_SAVE_INFO_AS));
+    EXPECT_TRUE(enabled(ID_FILE_OPEN_DOCUMENT));
+
+    const QString pdf = writeTextPdf(QStringLiteral("three.pdf"), 3);
+    ASSERT_TRUE(app->OpenDocument(pdf));
+    frame->UpdateCommandUI();
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral(" Corvane [ three.pdf ]"));
+    EXPECT_EQ(frame->GetPageThumbWnd()->GetThumbDataLst()->size(), 3);
+    EXPECT_EQ(paneText(ID_INDICATOR_PAGE), QStringLiteral("ページ 1 / 3"));
+    EXPECT_EQ(paneText(ID_INDICATOR_ZOOM), QStringLiteral("倍率 100 %"));
+    const int dpi = app->GetScreenDpi();
+    const QSize drawn = frame->GetView()->TotalSize();
+    EXPECT_EQ(paneText(ID_INDICATOR_SIZE), QStringLiteral("サイズ %1 x %2 mm")
+                                               .arg(PixelsToMillimetres(drawn.width(), 100, dpi))
+                                               .arg(PixelsToMillimetres(drawn.height(), 100, dpi)));
+    EXPECT_EQ(PixelsToMillimetres(drawn.width(), 100, dpi), 210); // A4
+    EXPECT_TRUE(frame->GetRibbon()->GetCloseButton()->isVisibleTo(frame->GetRibbon()));
+    EXPECT_EQ(app->GeneralSettings().recentFiles.value(0), pdf);
+
+    frame->OnCommand(ID_PAGE_NEXT);
+    frame->OnCommand(ID_PAGE_LAST);
+    frame->OnCommand(ID_PAGE_NEXT); // nothing past the last page
+    EXPECT_EQ(app->GetCurrentPageIndex(), 2);
+    frame->UpdateCommandUI();
+    EXPECT_EQ(paneText(ID_INDICATOR_PAGE), QStringLiteral("ページ 3 / 3"));
+    for (QWidget* w : frame->GetRibbon()->FindControls(ID_PAGE_NUMBER))
+        EXPECT_EQ(static_cast<QLineEdit*>(w)->text(), QStringLiteral("3/3"));
+    app->GoBack();
+    EXPECT_EQ(app->GetCurrentPageIndex(), 1);
+
+    frame->OnCommand(ID_ZOOM_IN);
+    EXPECT_EQ(app->GetZoom(), 125);
+    frame->OnCommand(ID_ZOOM_FIT_WIDTH);
+    EXPECT_TRUE(frame->GetCommandState(ID_ZOOM_FIT_WIDTH).checked);
+
+    frame->OnCommand(ID_FILE_CLOSE_DOCUMENT);
+    frame->UpdateCommandUI();
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Corvane"));
+    EXPECT_EQ(paneText(ID_INDICATOR_PAGE), QStringLiteral("ページ "));
+    EXPECT_FALSE(frame->GetRibbon()->GetCloseButton()->isVisibleTo(frame->GetRibbon()));
+}
+
+TEST_F(MainFrameTest, RecognisesDrawsAndUndoesThroughTheViewThenSavesAndReopensThePackage) {
+    ASSERT_TRUE(app->OpenDocument(writeTextPdf(QStringLiteral("work.pdf"), 2)));
+    frame->OnCommand(ID_RECOGNIZE_ANALYZE);
+    const int recognised = int(app->GetCurrentPage().text_areas.size());
+    EXPECT_GT(recognised, 0);
+    EXPECT_TRUE(app->GetGleanerAppData().modified);
+    EXPECT_TRUE(app->messages.isEmpty()) << app->messages.join(u'\n').toStdString();
+
+    // A new body area drawn with the mouse, low on the page where nothing is.
+    frame->OnCommand(ID_AREA_BODY);
+    QWidget* viewport = frame->GetView()->viewport();
+    frame->GetView()->ScrollToPosition(QPoint(0, 0));
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(60, 500));
+    QTest::mouseMove(viewport, QPoint(200, 560));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(200, 560));
+    EXPECT_EQ(int(app->GetCurrentPage().text_areas.size()), recognised + 1);
+    frame->OnCommand(ID_EDIT_UNDO);
+    EXPECT_EQ(int(app->GetCurrentPage().text_areas.size()), recognised);
+    frame->OnCommand(ID_EDIT_REDO);
+    EXPECT_EQ(int(app->GetCurrentPage().text_areas.size()), recognised + 1);
+
+    const QString package = sandbox().file(QStringLiteral("work.ivor"));
+    QFile::remove(package);
+    QString suggested;
+    frame->chooseSaveFile = [&](const QString& s) {
+        suggested = s;
+        return package;
+    };
+    frame->OnCommand(ID_FILE_SAVE_INFO); // opened from a PDF: saved as a new package
+    EXPECT_TRUE(suggested.endsWith(QStringLiteral("/work.ivor")));
+    EXPECT_TRUE(QFileInfo(package).isFile());
+    EXPECT_FALSE(app->GetGleanerAppData().modified);
+    EXPECT_FALSE(enabled(ID_FILE_SAVE_INFO));
+    EXPECT_EQ(app->GeneralSettings().recentFiles.value(0), package);
+
+    ASSERT_TRUE(app->CloseDocument());
+    ASSERT_TRUE(app->OpenDocument(package));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral(" Corvane [ work.ivor ]"));
+    EXPECT_EQ(int(app->GetCurrentPage().text_areas.size()), recognised + 1);
+}
+
+TEST_F(MainFrameTest, SaveQuestionAtCloseKeepsTheDocumentUnlessSavedOrDiscarded) {
+    const QString pdf = writeTextPdf(QStringLiteral("ask.pdf"), 1);
+    const QString package = sandbox().file(QStringLiteral("ask.ivor"));
+    QFile::remove(package);
+    ASSERT_TRUE(app->OpenDocument(pdf));
+    Tallowin::CGleanerAppData& data = app->GetGleanerAppData();
+
+    // Cancel keeps everything.
+    data.modified = 1;
+    app->answers = {IDCANCEL};
+    EXPECT_FALSE(app->CloseDocument());
+    EXPECT_TRUE(data.doc_open);
+
+    // Yes, then the file chooser is cancelled: nothing saved, the document stays.
+    app->answers = {IDYES};
+    frame->chooseSaveFile = [](const QString&) { return QString(); };
+    EXPECT_FALSE(app->CloseDocument());
+    EXPECT_TRUE(data.doc_open);
+
+    // Yes, and the save fails: the old package is kept as it was and the document stays.
+    QFile old(package);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the user's earlier package");
+    old.close();
+    const QString workCopy = data.work_pdf_path;
+    ASSERT_TRUE(QFile::rename(workCopy, workCopy + QStringLiteral(".away")));
+    frame->chooseSaveFile = [&](const QString&) { return package; };
+    app->answers = {IDYES, IDYES}; // save, then overwrite
+    app->messages.clear();
+    EXPECT_FALSE(app->CloseDocument());
+    EXPECT_TRUE(data.doc_open);
+    EXPECT_EQ(readAll(package), QByteArray("the user's earlier package"));
+    // The save question, the overwrite question and why the save failed.
+    ASSERT_EQ(app->messages.size(), 3);
+    EXPECT_TRUE(app->messages.at(2).startsWith(QStringLiteral("抽出情報ファイルの保存に失敗しました。")))
+        << app->messages.at(2).toStdString();
+    ASSERT_TRUE(QFile::rename(workCopy + QStringLiteral(".away"), workCopy));
+
+    // Closing the window is refused the same way.
+    app->answers = {IDCANCEL};
+    EXPECT_FALSE(frame->close());
+    EXPECT_TRUE(data.doc_open);
+
+    // No discards the changes.
+    app->answers = {IDNO};
+    EXPECT_TRUE(app->CloseDocument());
+    EXPECT_FALSE(data.doc_open);
+
+    // Yes with a save that works closes.
+    ASSERT_TRUE(app->OpenDocument(pdf));
+    data.modified = 1;
+    app->answers = {IDYES, IDYES};
+    EXPECT_TRUE(app->CloseDocument());
+    EXPECT_FALSE(data.doc_open);
+    EXPECT_NE(readAll(package), QByteArray("the user's earlier package"));
+}
+
+TEST_F(MainFrameTest, RecentFilesDropOnlyMissingFilesAndDropsOpenTheFirstFile) {
+    const QString good = writeTextPdf(QStringLiteral("good.pdf"), 1);
+    const QString other = writeTextPdf(QStringLiteral("other.pdf"), 1);
+    const QString broken = sandbox().file(QStringLiteral("broken.pdf"));
+    QFile out(broken);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("not a PDF at all");
+    out.close();
+    const QString missing = sandbox().file(QStringLiteral("gone.pdf"));
+    QStringList& recent = app->GeneralSettings().recentFiles;
+    recent = {missing, broken, good};
+
+    frame->OnCommand(ID_FILE_MRU1); // gone: dropped
+    EXPECT_EQ(recent, QStringList({broken, good}));
+    EXPECT_EQ(app->messages.size(), 1);
+    frame->OnCommand(ID_FILE_MRU1); // there but unreadable: kept
+    EXPECT_EQ(recent, QStringList({broken, good}));
+    frame->OnCommand(ID_FILE_MRU2);
+    EXPECT_TRUE(app->GetGleanerAppData().doc_open);
+    EXPECT_EQ(recent, QStringList({good, broken}));
+
+    frame->UpdateCommandUI();
+    EXPECT_TRUE(frame->GetRibbon()->GetAction(ID_FILE_MRU2)->isVisible());
+    EXPECT_FALSE(frame->GetRibbon()->GetAction(ID_FILE_MRU3)->isVisible());
+
+    frame->OpenDroppedFiles({other, good});
+    EXPECT_EQ(recent.value(0), other);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral(" Corvane [ other.pdf ]"));
+
+    app->answers = {IDNO};
+    frame->OnCommand(ID_FILE_MRU_CLEAR);
+    EXPECT_EQ(recent.size(), 3);
+    app->answers = {IDYES};
+    frame->OnCommand(ID_FILE_MRU_CLEAR);
+    EXPECT_TRUE(recent.isEmpty());
+}
+
+TEST_F(MainFrameTest, ARefusedSecondInstanceLeavesTheFirstOnesSettings) {
+    app->GeneralSettings().recentFiles = {QStringLiteral("/kept/first.pdf")};
+    app->GeneralSettings().thumbnailWndSep = 222;
+    app->ExitInstance(); // writes what the first run keeps
+    app.reset();
+    {
+        CRVProfile profile(sandbox().profile());
+        EXPECT_EQ(profile.GetProfileString(QStringLiteral("General"), QStringLiteral("lastPath-0"), QString()),
+                  QStringLiteral("/kept/first.pdf"));
+    }
+    app = std::make_unique<TestApp>();
+    ASSERT_TRUE(app->InitInstance({}));
+    {
+        TestApp second;
+        EXPECT_FALSE(second.InitInstance({}));
+        EXPECT_EQ(second.messages, QStringList({QStringLiteral("Corvane は二重起動できません。")}));
+        second.ExitInstance();
+    }
+    Tallowin::SetGleanerHost(app.get());
+    CRVProfile profile(sandbox().profile());
+    EXPECT_EQ(profile.GetProfileString(QStringLiteral("General"), QStringLiteral("lastPath-0"), QString()),
+              QStringLiteral("/kept/first.pdf"));
+    EXPECT_EQ(profile.GetProfileInt(QStringLiteral("General"), QStringLiteral("thumbnailWndSep"), 0), 222);
+}
+
+TEST(FrameCommandRules, EnableAndCheckStatesFollowTheDocumentAndTheTool) {
+    FrameState none;
+    FrameState open;
+    open.pageCount = 3;
+    FrameState modified = open;
+    modified.modified = true;
+    FrameState manual = modified;
+    manual.toolMode = 14;
+    manual.exportAllowed = true;
+    manual.pageHasAnyArea = true;
+    manual.recentFileCount = 2;
+    FrameState areas = open;
+    areas.pageHasAnyArea = true;
+    FrameState onePage = areas;
+    onePage.pageCount = 1;
+    FrameState fitWidth = open;
+    fitWidth.fitMode = 2;
+    FrameState turned = open;
+    turned.pageRotate = 3;
+    FrameState recent = none;
+    recent.recentFileCount = 2;
+    FrameState exportable = open;
+    exportable.exportAllowed = true;
+
+    struct Case {
+        const char* name;
+        const FrameState& state;
+        int command;
+        FrameCommandState expected;
+    };
+    const Case cases[] = {
+        {"open without a document", none, ID_FILE_OPEN_DOCUMENT, {true, false}},
+        {"save as without a document", none, ID_FILE_SAVE_INFO_AS, {false, false}},
+        {"recognise without a document", none, ID_RECOGNIZE_ANALYZE, {false, false}},
+        {"zoom in without a document", none, ID_ZOOM_IN, {false, false}},
+        {"fit page without a document is not checked", none, ID_ZOOM_FIT_PAGE, {false, false}},
+        {"thumbnails without a document", none, ID_VIEW_THUMBNAIL, {true, true}},
+        {"help always", none, ID_APP_HELP, {true, false}},
+        {"save of an unchanged document", open, ID_FILE_SAVE_INFO, {false, false}},
+        {"save of a changed document", modified, ID_FILE_SAVE_INFO, {true, false}},
+        {"save in manual order", manual, ID_FILE_SAVE_INFO, {false, false}},
+        {"open in manual order", manual, ID_FILE_OPEN_DOCUMENT, {false, false}},
+        {"help in manual order", manual, ID_APP_HELP, {true, false}},
+        {"manual in manual order", manual, ID_APP_MANUAL, {true, false}},
+        {"zoom in in manual order", manual, ID_ZOOM_IN, {true, false}},
+        {"zoom box in manual order", manual, ID_ZOOM_COMBO, {true, false}},
+        {"fit width in manual order", manual, ID_ZOOM_FIT_WIDTH, {true, false}},
+        {"next page in manual order", manual, ID_PAGE_NEXT, {false, false}},
+        {"HTML export in manual order", manual, ID_SAVE_HTML, {false, false}},
+        {"recent file in manual order", manual, ID_FILE_MRU1, {false, false}},
+        {"history clear in manual order", manual, ID_FILE_MRU_CLEAR, {false, false}},
+        {"HTML export with text areas", exportable, ID_SAVE_HTML, {true, false}},
+        {"HTML export without text areas", open, ID_SAVE_HTML, {false, false}},
+        {"page number box", open, ID_PAGE_NUMBER, {false, false}},
+        {"apply to other pages", areas, ID_APPLY_OTHER_PAGES, {true, false}},
+        {"apply to other pages of a page without areas", open, ID_APPLY_OTHER_PAGES, {false, false}},
+        {"apply to other pages of a one-page document", onePage, ID_APPLY_OTHER_PAGES, {false, false}},
+        {"fit width checked", fitWidth, ID_ZOOM_FIT_WIDTH, {true, true}},
+        {"fit page unchecked in fit width", fitWidth, ID_ZOOM_FIT_PAGE, {true, false}},
+        {"left 90 checked", turned, ID_ROTATE_LEFT90, {true, true}},
+        {"0 unchecked when turned", turned, ID_ROTATE_0, {true, false}},
+        {"recent file 2 of 2", recent, ID_FILE_MRU2, {true, false}},
+        {"recent file 3 of 2", recent, ID_FILE_MRU3, {false, false}},
+        {"history clear with files", recent, ID_FILE_MRU_CLEAR, {true, false}},
+        {"history clear without files", none, ID_FILE_MRU_CLEAR, {false, false}},
+    };
+    for (const Case& c : cases) {
+        const auto state = GetFrameCommandState(c.command, c.state);
+        ASSERT_TRUE(state.has_value()) << c.name;
+        EXPECT_EQ(*state, c.expected) << c.name;
+    }
+    // The view's own commands are not the window's.
+    EXPECT_FALSE(GetFrameCommandState(ID_EDIT_UNDO, open).has_value());
+}
+
+TEST(FrameCommandRules, StatusTextsAndRecentFileCaptions) {
+    FrameState none;
+    EXPECT_EQ(PagePaneText(none), QStringLiteral("ページ "));
+    EXPECT_EQ(ZoomPaneText(none), QStringLiteral("倍率 "));
+    EXPECT_EQ(SizePaneText(none, 800, 1100, 96), QStringLiteral("サイズ "));
+    EXPECT_EQ(PositionPaneText(none, nullptr, 96), QStringLiteral("位置 "));
+    FrameState open;
+    open.pageCount = 12;
+    open.currentPage = 4;
+    open.zoom = 200;
+    EXPECT_EQ(PagePaneText(open), QStringLiteral("ページ 5 / 12"));
+    EXPECT_EQ(ZoomPaneText(open), QStringLiteral("倍率 200 %"));
+    // A4 at 200 % on a 96 dpi screen: 1587 × 2245 pixels.
+    EXPECT_EQ(SizePaneText(open, 1587, 2245, 96), QStringLiteral("サイズ 210 x 297 mm"));
+    const QPoint left(-20, 40);
+    EXPECT_EQ(PositionPaneText(open, &left, 96), QStringLiteral("位置 x:-2 y:5 mm"));
+    EXPECT_EQ(PositionPaneText(open, nullptr, 96), QStringLiteral("位置 "));
+    EXPECT_EQ(DpiPaneText(300), QStringLiteral("300 dpi"));
+
+    const QStringList files = {QStringLiteral("/home/user/a.pdf"),
+                               QStringLiteral("/home/user/documents/projects/2024/reports/annual.ivor")};
+    EXPECT_EQ(RecentFileCaption(files, 1), QStringLiteral("/home/user/...a.pdf"));
+    EXPECT_EQ(RecentFileCaption(files, 2), QStringLiteral("/home/user/documents/projects/...annual.ivor"));
+    EXPECT_EQ(RecentFileCaption(files, 3), QString());
+}
+
+} // namespace
