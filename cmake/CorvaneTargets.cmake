@@ -8,6 +8,8 @@ function(corvane_library name)
     add_library(${name} STATIC ${ARG_SOURCES})
   else()
     add_library(${name} SHARED ${ARG_SOURCES})
+    # What an installed program needs beside it.
+    set_property(GLOBAL APPEND PROPERTY CORVANE_SHARED_LIBRARIES ${name})
   endif()
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                                      PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)

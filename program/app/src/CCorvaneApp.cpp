@@ -218,9 +218,13 @@ void CCorvaneApp::SplitPath(QString& path, QString& folder, QString& name, QStri
 
 QString CCorvaneApp::GetHelpPath(int dialogId) {
     if (m_helpBase.isEmpty()) {
-        // The manual is a folder of HTML pages named after the help file, beside the program.
+        // The manual is a folder of HTML pages named after the help file, beside the program
+        // (a build) or in the installed data folder.
         const QString manual = QFileInfo(LoadResString(CorvaneRes::IDS_HELP_FILE)).completeBaseName();
-        m_helpBase = CRVCommon::getModuleFolderPath() + manual + u'/';
+        const QString module = CRVCommon::getModuleFolderPath();
+        m_helpBase = module + manual + u'/';
+        const QString installed = QDir::cleanPath(module + QStringLiteral("../share/corvane/") + manual) + u'/';
+        if (!QFileInfo(m_helpBase).isDir() && QFileInfo(installed).isDir()) m_helpBase = installed;
     }
     static const struct {
         int id;

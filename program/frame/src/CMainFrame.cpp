@@ -42,6 +42,10 @@ CMainFrame::CMainFrame(CWindowApp& app) : m_app(app) {
 
     m_statusBar = new CRVStatusBar(this);
     CreateStatusBar(*m_statusBar);
+    // Numbers next to Japanese words come out in one face, not half in the Japanese one.
+    QFont paneFont = m_statusBar->font();
+    paneFont.setFamilies({QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAPGothic"), paneFont.family()});
+    m_statusBar->setFont(paneFont);
     setStatusBar(m_statusBar);
 
     m_view = new CorvaneView::CCorvaneView(app, this);
@@ -313,6 +317,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     CGeneralSettings& general = m_app.GeneralSettings();
     general.statusBarVisible = !m_statusBar->isHidden();
     if (IsPageThumbPaneShown()) general.thumbnailWndSep = m_pagePane->width();
+    emit closing();
     SaveWindowPlacement();
     m_closing = true;
     event->accept();

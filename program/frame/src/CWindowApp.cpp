@@ -141,11 +141,16 @@ void CWindowApp::OnDocumentClosed() {
 }
 
 void CWindowApp::SetCurrentPage(int page, bool record) {
+    if (m_frame)
+        if (CKTPageThumbWnd* thumbs = m_frame->GetPageThumbWnd(); thumbs && page >= 0) {
+            thumbs->SelectThumb(page);
+            // The page shown has its number marked in the pane.
+            if (CRVThumbDataLst* list = thumbs->GetThumbDataLst())
+                for (int i = 0; i < list->size(); ++i)
+                    if (CRVThumbData* entry = list->at(i)) entry->Point(i == page ? 1 : 0);
+        }
+    // Redraws the views.
     CCorvaneApp::SetCurrentPage(page, record);
-    if (m_frame) {
-        if (CKTPageThumbWnd* thumbs = m_frame->GetPageThumbWnd(); thumbs && page >= 0) thumbs->SelectThumb(page);
-        m_frame->RefreshViews();
-    }
 }
 
 double CWindowApp::GetDisplayScale() const {

@@ -3,7 +3,10 @@
 // refused second instance, and the command state rules.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +18,9 @@
 #include "brasken/CRVProfile.h"
 #include "brasken/CRVRibbonBar.h"
 #include "brasken/CRVStatusBar.h"
+#include "frame/CInstanceChannel.h"
 #include "frame/CKTPageData.h"
+#include "frame/CSortThumbPane.h"
 #include "frame/CMainFrame.h"
 #include "frame/CWindowApp.h"
 #include "frame/CommandIds.h"
@@ -415,6 +420,77 @@ TEST(FrameCommandRules, StatusTextsAndRecentFileCaptions) {
     EXPECT_EQ(RecentFileCaption(files, 1), QStringLiteral("/home/user/...a.pdf"));
     EXPECT_EQ(RecentFileCaption(files, 2), QStringLiteral("/home/user/documents/projects/...annual.ivor"));
     EXPECT_EQ(RecentFileCaption(files, 3), QString());
+}
+
+} // namespace
+
+namespace {
+
+TEST(InstanceChannel, HandsAPathToTheRunningInstanceOnlyWhileItListens) {
+    frame_test::ensureApp();
+    sandbox();
+    const QString name = CWindowApp::InstanceChannelName();
+    QStringList received;
+    {
+        CInstanceChannel channel(name, [&](const QString& path) { received.append(path); });
+        ASSERT_TRUE(channel.Listen());
+        bool sent = false;
+        std::thread second([&] { sent = CInstanceChannel::Send(name, QStringLiteral("/docs/b.pdf")); });
+        QElapsedTimer timer;
+        timer.start();
+        while (received.isEmpty() && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // The answer reaches the second instance once the events have been handled.
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        second.join();
+        EXPECT_TRUE(sent);
+        EXPECT_EQ(received, QStringList({QStringLiteral("/docs/b.pdf")}));
+    }
+    // Nobody listens: the second instance refuses to start as before.
+    EXPECT_FALSE(CInstanceChannel::Send(name, QStringLiteral("/docs/c.pdf"), 500));
+}
+
+TEST_F(MainFrameTest, RotationAsksOnlyForPagesWithAreasAndOffsetsApplyToEveryPage) {
+    ASSERT_TRUE(app->OpenDocument(writeTextPdf(QStringLiteral("turn.pdf"), 2)));
+    frame->OnCommand(ID_ROTATE_RIGHT90); // no areas: nothing asked
+    EXPECT_TRUE(app->messages.isEmpty());
+    EXPECT_EQ(app->GetCurrentPage().page_rotate, 1);
+    EXPECT_TRUE(frame->GetCommandState(ID_ROTATE_RIGHT90).checked);
+
+    // An exclusion range only: the rotation asks, the recognition would not.
+    Tallowin::CGleanerArea range;
+    range.rect = Tallowin::GleanerRect{10, 10, 200, 200};
+    app->GetCurrentPage().exclude_areas.append(range);
+    frame->GetView()->ReloadPage();
+    app->answers = {IDNO};
+    frame->OnCommand(ID_ROTATE_0);
+    EXPECT_EQ(app->messages.size(), 1);
+    EXPECT_EQ(app->GetCurrentPage().page_rotate, 1);
+    EXPECT_EQ(app->GetCurrentPage().exclude_areas.size(), 1);
+    app->answers = {IDYES};
+    frame->OnCommand(ID_ROTATE_0);
+    EXPECT_EQ(app->GetCurrentPage().page_rotate, 0);
+    EXPECT_TRUE(app->GetCurrentPage().exclude_areas.isEmpty());
+
+    frame->OnPageOffset(ID_PAGE_OFFSET_X, QStringLiteral("12abc"));
+    frame->OnPageOffset(ID_PAGE_OFFSET_Y, QStringLiteral("-7"));
+    for (const Tallowin::CGleanerPage& page : app->GetGleanerAppData().gleaner_template.pages) {
+        EXPECT_EQ(page.page_offset_x, 12);
+        EXPECT_EQ(page.page_offset_y, -7);
+    }
+    // Recognition puts every page's offsets back to 0.
+    frame->OnCommand(ID_RECOGNIZE_ANALYZE);
+    for (const Tallowin::CGleanerPage& page : app->GetGleanerAppData().gleaner_template.pages)
+        EXPECT_EQ(page.page_offset_x, 0);
+
+    // Manual output order: only help, the manual and the zoom commands stay.
+    frame->OnCommand(ID_OUTPUT_ORDER_MANUAL);
+    ASSERT_EQ(app->GetToolMode(), 14);
+    EXPECT_FALSE(enabled(ID_FILE_OPEN_DOCUMENT));
+    EXPECT_TRUE(enabled(ID_ZOOM_IN));
+    EXPECT_FALSE(frame->GetSortThumbPane()->isHidden());
+    frame->OnSelectPage(1, true); // choosing a page ends the mode first
+    EXPECT_NE(app->GetToolMode(), 14);
+    EXPECT_EQ(app->GetCurrentPageIndex(), 1);
 }
 
 } // namespace

@@ -119,6 +119,11 @@ public:
     std::function<QString(const QString& start)> chooseOpenFile;
     std::function<QString(const QString& suggested)> chooseSaveFile;
 
+signals:
+    // The window closes (its document is closed): what the window keeps of its own (the
+    // quick-access toolbar, say) is saved now.
+    void closing();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
