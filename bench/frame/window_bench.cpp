@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,21 +46,30 @@ void ensureWindowApp() {
 
 QString corpusPath(const std::string& name) { return QString::fromStdString("../shared/corpus/pdf/" + name); }
 
-double msSince(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
-
-// Turns to each of the first pages and waits until its image is shown.
-void BM_WindowPagePaint(benchmark::State& state, const std::string& name) {
+// The window open on a corpus file; null (the benchmark skipped) when it cannot be.
+std::unique_ptr<CWindowApp> openWindow(benchmark::State& state, const std::string& name) {
     ensureWindowApp();
     const QString path = corpusPath(name);
     if (!QFileInfo::exists(path)) {
         state.SkipWithError("corpus file missing");
-        return;
+        return nullptr;
     }
-    CWindowApp app;
-    if (!app.InitInstance({path})) {
+    auto app = std::make_unique<CWindowApp>();
+    if (!app->InitInstance({path})) {
         state.SkipWithError("the window did not open");
-        return;
+        app->ExitInstance();
+        return nullptr;
     }
+    return app;
+}
+
+double msSince(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// Turns to each of the first pages and waits until its image is shown.
+void BM_WindowPagePaint(benchmark::State& state, const std::string& name) {
+    const std::unique_ptr<CWindowApp> window = openWindow(state, name);
+    if (!window) return;
+    CWindowApp& app = *window;
     CMainFrame& frame = *app.GetMainFrame();
     frame.resize(1360, 860);
     CorvaneView::CCorvaneView& view = *frame.GetView();
@@ -96,17 +106,9 @@ BENCHMARK_CAPTURE(BM_WindowPagePaint, corpus_117, std::string("big-geotopo-117p.
 
 // The window's recognition command and the batch's job, page by page, alternating.
 void BM_WindowRecognitionBesideBatch(benchmark::State& state, const std::string& name) {
-    ensureWindowApp();
-    const QString path = corpusPath(name);
-    if (!QFileInfo::exists(path)) {
-        state.SkipWithError("corpus file missing");
-        return;
-    }
-    CWindowApp app;
-    if (!app.InitInstance({path})) {
-        state.SkipWithError("the window did not open");
-        return;
-    }
+    const std::unique_ptr<CWindowApp> window = openWindow(state, name);
+    if (!window) return;
+    CWindowApp& app = *window;
     const int pages = std::min(app.GetPageCount(), 10);
     double window = 0, batch = 0;
     for (auto _ : state) {
