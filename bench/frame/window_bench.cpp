@@ -67,9 +67,9 @@ double msSince(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; 
 
 // Turns to each of the first pages and waits until its image is shown.
 void BM_WindowPagePaint(benchmark::State& state, const std::string& name) {
-    const std::unique_ptr<CWindowApp> window = openWindow(state, name);
-    if (!window) return;
-    CWindowApp& app = *window;
+    const std::unique_ptr<CWindowApp> opened = openWindow(state, name);
+    if (!opened) return;
+    CWindowApp& app = *opened;
     CMainFrame& frame = *app.GetMainFrame();
     frame.resize(1360, 860);
     CorvaneView::CCorvaneView& view = *frame.GetView();
@@ -106,9 +106,9 @@ BENCHMARK_CAPTURE(BM_WindowPagePaint, corpus_117, std::string("big-geotopo-117p.
 
 // The window's recognition command and the batch's job, page by page, alternating.
 void BM_WindowRecognitionBesideBatch(benchmark::State& state, const std::string& name) {
-    const std::unique_ptr<CWindowApp> window = openWindow(state, name);
-    if (!window) return;
-    CWindowApp& app = *window;
+    const std::unique_ptr<CWindowApp> opened = openWindow(state, name);
+    if (!opened) return;
+    CWindowApp& app = *opened;
     const int pages = std::min(app.GetPageCount(), 10);
     double window = 0, batch = 0;
     for (auto _ : state) {
