@@ -336,17 +336,21 @@ void CMainFrame::OnApplyOtherPages() {
     if (dlg.exec() != QDialog::Accepted) return;
     const CGleanerPage source = doc.Page(current);
     const int textDpi = doc.Data().gleaner_template.option.text_dpi;
+    // One undo step takes back the whole copy.
+    Tallowin::CDataDiff* undo = nullptr;
     for (int target : dlg.GetMarkedPages()) {
         if (target == current || target < 0 || target >= doc.PageCount()) continue;
         CGleanerPage& page = doc.Page(target);
         page.SetDisplayDpi(textDpi, false);
-        m_app.AddUndoRecord()->SavePageBefore(target, page);
+        if (!undo) undo = m_app.AddUndoRecord();
+        undo->SavePageBefore(target, page);
         if (dlg.m_nText) page.text_areas = source.text_areas;
         if (dlg.m_nImage) page.image_areas = source.image_areas;
         if (dlg.m_nBreak) page.break_areas = source.break_areas;
         if (dlg.m_nExtract) page.range_areas = source.range_areas;
         if (dlg.m_nExclude) page.exclude_areas = source.exclude_areas;
     }
+    if (undo) m_app.SetModified(true);
 }
 
 void CMainFrame::ToggleManualOrder() {
