@@ -482,7 +482,12 @@ TEST_F(MainFrameTest, RotationAsksOnlyForPagesWithAreasAndOffsetsApplyToEveryPag
     for (const Tallowin::CGleanerPage& page : app->GetGleanerAppData().gleaner_template.pages)
         EXPECT_EQ(page.page_offset_x, 0);
 
-    // Manual output order: only help, the manual and the zoom commands stay.
+    // Manual output order (it needs two areas): only help, the manual and the zoom commands stay.
+    Tallowin::CGleanerArea body;
+    body.rect = Tallowin::GleanerRect{100, 3000, 1500, 3300};
+    body.output_order = int(app->GetCurrentPage().text_areas.size()) + 1;
+    app->GetCurrentPage().text_areas.append(body);
+    frame->GetView()->ReloadPage();
     frame->OnCommand(ID_OUTPUT_ORDER_MANUAL);
     ASSERT_EQ(app->GetToolMode(), 14);
     EXPECT_FALSE(enabled(ID_FILE_OPEN_DOCUMENT));
