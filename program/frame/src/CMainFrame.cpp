@@ -108,7 +108,7 @@ void CMainFrame::ConnectCommands() {
             OnZoomPreset(text.toInt());
     });
     connect(m_view, &CorvaneView::CCorvaneView::frameCommandRequested, this, &CMainFrame::OnCommand);
-    connect(m_view, &CorvaneView::CCorvaneView::manualOrderToggleRequested, this, &CMainFrame::ToggleManualOrder);
+    connect(m_view, &CorvaneView::CCorvaneView::manualOrderChanged, this, [this] { UpdateCommandUI(); });
     connect(m_view, &CorvaneView::CCorvaneView::zoomShown, this, &CMainFrame::SetZoomComboValue);
     connect(GetPageThumbWnd(), &CKTPageThumbWnd::pageSelected, this, [this](int page) { OnSelectPage(page, true); });
 }
@@ -173,8 +173,9 @@ void CMainFrame::InstallDefaultCommands() {
     add(ID_APP_VERSION, [this] { OnAppAbout(); });
     add(ID_APP_HELP, [this] { OnAppHelp(); });
     add(ID_APP_MANUAL, [this] { OnAppManual(); });
+    // The page view recognises its page (ID_RECOGNIZE_ANALYZE); the button of the popup does
+    // the same.
     add(ID_RECOGNIZE_AUTO, [this] { OnRecognizeAnalyze(); });
-    add(ID_RECOGNIZE_ANALYZE, [this] { OnRecognizeAnalyze(); });
     add(ID_RECOGNIZE_RANGE, [this] { OnRecognizeRange(); });
     add(ID_PAGE_FIRST, [this] { OnPageFirst(); });
     add(ID_PAGE_PREV, [this] { OnPagePrev(); });

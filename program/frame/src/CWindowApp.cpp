@@ -12,6 +12,7 @@
 #include "frame/CDlgInput.h"
 #include "frame/CInstanceChannel.h"
 #include "frame/CKTPageData.h"
+#include "frame/CKTSortThumbWnd.h"
 #include "frame/CMainFrame.h"
 #include "frame/CThumbnailLists.h"
 #include "qxrender/PDFDocument.h"
@@ -235,4 +236,44 @@ bool CWindowApp::HasTextAreas() const {
     for (const Tallowin::CGleanerPage& page : const_cast<CWindowApp*>(this)->Document().Data().gleaner_template.pages)
         if (!page.text_areas.isEmpty()) return true;
     return false;
+}
+
+Tallowin::CGleanerPage* CWindowApp::GetPage(int pageIndex) {
+    if (pageIndex < 0 || pageIndex >= GetPageCount()) return nullptr;
+    return &Document().Page(pageIndex);
+}
+
+COpenDocument* CWindowApp::GetOpenDocument() { return IsDocumentOpen() ? &Document() : nullptr; }
+
+void CWindowApp::ShowSortThumbnails(bool show) {
+    if (!m_frame || !m_frame->GetSortThumbWnd()) return;
+    CKTSortThumbWnd& control = *m_frame->GetSortThumbWnd();
+    if (!show) {
+        if (m_thumbs) m_thumbs->StopSortThumbThread();
+        m_frame->ShowSortThumbPane(false);
+        return;
+    }
+    if (!m_thumbs || GetPageCount() <= 0) return;
+    // The labels of text areas: their text on the page.
+    struct Texts : CAreaTextSource {
+        explicit Texts(CWindowApp& app) : app(app) {}
+        QString GetAreaText(int pageIndex, const Tallowin::CGleanerArea& area) override {
+            QString text;
+            QList<Tallowin::GleanerRect> boxes;
+            app.CCorvaneApp::GetAreaText(pageIndex, area, text, boxes, true);
+            return text;
+        }
+        void ClearPageCache() override { app.ClearPageCache(); }
+        CWindowApp& app;
+    } texts(*this);
+    control.SetTarget(m_frame->GetView());
+    m_frame->ShowSortThumbPane(true);
+    m_thumbs->StartSortThumbThread(control, GetCurrentPageIndex(), GetCurrentPage(), GetOptions().text_dpi, texts);
+}
+
+void CWindowApp::EndManualOrder() {
+    if (m_frame && m_frame->GetView())
+        m_frame->GetView()->EndManualOrder();
+    else
+        CCorvaneApp::EndManualOrder();
 }

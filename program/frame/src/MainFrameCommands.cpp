@@ -157,7 +157,7 @@ void CMainFrame::OnAppManual() {
 // --- Recognition.
 
 void CMainFrame::OnRecognizeAnalyze() {
-    m_app.RecognizePageByAnalysis(true);
+    m_view->OnCommand(ID_RECOGNIZE_ANALYZE);
     RefreshViews();
 }
 
@@ -191,11 +191,11 @@ void CMainFrame::OnRecognizeRange() {
             }
             m_app.SetCurrentPage(page, false);
             PumpDialogMessages(this);
-            // The same job as the batch's, one undo step per page.
-            m_app.AddUndoRecord()->SavePageBefore(page, doc.Page(page));
-            const CorvaneJobs::RecognizeResult result = CorvaneJobs::RecognizePageByAnalysis(doc, page);
-            if (result.status != CorvaneJobs::RecognizeDone) {
-                code = result.status;
+            // The view recognises the page through the same job as the batch, one undo step
+            // per page.
+            const CorvaneView::RecognizeOutcome outcome = m_view->RecognizeCurrentPage(false, false);
+            if (outcome.status != CorvaneView::RecognizeOutcome::Done) {
+                code = outcome.status;
                 break;
             }
         }
@@ -334,49 +334,12 @@ void CMainFrame::OnApplyOtherPages() {
                         MakePageThumbInfos(doc.KeldTool()->GetDocument(), doc.Data().gleaner_template.pages, dpi, dpi),
                         current, MakePageThumbRender(doc.Renderer(), doc.RenderMutex()), this);
     if (dlg.exec() != QDialog::Accepted) return;
-    const CGleanerPage source = doc.Page(current);
-    const int textDpi = doc.Data().gleaner_template.option.text_dpi;
-    // One undo step takes back the whole copy.
-    Tallowin::CDataDiff* undo = nullptr;
-    for (int target : dlg.GetMarkedPages()) {
-        if (target == current || target < 0 || target >= doc.PageCount()) continue;
-        CGleanerPage& page = doc.Page(target);
-        page.SetDisplayDpi(textDpi, false);
-        if (!undo) undo = m_app.AddUndoRecord();
-        undo->SavePageBefore(target, page);
-        if (dlg.m_nText) page.text_areas = source.text_areas;
-        if (dlg.m_nImage) page.image_areas = source.image_areas;
-        if (dlg.m_nBreak) page.break_areas = source.break_areas;
-        if (dlg.m_nExtract) page.range_areas = source.range_areas;
-        if (dlg.m_nExclude) page.exclude_areas = source.exclude_areas;
-    }
-    if (undo) m_app.SetModified(true);
-}
-
-void CMainFrame::ToggleManualOrder() {
-    CThumbnailLists* lists = m_app.GetThumbnailLists();
-    if (IsManualOrder()) {
-        if (lists) lists->StopSortThumbThread();
-        m_app.SetToolMode(CorvaneView::ToolSelect);
-        ShowSortThumbPane(false);
-    } else {
-        if (m_app.GetPageCount() <= 0 || !lists || !GetSortThumbWnd()) return;
-        m_view->StoreAreaTrackers(false);
-        m_app.SetToolMode(CorvaneView::ToolManualOrder);
-        ShowSortThumbPane(true);
-        struct Texts : CAreaTextSource {
-            CWindowApp& app;
-            explicit Texts(CWindowApp& a) : app(a) {}
-            QString GetAreaText(int pageIndex, const Tallowin::CGleanerArea& area) override {
-                QString text;
-                QList<Tallowin::GleanerRect> boxes;
-                app.CCorvaneApp::GetAreaText(pageIndex, area, text, boxes, true);
-                return text;
-            }
-            void ClearPageCache() override { app.ClearPageCache(); }
-        } texts(m_app);
-        lists->StartSortThumbThread(*GetSortThumbWnd(), m_app.GetCurrentPageIndex(), m_app.GetCurrentPage(),
-                                    m_app.GetOptions().text_dpi, texts);
-    }
-    RefreshViews();
+    CorvaneView::AreaKinds kinds;
+    kinds.text = dlg.m_nText;
+    kinds.image = dlg.m_nImage;
+    kinds.breaks = dlg.m_nBreak;
+    kinds.range = dlg.m_nExtract;
+    kinds.exclude = dlg.m_nExclude;
+    // One undo step for all the pages.
+    m_view->CopyAreasToPages(dlg.GetMarkedPages(), kinds);
 }

@@ -62,6 +62,8 @@ public:
     CGeneralSettings& GeneralSettings() { return m_general; }
     // Set before InitInstance. Null: a build without OCR.
     void SetOcrEngine(std::unique_ptr<COcrEngine> engine);
+    // The OCR engine while it runs; null when OCR is not available.
+    COcrEngine* RunningOcrEngine() { return m_ocr->IsRunning() ? m_ocr.get() : nullptr; }
 
     // --- Command line.
     // Parses the arguments after the program name into the command line (start-up does it).

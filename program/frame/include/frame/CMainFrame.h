@@ -112,7 +112,6 @@ public:
     void OnRotate(int quarterTurns);
     void OnPageOffset(int id, const QString& text);
     void OnApplyOtherPages();
-    void ToggleManualOrder();
 
     // File choosers of the open and save commands (the tests put their own in): the chosen
     // path, empty when cancelled.

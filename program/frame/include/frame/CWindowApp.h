@@ -33,6 +33,8 @@ public:
     int PromptPassword(const QString& path, const QString& reason, QString& password) override;
     void SetCurrentPage(int page, bool record) override;
     double GetDisplayScale() const override;
+    // Before a save: the order shown in manual output order goes into the page.
+    void EndManualOrder() override;
 
     // --- CFrameHost.
     using CFrameHost::MessageBoxText;
@@ -77,6 +79,11 @@ public:
     QString GetTempFilePath(const QString& suffix) override { return CCorvaneApp::GetTempFilePath(suffix); }
     void ClearPageCache() override { CCorvaneApp::ClearPageCache(); }
     CFrameHost& GetFrameHost() override { return *this; }
+    Tallowin::CGleanerPage* GetPage(int pageIndex) override;
+    COpenDocument* GetOpenDocument() override;
+    COcrEngine* GetOcrEngine() override { return RunningOcrEngine(); }
+    QString GetWorkFolder() override { return GetTempFolder(); }
+    void ShowSortThumbnails(bool show) override;
 
     // The window's keeping of the space key (the view hides plain frames while it is held).
     void SetSpaceHeld(bool held) { m_spaceHeld = held; }
