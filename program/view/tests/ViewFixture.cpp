@@ -149,7 +149,7 @@ public:
 void TestHost::ShowSortThumbnails(bool show) {
     ++(show ? sortShown : sortHidden);
     if (!sortPane) return;
-    if (!sortLists) sortLists = std::make_unique<CThumbnailLists>(nullptr, m_renderMutex);
+    if (!sortLists) sortLists = std::make_unique<CThumbnailLists>(&m_renderer, m_renderMutex);
     static PlainLabels labels;
     if (show)
         sortLists->StartSortThumbThread(*sortPane, currentPage, GetCurrentPage(), active->option.text_dpi, labels);

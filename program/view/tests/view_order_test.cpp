@@ -237,10 +237,19 @@ class OrderTest : public ViewTest {
 protected:
     void SetUp() override {
         ViewTest::SetUp();
-        pane = new CKTSortThumbWnd(window.get());
-        pane->setGeometry(0, 0, 120, 400);
+        // A window of its own, beside the view's.
+        paneOwner = std::make_unique<CKTSortThumbWnd>();
+        pane = paneOwner.get();
+        pane->resize(200, 600);
+        pane->show();
         pane->SetTarget(view);
         host->sortPane = pane;
+    }
+    void TearDown() override {
+        // The worker stops before its control goes.
+        host->sortLists.reset();
+        paneOwner.reset();
+        ViewTest::TearDown();
     }
     // Four body areas down the page, ids and output orders 1 to 4.
     void addFour() {
@@ -267,6 +276,7 @@ protected:
 
     const QList<GleanerRect> rects = {GleanerRect(400, 400, 1000, 600), GleanerRect(400, 800, 1000, 1000),
                                       GleanerRect(400, 1200, 1000, 1400), GleanerRect(400, 1600, 1000, 1800)};
+    std::unique_ptr<CKTSortThumbWnd> paneOwner;
     CKTSortThumbWnd* pane = nullptr;
 };
 
@@ -379,6 +389,32 @@ TEST_F(OrderTest, ThePaneMarksAndDeletesAreas) {
     EXPECT_EQ(host->toolMode, ToolSelect);
     view->OnCommand(ID_EDIT_UNDO);
     EXPECT_EQ(pageRects(), rects);
+}
+
+TEST_F(OrderTest, TheAreaWorkerDrawsWhileDropsRewriteThePagesAreas) {
+    addFour();
+    QList<CGleanerArea> images;
+    for (int i = 0; i < 4; ++i) images.append(makeArea(7, GleanerRect(400 + 600 * i, 2000, 900 + 600 * i, 2600)));
+    addAreas(images);
+    view->OnCommand(ID_OUTPUT_ORDER_MANUAL);
+    CRVThumbDataLst& list = *pane->GetThumbDataLst();
+    ASSERT_EQ(list.size(), 8);
+    // Each drop rewrites the page's area lists while the worker draws the image areas.
+    for (int round = 0; round < 12; ++round) {
+        list.move(7, 0);
+        pane->ReflectOutputOrder();
+        QCoreApplication::processEvents();
+    }
+    QList<int> orders;
+    for (const CGleanerArea& a : page().text_areas + page().image_areas) orders.append(a.output_order);
+    std::sort(orders.begin(), orders.end());
+    EXPECT_EQ(orders, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    // The image areas' pictures come all the same.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return std::count_if(list.begin(), list.end(), [](const CRVThumbData* e) { return e->HasBitmap(); }) >= 4; },
+        10000));
+    view->OnCommand(ID_OUTPUT_ORDER_MANUAL);
+    EXPECT_EQ(host->toolMode, ToolSelect);
 }
 
 TEST_F(OrderTest, TheOmissionCheckLeavesTextOutsideEveryAreaUnpainted) {
