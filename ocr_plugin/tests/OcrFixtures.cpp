@@ -53,7 +53,7 @@ QXOCRNS::OcrImage scan(const ScannedPage& page) {
     return image;
 }
 
-std::string imageOnlyPdf(const std::vector<QXOCRNS::OcrImage>& scans, int dpi) {
+std::string imageOnlyPdf(const std::vector<QXOCRNS::OcrImage>& scans, int dpi, const std::vector<int>& rotations) {
     testsupport::PdfBuilder pdf;
     int n = 0;
     for (const auto& s : scans) {
@@ -68,7 +68,10 @@ std::string imageOnlyPdf(const std::vector<QXOCRNS::OcrImage>& scans, int dpi) {
         const double w = s.width() * 72.0 / dpi, h = s.height() * 72.0 / dpi;
         testsupport::Resources resources;
         resources.xobject(name, ref);
+        std::optional<long long> rotate;
+        if (static_cast<size_t>(n) <= rotations.size()) rotate = rotations[static_cast<size_t>(n) - 1];
         pdf.addPage({.mediaBox = testsupport::Rect{0, 0, w, h},
+                     .rotate = rotate,
                      .contents = {"q " + std::to_string(w) + " 0 0 " + std::to_string(h) + " 0 0 cm /" + name + " Do Q"},
                      .resources = resources});
     }

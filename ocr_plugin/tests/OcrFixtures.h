@@ -28,8 +28,9 @@ struct ScannedPage {
 
 // A grey scan of the page.
 QXOCRNS::OcrImage scan(const ScannedPage& page);
-// One image-only PDF page per scan, each as large as its image at its resolution.
-std::string imageOnlyPdf(const std::vector<QXOCRNS::OcrImage>& scans, int dpi);
+// One image-only PDF page per scan, each as large as its image at its resolution; rotations:
+// the pages' /Rotate, in page order (none when missing).
+std::string imageOnlyPdf(const std::vector<QXOCRNS::OcrImage>& scans, int dpi, const std::vector<int>& rotations = {});
 
 // A word as the text layer has it: its text and its box in user space.
 struct LayerWord {

@@ -144,3 +144,32 @@ TEST(PageRecognition, QuarterTurnedPageIsReadUprightAndTurnedAsAsked) {
     // The old image went and the page image took its place.
     EXPECT_NE(result.find("/DCTDecode"), std::string::npos);
 }
+
+// Orientation found by the engine: a scan turned a quarter clockwise on an unturned page, and an
+// upright scan on a page shown turned a quarter (/Rotate 90). Both end upright: the page's own
+// rotation and the turn found add up, modulo 360.
+TEST(PageRecognition, AutomaticOrientationTurnsPagesUpright) {
+    if (!haveLanguageData()) GTEST_SKIP() << "no OCR language data";
+    const std::string first = "The quick brown fox jumps", second = "over the lazy sleeping dog";
+    const std::string more = "BT /F1 24 Tf 18 20 Td (" + second + ") Tj ET";
+    const ScannedPage page{.text = first, .width = 400, .height = 110, .drawing = more};
+    ScannedPage turned = page;
+    turned.quarterTurns = 1;
+    std::vector<QXOCRNS::OcrImage> scans;
+    scans.push_back(scan(turned));
+    scans.push_back(scan(page));
+    const std::string pdf = imageOnlyPdf(scans, 150, {0, 90});
+    OCROPT options;
+    options.language = 0;
+    options.rotateEnabled = true;
+    options.autoOrientation = true;
+    QXOIRError error;
+    const std::string result = recognise(pdf, options, PDFOUTOPT{}, error, 1);
+    ASSERT_EQ(error.getErrorCode(), OIR_NOERROR);
+    QXCommonNS::QXPtr<QXPDFNS::QXPDF> doc(new QXPDFNS::QXPDF());
+    ASSERT_EQ(doc->beginMemory(result.data(), result.size()), 0);
+    EXPECT_EQ(doc->getPage(1)->getRotate(), 270);
+    EXPECT_EQ(doc->getPage(2)->getRotate(), 0);
+    for (int p = 1; p <= 2; ++p)
+        EXPECT_GE(charRecall(first + second, layerText(result, p)), 0.85) << p << ": " << layerText(result, p);
+}
