@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cmath>
 #include <sstream>
 
@@ -10,6 +12,7 @@
 #include "qxpdf/QXPDFPage.h"
 #include "vistrel/QXOCRIRIS.h"
 #include "testsupport/RuledTable.h"
+#include "testsupport/TempDir.h"
 #include "OcrFixtures.h"
 
 using namespace QXOCRIRISNS;
@@ -59,26 +62,50 @@ testsupport::RuledTable fruitTable() {
     return t;
 }
 
+// A zone template of one page record (format 2, 300 dpi, straightened, not turned) with these
+// zones: {left, top, right, bottom, type}.
+std::string zoneTemplate(const std::vector<std::array<int32_t, 5>>& zones) {
+    std::string f(32, '\0');
+    f[0] = '2';
+    const int32_t pages = 1, resolution = 300, zoneCount = static_cast<int32_t>(zones.size()), extras = 0;
+    f.append(reinterpret_cast<const char*>(&pages), 4);
+    std::string r(40, '\0');
+    std::memcpy(&r[16], &resolution, 4);
+    r[24] = 1; // deskew
+    r[25] = 1; // measured
+    std::memcpy(&r[36], &zoneCount, 4);
+    for (const auto& z : zones) r.append(reinterpret_cast<const char*>(z.data()), 20);
+    r.append(reinterpret_cast<const char*>(&extras), 4);
+    return f + r;
+}
+
 bool haveLanguageData() { return !QXOCRNS::OcrEngine::defaultDataPath().empty(); }
 
 } // namespace
 
+// The first page, a title over a ruled table, is read through the zones of a template (a text
+// zone and a table zone, 300 dpi pixels); the others are read whole.
 TEST(PageRecognition, GeneratedPagesReadInOneParallelRun) {
     if (!haveLanguageData()) GTEST_SKIP() << "no OCR language data";
     std::vector<QXOCRNS::OcrImage> scans;
-    for (const auto& c : cases()) scans.push_back(scan(c.page));
     scans.push_back(scan({.text = "Fruit stock", .width = 370, .height = 220, .drawing = fruitTable().content()}));
+    for (const auto& c : cases()) scans.push_back(scan(c.page));
     const std::string pdf = imageOnlyPdf(scans, 150);
+    testsupport::TempDir dir;
+    const std::string templatePath = dir.write("zones.bin", zoneTemplate({{40, 380, 900, 530, 0}, {50, 530, 1500, 900, 2}}));
+    OCROPT options;
+    options.useTemplate = true;
+    options.templatePath = std::u16string(templatePath.begin(), templatePath.end());
     QXOIRError error;
-    const std::string result = recognise(pdf, OCROPT{}, PDFOUTOPT{}, error, 2);
+    const std::string result = recognise(pdf, options, PDFOUTOPT{}, error, 2);
     ASSERT_EQ(error.getErrorCode(), OIR_NOERROR);
     for (size_t i = 0; i < cases().size(); ++i) {
         const Case& c = cases()[i];
-        const std::string got = layerText(result, static_cast<int>(i) + 1);
+        const std::string got = layerText(result, static_cast<int>(i) + 2);
         EXPECT_GE(charRecall(c.page.text, got), c.minRecall) << c.name << ": " << got;
     }
     // The straight Latin line lies where the scan shows it (within 2 points).
-    const auto words = textLayer(result, 1);
+    const auto words = textLayer(result, 2);
     ASSERT_FALSE(words.empty());
     QXPDFNS::QXPDFRect all = words.front().box;
     for (const auto& w : words) {
@@ -87,10 +114,10 @@ TEST(PageRecognition, GeneratedPagesReadInOneParallelRun) {
         all.x1 = std::max(all.x1, w.box.x1);
         all.y1 = std::max(all.y1, w.box.y1);
     }
-    int left = scans[0].width(), right = 0;
-    for (int y = 0; y < scans[0].height(); ++y)
-        for (int x = 0; x < scans[0].width(); ++x)
-            if (scans[0].pixel(x, y) < 128) {
+    int left = scans[1].width(), right = 0;
+    for (int y = 0; y < scans[1].height(); ++y)
+        for (int x = 0; x < scans[1].width(); ++x)
+            if (scans[1].pixel(x, y) < 128) {
                 left = std::min(left, x);
                 right = std::max(right, x + 1);
             }
@@ -98,7 +125,7 @@ TEST(PageRecognition, GeneratedPagesReadInOneParallelRun) {
     EXPECT_NEAR(all.x1, right * 72.0 / 150, 2.0);
 
     // The ruled table: its cells' text, and each cell's four borders drawn as strokes.
-    const int tablePage = static_cast<int>(cases().size()) + 1;
+    const int tablePage = 1;
     const std::string tableText = layerText(result, tablePage);
     EXPECT_GE(charRecall("Fruit stock Item Qty Price Apples 12 3.40 Pears 7 2.10", tableText), 0.8) << tableText;
     const testsupport::RuledTable table = fruitTable();

@@ -50,6 +50,23 @@ OcrAffine frameToSource(int quarters, double degrees, int w, int h) {
     return skew.after(turn).inverted();
 }
 
+// The largest table not yet used whose centre lies in the area; tables.size() when none.
+size_t largestTableIn(const std::vector<OcrZone>& tables, const std::vector<bool>& used, const OcrRect& area) {
+    size_t best = tables.size();
+    long long bestArea = 0;
+    for (size_t i = 0; i < tables.size(); ++i) {
+        const OcrRect& t = tables[i].rect;
+        const int cx = (t.left + t.right) / 2, cy = (t.top + t.bottom) / 2;
+        if (used[i] || cx < area.left || cx >= area.right || cy < area.top || cy >= area.bottom) continue;
+        const long long a = static_cast<long long>(t.width()) * t.height();
+        if (a > bestArea) {
+            best = i;
+            bestArea = a;
+        }
+    }
+    return best;
+}
+
 void clip(OcrRect& r, int w, int h) {
     r.left = std::clamp(r.left, 0, w);
     r.right = std::clamp(r.right, 0, w);
@@ -93,8 +110,11 @@ struct OcrEngine::Impl {
         TesseractResults::readText(api, image.resolution(), direction, {}, zones);
     }
 
-    void recognisePage(const OcrImage& image, const OcrSettings& settings, std::vector<OcrZone> tables, OcrPage& page);
-    void recogniseZones(const OcrImage& image, const OcrSettings& settings, OcrPage& page);
+    // tables: the ruled tables of the image; used: set for each one that became a zone.
+    void recognisePage(const OcrImage& image, const OcrSettings& settings, std::vector<OcrZone>& tables,
+                       std::vector<bool>& used, OcrPage& page);
+    void recogniseZones(const OcrImage& image, const OcrSettings& settings, std::vector<OcrZone>& tables,
+                        std::vector<bool>& used, OcrPage& page);
 };
 
 OcrEngine::OcrEngine(std::string dataPath) : m_impl(std::make_unique<Impl>()) {
@@ -165,17 +185,17 @@ OcrPage OcrEngine::recognise(const OcrImage& image, const OcrSettings& settings,
     page.height = straight.height();
     page.toSource = frameToSource(quarters, std::fabs(skew) >= 0.05 ? skew : 0.0, image.width(), image.height());
 
+    // Rules down to a quarter inch make tables (a row's own dividers are short); of the others
+    // only those of half an inch or more count as ruled lines.
+    const int dpi = std::max(image.resolution(), 72);
+    std::vector<OcrRuledLine> rules;
     std::vector<OcrZone> tables;
+    std::vector<int> owners;
     if (settings.findLayout) {
-        // Rules down to a quarter inch make tables (a row's own dividers are short); of those
-        // outside tables, only the ones of half an inch or more count as ruled lines.
-        const int dpi = std::max(image.resolution(), 72);
-        page.ruledLines = straight.findRuledLines(dpi / 4);
-        tables = RuledTables::find(page.ruledLines, dpi, &straight);
-        std::erase_if(page.ruledLines, [&](const OcrRuledLine& l) {
-            return (l.orientation == 1 ? l.rect.width() : l.rect.height()) < dpi / 2;
-        });
+        rules = straight.findRuledLines(dpi / 4);
+        tables = RuledTables::find(rules, dpi, &straight, &owners);
     }
+    std::vector<bool> used(tables.size(), false);
     OcrImage lineFree;
     if (settings.removeRuledLines) {
         lineFree = straight.withoutRuledLines();
@@ -183,15 +203,21 @@ OcrPage OcrEngine::recognise(const OcrImage& image, const OcrSettings& settings,
     }
     const OcrImage& source = lineFree.empty() ? straight : lineFree;
     if (settings.zones.empty())
-        m_impl->recognisePage(source, settings, std::move(tables), page);
+        m_impl->recognisePage(source, settings, tables, used, page);
     else
-        m_impl->recogniseZones(source, settings, page);
+        m_impl->recogniseZones(source, settings, tables, used, page);
+    // The rules of a table that became a zone are its cells' borders.
+    for (size_t i = 0; i < rules.size(); ++i) {
+        const OcrRuledLine& l = rules[i];
+        if (owners[i] >= 0 && used[static_cast<size_t>(owners[i])]) continue;
+        if ((l.orientation == 1 ? l.rect.width() : l.rect.height()) >= dpi / 2) page.ruledLines.push_back(l);
+    }
     if (frame) *frame = std::move(straight);
     return page;
 }
 
-void OcrEngine::Impl::recognisePage(const OcrImage& image, const OcrSettings& settings, std::vector<OcrZone> tables,
-                                    OcrPage& page) {
+void OcrEngine::Impl::recognisePage(const OcrImage& image, const OcrSettings& settings, std::vector<OcrZone>& tables,
+                                    std::vector<bool>& used, OcrPage& page) {
     const int lang = settings.language == OcrJapanese ? OcrJapanese : OcrEnglish;
     tesseract::TessBaseAPI& api = mainApi(lang);
     api.SetImage(image.pix());
@@ -237,10 +263,12 @@ void OcrEngine::Impl::recognisePage(const OcrImage& image, const OcrSettings& se
     // What was read inside a ruled table is the text of its cells.
     RuledTables::fillCells(tables, text);
     for (auto& z : tables) page.zones.push_back(std::move(z));
+    used.assign(tables.size(), true);
     for (auto& z : text) page.zones.push_back(std::move(z));
 }
 
-void OcrEngine::Impl::recogniseZones(const OcrImage& image, const OcrSettings& settings, OcrPage& page) {
+void OcrEngine::Impl::recogniseZones(const OcrImage& image, const OcrSettings& settings, std::vector<OcrZone>& tables,
+                                     std::vector<bool>& used, OcrPage& page) {
     const int lang = settings.language == OcrJapanese ? OcrJapanese : OcrEnglish;
     tesseract::TessBaseAPI& api = mainApi(lang);
     for (const auto& request : settings.zones) {
@@ -258,10 +286,25 @@ void OcrEngine::Impl::recogniseZones(const OcrImage& image, const OcrSettings& s
         const bool vertical = request.direction == OcrVertical && lang == OcrJapanese && !settings.horizontalOnly;
         if (vertical)
             recogniseBlock(verticalApi(), image, r, tesseract::PSM_SINGLE_BLOCK_VERT_TEXT, OcrVertical, text);
+        else if (request.type == OcrZoneTable)
+            // The page analysis takes the table's rules out and finds its cells' blocks; read as
+            // one block, the rules hide the text.
+            recogniseBlock(api, image, r, tesseract::PSM_AUTO, OcrHorizontal, text);
         else
             recogniseBlock(api, image, r, tesseract::PSM_SINGLE_BLOCK, OcrHorizontal, text);
         if (request.type == OcrZoneTable) {
-            // The zone is one table; its cells are the text blocks found in it.
+            // The zone is one table: the ruled table in it gives the cells, and what was read
+            // outside them stays text; without rules its cells are the text blocks found in it.
+            const size_t ruled = largestTableIn(tables, used, r);
+            if (ruled < tables.size()) {
+                std::vector<OcrZone> table{std::move(tables[ruled])};
+                used[ruled] = true;
+                table[0].rect = r;
+                RuledTables::fillCells(table, text);
+                page.zones.push_back(std::move(table[0]));
+                for (auto& z : text) page.zones.push_back(std::move(z));
+                continue;
+            }
             OcrZone table;
             table.type = OcrZoneTable;
             table.rect = r;

@@ -226,7 +226,8 @@ OcrRect wordsRect(const OcrLine& line) {
 
 } // namespace
 
-std::vector<OcrZone> find(std::vector<OcrRuledLine>& rules, int resolution, const OcrImage* image) {
+std::vector<OcrZone> find(const std::vector<OcrRuledLine>& rules, int resolution, const OcrImage* image,
+                          std::vector<int>* owners) {
     const int dpi = std::max(resolution, 72);
     const int tol = std::max(3, dpi / 50);
     std::vector<Segment> h = joined(rules, true, tol, std::max(4, dpi / 15));
@@ -263,22 +264,31 @@ std::vector<OcrZone> find(std::vector<OcrRuledLine>& rules, int resolution, cons
     for (size_t j = 0; j < v.size(); ++j)
         if (v[j].kept) members[groups.root(h.size() + j)].second.push_back(&v[j]);
 
-    std::vector<OcrZone> tables;
-    std::vector<bool> used(rules.size(), false);
+    struct Found {
+        OcrZone table;
+        std::vector<size_t> rules;
+    };
+    std::vector<Found> found;
     for (auto& [root, group] : members) {
         if (group.first.size() < 2 || group.second.size() < 2) continue;
-        OcrZone table = tableOf(Grid(group.first, group.second, tol), image);
-        if (table.cells.empty()) continue;
+        Found f;
+        f.table = tableOf(Grid(group.first, group.second, tol), image);
+        if (f.table.cells.empty()) continue;
         for (const auto* list : {&group.first, &group.second})
-            for (const Segment* s : *list)
-                for (size_t i : s->sources) used[i] = true;
-        tables.push_back(std::move(table));
+            for (const Segment* s : *list) f.rules.insert(f.rules.end(), s->sources.begin(), s->sources.end());
+        found.push_back(std::move(f));
     }
-    std::sort(tables.begin(), tables.end(), [](const OcrZone& a, const OcrZone& b) {
-        return a.rect.top != b.rect.top ? a.rect.top < b.rect.top : a.rect.left < b.rect.left;
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        const OcrRect &ra = a.table.rect, &rb = b.table.rect;
+        return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
     });
-    size_t k = 0;
-    std::erase_if(rules, [&](const OcrRuledLine&) { return used[k++]; });
+    std::vector<OcrZone> tables;
+    if (owners) owners->assign(rules.size(), -1);
+    for (auto& f : found) {
+        if (owners)
+            for (size_t i : f.rules) (*owners)[i] = static_cast<int>(tables.size());
+        tables.push_back(std::move(f.table));
+    }
     return tables;
 }
 

@@ -2,6 +2,8 @@
 // rules that make no table left alone, and recognised words moved into their cells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "qxocr/RuledTables.h"
 
 using namespace QXOCRNS;
@@ -48,7 +50,8 @@ TEST(RuledTables, AGridOfRulesGivesItsCellsInRowsWithTheirBorders) {
     // Two rows and three columns, the rules of a 300 dpi scan, plus a lone underline.
     std::vector<OcrRuledLine> rules = grid({100, 400, 700, 1000}, {200, 300, 400});
     rules.push_back(hRule(800, 100, 900));
-    const std::vector<OcrZone> tables = RuledTables::find(rules, 300);
+    std::vector<int> owners;
+    const std::vector<OcrZone> tables = RuledTables::find(rules, 300, nullptr, &owners);
     ASSERT_EQ(tables.size(), 1u);
     const OcrZone& t = tables[0];
     EXPECT_EQ(t.type, OcrZoneTable);
@@ -64,9 +67,9 @@ TEST(RuledTables, AGridOfRulesGivesItsCellsInRowsWithTheirBorders) {
             EXPECT_TRUE(b.present);
             EXPECT_EQ(b.width, 2);
         }
-    // The table's rules went; the underline stays a ruled line.
-    ASSERT_EQ(rules.size(), 1u);
-    EXPECT_EQ(rules[0].rect.top, 800);
+    // The underline belongs to no table.
+    ASSERT_EQ(owners.size(), rules.size());
+    for (size_t i = 0; i < rules.size(); ++i) EXPECT_EQ(owners[i], i + 1 < rules.size() ? 0 : -1) << i;
 }
 
 TEST(RuledTables, MissingRulesJoinCellsAndStraysMakeNoTable) {
@@ -80,7 +83,8 @@ TEST(RuledTables, MissingRulesJoinCellsAndStraysMakeNoTable) {
     rules.push_back(vRule(150, 930, 1001));
     rules.push_back(vRule(250, 930, 1001));
     for (auto r : grid({100, 600}, {1200, 1400})) rules.push_back(r);
-    const std::vector<OcrZone> tables = RuledTables::find(rules, 300);
+    std::vector<int> owners;
+    const std::vector<OcrZone> tables = RuledTables::find(rules, 300, nullptr, &owners);
     ASSERT_EQ(tables.size(), 1u);
     const auto& cells = tables[0].cells;
     ASSERT_EQ(cells.size(), 3u);
@@ -88,7 +92,8 @@ TEST(RuledTables, MissingRulesJoinCellsAndStraysMakeNoTable) {
     EXPECT_NEAR(cells[0].rect.right, 701, 1); // the header spans both columns
     EXPECT_NEAR(cells[1].rect.right, 401, 1);
     EXPECT_NEAR(cells[2].rect.left, 401, 1);
-    EXPECT_EQ(rules.size(), 7u); // underline, two strokes, the frame's four rules
+    // The underline, the two strokes and the frame's four rules belong to no table.
+    EXPECT_EQ(std::count(owners.begin(), owners.end(), -1), 7);
 }
 
 TEST(RuledTables, WordsInCellsMoveThereAndTheirLinesAndZonesShrink) {

@@ -14,10 +14,12 @@ class OcrImage;
 namespace RuledTables {
 
 // The table zones that the rules form (at least two horizontal and two vertical rules, each
-// crossing at least two of the other kind), cells in rows from the top, each row from the left.
-// Rules that belong to a table are taken out of `rules`. resolution: dots per inch, for the
-// tolerances; image, when given, for the colour of the borders.
-std::vector<OcrZone> find(std::vector<OcrRuledLine>& rules, int resolution, const OcrImage* image = nullptr);
+// crossing at least two of the other kind), from the top, cells in rows from the top, each row
+// from the left. resolution: dots per inch, for the tolerances; image, when given, for the
+// colour of the borders; owners, when given, receives for each rule the index of its table, or
+// -1.
+std::vector<OcrZone> find(const std::vector<OcrRuledLine>& rules, int resolution, const OcrImage* image = nullptr,
+                          std::vector<int>* owners = nullptr);
 
 // Moves every word of the text zones whose centre lies in a cell of one of the tables into that
 // cell (one cell line per text line it came from). Lines and zones left empty go; the others
