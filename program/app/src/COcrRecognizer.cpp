@@ -85,8 +85,15 @@ Tallowin::CGleanerTable COcrRecognizer::CellGrid(const OcrZone& zone) {
     const GleanerRect table = displayRect(zone.rect);
     std::vector<GleanerRect> taken;
     std::vector<int> rights, bottoms;
-    for (const QXOCRNS::OcrCell& cell : zone.cells) {
-        const GleanerRect r = displayRect(cell.rect);
+    // Smaller cells first: a cell joined across columns (or rows) taken before the single cells
+    // under it would hide their dividers.
+    std::vector<GleanerRect> cells;
+    for (const QXOCRNS::OcrCell& cell : zone.cells) cells.push_back(displayRect(cell.rect));
+    std::stable_sort(cells.begin(), cells.end(), [](const GleanerRect& a, const GleanerRect& b) {
+        return static_cast<long long>(a.right - a.left) * (a.bottom - a.top) <
+               static_cast<long long>(b.right - b.left) * (b.bottom - b.top);
+    });
+    for (const GleanerRect& r : cells) {
         const bool newColumn = std::none_of(taken.begin(), taken.end(), [&](const GleanerRect& t) {
             return overlaps(r.left, r.right, t.left, t.right);
         });
@@ -100,6 +107,19 @@ Tallowin::CGleanerTable COcrRecognizer::CellGrid(const OcrZone& zone) {
     Tallowin::CGleanerTable grid;
     grid.x = dividersFrom(rights, table.right - table.left);
     grid.y = dividersFrom(bottoms, table.bottom - table.top);
+    // Cells across dividers are merged blocks: their text belongs to their first cell.
+    const auto place = [](const QList<float>& dividers, int from, int to, int& first, int& count) {
+        constexpr float slack = 2;
+        first = int(std::count_if(dividers.begin(), dividers.end(), [&](float d) { return d <= from + slack; }));
+        count = 1 + int(std::count_if(dividers.begin(), dividers.end(),
+                                      [&](float d) { return d > from + slack && d < to - slack; }));
+    };
+    for (const GleanerRect& r : cells) {
+        Tallowin::GleanerCellSpan span;
+        place(grid.x, r.left - table.left, r.right - table.left, span.column, span.columns);
+        place(grid.y, r.top - table.top, r.bottom - table.top, span.row, span.rows);
+        if ((span.rows > 1 || span.columns > 1) && !grid.spans.contains(span)) grid.spans.append(span);
+    }
     return grid;
 }
 

@@ -122,7 +122,12 @@ QList<OcrCharEntry> COcrCharCache::PageChars(const OcrPage& result, int page, in
         }
     }
     // One key for every pair, so that the order is well defined: rows from the top, left to
-    // right; vertical columns from the right, each from the top.
+    // right, tables where they stand among the text (last, they would move a table's text to
+    // the end of the page's); vertical columns from the right, each from the top, then tables.
+    if (horizontal >= vertical) {
+        text.insert(text.end(), tables.begin(), tables.end());
+        tables.clear();
+    }
     if (horizontal < vertical) {
         std::stable_sort(text.begin(), text.end(), [](const OcrZone* a, const OcrZone* b) {
             const GleanerRect ra = normalised(a->rect), rb = normalised(b->rect);
@@ -135,9 +140,12 @@ QList<OcrCharEntry> COcrCharCache::PageChars(const OcrPage& result, int page, in
         });
     }
     CharCollector chars(page, dpi, rotation);
-    for (const OcrZone* zone : text) chars.lines(zone->lines);
-    for (const OcrZone* zone : tables)
-        for (const QXOCRNS::OcrCell& cell : zone->cells) chars.lines(cell.lines);
+    text.insert(text.end(), tables.begin(), tables.end());
+    for (const OcrZone* zone : text) {
+        if (zone->type == QXOCRNS::OcrZoneText) chars.lines(zone->lines);
+        else
+            for (const QXOCRNS::OcrCell& cell : zone->cells) chars.lines(cell.lines);
+    }
     bool any = false;
     QList<OcrCharEntry> out = chars.take(any);
     if (!any) {

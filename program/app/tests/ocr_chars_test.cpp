@@ -62,16 +62,19 @@ TEST(OcrCharsTest, ZonesComeInReadingOrderWithWholeCharacters) {
     };
     QXOCRNS::OcrZone table;
     table.type = QXOCRNS::OcrZoneTable;
-    table.rect = OcrRect{0, 0, 10, 10};
+    table.rect = OcrRect{50, 0, 60, 10};
     table.cells.resize(2);
     table.cells[0].lines = zone(0, 0, {u"t1"}).lines;
     table.cells[1].lines = zone(0, 0, {u"t2"}).lines;
     QXOCRNS::OcrZone picture = zone(0, 0, {u"p"});
     picture.type = QXOCRNS::OcrZonePicture;
     const Case cases[] = {
-        {"rows from the top, then left to right; tables last; pictures never",
+        {"rows from the top, then left to right, tables among them; pictures never",
          {table, zone(300, 100, {u"c"}), picture, zone(400, 10, {u"a"}), zone(10, 100, {u"b"})},
-         QStringLiteral("abct1t2")},
+         QStringLiteral("at1t2bc")},
+        {"on a vertical page tables come last",
+         {table, zone(0, 0, {u"1"}, 2), zone(20, 0, {u"2"}, 2)},
+         QStringLiteral("21t1t2")},
         {"Latin words and lines are parted by spaces, CJK ones are not",
          {zone(10, 10, {u"ab", u"cd"}), zone(10, 40, {u"日本", u"語"})},
          QStringLiteral("ab cd日本語")},

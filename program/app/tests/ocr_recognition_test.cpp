@@ -14,6 +14,7 @@
 #include "AppTestSupport.h"
 #include "brasken/CRVProfile.h"
 #include "corvane/CCorvaneApp.h"
+#include "corvane/COcrRecognizer.h"
 #include "corvane/CTesseractOcrEngine.h"
 #include "gleaner/CGleanerHost.h"
 #include "gleaner/GleanerAccess.h"
@@ -170,6 +171,27 @@ TEST_F(OcrRecognitionTest, AnAreaWhosePageCannotBeRecognisedKeepsItsTextLayerAnd
     EXPECT_EQ(report.count(QLatin1Char('\n')), 1);
     app.CloseDocument();
     app.ExitInstance();
+}
+
+// A header cell across all three columns, over two rows of single cells: the columns still part,
+// and the header is one merged block.
+TEST(OcrCellGrid, AJoinedHeaderCellKeepsTheColumnDividers) {
+    QXOCRNS::OcrZone table;
+    table.type = QXOCRNS::OcrZoneTable;
+    table.rect = OcrRect{100, 30, 190, 330};
+    QXOCRNS::OcrCell header;
+    header.rect = OcrRect{100, 30, 130, 330};
+    table.cells.push_back(header);
+    for (int r = 1; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            QXOCRNS::OcrCell cell;
+            cell.rect = OcrRect{100 + 30 * r, 30 + 100 * c, 130 + 30 * r, 130 + 100 * c};
+            table.cells.push_back(cell);
+        }
+    const Tallowin::CGleanerTable grid = COcrRecognizer::CellGrid(table);
+    EXPECT_EQ(grid.x, (QList<float>{100, 200}));
+    EXPECT_EQ(grid.y, (QList<float>{30, 60}));
+    EXPECT_EQ(grid.spans, (QList<Tallowin::GleanerCellSpan>{{0, 0, 1, 3}}));
 }
 
 // The real engine on a scanned page: the window's recognition and area text.

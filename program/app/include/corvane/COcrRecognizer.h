@@ -61,8 +61,9 @@ public:
     // image; the words of horizontal and vertical text frames are added to the totals.
     static std::vector<CFrameRect> ZoneFrames(const QXOCRNS::OcrPage& result, long long& horizontalRuns,
                                               long long& verticalRuns);
-    // The grid of a table zone from its cells: a cell that overlaps no column (row) taken so far
-    // starts one, whose right (bottom) edge is a divider unless it is the last.
+    // The grid of a table zone from its cells, smallest first: a cell that overlaps no column
+    // (row) taken so far starts one, whose right (bottom) edge is a divider unless it is the last;
+    // a cell across dividers is a merged block.
     static Tallowin::CGleanerTable CellGrid(const QXOCRNS::OcrZone& zone);
 
 private:
