@@ -10,6 +10,10 @@ namespace QXOCRNS::RuledTables {
 
 namespace {
 
+// Bounds on the work a page of hatching or noise can cause.
+constexpr size_t kMaxGridCells = 64 * 64;
+constexpr int kMaxPruneRounds = 16;
+
 // A rule, joined from the pieces a broken line was found in.
 struct Segment {
     OcrRect rect;
@@ -173,6 +177,7 @@ OcrZone tableOf(const Grid& grid, const OcrImage* image) {
     const auto& ys = grid.ys();
     if (xs.size() < 2 || ys.size() < 2) return table;
     const size_t nx = xs.size() - 1, ny = ys.size() - 1;
+    if (nx * ny > kMaxGridCells) return table; // a hatching, not a table
     // Neighbouring grid cells with no rule between them are one cell.
     UnionFind joinedCells(nx * ny);
     for (size_t i = 0; i < ny; ++i)
@@ -235,7 +240,9 @@ std::vector<OcrZone> find(const std::vector<OcrRuledLine>& rules, int resolution
 
     // A rule of a table crosses at least two rules of the other kind; letters' strokes and lone
     // underlines do not.
-    for (bool changed = true; changed;) {
+    // Bounded: on a page of noise each round might drop only one rule.
+    bool changed = true;
+    for (int round = 0; changed && round < kMaxPruneRounds; ++round) {
         changed = false;
         auto prune = [&](std::vector<Segment>& these, const std::vector<Segment>& others, bool horizontal) {
             for (auto& s : these) {

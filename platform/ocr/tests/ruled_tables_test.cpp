@@ -94,6 +94,11 @@ TEST(RuledTables, MissingRulesJoinCellsAndStraysMakeNoTable) {
     EXPECT_NEAR(cells[2].rect.left, 401, 1);
     // The underline, the two strokes and the frame's four rules belong to no table.
     EXPECT_EQ(std::count(owners.begin(), owners.end(), -1), 7);
+
+    // A fine hatching of 100 by 100 rules is no table.
+    std::vector<int> at;
+    for (int i = 0; i < 100; ++i) at.push_back(100 + 20 * i);
+    EXPECT_TRUE(RuledTables::find(grid(at, at), 300).empty());
 }
 
 TEST(RuledTables, WordsInCellsMoveThereAndTheirLinesAndZonesShrink) {
