@@ -21,6 +21,7 @@
 #include "brasken/CRVStatusBar.h"
 #include "frame/CAboutDlg.h"
 #include "frame/CAnalyzePageDlg.h"
+#include "frame/CBorderProperty.h"
 #include "frame/CColorGallery.h"
 #include "frame/CCheckOverlapTextAreaDlg.h"
 #include "frame/CDlgCheckArea.h"
@@ -265,6 +266,15 @@ int main(int argc, char** argv) {
          [&] {
              CPropertySheet* sheet = Corvane::CreateOptionsSheet(host, sheetOptions, optionsRibbon, true, QString(), nullptr);
              sheet->SetActivePage(1);
+             return sheet;
+         }},
+        {"area-properties",
+         [&] {
+             static Tallowin::CGleanerArea area;
+             area.one_exclude_text = 1;
+             area.one_text_point = 20;
+             auto* sheet = new CCustomizePropertySheet(host, QStringLiteral("プロパティ"), nullptr, 0);
+             sheet->AddPage(new CBorderProperty(host, area));
              return sheet;
          }},
         {"color-gallery",

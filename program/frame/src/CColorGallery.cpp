@@ -190,6 +190,10 @@ void UpdateColorSwatches(CRVRibbonBar& ribbon) {
         QToolButton* button = popupButton(ribbon, id);
         if (!button) continue;
         const COLORREF color = Tallowin::GetAreaTypeColor(AreaTypeOfColorPopup(id));
+        // Drawn again only when the colour changed: the window asks on every update.
+        const QVariant shown = button->property("swatchColor");
+        if (shown.isValid() && shown.toUInt() == color) continue;
+        button->setProperty("swatchColor", QVariant::fromValue(uint(color)));
         // The command's icon over a bar of the colour.
         QPixmap pixmap(16, 16);
         pixmap.fill(Qt::transparent);

@@ -43,6 +43,8 @@ void CPropertySheet::AddPage(CPropertyPage* page) {
     m_pages.append(page);
     m_stack->addWidget(page);
     m_navigator->addItem(page->GetTitle());
+    // A single page needs no list to choose it from.
+    m_navigator->setVisible(m_pages.size() > 1);
 }
 
 int CPropertySheet::GetActiveIndex() const { return m_stack->currentIndex(); }

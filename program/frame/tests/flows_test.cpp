@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include "FrameTestSupport.h"
+#include "batch/CDocumentGleanerHost.h"
 #include "batch/DocumentJobs.h"
 #include "brasken/CRVProfile.h"
 #include "corvres/AppTexts.h"
@@ -68,16 +69,6 @@ public:
     QStringList asked, filters, extensions;
 };
 
-// The model's accessors (which the checks before export read) reach the open document.
-class DocumentHost : public Tallowin::CGleanerBasicHost {
-public:
-    DocumentHost(const QString& profile, COpenDocument& document) : CGleanerBasicHost(profile), m_document(document) {}
-    Tallowin::CGleanerAppData& GetGleanerAppData() override { return m_document.Data(); }
-
-private:
-    COpenDocument& m_document;
-};
-
 // Answers the next modal dialog with the button of id (1 yes/OK, 2 no/cancel) after before
 // has seen it.
 void answerModal(int buttonId, std::function<void(QDialog*)> before = {}) {
@@ -123,7 +114,8 @@ protected:
     testsupport::TempDir dir;
     CRVProfile profile{path("settings.ini")};
     COpenDocument document;
-    DocumentHost model{path("model.ini"), document};
+    // The model's accessors (which the checks before export read) reach the open document.
+    CDocumentGleanerHost model{path("model.ini"), document};
     ScriptedChooser files;
     QWidget window;
 };

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -20,6 +21,7 @@
 
 #include "FrameTestSupport.h"
 #include "brasken/CRVRibbonBar.h"
+#include "frame/CBorderProperty.h"
 #include "frame/CColorGallery.h"
 #include "frame/CGeneralPPage.h"
 #include "frame/CPropertySheet.h"
@@ -213,6 +215,10 @@ TEST(QuickAccessSettingsTest, TheDefaultIsReadWhereItShipsAndTheUsersCopyWritten
     CleanQuickAccessFile(user);
     EXPECT_EQ(readBytes(user), QByteArray("not xml <"));
     EXPECT_EQ(ribbon.GetQuickAccessCommands(), QList<int>({ID_SAVE_HTML, ID_ZOOM_IN}));
+    // The default that ships names commands of the ribbon (tests run at the project's root).
+    ASSERT_TRUE(ReadQuickAccessFile(QStringLiteral("program/res/data/Setting.qat"), ids));
+    ASSERT_FALSE(ids.isEmpty());
+    for (int id : ids) EXPECT_FALSE(ribbon.GetCommandCaption(id).isEmpty()) << id;
     // Neither file: nothing loads.
     EXPECT_FALSE(LoadUserQuickAccessSettings(ribbon, dir.filePath(QStringLiteral("none")), dir.filePath(QStringLiteral("none.qat"))));
 }
@@ -367,6 +373,73 @@ TEST(OptionsSheetTest, HelpNamesThePageAndAPageThatRefusesIsNotLeft) {
     EXPECT_TRUE(sheet->SetActivePage(1));
     sheet->GetHelpButton()->click();
     EXPECT_EQ(host.helpTopics, QList<int>({353, 1054}));
+}
+
+// --- Area properties --------------------------------------------------------------------
+
+TEST(CBorderPropertyTest, TextAreasTakeTheTextFieldsAndImageAreasTheImageOnes) {
+    RecordingHost host;
+    Tallowin::CGleanerArea image;
+    image.area_type = Tallowin::GleanerAreaImage;
+    image.one_exclude_text = 1;
+    image.image_type = 2;
+    CBorderProperty imagePage(host, image);
+    for (int id : {1111, 1140, 1104, 1128, 1129, 1130, 1023})
+        EXPECT_FALSE(imagePage.findChild<QWidget*>(QString::number(id))->isEnabled()) << id;
+    for (int id : {1137, 1138, 1141}) EXPECT_TRUE(imagePage.findChild<QWidget*>(QString::number(id))->isEnabled()) << id;
+    EXPECT_EQ(FindControl<QComboBox>(&imagePage, 1137)->currentText(), QStringLiteral("SVG"));
+    FindControl<QComboBox>(&imagePage, 1137)->setCurrentIndex(1);
+    FindControl<QCheckBox>(&imagePage, 1138)->setChecked(true);
+    ASSERT_TRUE(imagePage.SaveData());
+    EXPECT_EQ(image.image_type, 1);
+    EXPECT_EQ(image.save_text, 1);
+
+    Tallowin::CGleanerArea body;
+    body.area_type = Tallowin::GleanerAreaNormal;
+    body.one_exclude_text = 2;
+    body.one_text_point = 7;
+    CBorderProperty page(host, body);
+    EXPECT_FALSE(FindControl<QWidget>(&page, 1137)->isEnabled());
+    EXPECT_FALSE(FindControl<QWidget>(&page, 1023)->isEnabled());
+    // The own percent follows its radio button; out of range it is refused with the focus on it.
+    FindControl<QRadioButton>(&page, 1129)->click();
+    EXPECT_TRUE(FindControl<QWidget>(&page, 1023)->isEnabled());
+    FindControl<CEditSpin>(&page, 1023)->SetText(QStringLiteral("0"));
+    EXPECT_FALSE(page.SaveData());
+    EXPECT_EQ(host.messages.last(), QStringLiteral("指定可能な範囲は 1 % から 100 % です。"));
+    EXPECT_EQ(body.one_exclude_text, 2);
+    FindControl<CEditSpin>(&page, 1023)->SetText(QStringLiteral("12"));
+    FindControl<CEditSpin>(&page, 1111)->SetText(QStringLiteral("101"));
+    EXPECT_FALSE(page.SaveData());
+    FindControl<CEditSpin>(&page, 1111)->SetText(QStringLiteral("60"));
+    ASSERT_TRUE(page.SaveData());
+    EXPECT_EQ(body.one_exclude_text, 1);
+    EXPECT_EQ(body.one_text_point, 12);
+    EXPECT_EQ(body.text_overlap_ratio, 60);
+    // The defaults: ratios 45, 45 and 80, the options' limit.
+    page.OnDefault();
+    EXPECT_TRUE(FindControl<QRadioButton>(&page, 1128)->isChecked());
+    EXPECT_FALSE(FindControl<QWidget>(&page, 1023)->isEnabled());
+    ASSERT_TRUE(page.SaveData());
+    EXPECT_EQ(body.text_overlap_ratio, 45);
+    EXPECT_EQ(body.same_text_omit_ratio, 80);
+    EXPECT_EQ(body.one_exclude_text, 0);
+
+    // The sheet works on a copy: Cancel leaves the area as it was.
+    const Tallowin::CGleanerArea before = body;
+    withModal([](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("プロパティ"));
+        FindControl<CEditSpin>(d, 1104)->SetText(QStringLiteral("50"));
+        FindControl<QPushButton>(d, 2)->click();
+    });
+    EXPECT_FALSE(ShowAreaProperties(host, body, nullptr));
+    EXPECT_TRUE(body.SameStoredData(before));
+    withModal([](QDialog* d) {
+        FindControl<CEditSpin>(d, 1104)->SetText(QStringLiteral("50"));
+        FindControl<QPushButton>(d, 1)->click();
+    });
+    EXPECT_TRUE(ShowAreaProperties(host, body, nullptr));
+    EXPECT_EQ(body.same_text_omit_ratio, 50);
 }
 
 } // namespace
