@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
 #include "FrameTestSupport.h"
@@ -19,6 +20,7 @@
 #include "corvres/AppTexts.h"
 #include "frame/CExportFlow.h"
 #include "frame/CFileChooser.h"
+#include "frame/CProgressDialog.h"
 #include "frame/CTemplateFlow.h"
 #include "frame/DialogControls.h"
 #include "gleaner/CGleanerHost.h"
@@ -168,6 +170,26 @@ TEST_F(FlowsTest, HtmlAndTextAreWrittenThroughTheExportCommands) {
     EXPECT_EQ(document.Data().text_encoding, 2);
     ASSERT_TRUE(text.open(QIODevice::ReadOnly));
     EXPECT_EQ(text.readAll(), bytes);
+
+    // The progress window stays usable while the window is disabled; its Cancel stops the
+    // export, which fails and leaves the earlier file as it was.
+    bool progressEnabled = false, windowEnabled = true;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<CProgressDialog*>(w); progress && progress->isVisible()) {
+                progressEnabled = progress->isEnabled();
+                windowEnabled = window.isEnabled();
+                FindControl<QPushButton>(progress, 2)->click();
+            }
+    });
+    files.savePath = path("out.html");
+    host.answers = {IDYES};
+    EXPECT_FALSE(flow.SaveHtml(0));
+    EXPECT_TRUE(progressEnabled);
+    EXPECT_FALSE(windowEnabled);
+    EXPECT_TRUE(window.isEnabled());
+    EXPECT_TRUE(host.messages.last().startsWith(utf8(CorvaneText::kHtmlSaveFailed))) << host.messages.last().toStdString();
+    EXPECT_EQ(readAll(path("out.html")), html);
 
     // A cancelled dialog ends the command without a word.
     files.savePath.clear();
