@@ -9,12 +9,14 @@
 #include "corvane/CSingleInstanceLock.h"
 #include "corvres/StringTable.h"
 #include "docsvc/KeldTool.h"
+#include "frame/CBorderProperty.h"
 #include "frame/CDlgInput.h"
 #include "frame/CInstanceChannel.h"
 #include "frame/CKTPageData.h"
 #include "frame/CKTSortThumbWnd.h"
 #include "frame/CMainFrame.h"
 #include "frame/CThumbnailLists.h"
+#include "frame/FrameFlowCommands.h"
 #include "qxrender/PDFDocument.h"
 #include "view/CCorvaneView.h"
 
@@ -69,12 +71,17 @@ bool CWindowApp::CreateMainWindow() {
     if (QScreen* screen = QGuiApplication::primaryScreen()) m_screenDpi = qRound(screen->logicalDotsPerInchX());
     if (m_screenDpi <= 0) m_screenDpi = 96;
     m_frame = std::make_unique<CMainFrame>(*this);
+    Corvane::InstallFlowCommands(*m_frame);
     m_frame->setWindowTitle(LoadResString(CorvaneRes::IDS_PRODUCT_NAME));
     m_frame->LoadWindowPlacement();
     // Another start of the program hands its file over through the channel; without it each
     // start would refuse the next.
     m_channel->Listen();
     return true;
+}
+
+bool CWindowApp::RunAreaProperties(QWidget* parent, Tallowin::CGleanerArea& area) {
+    return Corvane::ShowAreaProperties(*this, area, parent);
 }
 
 void CWindowApp::RefreshViews() {

@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDialog>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QTest>
 
 #include "FrameTestSupport.h"
@@ -25,6 +27,7 @@
 #include "frame/CWindowApp.h"
 #include "frame/CommandIds.h"
 #include "frame/FrameCommandState.h"
+#include "frame/QuickAccessSettings.h"
 #include "gleaner/CGleanerHost.h"
 #include "testsupport/PdfBuilder.h"
 #include "testsupport/TempDir.h"
@@ -496,6 +499,44 @@ TEST_F(MainFrameTest, RotationAsksOnlyForPagesWithAreasAndOffsetsApplyToEveryPag
     frame->OnSelectPage(1, true); // choosing a page ends the mode first
     EXPECT_NE(app->GetToolMode(), 14);
     EXPECT_EQ(app->GetCurrentPageIndex(), 1);
+}
+
+TEST_F(MainFrameTest, ExportTemplateOptionsColourAndQuickAccessPartsAreInTheWindow) {
+    // The export commands follow the export page range's text areas.
+    ASSERT_TRUE(app->OpenDocument(writeTextPdf(QStringLiteral("parts.pdf"), 2)));
+    EXPECT_FALSE(enabled(ID_SAVE_HTML));
+    Tallowin::CGleanerArea area;
+    area.id = 1;
+    area.rect = Tallowin::GleanerRect(10, 10, 200, 100);
+    app->GetGleanerAppData().gleaner_template.pages[1].text_areas.append(area);
+    EXPECT_TRUE(enabled(ID_SAVE_HTML));
+    Tallowin::CGleanerOption& options = app->GetGleanerAppData().gleaner_template.option;
+    options.exp_pageno_mode = 1; // the current page, which has none
+    EXPECT_FALSE(enabled(ID_SAVE_TEXT));
+    options.exp_pageno_mode = 0;
+    EXPECT_TRUE(enabled(ID_SAVE_TAGGED_PDF));
+
+    // The options command opens the sheet; the colour popups hold their galleries.
+    QString title;
+    frame_test::withModal([&](QDialog* d) {
+        title = d->windowTitle();
+        d->reject();
+    });
+    frame->OnCommand(ID_APP_OPTIONS);
+    EXPECT_EQ(title, QStringLiteral("オプション"));
+    for (QWidget* w : frame->GetRibbon()->FindControls(ID_COLOR_TABLE)) {
+        if (auto* button = qobject_cast<QToolButton*>(w)) {
+            EXPECT_FALSE(button->menu()->actions().isEmpty());
+        }
+    }
+
+    // The quick-access toolbar is the user's, written to the settings folder at close.
+    frame->GetRibbon()->SetQuickAccessCommands({ID_SAVE_HTML});
+    app->GetGleanerAppData().modified = 0;
+    frame->close();
+    QList<int> ids;
+    ASSERT_TRUE(ReadQuickAccessFile(QuickAccessFilePath(app->SettingsFolder()), ids));
+    EXPECT_EQ(ids, QList<int>({ID_SAVE_HTML}));
 }
 
 } // namespace

@@ -79,6 +79,7 @@ public:
     QString GetTempFilePath(const QString& suffix) override { return CCorvaneApp::GetTempFilePath(suffix); }
     void ClearPageCache() override { CCorvaneApp::ClearPageCache(); }
     CFrameHost& GetFrameHost() override { return *this; }
+    bool RunAreaProperties(QWidget* parent, Tallowin::CGleanerArea& area) override;
     Tallowin::CGleanerPage* GetPage(int pageIndex) override;
     COpenDocument* GetOpenDocument() override;
     COcrEngine* GetOcrEngine() override { return RunningOcrEngine(); }

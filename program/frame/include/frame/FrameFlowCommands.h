@@ -1,0 +1,14 @@
+// The window's export, template and options commands, its colour galleries and its quick-access
+// toolbar, put into a main window built without them.
+#pragma once
+
+class CMainFrame;
+
+namespace Corvane {
+
+// Registers the commands with the window, fills its colour popups, loads the user's quick-access
+// toolbar (saved again when the window closes) and makes the export commands' state follow the
+// export page range.
+void InstallFlowCommands(CMainFrame& frame);
+
+} // namespace Corvane

@@ -1,0 +1,96 @@
+#include "frame/FrameFlowCommands.h"
+
+#include <QTimer>
+
+#include "brasken/CRVRibbonBar.h"
+#include "frame/CColorGallery.h"
+#include "frame/CExportFlow.h"
+#include "frame/CFileChooser.h"
+#include "frame/CKTPageData.h"
+#include "frame/CMainFrame.h"
+#include "frame/CTemplateFlow.h"
+#include "frame/CThumbnailLists.h"
+#include "frame/CWindowApp.h"
+#include "frame/CommandIds.h"
+#include "frame/OptionsSheet.h"
+#include "frame/QuickAccessSettings.h"
+#include "view/CCorvaneView.h"
+
+namespace Corvane {
+
+namespace {
+
+CExportFlow exportFlow(CMainFrame& frame) {
+    CWindowApp& app = frame.App();
+    return CExportFlow(app, app.Document(), &frame, StandardFileChooser());
+}
+
+CTemplateFlow templateFlow(CMainFrame& frame) {
+    CWindowApp& app = frame.App();
+    return CTemplateFlow(app, app.Document(), &frame, StandardFileChooser());
+}
+
+// The pages a template replaced show their turns in the page pane.
+void showTemplateRotations(CMainFrame& frame) {
+    CWindowApp& app = frame.App();
+    CThumbnailLists* lists = app.GetThumbnailLists();
+    CKTPageThumbWnd* control = frame.GetPageThumbWnd();
+    if (!lists || !control) return;
+    const QList<Tallowin::CGleanerPage>& pages = app.GetGleanerAppData().gleaner_template.pages;
+    for (int i = 0; i < pages.size(); ++i) lists->SetPageThumbRotation(i, pages.at(i));
+    control->Init();
+}
+
+void showOptions(CMainFrame& frame, bool quickAccessPage) {
+    CWindowApp& app = frame.App();
+    Tallowin::CGleanerOption& options = app.GetGleanerAppData().gleaner_template.option;
+    const OptionsSheetOutcome outcome = ShowOptionsSheet(app, options, *frame.GetRibbon(),
+                                                         app.GetTempFilePath(QStringLiteral(".qat")), quickAccessPage);
+    if (!outcome.accepted || !outcome.changed) return;
+    // The resolution, language or column layout changed: what was made for the old ones goes.
+    options.SaveProfile(app.GetProfile());
+    app.RemoveAllOcrPageImages();
+    if (app.GetPageCount() > 0) app.GetCurrentPage().SetDisplayDpi(options.text_dpi, true);
+    if (CorvaneView::CCorvaneView* view = frame.GetView()) view->ClearSelection();
+    frame.RefreshViews();
+}
+
+} // namespace
+
+void InstallFlowCommands(CMainFrame& frame) {
+    CWindowApp& app = frame.App();
+    frame.RegisterCommand(ID_SAVE_HTML, [&frame, &app] { exportFlow(frame).SaveHtml(app.GetCurrentPageIndex()); });
+    frame.RegisterCommand(ID_SAVE_TEXT, [&frame, &app] { exportFlow(frame).SaveText(app.GetCurrentPageIndex()); });
+    frame.RegisterCommand(ID_SAVE_TAGGED_PDF, [&frame] { exportFlow(frame).SaveTaggedPdf(); });
+    frame.RegisterCommand(ID_SAVE_PAGE_RANGE, [&frame] {
+        exportFlow(frame).SavePageRange();
+        frame.UpdateCommandUI();
+    });
+    frame.SetExportCheck([] { return CExportFlow::IsExportAllowed(); });
+    frame.RegisterCommand(ID_TEMPLATE_OPEN, [&frame] {
+        if (!templateFlow(frame).OpenTemplate()) {
+            frame.RefreshViews();
+            return;
+        }
+        showTemplateRotations(frame);
+        frame.RefreshViews();
+    });
+    frame.RegisterCommand(ID_TEMPLATE_SAVE, [&frame] { templateFlow(frame).SaveTemplate(); });
+    frame.RegisterCommand(ID_APP_OPTIONS, [&frame] { showOptions(frame, false); });
+    frame.RegisterCommand(ID_CUSTOMIZE_QUICK_ACCESS, [&frame] { showOptions(frame, true); });
+
+    CRVRibbonBar& ribbon = *frame.GetRibbon();
+    AddColorGalleries(ribbon, [&frame](int) { frame.RefreshViews(); });
+    // A package or template may bring other colours: the swatches follow (drawn only on change).
+    auto* swatches = new QTimer(&frame);
+    QObject::connect(swatches, &QTimer::timeout, &frame, [&ribbon] { UpdateColorSwatches(ribbon); });
+    swatches->start(500);
+
+    LoadUserQuickAccessSettings(ribbon, app.SettingsFolder());
+    QObject::connect(&frame, &CMainFrame::closing, &frame, [&app, &ribbon] {
+        if (!app.SettingsFolder().isEmpty())
+            SaveQuickAccessSettings(ribbon, QuickAccessFilePath(app.SettingsFolder()));
+    });
+}
+
+} // namespace Corvane
