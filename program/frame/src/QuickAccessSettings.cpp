@@ -85,7 +85,13 @@ QString QuickAccessFilePath(const QString& folder) {
     return QDir(folder).filePath(QStringLiteral("Setting.qat"));
 }
 
-QString DefaultQuickAccessPath() { return QuickAccessFilePath(CRVCommon::getModuleFolderPath()); }
+QString DefaultQuickAccessPath() {
+    // Beside the program (a build), else in the installed data folder.
+    const QString module = CRVCommon::getModuleFolderPath();
+    const QString beside = QuickAccessFilePath(module);
+    const QString installed = QuickAccessFilePath(QDir::cleanPath(module + QStringLiteral("../share/corvane")));
+    return !QFileInfo::exists(beside) && QFileInfo::exists(installed) ? installed : beside;
+}
 
 bool ReadQuickAccessFile(const QString& path, QList<int>& ids) {
     ids.clear();

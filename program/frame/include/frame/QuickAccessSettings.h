@@ -15,7 +15,7 @@ namespace Corvane {
 
 // "Setting.qat" in folder (which ends with its separator, or not).
 QString QuickAccessFilePath(const QString& folder);
-// The program's default file: in the program's folder.
+// The program's default file: beside the program, or in its installed data folder.
 QString DefaultQuickAccessPath();
 
 // The command ids of a settings file, in order, the -1 entries left out; false (ids empty) when
