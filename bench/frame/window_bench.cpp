@@ -2,7 +2,7 @@
 // that ../shared/corpus is found): the time from turning to a page until the view shows it at
 // 100 % (mean and longest over the first pages), and the recognition of a page through the
 // window's command beside the batch's job on the same page (the window adds only its undo
-// record and the redraw).
+// record and the rebuilt frames).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -111,19 +111,22 @@ void BM_WindowRecognitionBesideBatch(benchmark::State& state, const std::string&
     CWindowApp& app = *opened;
     const int pages = std::min(app.GetPageCount(), 10);
     double window = 0, batch = 0;
+    CorvaneView::CCorvaneView& view = *app.GetMainFrame()->GetView();
     for (auto _ : state) {
         for (int page = 0; page < pages; ++page) {
             app.SetCurrentPage(page, false);
-            // Each starts without the page copies the other made.
-            app.ClearPageCache();
-            QElapsedTimer t;
-            t.start();
-            app.RecognizePageByAnalysis(false);
-            window += msSince(t);
-            app.ClearPageCache();
-            t.restart();
-            CorvaneJobs::RecognizePageByAnalysis(app.Document(), page);
-            batch += msSince(t);
+            // Each starts without the page copies the other made; which goes first alternates.
+            for (int turn = 0; turn < 2; ++turn) {
+                const bool windowTurn = (turn + page) % 2 == 0;
+                app.ClearPageCache();
+                QElapsedTimer t;
+                t.start();
+                if (windowTurn)
+                    view.RecognizeCurrentPage(false, false); // what the window's command runs
+                else
+                    CorvaneJobs::RecognizePageByAnalysis(app.Document(), page);
+                (windowTurn ? window : batch) += msSince(t);
+            }
         }
     }
     state.counters["pages"] = pages;

@@ -157,8 +157,8 @@ void CMainFrame::OnAppManual() {
 // --- Recognition.
 
 void CMainFrame::OnRecognizeAnalyze() {
+    // The view redraws its page; the thumbnails do not change.
     m_view->OnCommand(ID_RECOGNIZE_ANALYZE);
-    RefreshViews();
 }
 
 void CMainFrame::OnRecognizeRange() {
