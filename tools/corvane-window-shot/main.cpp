@@ -1,7 +1,8 @@
-// corvane-window-shot PDF OUT.png [PAGE]: starts the program's main window on a PDF with
+// corvane-window-shot PDF OUT.png [PAGE] [order]: starts the program's main window on a PDF with
 // private settings, recognises the page (the first by default) by layout analysis, points the
 // mouse at the page and saves a picture of the whole window once the page and its thumbnails
-// are drawn. Run it under Xvfb (scripts/screenshot-window).
+// are drawn; with "order" it also enters manual output order, so the area pane shows the page's
+// area thumbnails. Run it under Xvfb (scripts/screenshot-window).
 #include <cstdio>
 
 #include <QApplication>
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     const QStringList args = qapp.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: corvane-window-shot PDF OUT.png [PAGE]\n");
+        std::fprintf(stderr, "usage: corvane-window-shot PDF OUT.png [PAGE] [order]\n");
         return 2;
     }
     int status = 1;
@@ -52,7 +53,8 @@ int main(int argc, char** argv) {
         QElapsedTimer timer;
         timer.start();
         while (!view.IsPageImageReady() && timer.elapsed() < 30000) qapp.processEvents(QEventLoop::AllEvents, 50);
-        // The thumbnails of the pages in view, and the position under the mouse.
+        if (args.size() > 4 && args[4] == QLatin1String("order")) frame.OnCommand(Corvane::ID_OUTPUT_ORDER_MANUAL);
+        // The thumbnails of the pages and areas in view, and the position under the mouse.
         settle(qapp, 1500);
         QWidget* viewport = view.viewport();
         const QPoint at(viewport->width() / 2, viewport->height() / 3);
