@@ -164,9 +164,10 @@ struct PDFDocument::Impl {
         return {page, rotation(page), rules(d).key(), int(d.m_smoothText) | int(d.m_smoothGraphics) << 1, scale};
     }
     // The clip's pixels: a part of the kept page image when it holds them, else drawn (into
-    // drawn while a page image is kept). view is valid until the next call.
+    // drawn while a page image is kept or when intoDrawn). view is valid until the next call.
     bool pixels(const PDFDocument& d, ShownPage& s, int page, const PointRect& clip, double dpi,
-                const std::string& sizeText, bool transparent, RasterImage& drawn, RasterView& view) {
+                const std::string& sizeText, bool transparent, RasterImage& drawn, RasterView& view,
+                bool intoDrawn = false) {
         double scale = 0;
         PixelRect rect;
         if (!s.valid() || !pixelsOf(clip, dpi, sizeText, scale, rect)) return false;
@@ -174,7 +175,7 @@ struct PDFDocument::Impl {
             view = partOf(storage, kept->rect, rect);
             return true;
         }
-        RasterImage& into = kept ? drawn : storage;
+        RasterImage& into = kept || intoDrawn ? drawn : storage;
         if (!rasterize(s, rect, scale, transparent, d.m_smoothText, d.m_smoothGraphics, into)) return false;
         view = into;
         return true;
@@ -309,6 +310,62 @@ void PDFDocument::dropPageImage() {
     m_impl->storage = RasterImage();
 }
 
+namespace {
+
+bool encodePng(const RasterView& image, int colorType, bool alpha, double dpi, std::ostream& out) {
+    // Opaque colour pixels go to the file as they are, without a converted copy.
+    if (colorType == ColorFull && !alpha && isOpaque(image)) return writeOpaquePng(image, dpi, out);
+    return writePng(forColorType(image, colorType, alpha), dpi, out);
+}
+
+} // namespace
+
+bool DrawnImage::writePng(std::ostream& out) const {
+    try {
+        return encodePng(RasterView(m_pixels), m_colorType, m_alpha, m_dpi, out);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool DrawnImage::writeJpeg(int quality, std::ostream& out) const {
+    try {
+        return QXRenderNS::writeJpeg(forColorType(RasterView(m_pixels), m_colorType, false), quality, m_dpi, out);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool PDFDocument::drawImage(int page, int dpi, const std::string& sizeText, int pageHeight, int colorType,
+                            const TwipRect& clip, DrawnImage& out, bool transparent) {
+    if (!m_impl) return false;
+    try {
+        ShownPage s = m_impl->shown(*this, page);
+        const bool alpha = transparent && (colorType == ColorFull);
+        RasterView image;
+        if (!m_impl->pixels(*this, s, page, s.fromTwips(clip, pageHeight), dpi, sizeText, alpha, out.m_pixels,
+                            image, true))
+            return false;
+        // A part of the kept page image is copied, its rows packed.
+        if (image.data != out.m_pixels.pixels.data()) {
+            RasterImage& own = out.m_pixels;
+            own.pixels.clear();
+            own.pixels.reserve(size_t(image.width) * 4 * size_t(image.height));
+            for (int y = 0; y < image.height; ++y)
+                own.pixels.insert(own.pixels.end(), image.row(y), image.row(y) + size_t(image.width) * 4);
+            own.width = image.width;
+            own.height = image.height;
+            own.stride = image.width * 4;
+        }
+        out.m_colorType = colorType;
+        out.m_alpha = alpha;
+        out.m_dpi = dpi;
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 bool PDFDocument::makePngPage(int page, int dpi, const std::string& sizeText, int pageHeight, int colorType,
                               const TwipRect& clip, std::ostream& out, bool transparent) {
     if (!m_impl) return false;
@@ -319,9 +376,7 @@ bool PDFDocument::makePngPage(int page, int dpi, const std::string& sizeText, in
         const bool alpha = transparent && (colorType == ColorFull);
         if (!m_impl->pixels(*this, s, page, s.fromTwips(clip, pageHeight), dpi, sizeText, alpha, drawn, image))
             return false;
-        // Opaque colour pixels go to the file as they are, without a converted copy.
-        if (colorType == ColorFull && !alpha && isOpaque(image)) return writeOpaquePng(image, dpi, out);
-        return writePng(forColorType(image, colorType, alpha), dpi, out);
+        return encodePng(image, colorType, alpha, dpi, out);
     } catch (const std::bad_alloc&) {
         return false;
     }

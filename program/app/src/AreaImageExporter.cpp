@@ -43,8 +43,7 @@ double Size(const QXRenderNS::TwipRect& r) { return double(r.right - r.left) * d
 // from that drawing instead of each drawing the page again (and decoding every picture of it).
 // Only where the pictures fill at least half of the rectangle around them: drawing the text
 // between small pictures far apart costs more than drawing them one by one.
-void KeepPageImageFor(QXRenderNS::PDFDocument& renderer, int page, const QXRenderNS::TwipRect& clip, int pageHeight) {
-    const Tallowin::CGleanerOption& options = Tallowin::GetGleanerOption();
+bool PageRegionFor(int page, const QXRenderNS::TwipRect& clip, QXRenderNS::TwipRect& region) {
     QXRenderNS::TwipRect all = clip;
     double covered = 0;
     int pictures = 0;
@@ -57,47 +56,106 @@ void KeepPageImageFor(QXRenderNS::PDFDocument& renderer, int page, const QXRende
         all = {std::min(all.left, c.left), std::min(all.top, c.top), std::max(all.right, c.right),
                std::max(all.bottom, c.bottom)};
     }
-    if (pictures > 1 && Size(all) <= 2 * covered)
-        renderer.keepPageImage(page + 1, options.image_dpi, "100%", pageHeight, all);
+    region = all;
+    return pictures > 1 && Size(all) <= 2 * covered;
 }
 
 } // namespace
 
-bool CAreaImageExporter::SaveAreaImage(int page, const Tallowin::CGleanerArea& area, const QString& fileName) {
+bool CAreaImageExporter::PrepareJob(int page, const Tallowin::CGleanerArea& area, const QString& fileName, Job& job) {
     const Tallowin::CGleanerOption& options = Tallowin::GetGleanerOption();
     const Tallowin::CGleanerPage& record = Tallowin::GetPageData(page);
+    float pageHeight = 0;
+    if (!ClipOf(page, area, job.clip, pageHeight)) return false;
+    if (area.image_type < Tallowin::GleanerImagePng || area.image_type > Tallowin::GleanerImageBmp) return false;
+    job.pageNo = page + 1;
+    job.imageType = area.image_type;
+    job.dpi = options.image_dpi;
+    job.colorOption = options.image_color_type;
+    job.jpegQuality = options.jpeg_quality;
+    job.rotation = (record.page_org_rotate * 90 + record.page_rotate * 90) % 360;
+    job.pageHeight = int(pageHeight);
+    job.keepPage = IsRaster(area.image_type) && PageRegionFor(page, job.clip, job.keepRegion);
+    job.path = fileName.toStdString();
+    job.fileName = fileName;
+    return true;
+}
+
+int CAreaImageExporter::ColorType(const Job& job) {
+    return job.colorOption >= 0 && job.colorOption <= 3 ? job.colorOption : 0;
+}
+
+bool CAreaImageExporter::BeginDrawing(const Job& job) {
+    if (!CPageCopy::IsPageRenderable(&m_renderer, job.pageNo, job.dpi, job.colorOption)) return false;
+    m_renderer.setPageRotation(job.pageNo, job.rotation);
+    if (job.keepPage) m_renderer.keepPageImage(job.pageNo, job.dpi, "100%", job.pageHeight, job.keepRegion);
+    return true;
+}
+
+bool CAreaImageExporter::SaveAreaImage(int page, const Tallowin::CGleanerArea& area, const QString& fileName) {
     try {
-        QXCommonNS::QXSafeOFStream out(fileName.toStdString());
+        Job job;
+        if (!PrepareJob(page, area, fileName, job)) return false;
+        QXCommonNS::QXSafeOFStream out(job.path);
         if (!out.isOpen()) return false;
-
-        QXRenderNS::TwipRect clip;
-        float pageHeight = 0;
-        if (!ClipOf(page, area, clip, pageHeight)) return false;
-        const int colorType = options.image_color_type >= 0 && options.image_color_type <= 3 ? options.image_color_type : 0;
-
+        const int colorType = ColorType(job);
         bool written = false;
         {
             // The size check reads the renderer too, so it runs under the lock as well.
             std::lock_guard<std::mutex> lock(m_renderLock);
-            if (!CPageCopy::IsPageRenderable(&m_renderer, page + 1, options.image_dpi, options.image_color_type))
-                return false;
-            if (options.image_color_type == 3) m_renderer.setDirect2D(false);
-            m_renderer.setPageRotation(page + 1, (record.page_org_rotate * 90 + record.page_rotate * 90) % 360);
-            if (IsRaster(area.image_type)) KeepPageImageFor(m_renderer, page, clip, int(pageHeight));
-            switch (area.image_type) {
+            if (!BeginDrawing(job)) return false;
+            switch (job.imageType) {
             case Tallowin::GleanerImagePng:
-                written = m_renderer.makePngPage(page + 1, options.image_dpi, "100%", int(pageHeight), colorType, clip, out);
+                written = m_renderer.makePngPage(job.pageNo, job.dpi, "100%", job.pageHeight, colorType, job.clip, out);
                 break;
             case Tallowin::GleanerImageJpeg:
-                written = m_renderer.makeJpegPage(page + 1, options.image_dpi, "100%", int(pageHeight), colorType,
-                                                  options.jpeg_quality, clip, out);
+                written = m_renderer.makeJpegPage(job.pageNo, job.dpi, "100%", job.pageHeight, colorType,
+                                                  job.jpegQuality, job.clip, out);
                 break;
-            case Tallowin::GleanerImageSvg: written = m_renderer.makeSvgPage(page + 1, clip, out); break;
-            case Tallowin::GleanerImageBmp: written = m_renderer.makeBmpPage(page + 1, options.image_dpi, "100%", clip, out); break;
+            case Tallowin::GleanerImageSvg: written = m_renderer.makeSvgPage(job.pageNo, job.clip, out); break;
+            case Tallowin::GleanerImageBmp:
+                written = m_renderer.makeBmpPage(job.pageNo, job.dpi, "100%", job.clip, out);
+                break;
             default: break;
             }
-            if (options.image_color_type == 3) m_renderer.setDirect2D(true);
         }
+        return written && out.commit();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+CAreaImageExporter::DrawResult CAreaImageExporter::Draw(const Job& job, QXRenderNS::DrawnImage& image) {
+    try {
+        if (IsRaster(job.imageType) && job.imageType != Tallowin::GleanerImageBmp) {
+            std::lock_guard<std::mutex> lock(m_renderLock);
+            if (!BeginDrawing(job)) return DrawResult::Failed;
+            return m_renderer.drawImage(job.pageNo, job.dpi, "100%", job.pageHeight, ColorType(job), job.clip, image)
+                       ? DrawResult::Drawn
+                       : DrawResult::Failed;
+        }
+        QXCommonNS::QXSafeOFStream out(job.path);
+        if (!out.isOpen()) return DrawResult::Failed;
+        bool written = false;
+        {
+            std::lock_guard<std::mutex> lock(m_renderLock);
+            if (!BeginDrawing(job)) return DrawResult::Failed;
+            written = job.imageType == Tallowin::GleanerImageSvg
+                          ? m_renderer.makeSvgPage(job.pageNo, job.clip, out)
+                          : m_renderer.makeBmpPage(job.pageNo, job.dpi, "100%", job.clip, out);
+        }
+        return written && out.commit() ? DrawResult::Written : DrawResult::Failed;
+    } catch (const std::exception&) {
+        return DrawResult::Failed;
+    }
+}
+
+bool CAreaImageExporter::WriteDrawn(const Job& job, const QXRenderNS::DrawnImage& image) {
+    try {
+        QXCommonNS::QXSafeOFStream out(job.path);
+        if (!out.isOpen()) return false;
+        const bool written = job.imageType == Tallowin::GleanerImageJpeg ? image.writeJpeg(job.jpegQuality, out)
+                                                                         : image.writePng(out);
         return written && out.commit();
     } catch (const std::exception&) {
         return false;

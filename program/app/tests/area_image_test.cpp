@@ -2,14 +2,17 @@
 // format, files written whole or not at all, the page turned as displayed, highlights.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <png.h>
 
 #include "DocsvcFixture.h"
 #include "docsvc/AreaImageExporter.h"
+#include "docsvc/AreaImageQueue.h"
 #include "docsvc/HighlightPainter.h"
 #include "gleaner/CGleanerColor.h"
 
@@ -182,6 +185,59 @@ TEST_F(AreaImageTest, PicturesOfOnePageAreCutFromOneDrawingPixelForPixel) {
     }
     const Png p = readPng(readFile(dir.filePath("cut.png")));
     EXPECT_EQ(p.at(p.width / 2, p.height / 2), 0xFF0000u);
+}
+
+TEST_F(AreaImageTest, QueuedImagesAreTheFilesSavingWritesAndFailuresAreReported) {
+    // Pictures of one page cut from one drawing, in every format and colour, written on the
+    // queue's threads while this one goes on: byte for byte what saving them one by one gives.
+    Tallowin::GetGleanerOption().image_dpi = 150;
+    const Tallowin::CGleanerArea areas[] = {imageArea(91.3, 93.7, 150.2, 131.9), imageArea(149.9, 120.1, 211.7, 161.3),
+                                            imageArea(95.5, 140.6, 140.3, 171.1, 1), imageArea(92, 95, 200, 150, 2),
+                                            imageArea(95.5, 140.6, 140.3, 171.1, 3)};
+    Tallowin::GetPageData(0).image_areas = {areas[0], areas[1], areas[2], areas[4]};
+    const char* extensions[] = {".png", ".jpg", ".svg", ".bmp"};
+    for (int colour = 0; colour <= 3; ++colour) {
+        SCOPED_TRACE(colour);
+        Tallowin::GetGleanerOption().image_color_type = colour;
+        CAreaImageQueue queue(renderer, renderLock, 2, 1); // a budget that holds back every drawing
+        for (size_t i = 0; i < std::size(areas); ++i) {
+            const QString name = QString("q%1%2").arg(i).arg(extensions[areas[i].image_type]);
+            ASSERT_TRUE(queue.Add(0, areas[i], dir.filePath(name)));
+        }
+        EXPECT_TRUE(queue.Finish().isEmpty());
+        CAreaImageExporter(renderer, renderLock).ReleasePageImage();
+        for (size_t i = 0; i < std::size(areas); ++i) {
+            const QString name = QString("%1%2").arg(i).arg(extensions[areas[i].image_type]);
+            ASSERT_TRUE(save(areas[i], "s" + name));
+            // An SVG file numbers its drawing surfaces by the count the process made.
+            const std::regex surface("surface[0-9]+");
+            EXPECT_EQ(std::regex_replace(readFile(dir.filePath("q" + name)), surface, "surface"),
+                      std::regex_replace(readFile(dir.filePath("s" + name)), surface, "surface"))
+                << name.toStdString();
+        }
+        CAreaImageExporter(renderer, renderLock).ReleasePageImage();
+    }
+
+    // Refused at once: outside the range, an unknown type. A file that cannot be written (its
+    // folder is missing) or a page too large is reported by the next Finish, once.
+    CAreaImageQueue queue(renderer, renderLock);
+    EXPECT_FALSE(queue.Add(0, imageArea(-50, -50, -10, -10), dir.filePath("outside.png")));
+    EXPECT_FALSE(queue.Add(0, imageArea(90, 90, 210, 160, 7), dir.filePath("unknown.img")));
+    Tallowin::GetGleanerOption().image_dpi = 300;
+    ASSERT_TRUE(queue.Add(0, imageArea(90, 90, 210, 160), dir.filePath("missing/a.png")));
+    ASSERT_TRUE(queue.Add(1, imageArea(0, 0, 100, 100), dir.filePath("large.png")));
+    ASSERT_TRUE(queue.Add(0, imageArea(90, 90, 210, 160), dir.filePath("fine.png")));
+    EXPECT_EQ(queue.Finish(), QStringList({dir.filePath("missing/a.png"), dir.filePath("large.png")}));
+    EXPECT_TRUE(queue.Finish().isEmpty());
+    EXPECT_TRUE(QFile::exists(dir.filePath("fine.png")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("large.png")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).filter("outside").size(), 0);
+
+    // Dropped: images not drawn yet are neither written nor reported.
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(queue.Add(0, imageArea(90, 90, 210, 160), dir.filePath("missing/b.png")));
+    const QStringList dropped = queue.Finish(true);
+    EXPECT_LE(dropped.size(), 20);
+    EXPECT_TRUE(queue.Finish().isEmpty());
 }
 
 TEST(HighlightPainter, BoxesAreAndedWithTheEmphasisColour) {

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "docsvc/AreaImageExporter.h"
+#include "docsvc/AreaImageQueue.h"
 #include "docsvc/AreaTextExtractor.h"
 #include "docsvc/KeldTool.h"
 #include "docsvc/PageCopy.h"
@@ -28,6 +29,7 @@ void COpenDocument::CreateDocuments() {
 }
 
 void COpenDocument::ReleaseDocuments() {
+    m_imageQueue.reset();
     m_pageCache.Clear();
     m_ocrChars.Clear();
     for (const QString& image : m_ocrImagePaths)
@@ -112,7 +114,18 @@ bool COpenDocument::SaveAreaImage(int page, const Tallowin::CGleanerArea& area, 
     return CAreaImageExporter(*m_renderer, m_renderMutex).SaveAreaImage(page, area, fileName);
 }
 
+bool COpenDocument::StartAreaImage(int page, const Tallowin::CGleanerArea& area, const QString& fileName) {
+    if (!m_renderer) return false;
+    if (!m_imageQueue) m_imageQueue = std::make_unique<CAreaImageQueue>(*m_renderer, m_renderMutex);
+    return m_imageQueue->Add(page, area, fileName);
+}
+
+QStringList COpenDocument::FinishAreaImages(bool discard) {
+    return m_imageQueue ? m_imageQueue->Finish(discard) : QStringList();
+}
+
 void COpenDocument::ClearPageCache() {
+    if (m_imageQueue) m_imageQueue->Wait();
     m_pageCache.Clear();
     if (m_renderer) CAreaImageExporter(*m_renderer, m_renderMutex).ReleasePageImage();
 }

@@ -73,6 +73,10 @@ void COutputHtml::AbandonOutput() {
 
 void COutputHtml::Fail(const QString& why) { m_errors.append(why); }
 
+void COutputHtml::FailImage(const QString& path) {
+    Fail(QStringLiteral(u"画像ファイル %1 を書き込めませんでした。").arg(PublicPath(path)));
+}
+
 bool COutputHtml::OutputFile(CExportProgress& progress) { return Run(&progress, nullptr); }
 
 bool COutputHtml::OutputFileConsole(std::ostream& console) { return Run(nullptr, &console); }
@@ -142,6 +146,9 @@ bool COutputHtml::Run(CExportProgress* progress, std::ostream* console) {
         Fail(QStringLiteral(u"内部エラーのため出力を中止しました。"));
         ok = false;
     }
+
+    // Every picture is written before anything is published (or the staging folder goes).
+    for (const QString& image : m_services.FinishAreaImages(!ok || !m_errors.isEmpty())) FailImage(image);
 
     // The summary, then the main file; then all of them replace the old set together, only
     // when every file of the export was written.

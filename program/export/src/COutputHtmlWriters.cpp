@@ -287,7 +287,7 @@ void COutputHtml::WriteImageArea(int page, const CGleanerArea& area, COutputImag
     CheckStop();
     QString reference;
     if (images.OutputFile(area, reference) != COutputImage::Written) {
-        Fail(QStringLiteral(u"画像ファイル %1 を書き込めませんでした。").arg(PublicPath(images.GetFilePath())));
+        FailImage(images.GetFilePath());
         return;
     }
     m_written.append(PublicPath(images.GetFilePath()));

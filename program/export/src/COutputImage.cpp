@@ -45,5 +45,5 @@ int COutputImage::OutputFile(const Tallowin::CGleanerArea& area, QString& refere
     // Only one plain file in the folder, of a type the renderer writes.
     if (Extension(area.image_type).isEmpty() || !IsPlainFileName(name))
         return NotWritten;
-    return m_services.SaveAreaImage(m_page - 1, area, m_filePath) ? Written : NotWritten;
+    return m_services.StartAreaImage(m_page - 1, area, m_filePath) ? Written : NotWritten;
 }

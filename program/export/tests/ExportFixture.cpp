@@ -61,6 +61,20 @@ bool FakeServices::SaveAreaImage(int, const CGleanerArea&, const QString& fileNa
     return f.open(QIODevice::WriteOnly) && f.write(imageBytes) == imageBytes.size();
 }
 
+bool FakeServices::StartAreaImage(int page, const CGleanerArea& area, const QString& fileName) {
+    if (!deferImages) return SaveAreaImage(page, area, fileName);
+    deferred.append(fileName);
+    return true;
+}
+
+QStringList FakeServices::FinishAreaImages(bool discard) {
+    QStringList failed;
+    for (const QString& fileName : discard ? QStringList() : deferred)
+        if (!SaveAreaImage(0, CGleanerArea(), fileName)) failed.append(fileName);
+    deferred.clear();
+    return failed;
+}
+
 void ExportTest::SetUp() {
     ASSERT_TRUE(dir.isValid());
     host = std::make_unique<Tallowin::CGleanerBasicHost>(dir.filePath("settings/Corvane.ini"));

@@ -40,6 +40,9 @@ public:
     bool GetTableCells(int page, const Tallowin::CGleanerArea& area, bool applyRange,
                        Tallowin::GleanerTableText& table) override;
     bool SaveAreaImage(int page, const Tallowin::CGleanerArea& area, const QString& fileName) override;
+    // With deferImages, images are written only when the export finishes them.
+    bool StartAreaImage(int page, const Tallowin::CGleanerArea& area, const QString& fileName) override;
+    QStringList FinishAreaImages(bool discard) override;
     void ClearPageCache() override { ++clearCalls; }
     double GetDisplayScale() const override { return scale; }
 
@@ -49,6 +52,8 @@ public:
     int failFromImage = -1;            // this image (0-based, over the export) and later ones fail
     QByteArray imageBytes = "PNGDATA"; // what each image file holds
     QStringList imageFiles;
+    bool deferImages = false;
+    QStringList deferred;
     int clearCalls = 0;
     double scale = 1.0;
 };

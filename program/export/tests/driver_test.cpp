@@ -338,6 +338,18 @@ TEST_F(DriverTest, SideFilesReplaceTheOldSetTogetherOrNotAtAll) {
     EXPECT_EQ(errors[0], QStringLiteral(u"画像ファイル %1 を書き込めませんでした。").arg(out("doc_image/img-002-001.png")));
     EXPECT_TRUE(written.isEmpty());
 
+    // The same when the picture fails only after the export moved on (written meanwhile on
+    // another thread): nothing is published before every picture is written.
+    services.imageFiles.clear();
+    services.deferImages = true;
+    EXPECT_FALSE(exportTo("doc.html", 1));
+    unchanged("failed later");
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], QStringLiteral(u"画像ファイル %1 を書き込めませんでした。").arg(out("doc_image/img-002-001.png")));
+    EXPECT_TRUE(written.isEmpty());
+    EXPECT_TRUE(services.deferred.isEmpty());
+    services.deferImages = false;
+
     // Asked to stop before its second page: the same.
     services.failFromImage = -1;
     services.imageFiles.clear();

@@ -18,6 +18,7 @@
 // may be used on separate threads. Nothing throws; failures answer false, 0 or an empty size.
 #pragma once
 
+#include <cstddef>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -28,6 +29,25 @@
 typedef struct _cairo cairo_t;
 
 namespace QXRenderNS {
+
+// A PNG or JPEG page image drawn but not yet encoded. It holds its own pixels, so it can be
+// written to a file on another thread while the document draws the next one; the bytes are
+// those makePngPage or makeJpegPage would write.
+class DrawnImage {
+public:
+    bool writePng(std::ostream& out) const;
+    // quality 1 to 100.
+    bool writeJpeg(int quality, std::ostream& out) const;
+    // The bytes of pixels held.
+    std::size_t size() const { return m_pixels.pixels.size(); }
+
+private:
+    friend class PDFDocument;
+    RasterImage m_pixels;
+    int m_colorType = ColorFull;
+    bool m_alpha = false;
+    double m_dpi = 0;
+};
 
 class PDFDocument {
 public:
@@ -65,6 +85,9 @@ public:
     // temporary file beside the target and renamed once complete.
     bool makePngPage(int page, int dpi, const std::string& sizeText, int pageHeight, int colorType,
                      const TwipRect& clip, std::ostream& out, bool transparent = false);
+    // The same page image drawn, to be encoded later (the storage of out is reused).
+    bool drawImage(int page, int dpi, const std::string& sizeText, int pageHeight, int colorType,
+                   const TwipRect& clip, DrawnImage& out, bool transparent = false);
     bool makePngPage(int page, int dpi, const std::string& sizeText, int pageHeight, int colorType,
                      const TwipRect& clip, const std::string& path, bool transparent = false);
     bool makePngPage(int page, int dpi, const std::string& sizeText, const TwipRect& clip, const std::string& path,

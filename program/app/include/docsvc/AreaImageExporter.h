@@ -2,17 +2,38 @@
 #pragma once
 
 #include <mutex>
+#include <string>
 
 #include <QString>
 
 #include "gleaner/CGleanerArea.h"
+#include "qxrender/RenderTypes.h"
 
 namespace QXRenderNS {
+class DrawnImage;
 class PDFDocument;
 }
 
 class CAreaImageExporter {
 public:
+    // What writing one area image takes from the extraction model and the options, read on
+    // the caller's thread so that the rest can run on another.
+    struct Job {
+        int pageNo = 0; // the renderer's one-based number
+        int imageType = 0;
+        int dpi = 0;
+        int colorOption = 0; // the option image_color_type as set
+        int jpegQuality = 0;
+        int rotation = 0;
+        int pageHeight = 0;
+        QXRenderNS::TwipRect clip;
+        // The region of the page drawn once for its several picture areas.
+        bool keepPage = false;
+        QXRenderNS::TwipRect keepRegion;
+        std::string path; // UTF-8
+        QString fileName;
+    };
+
     // renderer: the open document's renderer document; renderLock: the lock every call on it
     // is made under. Neither is owned.
     CAreaImageExporter(QXRenderNS::PDFDocument& renderer, std::mutex& renderLock)
@@ -31,7 +52,21 @@ public:
     // until the next such page; this frees it (when the export is done with the page).
     void ReleasePageImage();
 
+    // SaveAreaImage in steps. PrepareJob: false when the area lies outside the range or its
+    // image type is unknown.
+    static bool PrepareJob(int page, const Tallowin::CGleanerArea& area, const QString& fileName, Job& job);
+    // Under the render lock: a PNG or JPEG image is drawn into image (Drawn) for WriteDrawn,
+    // which needs no renderer; an SVG or BMP file is written whole (Written).
+    enum class DrawResult { Failed, Drawn, Written };
+    DrawResult Draw(const Job& job, QXRenderNS::DrawnImage& image);
+    static bool WriteDrawn(const Job& job, const QXRenderNS::DrawnImage& image);
+
 private:
+    // Sets the page's rotation and keeps its picture areas' drawing; false when the page is
+    // too large for the resolution. Under the render lock.
+    bool BeginDrawing(const Job& job);
+    static int ColorType(const Job& job);
+
     QXRenderNS::PDFDocument& m_renderer;
     std::mutex& m_renderLock;
 };

@@ -19,6 +19,7 @@
 #include "export/ExportServices.h"
 #include "gleaner/CGleanerAppData.h"
 
+class CAreaImageQueue;
 class CAreaTextExtractor;
 namespace Keld {
 class KeldTool;
@@ -85,7 +86,11 @@ public:
                          const Tallowin::GleanerRect& rect, QString& text, QList<Tallowin::GleanerRect>& boxes,
                          bool applyRange, bool applyExclusion) override;
     bool SaveAreaImage(int page, const Tallowin::CGleanerArea& area, const QString& fileName) override;
-    // Drops the one-page copies and the page image kept for area images.
+    // Area images drawn in order and encoded on worker threads while the caller goes on.
+    bool StartAreaImage(int page, const Tallowin::CGleanerArea& area, const QString& fileName) override;
+    QStringList FinishAreaImages(bool discard) override;
+    // Drops the one-page copies and the page image kept for area images (once the images
+    // started are written).
     void ClearPageCache() override;
     double GetDisplayScale() const override { return m_displayScale ? m_displayScale() : 1.0; }
     // View pixels per display unit, from the view that shows the document (1 without one).
@@ -100,6 +105,8 @@ private:
     std::mutex m_renderMutex;
     std::unique_ptr<Keld::KeldTool> m_keldTool;
     std::unique_ptr<QXRenderNS::PDFDocument> m_renderer;
+    // Made with the first image started; goes before the renderer it draws with.
+    std::unique_ptr<CAreaImageQueue> m_imageQueue;
     COnePageCache m_pageCache;
     COcrCharCache m_ocrChars;
     QStringList m_ocrImagePaths;

@@ -102,6 +102,8 @@ private:
     int EffectiveType(int areaType) const;
     void AbandonOutput();
     void Fail(const QString& why);
+    // Fails for an image file (its staged path) that could not be written.
+    void FailImage(const QString& path);
     // Where the main file and its side files are written now (aside during an export), and
     // the path a file written there will have for the user.
     QString WorkingOutputPath() const;

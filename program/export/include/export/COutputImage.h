@@ -19,7 +19,9 @@ public:
 
     // Writes the next image "<file_base><sep1><page><sep2><serial>.<ext>" and gives its
     // reference relative to the main file ("./<output name>_image/<file name>"); the reference
-    // is empty when the folder cannot be made. The serial advances with every call.
+    // is empty when the folder cannot be made. The serial advances with every call. The file
+    // may be finished later: the export learns of its failure from the services'
+    // FinishAreaImages.
     int OutputFile(const Tallowin::CGleanerArea& area, QString& reference);
     // The full path of the file last written (or tried).
     const QString& GetFilePath() const { return m_filePath; }

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "gleaner/CGleanerArea.h"
 #include "gleaner/GleanerTypes.h"
@@ -28,6 +29,17 @@ public:
                                  QList<Tallowin::GleanerRect>& boxes, bool applyRange, bool applyExclusion) = 0;
     // Renders the image area into fileName (complete or not at all).
     virtual bool SaveAreaImage(int page, const Tallowin::CGleanerArea& area, const QString& fileName) = 0;
+    // The same, where the file may be finished after the call returns: FinishAreaImages waits
+    // for it and tells whether it was written.
+    virtual bool StartAreaImage(int page, const Tallowin::CGleanerArea& area, const QString& fileName) {
+        return SaveAreaImage(page, area, fileName);
+    }
+    // Waits for the images started; the files among them that could not be written. discard:
+    // images not begun yet are dropped, unwritten and unreported.
+    virtual QStringList FinishAreaImages(bool discard) {
+        (void)discard;
+        return {};
+    }
     // Drops the one-page copies kept for text extraction and the page image kept for area images.
     virtual void ClearPageCache() = 0;
     // View pixels per display unit: the factor of the boxes the text services give.
