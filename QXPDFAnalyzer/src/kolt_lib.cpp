@@ -10,6 +10,7 @@
 #include "kolt_const.h"
 #include "kolt_error.h"
 #include "kolt_file.h"
+#include "kolt_hfband.h"
 #include "tesselin/PDFXMLVocabulary.h"
 
 namespace KOLT_ANALYZER {
@@ -39,7 +40,6 @@ CKOLT_Lib::CKOLT_Lib(std::unique_ptr<KOLT_PageSource> source) : m_source(std::mo
     if (!m_source)
         m_source = KOLT_CreateWalkerPageSource();
     m_page.context = this;
-    KOLT_InstallPasses(*this);
 }
 
 CKOLT_Lib::~CKOLT_Lib()
@@ -80,41 +80,20 @@ void CKOLT_Lib::SetEndPage(int page)
     m_pageRangeSet = true;
 }
 
-void CKOLT_Lib::SetPagePass(KOLT_PageStage stage, KOLT_PagePass pass)
+void CKOLT_Lib::BeginStage(KOLT_PageStage stage)
 {
-    m_pagePasses[static_cast<size_t>(stage)] = std::move(pass);
-}
-
-void CKOLT_Lib::SetDocumentPass(KOLT_DocumentStage stage, KOLT_DocumentPass pass)
-{
-    m_documentPasses[static_cast<size_t>(stage)] = std::move(pass);
-}
-
-bool CKOLT_Lib::RunPass(KOLT_PageStage stage)
-{
-    const auto& pass = m_pagePasses[static_cast<size_t>(stage)];
-    if (!pass)
-        return true;
     // The page's own file is never left half written: its writer runs whatever the budget.
     if (stage != KOLT_PageStage::WritePage)
         m_budget.Check(true);
-    return pass(*this, m_page);
-}
-
-void CKOLT_Lib::RunDocumentPass(KOLT_DocumentStage stage)
-{
-    const auto& pass = m_documentPasses[static_cast<size_t>(stage)];
-    if (pass)
-        pass(*this);
+    if (m_stageObserver)
+        m_stageObserver(stage, *this, m_page);
 }
 
 bool CKOLT_Lib::ExportImageAsFigure(CKOLT_Page& page, const CQXPW_Image& image)
 {
-    if (!m_imageFigureExporter)
-        return false;
     NextSerial();
-    // Figures: an image whose bytes cannot be drawn stays a raster image file.
-    return m_imageFigureExporter(*this, page, image);
+    // An image whose bytes cannot be drawn stays a raster image file.
+    return page.ExportImageFigure(image);
 }
 
 int CKOLT_Lib::OpenPdf(std::istream& in)
@@ -205,8 +184,9 @@ bool CKOLT_Lib::StartDocument()
         !m_documentWriter->declarePrefix(KOLT_NAMESPACE_PREFIX, ns) ||
         !m_documentWriter->startElement(ns, QXPDFXML::E_document, KOLT_NAMESPACE_PREFIX))
         return false;
-    RunDocumentPass(KOLT_DocumentStage::DocumentAttributes);
-    RunDocumentPass(KOLT_DocumentStage::ArticleAndOutline);
+    WriteDocumentInfo();
+    WriteArticleFile();
+    WriteOutlineFile();
     return true;
 }
 
@@ -226,8 +206,9 @@ bool CKOLT_Lib::EndDocument()
     m_documentWriter.reset();
     if (!documentWritten)
         return false;
-    RunDocumentPass(KOLT_DocumentStage::StyleFile);
-    RunDocumentPass(KOLT_DocumentStage::XmpAndEmbedded);
+    WriteStyleFile();
+    WriteXmpFile();
+    WriteEmbeddedFiles();
     if (!WriteCatalogFile())
         return false;
     ClosePdf();
@@ -289,8 +270,11 @@ int CKOLT_Lib::Convert(std::istream* pdf)
                 if (!StartDocument()) {
                     result = KOLT_DOCUMENT_WRITE_ERROR;
                 } else {
-                    if ((m_options & KOLT_OPT_HEADER_FOOTER) && !(m_options & KOLT_OPT_ONE_SECTION))
-                        RunDocumentPass(KOLT_DocumentStage::HeaderFooterPrepass);
+                    if ((m_options & KOLT_OPT_HEADER_FOOTER) && !(m_options & KOLT_OPT_ONE_SECTION)) {
+                        KOLT_HeaderFooterDetector detector(*this);
+                        detector.DetectHeaderFooterBands();
+                        SetHeaderFooterBands(detector.HeaderBand(), detector.FooterBand());
+                    }
                     result = ConvertPages();
                     if (!EndDocument())
                         result = KOLT_DOCUMENT_WRITE_ERROR;

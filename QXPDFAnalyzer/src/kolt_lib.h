@@ -25,10 +25,7 @@
 
 namespace KOLT_ANALYZER {
 
-// Page passes that run inside the page pipeline, in pipeline order. Each is supplied by the
-// part of the analyser that builds it (KOLT_InstallPagePasses); a stage without a pass is
-// skipped. Stages whose condition depends on what a pass built (lines, cells, tables) check
-// that condition themselves.
+// The stages of the page pipeline (ConvertPage), in their order.
 enum class KOLT_PageStage : int {
     MarkTextInRegions,     // unless options 0x80 or 0x200
     DetectTables,          // unless option 0x8, when the page has texts (tolerance 3)
@@ -39,43 +36,21 @@ enum class KOLT_PageStage : int {
     MarkTableRuleSegments, // unless option 0x80
     GroupFigures,
     BuildTextLines,
-    BuildParagraphs,       // with lines: paragraphs, text backgrounds, text box borders (0x40)
-    DetectTextFrames,      // with paragraphs or tables
+    BuildParagraphs,        // with lines: paragraphs, text backgrounds, text box borders (0x40)
+    DetectTextFrames,       // with paragraphs, tables or lines set apart
     BuildSections,
-    NeedsRelayout,         // answers whether the second layout pass runs
-    Relayout,              // the second layout pass
+    Relayout,               // the second layout pass, when switched on and its test holds
     AdjustSections,
     BuildHeaderFooterBoxes, // in band mode
     ExportFigures,          // unless option 0x80
     ConvertNestedTables,    // false ends the page with 19
     WritePage,              // the page into the document file
-    Count
-};
-
-// Document-level writers and passes, supplied like the page stages.
-enum class KOLT_DocumentStage : int {
-    HeaderFooterPrepass, // option 0x10000 without 0x10
-    DocumentAttributes,  // attributes of the root element
-    ArticleAndOutline,   // article and outline files, at document start
-    StyleFile,           // at document end
-    XmpAndEmbedded,      // XMP and embedded files, at document end
-    Count
 };
 
 class CKOLT_Lib;
-using KOLT_PagePass = std::function<bool(CKOLT_Lib&, CKOLT_Page&)>;
-using KOLT_DocumentPass = std::function<void(CKOLT_Lib&)>;
-// Draws an image record as a figure file and enters its page object; answers true.
-using KOLT_ImageFigureExporter = std::function<bool(CKOLT_Lib&, CKOLT_Page&, const CQXPW_Image&)>;
-
-// Tables: writes one paragraph of the page tree with its lines (looked up in lines) inside
-// the frame box; the cell writer calls it for the paragraphs of a cell.
-using KOLT_ParagraphWriter = std::function<bool(QXCommonNS::QXXmlSerializer&, const icu::UnicodeString& ns,
-                                                CKOLT_Page&, CKOLT_Para&, const KOLT_LineMap& lines,
-                                                const KOLT_Box& frame)>;
-
-// Installs the passes this build of the analyser has.
-void KOLT_InstallPasses(CKOLT_Lib& lib);
+// Told of each stage of the page pipeline just before it runs, with the page as the stages
+// before it left it: what tests and benchmarks see of a conversion.
+using KOLT_StageObserver = std::function<void(KOLT_PageStage, CKOLT_Lib&, CKOLT_Page&)>;
 
 class CKOLT_Lib {
 public:
@@ -96,14 +71,9 @@ public:
     void SetStartPage(int page);
     void SetEndPage(int page);
     void SetListener(KOLT_ProcessingPageNoListener* listener) { m_listener = listener; }
-    void SetPagePass(KOLT_PageStage stage, KOLT_PagePass pass);
-    // The pass installed for stage (empty when none), so that a caller can wrap it.
-    const KOLT_PagePass& PagePass(KOLT_PageStage stage) const { return m_pagePasses[static_cast<size_t>(stage)]; }
-    void SetDocumentPass(KOLT_DocumentStage stage, KOLT_DocumentPass pass);
-    void SetImageFigureExporter(KOLT_ImageFigureExporter exporter) { m_imageFigureExporter = std::move(exporter); }
-    // Tables: the paragraph writer of the page tree.
-    void SetParagraphWriter(KOLT_ParagraphWriter writer) { m_paragraphWriter = std::move(writer); }
-    const KOLT_ParagraphWriter& ParagraphWriter() const { return m_paragraphWriter; }
+    void SetStageObserver(KOLT_StageObserver observer) { m_stageObserver = std::move(observer); }
+    // The second layout pass is off unless switched on here.
+    void SetSecondLayoutPass(bool on) { m_secondLayoutPass = on; }
 
     // What one page may cost; past it the page fails with KOLT_PAGE_ERROR.
     void SetPageLimits(const KOLT_PageLimits& limits) { m_budget.SetLimits(limits); }
@@ -144,9 +114,8 @@ public:
     bool FirstSection() const { return m_firstSection; }
     void SetFirstSection(bool first) { m_firstSection = first; }
 
-    // Draws a clipped image as a figure (taking a serial number for it); false when this build
-    // has no figure export or the image cannot be drawn, in which case the image is loaded as
-    // a raster image file.
+    // Draws a clipped image as a figure (taking a serial number for it); false when the image
+    // cannot be drawn, in which case it is loaded as a raster image file.
     bool ExportImageAsFigure(CKOLT_Page& page, const CQXPW_Image& image);
 
     // Fonts: registers the run's font and writes its index into the run's fontKey.
@@ -202,8 +171,11 @@ private:
     bool EndDocument();
     void ResetAfterConversion();
     void ClosePdf();
-    bool RunPass(KOLT_PageStage stage);
-    void RunDocumentPass(KOLT_DocumentStage stage);
+    // Checks the page's budget (but for the writer, which runs whatever the budget) and tells
+    // the observer.
+    void BeginStage(KOLT_PageStage stage);
+    // Lines, paragraphs and text frames, in both layout passes.
+    void BuildLinesParagraphsAndFrames();
     int ConvertPages();
 
     // Settings.
@@ -245,10 +217,8 @@ private:
     std::map<int, std::unique_ptr<CKOLT_Font>> m_fonts;
     KOLT_AreaSet m_areas;
 
-    std::array<KOLT_PagePass, static_cast<size_t>(KOLT_PageStage::Count)> m_pagePasses;
-    std::array<KOLT_DocumentPass, static_cast<size_t>(KOLT_DocumentStage::Count)> m_documentPasses;
-    KOLT_ImageFigureExporter m_imageFigureExporter;
-    KOLT_ParagraphWriter m_paragraphWriter; // tables
+    KOLT_StageObserver m_stageObserver;
+    bool m_secondLayoutPass = false;
 
     friend class KOLT_PdfGuard;
 };

@@ -4,6 +4,7 @@
 
 #include "kolt_error.h"
 #include "kolt_lib.h"
+#include "kolt_writer_page.h"
 
 namespace KOLT_ANALYZER {
 
@@ -160,22 +161,37 @@ int CKOLT_Lib::ConvertPageWithinBudget(int pageNo)
         page.OrderTextsByBands();
 
     const bool hasTexts = !page.texts.empty();
-    if (!(m_options & (KOLT_OPT_TEXT_ONLY | KOLT_OPT_NO_TEXT_IN_FIGURES)))
-        RunPass(KOLT_PageStage::MarkTextInRegions);
-    if (!(m_options & KOLT_OPT_NO_TABLES) && hasTexts) {
-        RunPass(KOLT_PageStage::DetectTables);
-        RunPass(KOLT_PageStage::ValidateTables);
+    if (!(m_options & (KOLT_OPT_TEXT_ONLY | KOLT_OPT_NO_TEXT_IN_FIGURES))) {
+        BeginStage(KOLT_PageStage::MarkTextInRegions);
+        page.MarkTextInRegions();
     }
-    if (page.ruleObjects.size() < 11)
-        RunPass(KOLT_PageStage::DetectDividingRules);
-    else
+    if (!(m_options & KOLT_OPT_NO_TABLES) && hasTexts) {
+        BeginStage(KOLT_PageStage::DetectTables);
+        page.DetectTables(3.0);
+        BeginStage(KOLT_PageStage::ValidateTables);
+        page.ValidateTables();
+    }
+    if (page.ruleObjects.size() < 11) {
+        BeginStage(KOLT_PageStage::DetectDividingRules);
+        page.DetectDividingRules();
+    } else {
         page.ruleObjects.clear();
-    if (!page.texts.empty())
-        RunPass(KOLT_PageStage::AssignTextsToCells);
-    RunPass(KOLT_PageStage::CellParagraphs);
-    if (!(m_options & KOLT_OPT_TEXT_ONLY))
-        RunPass(KOLT_PageStage::MarkTableRuleSegments);
-    RunPass(KOLT_PageStage::GroupFigures);
+    }
+    if (!page.texts.empty()) {
+        BeginStage(KOLT_PageStage::AssignTextsToCells);
+        page.AssignTextsToCells();
+    }
+    BeginStage(KOLT_PageStage::CellParagraphs);
+    if (!page.cells.empty() && !page.tables.empty()) {
+        page.BuildCellParagraphs();
+        page.FinishTables();
+    }
+    if (!(m_options & KOLT_OPT_TEXT_ONLY)) {
+        BeginStage(KOLT_PageStage::MarkTableRuleSegments);
+        page.MarkTableRuleSegments();
+    }
+    BeginStage(KOLT_PageStage::GroupFigures);
+    page.GroupFigures();
 
     if (page.headerFooterMode > 0) {
         if (page.IsVertical()) {
@@ -186,40 +202,75 @@ int CKOLT_Lib::ConvertPageWithinBudget(int pageNo)
             page.footerLimitH = std::max(page.footerBand, 0.0);
         }
     }
-    RunPass(KOLT_PageStage::BuildTextLines);
-    RunPass(KOLT_PageStage::BuildParagraphs);
-    RunPass(KOLT_PageStage::DetectTextFrames);
+    BuildLinesParagraphsAndFrames();
     if (page.width < page.contentBox.x1)
         page.contentBox.x1 = page.width - 30;
-    RunPass(KOLT_PageStage::BuildSections);
+    BeginStage(KOLT_PageStage::BuildSections);
+    page.BuildSections();
     if (page.sections.empty()) {
         std::unique_ptr<CKOLT_Section> section = KOLT_NewSection(page.width, page.height);
         section->SetBox(page.contentBox);
         section->AddColumn(0, CKOLT_SectionColumn{page.contentBox, {}});
         page.EnterSection(std::move(section));
     }
-    if (!m_relayout && !(m_options & KOLT_OPT_ONE_SECTION) && !page.pageObjects.empty() &&
-        m_pagePasses[static_cast<size_t>(KOLT_PageStage::NeedsRelayout)] &&
-        RunPass(KOLT_PageStage::NeedsRelayout)) {
+    if (m_secondLayoutPass && !m_relayout && !(m_options & KOLT_OPT_ONE_SECTION) && !page.pageObjects.empty() &&
+        NeedsRelayout()) {
         m_relayout = true;
         page.relayoutMark = true;
-        RunPass(KOLT_PageStage::Relayout);
+        BeginStage(KOLT_PageStage::Relayout);
+        Relayout();
         m_relayout = false;
         page.relayoutMark = false;
     }
-    RunPass(KOLT_PageStage::AdjustSections);
-    if (page.headerFooterMode > 0)
-        RunPass(KOLT_PageStage::BuildHeaderFooterBoxes);
-    if (!(m_options & KOLT_OPT_TEXT_ONLY))
-        RunPass(KOLT_PageStage::ExportFigures);
-    if (!page.sections.empty() && !RunPass(KOLT_PageStage::ConvertNestedTables))
-        return KOLT_OTHER_ERROR;
+    BeginStage(KOLT_PageStage::AdjustSections);
+    page.AdjustSections();
+    if (page.headerFooterMode > 0) {
+        BeginStage(KOLT_PageStage::BuildHeaderFooterBoxes);
+        page.BuildHeaderFooterBoxes();
+    }
+    if (!(m_options & KOLT_OPT_TEXT_ONLY)) {
+        BeginStage(KOLT_PageStage::ExportFigures);
+        // A figure file that cannot be written ends the conversion.
+        if (!page.ExportFigures())
+            KOLT_THROW(KOLT_SVG_ERROR);
+    }
+    if (!page.sections.empty()) {
+        BeginStage(KOLT_PageStage::ConvertNestedTables);
+        if (!page.tables.empty() && !page.ConvertNestedTables())
+            return KOLT_OTHER_ERROR;
+    }
     page.lastObjectId = m_serialCounter;
-    RunPass(KOLT_PageStage::WritePage);
+    BeginStage(KOLT_PageStage::WritePage);
+    if (m_documentWriter) {
+        KOLT_WritePage(page, *m_documentWriter, NamespaceUri());
+        // A document file that can no longer be written ends the conversion now.
+        if (m_documentWriter->hasError())
+            KOLT_THROW(KOLT_DOCUMENT_WRITE_ERROR);
+    }
     if (page.IsVertical())
         m_verticalPageSeen = true;
     m_firstSection = true;
     return KOLT_NO_ERROR;
+}
+
+void CKOLT_Lib::BuildLinesParagraphsAndFrames()
+{
+    CKOLT_Page& page = m_page;
+    BeginStage(KOLT_PageStage::BuildTextLines);
+    page.BuildTextLines();
+    BeginStage(KOLT_PageStage::BuildParagraphs);
+    if (!page.lines.empty()) {
+        page.BuildParagraphs();
+        page.ApplyTextBackgrounds();
+        if (m_options & KOLT_OPT_TEXT_BORDERS)
+            page.DetectTextBoxBorders();
+    }
+    // Also for a page whose only lines stand apart from the flow, so that they become floating
+    // objects rather than vanish.
+    BeginStage(KOLT_PageStage::DetectTextFrames);
+    if (!page.paragraphs.empty() || !page.tables.empty() || !page.excludedLines.empty() ||
+        !page.textboxAreaLines.empty())
+        page.DetectTextFrames();
 }
 
 } // namespace KOLT_ANALYZER

@@ -44,11 +44,12 @@ public:
         std::istringstream in("%PDF-1.7");
         return lib.Convert(&in);
     }
+    // f sees the page whenever the stage is about to run.
     void OnStage(KOLT_PageStage stage, std::function<void(CKOLT_Page&)> f)
     {
-        lib.SetPagePass(stage, [f](CKOLT_Lib&, CKOLT_Page& page) {
-            f(page);
-            return true;
+        lib.SetStageObserver([stage, f](KOLT_PageStage s, CKOLT_Lib&, CKOLT_Page& page) {
+            if (s == stage)
+                f(page);
         });
     }
     // (href, file-type, id) of every catalog entry.
@@ -208,8 +209,11 @@ TEST(TesselinConversionRun, AFailedPageIsReportedEvenWhenLaterPagesSucceed)
 
     Conversion nested(Pages(2));
     int calls = 0;
-    nested.lib.SetPagePass(KOLT_PageStage::ConvertNestedTables,
-                           [&](CKOLT_Lib&, CKOLT_Page&) { return ++calls != 1; });
+    // A table the nested-table pass cannot read fails the first page.
+    nested.OnStage(KOLT_PageStage::ConvertNestedTables, [&](CKOLT_Page& page) {
+        if (++calls == 1)
+            page.tables[99] = nullptr;
+    });
     EXPECT_EQ(nested.Convert(), KOLT_OTHER_ERROR);
     EXPECT_EQ(calls, 2);
 }
@@ -245,18 +249,15 @@ TEST(TesselinConversionRun, APagePastItsBudgetFailsAloneAndTheNextPageGoesOn)
         conv.lib.SetListener(&listener);
         std::vector<char> hog;
         std::vector<int> written;
-        conv.lib.SetPagePass(KOLT_PageStage::GroupFigures, [&](CKOLT_Lib& lib, CKOLT_Page& page) {
-            if (page.pageNo != 2)
-                return true;
+        conv.lib.SetStageObserver([&](KOLT_PageStage stage, CKOLT_Lib& lib, CKOLT_Page& page) {
+            if (stage == KOLT_PageStage::WritePage)
+                written.push_back(page.pageNo);
+            if (stage != KOLT_PageStage::GroupFigures || page.pageNo != 2)
+                return;
             if (std::string(c.what) == "memory")
                 hog.assign(size_t(48) << 20, 1); // touched, so resident
             else if (std::string(c.what) == "output")
                 lib.Budget().AddOutput(1001);
-            return true;
-        });
-        conv.lib.SetPagePass(KOLT_PageStage::WritePage, [&](CKOLT_Lib&, CKOLT_Page& page) {
-            written.push_back(page.pageNo);
-            return true;
         });
         EXPECT_EQ(conv.Convert(), KOLT_PAGE_ERROR);
         EXPECT_EQ(conv.log->pagesBegun, (std::vector<int>{1, 2, 3}));
@@ -299,9 +300,7 @@ TEST(TesselinConversionRun, CancelStopsBeforeThePageAndStillEndsTheDocument)
 TEST(TesselinConversionRun, AnErrorThrownByAPassEndsTheConversionAndClosesTheDocument)
 {
     Conversion c(Pages(2));
-    c.lib.SetPagePass(KOLT_PageStage::DetectTables, [](CKOLT_Lib&, CKOLT_Page&) -> bool {
-        KOLT_THROW(KOLT_TABLE_ERROR);
-    });
+    c.OnStage(KOLT_PageStage::DetectTables, [](CKOLT_Page&) { KOLT_THROW(KOLT_TABLE_ERROR); });
     EXPECT_EQ(c.Convert(), KOLT_PDF_READ_ERROR);
     EXPECT_EQ(c.log->pagesBegun, (std::vector<int>{1}));
     EXPECT_EQ(c.log->closes, 1);
@@ -315,13 +314,16 @@ TEST(TesselinConversionRun, ReferencedImagesAreCataloguedAndTheOthersRemoved)
     doc.pages[0].items.push_back(MakeImage(50, 300, 80, 60, 11, 2));
     doc.pages[0].items.push_back(MakeImage(50, 400, 80, 60, 12, 4));
     Conversion c(doc);
-    c.lib.SetPagePass(KOLT_PageStage::WritePage, [](CKOLT_Lib& lib, CKOLT_Page& page) {
-        // The page writer lists the files it refers to; here the JPEG only.
-        for (const auto& [key, object] : page.pageObjects)
-            if (object.kind == KOLT_PO_IMAGE && object.index >= 0 &&
-                lib.Files()[static_cast<size_t>(object.index)].fileType == KOLT_FILE_JPEG)
-                lib.MarkFileListed(object.index);
-        return true;
+    c.lib.SetStageObserver([](KOLT_PageStage stage, CKOLT_Lib& lib, CKOLT_Page& page) {
+        // The page writer lists the files it refers to: here the JPEG only, the PNG's object
+        // being taken away before it writes.
+        if (stage != KOLT_PageStage::WritePage)
+            return;
+        std::erase_if(page.pageObjects, [&](const auto& entry) {
+            const CKOLT_PageObject& object = entry.second;
+            return object.kind == KOLT_PO_IMAGE && object.index >= 0 &&
+                   lib.Files()[static_cast<size_t>(object.index)].fileType != KOLT_FILE_JPEG;
+        });
     });
     EXPECT_EQ(c.Convert(), KOLT_NO_ERROR);
     EXPECT_EQ(c.Catalog(), (Entries{{"doc.xml", "DOCUMENT", "f0"}, {"doc_1.jpeg", "JPEG", "f2"}, {"doc_style.xml", "STYLE", "f3"}}));
@@ -350,7 +352,7 @@ TEST(TesselinConversionRun, StagesRunInPipelineOrderUnderTheirConditions)
     const char* names[] = {"MarkTextInRegions", "DetectTables", "ValidateTables", "DetectDividingRules",
                            "AssignTextsToCells", "CellParagraphs", "MarkTableRuleSegments", "GroupFigures",
                            "BuildTextLines", "BuildParagraphs", "DetectTextFrames", "BuildSections",
-                           "NeedsRelayout", "Relayout", "AdjustSections", "BuildHeaderFooterBoxes",
+                           "Relayout", "AdjustSections", "BuildHeaderFooterBoxes",
                            "ExportFigures", "ConvertNestedTables", "WritePage"};
     struct Case {
         int options;
@@ -361,14 +363,14 @@ TEST(TesselinConversionRun, StagesRunInPipelineOrderUnderTheirConditions)
         {0, true, false,
          "MarkTextInRegions DetectTables ValidateTables DetectDividingRules AssignTextsToCells CellParagraphs "
          "MarkTableRuleSegments GroupFigures BuildTextLines BuildParagraphs DetectTextFrames BuildSections "
-         "NeedsRelayout AdjustSections ExportFigures ConvertNestedTables WritePage"},
+         "AdjustSections ExportFigures ConvertNestedTables WritePage"},
         {KOLT_OPT_TEXT_ONLY | KOLT_OPT_NO_TABLES, true, false,
          "DetectDividingRules AssignTextsToCells CellParagraphs GroupFigures BuildTextLines BuildParagraphs "
-         "DetectTextFrames BuildSections NeedsRelayout AdjustSections ConvertNestedTables WritePage"},
+         "DetectTextFrames BuildSections AdjustSections ConvertNestedTables WritePage"},
         {KOLT_OPT_NO_TEXT_IN_FIGURES, false, true,
          "DetectDividingRules CellParagraphs MarkTableRuleSegments GroupFigures BuildTextLines BuildParagraphs "
-         "DetectTextFrames BuildSections NeedsRelayout Relayout AdjustSections ExportFigures ConvertNestedTables "
-         "WritePage"},
+         "DetectTextFrames BuildSections Relayout GroupFigures BuildTextLines BuildParagraphs DetectTextFrames "
+         "AdjustSections ExportFigures ConvertNestedTables WritePage"},
         {KOLT_OPT_HEADER_FOOTER | KOLT_OPT_ONE_SECTION, true, true,
          "MarkTextInRegions DetectTables ValidateTables DetectDividingRules AssignTextsToCells CellParagraphs "
          "MarkTableRuleSegments GroupFigures BuildTextLines BuildParagraphs DetectTextFrames BuildSections "
@@ -376,7 +378,7 @@ TEST(TesselinConversionRun, StagesRunInPipelineOrderUnderTheirConditions)
         {KOLT_OPT_HEADER_FOOTER, true, false,
          "MarkTextInRegions DetectTables ValidateTables DetectDividingRules AssignTextsToCells CellParagraphs "
          "MarkTableRuleSegments GroupFigures BuildTextLines BuildParagraphs DetectTextFrames BuildSections "
-         "NeedsRelayout AdjustSections BuildHeaderFooterBoxes ExportFigures ConvertNestedTables WritePage"},
+         "AdjustSections BuildHeaderFooterBoxes ExportFigures ConvertNestedTables WritePage"},
     };
     for (const auto& k : cases) {
         ScriptedDocument doc;
@@ -387,17 +389,15 @@ TEST(TesselinConversionRun, StagesRunInPipelineOrderUnderTheirConditions)
         c.lib.SetOptions(k.options);
         std::string seen;
         bool relayoutFlagInside = false;
-        for (int s = 0; s < static_cast<int>(KOLT_PageStage::Count); ++s) {
-            const auto stage = static_cast<KOLT_PageStage>(s);
-            c.lib.SetPagePass(stage, [&, s, stage](CKOLT_Lib& lib, CKOLT_Page& page) {
-                seen += (seen.empty() ? "" : " ") + std::string(names[s]);
-                if (stage == KOLT_PageStage::BuildSections)
-                    page.pageObjects[KOLT_ObjectKey::FromSerial(999)] = CKOLT_PageObject{};
-                if (stage == KOLT_PageStage::Relayout)
-                    relayoutFlagInside = lib.IsRelayout() && page.relayoutMark;
-                return stage == KOLT_PageStage::NeedsRelayout ? k.relayout : true;
-            });
-        }
+        c.lib.SetSecondLayoutPass(k.relayout);
+        c.lib.SetStageObserver([&](KOLT_PageStage stage, CKOLT_Lib& lib, CKOLT_Page& page) {
+            seen += (seen.empty() ? "" : " ") + std::string(names[static_cast<int>(stage)]);
+            // A page object for the second layout pass's test to find.
+            if (stage == KOLT_PageStage::BuildSections)
+                page.pageObjects[KOLT_ObjectKey::FromSerial(999)] = CKOLT_PageObject{};
+            if (stage == KOLT_PageStage::Relayout)
+                relayoutFlagInside = lib.IsRelayout() && page.relayoutMark;
+        });
         EXPECT_EQ(c.Convert(), KOLT_NO_ERROR);
         EXPECT_EQ(seen, k.expected) << k.options;
         EXPECT_EQ(relayoutFlagInside, k.relayout && !(k.options & KOLT_OPT_ONE_SECTION));
@@ -497,11 +497,15 @@ TEST(TesselinConversionRun, StandardTextStyleFollowsTheEncodingsOfTheFonts)
             doc.pages[0].items.push_back(run);
         }
         Conversion c(doc);
-        icu::UnicodeString seen;
-        c.lib.SetDocumentPass(KOLT_DocumentStage::StyleFile,
-                              [&](CKOLT_Lib& lib) { seen = lib.Styles().at(1)->fontName; });
         EXPECT_EQ(c.Convert(), KOLT_NO_ERROR);
-        EXPECT_EQ(seen, k.font);
+        // The standard text style is the second style of the style file.
+        std::ifstream in(c.OutPath("doc_style.xml"), std::ios::binary);
+        const std::string xml((std::istreambuf_iterator<char>(in)), {});
+        size_t at = xml.find("<qxp:style ", xml.find("<qxp:style ") + 1);
+        at = xml.find("<qxp:font ", at);
+        ASSERT_NE(at, std::string::npos) << xml;
+        at = xml.find("qxp:name=\"", at) + 10;
+        EXPECT_EQ(xml.substr(at, xml.find('"', at) - at), QXCommonNS::toUTF8(icu::UnicodeString(k.font)));
     }
 }
 

@@ -145,21 +145,11 @@ public:
         lib.SetPassword(icu::UnicodeString::fromUTF8(password));
         lib.SetOptions(KOLT_OPT_TEXT_BORDERS | (emf ? KOLT_OPT_EMF_FIGURES : 0));
         // The second layout pass, which the program's converter leaves out, runs here too.
-        lib.SetPagePass(KOLT_PageStage::NeedsRelayout, [](CKOLT_Lib& l, CKOLT_Page&) { return l.NeedsRelayout(); });
-        lib.SetPagePass(KOLT_PageStage::Relayout, [](CKOLT_Lib& l, CKOLT_Page&) {
-            l.Relayout();
-            return true;
-        });
-        const KOLT_PagePass exportFigures = lib.PagePass(KOLT_PageStage::ExportFigures);
-        lib.SetPagePass(KOLT_PageStage::ExportFigures, [&, exportFigures](CKOLT_Lib& l, CKOLT_Page& page) {
-            const bool done = exportFigures(l, page);
+        lib.SetSecondLayoutPass(true);
+        KOLT_TEST::InspectBeforeWriting(lib, [&](CKOLT_Lib& l, CKOLT_Page& page) {
             ExpectFiguresSound(l, page, m_emf);
             for (const auto& [key, o] : page.pageObjects)
                 m_figures = m_figures || IsFigure(o);
-            return done;
-        });
-        const KOLT_PagePass writePage = lib.PagePass(KOLT_PageStage::WritePage);
-        lib.SetPagePass(KOLT_PageStage::WritePage, [&, writePage](CKOLT_Lib& l, CKOLT_Page& page) {
             if (!m_emf) {
                 ++tally.pages;
                 tally.sections += static_cast<int>(page.sections.size());
@@ -167,7 +157,6 @@ public:
                 ExpectLinesAndParagraphsHoldEveryTextOnce(page, tally.lines, tally.paragraphs);
                 KOLT_TEST::ExpectEverythingPlacedOnce(page);
             }
-            return writePage(l, page);
         });
         std::istringstream in(pdf);
         result = lib.Convert(&in);

@@ -65,16 +65,6 @@ double Num(const std::string& s)
     return std::stod(s);
 }
 
-// A whole 1 x 1 PNG (one green pixel), which the SVG writer embeds and the EMF writer decodes.
-std::vector<unsigned char> PngBytes()
-{
-    return {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00,
-            0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x90, 0x77, 0x53, 0xde, 0x00,
-            0x00, 0x00, 0x0c, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0x00, 0x00, 0x03, 0x01,
-            0x01, 0x00, 0xc9, 0xfe, 0x92, 0xef, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60,
-            0x82};
-}
-
 CQXPW_Clipping RectClip(double x, double y, double w, double h, int kind = QXPW_ClipNonZero)
 {
     CQXPW_Clipping c;
@@ -428,7 +418,7 @@ TEST(FigureExport, GraphicsUnderOneClipStackShareItsDefinitionsAndGroups)
 TEST(FigureExport, ClippedImageBecomesAFigureOfItsVisiblePart)
 {
     FigurePage f;
-    const std::vector<unsigned char> png = PngBytes();
+    const std::vector<unsigned char> png = OnePixelPng();
     CQXPW_Image im = UprightImage(100, 200, 200, 100, png);
     im.clips = {RectClip(150, 220, 80, 50)};
     ASSERT_TRUE(f.t.page.ExportImageFigure(im));
@@ -452,7 +442,7 @@ TEST(FigureExport, TurnedImagesArePlacedByTheirMatrix)
 {
     // Turned a quarter clockwise on the page: the image's top edge runs down its right side.
     FigurePage f;
-    const std::vector<unsigned char> png = PngBytes();
+    const std::vector<unsigned char> png = OnePixelPng();
     CQXPW_Image im = UprightImage(100, 100, 50, 80, png);
     im.matrix = CQXPW_TransMatrix{0, -80, 50, 0, 0, 0};
     im.x1 = 150;
@@ -486,7 +476,7 @@ TEST(FigureExport, WholePageEmfImageSortsFirst)
     // Two thirds of the page in both directions (595 x 842): 396.67 x 561.33.
     for (int options : {int(KOLT_OPT_EMF_FIGURES), 0}) {
         FigurePage f(options);
-        const std::vector<unsigned char> png = PngBytes();
+        const std::vector<unsigned char> png = OnePixelPng();
         ASSERT_TRUE(f.t.page.ExportImageFigure(UprightImage(10, 10, 300, 700, png)));
         ASSERT_TRUE(f.t.page.ExportImageFigure(UprightImage(10, 10, 400, 570, png)));
         ASSERT_EQ(f.t.page.pageObjects.size(), 2u);
@@ -511,7 +501,7 @@ TEST(FigureExport, ImageClippedAwayLeavesNothing)
 {
     for (int options : {0, int(KOLT_OPT_EMF_FIGURES)}) {
         FigurePage f(options);
-        const std::vector<unsigned char> png = PngBytes();
+        const std::vector<unsigned char> png = OnePixelPng();
         CQXPW_Image im = UprightImage(100, 200, 200, 100, png);
         im.clips = {RectClip(400, 500, 50, 50)};
         EXPECT_EQ(KOLT_ClippedImageBox(im, 595, 842).x1 - KOLT_ClippedImageBox(im, 595, 842).x0, 0)
@@ -596,7 +586,7 @@ TEST(FigureExport, FigureThatCannotBeWrittenFailsAndLeavesNoFile)
     // Image figures throw the figure error out of the page.
     FigurePage f;
     std::filesystem::create_directory(f.dir.Path() + "/doc_01.svg");
-    const std::vector<unsigned char> png = PngBytes();
+    const std::vector<unsigned char> png = OnePixelPng();
     CQXPW_Image im = UprightImage(100, 200, 200, 100, png);
     try {
         f.t.page.ExportImageFigure(im);
@@ -618,7 +608,7 @@ TEST(FigureExport, FigureNamesNeverLeaveTheOutputFolder)
 
 TEST(FigureExport, ConversionWritesListedFiguresAndFailsWith14WhenOneCannotBeWritten)
 {
-    const std::vector<unsigned char> png = PngBytes();
+    const std::vector<unsigned char> png = OnePixelPng();
     ScriptedDocument doc;
     ScriptedPage page;
     page.items.push_back(MakeRun(u"Annual report", 72, 72, 12));

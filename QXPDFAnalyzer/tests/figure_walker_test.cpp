@@ -38,8 +38,7 @@ bool IsFigure(const CKOLT_PageObject& o)
     return o.kind == KOLT_PO_SVG_FIGURE || o.kind == KOLT_PO_EMF_FIGURE;
 }
 
-// A conversion into a private folder; inspect sees each page right after its figures are
-// written.
+// A conversion into a private folder; inspect sees each page once its figures are written.
 struct Conversion {
     Conversion(const std::string& pdf, int options, const std::function<void(CKOLT_Lib&, CKOLT_Page&)>& inspect)
     {
@@ -47,12 +46,7 @@ struct Conversion {
         lib.SetOutFolder(dir.UPath());
         lib.SetBaseName(u"doc");
         lib.SetOptions(options);
-        lib.SetPagePass(KOLT_PageStage::ExportFigures, [&](CKOLT_Lib& l, CKOLT_Page& page) {
-            if (!page.ExportFigures())
-                KOLT_THROW(KOLT_SVG_ERROR);
-            inspect(l, page);
-            return true;
-        });
+        KOLT_TEST::InspectBeforeWriting(lib, inspect);
         std::istringstream in(pdf);
         result = lib.Convert(&in);
     }

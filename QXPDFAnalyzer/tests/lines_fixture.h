@@ -88,10 +88,9 @@ inline int PlayPage(std::vector<ScriptedItem> items, const std::function<void(KO
     lib.SetBaseName(u"doc");
     lib.SetOptions(options);
     bool seen = false;
-    lib.SetPagePass(KOLT_ANALYZER::KOLT_PageStage::WritePage, [&](KOLT_ANALYZER::CKOLT_Lib&, KOLT_ANALYZER::CKOLT_Page& p) {
+    InspectBeforeWriting(lib, [&](KOLT_ANALYZER::CKOLT_Lib&, KOLT_ANALYZER::CKOLT_Page& p) {
         seen = true;
         inspect(p);
-        return true;
     });
     std::istringstream in("%PDF-1.7");
     const int result = lib.Convert(&in);

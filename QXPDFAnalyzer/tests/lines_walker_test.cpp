@@ -27,10 +27,9 @@ void ConvertPdf(const std::string& bytes, const std::function<void(CKOLT_Page&)>
     lib.SetBaseName(u"doc");
     lib.SetOptions(options);
     int pages = 0;
-    lib.SetPagePass(KOLT_PageStage::WritePage, [&](CKOLT_Lib&, CKOLT_Page& page) {
+    KOLT_TEST::InspectBeforeWriting(lib, [&](CKOLT_Lib&, CKOLT_Page& page) {
         ++pages;
         inspect(page);
-        return true;
     });
     std::istringstream in(bytes);
     EXPECT_EQ(lib.Convert(&in), KOLT_NO_ERROR);

@@ -2,6 +2,7 @@
 // the area filter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -238,22 +239,26 @@ TEST_F(TesselinPageLoad, ClippedImagesGoToFigureExportOrStayRaster)
     circle.path = {m, c, c};
     im.record.clips = {circle};
 
-    // Without figure export in the build the image is kept as a raster file.
+    auto figures = [&] {
+        return std::count_if(page.pageObjects.begin(), page.pageObjects.end(),
+                             [](const auto& o) { return o.second.kind == KOLT_PO_SVG_FIGURE; });
+    };
+    // Bytes that cannot be drawn keep the image a raster file.
     page.AddImage(im.record);
     EXPECT_EQ(page.images.size(), 1u);
+    EXPECT_EQ(figures(), 0);
 
-    int exported = 0;
-    lib.SetImageFigureExporter([&](CKOLT_Lib&, CKOLT_Page&, const CQXPW_Image&) {
-        ++exported;
-        return true;
-    });
-    page.AddImage(im.record);
-    EXPECT_EQ(exported, 1);
+    ScriptedImage drawable = MakeImage(50, 50, 200, 200, 10, QXPW_ImagePNG, OnePixelPng());
+    drawable.record.data = drawable.bytes.data();
+    drawable.record.dataSize = static_cast<int>(drawable.bytes.size());
+    drawable.record.clips = {circle};
+    page.AddImage(drawable.record);
     EXPECT_EQ(page.images.size(), 1u);
+    EXPECT_EQ(figures(), 1);
     lib.SetOptions(KOLT_OPT_RASTER_IMAGES);
-    page.AddImage(im.record);
-    EXPECT_EQ(exported, 1);
+    page.AddImage(drawable.record);
     EXPECT_EQ(page.images.size(), 2u);
+    EXPECT_EQ(figures(), 1);
 }
 
 TEST_F(TesselinPageLoad, ImageFileThatCannotBeWrittenIsAnError)

@@ -28,10 +28,7 @@ void Convert(const std::vector<std::string>& pages, const std::function<void(CKO
     lib.SetOutFolder(dir.UPath() + u"/out");
     lib.SetBaseName(u"doc");
     lib.SetOptions(options);
-    lib.SetPagePass(KOLT_PageStage::WritePage, [&](CKOLT_Lib&, CKOLT_Page& page) {
-        inspect(page);
-        return true;
-    });
+    KOLT_TEST::InspectBeforeWriting(lib, [&](CKOLT_Lib&, CKOLT_Page& page) { inspect(page); });
     std::istringstream in(bytes);
     EXPECT_EQ(lib.Convert(&in), KOLT_NO_ERROR);
 }

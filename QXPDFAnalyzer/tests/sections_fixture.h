@@ -111,11 +111,12 @@ inline std::vector<int> ObjectKinds(const KOLT_ANALYZER::CKOLT_Page& page)
     return out;
 }
 
-// Converts a scripted document; setup may change the passes, inspect sees every page as the
-// writer would.
+// Converts a scripted document; setup may set the converter up, inspect sees every page as the
+// writer would and observe, when given, every stage as it begins.
 inline int ConvertScripted(ScriptedDocument doc, int options,
                            const std::function<void(KOLT_ANALYZER::CKOLT_Lib&)>& setup,
-                           const std::function<void(KOLT_ANALYZER::CKOLT_Page&)>& inspect)
+                           const std::function<void(KOLT_ANALYZER::CKOLT_Page&)>& inspect,
+                           const KOLT_ANALYZER::KOLT_StageObserver& observe = nullptr)
 {
     TempDir dir;
     KOLT_ANALYZER::CKOLT_Lib lib(std::make_unique<ScriptedPageSource>(std::move(doc), std::make_shared<ScriptedLog>()));
@@ -124,11 +125,13 @@ inline int ConvertScripted(ScriptedDocument doc, int options,
     lib.SetOptions(options);
     if (setup)
         setup(lib);
-    lib.SetPagePass(KOLT_ANALYZER::KOLT_PageStage::WritePage,
-                    [&](KOLT_ANALYZER::CKOLT_Lib&, KOLT_ANALYZER::CKOLT_Page& page) {
-                        inspect(page);
-                        return true;
-                    });
+    lib.SetStageObserver([&](KOLT_ANALYZER::KOLT_PageStage stage, KOLT_ANALYZER::CKOLT_Lib& l,
+                             KOLT_ANALYZER::CKOLT_Page& page) {
+        if (observe)
+            observe(stage, l, page);
+        if (stage == KOLT_ANALYZER::KOLT_PageStage::WritePage)
+            inspect(page);
+    });
     std::istringstream in("%PDF-1.7");
     return lib.Convert(&in);
 }

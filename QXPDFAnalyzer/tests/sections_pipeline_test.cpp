@@ -37,14 +37,10 @@ ScriptedDocument OnePage(std::vector<ScriptedItem> items)
     return doc;
 }
 
-// The second layout pass with its test, as the pipeline has them.
+// The second layout pass switched on.
 void WithRelayout(CKOLT_Lib& lib)
 {
-    lib.SetPagePass(KOLT_PageStage::NeedsRelayout, [](CKOLT_Lib& l, CKOLT_Page&) { return l.NeedsRelayout(); });
-    lib.SetPagePass(KOLT_PageStage::Relayout, [](CKOLT_Lib& l, CKOLT_Page&) {
-        l.Relayout();
-        return true;
-    });
+    lib.SetSecondLayoutPass(true);
 }
 
 // The lines of each column of each section, as "section.column: first line id - last line id".
@@ -154,21 +150,17 @@ TEST(TesselinSectionsPipeline, ANoteBesideTheTextFloatsAndTheSecondPassRelaysThe
     // first layout's objects are gone.
     bool relaidOut = false;
     ConvertScripted(
-        OnePage(items), 0,
-        [&](CKOLT_Lib& lib) {
-            lib.SetPagePass(KOLT_PageStage::NeedsRelayout, [](CKOLT_Lib& l, CKOLT_Page&) { return l.NeedsRelayout(); });
-            lib.SetPagePass(KOLT_PageStage::Relayout, [&](CKOLT_Lib& l, CKOLT_Page& page) {
-                relaidOut = l.IsRelayout() && page.relayoutMark;
-                l.Relayout();
-                return true;
-            });
-        },
+        OnePage(items), 0, WithRelayout,
         [](CKOLT_Page& page) {
             EXPECT_TRUE(page.pageObjects.empty());
             ASSERT_EQ(page.sections.size(), 1u);
             EXPECT_EQ(page.sections.at(0)->columns.size(), 1u);
             EXPECT_TRUE(FloatingFrames(page).empty());
             EXPECT_FALSE(page.relayoutMark);
+        },
+        [&](KOLT_PageStage stage, CKOLT_Lib& l, CKOLT_Page& page) {
+            if (stage == KOLT_PageStage::Relayout)
+                relaidOut = l.IsRelayout() && page.relayoutMark;
         });
     EXPECT_TRUE(relaidOut);
 }

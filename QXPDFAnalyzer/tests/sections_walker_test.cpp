@@ -28,15 +28,8 @@ int ConvertPdf(const std::string& bytes, const std::function<void(CKOLT_Page&)>&
     lib.SetBaseName(u"doc");
     lib.SetOptions(options);
     lib.SetPassword(password);
-    lib.SetPagePass(KOLT_PageStage::NeedsRelayout, [](CKOLT_Lib& l, CKOLT_Page&) { return l.NeedsRelayout(); });
-    lib.SetPagePass(KOLT_PageStage::Relayout, [](CKOLT_Lib& l, CKOLT_Page&) {
-        l.Relayout();
-        return true;
-    });
-    lib.SetPagePass(KOLT_PageStage::WritePage, [&](CKOLT_Lib&, CKOLT_Page& page) {
-        inspect(page);
-        return true;
-    });
+    lib.SetSecondLayoutPass(true);
+    KOLT_TEST::InspectBeforeWriting(lib, [&](CKOLT_Lib&, CKOLT_Page& page) { inspect(page); });
     std::istringstream in(bytes);
     return lib.Convert(&in);
 }

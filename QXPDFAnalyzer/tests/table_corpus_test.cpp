@@ -42,12 +42,11 @@ std::map<int, FoundPage> FindTables(const fs::path& pdf)
     CKOLT_Lib lib;
     lib.SetOutFolder(dir.UPath());
     lib.SetBaseName(u"doc");
-    lib.SetPagePass(KOLT_PageStage::WritePage, [&](CKOLT_Lib&, CKOLT_Page& page) {
+    KOLT_TEST::InspectBeforeWriting(lib, [&](CKOLT_Lib&, CKOLT_Page& page) {
         FoundPage& p = pages[page.pageNo];
         p.height = page.height;
         for (const auto& [key, t] : page.tables)
             p.tables.push_back({t->GetBox(), t->RowCount(), t->columnCount});
-        return true;
     });
     lib.Convert(&in);
     return pages;

@@ -30,8 +30,7 @@ struct Snapshot {
 };
 
 // Converts the PDF and takes a snapshot of each page as loaded and put in reading order, just
-// before the line pass (which trims and adds spaces) works on its texts; the line pass does
-// not run. With sortWholePage the page's texts are also put through the full reading order
+// before the line pass (which trims and adds spaces) works on its texts. With sortWholePage the page's texts are also put through the full reading order
 // (the one of the second layout pass) before they are looked at.
 int Convert(const std::string& pdf, std::vector<Snapshot>& pages, int options = 0, bool sortWholePage = false)
 {
@@ -40,7 +39,9 @@ int Convert(const std::string& pdf, std::vector<Snapshot>& pages, int options = 
     lib.SetOutFolder(dir.UPath());
     lib.SetBaseName(u"doc");
     lib.SetOptions(options);
-    lib.SetPagePass(KOLT_PageStage::BuildTextLines, [&](CKOLT_Lib&, CKOLT_Page& page) {
+    lib.SetStageObserver([&](KOLT_PageStage stage, CKOLT_Lib&, CKOLT_Page& page) {
+        if (stage != KOLT_PageStage::BuildTextLines)
+            return;
         if (sortWholePage)
             page.OrderTexts(false);
         Snapshot s;
@@ -59,7 +60,6 @@ int Convert(const std::string& pdf, std::vector<Snapshot>& pages, int options = 
             s.imageFilesExist = s.imageFilesExist && fs::exists(p);
         }
         pages.push_back(s);
-        return true;
     });
     std::istringstream in(pdf);
     return lib.Convert(&in);

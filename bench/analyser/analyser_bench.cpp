@@ -41,10 +41,7 @@ void RunConversion(benchmark::State& state, ScriptedDocument doc)
     lib.SetOutFolder(dir.UPath());
     lib.SetBaseName(u"bench");
     size_t texts = 0;
-    lib.SetPagePass(KOLT_PageStage::WritePage, [&](CKOLT_Lib&, CKOLT_Page& page) {
-        texts += page.texts.size();
-        return true;
-    });
+    InspectBeforeWriting(lib, [&](CKOLT_Lib&, CKOLT_Page& page) { texts += page.texts.size(); });
     for (auto _ : state) {
         std::istringstream in("%PDF");
         if (lib.Convert(&in) != KOLT_NO_ERROR)
@@ -129,10 +126,7 @@ void BM_Corpus(benchmark::State& state)
             CKOLT_Lib lib;
             lib.SetOutFolder(dir.UPath());
             lib.SetBaseName(u"bench");
-            lib.SetPagePass(KOLT_PageStage::WritePage, [&](CKOLT_Lib&, CKOLT_Page&) {
-                ++pages;
-                return true;
-            });
+            InspectBeforeWriting(lib, [&](CKOLT_Lib&, CKOLT_Page&) { ++pages; });
             std::istringstream in(pdf);
             lib.Convert(&in);
         }

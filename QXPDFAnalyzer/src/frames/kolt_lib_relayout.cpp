@@ -109,15 +109,20 @@ void CKOLT_Lib::Relayout()
 
     if (!page.texts.empty()) {
         page.OrderTexts(true);
-        if (!(m_options & (KOLT_OPT_TEXT_ONLY | KOLT_OPT_NO_TEXT_IN_FIGURES)))
-            RunPass(KOLT_PageStage::MarkTextInRegions);
-        RunPass(KOLT_PageStage::AssignTextsToCells);
+        if (!(m_options & (KOLT_OPT_TEXT_ONLY | KOLT_OPT_NO_TEXT_IN_FIGURES))) {
+            BeginStage(KOLT_PageStage::MarkTextInRegions);
+            page.ClearFigureRegions();
+            page.MarkTextInRegions();
+        }
+        BeginStage(KOLT_PageStage::AssignTextsToCells);
+        page.AssignTextsToCells();
     }
     page.BuildCellParagraphs();
-    RunPass(KOLT_PageStage::GroupFigures);
-    RunPass(KOLT_PageStage::BuildTextLines);
-    RunPass(KOLT_PageStage::BuildParagraphs);
-    RunPass(KOLT_PageStage::DetectTextFrames);
+    // The figures are grouped again from nothing.
+    BeginStage(KOLT_PageStage::GroupFigures);
+    page.ClearFigureRegions();
+    page.GroupFigures();
+    BuildLinesParagraphsAndFrames();
     page.BuildSectionsFromBlocks();
 }
 

@@ -34,15 +34,6 @@ int SpacerCount(double& space)
     return n > kMaxSpacers ? kMaxSpacers : static_cast<int>(n);
 }
 
-// Writes the paragraph with the installed writer; without one, an empty p with its box.
-bool WriteParagraph(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page, CKOLT_Para& para,
-                    const KOLT_LineMap& lines, const KOLT_Box& frame)
-{
-    if (page.context && page.context->ParagraphWriter())
-        return page.context->ParagraphWriter()(w, ns, page, para, lines, frame);
-    return w.startElement(ns, QXPDFXML::E_p) && KOLT_WriteRectAttributes(w, ns, para.GetBox()) && w.endElement(ns, QXPDFXML::E_p);
-}
-
 // The cell in row i, column j of the table, or null.
 const CKOLT_Cell* CellAt(const CKOLT_Page& page, const CKOLT_Table& table, int i, int j)
 {
@@ -198,7 +189,7 @@ bool CKOLT_Cell::WriteXml(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeStri
             continue;
         if (int n = SpacerCount(P.spaceBefore))
             KOLT_WriteSpacerParagraphs(w, ns, n, frame.x0, P.y0 - P.spaceBefore, false);
-        WriteParagraph(w, ns, page, P, lines, frame);
+        P.WriteXml(w, ns, page, lines, frame);
         if (int n = SpacerCount(P.spaceAfter))
             KOLT_WriteSpacerParagraphs(w, ns, n, frame.x0, P.y1, false);
     }

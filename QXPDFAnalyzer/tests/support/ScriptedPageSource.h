@@ -2,11 +2,13 @@
 // for the analyser's tests and benchmarks.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "kolt_lib.h"
 #include "kolt_pagesource.h"
 
 namespace KOLT_TEST {
@@ -103,6 +105,8 @@ CQXPW_Text MakeRun(const std::u16string& text, double x, double y, double size =
                    const std::u16string& font = u"Helvetica");
 CQXPW_Graphic MakeLine(double x1, double y1, double x2, double y2, double lineWidth = 1);
 CQXPW_Graphic MakeRect(double x, double y, double w, double h, int paintType);
+// A whole 1 x 1 PNG (one green pixel), which the SVG writer embeds and the EMF writer decodes.
+std::vector<unsigned char> OnePixelPng();
 ScriptedImage MakeImage(double x, double y, double w, double h, int objectNo, int kind = 2,
                         std::vector<unsigned char> bytes = {0x89, 'P', 'N', 'G'});
 
@@ -123,5 +127,16 @@ public:
 private:
     std::string m_path;
 };
+
+// Has inspect see each page of the conversion as the pipeline hands it to the writer.
+inline void InspectBeforeWriting(KOLT_ANALYZER::CKOLT_Lib& lib,
+                                 std::function<void(KOLT_ANALYZER::CKOLT_Lib&, KOLT_ANALYZER::CKOLT_Page&)> inspect)
+{
+    lib.SetStageObserver([inspect = std::move(inspect)](KOLT_ANALYZER::KOLT_PageStage stage,
+                                                        KOLT_ANALYZER::CKOLT_Lib& l, KOLT_ANALYZER::CKOLT_Page& page) {
+        if (stage == KOLT_ANALYZER::KOLT_PageStage::WritePage)
+            inspect(l, page);
+    });
+}
 
 } // namespace KOLT_TEST
