@@ -21,6 +21,7 @@
 #include "kolt_page.h"
 #include "kolt_pagesource.h"
 #include "kolt_style.h"
+#include "kolt_writer_page.h"
 #include "tesselin/KOLT_Converter.h"
 
 namespace KOLT_ANALYZER {
@@ -108,6 +109,8 @@ public:
     CKOLT_Page& Page() { return m_page; }
     KOLT_PageSource* Source() { return m_source.get(); }
     QXCommonNS::QXXmlSerializer* DocumentWriter() { return m_documentWriter.get(); }
+    // The PDF-XML writer's state on the page it writes.
+    KOLT_PageWriteState& PageWriteState() { return m_pageWriteState; }
     int PageCount() const { return m_pageCount; }
     const std::array<icu::UnicodeString, 8>& DocumentInfo() const { return m_docInfo; }
     bool VerticalPageSeen() const { return m_verticalPageSeen; }
@@ -200,6 +203,7 @@ private:
     icu::UnicodeString m_documentPath;
     icu::UnicodeString m_catalogPath;
     QXCommonNS::QXPtr<QXCommonNS::QXXmlSerializer> m_documentWriter;
+    KOLT_PageWriteState m_pageWriteState;
     int m_fileCounter = 0;
     std::array<icu::UnicodeString, 8> m_docInfo;
     int m_pageCount = 0;

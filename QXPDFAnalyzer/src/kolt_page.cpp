@@ -80,7 +80,6 @@ void CKOLT_Page::Clear()
     decorationBoxes.clear();
     figureBoxes.clear();
     borderedTextBoxes.clear();
-    currentTableId = currentRowId = -1; // tables
     // Lines and paragraphs (the paragraph context keeps its values until the next pass).
     lineState.Clear();
     paraPositions.clear();

@@ -321,16 +321,6 @@ public:
     std::map<int, CKOLT_FigureRegion> figureRegions;
     int nextRegionNumber = 0;
     std::set<int> placedImages; // figures: images taken into a figure region
-    int currentTableId = -1; // set by the table and row writers
-    int currentRowId = -1;
-
-    // PDF-XML writer: the first-paragraph mark of the page's first section, and the inline
-    // images written on the page (each stands once, at its first text).
-    uint8_t writerMark = 0;
-    std::set<int> inlineImagesWritten;
-    int spacersLeft = 0; // spacer paragraphs the page's frames may still write
-    // PDF-XML writer: the frames of the page objects that stand outside the column flow.
-    void WriteFloatingObjects(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns);
 
     // Frames, sections and columns.
     KOLT_FrameMap frames;              // text frames by id

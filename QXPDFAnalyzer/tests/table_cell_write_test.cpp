@@ -40,13 +40,13 @@ public:
         }
         table->columnCount = columns;
         t.page.tables[0] = std::move(table);
-        t.page.currentTableId = 0;
+        t.lib.PageWriteState().currentTableId = 0;
     }
     CKOLT_Cell& Cell(int r, int c) { return *t.page.FindCell(r * Columns() + c); }
     int Columns() const { return static_cast<int>(t.page.rows.at(0)->cellIds.size()); }
     std::string Write(int r, int c)
     {
-        t.page.currentRowId = r;
+        t.lib.PageWriteState().currentRowId = r;
         return t.Xml([&](QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns) { Cell(r, c).WriteXml(w, ns, t.page); });
     }
 

@@ -112,8 +112,8 @@ TEST(TesselinTablePipeline, DoubleRulesBecomeDoubleBorders)
     const CKOLT_Cell* topLeft = t.page.FindCell(0);
     ASSERT_NE(topLeft, nullptr);
     EXPECT_TRUE(topLeft->sides[KOLT_SIDE_TOP].style & 0x8);
-    t.page.currentTableId = t.page.tables.begin()->first;
-    t.page.currentRowId = t.page.tables.begin()->second->rowIds.front();
+    t.lib.PageWriteState().currentTableId = t.page.tables.begin()->first;
+    t.lib.PageWriteState().currentRowId = t.page.tables.begin()->second->rowIds.front();
     t.Xml([&](QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns) {
         const_cast<CKOLT_Cell*>(topLeft)->WriteAttributes(w, ns, t.page);
     });

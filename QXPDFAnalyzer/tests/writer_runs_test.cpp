@@ -354,7 +354,7 @@ TEST(TesselinWriterTables, ColumnsRowsAndRowBoxes)
     table->rowIds = {10, 11};
     CKOLT_Table& tab = *table;
     t.page.tables[20] = std::move(table);
-    t.page.currentTableId = 20;
+    t.lib.PageWriteState().currentTableId = 20;
     const std::string xml = t.Xml([&](auto& w, auto& ns) { EXPECT_TRUE(tab.WriteXml(w, ns, t.page)); });
     EXPECT_EQ(xml.substr(0, xml.find("<qxp:cell")),
               "<qxp:table qxp:l=\"100.00\" qxp:r=\"250.00\" qxp:t=\"100.00\" qxp:b=\"140.00\""
@@ -385,7 +385,7 @@ TEST(TesselinWriterTables, ColumnsRowsAndRowBoxes)
     EXPECT_EQ(cut.find("qxp:t=\"120.00\""), std::string::npos);
     EXPECT_EQ(cut.substr(cut.size() - 22), "</qxp:row></qxp:table>");
     // No current row: the row writes nothing and fails, and so does the table.
-    t.page.currentRowId = -1;
+    t.lib.PageWriteState().currentRowId = -1;
     EXPECT_EQ(Out(t, [&](auto& w, auto& ns) { EXPECT_FALSE(t.page.rows.at(10)->WriteXml(w, ns, t.page, false)); }), "");
     t.page.rows[-5] = std::make_unique<CKOLT_Row>();
     tab.rowIds = {-5};

@@ -108,9 +108,9 @@ void CKOLT_Cell::WriteAttributes(QXCommonNS::QXXmlSerializer& w, const icu::Unic
 {
     const CKOLT_Row* row = nullptr;
     const CKOLT_Table* table = nullptr;
-    if (auto it = page.rows.find(page.currentRowId); it != page.rows.end())
+    if (auto it = page.rows.find(page.context->PageWriteState().currentRowId); it != page.rows.end())
         row = it->second.get();
-    if (auto it = page.tables.find(page.currentTableId); it != page.tables.end())
+    if (auto it = page.tables.find(page.context->PageWriteState().currentTableId); it != page.tables.end())
         table = it->second.get();
     const KOLT_Box own = OrderedBox();
     const double rowTop = row ? row->y0 : own.y0;

@@ -70,11 +70,8 @@ void KOLT_WriteSectionColumn(QXXmlSerializer& w, const icu::UnicodeString& ns, b
 
 bool KOLT_WritePage(CKOLT_Page& page, QXXmlSerializer& w, const icu::UnicodeString& ns)
 {
-    page.writerMark = 0;
-    page.inlineImagesWritten.clear();
-    // However far apart a hostile page puts its paragraphs, the spacers standing for the space
-    // between them stay within a bound.
-    page.spacersLeft = 100000;
+    if (page.context)
+        page.context->PageWriteState() = KOLT_PageWriteState{};
     const bool vertical = page.IsVertical();
 
     w.startElement(ns, QXPDFXML::E_page);

@@ -35,10 +35,11 @@ int SpacerCount(double n)
 void WriteSpacers(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page, int count, double x, double y,
                   bool vertical)
 {
-    count = std::min(count, page.spacersLeft);
+    int& left = page.context->PageWriteState().spacersLeft;
+    count = std::min(count, left);
     if (count <= 0)
         return;
-    page.spacersLeft -= count;
+    left -= count;
     KOLT_WriteSpacerParagraphs(w, ns, count, x, y, vertical);
 }
 
@@ -107,13 +108,13 @@ bool CKOLT_Section::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns, C
     KOLT_WriteWritingMode(w, ns, vertical);
     w.attribute(ns, QXPDFXML::A_section_column_count, KOLT_FormatInt(static_cast<int>(columns.size())));
     if (first)
-        page.writerMark = 1;
+        page.context->PageWriteState().firstParagraphMark = true;
     for (auto it = columns.begin(); it != columns.end(); ++it) {
         auto next = std::next(it);
         KOLT_WriteSectionColumn(w, ns, vertical, it->second.box, next == columns.end() ? nullptr : &next->second.box);
     }
     if (first)
-        page.WriteFloatingObjects(w, ns);
+        KOLT_WriteFloatingObjects(page, w, ns);
     WriteColumns(w, ns, page, first);
     w.endElement(ns, QXPDFXML::E_section);
     return true;
@@ -195,7 +196,7 @@ bool CKOLT_Section::WriteTableFrame(QXXmlSerializer& w, const icu::UnicodeString
     KOLT_WriteRectAttributes(w, ns, box);
     w.attribute(ns, QXPDFXML::A_frame_type, QXPDFXML::FT_table);
     KOLT_WriteZOrder(w, ns, NextZOrder(page));
-    page.currentTableId = table.id;
+    page.context->PageWriteState().currentTableId = table.id;
     const bool written = table.WriteXml(w, ns, page);
     table.flags |= KOLT_TABLE_NESTED; // written: a table is written once
     w.endElement(ns, QXPDFXML::E_frame);
@@ -243,10 +244,10 @@ void CKOLT_Section::WriteFrameParagraphs(QXXmlSerializer& w, const icu::UnicodeS
                 pair = true;
             }
         }
-        if (page.writerMark) {
+        if (bool& mark = page.context->PageWriteState().firstParagraphMark) {
             if (P.spaceBefore < 0)
                 P.spaceBefore = 0;
-            page.writerMark = 0;
+            mark = false;
         }
         if (P.spaceBefore > kSpacerStep) {
             const double before = P.spaceBefore;
@@ -270,9 +271,9 @@ void CKOLT_Section::WriteFrameParagraphs(QXXmlSerializer& w, const icu::UnicodeS
     }
 }
 
-void CKOLT_Page::WriteFloatingObjects(QXXmlSerializer& w, const icu::UnicodeString& ns)
+void KOLT_WriteFloatingObjects(CKOLT_Page& page, QXXmlSerializer& w, const icu::UnicodeString& ns)
 {
-    for (const auto& [key, object] : pageObjects) {
+    for (const auto& [key, object] : page.pageObjects) {
         const double width = std::fabs(object.x1 - object.x0);
         const double height = std::fabs(object.y1 - object.y0);
         const bool textbox = object.kind == KOLT_PO_TEXTBOX_PARAS || object.kind == KOLT_PO_TEXTBOX_AREA ||
@@ -287,10 +288,10 @@ void CKOLT_Page::WriteFloatingObjects(QXXmlSerializer& w, const icu::UnicodeStri
         KOLT_WriteZOrder(w, ns, key.number);
         CKOLT_TextLine* objectLine = dynamic_cast<CKOLT_TextLine*>(object.element);
         if (object.kind == KOLT_PO_TEXTBOX_PARAS) {
-            if (auto p = paragraphs.find(first); p != paragraphs.end() && p->second)
+            if (auto p = page.paragraphs.find(first); p != page.paragraphs.end() && p->second)
                 KOLT_WriteWritingMode(w, ns, p->second->vertical != 0);
         } else if (object.kind == KOLT_PO_TEXTBOX_AREA) {
-            if (auto l = lines.find(first); l != lines.end() && l->second)
+            if (auto l = page.lines.find(first); l != page.lines.end() && l->second)
                 KOLT_WriteWritingMode(w, ns, l->second->vertical != 0);
         } else if (object.kind == KOLT_PO_TEXTBOX_LINE && objectLine) {
             KOLT_WriteWritingMode(w, ns, objectLine->vertical != 0);
@@ -300,23 +301,23 @@ void CKOLT_Page::WriteFloatingObjects(QXXmlSerializer& w, const icu::UnicodeStri
             // Top to bottom, or right to left in vertical writing; equal keys in member order.
             std::multimap<double, CKOLT_Para*> ordered;
             for (int id : object.memberIds)
-                if (auto p = paragraphs.find(id); p != paragraphs.end() && p->second)
+                if (auto p = page.paragraphs.find(id); p != page.paragraphs.end() && p->second)
                     ordered.emplace(p->second->vertical ? -p->second->x1 : p->second->y0, p->second.get());
             for (auto& [order, para] : ordered)
-                para->WriteXml(w, ns, *this, lines, object.GetBox());
+                para->WriteXml(w, ns, page, page.lines, object.GetBox());
             break;
         }
         case KOLT_PO_TEXTBOX_AREA: {
             w.startElement(ns, QXPDFXML::E_p);
             KOLT_WriteRectAttributes(w, ns, object.GetBox());
-            if (auto l = lines.find(first); l != lines.end() && l->second) {
+            if (auto l = page.lines.find(first); l != page.lines.end() && l->second) {
                 KOLT_LineWriteState state;
                 state.previous = l->second->across;
                 for (int id : object.memberIds) {
-                    auto it = lines.find(id);
-                    if (it == lines.end() || !it->second)
+                    auto it = page.lines.find(id);
+                    if (it == page.lines.end() || !it->second)
                         continue;
-                    it->second->WriteXml(w, ns, *this, state);
+                    it->second->WriteXml(w, ns, page, state);
                     state.previous = it->second->across;
                     state.carriedEnd = it->second->end;
                 }
@@ -328,13 +329,13 @@ void CKOLT_Page::WriteFloatingObjects(QXXmlSerializer& w, const icu::UnicodeStri
             if (objectLine) {
                 KOLT_LineWriteState state;
                 state.previous = objectLine->across;
-                objectLine->WriteParagraphXml(w, ns, *this, state);
+                objectLine->WriteParagraphXml(w, ns, page, state);
             }
             break;
         case KOLT_PO_TABLE:
-            if (auto t = tables.find(first); t != tables.end() && t->second) {
-                currentTableId = t->second->id;
-                t->second->WriteXml(w, ns, *this);
+            if (auto t = page.tables.find(first); t != page.tables.end() && t->second) {
+                page.context->PageWriteState().currentTableId = t->second->id;
+                t->second->WriteXml(w, ns, page);
                 t->second->flags |= KOLT_TABLE_NESTED;
             }
             break;
@@ -347,7 +348,7 @@ void CKOLT_Page::WriteFloatingObjects(QXXmlSerializer& w, const icu::UnicodeStri
                 w.attribute(ns, QXPDFXML::A_file_id, u"f" + KOLT_IntToString(object.index));
             if (!object.flag)
                 KOLT_WriteOrientationAttributes(w, ns, object.a, object.b, object.c, object.d, object.e, object.f);
-            KOLT_SetFileListed(object, *this);
+            KOLT_SetFileListed(object, page);
             break;
         default:
             break;

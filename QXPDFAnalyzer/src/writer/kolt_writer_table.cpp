@@ -3,6 +3,7 @@
 
 #include <qxcommon/QXXmlSerializer.h>
 
+#include "kolt_lib.h"
 #include "kolt_page.h"
 #include "kolt_writer_attrs.h"
 #include "tesselin/PDFXMLVocabulary.h"
@@ -25,7 +26,7 @@ bool CKOLT_Table::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns, CKO
     }
     bool ok = true;
     for (size_t i = 0; i < rowIds.size(); ++i) {
-        page.currentRowId = rowIds[i];
+        page.context->PageWriteState().currentRowId = rowIds[i];
         auto row = page.rows.find(rowIds[i]);
         if (row == page.rows.end() || !row->second)
             break;
@@ -78,10 +79,10 @@ KOLT_Box CKOLT_Row::ComputeBox(const CKOLT_Page& page, const CKOLT_Table* table,
 
 bool CKOLT_Row::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page, bool lastRow)
 {
-    if (page.currentRowId < 0)
+    if (page.context->PageWriteState().currentRowId < 0)
         return false;
     const CKOLT_Table* table = nullptr;
-    if (auto it = page.tables.find(page.currentTableId); it != page.tables.end())
+    if (auto it = page.tables.find(page.context->PageWriteState().currentTableId); it != page.tables.end())
         table = it->second.get();
     w.startElement(ns, QXPDFXML::E_row);
     KOLT_WriteRectAttributes(w, ns, ComputeBox(page, table, lastRow));

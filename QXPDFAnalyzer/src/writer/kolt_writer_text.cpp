@@ -134,7 +134,7 @@ void CKOLT_Text::WriteInlineImage(QXXmlSerializer& w, const icu::UnicodeString& 
     // Area images are listed from the start, so the page remembers which it has written: each
     // stands once per page, at the first text of its area.
     if (fileIndex < 0 || fileIndex >= static_cast<int>(lib->Files().size()) ||
-        !page.inlineImagesWritten.insert(fileIndex).second)
+        !page.context->PageWriteState().inlineImagesWritten.insert(fileIndex).second)
         return;
     w.startElement(ns, QXPDFXML::E_frame);
     KOLT_WriteRectAttributes(w, ns, GetBox());
