@@ -103,7 +103,7 @@ int CKOLT_Lib::OpenPdf(std::istream& in)
     int flags = 0;
     m_pdfOpen = true; // the walker keeps its document state whatever the open answers
     const int opened = m_source->OpenPdfFile(in, flags);
-    if (opened == 2049) {
+    if (opened == KOLT_SOURCE_PASSWORD_NEEDED) {
         if (m_password.isEmpty())
             return KOLT_PASSWORD_ERROR;
         if (m_source->SetPassword(flags == 1 ? 1 : 2, m_password) != 0)

@@ -132,7 +132,7 @@ int CKOLT_Lib::ConvertPageWithinBudget(int pageNo)
     page.pageNo = pageNo;
     const bool bandMode = (m_options & KOLT_OPT_HEADER_FOOTER) && !(m_options & KOLT_OPT_ONE_SECTION);
     if (bandMode)
-        page.headerFooterMode = 2;
+        page.headerFooterMode = CKOLT_Page::kHeaderFooterBands;
     page.firstObjectId = m_serialCounter;
     page.headerBand = m_headerBand;
     page.footerBand = m_footerBand;

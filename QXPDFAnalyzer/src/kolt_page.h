@@ -75,7 +75,7 @@ public:
     // left out of it are destroyed. The map from old to new ids.
     std::map<int, int> RenumberTexts(const std::vector<int>& order);
 
-    // The text with that id unless it is missing or marked 2 or 8.
+    // The text with that id unless it is missing, taken or deleted.
     CKOLT_Text* GetLiveText(int id) const;
     bool HasShortRuleNear(double v);
 
@@ -269,7 +269,8 @@ public:
     bool singleCharRuns = true;
     CKOLT_Text* previousText = nullptr; // not owned
     int layoutMode = 0;
-    int headerFooterMode = 0;
+    int headerFooterMode = 0; // 0 none; above 0 header and footer boxes are built
+    static constexpr int kHeaderFooterBands = 2; // the cross-page bands give the limits
     bool relayoutMark = false;
     int firstObjectId = 0;
     int lastObjectId = 0;

@@ -13,11 +13,14 @@
 
 namespace KOLT_ANALYZER {
 
+// OpenPdfFile's answer when a password is needed or copying is forbidden.
+constexpr int KOLT_SOURCE_PASSWORD_NEEDED = 2049;
+
 class KOLT_PageSource {
 public:
     virtual ~KOLT_PageSource() = default;
 
-    // 0 opened; 2049 a password is needed or copying is forbidden; other values fail.
+    // 0 opened; KOLT_SOURCE_PASSWORD_NEEDED; other values fail.
     // passwordFlags: bit 0 an owner password is present, bit 1 a user password.
     // Whatever the result, ClosePdfFile must follow.
     virtual int OpenPdfFile(std::istream& in, int& passwordFlags) = 0;
