@@ -6,6 +6,7 @@
 #include "frame/CKTSortThumbWnd.h"
 #include "frame/ThumbRender.h"
 #include "gleaner/CGleanerPage.h"
+#include "gleaner/GleanerGeometry.h"
 #include "qxtoolkit/PtlPDFDocument.h"
 
 using Tallowin::CGleanerArea;
@@ -26,25 +27,6 @@ GleanerRect intersection(const GleanerRect& a, const GleanerRect& b) {
 GleanerRect normalized(const GleanerRect& r) {
     return GleanerRect(std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
                        std::max(r.top, r.bottom));
-}
-
-// The page's first extraction range, else the whole page.
-GleanerRect extractRect(const CGleanerPage& page) {
-    if (!page.range_areas.isEmpty()) return page.range_areas.first().rect;
-    return GleanerRect(0, 0, page.page_width, page.page_height);
-}
-
-GleanerRect excludeRect(const CGleanerPage& page) {
-    return page.exclude_areas.isEmpty() ? GleanerRect() : page.exclude_areas.first().rect;
-}
-
-// An area takes part when it meets the extraction range and does not lie wholly inside the
-// exclusion range.
-bool takesPart(const GleanerRect& area, const GleanerRect& range, const GleanerRect& exclusion) {
-    const GleanerRect r = normalized(area);
-    if (intersection(r, normalized(range)).IsRectEmpty()) return false;
-    const GleanerRect inExclusion = intersection(r, normalized(exclusion));
-    return inExclusion.IsRectEmpty() || !(inExclusion == r);
 }
 
 // A picture of w × h (any unit) at dpi fitted into the thumbnail box; at least one pixel a side.
@@ -100,17 +82,17 @@ QString SortThumbLabel(const QString& text) {
 
 QList<CKTSrcSortThumbItem> MakeSortThumbItems(int pageIndex, const CGleanerPage& page, int textDpi, int dpiX,
                                               int dpiY, CAreaTextSource& texts) {
-    const GleanerRect range = extractRect(page);
-    const GleanerRect exclusion = excludeRect(page);
+    const GleanerRect range = Tallowin::PageExtractRect(page);
+    const GleanerRect exclusion = Tallowin::PageExcludeRect(page);
     struct Taken {
         const CGleanerArea* area;
         int imageIndex; // −1 for text areas
     };
     std::vector<Taken> taken;
     for (const CGleanerArea& area : page.text_areas)
-        if (takesPart(area.rect, range, exclusion)) taken.push_back({&area, -1});
+        if (Tallowin::TakesPartInOutput(area.rect, range, exclusion)) taken.push_back({&area, -1});
     for (int i = 0; i < page.image_areas.size(); ++i)
-        if (takesPart(page.image_areas.at(i).rect, range, exclusion)) taken.push_back({&page.image_areas.at(i), i});
+        if (Tallowin::TakesPartInOutput(page.image_areas.at(i).rect, range, exclusion)) taken.push_back({&page.image_areas.at(i), i});
     std::stable_sort(taken.begin(), taken.end(),
                      [](const Taken& a, const Taken& b) { return a.area->output_order < b.area->output_order; });
 
