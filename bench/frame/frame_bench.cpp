@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include "BenchApp.h"
 #include "frame/CPageThumbPane.h"
 #include "frame/CThumbnailLists.h"
 #include "frame/CKTMakeThumbThread.h"
@@ -28,15 +29,6 @@
 
 namespace {
 
-void ensureApp() {
-    if (QApplication::instance()) return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_frame";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
 
 // 1000 A4 pages, each with a filled box, a rule grid and its number.
 const std::string& documentPath() {
@@ -99,7 +91,7 @@ std::string pathOf(const std::string& name) {
 
 // Opening: toolkit document and renderer loaded, the pane filled, then the pictures in view.
 void BM_OpenFirstVisibleThumbnails(benchmark::State& state, const std::string& name) {
-    ensureApp();
+    EnsureBenchApp();
     const std::string path = pathOf(name);
     double fill = 0, first = 0, load = 0;
     int pages = 0;
@@ -139,7 +131,7 @@ BENCHMARK_CAPTURE(BM_OpenFirstVisibleThumbnails, corpus_108, std::string("ja-jls
 // Scrolling through the whole document half a view at a time while the worker draws: the
 // longest time one scroll step with the events it brings keeps the window's thread.
 void BM_ScrollPagePane(benchmark::State& state, const std::string& name) {
-    ensureApp();
+    EnsureBenchApp();
     const std::string path = pathOf(name);
     QXToolkitNS::PtlPDFDocument toolkit;
     QXRenderNS::PDFDocument renderer;
@@ -193,7 +185,7 @@ BENCHMARK_CAPTURE(BM_ScrollPagePane, corpus_108, std::string("ja-jlshort-book.pd
 // The page worker with a render that only fills a picture: every page of an n-page list asked
 // for at once and drained; the time grows linearly with n.
 void BM_PageWorkerDrain(benchmark::State& state) {
-    ensureApp();
+    EnsureBenchApp();
     const int n = int(state.range(0));
     QList<CPageThumbInfo> infos;
     for (int i = 0; i < n; ++i) infos.append({QSize(70, 100), 0, 0});
@@ -226,3 +218,13 @@ void BM_PageWorkerDrain(benchmark::State& state) {
 BENCHMARK(BM_PageWorkerDrain)->RangeMultiplier(4)->Range(1 << 8, 1 << 14)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+void EnsureBenchApp() {
+    if (QApplication::instance()) return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "bench_frame";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
+}

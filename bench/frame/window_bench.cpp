@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include "BenchApp.h"
 #include "batch/DocumentJobs.h"
 #include "frame/CMainFrame.h"
 #include "frame/CWindowApp.h"
@@ -35,13 +36,7 @@ QTemporaryDir& privateFolders() {
 
 void ensureWindowApp() {
     privateFolders();
-    if (QApplication::instance()) return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_frame";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
+    EnsureBenchApp();
 }
 
 QString corpusPath(const std::string& name) { return QString::fromStdString("../shared/corpus/pdf/" + name); }

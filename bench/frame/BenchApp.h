@@ -1,0 +1,4 @@
+#pragma once
+
+// The one offscreen QApplication the frame benchmarks share.
+void EnsureBenchApp();
