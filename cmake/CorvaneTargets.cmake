@@ -1,3 +1,7 @@
+# Every target records only the shared libraries it uses itself (a library listed for another's
+# sake is not loaded), and the linker sorts the symbol tables for faster lookups at load time.
+add_link_options(LINKER:--as-needed LINKER:-O1)
+
 # corvane_library(<name> [STATIC] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # A library whose facade headers live in <folder>/include and whose code lives in <folder>/src.
 # Libraries are shared by default: process-wide state (the name table, the walker's document)
