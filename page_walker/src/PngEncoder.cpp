@@ -17,7 +17,7 @@ QXImageNS::PngSettings quickPng()
 {
     QXImageNS::PngSettings settings;
     settings.compressionLevel = 1;
-    settings.filterRows = false;
+    settings.filter = QXImageNS::PngSettings::Filter::None;
     return settings;
 }
 

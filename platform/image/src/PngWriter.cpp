@@ -44,7 +44,11 @@ bool encode(png_structp png, png_infop info, const ImageRows& rows, const PngSet
 {
     if (setjmp(png_jmpbuf(png))) return false;
     if (settings.compressionLevel >= 0) png_set_compression_level(png, settings.compressionLevel);
-    if (!settings.filterRows) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    const bool packed = rows.bitDepth < 8 || rows.colorType == ImageRows::Palette;
+    if (settings.filter == PngSettings::Filter::None || (settings.filter == PngSettings::Filter::Up && packed))
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    else if (settings.filter == PngSettings::Filter::Up)
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_set_IHDR(png, info, png_uint_32(rows.width), png_uint_32(rows.height), rows.bitDepth,
                  pngColorType(rows.colorType), PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);

@@ -56,7 +56,9 @@ TEST(QXImagePng, EveryLayoutReadsBackAsWritten)
         rows.data = c.data.data();
         rows.rowBytes = c.rowBytes;
         rows.palette = c.palette;
-        for (const PngSettings& settings : {PngSettings{}, PngSettings{1, false, 0}, PngSettings{9, true, 300}}) {
+        using Filter = PngSettings::Filter;
+        for (const PngSettings& settings : {PngSettings{}, PngSettings{1, Filter::None, 0}, PngSettings{3, Filter::Up, 0},
+                                            PngSettings{9, Filter::Adaptive, 300}}) {
             std::string bytes;
             ASSERT_TRUE(WritePng(rows, settings, bytes)) << c.what;
             std::ostringstream stream;

@@ -34,8 +34,10 @@ QXImageNS::PngSettings pngSettings(double dpi)
     QXImageNS::PngSettings settings;
     settings.dpi = dpi;
     // Exports write hundreds of these: level 3 costs a quarter less time than zlib's default
-    // for files about a tenth larger.
+    // for files about a tenth larger, and one filter for every row instead of the best of all
+    // for each takes less than half the time for files about 5 % larger.
     settings.compressionLevel = 3;
+    settings.filter = QXImageNS::PngSettings::Filter::Up;
     return settings;
 }
 

@@ -28,9 +28,15 @@ struct ImageRows {
 };
 
 struct PngSettings {
-    int compressionLevel = -1; // zlib level 0 to 9; below 0, libpng's default
-    bool filterRows = true;    // false stores the rows unfiltered (faster, larger)
-    double dpi = 0;            // above 0, recorded as the file's resolution
+    // How rows are filtered before deflating. Adaptive tries every filter on every row and
+    // keeps the best: the smallest files, at about twice the time of one fixed filter. Up (each
+    // byte less the one above) costs little and loses a few per cent on drawn pictures; it
+    // applies to rows of 8 and 16 bits that are not Palette (packed and Palette rows are better
+    // left unfiltered, and are). None stores the rows as they are (fastest, largest).
+    enum class Filter { Adaptive, Up, None };
+    int compressionLevel = -1;        // zlib level 0 to 9; below 0, libpng's default
+    Filter filter = Filter::Adaptive;
+    double dpi = 0;                   // above 0, recorded as the file's resolution
 };
 
 bool WritePng(const ImageRows& rows, const PngSettings& settings, std::ostream& out);
