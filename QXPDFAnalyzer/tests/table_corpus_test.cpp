@@ -3,13 +3,14 @@
 // only a few floors guard against a pass that stops finding tables at all.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <cmath>
-#include <regex>
 #include <sstream>
+#include <string_view>
 
 #include "ScriptedPageSource.h"
 #include "kolt_lib.h"
@@ -78,17 +79,57 @@ std::vector<TruthTable> ReadRegions(const fs::path& file)
     return out;
 }
 
+// The run of digits that ends just before end: its value, and where it starts. False when
+// there is none.
+bool DigitsBefore(const std::string& s, size_t end, int& value, size_t& start)
+{
+    start = end;
+    while (start > 0 && std::isdigit(static_cast<unsigned char>(s[start - 1])))
+        --start;
+    if (start == end)
+        return false;
+    value = std::stoi(s.substr(start, end - start));
+    return true;
+}
+
+// A truth file name "BASE.pN.tM.csv": its base and page.
+bool ParseTableFileName(const std::string& name, std::string& base, int& page)
+{
+    static constexpr std::string_view kCsv = ".csv";
+    if (name.size() < kCsv.size() || name.compare(name.size() - kCsv.size(), kCsv.size(), kCsv) != 0)
+        return false;
+    int table = 0;
+    size_t at = 0;
+    if (!DigitsBefore(name, name.size() - kCsv.size(), table, at) || at < 2 || name.compare(at - 2, 2, ".t") != 0)
+        return false;
+    if (!DigitsBefore(name, at - 2, page, at) || at < 3 || name.compare(at - 2, 2, ".p") != 0)
+        return false;
+    base = name.substr(0, at - 2);
+    return true;
+}
+
+// The first "RxC grid" in the line.
+bool FindGrid(const std::string& line, int& rows, int& columns)
+{
+    for (size_t at = line.find(" grid"); at != std::string::npos; at = line.find(" grid", at + 1)) {
+        size_t start = 0;
+        if (DigitsBefore(line, at, columns, start) && start > 0 && line[start - 1] == 'x' &&
+            DigitsBefore(line, start - 1, rows, start))
+            return true;
+    }
+    return false;
+}
+
 // Grid sizes "R x C" of the truth tables, by file and page in table order.
 std::map<std::pair<std::string, int>, std::vector<std::pair<int, int>>> ReadGrids()
 {
     std::map<std::pair<std::string, int>, std::vector<std::pair<int, int>>> grids;
     std::ifstream index(kCorpus / "truth/INDEX.tsv");
-    const std::regex name(R"((.+)\.p(\d+)\.t(\d+)\.csv)"), grid(R"((\d+)x(\d+) grid)");
     for (std::string line; std::getline(index, line);) {
-        std::smatch n, g;
-        const std::string first = line.substr(0, line.find('\t'));
-        if (std::regex_match(first, n, name) && std::regex_search(line, g, grid))
-            grids[{n[1].str() + ".pdf", std::stoi(n[2])}].emplace_back(std::stoi(g[1]), std::stoi(g[2]));
+        std::string base;
+        int page = 0, rows = 0, columns = 0;
+        if (ParseTableFileName(line.substr(0, line.find('\t')), base, page) && FindGrid(line, rows, columns))
+            grids[{base + ".pdf", page}].emplace_back(rows, columns);
     }
     return grids;
 }

@@ -28,7 +28,7 @@ void FillGrid(CKOLT_Lib& lib, CKOLT_Page& page, int n)
             page.AddGraphic(MakeLine(left, top + 14, left + 40, top + 14));
             page.AddGraphic(MakeLine(left, top, left, top + 14));
             page.AddGraphic(MakeLine(left + 40, top, left + 40, top + 14));
-            const std::string word = "r" + std::to_string(r) + "c" + std::to_string(c);
+            const std::string word = std::string(1, 'r').append(std::to_string(r)).append(1, 'c').append(std::to_string(c));
             CQXPW_Text run = MakeRun(std::u16string(word.begin(), word.end()), left + 3, top + 10, 6);
             int cursor = 0;
             auto t = std::make_unique<CKOLT_Text>(page.NextTextId(), lib.NextSerial(), run, cursor,

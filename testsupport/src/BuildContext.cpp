@@ -97,7 +97,9 @@ std::string BuildContext::resolveTokens(std::string_view raw, std::string_view w
             target = object(Ref{number});
         else
             throw error(what, "bad token {{" + std::string(token) + "}}");
-        out += " " + target.getObjGen().unparse(' ') + " R ";
+        out += ' ';
+        out += target.getObjGen().unparse(' ');
+        out += " R ";
         pos = end + 2;
     }
 }

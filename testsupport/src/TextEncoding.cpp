@@ -80,7 +80,7 @@ EncodedText encodeWith(const char* converterName, std::string_view utf8)
     for (char32_t c : utf8ToUtf32(utf8)) {
         std::string bytes = convertChar(conv.get(), c);
         if (bytes.empty())
-            bytes = "?";
+            bytes.push_back('?');
         std::uint32_t code = 0;
         for (unsigned char b : bytes)
             code = (code << 8) | b;

@@ -11,7 +11,7 @@ namespace PathwenDump {
 
 class JsonLine {
 public:
-    JsonLine() { m_out = "{"; }
+    JsonLine() : m_out(1, '{') {}
 
     JsonLine& field(std::string_view key, std::string_view text);
     JsonLine& field(std::string_view key, const char* text) { return field(key, std::string_view(text)); }

@@ -17,7 +17,7 @@ float CRVCommon::qxStr2Float(const QString& text) {
         }
         narrow.push_back(char(u));
     }
-    if (narrow.empty()) narrow = "0";
+    if (narrow.empty()) narrow.push_back('0');
     float value = 0.0f;
     const auto res = std::from_chars(narrow.data(), narrow.data() + narrow.size(), value);
     if (res.ec != std::errc() || res.ptr != narrow.data() + narrow.size()) return 0.0f;

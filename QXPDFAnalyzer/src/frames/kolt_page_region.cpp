@@ -285,8 +285,7 @@ void CKOLT_Page::CompleteColumnEdges(CKOLT_LayoutRegion& R) const
     if (e.size() == 2 && R.columnCount == 2) {
         if (half > e[1] - content.lo) {
             const double end = e[1];
-            e.push_back(end + 5);
-            e.push_back(content.hi + 5);
+            e.insert(e.end(), {end + 5, content.hi + 5});
         } else if (half <= e[0] - content.lo) {
             PrependFirstColumn(R);
         }

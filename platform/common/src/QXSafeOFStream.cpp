@@ -96,7 +96,7 @@ private:
         struct stat st {};
         bool exists = ::stat(m_target.c_str(), &st) == 0;
         if (exists && S_ISDIR(st.st_mode)) {
-            fail("\"" + m_target.string() + "\" is a folder");
+            fail(std::string(1, '"').append(m_target.string()).append("\" is a folder"));
             return;
         }
         // Where the file system allows, the bytes go to a file without a name, which vanishes

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
+#include <string_view>
 
 #include "qxpdf/QXPDFLib.h"
 #include "qxtoolkit/KeldTool_ExtractText.h"
@@ -37,6 +37,71 @@ std::u16string withoutSpaces(const std::u16string& s) {
 
 std::u16string fromUtf8(const std::string& s) {
     return PtlParamString::fromUTF8(s).text();
+}
+
+// Reads the text at pos when it is literally what: pos moves past it.
+bool take(const std::string& s, size_t& pos, std::string_view what) {
+    if (s.compare(pos, what.size(), what) != 0) return false;
+    pos += what.size();
+    return true;
+}
+
+// Reads characters of the set up to the next stop character: at least one, and the stop.
+bool takeUntil(const std::string& s, size_t& pos, std::string_view set, char stop, std::string& out) {
+    const size_t end = s.find_first_not_of(set, pos);
+    if (end == std::string::npos || end == pos || s[end] != stop) return false;
+    out = s.substr(pos, end - pos);
+    pos = end + 1;
+    return true;
+}
+
+// The truth's table regions, in document order: where each starts and its page (the tag's
+// page attribute, quoted either way).
+std::vector<std::pair<size_t, int>> truthRegions(const std::string& xml) {
+    std::vector<std::pair<size_t, int>> regions;
+    for (size_t at = xml.find("<region"); at != std::string::npos; at = xml.find("<region", at + 1)) {
+        const std::string tag = xml.substr(at, xml.find('>', at) - at);
+        size_t pos = tag.rfind("page=");
+        if (pos == std::string::npos || pos + 5 >= tag.size()) continue;
+        pos += 5;
+        const char quote = tag[pos];
+        std::string page;
+        if ((quote == '"' || quote == '\'') && takeUntil(tag, ++pos, "0123456789", quote, page))
+            regions.push_back({at, std::stoi(page)});
+    }
+    return regions;
+}
+
+// One cell of the truth: its bounding box and its text as the XML writes it.
+struct TruthCell {
+    size_t position = 0;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    std::string content;
+};
+
+std::vector<TruthCell> truthCells(const std::string& xml) {
+    static constexpr std::string_view kNumber = "-0123456789.";
+    std::vector<TruthCell> cells;
+    for (size_t at = xml.find("<bounding-box "); at != std::string::npos; at = xml.find("<bounding-box ", at + 1)) {
+        TruthCell c;
+        c.position = at;
+        std::string x1, x2, y1, y2;
+        size_t pos = at;
+        const auto number = [&](std::string_view name, std::string& out) {
+            return take(xml, pos, name) && takeUntil(xml, pos, kNumber, '"', out);
+        };
+        if (!number("<bounding-box x1=\"", x1) || !number(" x2=\"", x2) || !number(" y1=\"", y1) ||
+            !number(" y2=\"", y2) || !take(xml, pos, "/>"))
+            continue;
+        pos = std::min(xml.find_first_not_of(" \t\n\r\f\v", pos), xml.size());
+        if (!take(xml, pos, "<content>")) continue;
+        const size_t end = xml.find('<', pos);
+        if (end == std::string::npos || xml.compare(end, 10, "</content>") != 0) continue;
+        c.content = xml.substr(pos, end - pos);
+        c.x1 = std::stod(x1), c.x2 = std::stod(x2), c.y1 = std::stod(y1), c.y2 = std::stod(y2);
+        cells.push_back(std::move(c));
+    }
+    return cells;
 }
 
 } // namespace
@@ -88,8 +153,6 @@ TEST(ToolkitCorpus, EveryFileLoadsCopiesAndGivesText) {
 TEST(ToolkitCorpus, TableCellsGiveTheirTruthText) {
     const fs::path truth = kCorpus / "truth" / "icdar2013";
     if (!fs::exists(truth)) GTEST_SKIP() << "no corpus";
-    const std::regex cellRe(R"re(<bounding-box x1="(-?[0-9.]+)" x2="(-?[0-9.]+)" y1="(-?[0-9.]+)" y2="(-?[0-9.]+)"/>\s*<content>([^<]*)</content>)re");
-    const std::regex regionRe(R"re(<region[^>]*page=["']([0-9]+)["'])re");
     int cells = 0, matched = 0;
     std::vector<std::string> misses;
     for (const auto& entry : fs::directory_iterator(truth)) {
@@ -102,21 +165,19 @@ TEST(ToolkitCorpus, TableCellsGiveTheirTruthText) {
         const std::string xml = readFile(entry.path());
         std::map<int, std::shared_ptr<KeldTool_TextCache>> caches; // the page read once for its cells
         // Regions in document order; each region's cells follow it.
-        std::vector<std::pair<size_t, int>> regions;
-        for (std::sregex_iterator r(xml.begin(), xml.end(), regionRe), e; r != e; ++r)
-            regions.push_back({size_t(r->position()), std::stoi((*r)[1])});
-        for (std::sregex_iterator c(xml.begin(), xml.end(), cellRe), e; c != e; ++c) {
+        const std::vector<std::pair<size_t, int>> regions = truthRegions(xml);
+        for (const TruthCell& c : truthCells(xml)) {
             int page = 1;
             for (const auto& [pos, p] : regions)
-                if (pos < size_t(c->position())) page = p;
+                if (pos < c.position) page = p;
             QXPtr<QXPDFNS::QXPDFPage> pg = pdf->getPage(page);
             if (!pg || pg->getRotate() != 0) continue;
             QXPDFNS::QXPDFRect crop;
             pg->getCropBox(crop);
             crop.normalize();
-            const double x1 = std::stod((*c)[1]) - crop.x0, x2 = std::stod((*c)[2]) - crop.x0;
-            const double y1 = std::stod((*c)[3]) - crop.y0, y2 = std::stod((*c)[4]) - crop.y0;
-            std::string content = (*c)[5];
+            const double x1 = c.x1 - crop.x0, x2 = c.x2 - crop.x0;
+            const double y1 = c.y1 - crop.y0, y2 = c.y2 - crop.y0;
+            std::string content = c.content;
             for (auto [from, to] : {std::pair<std::string, std::string>{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"},
                                     {"&quot;", "\""}, {"&apos;", "'"}})
                 for (size_t p; (p = content.find(from)) != std::string::npos;) content.replace(p, from.size(), to);

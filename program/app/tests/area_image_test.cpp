@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <png.h>
 
 #include "DocsvcFixture.h"
@@ -27,6 +26,22 @@ constexpr double kW = 595.2756, kH = 841.8898;
 std::string readFile(const QString& path) {
     std::ifstream in(path.toStdString(), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// An SVG file numbers its drawing surfaces by the count the process made: "surface12" reads
+// "surface".
+std::string withoutSurfaceNumbers(const std::string& svg) {
+    static constexpr std::string_view kSurface = "surface";
+    std::string out;
+    size_t pos = 0;
+    for (size_t at; (at = svg.find(kSurface, pos)) != std::string::npos;) {
+        size_t end = at + kSurface.size();
+        out.append(svg, pos, end - pos);
+        while (end < svg.size() && svg[end] >= '0' && svg[end] <= '9') ++end;
+        pos = end;
+    }
+    out.append(svg, pos);
+    return out;
 }
 
 struct Png {
@@ -209,10 +224,8 @@ TEST_F(AreaImageTest, QueuedImagesAreTheFilesSavingWritesAndFailuresAreReported)
         for (size_t i = 0; i < std::size(areas); ++i) {
             const QString name = QString("%1%2").arg(i).arg(extensions[areas[i].image_type]);
             ASSERT_TRUE(save(areas[i], "s" + name));
-            // An SVG file numbers its drawing surfaces by the count the process made.
-            const std::regex surface("surface[0-9]+");
-            EXPECT_EQ(std::regex_replace(readFile(dir.filePath("q" + name)), surface, "surface"),
-                      std::regex_replace(readFile(dir.filePath("s" + name)), surface, "surface"))
+            EXPECT_EQ(withoutSurfaceNumbers(readFile(dir.filePath("q" + name))),
+                      withoutSurfaceNumbers(readFile(dir.filePath("s" + name))))
                 << name.toStdString();
         }
         CAreaImageExporter(renderer, renderLock).ReleasePageImage();

@@ -140,7 +140,9 @@ TEST_F(DriverTest, PageRanges) {
         EXPECT_EQ(exportTo("doc.txt", 0), c.ok);
         EXPECT_EQ(console, c.console);
         EXPECT_EQ(Exists(out("doc.txt")), c.ok);
-        if (c.ok) EXPECT_EQ(ReadBytes(out("doc.txt")), c.text);
+        if (c.ok) {
+            EXPECT_EQ(ReadBytes(out("doc.txt")), c.text);
+        }
     }
     // A range with no page still gives a complete HTML document.
     options().exp_pageno_mode = 2;
