@@ -37,10 +37,10 @@ int CCorvaneApp::CheckPdfPassword(const QString& name, const QString& path, QStr
                 return 0;
             const auto* standard = static_cast<const QXToolkitNS::PtlEncryptStandard*>(encrypt);
             const char* reason = standard->hasOwnerPassword() ? CorvaneText::kOwnerPasswordSet : CorvaneText::kPasswordSet;
-            if (PromptPassword(name, QString::fromUtf8(reason), password) != IDOK) return 112;
+            if (PromptPassword(name, QString::fromUtf8(reason), password) != IDOK) return CorvaneJobs::kPasswordNotGiven;
         } catch (const Keld::PtlException& e) {
             if (!e.isPasswordRefusal()) return 0; // the caller's own load reports it
-            if (PromptPassword(name, QString::fromUtf8(CorvaneText::kPasswordSet), password) != IDOK) return 112;
+            if (PromptPassword(name, QString::fromUtf8(CorvaneText::kPasswordSet), password) != IDOK) return CorvaneJobs::kPasswordNotGiven;
         }
     }
 }
@@ -151,12 +151,12 @@ int CCorvaneApp::RecognitionDone(const CorvaneJobs::RecognizeResult& result) {
 }
 
 int CCorvaneApp::RecognizePageByAnalysis(bool confirm) {
-    if (!PrepareRecognition(confirm)) return 0;
+    if (!PrepareRecognition(confirm)) return CorvaneJobs::RecognizeDone;
     return RecognitionDone(CorvaneJobs::RecognizePageByAnalysis(m_document, m_currentPage));
 }
 
 int CCorvaneApp::RecognizePageByOcr(bool confirm) {
-    if (!PrepareRecognition(confirm)) return 0;
+    if (!PrepareRecognition(confirm)) return CorvaneJobs::RecognizeDone;
     return RecognitionDone(CorvaneJobs::RecognizePageByOcr(m_document, m_currentPage, *m_ocr, GetTempFolder()));
 }
 

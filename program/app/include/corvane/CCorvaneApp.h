@@ -110,7 +110,8 @@ public:
     const Tallowin::CViewHistory& ViewHistory() const { return m_viewHistory; }
 
     // --- Documents.
-    // 0: the PDF may be used with password (in/out); 112: no usable password was given.
+    // 0: the PDF may be used with password (in/out); CorvaneJobs::kPasswordNotGiven: no usable
+    // password was given.
     virtual int CheckPdfPassword(const QString& name, const QString& path, QString& password);
     // Asks for a password; IDOK with the text in password. Without windows: IDCANCEL.
     virtual int PromptPassword(const QString& path, const QString& reason, QString& password);
@@ -149,11 +150,11 @@ public:
     bool SaveTextConsole(const QString& path);
     bool SaveHtmlConsole(const QString& path);
     // Recognises the current page by layout analysis (asking first with confirm when it has
-    // areas; an undo record keeps what it had): 0 done or declined, -2 the page is too large to
-    // handle, -11 the analysis failed (both reported).
+    // areas; an undo record keeps what it had): a CorvaneJobs::RecognizeStatus, done also when
+    // declined; too large and failed are reported.
     virtual int RecognizePageByAnalysis(bool confirm);
-    // The same by OCR of the page's image (image areas still by layout analysis): -2 the page is
-    // too large or its image cannot be made, -11 the recognition failed (both reported).
+    // The same by OCR of the page's image (image areas still by layout analysis): too large also
+    // when the page's image cannot be made.
     virtual int RecognizePageByOcr(bool confirm);
     // Deletes the OCR image of a page (before it is turned), or of every page (the options
     // changed).

@@ -27,8 +27,10 @@ struct JobResult {
     static JobResult Failed(const QString& message) { return {false, message}; }
 };
 
+// The password check's answer when no usable password was given.
+inline constexpr int kPasswordNotGiven = 112;
 // The password check of an open: 0 when the PDF at path may be used with password (in: the one
-// to try first, out: the accepted one); 112 when no usable password was given.
+// to try first, out: the accepted one); kPasswordNotGiven otherwise.
 using PasswordCheck = std::function<int(const QString& name, const QString& path, QString& password)>;
 // A new file name ending with suffix in the run's work folder; empty when none can be made.
 using TempFilePath = std::function<QString(const QString& suffix)>;
