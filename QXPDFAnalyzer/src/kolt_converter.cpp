@@ -52,6 +52,11 @@ void KOLT_Converter::KOLT_SetEndPage(int page)
     m_lib->SetEndPage(page);
 }
 
+void KOLT_Converter::KOLT_SetWalkedPdf(std::shared_ptr<KOLT_WalkedPdf> walked)
+{
+    m_lib->SetWalkedPdf(std::move(walked));
+}
+
 void KOLT_Converter::KOLT_SetProcessingPageNoListener(KOLT_ProcessingPageNoListener* listener)
 {
     m_lib->SetListener(listener);

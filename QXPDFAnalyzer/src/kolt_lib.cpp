@@ -11,6 +11,7 @@
 #include "kolt_error.h"
 #include "kolt_file.h"
 #include "kolt_hfband.h"
+#include "load/kolt_walked_source.h"
 #include "tesselin/PDFXMLVocabulary.h"
 
 namespace KOLT_ANALYZER {
@@ -64,6 +65,12 @@ void CKOLT_Lib::SetBaseName(const icu::UnicodeString& name)
 {
     m_baseName = name;
     m_imagePrefix = m_figurePrefix = name + u"_";
+}
+
+void CKOLT_Lib::SetWalkedPdf(std::shared_ptr<KOLT_WalkedPdf> walked)
+{
+    if (walked)
+        m_source = std::make_unique<KOLT_WalkedPageSource>(std::move(m_source), std::move(walked));
 }
 
 void CKOLT_Lib::SetStartPage(int page)

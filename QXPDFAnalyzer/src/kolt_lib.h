@@ -23,6 +23,7 @@
 #include "kolt_style.h"
 #include "kolt_writer_page.h"
 #include "tesselin/KOLT_Converter.h"
+#include "tesselin/KOLT_WalkedPdf.h"
 
 namespace KOLT_ANALYZER {
 
@@ -73,6 +74,9 @@ public:
     void SetEndPage(int page);
     void SetListener(KOLT_ProcessingPageNoListener* listener) { m_listener = listener; }
     void SetStageObserver(KOLT_StageObserver observer) { m_stageObserver = std::move(observer); }
+    // The walk of the PDF is kept in walked, or played back from it when a conversion of the
+    // same PDF kept it before (tesselin/KOLT_WalkedPdf.h). Not during a conversion.
+    void SetWalkedPdf(std::shared_ptr<KOLT_WalkedPdf> walked);
     // The second layout pass is off unless switched on here.
     void SetSecondLayoutPass(bool on) { m_secondLayoutPass = on; }
 

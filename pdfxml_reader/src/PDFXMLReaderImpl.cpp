@@ -90,7 +90,7 @@ void PDFXMLReaderImpl::open(std::istream* pdf)
     clearModel();
     newTemporary();
     temporary->setTargetBoxType(targetOption);
-    temporary->convert(pdf, option, password);
+    temporary->convert(pdf, option, password, walked);
     loadFileSet();
 }
 

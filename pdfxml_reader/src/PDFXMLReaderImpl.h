@@ -39,6 +39,7 @@ public:
     icu::UnicodeString password;
     int option = 0;
     int targetOption = 0;
+    std::shared_ptr<KOLT_ANALYZER::KOLT_WalkedPdf> walked;
     QXCommonNS::QXPtr<ContentXml> contentXml;
     QXCommonNS::QXPtr<StyleXml> styleXml;
     QXCommonNS::QXPtr<ArticleXml> articleXml;

@@ -45,6 +45,11 @@ void QXPDFXMLReader::setMessageListener(ReaderMessageListener* listener)
     impl->listener = listener;
 }
 
+void QXPDFXMLReader::setWalkedPdf(std::shared_ptr<KOLT_ANALYZER::KOLT_WalkedPdf> walked)
+{
+    impl->walked = std::move(walked);
+}
+
 void QXPDFXMLReader::open(std::istream* pdf)
 {
     impl->open(pdf);

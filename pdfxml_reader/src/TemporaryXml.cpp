@@ -7,6 +7,7 @@
 #include <qxcommon/QXTempFile.h>
 #include <qxcommon/QXUri.h>
 #include <tesselin/KOLT_Converter.h>
+#include <tesselin/KOLT_WalkedPdf.h>
 
 #include "lorvex/XML2DOCError.h"
 
@@ -121,7 +122,8 @@ void TemporaryXml::throwConvertError(int code)
     throw XML2DOCError::fromConversionResult(code);
 }
 
-void TemporaryXml::convert(std::istream* pdf, int option, const icu::UnicodeString& password)
+void TemporaryXml::convert(std::istream* pdf, int option, const icu::UnicodeString& password,
+                           std::shared_ptr<KOLT_ANALYZER::KOLT_WalkedPdf> walked)
 {
     if (!pdf)
         throwOpenError(XML2DOC_OPEN_ERROR);
@@ -133,6 +135,7 @@ void TemporaryXml::convert(std::istream* pdf, int option, const icu::UnicodeStri
         converter.KOLT_SetOutFolder(tempPath);
         converter.KOLT_SetBaseName(baseName);
         converter.KOLT_SetSettingFile(icu::UnicodeString());
+        converter.KOLT_SetWalkedPdf(std::move(walked));
         try {
             result = converter.KOLT_SetPassword(password);
             if (result == KOLT_ANALYZER::KOLT_NO_ERROR) {

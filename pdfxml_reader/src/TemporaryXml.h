@@ -8,6 +8,10 @@
 
 #include <unicode/unistr.h>
 
+namespace KOLT_ANALYZER {
+class KOLT_WalkedPdf;
+}
+
 namespace QXPDFXMLReaderNS {
 
 class TemporaryXml {
@@ -39,9 +43,11 @@ public:
     // base name the file name without "_catalog.xml" (without its extension when it does not
     // end so). The set's folder is only read, never removed.
     void setCatalogFile(const icu::UnicodeString& catalogPath);
-    // Runs the analyser into tempPath; throws XML2DOCError for a null stream (100) and for any
-    // result other than 0 (the result as code).
-    void convert(std::istream* pdf, int option, const icu::UnicodeString& password);
+    // Runs the analyser into tempPath (with walked, when not null, keeping or replaying its
+    // walk); throws XML2DOCError for a null stream (100) and for any result other than 0 (the
+    // result as code).
+    void convert(std::istream* pdf, int option, const icu::UnicodeString& password,
+                 std::shared_ptr<KOLT_ANALYZER::KOLT_WalkedPdf> walked = nullptr);
     // Removes the folder this object made (idempotent).
     void removeFolder();
 

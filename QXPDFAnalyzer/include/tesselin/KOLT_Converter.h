@@ -75,6 +75,7 @@ public:
 };
 
 class CKOLT_Lib;
+class KOLT_WalkedPdf;
 
 class KOLT_Converter {
 public:
@@ -94,6 +95,9 @@ public:
     void KOLT_SetStartPage(int page);
     void KOLT_SetEndPage(int page);
     void KOLT_SetProcessingPageNoListener(KOLT_ProcessingPageNoListener* listener);
+    // Keeps the walk of the PDF in walked, or reads it back from there when an earlier
+    // conversion of the same PDF kept it (tesselin/KOLT_WalkedPdf.h). Set before KOLT_Convert.
+    void KOLT_SetWalkedPdf(std::shared_ptr<KOLT_WalkedPdf> walked);
 
     // The page count of a PDF, 0 when it cannot be opened.
     int KOLT_GetPageCount(std::istream* pdf);

@@ -23,6 +23,10 @@
 #include "QxpThreads.h"
 #include "XML2DOCError.h"
 
+namespace KOLT_ANALYZER {
+class KOLT_WalkedPdf;
+}
+
 namespace QXPDFXMLReaderNS {
 
 // Levels are compared as numbers: a text of level L reaches a listener whose level is L or
@@ -71,6 +75,9 @@ public:
     void setPassword(const char* password);
     // Not owned; must outlive every later load. Null removes it.
     void setMessageListener(ReaderMessageListener* listener);
+    // The analyser keeps its walk of the PDF there, or reads it back when an earlier
+    // conversion of the same PDF kept it (tesselin/KOLT_WalkedPdf.h). Null walks the PDF.
+    void setWalkedPdf(std::shared_ptr<KOLT_ANALYZER::KOLT_WalkedPdf> walked);
 
     // Converts the PDF read from the stream (which stays the caller's) and loads the result.
     // Each load starts from an empty model and a new temporary folder; the previous folder is

@@ -8,6 +8,7 @@
 #include "corvane/CAnalyzeFrame.h"
 #include "corvane/CSectionProcessing.h"
 #include "lorvex/QXPDFXMLReader.h"
+#include "tesselin/KOLT_WalkedPdf.h"
 
 using namespace QXPDFXMLReaderNS;
 using Tallowin::CGleanerArea;
@@ -104,13 +105,15 @@ bool LiesWithin(const GleanerRect& inner, const GleanerRect& outer) {
 CLayoutRecognizer::CLayoutRecognizer(PageWriter writer, const Tallowin::CGleanerOption& options)
     : m_writer(std::move(writer)), m_options(options) {}
 
-void CLayoutRecognizer::Analyse(int pageIndex, int rotation, int options, QXPDFXMLReader& reader) {
+void CLayoutRecognizer::Analyse(int pageIndex, int rotation, int options, QXPDFXMLReader& reader,
+                                const WalkedPage& walked) {
     std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
     if (!m_writer || !m_writer(pageIndex, rotation, stream)) throw CPageCopyError(pageIndex);
     stream.clear();
     stream.seekg(0);
     reader.setOption(options);
     reader.setTargetOption(0);
+    reader.setWalkedPdf(walked);
     reader.open(&stream);
 }
 
@@ -193,9 +196,10 @@ std::vector<CFrameRect> CLayoutRecognizer::ImageFrames(const QxpPage& analysed, 
     return frames;
 }
 
-std::vector<CFrameRect> CLayoutRecognizer::RecognizeTextByAnalysis(int pageIndex, CGleanerPage& page, bool keepApart) {
+std::vector<CFrameRect> CLayoutRecognizer::RecognizeTextByAnalysis(int pageIndex, CGleanerPage& page, bool keepApart,
+                                                                   const WalkedPage& walked) {
     QXPDFXMLReader reader;
-    Analyse(pageIndex, page.page_rotate, kTextOptions, reader);
+    Analyse(pageIndex, page.page_rotate, kTextOptions, reader, walked);
     QxpDocument& document = reader.getDocument();
     if (document.getNumberOfPages() < 1) return {};
     long long horizontalRuns = 0, verticalRuns = 0;
@@ -206,10 +210,10 @@ std::vector<CFrameRect> CLayoutRecognizer::RecognizeTextByAnalysis(int pageIndex
 }
 
 std::vector<CFrameRect> CLayoutRecognizer::RecognizeImages(int pageIndex, const CGleanerPage& page, bool keepApart,
-                                                           bool pageHasText) {
+                                                           bool pageHasText, const WalkedPage& walked) {
     if (m_options.create_imagearea == 0) return {};
     QXPDFXMLReader reader;
-    Analyse(pageIndex, page.page_rotate, kImageOptions, reader);
+    Analyse(pageIndex, page.page_rotate, kImageOptions, reader, walked);
     QxpDocument& document = reader.getDocument();
     if (document.getNumberOfPages() < 1) return {};
     return Order(page, ImageFrames(document.getPage(0), page, m_options.text_dpi, pageHasText), keepApart);
@@ -240,14 +244,18 @@ void CLayoutRecognizer::RenumberOutputOrder(CGleanerPage& page) {
 void CLayoutRecognizer::RecognizePage(int pageIndex, CGleanerPage& page, bool keepApart) {
     page.text_areas.clear();
     page.image_areas.clear();
-    RecognizePage(pageIndex, page, RecognizeTextByAnalysis(pageIndex, page, keepApart), keepApart);
+    // The text conversion keeps its walk, images included, for the image conversion; without
+    // image areas there is nothing to share.
+    const WalkedPage walked =
+        m_options.create_imagearea != 0 ? std::make_shared<KOLT_ANALYZER::KOLT_WalkedPdf>(true) : nullptr;
+    RecognizePage(pageIndex, page, RecognizeTextByAnalysis(pageIndex, page, keepApart, walked), keepApart, walked);
 }
 
 void CLayoutRecognizer::RecognizePage(int pageIndex, CGleanerPage& page, const std::vector<CFrameRect>& text,
-                                      bool keepApart) {
+                                      bool keepApart, const WalkedPage& walked) {
     page.text_areas.clear();
     page.image_areas.clear();
-    std::vector<CFrameRect> images = RecognizeImages(pageIndex, page, keepApart, !text.empty());
+    std::vector<CFrameRect> images = RecognizeImages(pageIndex, page, keepApart, !text.empty(), walked);
     // The image analysis runs without table recognition, so a ruled table comes back from it
     // as a drawing too; a picture that lies within a table area is that table's rules.
     std::erase_if(images, [&](const CFrameRect& image) {

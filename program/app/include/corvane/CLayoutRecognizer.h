@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,9 @@ namespace QXPDFXMLReaderNS {
 class QXPDFXMLReader;
 class QxpPage;
 } // namespace QXPDFXMLReaderNS
+namespace KOLT_ANALYZER {
+class KOLT_WalkedPdf;
+}
 
 // A one-page copy could not be made.
 class CPageCopyError : public std::runtime_error {
@@ -45,14 +49,20 @@ public:
     // options: read at every call (text_dpi, flow, create_imagearea); not owned.
     CLayoutRecognizer(PageWriter writer, const Tallowin::CGleanerOption& options);
 
+    // The analyser's walk of one page shared by its two conversions (text, then images): the
+    // first keeps it, the second reads it back instead of walking the page again.
+    using WalkedPage = std::shared_ptr<KOLT_ANALYZER::KOLT_WalkedPdf>;
+
     // Text and table frames of the page in reading order; sets the page's tate flag from the
-    // writing direction of most runs. keepApart: neighbouring frames are not merged. Throws
-    // XML2DOCError or CPageCopyError.
-    std::vector<CFrameRect> RecognizeTextByAnalysis(int pageIndex, Tallowin::CGleanerPage& page, bool keepApart);
+    // writing direction of most runs. keepApart: neighbouring frames are not merged. walked:
+    // see WalkedPage (null: the page is walked for this call alone). Throws XML2DOCError or
+    // CPageCopyError.
+    std::vector<CFrameRect> RecognizeTextByAnalysis(int pageIndex, Tallowin::CGleanerPage& page, bool keepApart,
+                                                    const WalkedPage& walked = nullptr);
     // Image frames in reading order; none when the option create_imagearea is 0. A picture as
     // large as the page counts only on a page without text (pageHasText false).
     std::vector<CFrameRect> RecognizeImages(int pageIndex, const Tallowin::CGleanerPage& page, bool keepApart,
-                                            bool pageHasText = true);
+                                            bool pageHasText = true, const WalkedPage& walked = nullptr);
 
     // The text and table frames of an analysed page in display units at dpi, cut to the page's
     // box and unordered; the runs of horizontal and vertical frames are added to the totals.
@@ -72,13 +82,13 @@ public:
     // Output order 1, 2, … through the text areas and then the image areas.
     static void RenumberOutputOrder(Tallowin::CGleanerPage& page);
 
-    // Replaces the page's text and image areas by recognised ones. On an exception the two
-    // lists stay empty and it is passed on.
+    // Replaces the page's text and image areas by recognised ones; the page is walked once for
+    // both conversions. On an exception the two lists stay empty and it is passed on.
     void RecognizePage(int pageIndex, Tallowin::CGleanerPage& page, bool keepApart);
     // The same with text and table frames found by another recogniser (ordered): the image
     // areas are recognised here.
     void RecognizePage(int pageIndex, Tallowin::CGleanerPage& page, const std::vector<CFrameRect>& text,
-                       bool keepApart);
+                       bool keepApart, const WalkedPage& walked = nullptr);
 
     // Cuts the frame's rectangle to the page, a table's dividers and merged cells with it; false
     // when nothing of it lies on the page.
@@ -86,7 +96,8 @@ public:
 
 private:
     // Converts the page's one-page copy through the analyser into reader.
-    void Analyse(int pageIndex, int rotation, int options, QXPDFXMLReaderNS::QXPDFXMLReader& reader);
+    void Analyse(int pageIndex, int rotation, int options, QXPDFXMLReaderNS::QXPDFXMLReader& reader,
+                 const WalkedPage& walked);
 
     PageWriter m_writer;
     const Tallowin::CGleanerOption& m_options;

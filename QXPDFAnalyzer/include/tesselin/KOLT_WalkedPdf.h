@@ -1,0 +1,37 @@
+// The walk of one PDF kept for further conversions of the same PDF.
+//
+// The first conversion that is handed a KOLT_WalkedPdf walks the PDF as usual and keeps every
+// record the walker gives it; a later conversion of the same PDF reads them back instead of
+// walking the PDF again, even with other options: what differs between the options is which
+// images are read, and a walk kept with images serves a text-only conversion as well. Anything
+// the kept walk does not hold (another page box, a page the first conversion gave up on) is
+// walked from the PDF as before.
+//
+// Everything walked stays in memory while the object lives, images included: it is meant for
+// a one-page copy, dropped once the page is recognised. One conversion at a time uses it.
+#pragma once
+
+#include <memory>
+
+namespace KOLT_ANALYZER {
+
+class KOLT_WalkedPdf {
+public:
+    // withImages: the first conversion keeps images even when its options do not read them,
+    // for a later one that does.
+    explicit KOLT_WalkedPdf(bool withImages = true);
+    ~KOLT_WalkedPdf();
+    KOLT_WalkedPdf(const KOLT_WalkedPdf&) = delete;
+    KOLT_WalkedPdf& operator=(const KOLT_WalkedPdf&) = delete;
+
+    // True once a conversion has opened, walked and closed the PDF into it.
+    bool IsKept() const;
+
+    struct Data;
+    Data& Kept() { return *m_data; }
+
+private:
+    std::unique_ptr<Data> m_data;
+};
+
+} // namespace KOLT_ANALYZER

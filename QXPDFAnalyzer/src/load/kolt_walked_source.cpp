@@ -1,0 +1,442 @@
+#include "kolt_walked_source.h"
+
+namespace KOLT_ANALYZER {
+
+namespace {
+
+constexpr unsigned kImageBits = KOLT_MASK_INLINE_IMAGE | KOLT_MASK_IMAGE_XOBJECT;
+
+// Whether a walk read with walked serves a conversion that asks for mask: the same bits but
+// for images, of which it may ask fewer.
+bool Serves(unsigned walked, unsigned mask)
+{
+    return (mask & ~walked) == 0 && ((walked & ~mask) & ~kImageBits) == 0;
+}
+
+bool ImagePasses(const CQXPW_Image& image, unsigned mask)
+{
+    return (mask & (image.objectNo == -1 ? KOLT_MASK_INLINE_IMAGE : KOLT_MASK_IMAGE_XOBJECT)) != 0;
+}
+
+} // namespace
+
+KOLT_WalkedPdf::KOLT_WalkedPdf(bool withImages) : m_data(std::make_unique<Data>())
+{
+    m_data->withImages = withImages;
+}
+
+KOLT_WalkedPdf::~KOLT_WalkedPdf() = default;
+
+bool KOLT_WalkedPdf::IsKept() const
+{
+    return m_data->kept && !m_data->unusable;
+}
+
+KOLT_WalkedPageSource::KOLT_WalkedPageSource(std::unique_ptr<KOLT_PageSource> walker,
+                                             std::shared_ptr<KOLT_WalkedPdf> walked)
+    : m_walker(std::move(walker)), m_walked(std::move(walked)), m_data(m_walked->Kept())
+{
+}
+
+KOLT_PageSource* KOLT_WalkedPageSource::Walker()
+{
+    if (m_walkerOpen)
+        return m_walker.get();
+    if (m_walkerFailed || !m_in || !m_walker)
+        return nullptr;
+    int flags = 0;
+    m_walkerOpen = true; // closed whatever the open answers
+    if (m_walker->OpenPdfFile(*m_in, flags) != 0) {
+        m_walkerFailed = true;
+        return nullptr;
+    }
+    m_walker->SetIgnorePagination(m_ignorePagination);
+    m_walker->SetTargetBoxType(m_box);
+    return m_walker.get();
+}
+
+int KOLT_WalkedPageSource::OpenPdfFile(std::istream& in, int& passwordFlags)
+{
+    m_in = &in;
+    m_played = nullptr;
+    m_recording = nullptr;
+    m_walkerFailed = false;
+    if (m_walked->IsKept()) {
+        m_playing = true;
+        passwordFlags = m_data.passwordFlags;
+        return 0;
+    }
+    m_playing = false;
+    const bool withImages = m_data.withImages;
+    m_data = KOLT_WalkedPdf::Data{};
+    m_data.withImages = withImages;
+    m_walkerOpen = true;
+    const int opened = m_walker->OpenPdfFile(in, passwordFlags);
+    m_data.passwordFlags = passwordFlags;
+    if (opened != 0)
+        m_data.unusable = true;
+    return opened;
+}
+
+int KOLT_WalkedPageSource::SetPassword(int kind, const icu::UnicodeString& password)
+{
+    if (!Playing())
+        m_data.unusable = true;
+    KOLT_PageSource* walker = Walker();
+    return walker ? walker->SetPassword(kind, password) : -1;
+}
+
+bool KOLT_WalkedPageSource::IsCopyProtected()
+{
+    if (Playing())
+        return m_data.copyProtected;
+    return m_data.copyProtected = m_walker->IsCopyProtected();
+}
+
+int KOLT_WalkedPageSource::GetPageCount()
+{
+    if (Playing())
+        return m_data.pageCount;
+    return m_data.pageCount = m_walker->GetPageCount();
+}
+
+void KOLT_WalkedPageSource::SetIgnorePagination(bool ignore)
+{
+    m_ignorePagination = ignore;
+    if (m_walkerOpen && !m_walkerFailed)
+        m_walker->SetIgnorePagination(ignore);
+}
+
+const CQXPW_DocInfo* KOLT_WalkedPageSource::GetDocumentInfo()
+{
+    if (Playing())
+        return m_data.hasInfo ? &m_data.info : nullptr;
+    const CQXPW_DocInfo* info = m_walker->GetDocumentInfo();
+    m_data.hasInfo = info != nullptr;
+    if (info)
+        m_data.info = *info;
+    return info;
+}
+
+void KOLT_WalkedPageSource::SetTargetBoxType(int box)
+{
+    m_box = box;
+    if (m_walkerOpen && !m_walkerFailed)
+        m_walker->SetTargetBoxType(box);
+}
+
+int KOLT_WalkedPageSource::BeginPage(int pageNo)
+{
+    m_played = nullptr;
+    m_recording = nullptr;
+    m_next = 0;
+    m_pageNo = pageNo;
+    if (Playing()) {
+        const auto kept = m_data.pages.find({m_box, pageNo});
+        if (kept != m_data.pages.end() && kept->second.whole) {
+            m_played = &kept->second;
+            return 0;
+        }
+        KOLT_PageSource* walker = Walker();
+        return walker ? walker->BeginPage(pageNo) : -1;
+    }
+    const int begun = m_walker->BeginPage(pageNo);
+    if (begun != 0) {
+        m_data.pages.erase({m_box, pageNo});
+        return begun;
+    }
+    KOLT_WalkedPage& page = m_data.pages[{m_box, pageNo}] = KOLT_WalkedPage{};
+    page.width = m_walker->GetPageWidth();
+    page.height = m_walker->GetPageHeight();
+    page.rotate = m_walker->GetRotate();
+    m_recording = &page;
+    return 0;
+}
+
+double KOLT_WalkedPageSource::GetPageWidth()
+{
+    if (m_played)
+        return m_played->width;
+    KOLT_PageSource* walker = Playing() ? Walker() : m_walker.get();
+    return walker ? walker->GetPageWidth() : 0;
+}
+
+double KOLT_WalkedPageSource::GetPageHeight()
+{
+    if (m_played)
+        return m_played->height;
+    KOLT_PageSource* walker = Playing() ? Walker() : m_walker.get();
+    return walker ? walker->GetPageHeight() : 0;
+}
+
+int KOLT_WalkedPageSource::GetRotate()
+{
+    if (m_played)
+        return m_played->rotate;
+    KOLT_PageSource* walker = Playing() ? Walker() : m_walker.get();
+    return walker ? walker->GetRotate() : 0;
+}
+
+bool KOLT_WalkedPageSource::Passes(const KOLT_WalkedItem& item, unsigned mask)
+{
+    if (const auto* image = std::get_if<KOLT_WalkedImage>(&item))
+        return ImagePasses(image->record, mask);
+    return true;
+}
+
+int KOLT_WalkedPageSource::LoadContents(unsigned mask)
+{
+    if (m_played && m_next == 0 && !Serves(m_played->mask, mask)) {
+        // Kept without what this conversion reads: the page is walked after all.
+        m_played = nullptr;
+        KOLT_PageSource* walker = Walker();
+        if (!walker || walker->BeginPage(m_pageNo) != 0)
+            return QXPW_ContentEnd;
+    }
+    if (m_played) {
+        if (!Serves(m_played->mask, mask))
+            return QXPW_ContentEnd; // a page reads with one mask
+        while (m_next < m_played->items.size()) {
+            const KOLT_WalkedItem& item = m_played->items[m_next++];
+            if (!Passes(item, mask))
+                continue;
+            if (const auto* text = std::get_if<CQXPW_Text>(&item)) {
+                m_text = *text;
+                return QXPW_ContentText;
+            }
+            if (const auto* graphic = std::get_if<CQXPW_Graphic>(&item)) {
+                m_graphic = *graphic;
+                return QXPW_ContentGraphic;
+            }
+            if (const auto* image = std::get_if<KOLT_WalkedImage>(&item)) {
+                m_image = image->record;
+                m_image.data = image->bytes.empty() ? nullptr : image->bytes.data();
+                return QXPW_ContentImage;
+            }
+            return QXPW_ContentForm;
+        }
+        return QXPW_ContentEnd;
+    }
+    return WalkerContents(mask);
+}
+
+int KOLT_WalkedPageSource::WalkerContents(unsigned mask)
+{
+    KOLT_PageSource* walker = Playing() ? Walker() : m_walker.get();
+    if (!walker)
+        return QXPW_ContentEnd;
+    if (!m_recording)
+        return walker->LoadContents(mask);
+    KOLT_WalkedPage& page = *m_recording;
+    // ~0 marks a page read with masks the kept walk cannot serve: it is walked again when
+    // played back.
+    if (page.mask == 0)
+        page.mask = mask | (m_data.withImages ? kImageBits : 0);
+    if (page.mask != ~0u && !Serves(page.mask, mask))
+        page.mask = ~0u;
+    const unsigned walkMask = page.mask == ~0u ? mask : page.mask;
+    for (;;) {
+        const int item = walker->LoadContents(walkMask);
+        switch (item) {
+        case QXPW_ContentEnd:
+            page.whole = page.mask != ~0u;
+            return item;
+        case QXPW_ContentText:
+            page.items.emplace_back(*walker->GetText());
+            return item;
+        case QXPW_ContentGraphic:
+            page.items.emplace_back(*walker->GetGraphic());
+            return item;
+        case QXPW_ContentImage: {
+            const CQXPW_Image& image = *walker->GetImage();
+            KOLT_WalkedImage kept{image, {}};
+            if (image.data && image.dataSize > 0)
+                kept.bytes.assign(image.data, image.data + image.dataSize);
+            kept.record.data = nullptr;
+            const bool passes = ImagePasses(image, mask);
+            page.items.emplace_back(std::move(kept));
+            if (passes)
+                return item;
+            break;
+        }
+        case QXPW_ContentForm:
+            page.items.emplace_back(KOLT_WalkedForm{});
+            return item;
+        default:
+            // An answer the kept walk cannot hold.
+            page.mask = ~0u;
+            return item;
+        }
+    }
+}
+
+CQXPW_Text* KOLT_WalkedPageSource::GetText()
+{
+    if (m_played)
+        return &m_text;
+    KOLT_PageSource* walker = Playing() ? Walker() : m_walker.get();
+    return walker ? walker->GetText() : &m_text;
+}
+
+CQXPW_Graphic* KOLT_WalkedPageSource::GetGraphic()
+{
+    if (m_played)
+        return &m_graphic;
+    KOLT_PageSource* walker = Playing() ? Walker() : m_walker.get();
+    return walker ? walker->GetGraphic() : &m_graphic;
+}
+
+CQXPW_Image* KOLT_WalkedPageSource::GetImage()
+{
+    if (m_played)
+        return &m_image;
+    KOLT_PageSource* walker = Playing() ? Walker() : m_walker.get();
+    return walker ? walker->GetImage() : &m_image;
+}
+
+int KOLT_WalkedPageSource::EndPage()
+{
+    if (m_played) {
+        const int ended = m_played->ended;
+        m_played = nullptr;
+        return ended;
+    }
+    KOLT_PageSource* walker = Playing() ? Walker() : m_walker.get();
+    const int ended = walker ? walker->EndPage() : 0;
+    if (m_recording)
+        m_recording->ended = ended;
+    m_recording = nullptr;
+    return ended;
+}
+
+int KOLT_WalkedPageSource::GetThreadsCount()
+{
+    if (Playing() && m_data.threadCount)
+        return *m_data.threadCount;
+    KOLT_PageSource* walker = Playing() ? Walker() : m_walker.get();
+    const int count = walker ? walker->GetThreadsCount() : 0;
+    if (!Playing())
+        m_data.threadCount = count;
+    return count;
+}
+
+CQXPW_Thread KOLT_WalkedPageSource::GetThread(int index)
+{
+    if (Playing()) {
+        const auto kept = m_data.threads.find(index);
+        if (kept != m_data.threads.end())
+            return kept->second;
+        KOLT_PageSource* walker = Walker();
+        return walker ? walker->GetThread(index) : CQXPW_Thread{};
+    }
+    return m_data.threads[index] = m_walker->GetThread(index);
+}
+
+int KOLT_WalkedPageSource::GetOutlineCount()
+{
+    if (Playing() && m_data.outlineCount)
+        return *m_data.outlineCount;
+    KOLT_PageSource* walker = Playing() ? Walker() : m_walker.get();
+    const int count = walker ? walker->GetOutlineCount() : 0;
+    if (!Playing())
+        m_data.outlineCount = count;
+    return count;
+}
+
+const CQXPW_Outline* KOLT_WalkedPageSource::GetOutline(int index)
+{
+    if (Playing()) {
+        const auto kept = m_data.outlines.find(index);
+        if (kept != m_data.outlines.end())
+            return kept->second ? &*kept->second : nullptr;
+        KOLT_PageSource* walker = Walker();
+        return walker ? walker->GetOutline(index) : nullptr;
+    }
+    const CQXPW_Outline* entry = m_walker->GetOutline(index);
+    std::optional<CQXPW_Outline>& kept = m_data.outlines[index];
+    if (entry)
+        kept = *entry;
+    else
+        kept.reset();
+    return entry;
+}
+
+int KOLT_WalkedPageSource::GetMetaData(const unsigned char** data)
+{
+    if (Playing() && m_data.metadataResult) {
+        if (m_data.hasMetadata)
+            *data = reinterpret_cast<const unsigned char*>(m_data.metadata.data());
+        return *m_data.metadataResult;
+    }
+    KOLT_PageSource* walker = Playing() ? Walker() : m_walker.get();
+    if (!walker)
+        return 0;
+    const unsigned char* bytes = nullptr;
+    const int length = walker->GetMetaData(&bytes);
+    if (!Playing()) {
+        m_data.metadataResult = length;
+        m_data.hasMetadata = bytes != nullptr;
+        m_data.metadata.assign(bytes && length > 0 ? reinterpret_cast<const char*>(bytes) : "",
+                               bytes && length > 0 ? size_t(length) : 0);
+    }
+    if (bytes)
+        *data = bytes;
+    return length;
+}
+
+int KOLT_WalkedPageSource::GetEmbeddedFileCount()
+{
+    if (Playing() && m_data.embeddedCount)
+        return *m_data.embeddedCount;
+    KOLT_PageSource* walker = Playing() ? Walker() : m_walker.get();
+    const int count = walker ? walker->GetEmbeddedFileCount() : 0;
+    if (!Playing())
+        m_data.embeddedCount = count;
+    return count;
+}
+
+int KOLT_WalkedPageSource::GetEmbeddedFile(int index, icu::UnicodeString& name, icu::UnicodeString& typeName,
+                                           const unsigned char** data)
+{
+    if (Playing()) {
+        const auto kept = m_data.embedded.find(index);
+        if (kept != m_data.embedded.end()) {
+            name = kept->second.name;
+            typeName = kept->second.typeName;
+            if (kept->second.hasData)
+                *data = reinterpret_cast<const unsigned char*>(kept->second.bytes.data());
+            return kept->second.result;
+        }
+        KOLT_PageSource* walker = Walker();
+        return walker ? walker->GetEmbeddedFile(index, name, typeName, data) : 0;
+    }
+    const unsigned char* bytes = nullptr;
+    const int size = m_walker->GetEmbeddedFile(index, name, typeName, &bytes);
+    KOLT_WalkedEmbedded& kept = m_data.embedded[index];
+    kept.result = size;
+    kept.name = name;
+    kept.typeName = typeName;
+    kept.hasData = bytes != nullptr;
+    kept.bytes.assign(bytes && size > 0 ? reinterpret_cast<const char*>(bytes) : "", bytes && size > 0 ? size_t(size) : 0);
+    if (bytes)
+        *data = bytes;
+    return size;
+}
+
+int KOLT_WalkedPageSource::ClosePdfFile()
+{
+    int closed = 0;
+    if (m_walkerOpen) {
+        m_walkerOpen = false;
+        closed = m_walker->ClosePdfFile();
+    }
+    if (!Playing() && closed == 0 && !m_data.unusable)
+        m_data.kept = true;
+    m_playing = false;
+    m_played = nullptr;
+    m_recording = nullptr;
+    m_in = nullptr;
+    return closed;
+}
+
+} // namespace KOLT_ANALYZER

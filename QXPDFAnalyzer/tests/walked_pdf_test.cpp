@@ -1,0 +1,194 @@
+// A conversion's walk kept and played back to later conversions of the same PDF: the same file
+// set as a conversion that walks the PDF itself, without opening it again, and a walk again
+// wherever the kept one cannot serve.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "ScriptedPageSource.h"
+#include "kolt_error.h"
+#include "kolt_lib.h"
+#include "tesselin/KOLT_WalkedPdf.h"
+
+using namespace KOLT_ANALYZER;
+using namespace KOLT_TEST;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kTextOnly = 0x0290; // one section, text only, no text in figures
+constexpr int kImages = 0x8218;   // no tables, one section, no text in figures, no invisible text
+
+// Two pages of text, rules, a ruled box, an image XObject and an inline image, with the
+// document's information, an outline, an article thread, metadata and an embedded file.
+ScriptedDocument Mixed()
+{
+    ScriptedDocument doc;
+    for (int i = 0; i < 2; ++i) {
+        ScriptedPage page;
+        page.items.push_back(MakeRun(u"Heading", 72, 80, 18));
+        page.items.push_back(MakeRun(u"Body text of the page", 72, 120));
+        CQXPW_Text hidden = MakeRun(u"hidden", 72, 140);
+        hidden.renderMode = 3;
+        page.items.push_back(hidden);
+        page.items.push_back(MakeLine(72, 150, 500, 150));
+        page.items.push_back(MakeImage(72, 200, 200, 150, 11, 2, OnePixelPng()));
+        page.items.push_back(MakeRect(300, 400, 120, 80, QXPW_PaintStroke));
+        page.items.push_back(MakeImage(300, 600, 50, 50, -1, 2, OnePixelPng()));
+        doc.pages.push_back(page);
+    }
+    doc.info.title = u"Title";
+    doc.outlines.resize(2);
+    doc.outlines[0].childCount = 1;
+    doc.outlines[0].firstChild = doc.outlines[0].lastChild = 1;
+    doc.outlines[1].outlineId = 1;
+    doc.outlines[1].title = u"Chapter";
+    doc.outlines[1].destPageNo = 2;
+    doc.outlines[1].destType = u"Fit";
+    CQXPW_Thread thread;
+    thread.threadNo = 1;
+    thread.beadCount = 1;
+    thread.beads.push_back(CQXPW_Bead{1, 72, 72, 300, 300});
+    doc.threads.push_back(thread);
+    doc.metadata = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>";
+    doc.embedded.push_back({u"notes.txt", u"notes.txt", "notes"});
+    return doc;
+}
+
+// One conversion of doc, through walked when it is given.
+struct Converted {
+    Converted(const ScriptedDocument& doc, int options, std::shared_ptr<KOLT_WalkedPdf> walked = nullptr, int box = 0,
+        const std::function<void(CKOLT_Lib&)>& setUp = {})
+        : lib(std::make_unique<ScriptedPageSource>(doc, log))
+    {
+        lib.SetOutFolder(dir.UPath() + u"/out");
+        lib.SetBaseName(u"doc");
+        lib.SetOptions(options);
+        lib.SetTargetBox(box);
+        lib.SetWalkedPdf(std::move(walked));
+        if (setUp)
+            setUp(lib);
+        std::istringstream in("%PDF-1.7");
+        result = lib.Convert(&in);
+    }
+    // Every file written, by name.
+    std::map<std::string, std::string> Files() const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(dir.Path() + "/out")) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return files;
+    }
+
+    std::shared_ptr<ScriptedLog> log = std::make_shared<ScriptedLog>();
+    TempDir dir;
+    CKOLT_Lib lib;
+    int result = -1;
+};
+
+} // namespace
+
+TEST(TesselinWalkedPdf, ALaterConversionReadsTheKeptWalkAndWritesWhatAWalkWouldHave)
+{
+    const ScriptedDocument doc = Mixed();
+    const struct Case {
+        int first, second;
+    } cases[] = {{kTextOnly, kImages}, {kImages, kTextOnly}, {kImages, kImages}, {kTextOnly, kTextOnly}};
+    for (const Case& c : cases) {
+        auto walked = std::make_shared<KOLT_WalkedPdf>(true);
+        const Converted first(doc, c.first, walked);
+        ASSERT_EQ(first.result, KOLT_NO_ERROR);
+        EXPECT_TRUE(walked->IsKept());
+        EXPECT_EQ(first.Files(), Converted(doc, c.first).Files()) << c.first;
+
+        const Converted second(doc, c.second, walked);
+        ASSERT_EQ(second.result, KOLT_NO_ERROR);
+        EXPECT_EQ(second.log->opens, 0) << c.first << " then " << c.second;
+        EXPECT_TRUE(second.log->pagesBegun.empty());
+        const Converted direct(doc, c.second);
+        EXPECT_EQ(second.Files(), direct.Files()) << c.first << " then " << c.second;
+        // The image conversion writes the image files; the text-only one none.
+        const auto files = direct.Files();
+        EXPECT_EQ(std::any_of(files.begin(), files.end(), [](const auto& f) { return f.first.ends_with(".png"); }),
+                  c.second == kImages);
+    }
+}
+
+TEST(TesselinWalkedPdf, WhatTheKeptWalkCannotServeIsWalkedAgain)
+{
+    const ScriptedDocument doc = Mixed();
+    {
+        // Kept without images: an image conversion walks the pages, from one opening.
+        auto walked = std::make_shared<KOLT_WalkedPdf>(false);
+        ASSERT_EQ(Converted(doc, kTextOnly, walked).result, KOLT_NO_ERROR);
+        const Converted second(doc, kImages, walked);
+        EXPECT_EQ(second.log->opens, 1);
+        EXPECT_EQ(second.log->closes, 1);
+        EXPECT_EQ(second.log->pagesBegun, (std::vector<int>{1, 2}));
+        EXPECT_EQ(second.Files(), Converted(doc, kImages).Files());
+    }
+    {
+        // Another page box.
+        auto walked = std::make_shared<KOLT_WalkedPdf>(true);
+        ASSERT_EQ(Converted(doc, kTextOnly, walked).result, KOLT_NO_ERROR);
+        const Converted second(doc, kImages, walked, 1);
+        EXPECT_EQ(second.log->pagesBegun, (std::vector<int>{1, 2}));
+        EXPECT_EQ(second.log->targetBox, 1);
+        EXPECT_EQ(second.Files(), Converted(doc, kImages, nullptr, 1).Files());
+    }
+    {
+        // A page given up while it was walked (no time left) is walked again; the other is not.
+        ScriptedDocument busy = doc;
+        for (int i = 0; i < 50; ++i)
+            busy.pages[0].items.push_back(MakeRun(u"x", 72 + i * 8, 700));
+        auto walked = std::make_shared<KOLT_WalkedPdf>(true);
+        // The first page runs out of time while it is loaded; the second has time enough.
+        struct NoTimeOnPageOne : KOLT_ProcessingPageNoListener {
+            CKOLT_Lib* lib = nullptr;
+            void setProcessingPageNo(int pageNo) override
+            {
+                lib->SetPageLimits(pageNo == 1 ? KOLT_PageLimits{0, uint64_t(1) << 40, uint64_t(1) << 40}
+                                               : KOLT_PageLimits{});
+            }
+        } listener;
+        const Converted first(busy, kTextOnly, walked, 0, [&listener](CKOLT_Lib& lib) {
+            listener.lib = &lib;
+            lib.SetListener(&listener);
+        });
+        EXPECT_EQ(first.result, KOLT_PAGE_ERROR);
+        const Converted second(busy, kImages, walked);
+        EXPECT_EQ(second.log->pagesBegun, std::vector<int>{1});
+        EXPECT_EQ(second.Files(), Converted(busy, kImages).Files());
+    }
+}
+
+TEST(TesselinWalkedPdf, AWalkThatNeededAPasswordIsNeverPlayedBack)
+{
+    ScriptedDocument doc = Mixed();
+    doc.openResult = 2049;
+    doc.passwordFlags = 2;
+    doc.password = u"secret";
+    auto walked = std::make_shared<KOLT_WalkedPdf>(true);
+    for (int run = 0; run < 2; ++run) {
+        std::shared_ptr<ScriptedLog> log = std::make_shared<ScriptedLog>();
+        TempDir dir;
+        CKOLT_Lib lib(std::make_unique<ScriptedPageSource>(doc, log));
+        lib.SetOutFolder(dir.UPath() + u"/out");
+        lib.SetBaseName(u"doc");
+        lib.SetOptions(kImages);
+        lib.SetPassword(u"secret");
+        lib.SetWalkedPdf(walked);
+        std::istringstream in("%PDF-1.7");
+        EXPECT_EQ(lib.Convert(&in), KOLT_NO_ERROR);
+        EXPECT_EQ(log->opens, 1);
+        EXPECT_EQ(log->pagesBegun, (std::vector<int>{1, 2}));
+        EXPECT_FALSE(walked->IsKept());
+    }
+}
