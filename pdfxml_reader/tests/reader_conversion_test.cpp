@@ -13,6 +13,7 @@
 
 #include "LorvexTestSupport.h"
 #include "lorvex/QXPDFXMLReader.h"
+#include "tesselin/KOLT_WalkedPdf.h"
 
 using namespace QXPDFXMLReaderNS;
 using namespace lorvex_test;
@@ -83,6 +84,21 @@ XML2DOCError openError(QXPDFXMLReader& reader, const std::string& bytes)
     return {};
 }
 
+// The text of every frame of the page, run after run.
+std::string pageText(const QxpPage& page)
+{
+    std::string text;
+    for (int s = 0; s < page.getNumberOfSections(); ++s)
+        for (int f = 0; f < page.getSection(s).getNumberOfFrames(); ++f) {
+            const QxpFrame& frame = page.getSection(s).getFrame(f);
+            for (int p = 0; p < frame.getNumberOfParagraphs(); ++p)
+                for (int l = 0; l < frame.getParagraph(p).getNumberOfLines(); ++l)
+                    for (int r = 0; r < frame.getParagraph(p).getLine(l).getNumberOfRuns(); ++r)
+                        text += S(frame.getParagraph(p).getLine(l).getRun(r).getCharacters());
+        }
+    return text;
+}
+
 } // namespace
 
 TEST(LorvexConversion, BuiltPdfConvertsAndLoads)
@@ -117,20 +133,44 @@ TEST(LorvexConversion, BuiltPdfConvertsAndLoads)
         EXPECT_FLOAT_EQ(page.getWidth(), 595);
         EXPECT_FLOAT_EQ(page.getHeight(), 842);
         ASSERT_GE(page.getNumberOfSections(), 1);
-        std::string text;
-        for (int s = 0; s < page.getNumberOfSections(); ++s)
-            for (int f = 0; f < page.getSection(s).getNumberOfFrames(); ++f) {
-                const QxpFrame& frame = page.getSection(s).getFrame(f);
-                for (int p = 0; p < frame.getNumberOfParagraphs(); ++p)
-                    for (int l = 0; l < frame.getParagraph(p).getNumberOfLines(); ++l)
-                        for (int r = 0; r < frame.getParagraph(p).getLine(l).getNumberOfRuns(); ++r)
-                            text += S(frame.getParagraph(p).getLine(l).getRun(r).getCharacters());
-            }
+        std::string text = pageText(page);
         // The analyser ends a Latin line with a space of its own.
         while (!text.empty() && text.back() == ' ')
             text.pop_back();
         EXPECT_EQ(text, "Hello reader " + std::to_string(i + 1)) << i;
     }
+}
+
+TEST(LorvexConversion, AWalkKeptByOneConversionServesTheNextWithOtherOptions)
+{
+    PrivateTemp temp;
+    auto walked = std::make_shared<KOLT_ANALYZER::KOLT_WalkedPdf>(true);
+    {
+        QXPDFXMLReader first;
+        first.setOption(0x0290);
+        first.setWalkedPdf(walked);
+        ASSERT_EQ(openError(first, helloPdf(2)).getCode(), 0);
+    }
+    EXPECT_TRUE(walked->IsKept());
+
+    // The second conversion does not read its stream: the kept walk stands for the PDF.
+    QXPDFXMLReader second;
+    second.setOption(0x8218);
+    second.setWalkedPdf(walked);
+    ASSERT_EQ(openError(second, "not read").getCode(), 0);
+    QXPDFXMLReader direct;
+    direct.setOption(0x8218);
+    ASSERT_EQ(openError(direct, helloPdf(2)).getCode(), 0);
+    EXPECT_EQ(S(second.getDocument().getTitle()), "Built for the reader");
+    ASSERT_EQ(second.getDocument().getNumberOfPages(), direct.getDocument().getNumberOfPages());
+    for (int i = 0; i < direct.getDocument().getNumberOfPages(); ++i)
+        EXPECT_EQ(pageText(second.getDocument().getPage(i)), pageText(direct.getDocument().getPage(i))) << i;
+
+    // Without a kept walk the same stream is an error.
+    QXPDFXMLReader unkept;
+    unkept.setOption(0x8218);
+    unkept.setWalkedPdf(std::make_shared<KOLT_ANALYZER::KOLT_WalkedPdf>(true));
+    EXPECT_NE(openError(unkept, "not read").getCode(), 0);
 }
 
 TEST(LorvexConversion, AnalyserFailuresBecomeReaderErrors)
