@@ -227,6 +227,53 @@ TEST(Recognition, ImagesGetAreasUnlessTheyAreTheBackgroundOfText) {
     }
 }
 
+TEST(Recognition, OneWalkOfThePageGivesTheAreasOfTwoWalks) {
+    // Text, a ruled table and two pictures: the text and image runs share one walk of the page
+    // and must find what they find each on a walk of its own.
+    std::string content = "BT /F1 11 Tf 72 740 Td (A line of text above the table.) Tj ET 0.5 w ";
+    for (int r = 0; r <= 3; ++r) content += "72 " + std::to_string(700 - 20 * r) + " m 472 " + std::to_string(700 - 20 * r) + " l S ";
+    for (int c = 0; c <= 2; ++c) content += std::to_string(72 + 200 * c) + " 700 m " + std::to_string(72 + 200 * c) + " 640 l S ";
+    for (int r = 0; r < 3; ++r)
+        content += "BT /F1 10 Tf 80 " + std::to_string(686 - 20 * r) + " Td (Cell " + std::to_string(r) + ") Tj ET ";
+    content += "q 200 0 0 120 72 400 cm /Im1 Do Q q 100 0 0 80 350 200 cm /Im1 Do Q ";
+    for (int l = 0; l < 4; ++l) content += "BT /F1 10 Tf 72 " + std::to_string(360 - 13 * l) + " Td (" + wordsFor(300, l) + ") Tj ET ";
+    ts::PdfBuilder pdf;
+    pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
+    pdf.addImage("Im1", ts::Image{.width = 16, .height = 16});
+    pdf.addPage({.mediaBox = ts::Rect{0, 0, 612, 792}, .contents = {content}});
+    const std::string bytes = pdf.bytes();
+
+    const CGleanerPage shared = recognize(bytes);
+    CGleanerOption option;
+    CGleanerPage apart;
+    apart.page_width = disp(612);
+    apart.page_height = disp(792);
+    CLayoutRecognizer recognizer(
+        [&](int, int, std::ostream& out) {
+            out << bytes;
+            return bool(out);
+        },
+        option);
+    recognizer.RecognizePage(0, apart, recognizer.RecognizeTextByAnalysis(0, apart, false), false);
+
+    ASSERT_TRUE(std::any_of(shared.text_areas.begin(), shared.text_areas.end(), [](const CGleanerArea& a) { return a.is_table; }));
+    EXPECT_EQ(shared.image_areas.size(), 2);
+    EXPECT_EQ(shared.tate, apart.tate);
+    for (auto lists : {std::pair{&shared.text_areas, &apart.text_areas}, std::pair{&shared.image_areas, &apart.image_areas}}) {
+        ASSERT_EQ(lists.first->size(), lists.second->size());
+        for (qsizetype i = 0; i < lists.first->size(); ++i) {
+            const CGleanerArea &a = (*lists.first)[i], &b = (*lists.second)[i];
+            EXPECT_EQ(a.rect, b.rect) << i;
+            EXPECT_EQ(a.area_type, b.area_type) << i;
+            EXPECT_EQ(a.is_table, b.is_table) << i;
+            EXPECT_EQ(a.table.x, b.table.x) << i;
+            EXPECT_EQ(a.table.y, b.table.y) << i;
+            EXPECT_EQ(a.runs, b.runs) << i;
+            EXPECT_EQ(a.output_order, b.output_order) << i;
+        }
+    }
+}
+
 TEST(Recognition, NoAreaLeavesItsPage) {
     // A run that goes on past the right edge, a large line through the bottom edge, a table
     // whose right part lies off the page and one whose left part does.
