@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     {
         Tallowin::CGleanerAppData& data = Tallowin::GetGleanerAppData();
         QString why;
-        if (!data.OpenPackage(args.package, &why)) {
+        if (!data.OpenPackage(args.package, host.TempFiles(), &why)) {
             std::cerr << "tag-pdf: cannot read the package " << args.package.toStdString() << ": " << why.toStdString()
                       << '\n';
             Tallowin::SetGleanerHost(nullptr);

@@ -54,7 +54,8 @@ double coveredPart(const GleanerRect& box, const GleanerRect& other) {
 
 std::vector<Character> fromRuns(const std::vector<QXToolkitNS::KeldTool_ExtractedText>& runs,
                                 const Tallowin::CGleanerPage& page, const GleanerRectF& cropBox) {
-    const float dpi = float(Tallowin::GetGleanerOption().text_dpi);
+    const int textDpi = Tallowin::GetGleanerOption().text_dpi;
+    const float dpi = float(textDpi);
     std::vector<Character> out;
     for (const auto& run : runs) {
         const std::vector<QXToolkitNS::QXQuad> quads = unitQuads(run);
@@ -67,7 +68,7 @@ std::vector<Character> fromRuns(const std::vector<QXToolkitNS::KeldTool_Extracte
             const GleanerRectF upright = Tallowin::PdfRectToPageRect(
                 page, cropBox, GleanerRectF(float(c.pdf.x0), float(c.pdf.y1), float(c.pdf.x1), float(c.pdf.y0)));
             const GleanerRectF disp = Tallowin::PageRectToDispRect(
-                page, GleanerRectF(upright.left, upright.bottom, upright.right, upright.top));
+                page, GleanerRectF(upright.left, upright.bottom, upright.right, upright.top), textDpi);
             const float left = std::min(disp.left, disp.right), right = std::max(disp.left, disp.right);
             const float top = std::min(disp.top, disp.bottom), bottom = std::max(disp.top, disp.bottom);
             c.height = std::fabs(CRVCommon::disp2Pt(bottom - top, dpi));

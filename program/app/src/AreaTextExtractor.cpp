@@ -99,7 +99,7 @@ bool CAreaTextExtractor::Extract(int page, int percent, int omitRatio, int overl
     crop.normalize();
     if (region.IsRectEmpty()) return false;
 
-    const GleanerRectF pdfRegion = Tallowin::DispRectToPdfRect(record, GleanerRectF::fromRect(region));
+    const GleanerRectF pdfRegion = Tallowin::DispRectToPdfRect(record, GleanerRectF::fromRect(region), options.text_dpi);
     QXToolkitNS::KeldTool_ExtractText extraction(*entry->pdf, *pdfPage);
     extraction.setTextCache(entry->text);
     extraction.setViewRectExtract({QXToolkitNS::KeldTool_ExtractText::Rect(pdfRegion.left, pdfRegion.bottom,
@@ -151,7 +151,7 @@ bool CAreaTextExtractor::GetAreaText(int page, const Tallowin::CGleanerArea& are
         m_ocrFailure.clear();
         bool done = false;
         try {
-            done = Extract(page, area.GetTextPoint(), area.same_text_omit_ratio, area.text_overlap_ratio,
+            done = Extract(page, area.GetTextPoint(Tallowin::GetGleanerOption()), area.same_text_omit_ratio, area.text_overlap_ratio,
                            area.text_exclude_ratio, area.text_ocr, area.rect, text, boxes, applyRange, true);
         } catch (const std::exception&) {
             m_cache.Clear();
@@ -229,7 +229,7 @@ bool CAreaTextExtractor::GetTableCells(int page, const Tallowin::CGleanerArea& a
             }
             const GleanerRect band(row.front().left, row.front().top, row.back().right, row.front().bottom);
             RowText& read = rows[size_t(r)];
-            if (readable && !Extract(page, area.GetTextPoint(), area.same_text_omit_ratio, area.text_overlap_ratio,
+            if (readable && !Extract(page, area.GetTextPoint(Tallowin::GetGleanerOption()), area.same_text_omit_ratio, area.text_overlap_ratio,
                                      area.text_exclude_ratio, area.text_ocr, band, read.text, read.boxes, applyRange,
                                      true)) {
                 for (int c = 0; c < columnCount; ++c)

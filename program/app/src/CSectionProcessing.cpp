@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <map>
 
-#include "gleaner/GleanerAccess.h"
 
 using Tallowin::CGleanerPage;
 using Tallowin::GleanerRect;
@@ -82,9 +81,6 @@ private:
 };
 
 } // namespace
-
-CSectionProcessing::CSectionProcessing()
-    : CSectionProcessing(Tallowin::GetCurrentPageData(), Tallowin::GetGleanerOption().flow) {}
 
 CSectionProcessing::CSectionProcessing(const CGleanerPage& page, int flow) : m_layout(flow) {
     m_pageWidth = page.page_width;
@@ -331,10 +327,6 @@ void CSectionProcessing::SetAsideHeadAndFoot() {
     m_working.erase(m_working.begin() + std::ptrdiff_t(foot), m_working.end());
     m_top.assign(std::make_move_iterator(m_working.begin()), std::make_move_iterator(m_working.begin() + std::ptrdiff_t(head)));
     m_working.erase(m_working.begin(), m_working.begin() + std::ptrdiff_t(head));
-}
-
-void CSectionProcessing::MergeFrames(std::vector<CFrameRect>& frames) {
-    MergeFrames(frames, Tallowin::GetGleanerOption().text_dpi);
 }
 
 void CSectionProcessing::MergeFrames(std::vector<CFrameRect>& frames, int textDpi) {

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "gleaner/CGleanerColor.h"
+#include "gleaner/GleanerAccess.h"
 
 void CHighlightPainter::DrawHighlight(const QList<Tallowin::GleanerRect>& boxes, QPainter* painter) {
     if (!painter) return;

@@ -14,6 +14,7 @@
 #include "docsvc/AreaImageQueue.h"
 #include "docsvc/HighlightPainter.h"
 #include "gleaner/CGleanerColor.h"
+#include "gleaner/GleanerAccess.h"
 
 namespace ts = testsupport;
 using namespace docsvctest;

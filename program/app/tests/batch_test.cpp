@@ -70,7 +70,7 @@ TEST_F(BatchTest, EveryPageIsAnalysedAndThePackageLoadsBack) {
     Tallowin::CGleanerBasicHost host(sandbox.path(QStringLiteral("settings.ini")));
     Tallowin::SetGleanerHost(&host);
     Tallowin::CGleanerAppData& data = host.GetGleanerAppData();
-    ASSERT_TRUE(data.OpenPackage(out));
+    ASSERT_TRUE(data.OpenPackage(out, host.TempFiles()));
     EXPECT_EQ(data.pdf_name, QStringLiteral("report"));
     ASSERT_EQ(data.gleaner_template.pages.size(), 2);
     const int dpi = data.gleaner_template.option.text_dpi;
@@ -185,7 +185,7 @@ TEST_F(BatchTest, TemplateJobsApplyTheTemplateBeforeExporting) {
     {
         Tallowin::CGleanerBasicHost host(sandbox.path(QStringLiteral("settings.ini")));
         Tallowin::SetGleanerHost(&host);
-        ASSERT_TRUE(host.GetGleanerAppData().OpenPackage(package));
+        ASSERT_TRUE(host.GetGleanerAppData().OpenPackage(package, host.TempFiles()));
         ASSERT_TRUE(host.GetGleanerAppData().gleaner_template.WriteTemplateXml(tvor));
         Tallowin::SetGleanerHost(nullptr);
     }
@@ -258,9 +258,9 @@ TEST_F(BatchTest, AFormatWithoutATemplateExportsTheAnalysedPages) {
         Tallowin::CGleanerBasicHost host(sandbox.path(QStringLiteral("settings.ini")));
         Tallowin::SetGleanerHost(&host);
         Tallowin::CGleanerAppData& data = host.GetGleanerAppData();
-        ASSERT_TRUE(data.OpenPackage(package));
+        ASSERT_TRUE(data.OpenPackage(package, host.TempFiles()));
         data.gleaner_template.pages[1].text_areas.clear();
-        ASSERT_TRUE(data.SavePackage(package));
+        ASSERT_TRUE(data.SavePackage(package, host.TempFiles()));
         Tallowin::SetGleanerHost(nullptr);
     }
     const QString fromPackage = sandbox.path(QStringLiteral("edited.html"));

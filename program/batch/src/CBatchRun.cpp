@@ -245,7 +245,7 @@ void CBatchRun::RunAnalysisJob() {
         m_exitCode = ExitInterrupted;
         return;
     }
-    const CorvaneJobs::JobResult saved = CorvaneJobs::SavePackage(m_document, cl.OutputPath());
+    const CorvaneJobs::JobResult saved = CorvaneJobs::SavePackage(m_document, cl.OutputPath(), m_tempFilePath);
     if (!saved) {
         m_console.WriteErrorLine(saved.message);
         m_exitCode = ExitJobFailed;

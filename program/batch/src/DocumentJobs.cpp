@@ -152,7 +152,7 @@ JobResult OpenDocument(COpenDocument& document, const OpenRequest& request) {
     } else if (extension == QStringLiteral(".ivor")) {
         data.doc_open = 1;
         QString why;
-        if (!data.OpenPackage(request.path, &why)) return openFailed(CorvaneRes::IDS_PACKAGE_READ_FAILED, why);
+        if (!data.OpenPackage(request.path, request.tempFilePath, &why)) return openFailed(CorvaneRes::IDS_PACKAGE_READ_FAILED, why);
         data.options_from_template = 1;
         if (checkPassword(request, data.pdf_name, data.work_pdf_path, password) != 0)
             return openFailed(CorvaneRes::IDS_PDF_OPEN_FAILED);
@@ -288,9 +288,9 @@ ExportResult ExportDocument(COpenDocument& document, const ExportRequest& reques
     return result;
 }
 
-JobResult SavePackage(COpenDocument& document, const QString& path) {
+JobResult SavePackage(COpenDocument& document, const QString& path, const TempFilePath& tempFilePath) {
     QString why;
-    if (document.Data().SavePackage(path, &why)) return {};
+    if (document.Data().SavePackage(path, tempFilePath, &why)) return {};
     return openFailed(CorvaneRes::IDS_PACKAGE_SAVE_FAILED, why);
 }
 

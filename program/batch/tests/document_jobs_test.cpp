@@ -61,8 +61,11 @@ protected:
         CorvaneJobs::OpenRequest r;
         r.path = file;
         r.profile = &profile;
-        r.tempFilePath = [this](const QString& suffix) { return Tallowin::MakeTempFilePath(path("work"), suffix); };
+        r.tempFilePath = tempFiles();
         return r;
+    }
+    CorvaneJobs::TempFilePath tempFiles() const {
+        return [this](const QString& suffix) { return Tallowin::MakeTempFilePath(path("work"), suffix); };
     }
     void SetUp() override {
         ASSERT_TRUE(QDir().mkpath(path("work")));
@@ -166,7 +169,7 @@ TEST_F(DocumentJobsTest, FailuresComeBackAsTheMessagesToShow) {
     EXPECT_EQ(document.Data().options_from_template, 0);
 
     // A package that cannot be written: the message says which file operation failed.
-    const CorvaneJobs::JobResult saved = CorvaneJobs::SavePackage(document, path("no/such/folder/a.ivor"));
+    const CorvaneJobs::JobResult saved = CorvaneJobs::SavePackage(document, path("no/such/folder/a.ivor"), tempFiles());
     EXPECT_FALSE(saved);
     EXPECT_TRUE(saved.message.startsWith(QStringLiteral("抽出情報ファイルの保存に失敗しました。"))) << saved.message.toStdString();
     CorvaneJobs::CloseDocument(document, profile);

@@ -58,13 +58,13 @@ ImageSizes ComputeImageSizes(const Tallowin::CGleanerPage& page, const GleanerRe
 
     // The file's size: the clip the renderer is given, in twips measured from the page bottom.
     const GleanerRectF pageMm =
-        Tallowin::DispRectToMmRect(page, GleanerRectF(0, 0, float(page.page_width), float(page.page_height)));
+        Tallowin::DispRectToMmRect(page, GleanerRectF(0, 0, float(page.page_width), float(page.page_height)), textDpi);
     const float pageTwips = CRVCommon::mm2Twip(pageMm.top);
     GleanerRect range = extractRange;
     GleanerRect rect = area;
     range.OffsetRect(page.page_offset_x, page.page_offset_y);
     rect.OffsetRect(page.page_offset_x, page.page_offset_y);
-    const GleanerRectF clip = Tallowin::DispRectToMmRect(page, GleanerRectF::fromRect(IntersectRects(range, rect)));
+    const GleanerRectF clip = Tallowin::DispRectToMmRect(page, GleanerRectF::fromRect(IntersectRects(range, rect)), textDpi);
     const int l = int(CRVCommon::mm2Twip(clip.left));
     const int r = int(CRVCommon::mm2Twip(clip.right));
     const int t = int(pageTwips - CRVCommon::mm2Twip(clip.top));

@@ -14,6 +14,7 @@
 #include "brasken/CRVRibbonBar.h"
 #include "frame/CommandIds.h"
 #include "gleaner/CGleanerColor.h"
+#include "gleaner/GleanerAccess.h"
 
 using Tallowin::COLORREF;
 

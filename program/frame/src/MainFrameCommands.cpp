@@ -87,13 +87,17 @@ void CMainFrame::OnFileMruClear() {
 bool CMainFrame::OnFileSaveInfo() {
     const QString path = m_app.GeneralSettings().recentFiles.value(0);
     if (lowerExtension(path) != QStringLiteral(".ivor")) return OnFileSaveInfoAs();
-    const CorvaneJobs::JobResult saved = CorvaneJobs::SavePackage(m_app.Document(), path);
-    if (!saved) {
-        m_app.MessageBoxText(saved.message);
-        return false;
-    }
+    if (!SavePackageTo(path)) return false;
     m_app.GetGleanerAppData().modified = 0;
     return true;
+}
+
+bool CMainFrame::SavePackageTo(const QString& path) {
+    // The order shown on screen during manual ordering belongs in the saved pages.
+    if (IsManualOrder()) m_app.EndManualOrder();
+    const CorvaneJobs::JobResult saved = CorvaneJobs::SavePackage(m_app.Document(), path, m_app.TempFiles());
+    if (!saved) m_app.MessageBoxText(saved.message);
+    return bool(saved);
 }
 
 bool CMainFrame::OnFileSaveInfoAs() {
@@ -118,11 +122,7 @@ bool CMainFrame::OnFileSaveInfoAs() {
     }
     // The package is written beside the target and renamed over it only when complete, so a
     // failed save leaves the file that was there as it was: nothing is deleted here.
-    const CorvaneJobs::JobResult saved = CorvaneJobs::SavePackage(m_app.Document(), path);
-    if (!saved) {
-        m_app.MessageBoxText(saved.message);
-        return false;
-    }
+    if (!SavePackageTo(path)) return false;
     data.modified = 0;
     QString copy = path, savedFolder, name, extension;
     CCorvaneApp::SplitPath(copy, savedFolder, name, extension);

@@ -1,17 +1,14 @@
 #include "gleaner/CGleanerArea.h"
 
-#include "gleaner/GleanerAccess.h"
+#include "gleaner/CGleanerOption.h"
 
 namespace Tallowin {
 
 bool IsTextAreaType(int areaType) { return areaType >= GleanerAreaNormal && areaType <= GleanerAreaHeader6; }
 
-int CGleanerArea::GetTextPoint() const {
+int CGleanerArea::GetTextPoint(const CGleanerOption& option) const {
     switch (one_exclude_text) {
-    case 0: {
-        const CGleanerOption& option = GetGleanerOption();
-        return option.all_exclude_text ? option.all_text_point : 0;
-    }
+    case 0: return option.all_exclude_text ? option.all_text_point : 0;
     case 1: return one_text_point;
     default: return 0;
     }

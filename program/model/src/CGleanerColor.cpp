@@ -2,8 +2,6 @@
 
 #include "GleanerOptionFields.h"
 #include "brasken/CRVProfile.h"
-#include "gleaner/CGleanerHost.h"
-#include "gleaner/GleanerAccess.h"
 #include "gleaner/GleanerKeys.h"
 
 namespace Tallowin {
@@ -17,8 +15,6 @@ void CGleanerColor::LoadProfile(const CRVProfile& profile) {
         this->*f.color = COLORREF(profile.GetProfileInt(section, QString::fromLatin1(f.key), int(defaults.*f.color)));
 }
 
-void CGleanerColor::LoadProfile() { LoadProfile(GetGleanerHost().GetProfile()); }
-
 bool CGleanerColor::SaveProfile(CRVProfile& profile) const {
     const QString section = QString::fromLatin1(Key::general);
     bool ok = true;
@@ -26,8 +22,6 @@ bool CGleanerColor::SaveProfile(CRVProfile& profile) const {
         ok = profile.WriteProfileInt(section, QString::fromLatin1(f.key), int(this->*f.color)) && ok;
     return ok;
 }
-
-bool CGleanerColor::SaveProfile() const { return SaveProfile(GetGleanerHost().GetProfile()); }
 
 namespace {
 // The field holding the colour of an area type; null for a paragraph break.
@@ -61,8 +55,5 @@ void CGleanerColor::SetColor(int areaType, COLORREF color) {
     const auto field = colorField(areaType);
     this->*(field ? field : &CGleanerColor::color_normal) = color;
 }
-
-COLORREF GetAreaTypeColor(int areaType) { return GetGleanerColor().GetColor(areaType); }
-void SetAreaTypeColor(int areaType, COLORREF color) { GetGleanerColor().SetColor(areaType, color); }
 
 } // namespace Tallowin

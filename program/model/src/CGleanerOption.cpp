@@ -2,7 +2,6 @@
 
 #include "GleanerOptionFields.h"
 #include "brasken/CRVProfile.h"
-#include "gleaner/CGleanerHost.h"
 #include "gleaner/GleanerKeys.h"
 
 namespace Tallowin {
@@ -37,8 +36,6 @@ void CGleanerOption::LoadProfile(const CRVProfile& profile) {
     *this = loaded;
 }
 
-void CGleanerOption::LoadProfile() { LoadProfile(GetGleanerHost().GetProfile()); }
-
 bool CGleanerOption::SaveProfile(CRVProfile& profile) const {
     bool ok = true;
     for (const char* key : optionProfileOrder) {
@@ -50,8 +47,6 @@ bool CGleanerOption::SaveProfile(CRVProfile& profile) const {
     }
     return ok;
 }
-
-bool CGleanerOption::SaveProfile() const { return SaveProfile(GetGleanerHost().GetProfile()); }
 
 bool CGleanerOption::IsValidSeparator(const QString& text) {
     // A file without the value reads it empty, which names files safely too.

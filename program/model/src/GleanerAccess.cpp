@@ -9,6 +9,8 @@ CGleanerAppData& GetGleanerAppData() { return GetGleanerHost().GetGleanerAppData
 CGleanerTemplate& GetGleanerTemplate() { return GetGleanerAppData().gleaner_template; }
 CGleanerOption& GetGleanerOption() { return GetGleanerTemplate().option; }
 CGleanerColor& GetGleanerColor() { return GetGleanerTemplate().color; }
+COLORREF GetAreaTypeColor(int areaType) { return GetGleanerColor().GetColor(areaType); }
+void SetAreaTypeColor(int areaType, COLORREF color) { GetGleanerColor().SetColor(areaType, color); }
 int GetPageDataCount() { return int(GetGleanerTemplate().pages.size()); }
 
 CGleanerPage& GetPageData(int index) {

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "brasken/CRVCommon.h"
-#include "gleaner/GleanerAccess.h"
 
 namespace Tallowin {
 
@@ -30,8 +29,6 @@ int quarterTurnDegrees(int code) {
 }
 
 bool isQuarterOrThreeQuarters(int code) { return code == 1 || code == 3; }
-
-float textDpi() { return float(GetGleanerOption().text_dpi); }
 
 // The page size in points, as displayed: exchanged for each odd rotation.
 std::pair<float, float> displayedSizeInPoints(const CGleanerPage& page) {
@@ -120,7 +117,7 @@ GleanerRectF PdfRectToPageRect(const CGleanerPage& page, const GleanerRectF& cro
     }
 }
 
-GleanerRectF PageRectToDispRect(const CGleanerPage& page, const GleanerRectF& r) {
+GleanerRectF PageRectToDispRect(const CGleanerPage& page, const GleanerRectF& r, int textDpi) {
     const auto [w, h] = displayedSizeInPoints(page);
     GleanerRectF turned;
     switch (page.page_rotate) {
@@ -129,32 +126,25 @@ GleanerRectF PageRectToDispRect(const CGleanerPage& page, const GleanerRectF& r)
     case 3: turned = GleanerRectF(r.bottom, h - r.left, r.top, h - r.right); break;
     default: turned = r; break;
     }
-    const float dpi = textDpi();
+    const float dpi = float(textDpi);
     return GleanerRectF(CRVCommon::pt2Disp(turned.left, dpi), CRVCommon::pt2Disp(turned.top, dpi),
                         CRVCommon::pt2Disp(turned.right, dpi), CRVCommon::pt2Disp(turned.bottom, dpi));
 }
 
-GleanerRectF DispRectToMmRect(const CGleanerPage& page, const GleanerRectF& r) {
-    const float dpi = textDpi();
+GleanerRectF DispRectToMmRect(const CGleanerPage& page, const GleanerRectF& r, int textDpi) {
+    const float dpi = float(textDpi);
     const auto mm = [dpi](float v) { return CRVCommon::twip2Mm(CRVCommon::disp2Twip(v, dpi)); };
     const float height = float(page.page_height_mm);
     return GleanerRectF(mm(r.left), height - mm(r.top) + 0.5f, mm(r.right), height - mm(r.bottom) + 0.5f);
 }
 
-GleanerRectF DispRectToPdfRect(const CGleanerPage& page, const GleanerRectF& r) {
+GleanerRectF DispRectToPdfRect(const CGleanerPage& page, const GleanerRectF& r, int textDpi) {
     const float halfMm = CRVCommon::twip2Pt(CRVCommon::mm2Twip(0.5f));
     const float h = displayedSizeInPoints(page).second;
-    const float dpi = textDpi();
+    const float dpi = float(textDpi);
     const auto pt = [dpi](float v) { return CRVCommon::twip2Pt(CRVCommon::disp2Twip(v, dpi)); };
     return GleanerRectF(pt(r.left), h - pt(r.top) + halfMm, pt(r.right), h - pt(r.bottom) + halfMm);
 }
-
-GleanerRectF PdfRectToPageRect(const GleanerRectF& cropBox, const GleanerRectF& rect) {
-    return PdfRectToPageRect(GetCurrentPageData(), cropBox, rect);
-}
-GleanerRectF PageRectToDispRect(const GleanerRectF& rect) { return PageRectToDispRect(GetCurrentPageData(), rect); }
-GleanerRectF DispRectToMmRect(const GleanerRectF& rect) { return DispRectToMmRect(GetCurrentPageData(), rect); }
-GleanerRectF DispRectToPdfRect(const GleanerRectF& rect) { return DispRectToPdfRect(GetCurrentPageData(), rect); }
 
 namespace {
 

@@ -10,7 +10,6 @@
 
 #include "GleanerMainXml.h"
 #include "gleaner/CGleanerAppData.h"
-#include "gleaner/CGleanerHost.h"
 #include "gleaner/GleanerMessages.h"
 #include "gleaner/GleanerXml.h"
 
@@ -70,17 +69,13 @@ QString zipReason(const QXZipNS::QXZipReader& zip) {
 
 } // namespace
 
-bool CGleanerAppData::SavePackage(const QString& path, QString* why) {
-    CGleanerHost& host = GetGleanerHost();
-    // The order shown on screen during manual ordering belongs in the saved pages.
-    if (host.GetToolMode() == ToolModeManualOrder) host.EndManualOrder();
-
+bool CGleanerAppData::SavePackage(const QString& path, const TempFileNamer& tempFiles, QString* why) {
     TempFiles temps;
     const QString noTempName = QStringLiteral(u"作業フォルダーに一時ファイルを作れません。");
-    const QString xmlPath = host.GetTempFilePath(QString::fromLatin1(mainXmlEntry.tempSuffix));
+    const QString xmlPath = tempFiles ? tempFiles(QString::fromLatin1(mainXmlEntry.tempSuffix)) : QString();
     if (xmlPath.isEmpty()) return fail(why, noTempName);
     temps.add(xmlPath);
-    const QString tvorPath = host.GetTempFilePath(QString::fromLatin1(templateEntry.tempSuffix));
+    const QString tvorPath = tempFiles ? tempFiles(QString::fromLatin1(templateEntry.tempSuffix)) : QString();
     if (tvorPath.isEmpty()) return fail(why, noTempName);
     temps.add(tvorPath);
 
@@ -103,8 +98,7 @@ bool CGleanerAppData::SavePackage(const QString& path, QString* why) {
     return true;
 }
 
-bool CGleanerAppData::OpenPackage(const QString& path, QString* why) {
-    CGleanerHost& host = GetGleanerHost();
+bool CGleanerAppData::OpenPackage(const QString& path, const TempFileNamer& tempFiles, QString* why) {
     // Everything unpacked together stays within the package's own size and the margin.
     const qint64 packageSize = std::max<qint64>(QFileInfo(path).size(), 0);
     const qint64 bound = std::max<qint64>(packageSize + std::max<qint64>(package_unpack_margin, 0), 0);
@@ -131,7 +125,7 @@ bool CGleanerAppData::OpenPackage(const QString& path, QString* why) {
         for (const auto& info : list)
             if (info.index == index && info.size > uint64_t(e.maxSize))
                 return fail(why, QStringLiteral(u"%1 が大きすぎます。").arg(QString::fromLatin1(e.fileName)));
-        extracted[i] = host.GetTempFilePath(QString::fromLatin1(e.tempSuffix));
+        extracted[i] = tempFiles ? tempFiles(QString::fromLatin1(e.tempSuffix)) : QString();
         if (extracted[i].isEmpty()) return fail(why, QStringLiteral(u"作業フォルダーに一時ファイルを作れません。"));
         temps.add(extracted[i]);
         if (!zip.extractToFile(index, extracted[i].toStdString())) return fail(why, zipReason(zip));

@@ -105,15 +105,14 @@ TEST_F(PageGeometry, RoundingAndScaling) {
 
 TEST_F(PageGeometry, DisplayToPdfAndMillimetres) {
     CGleanerPage p = a4();
-    const GleanerRectF pdf = DispRectToPdfRect(p, GleanerRectF(0, 0, 400, 400));
+    const GleanerRectF pdf = DispRectToPdfRect(p, GleanerRectF(0, 0, 400, 400), 400);
     EXPECT_NEAR(pdf.left, 0, 1e-3);
     EXPECT_NEAR(pdf.right, 72, 1e-3);
     EXPECT_NEAR(pdf.top, 843.31, 0.01);
     EXPECT_NEAR(pdf.bottom, 771.31, 0.01);
-    const GleanerRectF mm = DispRectToMmRect(p, GleanerRectF(0, 400, 0, 400));
+    const GleanerRectF mm = DispRectToMmRect(p, GleanerRectF(0, 400, 0, 400), 400);
     EXPECT_NEAR(mm.top, 272.1, 1e-3);
-    GetGleanerOption().text_dpi = 200;
-    EXPECT_NEAR(DispRectToMmRect(p, GleanerRectF(200, 0, 0, 0)).left, 25.4, 1e-3);
+    EXPECT_NEAR(DispRectToMmRect(p, GleanerRectF(200, 0, 0, 0), 200).left, 25.4, 1e-3);
 }
 
 TEST_F(PageGeometry, PdfToDisplayRoundTripsEveryRotation) {
@@ -123,7 +122,7 @@ TEST_F(PageGeometry, PdfToDisplayRoundTripsEveryRotation) {
         for (int user = 0; user < 4; ++user) {
             CGleanerPage p = a4(org, user);
             const GleanerRectF page = PdfRectToPageRect(p, crop, GleanerRectF(100, 200, 110, 220));
-            const GleanerRectF disp = PageRectToDispRect(p, page);
+            const GleanerRectF disp = PageRectToDispRect(p, page, 400);
             // Widths survive every turn; the extraction region is never inverted in size.
             EXPECT_NEAR(std::fabs(disp.right - disp.left) + std::fabs(disp.bottom - disp.top),
                         CRVCommon::pt2Disp(10, 400) + CRVCommon::pt2Disp(20, 400), 0.5)
@@ -137,7 +136,7 @@ TEST_F(PageGeometry, PdfToDisplayRoundTripsEveryRotation) {
     EXPECT_NEAR(page.left, 100, 1e-3);
     EXPECT_NEAR(page.top, 841.89 - 220, 1e-2);
     EXPECT_NEAR(page.bottom, 841.89 - 200, 1e-2);
-    const GleanerRectF back = DispRectToPdfRect(p, PageRectToDispRect(p, page));
+    const GleanerRectF back = DispRectToPdfRect(p, PageRectToDispRect(p, page, 400), 400);
     const float halfMm = 72.0f / 25.4f / 2;
     EXPECT_NEAR(back.left, 100, 0.01);
     EXPECT_NEAR(back.right, 110, 0.01);

@@ -67,16 +67,17 @@ TEST_F(ModelData, ExtractAndExcludeRectangles) {
 TEST_F(ModelData, SmallTextLimitFollowsTheOptionsOnlyWhenAsked) {
     CGleanerArea a;
     a.one_text_point = 12;
-    GetGleanerOption().all_text_point = 30;
-    EXPECT_EQ(a.GetTextPoint(), 0);
-    GetGleanerOption().all_exclude_text = 1;
-    EXPECT_EQ(a.GetTextPoint(), 30);
+    CGleanerOption options;
+    options.all_text_point = 30;
+    EXPECT_EQ(a.GetTextPoint(options), 0);
+    options.all_exclude_text = 1;
+    EXPECT_EQ(a.GetTextPoint(options), 30);
     a.one_exclude_text = 1;
-    EXPECT_EQ(a.GetTextPoint(), 12);
+    EXPECT_EQ(a.GetTextPoint(options), 12);
     a.one_exclude_text = 2;
-    EXPECT_EQ(a.GetTextPoint(), 0);
+    EXPECT_EQ(a.GetTextPoint(options), 0);
     a.one_exclude_text = 9;
-    EXPECT_EQ(a.GetTextPoint(), 0);
+    EXPECT_EQ(a.GetTextPoint(options), 0);
 }
 
 TEST_F(ModelData, CopiesAreDeepAndSortGrids) {

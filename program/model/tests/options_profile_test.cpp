@@ -12,11 +12,11 @@ using OptionsProfile = ModelTest;
 TEST_F(OptionsProfile, RoundTripThroughTheSettingsFile) {
     CGleanerTemplate rich;
     fillRichTemplate(rich);
-    ASSERT_TRUE(rich.option.SaveProfile());
-    ASSERT_TRUE(rich.color.SaveProfile());
+    ASSERT_TRUE(rich.option.SaveProfile(host->GetProfile()));
+    ASSERT_TRUE(rich.color.SaveProfile(host->GetProfile()));
 
     CGleanerOption options;
-    options.LoadProfile();
+    options.LoadProfile(host->GetProfile());
     CGleanerOption expected = rich.option;
     // The export range and the omission check live only in documents.
     expected.exp_pageno_mode = 0;
@@ -25,7 +25,7 @@ TEST_F(OptionsProfile, RoundTripThroughTheSettingsFile) {
     expected.exp_text_emphasis = 0;
     EXPECT_TRUE(options == expected);
     CGleanerColor colors;
-    colors.LoadProfile();
+    colors.LoadProfile(host->GetProfile());
     EXPECT_TRUE(colors == rich.color);
 }
 
@@ -33,12 +33,12 @@ TEST_F(OptionsProfile, MissingValuesKeepOptionsButResetColours) {
     CGleanerOption options;
     options.text_dpi = 250;
     options.file_base = "keep";
-    options.LoadProfile();
+    options.LoadProfile(host->GetProfile());
     EXPECT_EQ(options.text_dpi, 250);
     EXPECT_EQ(options.file_base, "keep");
     CGleanerColor colors;
     colors.color_image = 1;
-    colors.LoadProfile();
+    colors.LoadProfile(host->GetProfile());
     EXPECT_EQ(colors.color_image, 0xE6D8ADu);
 }
 
@@ -52,7 +52,7 @@ TEST_F(OptionsProfile, UnsafeValuesInTheSettingsFileAreIgnored) {
     profile.WriteProfileInt("general", "jpeg_quality", 60);
     profile.WriteProfileInt("general", "text_ocr", 5);
     CGleanerOption options;
-    options.LoadProfile();
+    options.LoadProfile(host->GetProfile());
     EXPECT_EQ(options.text_dpi, 400);
     EXPECT_EQ(options.file_base, "img");
     EXPECT_EQ(options.file_sep1, "-");
@@ -64,8 +64,8 @@ TEST_F(OptionsProfile, UnsafeValuesInTheSettingsFileAreIgnored) {
 
 TEST_F(OptionsProfile, TheProfileHoldsNoDocumentSecrets) {
     GetGleanerAppData().password = "s3cret-pass";
-    ASSERT_TRUE(GetGleanerOption().SaveProfile());
-    ASSERT_TRUE(GetGleanerColor().SaveProfile());
+    ASSERT_TRUE(GetGleanerOption().SaveProfile(host->GetProfile()));
+    ASSERT_TRUE(GetGleanerColor().SaveProfile(host->GetProfile()));
     ASSERT_TRUE(host->GetProfile().Flush()); // what was saved reaches the file
     QFile ini(host->GetProfile().filePath());
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));

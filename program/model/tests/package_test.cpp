@@ -81,7 +81,7 @@ protected:
 };
 
 TEST_F(Package, SavedAndOpenedAgainEqual) {
-    ASSERT_TRUE(GetGleanerAppData().SavePackage(path("doc.ivor")));
+    ASSERT_TRUE(GetGleanerAppData().SavePackage(path("doc.ivor"), host->TempFiles()));
     EXPECT_EQ(entryNames(path("doc.ivor")),
               (std::vector<std::string>{"Corvane/main.xml", "Corvane/main.tvor", "Corvane/main.pdf"}));
     EXPECT_TRUE(workFiles().isEmpty()) << "temporary XML files are removed";
@@ -97,7 +97,7 @@ TEST_F(Package, SavedAndOpenedAgainEqual) {
     CGleanerBasicHost other(path("other.ini"));
     SetGleanerHost(&other);
     CGleanerAppData& d = other.GetGleanerAppData();
-    ASSERT_TRUE(d.OpenPackage(path("doc.ivor")));
+    ASSERT_TRUE(d.OpenPackage(path("doc.ivor"), other.TempFiles()));
     const CGleanerAppData& saved = host->GetGleanerAppData();
     EXPECT_EQ(d.pdf_path, saved.pdf_path);
     EXPECT_EQ(d.pdf_name, saved.pdf_name);
@@ -115,7 +115,7 @@ TEST_F(Package, SavedAndOpenedAgainEqual) {
 }
 
 TEST_F(Package, ThePasswordIsNeverWritten) {
-    ASSERT_TRUE(GetGleanerAppData().SavePackage(path("doc.ivor")));
+    ASSERT_TRUE(GetGleanerAppData().SavePackage(path("doc.ivor"), host->TempFiles()));
     QXZipNS::QXZipReader r;
     ASSERT_TRUE(r.open(path("doc.ivor").toStdString()));
     for (const auto& e : r.entries()) {
@@ -176,7 +176,7 @@ class PackageSaveFailure : public Package {
 protected:
     void SetUp() override {
         Package::SetUp();
-        ASSERT_TRUE(GetGleanerAppData().SavePackage(path("doc.ivor")));
+        ASSERT_TRUE(GetGleanerAppData().SavePackage(path("doc.ivor"), host->TempFiles()));
         old = readBytes(path("doc.ivor"));
         ASSERT_FALSE(old.isEmpty());
         GetGleanerTemplate().pages.clear(); // what a new save would write differs
@@ -193,14 +193,14 @@ protected:
 TEST_F(PackageSaveFailure, WorkingCopyMissing) {
     GetGleanerAppData().work_pdf_path = path("gone.pdf");
     QString why;
-    EXPECT_FALSE(GetGleanerAppData().SavePackage(path("doc.ivor"), &why));
+    EXPECT_FALSE(GetGleanerAppData().SavePackage(path("doc.ivor"), host->TempFiles(), &why));
     EXPECT_FALSE(why.isEmpty());
     expectOldPackage();
 }
 
 TEST_F(PackageSaveFailure, NoTemporaryFolder) {
     QDir(host->WorkFolder()).removeRecursively();
-    EXPECT_FALSE(GetGleanerAppData().SavePackage(path("doc.ivor")));
+    EXPECT_FALSE(GetGleanerAppData().SavePackage(path("doc.ivor"), host->TempFiles()));
     EXPECT_EQ(readBytes(path("doc.ivor")), old);
 }
 
@@ -218,7 +218,7 @@ TEST_F(PackageSaveFailure, DiskFull) {
     struct rlimit small = saved;
     small.rlim_cur = 200000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool ok = GetGleanerAppData().SavePackage(path("doc.ivor"));
+    const bool ok = GetGleanerAppData().SavePackage(path("doc.ivor"), host->TempFiles());
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(ok);
@@ -227,18 +227,9 @@ TEST_F(PackageSaveFailure, DiskFull) {
 
 TEST_F(PackageSaveFailure, TargetCannotBeReplaced) {
     ASSERT_TRUE(QDir(dir.path()).mkpath("folder.ivor/inside"));
-    EXPECT_FALSE(GetGleanerAppData().SavePackage(path("folder.ivor")));
+    EXPECT_FALSE(GetGleanerAppData().SavePackage(path("folder.ivor"), host->TempFiles()));
     EXPECT_EQ(QDir(dir.path()).entryList({"folder.ivor*"}), QStringList{"folder.ivor"});
     expectOldPackage();
-}
-
-TEST_F(Package, SavingEndsManualOrdering) {
-    host->toolMode = ToolModeManualOrder;
-    ASSERT_TRUE(GetGleanerAppData().SavePackage(path("doc.ivor")));
-    EXPECT_EQ(host->endManualOrderCalls, 1);
-    EXPECT_EQ(host->toolMode, ToolModeSelect);
-    ASSERT_TRUE(GetGleanerAppData().SavePackage(path("doc.ivor")));
-    EXPECT_EQ(host->endManualOrderCalls, 1);
 }
 
 TEST_F(Package, EntryNamesIgnoreLetterCase) {
@@ -247,7 +238,7 @@ TEST_F(Package, EntryNamesIgnoreLetterCase) {
                                    {"Corvane/main.PDF", minimalPdf}});
     CGleanerAppData& d = GetGleanerAppData();
     d.gleaner_template.pages.clear();
-    ASSERT_TRUE(d.OpenPackage(path("case.ivor")));
+    ASSERT_TRUE(d.OpenPackage(path("case.ivor"), host->TempFiles()));
     EXPECT_EQ(d.pdf_name, "case");
     EXPECT_EQ(d.gleaner_template.pages.size(), 1);
 }
@@ -286,7 +277,7 @@ TEST_F(Package, HostilePackagesAreRefusedAndChangeNothing) {
         CGleanerAppData& d = GetGleanerAppData();
         const qsizetype pages = d.gleaner_template.pages.size();
         QString why;
-        EXPECT_FALSE(d.OpenPackage(path("bad.ivor"), &why));
+        EXPECT_FALSE(d.OpenPackage(path("bad.ivor"), host->TempFiles(), &why));
         EXPECT_FALSE(why.isEmpty());
         EXPECT_EQ(d.pdf_name, QString::fromUtf8("report 報告"));
         EXPECT_EQ(d.work_pdf_path, path("work.pdf"));
@@ -294,9 +285,9 @@ TEST_F(Package, HostilePackagesAreRefusedAndChangeNothing) {
         EXPECT_TRUE(workFiles().isEmpty()) << "extracted files are removed";
         EXPECT_FALSE(QFileInfo::exists(QDir(dir.path()).absoluteFilePath("../../evil.sh")));
     }
-    EXPECT_FALSE(GetGleanerAppData().OpenPackage(path("missing.ivor")));
+    EXPECT_FALSE(GetGleanerAppData().OpenPackage(path("missing.ivor"), host->TempFiles()));
     writeBytes(path("text.ivor"), "not an archive");
-    EXPECT_FALSE(GetGleanerAppData().OpenPackage(path("text.ivor")));
+    EXPECT_FALSE(GetGleanerAppData().OpenPackage(path("text.ivor"), host->TempFiles()));
     EXPECT_EQ(GleanerMessageText(MsgPackageReadFailed), QString::fromUtf8("抽出情報ファイルの読み込みに失敗しました。"));
 }
 
@@ -325,12 +316,12 @@ TEST_F(Package, RefusalsSayWhyInTheProgramsLanguage) {
         SCOPED_TRACE(c.what);
         rawPackage(path("bad.ivor"), c.entries);
         QString why;
-        EXPECT_FALSE(GetGleanerAppData().OpenPackage(path("bad.ivor"), &why));
+        EXPECT_FALSE(GetGleanerAppData().OpenPackage(path("bad.ivor"), host->TempFiles(), &why));
         EXPECT_TRUE(why.contains(QString::fromUtf8(c.reason))) << why.toStdString();
     }
     writeBytes(path("text.ivor"), "not an archive");
     QString why;
-    EXPECT_FALSE(GetGleanerAppData().OpenPackage(path("text.ivor"), &why));
+    EXPECT_FALSE(GetGleanerAppData().OpenPackage(path("text.ivor"), host->TempFiles(), &why));
     EXPECT_EQ(why, QString::fromUtf8("ZIP 形式のファイルではありません。"));
 }
 
@@ -352,13 +343,13 @@ TEST_F(Package, WhatAPackageUnpacksToIsBoundedByItsSizeAndTheMargin) {
     // A margin of 1 MiB: the package may unpack to its size plus 1 MiB, less than 3 MiB.
     d.package_unpack_margin = qint64(1) << 20;
     QString why;
-    EXPECT_FALSE(d.OpenPackage(path("big.ivor"), &why));
+    EXPECT_FALSE(d.OpenPackage(path("big.ivor"), host->TempFiles(), &why));
     EXPECT_EQ(why, QString::fromUtf8("展開後のサイズが上限を超えます。"));
     EXPECT_TRUE(workFiles().isEmpty()) << "nothing is left of the refused package";
 
     // The default margin takes it.
     d.package_unpack_margin = CGleanerAppData::defaultPackageUnpackMargin;
-    ASSERT_TRUE(d.OpenPackage(path("big.ivor"), &why)) << why.toStdString();
+    ASSERT_TRUE(d.OpenPackage(path("big.ivor"), host->TempFiles(), &why)) << why.toStdString();
     EXPECT_EQ(readBytes(d.work_pdf_path), big);
 }
 

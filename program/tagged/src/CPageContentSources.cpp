@@ -78,12 +78,12 @@ struct Affine {
 
 // Display units of the page record -> PDF user space, the inverse of the model's own transforms
 // from user space to display units (so both always agree).
-bool DisplayToUser(const Tallowin::CGleanerPage& record, const QXPDFNS::QXPDFRect& crop, Affine& out) {
+bool DisplayToUser(const Tallowin::CGleanerPage& record, int textDpi, const QXPDFNS::QXPDFRect& crop, Affine& out) {
     const GleanerRectF cropBox(crop.x0, crop.y1, crop.x1, crop.y0);
     const auto forward = [&](double x, double y) {
         const GleanerRectF upright = Tallowin::PdfRectToPageRect(record, cropBox, GleanerRectF(float(x), float(y), float(x), float(y)));
         const GleanerRectF disp =
-            Tallowin::PageRectToDispRect(record, GleanerRectF(upright.left, upright.bottom, upright.right, upright.top));
+            Tallowin::PageRectToDispRect(record, GleanerRectF(upright.left, upright.bottom, upright.right, upright.top), textDpi);
         return std::pair<double, double>(disp.left, disp.top);
     };
     const double x0 = crop.x0, y0 = crop.y0, step = 100;
@@ -232,7 +232,7 @@ bool CPageContentSources::BeginPage(int page) {
         QXPDFNS::QXPDFRect crop;
         pdfPage->getCropBox(crop);
         crop.normalize();
-        if (!DisplayToUser(Tallowin::GetPageData(page), crop, result->toUser)) return false;
+        if (!DisplayToUser(Tallowin::GetPageData(page), Tallowin::GetGleanerOption().text_dpi, crop, result->toUser)) return false;
         QXPtr<QXPDFEditPage> edit(new QXPDFEditPage(m_document->pdf, pdfPage));
         result->Collect(edit->getContent(0xFFFFFFFFu), -1, 0);
         result->Index();

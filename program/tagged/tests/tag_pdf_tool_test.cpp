@@ -140,7 +140,7 @@ std::vector<QString> AreaTexts(const QString& package) {
     Tallowin::CGleanerBasicHost host;
     Tallowin::SetGleanerHost(&host);
     Tallowin::CGleanerAppData& data = Tallowin::GetGleanerAppData();
-    if (data.OpenPackage(package)) {
+    if (data.OpenPackage(package, host.TempFiles())) {
         Keld::KeldTool tool;
         tool.SetPath(data.work_pdf_path);
         tool.Open();

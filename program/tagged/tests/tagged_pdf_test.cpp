@@ -436,7 +436,7 @@ TEST_F(TaggedPdfTest, TagPdfChecksTheAreasBeforeTagging) {
     AddArea(1, Tallowin::GleanerAreaImage, 90, 80, 300, 110);
     const QString package = dir.filePath(QStringLiteral("doc.ivor"));
     QString why;
-    ASSERT_TRUE(Tallowin::GetGleanerAppData().SavePackage(package, &why)) << why.toStdString();
+    ASSERT_TRUE(Tallowin::GetGleanerAppData().SavePackage(package, Tallowin::GetGleanerHost().TempFiles(), &why)) << why.toStdString();
     struct Case {
         const char* name;
         QStringList pages;

@@ -57,7 +57,7 @@ void CCorvaneView::OnEditCopy() {
                 text = area.edited_text;
             } else {
                 QList<GleanerRect> boxes;
-                m_host.ExtractAreaText(area.GetTextPoint(), area.same_text_omit_ratio, area.text_overlap_ratio,
+                m_host.ExtractAreaText(area.GetTextPoint(m_host.GetOptions()), area.same_text_omit_ratio, area.text_overlap_ratio,
                                        area.text_exclude_ratio, area.text_ocr, focused->m_rect, text, boxes);
             }
             CopyTextToClipboard(text);

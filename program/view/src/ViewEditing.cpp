@@ -175,7 +175,7 @@ void CCorvaneView::SnapBreakMarker(CAreaTracker& tracker) {
         q.bottom -= k * h8;
         QString text;
         QList<GleanerRect> boxes;
-        m_host.ExtractAreaText(area.GetTextPoint(), area.same_text_omit_ratio, area.text_overlap_ratio,
+        m_host.ExtractAreaText(area.GetTextPoint(m_host.GetOptions()), area.same_text_omit_ratio, area.text_overlap_ratio,
                                area.text_exclude_ratio, area.text_ocr, q, text, boxes);
         for (const GleanerRect& box : boxes) {
             GleanerRect b = ScaleRect(box, 1.0, s);

@@ -11,8 +11,6 @@
 
 class CSectionProcessing {
 public:
-    // The current page and the option flow.
-    CSectionProcessing();
     // page: its size, tate flag, first extraction and exclusion ranges; flow: the layout type
     // (0 detect, 1 to 3 horizontal columns, 4 to 8 vertical bands 1 to 5).
     CSectionProcessing(const Tallowin::CGleanerPage& page, int flow);
@@ -28,8 +26,6 @@ public:
     // Joins frames of one kind (same area type, no table) that touch or lie within 0.5 mm of
     // each other at textDpi; the merged frame is vertical when most of its runs are.
     static void MergeFrames(std::vector<CFrameRect>& frames, int textDpi);
-    // The same at the option text_dpi.
-    static void MergeFrames(std::vector<CFrameRect>& frames);
 
     // Shares of a frame in a band or column (0 to 1), as the ordering measures them.
     static double VerticalShare(const CFrameRect& frame, const Tallowin::GleanerRect& band);

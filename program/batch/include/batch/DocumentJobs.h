@@ -97,7 +97,8 @@ struct ExportResult {
 // The export of the document's pages in the export range, in the document's text encoding.
 ExportResult ExportDocument(COpenDocument& document, const ExportRequest& request);
 
-// Saves the document with its areas as a package at path.
-JobResult SavePackage(COpenDocument& document, const QString& path);
+// Saves the document with its areas as a package at path, its parts written first to files named
+// by tempFilePath.
+JobResult SavePackage(COpenDocument& document, const QString& path, const TempFilePath& tempFilePath);
 
 } // namespace CorvaneJobs

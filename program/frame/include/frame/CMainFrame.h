@@ -141,6 +141,9 @@ private:
     void ApplyZoom(int preset);
     void ApplyFitMode(int mode);
     bool IsManualOrder() const;
+    // Saves the document's package at path (ending manual ordering first); false after the
+    // failure was shown.
+    bool SavePackageTo(const QString& path);
     // Keeps the user out of the window during a long operation.
     void SetBusy(bool busy);
 

@@ -1,12 +1,18 @@
 // The root of the extraction model: document-level data, flags and the template.
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 #include "CGleanerTemplate.h"
 #include "GleanerTypes.h"
 
 namespace Tallowin {
+
+// A new file name ending with suffix in the work folder of whoever saves or opens; no file of that
+// name exists. Empty when none can be made.
+using TempFileNamer = std::function<QString(const QString& suffix)>;
 
 class CGleanerAppData {
 public:
@@ -35,12 +41,13 @@ public:
 
     // Writes the package (main.xml, main.tvor, main.pdf in the folder "Corvane" of a
     // ZIP archive) through a temporary file beside path; the package already there is
-    // replaced only once the new one is complete. Ends manual output ordering first.
-    bool SavePackage(const QString& path, QString* why = nullptr);
+    // replaced only once the new one is complete. The parts are written first to files
+    // named by tempFiles. A window in manual output ordering ends it before saving.
+    bool SavePackage(const QString& path, const TempFileNamer& tempFiles, QString* why = nullptr);
     // Reads a package: on success pdf_path, pdf_name, text_encoding and the template
-    // come from it (its pages appended) and work_pdf_path names the extracted PDF;
-    // on failure nothing here changes.
-    bool OpenPackage(const QString& path, QString* why = nullptr);
+    // come from it (its pages appended) and work_pdf_path names the extracted PDF, one of
+    // the files named by tempFiles; on failure nothing here changes.
+    bool OpenPackage(const QString& path, const TempFileNamer& tempFiles, QString* why = nullptr);
 
     bool WriteMainXml(const QString& path) const;
     bool ReadMainXml(const QString& path, QString* why = nullptr);

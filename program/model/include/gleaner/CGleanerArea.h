@@ -9,6 +9,8 @@
 
 namespace Tallowin {
 
+class CGleanerOption;
+
 class CGleanerArea {
 public:
     int id = -1;                 // matches areas between the page view's lists
@@ -40,8 +42,8 @@ public:
     CGleanerArea& operator=(const CGleanerArea&) = default;
     virtual ~CGleanerArea() = default;
 
-    // The effective small-text limit in percent; 0 means none.
-    int GetTextPoint() const;
+    // The effective small-text limit in percent under the document's options; 0 means none.
+    int GetTextPoint(const CGleanerOption& option) const;
 
     // Compares what is stored in files (the run-time fields are left out).
     bool SameStoredData(const CGleanerArea& other) const;

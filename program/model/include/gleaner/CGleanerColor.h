@@ -35,18 +35,12 @@ public:
 
     // Every colour is read; a missing one becomes its default colour.
     void LoadProfile(const CRVProfile& profile);
-    void LoadProfile();
     bool SaveProfile(CRVProfile& profile) const;
-    bool SaveProfile() const;
 
     // The colour of an area type (the normal colour for unknown types; 12 always 0xFF0000).
     COLORREF GetColor(int areaType) const;
     // Sets the colour GetColor answers for the type (12 and unknown types set normal).
     void SetColor(int areaType, COLORREF color);
 };
-
-// The colours of the application's model.
-COLORREF GetAreaTypeColor(int areaType);
-void SetAreaTypeColor(int areaType, COLORREF color);
 
 } // namespace Tallowin

@@ -32,6 +32,10 @@ public:
     // A new file name in the application's temporary work folder, ending with
     // suffix; no file of that name exists on return. Empty when none can be made.
     virtual QString GetTempFilePath(const QString& suffix) = 0;
+    // GetTempFilePath as a function, for the package files.
+    TempFileNamer TempFiles() {
+        return [this](const QString& suffix) { return GetTempFilePath(suffix); };
+    }
     virtual CRVProfile& GetProfile() = 0;
     // Ends manual output ordering, storing the order shown into the current page.
     virtual void EndManualOrder() = 0;

@@ -51,10 +51,8 @@ public:
     // Every value kept in the profile is read, the current value serving as the
     // default; a value the options dialog would refuse keeps the current one.
     void LoadProfile(const CRVProfile& profile);
-    void LoadProfile();  // the application's profile
     // False when the profile could not be written.
     bool SaveProfile(CRVProfile& profile) const;
-    bool SaveProfile() const;
 
     // Ranges accepted for values that name files or size computations.
     static constexpr int minTextDpi = 72;

@@ -12,6 +12,9 @@ CGleanerAppData& GetGleanerAppData();
 CGleanerTemplate& GetGleanerTemplate();
 CGleanerOption& GetGleanerOption();
 CGleanerColor& GetGleanerColor();
+// The colours of the model's area types (CGleanerColor::GetColor, SetColor).
+COLORREF GetAreaTypeColor(int areaType);
+void SetAreaTypeColor(int areaType, COLORREF color);
 int GetPageDataCount();
 // The page at index, or the template's default page for any index outside the list.
 CGleanerPage& GetPageData(int index);

@@ -1,5 +1,5 @@
 // Rectangle transforms between PDF points, upright page points, display units and
-// millimetres, for one page record. Each reads the resolution from the option text_dpi.
+// millimetres, for one page record. textDpi: the option text_dpi, the display units per inch.
 #pragma once
 
 #include "CGleanerPage.h"
@@ -18,13 +18,13 @@ GleanerRect ScaleAreaRect(const GleanerRect& rect, double fx, double fy);
 // page the result's fourth value is the box's top and its second the bottom.
 GleanerRectF PdfRectToPageRect(const CGleanerPage& page, const GleanerRectF& cropBox, const GleanerRectF& rect);
 // A rectangle from PdfRectToPageRect turned by the user's rotation, in display units.
-GleanerRectF PageRectToDispRect(const CGleanerPage& page, const GleanerRectF& rect);
+GleanerRectF PageRectToDispRect(const CGleanerPage& page, const GleanerRectF& rect, int textDpi);
 // Display units to millimetres; the second and fourth values measured upwards from
 // the unrotated page height plus 0.5 mm.
-GleanerRectF DispRectToMmRect(const CGleanerPage& page, const GleanerRectF& rect);
+GleanerRectF DispRectToMmRect(const CGleanerPage& page, const GleanerRectF& rect, int textDpi);
 // Display units to PDF points with y up from the bottom of the page as displayed,
 // shifted up by half a millimetre: the region handed to text extraction.
-GleanerRectF DispRectToPdfRect(const CGleanerPage& page, const GleanerRectF& rect);
+GleanerRectF DispRectToPdfRect(const CGleanerPage& page, const GleanerRectF& rect, int textDpi);
 
 // The page's first extraction range, else the whole page.
 GleanerRect PageExtractRect(const CGleanerPage& page);
@@ -33,11 +33,5 @@ GleanerRect PageExcludeRect(const CGleanerPage& page);
 // An area takes part in the output when it meets the extraction range and does not lie wholly
 // inside the exclusion range (rectangles in any corner order).
 bool TakesPartInOutput(const GleanerRect& area, const GleanerRect& range, const GleanerRect& exclusion);
-
-// The same for the current page.
-GleanerRectF PdfRectToPageRect(const GleanerRectF& cropBox, const GleanerRectF& rect);
-GleanerRectF PageRectToDispRect(const GleanerRectF& rect);
-GleanerRectF DispRectToMmRect(const GleanerRectF& rect);
-GleanerRectF DispRectToPdfRect(const GleanerRectF& rect);
 
 } // namespace Tallowin
