@@ -157,22 +157,22 @@ int main(int argc, char** argv) {
 
         // The checks the command makes before its dialogs: nothing to tag is an error; areas that
         // overlap are told (their text is tagged twice), as the batch answers every question.
-        if (!ExportChecks::HasTextAreasInOutputRange()) {
+        if (!ExportChecks::HasTextAreasInOutputRange(data.gleaner_template, 0)) {
             std::cerr << "tag-pdf: the chosen pages have no text area\n";
             Tallowin::SetGleanerHost(nullptr);
             return kExitFailed;
         }
         QString overlap;
-        if (ExportChecks::CheckOverlappingAreas(overlap))
+        if (ExportChecks::CheckOverlappingAreas(data.gleaner_template, 0, overlap))
             std::cerr << "tag-pdf: " << CorvaneText::kOverlapWarning << overlap.toStdString() << '\n';
 
         COnePageCache cache;
         std::mutex renderLock;
         CAreaTextExtractor text(tool, cache, nullptr, [] { return 1.0; });
         CAreaImageExporter images(renderer, renderLock);
-        CDocsvcExportServices services(text, images, cache);
+        CDocsvcExportServices services(data, host.TempFiles(), text, images, cache);
         QString message;
-        const int result = CTaggedPdfExport::SaveTaggedPdf(services, args.output, message);
+        const int result = CTaggedPdfExport::SaveTaggedPdf(services, args.output, 0, message);
         std::cout << message.toStdString() << '\n';
         if (result != 0) std::cerr << "tag-pdf: the tagged-PDF writer ended with " << result << '\n';
         status = result == 0 ? 0 : kExitFailed;

@@ -42,6 +42,7 @@ CCorvaneApp::CCorvaneApp(CConsole& console, const QString& profilePath)
       m_ocr(std::make_unique<CNoOcrEngine>()), m_versionText(CorvaneText::VersionText()) {
     Tallowin::SetGleanerHost(this);
     m_document.SetDisplayScale([this] { return GetDisplayScale(); });
+    m_document.SetTempFileNamer(TempFiles());
     m_document.SetWarningSink([this](const QString& text) { MessageBoxText(text, MB_OK | MB_ICONWARNING); });
     CRVCommon::setStringLoader([](unsigned id) { return CorvaneRes::FindString(id); });
 }

@@ -11,14 +11,12 @@ namespace docsvctest {
 
 void DocumentTest::SetUp() {
     ASSERT_TRUE(dir.isValid());
-    host = std::make_unique<Tallowin::CGleanerBasicHost>(dir.filePath("settings/Corvane.ini"));
     Tallowin::SetGleanerHost(host.get());
 }
 
 void DocumentTest::TearDown() {
     cache.Clear();
     Tallowin::SetGleanerHost(nullptr);
-    host.reset();
 }
 
 void DocumentTest::open(const std::string& pdf, int optRotate, const QString& password) {

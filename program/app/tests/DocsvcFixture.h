@@ -32,7 +32,9 @@ protected:
     static int disp(double points);
 
     QTemporaryDir dir;
-    std::unique_ptr<Tallowin::CGleanerBasicHost> host;
+    // Made with the fixture, so that members of derived fixtures may hold its model.
+    std::unique_ptr<Tallowin::CGleanerBasicHost> host =
+        std::make_unique<Tallowin::CGleanerBasicHost>(dir.filePath("settings/Corvane.ini"));
     Keld::KeldTool tool;
     QXRenderNS::PDFDocument renderer;
     std::mutex renderLock;

@@ -12,6 +12,7 @@
 #include <QImage>
 
 #include "AppTestSupport.h"
+#include "FakeOcrEngine.h"
 #include "brasken/CRVProfile.h"
 #include "corvane/CCorvaneApp.h"
 #include "corvane/COcrRecognizer.h"
@@ -37,26 +38,9 @@ protected:
     bool CreateMainWindow() override { return true; }
 };
 
-// An engine that answers a fixed result and keeps the size of each image it was given.
-class FakeEngine : public COcrEngine {
-public:
-    StartResult Start() override { return StartResult::Started; }
-    void Release() override {}
-    bool IsRunning() const override { return true; }
-    void Recognize(const QXOCRNS::OcrImage& image, int, QXOCRNS::OcrPage& out) override {
-        sizes.emplace_back(image.width(), image.height());
-        out = result;
-    }
-    QXOCRNS::OcrPage result;
-    std::vector<std::pair<int, int>> sizes;
-};
-
-QXOCRNS::OcrLine line(int words, OcrRect rect) {
-    QXOCRNS::OcrLine l;
-    l.rect = rect;
-    l.words.resize(size_t(words));
-    return l;
-}
+using apptest::FakeOcrEngine;
+using apptest::OcrTableZone;
+using apptest::OcrTextLine;
 
 class OcrRecognitionTest : public ::testing::Test {
 protected:
@@ -72,25 +56,16 @@ protected:
 };
 
 TEST_F(OcrRecognitionTest, ZonesBecomeFramesTheImageIsKeptAndGoesWhenThePageTurns) {
-    auto owned = std::make_unique<FakeEngine>();
-    FakeEngine& engine = *owned;
+    auto owned = std::make_unique<FakeOcrEngine>();
+    FakeOcrEngine& engine = *owned;
     // A text zone of two lines and, below it, a table of two rows and three columns.
     QXOCRNS::OcrZone text;
     text.rect = OcrRect{20, 30, 60, 300};
-    text.lines = {line(2, OcrRect{20, 30, 40, 300}), line(3, OcrRect{40, 30, 60, 300})};
-    QXOCRNS::OcrZone table;
-    table.type = QXOCRNS::OcrZoneTable;
-    table.rect = OcrRect{100, 30, 160, 330};
-    for (int r = 0; r < 2; ++r)
-        for (int c = 0; c < 3; ++c) {
-            QXOCRNS::OcrCell cell;
-            cell.rect = OcrRect{100 + 30 * r, 30 + 100 * c, 130 + 30 * r, 130 + 100 * c};
-            table.cells.push_back(cell);
-        }
+    text.lines = {OcrTextLine(2, OcrRect{20, 30, 40, 300}), OcrTextLine(3, OcrRect{40, 30, 60, 300})};
     QXOCRNS::OcrZone picture;
     picture.type = QXOCRNS::OcrZonePicture;
     picture.rect = OcrRect{10, 400, 50, 500};
-    engine.result.zones = {text, table, picture};
+    engine.result.zones = {text, OcrTableZone(), picture};
 
     ViewApp app(console);
     app.SetOcrEngine(std::move(owned));

@@ -4,11 +4,10 @@
 
 #include "EncodedTextFile.h"
 #include "ExportNames.h"
-#include "gleaner/GleanerAccess.h"
 
-COutputCsv::COutputCsv(int encoding, int page, int serial, const QString& outputPath, int csvEncoding)
-    : m_encoding(encoding), m_page(page), m_serial(serial), m_csvEncoding(csvEncoding),
-      m_options(Tallowin::GetGleanerOption()) {
+COutputCsv::COutputCsv(int encoding, int page, int serial, const QString& outputPath, int csvEncoding,
+                       const Tallowin::CGleanerOption& options)
+    : m_encoding(encoding), m_page(page), m_serial(serial), m_csvEncoding(csvEncoding), m_options(options) {
     const OutputPathParts parts = SplitOutputPath(outputPath);
     m_outputName = parts.name;
     m_folder = parts.folder + parts.name + QStringLiteral("_csv");

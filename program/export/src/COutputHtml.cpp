@@ -11,7 +11,6 @@
 #include "export/COutputImage.h"
 #include "export/ExportProgress.h"
 #include "export/ExportServices.h"
-#include "gleaner/CGleanerHost.h"
 #include "gleaner/GleanerAccess.h"
 
 using Tallowin::CGleanerArea;
@@ -28,7 +27,7 @@ const char16_t* const kSummaryHeader = u"\"PageNo\",\"FileName\",\"Width\",\"Hei
 COutputHtml::COutputHtml(int html, int encoding, const QString& outputPath, int csvEncoding,
                          CExportServices& services)
     : m_html(html), m_encoding(encoding), m_outputPath(outputPath), m_csvEncoding(csvEncoding),
-      m_services(services) {}
+      m_services(services), m_model(services.GetGleanerAppData().gleaner_template) {}
 
 COutputHtml::~COutputHtml() { CloseOutput(); }
 
@@ -86,9 +85,9 @@ bool COutputHtml::Run(CExportProgress* progress, std::ostream* console) {
     m_written.clear();
     m_imageSummary.clear();
     m_stopped = false;
-    const Tallowin::CGleanerOption& options = Tallowin::GetGleanerOption();
-    const PageRange range = ExportPageRange(options, m_currentPage);
-    const int pageCount = Tallowin::GetPageDataCount();
+    const Tallowin::CGleanerOption& options = m_model.option;
+    const int pageCount = int(m_model.pages.size());
+    const PageRange range = ExportPageRange(options, pageCount, m_currentPage);
     // Checked before anything is written, so a bad range leaves no partial files behind.
     if (!options.HasSafeValues()) {
         Fail(QStringLiteral(u"ファイル名の設定に、ファイル名に使えない文字が含まれています。"));
@@ -153,7 +152,7 @@ bool COutputHtml::Run(CExportProgress* progress, std::ostream* console) {
     // The summary, then the main file; then all of them replace the old set together, only
     // when every file of the export was written.
     if (ok && m_errors.isEmpty() && !m_imageSummary.isEmpty()) {
-        COutputCsv summary(m_encoding, 0, 0, WorkingOutputPath(), csvEncoding);
+        COutputCsv summary(m_encoding, 0, 0, WorkingOutputPath(), csvEncoding, m_model.option);
         if (summary.OutputFile(QString::fromUtf16(kSummaryHeader) + m_imageSummary, true) == COutputCsv::Written)
             m_written.append(PublicPath(summary.GetFilePath()));
         else
@@ -182,9 +181,9 @@ bool COutputHtml::Run(CExportProgress* progress, std::ostream* console) {
 
 void COutputHtml::WritePage(int pageNo, int csvEncoding) {
     const int page = pageNo - 1;
-    const Tallowin::CGleanerPage& record = Tallowin::GetPageData(page);
-    const Tallowin::GleanerRect extract = Tallowin::GetExtractRect(page);
-    const Tallowin::GleanerRect exclude = Tallowin::GetExcludeRect(page);
+    const Tallowin::CGleanerPage& record = Tallowin::GetPageData(m_model, page);
+    const Tallowin::GleanerRect extract = Tallowin::GetExtractRect(m_model, page);
+    const Tallowin::GleanerRect exclude = Tallowin::GetExcludeRect(m_model, page);
     // One copy of the markers for the page: a marker breaks once, whichever area meets it.
     QList<CGleanerArea> markers = record.break_areas;
     COutputImage images(pageNo, WorkingOutputPath(), m_services);

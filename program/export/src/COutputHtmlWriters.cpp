@@ -74,7 +74,7 @@ void COutputHtml::JoinParagraph(QString& buffer, const QString& text) const {
 }
 
 int COutputHtml::EffectiveType(int areaType) const {
-    if (!m_html && Tallowin::GetGleanerOption().headline_to_body == 1 && IsHeadingType(areaType))
+    if (!m_html && m_model.option.headline_to_body == 1 && IsHeadingType(areaType))
         return Tallowin::GleanerAreaNormal;
     return areaType;
 }
@@ -94,7 +94,7 @@ void COutputHtml::WriteHeading(int areaType, const QString& text) {
 
 bool COutputHtml::IsAtBreakMarker(const GleanerRect& box, QList<CGleanerArea>& markers, int page) const {
     if (box.IsRectEmpty()) return false;
-    const Tallowin::CGleanerPage& record = Tallowin::GetPageData(page);
+    const Tallowin::CGleanerPage& record = Tallowin::GetPageData(m_model, page);
     const double scale = m_services.GetDisplayScale();
     const auto toView = [&](GleanerRect r) {
         r.OffsetRect(record.page_offset_x, record.page_offset_y);
@@ -121,7 +121,7 @@ bool COutputHtml::IsAtBreakMarker(const GleanerRect& box, QList<CGleanerArea>& m
 
 void COutputHtml::WriteTextArea(int areaType, const QString& text, const QList<GleanerRect>& boxes,
                                 QList<CGleanerArea>& breakMarkers, int page) {
-    const Tallowin::CGleanerOption& options = Tallowin::GetGleanerOption();
+    const Tallowin::CGleanerOption& options = m_model.option;
     const int type = EffectiveType(areaType);
     if (type == Tallowin::GleanerAreaNormal) {
         if (options.break_textarea != 0 && m_prevAreaType == Tallowin::GleanerAreaNormal) BreakParagraph();
@@ -164,7 +164,7 @@ void COutputHtml::WriteAreaString(int areaType, const QString& text, bool htmlTa
     if (type == Tallowin::GleanerAreaNormal && htmlTable) {
         WriteCsvAsHtmlTable(t);
     } else if (type == Tallowin::GleanerAreaNormal) {
-        if (Tallowin::GetGleanerOption().break_textarea != 0 && m_prevAreaType == Tallowin::GleanerAreaNormal)
+        if (m_model.option.break_textarea != 0 && m_prevAreaType == Tallowin::GleanerAreaNormal)
             BreakParagraph();
         QString buffer;
         JoinParagraph(buffer, t);
@@ -227,7 +227,7 @@ void COutputHtml::WriteTableToCsv(int page, const CGleanerArea& area, const QStr
     m_paragraphTail.clear();
 
     CheckStop();
-    COutputCsv csv(m_encoding, page + 1, area.id, WorkingOutputPath(), csvEncoding);
+    COutputCsv csv(m_encoding, page + 1, area.id, WorkingOutputPath(), csvEncoding, m_model.option);
     const int result = csv.OutputFile(m_capture, false);
     m_capture.clear();
     if (result != COutputCsv::Written) {
@@ -235,14 +235,14 @@ void COutputHtml::WriteTableToCsv(int page, const CGleanerArea& area, const QStr
         return;
     }
     m_written.append(PublicPath(csv.GetFilePath()));
-    if (Tallowin::GetGleanerOption().exclude_csv_filename != 1) {
+    if (m_model.option.exclude_csv_filename != 1) {
         WriteAreaString(Tallowin::GleanerAreaNormal, csv.GetCaption(), false);
         CloseParagraph();
     }
 }
 
 void COutputHtml::WriteHtmlTableFromCells(int page, const CGleanerArea& area, QList<CGleanerArea>& markers) {
-    const Tallowin::CGleanerOption& options = Tallowin::GetGleanerOption();
+    const Tallowin::CGleanerOption& options = m_model.option;
     const bool useBreakChar = options.break_character.size() == 1;
     const QChar breakChar = useBreakChar ? options.break_character.at(0) : QChar();
     const QString lineBreak = QStringLiteral("<br/>");
@@ -292,10 +292,10 @@ void COutputHtml::WriteImageArea(int page, const CGleanerArea& area, COutputImag
     }
     m_written.append(PublicPath(images.GetFilePath()));
 
-    const Tallowin::CGleanerOption& options = Tallowin::GetGleanerOption();
-    const Tallowin::CGleanerPage& record = Tallowin::GetPageData(page);
+    const Tallowin::CGleanerOption& options = m_model.option;
+    const Tallowin::CGleanerPage& record = Tallowin::GetPageData(m_model, page);
     const ImageSizes sizes =
-        ComputeImageSizes(record, area.rect, Tallowin::GetExtractRect(page), options.text_dpi, options.image_dpi);
+        ComputeImageSizes(record, area.rect, Tallowin::GetExtractRect(m_model, page), options.text_dpi, options.image_dpi);
 
     QString alt;
     if (area.save_text) {

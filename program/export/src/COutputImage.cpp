@@ -4,10 +4,9 @@
 
 #include "ExportNames.h"
 #include "export/ExportServices.h"
-#include "gleaner/GleanerAccess.h"
 
 COutputImage::COutputImage(int page, const QString& outputPath, CExportServices& services)
-    : m_page(page), m_services(services), m_options(Tallowin::GetGleanerOption()) {
+    : m_page(page), m_services(services), m_options(services.GetGleanerAppData().gleaner_template.option) {
     const OutputPathParts parts = SplitOutputPath(outputPath);
     m_outputName = parts.name;
     m_folder = parts.folder + parts.name + QStringLiteral("_image");

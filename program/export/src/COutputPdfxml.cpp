@@ -11,7 +11,6 @@
 #include "brasken/CRVCommon.h"
 #include "export/ExportServices.h"
 #include "export/PdfxmlSources.h"
-#include "gleaner/CGleanerHost.h"
 #include "gleaner/GleanerAccess.h"
 #include "gleaner/GleanerGeometry.h"
 #include "qxcommon/QXXmlUtil.h"
@@ -206,7 +205,7 @@ const char16_t* kHeadingNames[] = {u"H1", u"H2", u"H3", u"H4", u"H5", u"H6"};
 
 COutputPdfxml::COutputPdfxml(CExportServices& services, CPdfxmlSources* sources)
     : m_services(services), m_sources(sources) {
-    const QString base = Tallowin::GetGleanerHost().GetTempFilePath(QStringLiteral(".px"));
+    const QString base = services.GetTempFilePath(QStringLiteral(".px"));
     if (base.isEmpty()) return;
     m_basePath = base;
     m_catalogPath = base + QStringLiteral("_catalog.xml");
@@ -338,23 +337,24 @@ bool COutputPdfxml::WriteDocument() {
     if (m_basePath.isEmpty()) return false;
     bool ok = false;
     try {
-        const Tallowin::CGleanerOption& options = Tallowin::GetGleanerOption();
+        const Tallowin::CGleanerTemplate& model = m_services.GetGleanerAppData().gleaner_template;
+        const Tallowin::CGleanerOption& options = model.option;
         const Points pt{float(options.text_dpi)};
         const double scale = m_services.GetDisplayScale();
         const double unscale = scale > 0 ? 1.0 / scale : 1.0;
-        const int pageCount = Tallowin::GetPageDataCount();
-        const PageRange range = ExportPageRange(options);
+        const int pageCount = int(model.pages.size());
+        const PageRange range = ExportPageRange(options, pageCount, m_currentPage);
 
         XmlFile xml(m_documentPath);
         xml.Start(QXPDFXML::E_document).Namespace().Attr(QXPDFXML::A_page_count, Number(pageCount));
         for (int p = 0; p < pageCount; ++p) {
             // A copy: the text services may be handed the model while this page is written.
-            const Tallowin::CGleanerPage page = Tallowin::GetPageData(p);
+            const Tallowin::CGleanerPage page = Tallowin::GetPageData(model, p);
             const float w = TwipsToPoints(CRVCommon::mm2Twip(float(page.page_width_mm)));
             const float h = TwipsToPoints(CRVCommon::mm2Twip(float(page.page_height_mm)));
             const QList<CGleanerArea> areas =
                 range.Contains(p + 1)
-                    ? SelectExportAreas(page, Tallowin::GetExtractRect(p), Tallowin::GetExcludeRect(p))
+                    ? SelectExportAreas(page, Tallowin::PageExtractRect(page), Tallowin::PageExcludeRect(page))
                     : QList<CGleanerArea>();
             CPdfxmlSources* sources = m_sources && !areas.isEmpty() && m_sources->BeginPage(p) ? m_sources : nullptr;
 

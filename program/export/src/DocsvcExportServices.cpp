@@ -4,9 +4,15 @@
 #include "docsvc/AreaTextExtractor.h"
 #include "docsvc/OnePageCache.h"
 
-CDocsvcExportServices::CDocsvcExportServices(CAreaTextExtractor& text, CAreaImageExporter& images,
+CDocsvcExportServices::CDocsvcExportServices(Tallowin::CGleanerAppData& data, Tallowin::TempFileNamer tempFiles,
+                                             CAreaTextExtractor& text, CAreaImageExporter& images,
                                              COnePageCache& cache, std::function<double()> displayScale)
-    : m_text(text), m_images(images), m_cache(cache), m_displayScale(std::move(displayScale)) {}
+    : m_data(data), m_tempFiles(std::move(tempFiles)), m_text(text), m_images(images), m_cache(cache),
+      m_displayScale(std::move(displayScale)) {}
+
+QString CDocsvcExportServices::GetTempFilePath(const QString& suffix) {
+    return m_tempFiles ? m_tempFiles(suffix) : QString();
+}
 
 bool CDocsvcExportServices::GetAreaText(int page, const Tallowin::CGleanerArea& area, QString& text,
                                         QList<Tallowin::GleanerRect>& boxes, bool applyRange) {

@@ -4,7 +4,6 @@
 
 #include "PageAreas.h"
 #include "corvres/AppTexts.h"
-#include "gleaner/GleanerAccess.h"
 
 using Tallowin::CGleanerArea;
 using Tallowin::GleanerRect;
@@ -17,10 +16,11 @@ GleanerRect Normalized(const GleanerRect& r) {
 }
 
 // The one-based pages of the output range that the document has.
-PageRange ExistingPages() {
-    PageRange range = ExportPageRange(Tallowin::GetGleanerOption());
+PageRange ExistingPages(const Tallowin::CGleanerTemplate& model, int currentPage) {
+    const int pageCount = int(model.pages.size());
+    PageRange range = ExportPageRange(model.option, pageCount, currentPage);
     range.start = std::max(range.start, 1);
-    range.end = std::min(range.end, Tallowin::GetPageDataCount());
+    range.end = std::min(range.end, pageCount);
     return range;
 }
 
@@ -28,10 +28,10 @@ PageRange ExistingPages() {
 
 namespace ExportChecks {
 
-bool CheckOverlappingAreas(QString& description) {
-    const PageRange range = ExistingPages();
+bool CheckOverlappingAreas(const Tallowin::CGleanerTemplate& model, int currentPage, QString& description) {
+    const PageRange range = ExistingPages(model, currentPage);
     for (int pageNo = range.start; pageNo <= range.end; ++pageNo) {
-        const QList<CGleanerArea>& areas = Tallowin::GetPageData(pageNo - 1).text_areas;
+        const QList<CGleanerArea>& areas = model.pages[pageNo - 1].text_areas;
         for (const CGleanerArea& a : areas) {
             for (const CGleanerArea& b : areas) {
                 if (a.is_table || b.is_table || a.id == b.id) continue;
@@ -44,10 +44,10 @@ bool CheckOverlappingAreas(QString& description) {
     return false;
 }
 
-bool HasTextAreasInOutputRange() {
-    const PageRange range = ExistingPages();
+bool HasTextAreasInOutputRange(const Tallowin::CGleanerTemplate& model, int currentPage) {
+    const PageRange range = ExistingPages(model, currentPage);
     for (int pageNo = range.start; pageNo <= range.end; ++pageNo)
-        if (!Tallowin::GetPageData(pageNo - 1).text_areas.isEmpty()) return true;
+        if (!model.pages[pageNo - 1].text_areas.isEmpty()) return true;
     return false;
 }
 

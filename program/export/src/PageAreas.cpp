@@ -4,22 +4,17 @@
 #include <cmath>
 
 #include "brasken/CRVCommon.h"
-#include "gleaner/CGleanerHost.h"
-#include "gleaner/GleanerAccess.h"
 #include "gleaner/GleanerGeometry.h"
 
 using Tallowin::CGleanerArea;
 using Tallowin::GleanerRect;
 using Tallowin::GleanerRectF;
 
-PageRange ExportPageRange(const Tallowin::CGleanerOption& options, int currentPage) {
+PageRange ExportPageRange(const Tallowin::CGleanerOption& options, int pageCount, int currentPage) {
     switch (options.exp_pageno_mode) {
-    case 1: {
-        const int current = (currentPage >= 0 ? currentPage : Tallowin::GetGleanerHost().GetCurrentPage()) + 1;
-        return {current, current};
-    }
+    case 1: return {currentPage + 1, currentPage + 1};
     case 2: return {options.exp_pageno_top, options.exp_pageno_end};
-    default: return {1, Tallowin::GetPageDataCount()};
+    default: return {1, pageCount};
     }
 }
 

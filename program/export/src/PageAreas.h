@@ -12,10 +12,10 @@ struct PageRange {
     bool Contains(int pageNo) const { return pageNo >= start && pageNo <= end; }
 };
 
-// One-based pages of the export range as the options give it (all pages, the current page, or
-// exp_pageno_top to exp_pageno_end). currentPage: the zero-based page meant by the current page,
-// the host's current page when negative.
-PageRange ExportPageRange(const Tallowin::CGleanerOption& options, int currentPage = -1);
+// One-based pages of the export range as the options give it (all pageCount pages, the current
+// page, or exp_pageno_top to exp_pageno_end). currentPage: the zero-based page meant by the
+// current page.
+PageRange ExportPageRange(const Tallowin::CGleanerOption& options, int pageCount, int currentPage);
 
 // The intersection; empty (IsRectEmpty) when the rectangles do not overlap.
 Tallowin::GleanerRect IntersectRects(const Tallowin::GleanerRect& a, const Tallowin::GleanerRect& b);

@@ -78,12 +78,12 @@ QStringList FakeServices::FinishAreaImages(bool discard) {
 void ExportTest::SetUp() {
     ASSERT_TRUE(dir.isValid());
     host = std::make_unique<Tallowin::CGleanerBasicHost>(dir.filePath("settings/Corvane.ini"));
-    Tallowin::SetGleanerHost(host.get());
+    services.host = host.get();
     ASSERT_TRUE(QDir(dir.path()).mkpath("out"));
 }
 
 void ExportTest::TearDown() {
-    Tallowin::SetGleanerHost(nullptr);
+    services.host = nullptr;
     host.reset();
 }
 
@@ -93,10 +93,9 @@ void ExportTest::addPages(int count) {
         p.page_width_mm = 210;
         p.page_height_mm = 297;
         p.SetDisplayDpi(options().text_dpi, false);
-        Tallowin::GetGleanerTemplate().pages.append(p);
+        model().pages.append(p);
     }
-    host->currentPage = 0;
-    Tallowin::GetGleanerAppData().doc_open = 1;
+    host->GetGleanerAppData().doc_open = 1;
 }
 
 CGleanerArea& ExportTest::addArea(int pageIndex, int type, GleanerRect rect, int id, int order) {
@@ -112,6 +111,7 @@ CGleanerArea& ExportTest::addArea(int pageIndex, int type, GleanerRect rect, int
 
 bool ExportTest::exportTo(const QString& name, int html, int encoding, int csvEncoding) {
     COutputHtml exporter(html, encoding, out(name), csvEncoding, services);
+    exporter.SetCurrentPage(currentPage);
     if (stopCheck) exporter.SetStopCheck(stopCheck);
     std::ostringstream text;
     const bool ok = exporter.OutputFileConsole(text);
@@ -125,6 +125,7 @@ bool ExportTest::exportTo(const QString& name, int html, int encoding, int csvEn
 bool ExportTest::exportWithProgress(const QString& name, int html, ScriptedProgress& progress, int encoding,
                                     int csvEncoding) {
     COutputHtml exporter(html, encoding, out(name), csvEncoding, services);
+    exporter.SetCurrentPage(currentPage);
     const bool ok = exporter.OutputFile(progress);
     errors = exporter.GetErrors();
     written = exporter.GetWrittenFiles();

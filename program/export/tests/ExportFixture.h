@@ -17,7 +17,6 @@
 #include "export/ExportProgress.h"
 #include "export/ExportServices.h"
 #include "gleaner/CGleanerHost.h"
-#include "gleaner/GleanerAccess.h"
 
 namespace exporttest {
 
@@ -31,6 +30,10 @@ AreaText Boxed(const QString& text, int row = 0);
 
 class FakeServices : public CExportServices {
 public:
+    // The model and the work folder are the host's (not registered: the exporters reach the
+    // document only through their services).
+    Tallowin::CGleanerAppData& GetGleanerAppData() override { return host->GetGleanerAppData(); }
+    QString GetTempFilePath(const QString& suffix) override { return host->GetTempFilePath(suffix); }
     bool GetAreaText(int page, const Tallowin::CGleanerArea& area, QString& text,
                      QList<Tallowin::GleanerRect>& boxes, bool applyRange) override;
     bool ExtractAreaText(int page, int percent, int omitRatio, int overlapRatio, int excludeRatio, int useOcr,
@@ -56,6 +59,7 @@ public:
     QStringList deferred;
     int clearCalls = 0;
     double scale = 1.0;
+    Tallowin::CGleanerBasicHost* host = nullptr;
 };
 
 class ScriptedProgress : public CExportProgress {
@@ -81,10 +85,11 @@ protected:
 
     // Adds pages of 210 × 297 mm at text_dpi.
     void addPages(int count);
-    Tallowin::CGleanerPage& page(int index) { return Tallowin::GetGleanerTemplate().pages[index]; }
+    Tallowin::CGleanerTemplate& model() { return host->GetGleanerAppData().gleaner_template; }
+    Tallowin::CGleanerPage& page(int index) { return model().pages[index]; }
     // An area of the given type added to its list on page index, with its output order.
     Tallowin::CGleanerArea& addArea(int pageIndex, int type, Tallowin::GleanerRect rect, int id, int order = -1);
-    Tallowin::CGleanerOption& options() { return Tallowin::GetGleanerOption(); }
+    Tallowin::CGleanerOption& options() { return model().option; }
 
     QString out(const QString& name) const { return dir.filePath(QStringLiteral("out/") + name); }
     // Runs the command-line export into out/<name>; the console text goes to console.
@@ -99,6 +104,7 @@ protected:
     std::string console;
     QStringList errors;
     QStringList written;
+    int currentPage = 0;             // the page of an export of the current page
     std::function<bool()> stopCheck; // handed to the command-line export when set
     bool stopped = false;
 };

@@ -136,7 +136,7 @@ TEST_F(DriverTest, PageRanges) {
         options().exp_pageno_mode = c.mode;
         options().exp_pageno_top = c.top;
         options().exp_pageno_end = c.end;
-        host->currentPage = c.current;
+        currentPage = c.current;
         EXPECT_EQ(exportTo("doc.txt", 0), c.ok);
         EXPECT_EQ(console, c.console);
         EXPECT_EQ(Exists(out("doc.txt")), c.ok);
@@ -184,7 +184,7 @@ TEST_F(DriverTest, ProgressAndCancel) {
 
     // Single page: progress 0 naming that page.
     options().exp_pageno_mode = 1;
-    host->currentPage = 2;
+    currentPage = 2;
     ScriptedProgress single;
     ASSERT_TRUE(exportWithProgress("doc.html", 1, single));
     EXPECT_EQ(single.percents, QList<int>{0});

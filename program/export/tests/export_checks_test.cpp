@@ -65,10 +65,9 @@ TEST_F(ExportChecksTest, OverlapsAndTextAreasOfTheOutputRange) {
         options().exp_pageno_mode = c.mode;
         options().exp_pageno_top = c.top;
         options().exp_pageno_end = c.end;
-        host->currentPage = c.current;
         QString description = QStringLiteral("unchanged");
-        EXPECT_EQ(ExportChecks::CheckOverlappingAreas(description), c.overlap != nullptr);
+        EXPECT_EQ(ExportChecks::CheckOverlappingAreas(model(), c.current, description), c.overlap != nullptr);
         EXPECT_EQ(description, c.overlap ? QString::fromUtf8(c.overlap) : QStringLiteral("unchanged"));
-        EXPECT_EQ(ExportChecks::HasTextAreasInOutputRange(), c.hasText);
+        EXPECT_EQ(ExportChecks::HasTextAreasInOutputRange(model(), c.current), c.hasText);
     }
 }

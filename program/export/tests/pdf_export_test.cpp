@@ -80,7 +80,7 @@ protected:
 
     CAreaTextExtractor text{tool, cache, nullptr, [] { return 1.0; }};
     CAreaImageExporter images{renderer, renderLock};
-    CDocsvcExportServices services{text, images, cache};
+    CDocsvcExportServices services{host->GetGleanerAppData(), host->TempFiles(), text, images, cache};
 };
 
 TEST_F(PdfExportTest, HtmlExportOfAPageWithEveryKindOfArea) {

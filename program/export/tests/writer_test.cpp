@@ -72,7 +72,7 @@ TEST_F(WriterTest, AreasContinuingAParagraphJoinWithASpaceUnlessCjkMeets) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Tallowin::GetGleanerTemplate().pages[0].text_areas.clear();
+        model().pages[0].text_areas.clear();
         if (c.first.isEmpty()) {
             body(1, "Title", 1);
             body(2, "body");
@@ -85,7 +85,7 @@ TEST_F(WriterTest, AreasContinuingAParagraphJoinWithASpaceUnlessCjkMeets) {
         EXPECT_EQ(ReadUtf8(out("doc.txt")), c.first.isEmpty() ? heading + "body\r\n" : c.expected + "\r\n");
     }
     // Edited texts continue the paragraph the same way.
-    Tallowin::GetGleanerTemplate().pages[0].text_areas.clear();
+    model().pages[0].text_areas.clear();
     body(1, "first");
     Tallowin::CGleanerArea& edited = addArea(0, 0, GleanerRect(100, 300, 900, 340), 2, 2);
     edited.use_edited_text = 1;

@@ -55,11 +55,13 @@ QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 CExportFlow::CExportFlow(CFrameHost& host, COpenDocument& document, QWidget* parent, CFileChooser& files)
     : m_host(host), m_document(document), m_parent(parent), m_files(files) {}
 
-bool CExportFlow::IsExportAllowed() { return ExportChecks::HasTextAreasInOutputRange(); }
+bool CExportFlow::IsExportAllowed(const Tallowin::CGleanerTemplate& model, int currentPage) {
+    return ExportChecks::HasTextAreasInOutputRange(model, currentPage);
+}
 
-bool CExportFlow::ConfirmOverlappingAreas() {
+bool CExportFlow::ConfirmOverlappingAreas(int currentPage) {
     QString description;
-    if (!ExportChecks::CheckOverlappingAreas(description)) return true;
+    if (!ExportChecks::CheckOverlappingAreas(m_document.Data().gleaner_template, currentPage, description)) return true;
     Tallowin::CGleanerOption& options = m_document.Data().gleaner_template.option;
     if (!options.overlap_textarea) return true;
     CCheckOverlapTextAreaDlg dialog(options, description, m_parent);
@@ -89,7 +91,7 @@ bool CExportFlow::runExport(bool html, const QString& path, bool csvEncoding, in
 }
 
 bool CExportFlow::SaveHtml(int currentPage) {
-    if (!ConfirmOverlappingAreas()) return false;
+    if (!ConfirmOverlappingAreas(currentPage)) return false;
     const QString path =
         m_files.ChooseSavePath(m_parent, QStringLiteral("HTMLタグ付きテキスト(*.html)|*.html||"), QStringLiteral("html"),
                                Tallowin::GetPdfNameWithExtension(QStringLiteral(".html")));
@@ -98,7 +100,7 @@ bool CExportFlow::SaveHtml(int currentPage) {
 }
 
 bool CExportFlow::SaveText(int currentPage) {
-    if (!ConfirmOverlappingAreas()) return false;
+    if (!ConfirmOverlappingAreas(currentPage)) return false;
     Tallowin::CGleanerAppData& data = m_document.Data();
     int encoding = data.text_encoding;
     int applyCsv = data.gleaner_template.option.specify_charcode;
@@ -112,14 +114,14 @@ bool CExportFlow::SaveText(int currentPage) {
     return runExport(false, path, applyCsv != 0, currentPage);
 }
 
-bool CExportFlow::SaveTaggedPdf() {
-    if (!ConfirmOverlappingAreas()) return false;
+bool CExportFlow::SaveTaggedPdf(int currentPage) {
+    if (!ConfirmOverlappingAreas(currentPage)) return false;
     const QString path =
         m_files.ChooseSavePath(m_parent, QStringLiteral("タグ付きPDF(*.tag.pdf)|*.tag.pdf||"), QStringLiteral("tag.pdf"),
                                Tallowin::GetPdfNameWithExtension(QStringLiteral(".tag.pdf")));
     if (path.isEmpty() || !ConfirmOverwrite(m_host, m_parent, path)) return false;
     QString message;
-    const int result = CTaggedPdfExport::SaveTaggedPdf(m_document, path, message);
+    const int result = CTaggedPdfExport::SaveTaggedPdf(m_document, path, currentPage, message);
     m_host.MessageBoxText(m_parent, message);
     return result == 0;
 }

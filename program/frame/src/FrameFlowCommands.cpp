@@ -61,12 +61,14 @@ void InstallFlowCommands(CMainFrame& frame) {
     CWindowApp& app = frame.App();
     frame.RegisterCommand(ID_SAVE_HTML, [&frame, &app] { exportFlow(frame).SaveHtml(app.GetCurrentPageIndex()); });
     frame.RegisterCommand(ID_SAVE_TEXT, [&frame, &app] { exportFlow(frame).SaveText(app.GetCurrentPageIndex()); });
-    frame.RegisterCommand(ID_SAVE_TAGGED_PDF, [&frame] { exportFlow(frame).SaveTaggedPdf(); });
+    frame.RegisterCommand(ID_SAVE_TAGGED_PDF, [&frame, &app] { exportFlow(frame).SaveTaggedPdf(app.GetCurrentPageIndex()); });
     frame.RegisterCommand(ID_SAVE_PAGE_RANGE, [&frame] {
         exportFlow(frame).SavePageRange();
         frame.UpdateCommandUI();
     });
-    frame.SetExportCheck([] { return CExportFlow::IsExportAllowed(); });
+    frame.SetExportCheck([&app] {
+        return CExportFlow::IsExportAllowed(app.Document().Data().gleaner_template, app.GetCurrentPageIndex());
+    });
     frame.RegisterCommand(ID_TEMPLATE_OPEN, [&frame] {
         if (!templateFlow(frame).OpenTemplate()) {
             frame.RefreshViews();

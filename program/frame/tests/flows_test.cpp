@@ -98,6 +98,7 @@ protected:
         request.path = QString::fromStdString(dir.write("two.pdf", twoPages()).string());
         request.profile = &profile;
         request.tempFilePath = [this](const QString& suffix) { return Tallowin::MakeTempFilePath(path("work"), suffix); };
+        document.SetTempFileNamer(request.tempFilePath);
         ASSERT_TRUE(CorvaneJobs::OpenDocument(document, request));
         for (int page = 0; page < 2; ++page)
             ASSERT_EQ(CorvaneJobs::RecognizePageByAnalysis(document, page).status, CorvaneJobs::RecognizeDone);
@@ -116,7 +117,7 @@ protected:
     testsupport::TempDir dir;
     CRVProfile profile{path("settings.ini")};
     COpenDocument document;
-    // The model's accessors (which the checks before export read) reach the open document.
+    // The model's accessors (which the area text services read) reach the open document.
     CDocumentGleanerHost model{path("model.ini"), document};
     ScriptedChooser files;
     QWidget window;
@@ -126,7 +127,7 @@ protected:
 
 TEST_F(FlowsTest, HtmlAndTextAreWrittenThroughTheExportCommands) {
     CExportFlow flow(host, document, &window, files);
-    ASSERT_TRUE(CExportFlow::IsExportAllowed());
+    ASSERT_TRUE(CExportFlow::IsExportAllowed(document.Data().gleaner_template, 0));
 
     files.savePath = path("out.html");
     ASSERT_TRUE(flow.SaveHtml(0));
@@ -211,14 +212,13 @@ TEST_F(FlowsTest, ChecksBeforeExportRefuseOrWarn) {
     // A current page without text areas: nothing to export.
     options().exp_pageno_mode = 1;
     document.Page(0).text_areas.clear();
-    EXPECT_FALSE(CExportFlow::IsExportAllowed());
-    model.currentPage = 1;
-    EXPECT_TRUE(CExportFlow::IsExportAllowed());
+    EXPECT_FALSE(CExportFlow::IsExportAllowed(document.Data().gleaner_template, 0));
+    EXPECT_TRUE(CExportFlow::IsExportAllowed(document.Data().gleaner_template, 1));
     // A range typed backwards holds no page.
     options().exp_pageno_mode = 2;
     options().exp_pageno_top = 2;
     options().exp_pageno_end = 1;
-    EXPECT_FALSE(CExportFlow::IsExportAllowed());
+    EXPECT_FALSE(CExportFlow::IsExportAllowed(document.Data().gleaner_template, 0));
     options().exp_pageno_mode = 0;
 
     // Two body areas overlapping by a pixel on page 2.
@@ -245,20 +245,20 @@ TEST_F(FlowsTest, ChecksBeforeExportRefuseOrWarn) {
     EXPECT_TRUE(flow.SaveHtml(0));
     EXPECT_EQ(options().overlap_textarea, 0);
     EXPECT_TRUE(QFile::exists(path("out.html")));
-    EXPECT_TRUE(flow.ConfirmOverlappingAreas());
+    EXPECT_TRUE(flow.ConfirmOverlappingAreas(0));
 }
 
 TEST_F(FlowsTest, TaggedPdfIsWrittenAndTold) {
     CExportFlow flow(host, document, &window, files);
     files.savePath = path("two.tag.pdf");
-    ASSERT_TRUE(flow.SaveTaggedPdf());
+    ASSERT_TRUE(flow.SaveTaggedPdf(0));
     EXPECT_EQ(files.asked.last(), QStringLiteral("two.tag.pdf"));
     EXPECT_EQ(files.extensions.last(), QStringLiteral("tag.pdf"));
     EXPECT_EQ(host.messages.last(), utf8(CorvaneText::kTaggedPdfSaved));
     EXPECT_TRUE(readAll(path("two.tag.pdf")).startsWith(QStringLiteral("%PDF-")));
     // An output in a folder that does not exist fails and says so.
     files.savePath = path("none/two.tag.pdf");
-    EXPECT_FALSE(flow.SaveTaggedPdf());
+    EXPECT_FALSE(flow.SaveTaggedPdf(0));
     EXPECT_EQ(host.messages.last(), utf8(CorvaneText::kTaggedPdfSaveFailed));
 }
 

@@ -29,6 +29,7 @@
 #include "frame/FrameCommandState.h"
 #include "frame/QuickAccessSettings.h"
 #include "gleaner/CGleanerHost.h"
+#include "testsupport/FileBytes.h"
 #include "testsupport/PdfBuilder.h"
 #include "testsupport/TempDir.h"
 #include "view/CCorvaneView.h"
@@ -70,11 +71,6 @@ QString writeTextPdf(const QString& name, int pages) {
     EXPECT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(bytes.data(), qint64(bytes.size()));
     return path;
-}
-
-QByteArray readAll(const QString& path) {
-    QFile in(path);
-    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
 }
 
 // The application with its window; questions are recorded and answered from a list.
@@ -236,7 +232,7 @@ TEST_F(MainFrameTest, SaveQuestionAtCloseKeepsTheDocumentUnlessSavedOrDiscarded)
     app->messages.clear();
     EXPECT_FALSE(app->CloseDocument());
     EXPECT_TRUE(data.doc_open);
-    EXPECT_EQ(readAll(package), QByteArray("the user's earlier package"));
+    EXPECT_EQ(testsupport::readBytes(package), QByteArray("the user's earlier package"));
     // The save question, the overwrite question and why the save failed.
     ASSERT_EQ(app->messages.size(), 3);
     EXPECT_TRUE(app->messages.at(2).startsWith(QStringLiteral("抽出情報ファイルの保存に失敗しました。")))
@@ -259,7 +255,7 @@ TEST_F(MainFrameTest, SaveQuestionAtCloseKeepsTheDocumentUnlessSavedOrDiscarded)
     app->answers = {IDYES, IDYES};
     EXPECT_TRUE(app->CloseDocument());
     EXPECT_FALSE(data.doc_open);
-    EXPECT_NE(readAll(package), QByteArray("the user's earlier package"));
+    EXPECT_NE(testsupport::readBytes(package), QByteArray("the user's earlier package"));
 }
 
 TEST_F(MainFrameTest, RecentFilesDropOnlyMissingFilesAndDropsOpenTheFirstFile) {

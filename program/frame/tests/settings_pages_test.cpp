@@ -32,24 +32,16 @@
 #include "frame/OptionsSheet.h"
 #include "frame/QuickAccessSettings.h"
 #include "gleaner/CGleanerHost.h"
+#include "testsupport/FileBytes.h"
 
 using frame_test::RecordingHost;
 using frame_test::withModal;
 using namespace Corvane;
 using Tallowin::COLORREF;
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 namespace {
-
-QByteArray readBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 CColorGallery* galleryOf(CRVRibbonBar& ribbon, int popupId) {
     for (QWidget* w : ribbon.FindControls(popupId))

@@ -1,5 +1,7 @@
 #include "gleaner/GleanerAccess.h"
 
+#include <utility>
+
 #include "gleaner/CGleanerHost.h"
 #include "gleaner/GleanerGeometry.h"
 
@@ -13,11 +15,19 @@ COLORREF GetAreaTypeColor(int areaType) { return GetGleanerColor().GetColor(area
 void SetAreaTypeColor(int areaType, COLORREF color) { GetGleanerColor().SetColor(areaType, color); }
 int GetPageDataCount() { return int(GetGleanerTemplate().pages.size()); }
 
-CGleanerPage& GetPageData(int index) {
-    CGleanerTemplate& t = GetGleanerTemplate();
+const CGleanerPage& GetPageData(const CGleanerTemplate& t, int index) {
     if (index >= 0 && index < t.pages.size()) return t.pages[index];
     return t.default_page;
 }
+
+CGleanerPage& GetPageData(CGleanerTemplate& t, int index) {
+    return const_cast<CGleanerPage&>(GetPageData(std::as_const(t), index));
+}
+
+GleanerRect GetExtractRect(const CGleanerTemplate& t, int pageIndex) { return PageExtractRect(GetPageData(t, pageIndex)); }
+GleanerRect GetExcludeRect(const CGleanerTemplate& t, int pageIndex) { return PageExcludeRect(GetPageData(t, pageIndex)); }
+
+CGleanerPage& GetPageData(int index) { return GetPageData(GetGleanerTemplate(), index); }
 
 CGleanerPage& GetCurrentPageData() {
     CGleanerTemplate& t = GetGleanerTemplate();

@@ -15,25 +15,18 @@
 #include <qxzip/QXZipWriter.h>
 
 #include "gleaner/GleanerMessages.h"
+#include "testsupport/FileBytes.h"
 
 namespace Tallowin::test {
 namespace {
+
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 // The smallest document a PDF reader opens.
 const QByteArray minimalPdf =
     "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
     "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]>>endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n";
-
-QByteArray readBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 class Package : public ModelTest {
 protected:

@@ -10,7 +10,6 @@
 
 #include <QFile>
 
-#include "gleaner/GleanerAccess.h"
 #include "gleaner/GleanerGeometry.h"
 #include "qxpdf/QXPDF.h"
 #include "qxpdf/QXPDFPage.h"
@@ -208,8 +207,9 @@ void CPageContentSources::Page::Collect(const QXPtr<QXPDFEditContent>& content, 
     }
 }
 
-CPageContentSources::CPageContentSources(const QString& pdfPath, const QString& password)
-    : m_document(std::make_unique<Document>()) {
+CPageContentSources::CPageContentSources(const QString& pdfPath, const QString& password,
+                                         const Tallowin::CGleanerTemplate& model)
+    : m_model(model), m_document(std::make_unique<Document>()) {
     QXPtr<QXPDFNS::QXPDF> pdf(new QXPDFNS::QXPDF());
     std::ifstream in(QFile::encodeName(pdfPath).toStdString(), std::ios::binary);
     if (!in) return;
@@ -224,7 +224,7 @@ bool CPageContentSources::IsOpen() const { return m_document->pdf != nullptr; }
 
 bool CPageContentSources::BeginPage(int page) {
     m_page.reset();
-    if (!m_document->pdf || page < 0 || page >= Tallowin::GetPageDataCount()) return false;
+    if (!m_document->pdf || page < 0 || page >= int(m_model.pages.size())) return false;
     try {
         QXPtr<QXPDFNS::QXPDFPage> pdfPage = m_document->pdf->getPage(page + 1);
         if (!pdfPage) return false;
@@ -232,7 +232,7 @@ bool CPageContentSources::BeginPage(int page) {
         QXPDFNS::QXPDFRect crop;
         pdfPage->getCropBox(crop);
         crop.normalize();
-        if (!DisplayToUser(Tallowin::GetPageData(page), Tallowin::GetGleanerOption().text_dpi, crop, result->toUser)) return false;
+        if (!DisplayToUser(m_model.pages[page], m_model.option.text_dpi, crop, result->toUser)) return false;
         QXPtr<QXPDFEditPage> edit(new QXPDFEditPage(m_document->pdf, pdfPage));
         result->Collect(edit->getContent(0xFFFFFFFFu), -1, 0);
         result->Index();

@@ -324,7 +324,7 @@ Tallowin::CGleanerArea& TaggedTest::AddArea(int page, int type, double left, dou
 
 int TaggedTest::Tag(const QString& name, QString* message) {
     QString text;
-    const int result = CTaggedPdfExport::SaveTaggedPdf(services, Out(name), text);
+    const int result = CTaggedPdfExport::SaveTaggedPdf(services, Out(name), host->currentPage, text);
     if (message) *message = text;
     return result;
 }

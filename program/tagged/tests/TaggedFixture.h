@@ -64,7 +64,7 @@ protected:
 
     CAreaTextExtractor text{tool, cache, nullptr, [] { return 1.0; }};
     CAreaImageExporter images{renderer, renderLock};
-    CDocsvcExportServices services{text, images, cache};
+    CDocsvcExportServices services{host->GetGleanerAppData(), host->TempFiles(), text, images, cache};
     int nextOrder = 1;
 };
 

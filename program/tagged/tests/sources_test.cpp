@@ -59,7 +59,7 @@ TEST_P(SourcesTest, CharactersAreFoundAtTheirOperators) {
     ASSERT_TRUE(services.GetAreaText(0, whole, text, boxes, true));
     ASSERT_TRUE(text.contains("Hello") && text.contains("World")) << text.toStdString();
 
-    CPageContentSources sources(SourcePath(), QString());
+    CPageContentSources sources(SourcePath(), QString(), host->GetGleanerAppData().gleaner_template);
     ASSERT_TRUE(sources.BeginPage(0));
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i].isSpace()) continue;
@@ -91,10 +91,10 @@ TEST_F(TaggedTest, SourcesOfADocumentThatCannotBeOpened) {
     b.addPage({.contents = {"BT /F1 12 Tf 10 10 Td (x) Tj ET"}});
     b.encrypt(ts::Encryption{.userPassword = "secret"});
     OpenDocument(b.bytes(), QStringLiteral("secret"));
-    CPageContentSources wrong(SourcePath(), QStringLiteral("nope"));
+    CPageContentSources wrong(SourcePath(), QStringLiteral("nope"), host->GetGleanerAppData().gleaner_template);
     EXPECT_FALSE(wrong.IsOpen());
     EXPECT_FALSE(wrong.BeginPage(0));
-    CPageContentSources right(SourcePath(), QStringLiteral("secret"));
+    CPageContentSources right(SourcePath(), QStringLiteral("secret"), host->GetGleanerAppData().gleaner_template);
     EXPECT_TRUE(right.IsOpen());
     EXPECT_TRUE(right.BeginPage(0));
     EXPECT_FALSE(right.BeginPage(1)); // no such page

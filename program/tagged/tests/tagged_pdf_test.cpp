@@ -280,7 +280,7 @@ TEST_F(TaggedPdfTest, RunResults) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("kept");
     }
-    CPageContentSources sources(SourcePath(), QString());
+    CPageContentSources sources(SourcePath(), QString(), host->GetGleanerAppData().gleaner_template);
     COutputPdfxml pdfxml(services, &sources);
     ASSERT_TRUE(pdfxml.OutputFiles());
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QTest>
 
+#include "FakeOcrEngine.h"
 #include "ViewFixture.h"
 #include "batch/CDocumentGleanerHost.h"
 #include "batch/DocumentJobs.h"
@@ -40,39 +41,15 @@ public:
     QStringList asked;
 };
 
-// Answers a fixed result: a text zone of two lines and a table of two rows and three columns.
-class FakeEngine : public COcrEngine {
-public:
-    FakeEngine() {
-        QXOCRNS::OcrZone text;
-        text.rect = OcrRect{20, 30, 60, 300};
-        for (int i = 0; i < 2; ++i) {
-            QXOCRNS::OcrLine line;
-            line.rect = OcrRect{20 + 20 * i, 30, 40 + 20 * i, 300};
-            line.words.resize(2);
-            text.lines.push_back(line);
-        }
-        QXOCRNS::OcrZone table;
-        table.type = QXOCRNS::OcrZoneTable;
-        table.rect = OcrRect{100, 30, 160, 330};
-        for (int r = 0; r < 2; ++r)
-            for (int c = 0; c < 3; ++c) {
-                QXOCRNS::OcrCell cell;
-                cell.rect = OcrRect{100 + 30 * r, 30 + 100 * c, 130 + 30 * r, 130 + 100 * c};
-                table.cells.push_back(cell);
-            }
-        result.zones = {text, table};
-    }
-    StartResult Start() override { return StartResult::Started; }
-    void Release() override {}
-    bool IsRunning() const override { return true; }
-    void Recognize(const QXOCRNS::OcrImage&, int, QXOCRNS::OcrPage& out) override {
-        ++calls;
-        out = result;
-    }
-    QXOCRNS::OcrPage result;
-    int calls = 0;
-};
+// A text zone of two lines and a table of two rows and three columns.
+QXOCRNS::OcrPage textAndTable() {
+    QXOCRNS::OcrZone text;
+    text.rect = OcrRect{20, 30, 60, 300};
+    for (int i = 0; i < 2; ++i) text.lines.push_back(apptest::OcrTextLine(2, OcrRect{20 + 20 * i, 30, 40 + 20 * i, 300}));
+    QXOCRNS::OcrPage page;
+    page.zones = {text, apptest::OcrTableZone()};
+    return page;
+}
 
 // A host whose pages are those of a document opened by the jobs.
 class JobHost : public TestHost {
@@ -83,6 +60,7 @@ public:
         QDir().mkpath(WorkFolder());
         // Small page images keep the OCR page image quick.
         m_profile.WriteProfileInt(QStringLiteral("general"), QStringLiteral("text_dpi"), 100);
+        engine.result = textAndTable();
         Tallowin::SetGleanerHost(&m_gleaner);
     }
     ~JobHost() override {
@@ -106,7 +84,7 @@ public:
     CFrameHost& GetFrameHost() override { return answers; }
 
     COpenDocument document;
-    FakeEngine engine;
+    apptest::FakeOcrEngine engine;
     AnsweringFrameHost answers;
 
 private:
@@ -205,7 +183,7 @@ TEST_F(RecognitionTest, TheCommandFillsTheTrackersAndOneUndoTakesItBack) {
 TEST_F(RecognitionTest, OcrZonesBecomeTextAndTableTrackers) {
     const RecognizeOutcome outcome = view->RecognizeCurrentPage(true, false);
     ASSERT_EQ(outcome.status, RecognizeOutcome::Done) << outcome.message.toStdString();
-    EXPECT_EQ(host->engine.calls, 1);
+    EXPECT_EQ(host->engine.Calls(), 1);
     const TrackerList& text = view->GetTrackerList(Tallowin::GleanerAreaNormal);
     ASSERT_EQ(text.size(), 2u);
     const CAreaTracker& zone = text.front();

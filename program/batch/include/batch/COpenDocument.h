@@ -78,6 +78,11 @@ public:
     bool SaveAreaImageById(int page, int id, const QString& fileName);
 
     // --- CExportServices.
+    Tallowin::CGleanerAppData& GetGleanerAppData() override { return m_data; }
+    // A name from the namer set below; empty without one.
+    QString GetTempFilePath(const QString& suffix) override { return m_tempFiles ? m_tempFiles(suffix) : QString(); }
+    // Names the exporters' temporary files (the PDF-XML of a tagged export) in the work folder.
+    void SetTempFileNamer(Tallowin::TempFileNamer namer) { m_tempFiles = std::move(namer); }
     bool GetAreaText(int page, const Tallowin::CGleanerArea& area, QString& text, QList<Tallowin::GleanerRect>& boxes,
                      bool applyRange) override;
     bool GetTableCells(int page, const Tallowin::CGleanerArea& area, bool applyRange,
@@ -111,5 +116,6 @@ private:
     COcrCharCache m_ocrChars;
     QStringList m_ocrImagePaths;
     std::function<double()> m_displayScale;
+    Tallowin::TempFileNamer m_tempFiles;
     WarningSink m_warn;
 };

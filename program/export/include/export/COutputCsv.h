@@ -13,8 +13,9 @@ public:
 
     // encoding: TextEncoding 0–4; page: one-based page number in the table file name (0 for
     // the summary); serial: the table area's id; csvEncoding as for COutputHtml. The naming
-    // options are copied from the extraction model now.
-    COutputCsv(int encoding, int page, int serial, const QString& outputPath, int csvEncoding);
+    // options are copied from options (the document's) now.
+    COutputCsv(int encoding, int page, int serial, const QString& outputPath, int csvEncoding,
+               const Tallowin::CGleanerOption& options);
     virtual ~COutputCsv() = default;
 
     // Writes text as it is (no header, quoting or line-end change) to the table's file

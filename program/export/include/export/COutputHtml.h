@@ -7,7 +7,7 @@
 //   bool ok = out.OutputFileConsole(std::cout);   // or out.OutputFile(progress)
 //
 // The pages are those of the options exp_pageno_mode/top/end (all pages, the current page, or
-// a one-based range) in the extraction model reached through Tallowin's accessors. The main
+// a one-based range) of the document the services give (CExportServices::GetGleanerAppData). The main
 // file and its side folders (images, CSV files) are written aside and replace the old ones
 // together only when the export succeeds; a failed, cancelled or stopped export leaves the
 // files already there as they were. Any file that could not be written fails the export.
@@ -22,6 +22,7 @@
 #include <QStringList>
 
 #include "gleaner/CGleanerArea.h"
+#include "gleaner/CGleanerTemplate.h"
 #include "gleaner/GleanerTypes.h"
 
 class CExportServices;
@@ -54,7 +55,7 @@ public:
     // false stops the export as a stop request does.
     void SetPagePreparer(std::function<bool(int page)> prepare) { m_prepare = std::move(prepare); }
     // The zero-based page exported when the options ask for the current page only; without it,
-    // the host's current page.
+    // the first page.
     void SetCurrentPage(int page) { m_currentPage = page; }
 
     // Lower-level use (the area text check): open the output, write areas, close it.
@@ -116,8 +117,9 @@ private:
     QString m_outputPath;
     int m_csvEncoding;
     CExportServices& m_services;
+    const Tallowin::CGleanerTemplate& m_model; // the services' document
     std::function<bool(int page)> m_prepare;
-    int m_currentPage = -1;
+    int m_currentPage = 0;
     std::unique_ptr<CEncodedTextFile> m_file;
 
     bool m_paragraphOpen = false;

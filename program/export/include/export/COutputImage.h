@@ -13,7 +13,8 @@ class COutputImage {
 public:
     enum Result { Written = 0, NotWritten = 2 };
 
-    // page: one-based page number in the file names. services is not owned.
+    // page: one-based page number in the file names. services is not owned; the naming and
+    // image options are copied from its document now.
     COutputImage(int page, const QString& outputPath, CExportServices& services);
     virtual ~COutputImage() = default;
 

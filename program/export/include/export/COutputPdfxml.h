@@ -15,8 +15,9 @@ class CPdfxmlSources;
 
 class COutputPdfxml {
 public:
-    // Reserves a base name in the work folder (the model host's GetTempFilePath); nothing is
-    // written yet. Neither argument is owned; without sources no operator is named.
+    // Reserves a base name in the work folder (the services' GetTempFilePath); nothing is
+    // written yet. The pages and options are the services' document's. Neither argument is
+    // owned; without sources no operator is named.
     explicit COutputPdfxml(CExportServices& services, CPdfxmlSources* sources = nullptr);
     // Deletes the three files.
     virtual ~COutputPdfxml();
@@ -27,6 +28,10 @@ public:
     // The base the three names are made from ("<base>_catalog.xml", "<base>_style.xml", "<base>.xml").
     QString GetBasePath() const { return m_basePath; }
 
+    // The zero-based page written when the options ask for the current page only; without it,
+    // the first page.
+    void SetCurrentPage(int page) { m_currentPage = page; }
+
     // Catalog, style, document; false at the first that fails.
     bool OutputFiles();
     bool WriteCatalog();
@@ -36,6 +41,7 @@ public:
 private:
     CExportServices& m_services;
     CPdfxmlSources* m_sources;
+    int m_currentPage = 0;
     QString m_basePath;
     QString m_catalogPath;
     QString m_stylePath;

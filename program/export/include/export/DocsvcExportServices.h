@@ -12,10 +12,14 @@ class COnePageCache;
 
 class CDocsvcExportServices : public CExportServices {
 public:
-    // None of them is owned. displayScale: view pixels per display unit, the same function the
-    // extractor was given (null: 1).
-    CDocsvcExportServices(CAreaTextExtractor& text, CAreaImageExporter& images, COnePageCache& cache,
-                          std::function<double()> displayScale = {});
+    // data: the document exported; tempFiles names the temporary files (none can be made without
+    // it). None of them is owned. displayScale: view pixels per display unit, the same function
+    // the extractor was given (null: 1).
+    CDocsvcExportServices(Tallowin::CGleanerAppData& data, Tallowin::TempFileNamer tempFiles, CAreaTextExtractor& text,
+                          CAreaImageExporter& images, COnePageCache& cache, std::function<double()> displayScale = {});
+
+    Tallowin::CGleanerAppData& GetGleanerAppData() override { return m_data; }
+    QString GetTempFilePath(const QString& suffix) override;
 
     bool GetAreaText(int page, const Tallowin::CGleanerArea& area, QString& text,
                      QList<Tallowin::GleanerRect>& boxes, bool applyRange) override;
@@ -29,6 +33,8 @@ public:
     double GetDisplayScale() const override;
 
 private:
+    Tallowin::CGleanerAppData& m_data;
+    Tallowin::TempFileNamer m_tempFiles;
     CAreaTextExtractor& m_text;
     CAreaImageExporter& m_images;
     COnePageCache& m_cache;

@@ -1,9 +1,12 @@
 // The checks the export commands make before they write anything: text areas that overlap (their
 // text would be written twice) and whether the output page range holds any text area. Both look
-// at the pages of the export page range that the document has.
+// at the pages of the export page range that the document has; currentPage (zero-based) is the
+// page the range means when the options ask for the current page only.
 #pragma once
 
 #include <QString>
+
+#include "gleaner/CGleanerTemplate.h"
 
 namespace ExportChecks {
 
@@ -11,9 +14,9 @@ namespace ExportChecks {
 // with itself, aside; rectangles that only touch do not overlap); description then names the
 // first such pair, lowest page first, then the list order of each:
 // CorvaneText::kOverlapDescription. Otherwise false, description unchanged.
-bool CheckOverlappingAreas(QString& description);
+bool CheckOverlappingAreas(const Tallowin::CGleanerTemplate& model, int currentPage, QString& description);
 
 // True when a page of the output range has a text area (image areas do not count).
-bool HasTextAreasInOutputRange();
+bool HasTextAreasInOutputRange(const Tallowin::CGleanerTemplate& model, int currentPage);
 
 } // namespace ExportChecks

@@ -1,5 +1,5 @@
-// What the exporters need of the application: the text of areas, area images, the page cache
-// and the view's display scale. The program implements it over its document services;
+// What the exporters need of the application: the document they export, temporary file names,
+// the text of areas, area images, the page cache and the view's display scale. The program implements it over its document services;
 // CDocsvcExportServices is a ready implementation for the command line and tools.
 #pragma once
 
@@ -7,12 +7,18 @@
 #include <QString>
 #include <QStringList>
 
+#include "gleaner/CGleanerAppData.h"
 #include "gleaner/CGleanerArea.h"
 #include "gleaner/GleanerTypes.h"
 
 class CExportServices {
 public:
     virtual ~CExportServices() = default;
+
+    // The document exported: its pages with their areas, its options, its working copy.
+    virtual Tallowin::CGleanerAppData& GetGleanerAppData() = 0;
+    // A new file name ending with suffix in the work folder; empty when none can be made.
+    virtual QString GetTempFilePath(const QString& suffix) = 0;
 
     // The text of a whole area with one box (view pixels) per UTF-16 unit, or for a table area
     // its CSV rows appended to text and boxes. The exporters always pass applyRange true.

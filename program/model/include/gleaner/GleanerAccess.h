@@ -25,6 +25,14 @@ CGleanerPage& GetCurrentPageData();
 GleanerRect GetExtractRect(int pageIndex);
 // The page's first exclusion range, else empty.
 GleanerRect GetExcludeRect(int pageIndex);
+
+// The same for the template given, without the global host: an index outside its pages (negative
+// ones included) gives its default page, whose ranges are empty.
+CGleanerPage& GetPageData(CGleanerTemplate& gleanerTemplate, int index);
+const CGleanerPage& GetPageData(const CGleanerTemplate& gleanerTemplate, int index);
+GleanerRect GetExtractRect(const CGleanerTemplate& gleanerTemplate, int pageIndex);
+GleanerRect GetExcludeRect(const CGleanerTemplate& gleanerTemplate, int pageIndex);
+
 // pdf_name with its extension replaced by extension (appended when it has none);
 // a null extension leaves the name as it is.
 QString GetPdfNameWithExtension(const QString& extension);

@@ -9,12 +9,13 @@
 #include <QString>
 
 #include "export/PdfxmlSources.h"
+#include "gleaner/CGleanerTemplate.h"
 
 class CPageContentSources : public CPdfxmlSources {
 public:
     // The PDF the areas were made on (the document's working copy) with its password; page
-    // geometry comes from the extraction model's page records.
-    CPageContentSources(const QString& pdfPath, const QString& password);
+    // geometry comes from the page records of model (not owned).
+    CPageContentSources(const QString& pdfPath, const QString& password, const Tallowin::CGleanerTemplate& model);
     ~CPageContentSources() override;
     CPageContentSources(const CPageContentSources&) = delete;
     CPageContentSources& operator=(const CPageContentSources&) = delete;
@@ -30,6 +31,7 @@ public:
     struct Page;
 
 private:
+    const Tallowin::CGleanerTemplate& m_model;
     struct Document;
     std::unique_ptr<Document> m_document;
     std::unique_ptr<Page> m_page;

@@ -15,9 +15,10 @@ public:
     // otherwise (47, Japanese, the default) "ja".
     static QString LanguageTag(int languageOption);
 
-    // Tags the open document (the extraction model's working copy with its password, areas of
-    // the export page range) into outputPath. message: "タグ付きPDFの保存を終了しました。" or
+    // Tags the services' document (its working copy with its password, areas of the export page
+    // range; currentPage, zero-based, is the page that range means by the current page) into
+    // outputPath. message: "タグ付きPDFの保存を終了しました。" or
     // "タグ付きPDFの保存に失敗しました。". The writer's result (CTaggedPdfMaker::Result), or
     // CTaggedPdfMaker::Failed when the PDF-XML could not be written.
-    static int SaveTaggedPdf(CExportServices& services, const QString& outputPath, QString& message);
+    static int SaveTaggedPdf(CExportServices& services, const QString& outputPath, int currentPage, QString& message);
 };
