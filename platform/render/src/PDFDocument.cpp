@@ -1,5 +1,6 @@
 #include "qxrender/PDFDocument.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -152,9 +153,21 @@ struct PDFDocument::Impl {
     DocumentSource source;
     std::map<int, int> rotations;
     // The kept page image, or the last clip drawn while none is kept: its storage stays for
-    // the next drawing, since fresh memory costs more than the drawing itself.
-    RasterImage storage;
+    // the next drawing, since fresh memory costs more than the drawing itself. Drawn images
+    // cut from it share it; while one does, the next drawing goes to fresh storage.
+    std::shared_ptr<RasterImage> storage = std::make_shared<RasterImage>();
     std::optional<Kept> kept;
+
+    // The storage, to draw into: none other reads it.
+    RasterImage& ownStorage() {
+        if (storage.use_count() > 1) {
+            kept.reset();
+            storage = std::make_shared<RasterImage>();
+        }
+        // What the last reader did with the pixels happens before they are drawn over.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        return *storage;
+    }
 
     int rotation(int page) {
         auto it = rotations.find(page);
@@ -172,10 +185,10 @@ struct PDFDocument::Impl {
         PixelRect rect;
         if (!s.valid() || !pixelsOf(clip, dpi, sizeText, scale, rect)) return false;
         if (kept && !transparent && kept->drawing == drawing(d, page, scale) && kept->rect.contains(rect)) {
-            view = partOf(storage, kept->rect, rect);
+            view = partOf(*storage, kept->rect, rect);
             return true;
         }
-        RasterImage& into = kept || intoDrawn ? drawn : storage;
+        RasterImage& into = kept || intoDrawn ? drawn : ownStorage();
         if (!rasterize(s, rect, scale, transparent, d.m_smoothText, d.m_smoothGraphics, into)) return false;
         view = into;
         return true;
@@ -295,7 +308,7 @@ bool PDFDocument::keepPageImage(int page, int dpi, const std::string& sizeText, 
             dropPageImage();
             return false;
         }
-        if (!rasterize(s, rect, scale, false, m_smoothText, m_smoothGraphics, m_impl->storage)) return false;
+        if (!rasterize(s, rect, scale, false, m_smoothText, m_smoothGraphics, m_impl->ownStorage())) return false;
         kept = Impl::Kept{drawing, rect};
         return true;
     } catch (const std::bad_alloc&) {
@@ -307,7 +320,7 @@ bool PDFDocument::keepPageImage(int page, int dpi, const std::string& sizeText, 
 void PDFDocument::dropPageImage() {
     if (!m_impl) return;
     m_impl->kept.reset();
-    m_impl->storage = RasterImage();
+    m_impl->storage = std::make_shared<RasterImage>();
 }
 
 namespace {
@@ -320,9 +333,16 @@ bool encodePng(const RasterView& image, int colorType, bool alpha, double dpi, s
 
 } // namespace
 
+RasterView DrawnImage::pixels() const {
+    if (!m_page) return RasterView(m_pixels);
+    return RasterView(m_page->pixels.data() + m_offset, m_width, m_height, m_page->stride);
+}
+
+void DrawnImage::release() { m_page.reset(); }
+
 bool DrawnImage::writePng(std::ostream& out) const {
     try {
-        return encodePng(RasterView(m_pixels), m_colorType, m_alpha, m_dpi, out);
+        return encodePng(pixels(), m_colorType, m_alpha, m_dpi, out);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -330,7 +350,7 @@ bool DrawnImage::writePng(std::ostream& out) const {
 
 bool DrawnImage::writeJpeg(int quality, std::ostream& out) const {
     try {
-        return QXRenderNS::writeJpeg(forColorType(RasterView(m_pixels), m_colorType, false), quality, m_dpi, out);
+        return QXRenderNS::writeJpeg(forColorType(pixels(), m_colorType, false), quality, m_dpi, out);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -343,19 +363,17 @@ bool PDFDocument::drawImage(int page, int dpi, const std::string& sizeText, int 
         ShownPage s = m_impl->shown(*this, page);
         const bool alpha = transparent && (colorType == ColorFull);
         RasterView image;
+        out.m_page.reset();
         if (!m_impl->pixels(*this, s, page, s.fromTwips(clip, pageHeight), dpi, sizeText, alpha, out.m_pixels,
                             image, true))
             return false;
-        // A part of the kept page image is copied, its rows packed.
+        // A part of the kept page image is read where it is: the image keeps it alive.
         if (image.data != out.m_pixels.pixels.data()) {
-            RasterImage& own = out.m_pixels;
-            own.pixels.clear();
-            own.pixels.reserve(size_t(image.width) * 4 * size_t(image.height));
-            for (int y = 0; y < image.height; ++y)
-                own.pixels.insert(own.pixels.end(), image.row(y), image.row(y) + size_t(image.width) * 4);
-            own.width = image.width;
-            own.height = image.height;
-            own.stride = image.width * 4;
+            const RasterImage& kept = *m_impl->storage;
+            out.m_page = m_impl->storage;
+            out.m_offset = size_t(image.data - kept.pixels.data());
+            out.m_width = image.width;
+            out.m_height = image.height;
         }
         out.m_colorType = colorType;
         out.m_alpha = alpha;

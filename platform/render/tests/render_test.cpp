@@ -242,6 +242,21 @@ TEST(PDFDocument, ClipsCutFromAKeptPageImageMatchTheirOwnDrawing) {
     const Png box = readPng(png(kept, 150, "100%", 0, TwipRect{200, 200, 1000, 600}));
     EXPECT_EQ(box.at(3, 3), kRed);
     EXPECT_EQ(box.at(box.width - 3, box.height - 3), kRed);
+
+    // A clip drawn for later encoding reads the page image where it lies: the page drawn again
+    // (turned) meanwhile, or the kept image dropped, leaves it what it was.
+    DrawnImage drawn;
+    ASSERT_TRUE(kept.drawImage(1, 150, "100%", 0, ColorFull, clips[0], drawn));
+    EXPECT_TRUE(drawn.readsPageImage());
+    ASSERT_TRUE(kept.setPageRotation(1, 180));
+    ASSERT_TRUE(kept.keepPageImage(1, 150, "100%", 0, kWhole));
+    kept.dropPageImage();
+    std::ostringstream later, own;
+    ASSERT_TRUE(drawn.writePng(later));
+    ASSERT_TRUE(alone.makePngPage(1, 150, "100%", 0, ColorFull, clips[0], own));
+    EXPECT_EQ(later.str(), own.str());
+    drawn.release();
+    EXPECT_FALSE(drawn.readsPageImage());
 }
 
 TEST(PDFDocument, AKeptPageImageServesOnlyTheDrawingItWasMadeFor) {

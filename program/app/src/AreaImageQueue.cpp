@@ -76,15 +76,20 @@ QStringList CAreaImageQueue::Finish(bool discard) {
     return failed;
 }
 
+bool CAreaImageQueue::MayDrawLocked() const {
+    if (m_toDraw.empty()) return false;
+    // Drawing waits while enough pixels wait for their encoding (one image always goes).
+    if (m_inFlight != 0 && m_inFlight >= m_budget) return false;
+    // Another page is drawn over the last one's drawing once its pictures are written.
+    return m_toDraw.front().job.pageNo == m_lastPage || m_reading == 0;
+}
+
 void CAreaImageQueue::DrawLoop() {
     for (;;) {
         Item item;
         {
             std::unique_lock<std::mutex> guard(m_lock);
-            // Drawing waits while enough pixels wait for their encoding (one image always goes).
-            m_changed.wait(guard, [this] {
-                return m_stopping || (!m_toDraw.empty() && (m_inFlight == 0 || m_inFlight < m_budget));
-            });
+            m_changed.wait(guard, [this] { return m_stopping || MayDrawLocked(); });
             if (m_stopping) return;
             item = std::move(m_toDraw.front());
             m_toDraw.pop_front();
@@ -100,11 +105,14 @@ void CAreaImageQueue::DrawLoop() {
         const CAreaImageExporter::DrawResult drawn = m_exporter.Draw(item.job, *item.image);
         {
             std::lock_guard<std::mutex> guard(m_lock);
+            m_lastPage = item.job.pageNo;
             if (drawn == CAreaImageExporter::DrawResult::Drawn) {
                 m_inFlight += item.image->size();
+                if (item.image->readsPageImage()) ++m_reading;
                 m_toEncode.push_back(std::move(item));
             } else {
                 if (drawn == CAreaImageExporter::DrawResult::Failed) m_failed.emplace_back(item.order, item.job.fileName);
+                item.image->release();
                 if (m_spare.size() < size_t(m_encoderCount) + 1) m_spare.push_back(std::move(item.image));
             }
             --m_busy;
@@ -126,12 +134,16 @@ void CAreaImageQueue::EncodeLoop() {
         }
         const bool ok = CAreaImageExporter::WriteDrawn(item.job, *item.image);
         const std::size_t bytes = item.image->size();
+        const bool reading = item.image->readsPageImage();
+        // The page drawing it was cut from is free for the next once its pictures are written.
+        item.image->release();
         // The storage of a large picture goes; the next is drawn into fresh memory.
         if (bytes > kSpareBytes) item.image.reset();
         {
             std::lock_guard<std::mutex> guard(m_lock);
             if (!ok) m_failed.emplace_back(item.order, item.job.fileName);
             m_inFlight -= bytes;
+            if (reading) --m_reading;
             if (item.image && m_spare.size() < size_t(m_encoderCount) + 1) m_spare.push_back(std::move(item.image));
             --m_busy;
         }

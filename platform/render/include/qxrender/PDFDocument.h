@@ -30,20 +30,35 @@ typedef struct _cairo cairo_t;
 
 namespace QXRenderNS {
 
-// A PNG or JPEG page image drawn but not yet encoded. It holds its own pixels, so it can be
-// written to a file on another thread while the document draws the next one; the bytes are
-// those makePngPage or makeJpegPage would write.
+struct RasterView;
+
+// A PNG or JPEG page image drawn but not yet encoded. It can be written to a file on another
+// thread while the document draws the next one; the bytes are those makePngPage or makeJpegPage
+// would write. A clip cut from the document's kept page image reads that image where it is and
+// keeps it alive (the document draws its next one into fresh storage meanwhile) until release.
 class DrawnImage {
 public:
     bool writePng(std::ostream& out) const;
     // quality 1 to 100.
     bool writeJpeg(int quality, std::ostream& out) const;
-    // The bytes of pixels held.
-    std::size_t size() const { return m_pixels.pixels.size(); }
+    // The bytes of its pixels (of a clip of a kept page image, those it reads there).
+    std::size_t size() const {
+        return m_page ? std::size_t(m_width) * std::size_t(m_height) * 4 : m_pixels.pixels.size();
+    }
+    // Whether it reads a kept page image, which it keeps alive until release.
+    bool readsPageImage() const { return m_page != nullptr; }
+    // Lets a kept page image it reads go; its own storage stays for the next drawing.
+    void release();
 
 private:
     friend class PDFDocument;
+    RasterView pixels() const;
     RasterImage m_pixels;
+    // The kept page image read, and where in it: the clip's first byte and its size.
+    std::shared_ptr<const RasterImage> m_page;
+    std::size_t m_offset = 0;
+    int m_width = 0;
+    int m_height = 0;
     int m_colorType = ColorFull;
     bool m_alpha = false;
     double m_dpi = 0;
@@ -108,8 +123,8 @@ public:
     // on white whose clip lies inside it and whose page, scale, rotation, hidden things and
     // smoothing match are cut from it, pixel for pixel what drawing them would give. One page
     // image is kept at a time (none larger than an A4 page at 350 dpi); keeping another or
-    // dropPageImage frees it (and the storage kept for the next drawing). False when the
-    // region cannot be drawn or is too large to keep.
+    // dropPageImage frees it (and the storage kept for the next drawing) once no DrawnImage
+    // reads it. False when the region cannot be drawn or is too large to keep.
     bool keepPageImage(int page, int dpi, const std::string& sizeText, int pageHeight, const TwipRect& region);
     void dropPageImage();
 

@@ -49,6 +49,8 @@ private:
     void DrawLoop();
     void EncodeLoop();
     bool IdleLocked() const;
+    // Whether the next image waiting may be drawn now.
+    bool MayDrawLocked() const;
 
     CAreaImageExporter m_exporter;
     const int m_encoderCount;
@@ -61,6 +63,10 @@ private:
     std::size_t m_busy = 0;     // images taken by a thread and not handed on
     std::size_t m_inFlight = 0; // bytes drawn and not yet written
     bool m_stopping = false;
+    // Pictures cut from a page's drawing read it where it is until written, so another page is
+    // drawn (into the same storage) once they are: one page drawing is held at a time.
+    std::size_t m_reading = 0; // images that read the last page's drawing
+    int m_lastPage = 0;        // one-based
     std::vector<std::pair<std::size_t, QString>> m_failed; // by the order added
     // Pixel storage of written images for the next ones: fresh memory costs more than drawing.
     std::vector<std::unique_ptr<QXRenderNS::DrawnImage>> m_spare;
