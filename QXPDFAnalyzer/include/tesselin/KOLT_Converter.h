@@ -8,6 +8,8 @@
 // inside a page or the document becomes its result code).
 #pragma once
 
+#include "tesselin_export.h"
+
 #include <istream>
 #include <memory>
 
@@ -62,7 +64,7 @@ enum KOLT_ConversionOption : int {
 };
 
 // Progress and cancel interface; the converter calls it before each page and never owns it.
-class KOLT_ProcessingPageNoListener {
+class TESSELIN_EXPORT KOLT_ProcessingPageNoListener {
 public:
     KOLT_ProcessingPageNoListener() = default;
     KOLT_ProcessingPageNoListener(const KOLT_ProcessingPageNoListener&) = default;
@@ -77,7 +79,7 @@ public:
 class CKOLT_Lib;
 class KOLT_WalkedPdf;
 
-class KOLT_Converter {
+class TESSELIN_EXPORT KOLT_Converter {
 public:
     KOLT_Converter();
     ~KOLT_Converter();

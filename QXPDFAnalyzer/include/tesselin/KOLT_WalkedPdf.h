@@ -11,11 +11,13 @@
 // a one-page copy, dropped once the page is recognised. One conversion at a time uses it.
 #pragma once
 
+#include "tesselin_export.h"
+
 #include <memory>
 
 namespace KOLT_ANALYZER {
 
-class KOLT_WalkedPdf {
+class TESSELIN_EXPORT KOLT_WalkedPdf {
 public:
     // withImages: the first conversion keeps images even when its options do not read them,
     // for a later one that does.

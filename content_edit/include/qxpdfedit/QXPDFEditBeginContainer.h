@@ -3,6 +3,8 @@
 // QXPDFEditEndContainer (EMC). Text objects keep these marks between their items.
 #pragma once
 
+#include "quillet_export.h"
+
 #include "qxcommon/QXName.h"
 #include "qxpdf/QXPDFName.h"
 #include "qxpdf/QXPDFObject.h"
@@ -12,7 +14,7 @@ namespace QXPDFEditNS {
 
 class QXPDFEditBeginContainerImpl;
 
-class QXPDFEditBeginContainer : public QXPDFEditElement {
+class QUILLET_EXPORT QXPDFEditBeginContainer : public QXPDFEditElement {
     QX_DECLARE_TYPE(QXPDFEditBeginContainer, QXPDFEditElement, 0x4F5F9DA7)
 public:
     explicit QXPDFEditBeginContainer(const QXCommonNS::QXName& tag);

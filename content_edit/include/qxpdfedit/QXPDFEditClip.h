@@ -4,13 +4,15 @@
 // Every element keeps its own copy; copies share the clipping elements themselves.
 #pragma once
 
+#include "quillet_export.h"
+
 #include "qxpdfedit/QXPDFEditObject.h"
 
 namespace QXPDFEditNS {
 
 class QXPDFEditClipImpl;
 
-class QXPDFEditClip : public QXPDFEditObject {
+class QUILLET_EXPORT QXPDFEditClip : public QXPDFEditObject {
     QX_DECLARE_TYPE(QXPDFEditClip, QXPDFEditObject, 0x1E3018CA)
 public:
     QXPDFEditClip();

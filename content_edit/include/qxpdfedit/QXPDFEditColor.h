@@ -3,6 +3,8 @@
 // PDF object library, a cached QXColor), joined by QXPDFEditColor.
 #pragma once
 
+#include "quillet_export.h"
+
 #include <vector>
 
 #include "qxcommon/QXColor.h"
@@ -18,7 +20,7 @@ class QXPDFEditColorSpaceImpl;
 class QXPDFEditColorValueImpl;
 class QXPDFEditColorImpl;
 
-class QXPDFEditColorSpace : public QXCommonNS::QXRCObject {
+class QUILLET_EXPORT QXPDFEditColorSpace : public QXCommonNS::QXRCObject {
     QX_DECLARE_TYPE(QXPDFEditColorSpace, QXCommonNS::QXRCObject, 0x16DC5914)
 public:
     QXPDFEditColorSpace();
@@ -48,7 +50,7 @@ private:
     QXPDFEditColorSpaceImpl* m_impl;
 };
 
-class QXPDFEditColorValue : public QXCommonNS::QXRCObject {
+class QUILLET_EXPORT QXPDFEditColorValue : public QXCommonNS::QXRCObject {
     QX_DECLARE_TYPE(QXPDFEditColorValue, QXCommonNS::QXRCObject, 0xFA3E071C)
 public:
     QXPDFEditColorValue();
@@ -73,7 +75,7 @@ private:
     QXPDFEditColorValueImpl* m_impl;
 };
 
-class QXPDFEditColor : public QXCommonNS::QXRCObject {
+class QUILLET_EXPORT QXPDFEditColor : public QXCommonNS::QXRCObject {
     QX_DECLARE_TYPE(QXPDFEditColor, QXCommonNS::QXRCObject, 0xC04BF70B)
 public:
     // A new empty space and value.

@@ -5,6 +5,8 @@
 // back to the page or form, which writes it as a new content stream (createQXPDFContent).
 #pragma once
 
+#include "quillet_export.h"
+
 #include "qxcommon/QXTransMatrix.h"
 #include "qxpdf/QXPDFContent.h"
 #include "qxpdf/QXPDFTypes.h"
@@ -17,7 +19,7 @@ class QXPDFEditContentAttrsImpl;
 class QXPDFEditMCContainer;
 
 // The matrix and bounding box of a form XObject's content.
-class QXPDFEditContentAttrs : public QXCommonNS::QXRCObject {
+class QUILLET_EXPORT QXPDFEditContentAttrs : public QXCommonNS::QXRCObject {
     QX_DECLARE_TYPE(QXPDFEditContentAttrs, QXCommonNS::QXRCObject, 0x5B430738)
 public:
     QXPDFEditContentAttrs();
@@ -42,7 +44,7 @@ enum QXPDFEditRemoveOption : unsigned short {
     RemoveNoSaveCarry = 0x10,       // do not carry unbalanced save/restore counts to neighbours
 };
 
-class QXPDFEditContent : public QXPDFEditObject {
+class QUILLET_EXPORT QXPDFEditContent : public QXPDFEditObject {
     QX_DECLARE_TYPE(QXPDFEditContent, QXPDFEditObject, 0xB3BA0D47)
 public:
     // An empty content made by a caller.

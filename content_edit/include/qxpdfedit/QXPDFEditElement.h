@@ -8,6 +8,8 @@
 // holds it and a copy operation.
 #pragma once
 
+#include "quillet_export.h"
+
 #include <vector>
 
 #include "qxcommon/QXGeometry.h"
@@ -23,7 +25,7 @@ class QXPDFEditGraphicState;
 class QXPDFEditClip;
 class QXPDFEditMCContainer;
 
-class QXPDFEditElement : public QXPDFEditObject {
+class QUILLET_EXPORT QXPDFEditElement : public QXPDFEditObject {
     QX_DECLARE_TYPE(QXPDFEditElement, QXPDFEditObject, 0x702B0CC8)
 public:
     // The graphics state in force for the element: null when it has none; with both an

@@ -2,11 +2,13 @@
 // reported to the element callback after a top-level container's content during a parse.
 #pragma once
 
+#include "quillet_export.h"
+
 #include "qxpdfedit/QXPDFEditElement.h"
 
 namespace QXPDFEditNS {
 
-class QXPDFEditEndContainer : public QXPDFEditElement {
+class QUILLET_EXPORT QXPDFEditEndContainer : public QXPDFEditElement {
     QX_DECLARE_TYPE(QXPDFEditEndContainer, QXPDFEditElement, 0xE5187FD6)
 public:
     QXPDFEditEndContainer();

@@ -3,6 +3,8 @@
 // content's resources.
 #pragma once
 
+#include "quillet_export.h"
+
 #include <vector>
 
 #include "qxcommon/QXName.h"
@@ -14,7 +16,7 @@ namespace QXPDFEditNS {
 
 class QXPDFEditExtGStateImpl;
 
-class QXPDFEditExtGState : public QXPDFEditObject {
+class QUILLET_EXPORT QXPDFEditExtGState : public QXPDFEditObject {
     QX_DECLARE_TYPE(QXPDFEditExtGState, QXPDFEditObject, 0xFE091D04)
 public:
     explicit QXPDFEditExtGState(const QXCommonNS::QXName& resourceName = QXCommonNS::QXName());

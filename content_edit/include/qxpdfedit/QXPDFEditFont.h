@@ -2,6 +2,8 @@
 // resource name it is written under.
 #pragma once
 
+#include "quillet_export.h"
+
 #include "qxcommon/QXName.h"
 #include "qxpdf/QXPDFFont.h"
 #include "qxpdfedit/QXPDFEditFontAttrs.h"
@@ -11,7 +13,7 @@ namespace QXPDFEditNS {
 
 class QXPDFEditFontImpl;
 
-class QXPDFEditFont : public QXPDFEditObject {
+class QUILLET_EXPORT QXPDFEditFont : public QXPDFEditObject {
     QX_DECLARE_TYPE(QXPDFEditFont, QXPDFEditObject, 0xE4A76A43)
 public:
     QXPDFEditFont();

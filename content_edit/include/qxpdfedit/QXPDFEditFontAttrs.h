@@ -2,6 +2,8 @@
 // QXPDFEditFont::getAttrs.
 #pragma once
 
+#include "quillet_export.h"
+
 #include "qxcommon/QXName.h"
 #include "qxcommon/QXRCObject.h"
 #include "qxcommon/QXTransMatrix.h"
@@ -11,7 +13,7 @@ namespace QXPDFEditNS {
 
 class QXPDFEditFontAttrsImpl;
 
-class QXPDFEditFontAttrs : public QXCommonNS::QXRCObject {
+class QUILLET_EXPORT QXPDFEditFontAttrs : public QXCommonNS::QXRCObject {
     QX_DECLARE_TYPE(QXPDFEditFontAttrs, QXCommonNS::QXRCObject, 0xB8E808F1)
 public:
     QXPDFEditFontAttrs();

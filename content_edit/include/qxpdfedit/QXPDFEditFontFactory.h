@@ -2,6 +2,8 @@
 // (horizontal or vertical), named after a font and left for the viewer to supply.
 #pragma once
 
+#include "quillet_export.h"
+
 #include <unicode/unistr.h>
 
 #include "qxpdf/QXPDF.h"
@@ -9,7 +11,7 @@
 
 namespace QXPDFEditNS {
 
-class QXPDFEditFontFactory {
+class QUILLET_EXPORT QXPDFEditFontFactory {
 public:
     // Entered as an indirect object of `document` when one is given. Null when it cannot be made.
     static QXCommonNS::QXPtr<QXPDFNS::QXPDFFont> createUnicodeFont(const icu::UnicodeString& name, int weight,

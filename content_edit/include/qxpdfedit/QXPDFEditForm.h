@@ -2,6 +2,8 @@
 // and box, its placement, and use counts of the XObject names that its content draws.
 #pragma once
 
+#include "quillet_export.h"
+
 #include "qxcommon/QXName.h"
 #include "qxcommon/QXTransMatrix.h"
 #include "qxpdf/QXPDFPage.h"
@@ -13,7 +15,7 @@ namespace QXPDFEditNS {
 
 class QXPDFEditFormImpl;
 
-class QXPDFEditForm : public QXPDFEditElement {
+class QUILLET_EXPORT QXPDFEditForm : public QXPDFEditElement {
     QX_DECLARE_TYPE(QXPDFEditForm, QXPDFEditElement, 0xDE4C7A19)
 public:
     QXPDFEditForm();

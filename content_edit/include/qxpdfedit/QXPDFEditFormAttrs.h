@@ -1,6 +1,8 @@
 // The matrix and bounding box of a form XObject element.
 #pragma once
 
+#include "quillet_export.h"
+
 #include "qxcommon/QXRCObject.h"
 #include "qxcommon/QXTransMatrix.h"
 #include "qxpdf/QXPDFTypes.h"
@@ -9,7 +11,7 @@ namespace QXPDFEditNS {
 
 class QXPDFEditFormAttrsImpl;
 
-class QXPDFEditFormAttrs : public QXCommonNS::QXRCObject {
+class QUILLET_EXPORT QXPDFEditFormAttrs : public QXCommonNS::QXRCObject {
     QX_DECLARE_TYPE(QXPDFEditFormAttrs, QXCommonNS::QXRCObject, 0xEF38B547)
 public:
     // The identity matrix and an all-zero box.

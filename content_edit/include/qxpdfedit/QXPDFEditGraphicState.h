@@ -6,6 +6,8 @@
 // intent, 0x2000 flatness.
 #pragma once
 
+#include "quillet_export.h"
+
 #include <string>
 
 #include "qxcommon/QXName.h"
@@ -32,7 +34,7 @@ enum QXPDFEditGraphicStateFlag : unsigned {
     GS_AllFields = 0x3FC9,
 };
 
-class QXPDFEditGraphicState : public QXCommonNS::QXRCObject {
+class QUILLET_EXPORT QXPDFEditGraphicState : public QXCommonNS::QXRCObject {
     QX_DECLARE_TYPE(QXPDFEditGraphicState, QXCommonNS::QXRCObject, 0x8CB2F539)
 public:
     QXPDFEditGraphicState();

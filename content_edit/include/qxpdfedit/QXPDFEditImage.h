@@ -3,6 +3,8 @@
 // image") entered into the page's or form's resources under a new name when it is written.
 #pragma once
 
+#include "quillet_export.h"
+
 #include "qxcommon/QXName.h"
 #include "qxcommon/QXTransMatrix.h"
 #include "qxpdf/QXPDFObject.h"
@@ -14,7 +16,7 @@ namespace QXPDFEditNS {
 
 class QXPDFEditImageImpl;
 
-class QXPDFEditImage : public QXPDFEditElement {
+class QUILLET_EXPORT QXPDFEditImage : public QXPDFEditElement {
     QX_DECLARE_TYPE(QXPDFEditImage, QXPDFEditElement, 0x98B3B0F5)
 public:
     // An empty image, written inside its own q ... Q.

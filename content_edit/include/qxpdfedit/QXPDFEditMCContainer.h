@@ -2,6 +2,8 @@
 // nested content.
 #pragma once
 
+#include "quillet_export.h"
+
 #include "qxcommon/QXName.h"
 #include "qxpdf/QXPDFObject.h"
 #include "qxpdfedit/QXPDFEditContent.h"
@@ -11,7 +13,7 @@ namespace QXPDFEditNS {
 
 class QXPDFEditMCContainerImpl;
 
-class QXPDFEditMCContainer : public QXPDFEditElement {
+class QUILLET_EXPORT QXPDFEditMCContainer : public QXPDFEditElement {
     QX_DECLARE_TYPE(QXPDFEditMCContainer, QXPDFEditElement, 0xB3680A9D)
 public:
     // A BMC sequence.

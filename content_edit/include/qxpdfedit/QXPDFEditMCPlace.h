@@ -2,6 +2,8 @@
 // inline dictionary).
 #pragma once
 
+#include "quillet_export.h"
+
 #include "qxcommon/QXName.h"
 #include "qxpdf/QXPDFObject.h"
 #include "qxpdfedit/QXPDFEditElement.h"
@@ -10,7 +12,7 @@ namespace QXPDFEditNS {
 
 class QXPDFEditMCPlaceImpl;
 
-class QXPDFEditMCPlace : public QXPDFEditElement {
+class QUILLET_EXPORT QXPDFEditMCPlace : public QXPDFEditElement {
     QX_DECLARE_TYPE(QXPDFEditMCPlace, QXPDFEditElement, 0xED961FE1)
 public:
     explicit QXPDFEditMCPlace(const QXCommonNS::QXName& tag);

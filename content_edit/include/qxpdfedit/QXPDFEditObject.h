@@ -9,6 +9,8 @@
 // Failures never throw across this interface: operations answer false, a null pointer or -1.
 #pragma once
 
+#include "quillet_export.h"
+
 #include <cstdint>
 
 #include "qxcommon/QXRCObject.h"
@@ -19,7 +21,7 @@ namespace QXPDFEditNS {
 class QXPDFEditObjectImpl;
 class QXPDFEditElement;
 
-class QXPDFEditObject : public QXCommonNS::QXRCObject {
+class QUILLET_EXPORT QXPDFEditObject : public QXCommonNS::QXRCObject {
     QX_DECLARE_TYPE(QXPDFEditObject, QXCommonNS::QXRCObject, 0xDA99779C)
 public:
     enum PDFEditObjectType : int {

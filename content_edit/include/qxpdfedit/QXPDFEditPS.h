@@ -1,6 +1,8 @@
 // The Do of a PostScript XObject, carried through unchanged.
 #pragma once
 
+#include "quillet_export.h"
+
 #include "qxcommon/QXName.h"
 #include "qxpdfedit/QXPDFEditElement.h"
 
@@ -8,7 +10,7 @@ namespace QXPDFEditNS {
 
 class QXPDFEditPSImpl;
 
-class QXPDFEditPS : public QXPDFEditElement {
+class QUILLET_EXPORT QXPDFEditPS : public QXPDFEditElement {
     QX_DECLARE_TYPE(QXPDFEditPS, QXPDFEditElement, 0xE0E2DF3F)
 public:
     QXPDFEditPS();

@@ -10,6 +10,8 @@
 // damaged object may pass through. Every exception that leaves it is a std::exception.
 #pragma once
 
+#include "quillet_export.h"
+
 #include "qxcommon/QXRCObject.h"
 #include "qxpdf/QXPDF.h"
 #include "qxpdf/QXPDFContent.h"
@@ -21,7 +23,7 @@ namespace QXPDFEditNS {
 
 class QXPDFEditPageImpl;
 
-class QXPDFEditPage : public QXCommonNS::QXRCObject {
+class QUILLET_EXPORT QXPDFEditPage : public QXCommonNS::QXRCObject {
     QX_DECLARE_TYPE(QXPDFEditPage, QXCommonNS::QXRCObject, 0xCB11E321)
 public:
     explicit QXPDFEditPage(QXCommonNS::QXPtr<QXPDFNS::QXPDFPage> page);

@@ -2,6 +2,8 @@
 // path clips.
 #pragma once
 
+#include "quillet_export.h"
+
 #include <cstdint>
 
 #include "qxpdfedit/QXPDFEditElement.h"
@@ -19,7 +21,7 @@ enum QXPDFEditPaintOp : uint16_t {
     PaintFillEvenOdd = 0x8,
 };
 
-class QXPDFEditPath : public QXPDFEditElement {
+class QUILLET_EXPORT QXPDFEditPath : public QXPDFEditElement {
     QX_DECLARE_TYPE(QXPDFEditPath, QXPDFEditElement, 0x4AFB616B)
 public:
     // An empty painted path without paint operation.

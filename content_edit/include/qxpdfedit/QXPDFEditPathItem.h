@@ -2,6 +2,8 @@
 // the PDF object library that keeps its operands and writes its text.
 #pragma once
 
+#include "quillet_export.h"
+
 #include "qxcommon/QXGeometry.h"
 #include "qxcommon/QXRCObject.h"
 #include "qxpdf/QXPDFOperator.h"
@@ -13,7 +15,7 @@ class QXPDFEditPathItemImpl;
 
 enum PathItemType : int { MoveTo = 0, LineTo = 1, CurveTo = 2, CurveToV = 3, CurveToY = 4, Close = 5, Rect = 6 };
 
-class QXPDFEditPathItem : public QXCommonNS::QXRCObject {
+class QUILLET_EXPORT QXPDFEditPathItem : public QXCommonNS::QXRCObject {
     QX_DECLARE_TYPE(QXPDFEditPathItem, QXCommonNS::QXRCObject, 0xBD62FEB4)
 public:
     ~QXPDFEditPathItem() override;
@@ -45,7 +47,7 @@ private:
     QXPDFEditPathItem& operator=(const QXPDFEditPathItem&) = delete;
 };
 
-class QXPDFEditPathItemMoveTo : public QXPDFEditPathItem {
+class QUILLET_EXPORT QXPDFEditPathItemMoveTo : public QXPDFEditPathItem {
     QX_DECLARE_TYPE(QXPDFEditPathItemMoveTo, QXPDFEditPathItem, 0x1B4489DC)
 public:
     QXPDFEditPathItemMoveTo();
@@ -55,7 +57,7 @@ public:
     QXCommonNS::QXPointT<float> getPoint(bool inPage) const;
 };
 
-class QXPDFEditPathItemLineTo : public QXPDFEditPathItem {
+class QUILLET_EXPORT QXPDFEditPathItemLineTo : public QXPDFEditPathItem {
     QX_DECLARE_TYPE(QXPDFEditPathItemLineTo, QXPDFEditPathItem, 0xBEAC761D)
 public:
     QXPDFEditPathItemLineTo();
@@ -65,7 +67,7 @@ public:
     QXCommonNS::QXPointT<float> getPoint(bool inPage) const;
 };
 
-class QXPDFEditPathItemCurveTo : public QXPDFEditPathItem {
+class QUILLET_EXPORT QXPDFEditPathItemCurveTo : public QXPDFEditPathItem {
     QX_DECLARE_TYPE(QXPDFEditPathItemCurveTo, QXPDFEditPathItem, 0xAE48349A)
 public:
     QXPDFEditPathItemCurveTo();
@@ -81,7 +83,7 @@ public:
 };
 
 // v: the current point is the first control point.
-class QXPDFEditPathItemCurveToV : public QXPDFEditPathItem {
+class QUILLET_EXPORT QXPDFEditPathItemCurveToV : public QXPDFEditPathItem {
     QX_DECLARE_TYPE(QXPDFEditPathItemCurveToV, QXPDFEditPathItem, 0x5FA94338)
 public:
     QXPDFEditPathItemCurveToV();
@@ -94,7 +96,7 @@ public:
 };
 
 // y: the end point is also the second control point.
-class QXPDFEditPathItemCurveToY : public QXPDFEditPathItem {
+class QUILLET_EXPORT QXPDFEditPathItemCurveToY : public QXPDFEditPathItem {
     QX_DECLARE_TYPE(QXPDFEditPathItemCurveToY, QXPDFEditPathItem, 0x9E7416F1)
 public:
     QXPDFEditPathItemCurveToY();
@@ -106,14 +108,14 @@ public:
     QXCommonNS::QXPointT<float> getPoint3(bool inPage) const;
 };
 
-class QXPDFEditPathItemClose : public QXPDFEditPathItem {
+class QUILLET_EXPORT QXPDFEditPathItemClose : public QXPDFEditPathItem {
     QX_DECLARE_TYPE(QXPDFEditPathItemClose, QXPDFEditPathItem, 0x7A10F51D)
 public:
     // Makes its h operator at once.
     QXPDFEditPathItemClose();
 };
 
-class QXPDFEditPathItemRect : public QXPDFEditPathItem {
+class QUILLET_EXPORT QXPDFEditPathItemRect : public QXPDFEditPathItem {
     QX_DECLARE_TYPE(QXPDFEditPathItemRect, QXPDFEditPathItem, 0x9C3011AC)
 public:
     QXPDFEditPathItemRect();

@@ -1,6 +1,8 @@
 // The sh operator: a shading painted over the current clipping region.
 #pragma once
 
+#include "quillet_export.h"
+
 #include "qxcommon/QXName.h"
 #include "qxpdfedit/QXPDFEditElement.h"
 
@@ -8,7 +10,7 @@ namespace QXPDFEditNS {
 
 class QXPDFEditShadingImpl;
 
-class QXPDFEditShading : public QXPDFEditElement {
+class QUILLET_EXPORT QXPDFEditShading : public QXPDFEditElement {
     QX_DECLARE_TYPE(QXPDFEditShading, QXPDFEditElement, 0x5DD5470A)
 public:
     QXPDFEditShading();

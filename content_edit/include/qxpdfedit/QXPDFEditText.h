@@ -4,6 +4,8 @@
 // state differences each needs and the marks between them, then ET.
 #pragma once
 
+#include "quillet_export.h"
+
 #include "qxcommon/QXName.h"
 #include "qxpdf/QXPDF.h"
 #include "qxpdf/QXPDFName.h"
@@ -16,7 +18,7 @@ namespace QXPDFEditNS {
 
 class QXPDFEditTextImpl;
 
-class QXPDFEditText : public QXPDFEditElement {
+class QUILLET_EXPORT QXPDFEditText : public QXPDFEditElement {
     QX_DECLARE_TYPE(QXPDFEditText, QXPDFEditElement, 0x29D0B940)
 public:
     QXPDFEditText();

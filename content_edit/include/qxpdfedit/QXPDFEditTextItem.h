@@ -6,6 +6,8 @@
 // Glyph indexes past the glyph records throw std::out_of_range from the per-glyph operations.
 #pragma once
 
+#include "quillet_export.h"
+
 #include <string>
 #include <vector>
 
@@ -24,7 +26,7 @@ namespace QXPDFEditNS {
 
 class QXPDFEditTextItemImpl;
 
-class QXPDFEditTextItem : public QXCommonNS::QXRCObject {
+class QUILLET_EXPORT QXPDFEditTextItem : public QXCommonNS::QXRCObject {
     QX_DECLARE_TYPE(QXPDFEditTextItem, QXCommonNS::QXRCObject, 0x2E054C17)
 public:
     // An empty item of the stream form (the parser sets it up).

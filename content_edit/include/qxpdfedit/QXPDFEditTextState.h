@@ -2,6 +2,8 @@
 // graphics state keeps them. Bits: 0x01 Tc, 0x02 Tw, 0x04 Tz, 0x08 TL, 0x10 Tf, 0x20 Tr, 0x40 Ts.
 #pragma once
 
+#include "quillet_export.h"
+
 #include <string>
 
 #include "qxcommon/QXRCObject.h"
@@ -22,7 +24,7 @@ enum QXPDFEditTextStateFlag : unsigned {
     TS_AllFields = 0x7F,
 };
 
-class QXPDFEditTextState : public QXCommonNS::QXRCObject {
+class QUILLET_EXPORT QXPDFEditTextState : public QXCommonNS::QXRCObject {
     QX_DECLARE_TYPE(QXPDFEditTextState, QXCommonNS::QXRCObject, 0x52C473AB)
 public:
     QXPDFEditTextState();

@@ -1,6 +1,8 @@
 // Static geometry over points, direction vectors, rectangles, quadrilaterals and matrices.
 #pragma once
 
+#include "quillet_export.h"
+
 #include <vector>
 
 #include "qxcommon/QXGeometry.h"
@@ -11,7 +13,7 @@
 
 namespace QXPDFEditNS {
 
-class QXPDFEditUtility {
+class QUILLET_EXPORT QXPDFEditUtility {
 public:
     // Horizontal scale, vertical scale, rotation in degrees [0, 360), the x-axis angle and the
     // y-axis angle of a matrix. rotation, xAngle and yAngle are reset to 0 on entry; the two

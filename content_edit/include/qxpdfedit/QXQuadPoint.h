@@ -3,12 +3,14 @@
 // A quadrilateral whose eight coordinates are all 0 counts as empty (a cache not yet computed).
 #pragma once
 
+#include "quillet_export.h"
+
 #include "qxcommon/QXGeometry.h"
 #include "qxpdf/QXPDFTypes.h"
 
 namespace QXPDFEditNS {
 
-class QXQuadPoint {
+class QUILLET_EXPORT QXQuadPoint {
 public:
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0, x3 = 0, y3 = 0, x4 = 0, y4 = 0;
 

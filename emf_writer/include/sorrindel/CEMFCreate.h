@@ -10,6 +10,8 @@
 // not closed successfully is left unwritten.
 #pragma once
 
+#include "sorrindel_export.h"
+
 #include <memory>
 #include <vector>
 
@@ -22,7 +24,7 @@ namespace Sorrindel {
 class EMFCanvas;
 }
 
-class CEMFCreate {
+class SORRINDEL_EXPORT CEMFCreate {
 public:
     CEMFCreate();
     virtual ~CEMFCreate(); // an unclosed file is discarded: no part of it reaches the path

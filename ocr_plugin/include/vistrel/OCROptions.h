@@ -2,6 +2,8 @@
 // write in place of the old page content (PDFOUTOPT). Texts are UTF-16.
 #pragma once
 
+#include "vistrel_export.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -16,7 +18,7 @@ enum OCROPT_RotateType : int32_t {
     ROTATE_270 = 2,
 };
 
-struct OCROPT {
+struct VISTREL_EXPORT OCROPT {
     // 0: image-only pages and pages without visible text; 1: every page; 2: none at all.
     int32_t pageSelectMode = 0;
     int32_t language = 47;       // 47 Japanese (with English), 0 English
@@ -46,7 +48,7 @@ struct OCROPT {
     bool removeRuledLines = false;
 };
 
-struct PDFOUTOPT {
+struct VISTREL_EXPORT PDFOUTOPT {
     bool removeOutputFile = true;
     bool textLayer = true;
     bool replaceLines = true;

@@ -12,6 +12,8 @@
 // copy of it. The process locale is never changed.
 #pragma once
 
+#include "vistrel_export.h"
+
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -28,7 +30,7 @@ class QXOCRIRISImpl;
 // Progress after each visited page: (pages aimed at, pages visited so far). False stops.
 using OIRProgressFunc = bool (*)(std::pair<int32_t, int32_t>& progress);
 
-class QXOCRIRIS {
+class VISTREL_EXPORT QXOCRIRIS {
 public:
     QXOCRIRIS();
     ~QXOCRIRIS();

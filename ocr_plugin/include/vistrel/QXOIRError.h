@@ -2,6 +2,8 @@
 // thrown as a copy of this object; what() gives the message in UTF-8.
 #pragma once
 
+#include "vistrel_export.h"
+
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -38,7 +40,7 @@ enum OIRErrorCode : int32_t {
     OIR_OPEN_UNEXPECTED = 2080,
 };
 
-class QXOIRError : public std::exception {
+class VISTREL_EXPORT QXOIRError : public std::exception {
 public:
     QXOIRError();
     explicit QXOIRError(OIRErrorCode code);

@@ -25,13 +25,15 @@
 //   x.ClosePdfFile();
 #pragma once
 
+#include "pathwen_export.h"
+
 #include <istream>
 
 #include <unicode/unistr.h>
 
 #include "pathwen/QXPWRecords.h"
 
-class QXPDFExplorer {
+class PATHWEN_EXPORT QXPDFExplorer {
 public:
     // The mask of LoadContents() without argument: q Q cm, path painting, clipping, text showing,
     // shading, inline images, image and form XObjects, marked content.

@@ -9,6 +9,8 @@
 // the page's target box, x to the right, y downwards, the page's /Rotate applied.
 #pragma once
 
+#include "pathwen_export.h"
+
 #include <algorithm>
 #include <compare>
 #include <cstddef>
@@ -86,7 +88,7 @@ enum CQXPW_ImageKind : int32_t {
 };
 
 // The graphics state in force when an item was painted.
-class CQXPW_GraphicState {
+class PATHWEN_EXPORT CQXPW_GraphicState {
 public:
     double lineWidth = 0;               // page units
     std::vector<double> dashArray;      // user-space dash lengths; empty for a solid line
@@ -100,7 +102,7 @@ public:
 };
 
 // One path segment, in page coordinates.
-class CQXPW_Operator {
+class PATHWEN_EXPORT CQXPW_Operator {
 public:
     int32_t reserved = 0;
     int32_t kind = 0;       // CQXPW_OperatorKind
@@ -114,7 +116,7 @@ public:
 };
 
 // One clipping path. A list of clippings is the intersection of its members, in order.
-class CQXPW_Clipping {
+class PATHWEN_EXPORT CQXPW_Clipping {
 public:
     int32_t kind = 0; // CQXPW_ClipKind
     std::vector<CQXPW_Operator> path;
@@ -127,7 +129,7 @@ public:
 // so the list is persistent: adding a path makes a new list that shares the old one, and
 // copying a list copies a pointer. Items under thousands of nested clips therefore cost no
 // more than their own paths, and the clips once each.
-class CQXPW_ClipList {
+class PATHWEN_EXPORT CQXPW_ClipList {
     struct Node;
 
 public:
@@ -291,7 +293,7 @@ inline bool CQXPW_ClipList::operator==(const std::vector<CQXPW_Clipping>& other)
 }
 
 // A PDF matrix [a b c d e f]: (x, y) -> (a·x + c·y + e, b·x + d·y + f).
-class CQXPW_TransMatrix {
+class PATHWEN_EXPORT CQXPW_TransMatrix {
 public:
     double a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
 
@@ -299,7 +301,7 @@ public:
 };
 
 // A painted path.
-class CQXPW_Graphic {
+class PATHWEN_EXPORT CQXPW_Graphic {
 public:
     int32_t pageNo = 0;    // as passed to BeginPage
     int32_t formObjNo = 0; // form XObject that produced the item; -1 for the page's content
@@ -312,7 +314,7 @@ public:
 };
 
 // An image (image XObject or inline image).
-class CQXPW_Image {
+class PATHWEN_EXPORT CQXPW_Image {
 public:
     int32_t pageNo = 0;
     int32_t formObjNo = 0;
@@ -332,7 +334,7 @@ public:
 };
 
 // Text parameters of a run, in page units.
-class CQXPW_TextState {
+class PATHWEN_EXPORT CQXPW_TextState {
 public:
     double charSpacing = 0;
     double wordSpacing = 0;
@@ -342,7 +344,7 @@ public:
 };
 
 // The font of a run.
-class CQXPW_FontInfo {
+class PATHWEN_EXPORT CQXPW_FontInfo {
 public:
     icu::UnicodeString fontName;   // subset prefix removed
     icu::UnicodeString familyName; // subset prefix removed
@@ -359,7 +361,7 @@ public:
 };
 
 // One text run: the text shown by one text-showing operator.
-class CQXPW_Text {
+class PATHWEN_EXPORT CQXPW_Text {
 public:
     int32_t pageNo = 0;
     int32_t formObjNo = 0;
@@ -387,7 +389,7 @@ public:
 };
 
 // The document information dictionary.
-class CQXPW_DocInfo {
+class PATHWEN_EXPORT CQXPW_DocInfo {
 public:
     icu::UnicodeString title;
     icu::UnicodeString author;
@@ -402,14 +404,14 @@ public:
 
 // One bead of an article thread: its page and rectangle (points, y down from the top of
 // that page's media box).
-class CQXPW_Bead {
+class PATHWEN_EXPORT CQXPW_Bead {
 public:
     int32_t pageNo = 0;
     double left = 0, top = 0, right = 0, bottom = 0;
 };
 
 // One article thread.
-class CQXPW_Thread {
+class PATHWEN_EXPORT CQXPW_Thread {
 public:
     int32_t threadNo = 0;
     int32_t beadCount = 0;
@@ -425,7 +427,7 @@ public:
 
 // One entry of the outline table. Index 0 is the outline root, so 0 in the link fields
 // means "none".
-class CQXPW_Outline {
+class PATHWEN_EXPORT CQXPW_Outline {
 public:
     int32_t outlineId = 0;
     int32_t childCount = 0;

@@ -1,13 +1,15 @@
 // One finding of a PDF/A check or repair: a numbered code with its English and Japanese text.
 #pragma once
 
+#include "mendrix_export.h"
+
 #include <cstdint>
 
 #include <unicode/unistr.h>
 
 namespace QXPDFFixUpNS {
 
-struct FixUpError {
+struct MENDRIX_EXPORT FixUpError {
     int32_t code = 0;
     icu::UnicodeString englishMessage;
     icu::UnicodeString japaneseMessage;

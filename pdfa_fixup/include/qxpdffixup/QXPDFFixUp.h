@@ -12,6 +12,8 @@
 // std::bad_alloc while a worker is being made. Not thread-safe: one caller at a time.
 #pragma once
 
+#include "mendrix_export.h"
+
 #include <istream>
 #include <vector>
 
@@ -38,7 +40,7 @@ using CancelProc = bool (*)(void* data);
 
 class QXPDFFixUpImpl;
 
-class QXPDFFixUp : public QXCommonNS::QXRCObject {
+class MENDRIX_EXPORT QXPDFFixUp : public QXCommonNS::QXRCObject {
     QX_DECLARE_TYPE(QXPDFFixUp, QXCommonNS::QXRCObject, 0x2A4EC997)
 public:
     // The U levels (Unicode text, no tagged structure) are this library's addition to the

@@ -11,6 +11,8 @@
 // deep). Destroying or reopening the reader removes the temporary folder of its conversion.
 #pragma once
 
+#include "lorvex_export.h"
+
 #include <istream>
 #include <memory>
 
@@ -39,7 +41,7 @@ enum ReaderListenerLevel : int32_t {
 
 // Receives the reader's progress texts; returning false from onMessage interrupts the load
 // with XML2DOCError 1100.
-class ReaderMessageListener {
+class LORVEX_EXPORT ReaderMessageListener {
 public:
     ReaderMessageListener() = default;
     ReaderMessageListener(const ReaderMessageListener& other) = default;
@@ -60,7 +62,7 @@ private:
 
 class PDFXMLReaderImpl;
 
-class QXPDFXMLReader {
+class LORVEX_EXPORT QXPDFXMLReader {
 public:
     QXPDFXMLReader();
     ~QXPDFXMLReader();

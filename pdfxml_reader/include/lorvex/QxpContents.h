@@ -1,6 +1,8 @@
 // The catalog of a PDF-XML file set: every file with its type and id, in catalog order.
 #pragma once
 
+#include "lorvex_export.h"
+
 #include <memory>
 #include <vector>
 
@@ -10,7 +12,7 @@ namespace QXPDFXMLReaderNS {
 
 class XmlElement;
 
-class QxpContent {
+class LORVEX_EXPORT QxpContent {
 public:
     QxpContent() = default;
     QxpContent(const QxpContent&) = default;
@@ -34,7 +36,7 @@ private:
     icu::UnicodeString id;
 };
 
-class QxpContents {
+class LORVEX_EXPORT QxpContents {
 public:
     QxpContents() = default;
     // Deep copies: no entry is shared with the source.

@@ -2,6 +2,8 @@
 // header and footer bands, sections and section columns.
 #pragma once
 
+#include "lorvex_export.h"
+
 #include <memory>
 #include <vector>
 
@@ -15,7 +17,7 @@ namespace QXPDFXMLReaderNS {
 class XmlElement;
 
 // The frames recognised as a running header ("header") or footer ("footer") of a page.
-class QxpBand {
+class LORVEX_EXPORT QxpBand {
 public:
     QxpBand() = default;
     QxpBand(const QxpBand& other);
@@ -42,10 +44,10 @@ private:
     QxpRect rect;
 };
 
-class QxpHeader : public QxpBand {};
-class QxpFooter : public QxpBand {};
+class LORVEX_EXPORT QxpHeader : public QxpBand {};
+class LORVEX_EXPORT QxpFooter : public QxpBand {};
 
-class QxpSectionColumn {
+class LORVEX_EXPORT QxpSectionColumn {
 public:
     QxpSectionColumn() = default;
     QxpSectionColumn(const QxpSectionColumn&) = default;
@@ -65,7 +67,7 @@ private:
     float end = 0;
 };
 
-class QxpSection {
+class LORVEX_EXPORT QxpSection {
 public:
     QxpSection() = default;
     QxpSection(const QxpSection& other);
@@ -105,7 +107,7 @@ private:
     int sectionColumnCount = 0;
 };
 
-class QxpPage {
+class LORVEX_EXPORT QxpPage {
 public:
     QxpPage() = default;
     QxpPage(const QxpPage& other);
@@ -143,7 +145,7 @@ private:
     QxpFooter footer;
 };
 
-class QxpDocument {
+class LORVEX_EXPORT QxpDocument {
 public:
     QxpDocument() = default;
     // Copies carry no reader: a copy's parse sends no progress texts.

@@ -2,6 +2,8 @@
 // lines and runs.
 #pragma once
 
+#include "lorvex_export.h"
+
 #include <memory>
 #include <vector>
 
@@ -25,7 +27,7 @@ enum FrameType : int {
     FrameTypeOther = 7,
 };
 
-class QxpRun {
+class LORVEX_EXPORT QxpRun {
 public:
     QxpRun() = default;
     QxpRun(const QxpRun&) = default;
@@ -68,7 +70,7 @@ private:
     int strNo = -1;
 };
 
-class QxpLine {
+class LORVEX_EXPORT QxpLine {
 public:
     QxpLine();
     QxpLine(const QxpLine& other);
@@ -99,7 +101,7 @@ private:
     std::vector<std::shared_ptr<QxpFrame>> frames;
 };
 
-class QxpParagraph {
+class LORVEX_EXPORT QxpParagraph {
 public:
     QxpParagraph() = default;
     QxpParagraph(const QxpParagraph& other);
@@ -129,7 +131,7 @@ private:
     icu::UnicodeString name;
 };
 
-class QxpFrame {
+class LORVEX_EXPORT QxpFrame {
 public:
     QxpFrame() = default;
     QxpFrame(const QxpFrame& other);

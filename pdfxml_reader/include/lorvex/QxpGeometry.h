@@ -1,12 +1,14 @@
 // The two small value classes nearly every element embeds: a box and four margins.
 #pragma once
 
+#include "lorvex_export.h"
+
 namespace QXPDFXMLReaderNS {
 
 class XmlElement;
 
 // A box in PDF points from the top left of the page box, y growing downwards.
-class QxpRect {
+class LORVEX_EXPORT QxpRect {
 public:
     QxpRect() = default;
     QxpRect(const QxpRect&) = default;
@@ -37,7 +39,7 @@ private:
     float l = 0, r = 0, t = 0, b = 0;
 };
 
-class QxpMargin {
+class LORVEX_EXPORT QxpMargin {
 public:
     QxpMargin() = default;
     QxpMargin(const QxpMargin&) = default;

@@ -2,6 +2,8 @@
 // caller follows with getOutline(id).
 #pragma once
 
+#include "lorvex_export.h"
+
 #include <memory>
 #include <vector>
 
@@ -13,7 +15,7 @@ namespace QXPDFXMLReaderNS {
 
 class XmlElement;
 
-class QxpDestination {
+class LORVEX_EXPORT QxpDestination {
 public:
     QxpDestination() = default;
     QxpDestination(const QxpDestination&) = default;
@@ -37,7 +39,7 @@ private:
     QxpRect rect;
 };
 
-class QxpOutline {
+class LORVEX_EXPORT QxpOutline {
 public:
     QxpOutline() = default;
     QxpOutline(const QxpOutline& other);
@@ -76,7 +78,7 @@ private:
     icu::UnicodeString title;
 };
 
-class QxpOutlines {
+class LORVEX_EXPORT QxpOutlines {
 public:
     QxpOutlines() = default;
     // Deep copies of the list; the default outline of the target stays as it is.

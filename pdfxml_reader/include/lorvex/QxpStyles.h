@@ -3,6 +3,8 @@
 // to a default style, so an unknown or hostile name is always answered safely.
 #pragma once
 
+#include "lorvex_export.h"
+
 #include <memory>
 #include <vector>
 
@@ -14,7 +16,7 @@ namespace QXPDFXMLReaderNS {
 
 class XmlElement;
 
-class QxpStyleCommonAttr {
+class LORVEX_EXPORT QxpStyleCommonAttr {
 public:
     QXP_VALUE_CLASS_MEMBERS(QxpStyleCommonAttr)
 
@@ -32,7 +34,7 @@ private:
 };
 
 // The top, bottom, left and right borders that run and cell styles share.
-class QxpStyleEdgeBorders {
+class LORVEX_EXPORT QxpStyleEdgeBorders {
 public:
     QXP_VALUE_CLASS_MEMBERS(QxpStyleEdgeBorders)
 
@@ -53,7 +55,7 @@ private:
     QxpStyleBorder borderT, borderB, borderL, borderR;
 };
 
-class QxpStyleRun : public QxpStyleEdgeBorders {
+class LORVEX_EXPORT QxpStyleRun : public QxpStyleEdgeBorders {
 public:
     QXP_VALUE_CLASS_MEMBERS(QxpStyleRun)
 
@@ -74,7 +76,7 @@ private:
     bool listTextResult = false;
 };
 
-class QxpStyleParagraph {
+class LORVEX_EXPORT QxpStyleParagraph {
 public:
     QXP_VALUE_CLASS_MEMBERS(QxpStyleParagraph)
 
@@ -107,7 +109,7 @@ private:
     int listLevel = 1;
 };
 
-class QxpStyleCell : public QxpStyleEdgeBorders {
+class LORVEX_EXPORT QxpStyleCell : public QxpStyleEdgeBorders {
 public:
     QXP_VALUE_CLASS_MEMBERS(QxpStyleCell)
 
@@ -135,7 +137,7 @@ private:
     QxpStyleBorder borderRD, borderRU;
 };
 
-class QxpStyles {
+class LORVEX_EXPORT QxpStyles {
 public:
     QxpStyles() = default;
     // Deep copies of the three lists; the default styles of the target stay as they are.

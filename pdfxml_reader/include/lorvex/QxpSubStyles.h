@@ -2,6 +2,8 @@
 // the file writes them; nothing here converts a colour or checks a type name.
 #pragma once
 
+#include "lorvex_export.h"
+
 #include <unicode/unistr.h>
 
 namespace QXPDFXMLReaderNS {
@@ -17,7 +19,7 @@ class XmlElement;
     Class& operator=(Class&&) noexcept = default;       \
     virtual ~Class() = default;
 
-class QxpStyleColor {
+class LORVEX_EXPORT QxpStyleColor {
 public:
     QXP_VALUE_CLASS_MEMBERS(QxpStyleColor)
 
@@ -35,7 +37,7 @@ private:
 };
 
 // One edge of a run or cell style; QxpStyleStroke is the same for a run's stroke.
-class QxpStyleBorder {
+class LORVEX_EXPORT QxpStyleBorder {
 public:
     QXP_VALUE_CLASS_MEMBERS(QxpStyleBorder)
 
@@ -52,9 +54,9 @@ private:
     QxpStyleColor color;
 };
 
-class QxpStyleStroke : public QxpStyleBorder {};
+class LORVEX_EXPORT QxpStyleStroke : public QxpStyleBorder {};
 
-class QxpStyleFont {
+class LORVEX_EXPORT QxpStyleFont {
 public:
     QXP_VALUE_CLASS_MEMBERS(QxpStyleFont)
 
@@ -94,7 +96,7 @@ private:
     float rotation = 0;
 };
 
-class QxpStyleMesh {
+class LORVEX_EXPORT QxpStyleMesh {
 public:
     QXP_VALUE_CLASS_MEMBERS(QxpStyleMesh)
 

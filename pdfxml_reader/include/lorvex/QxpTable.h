@@ -2,6 +2,8 @@
 // their paragraphs.
 #pragma once
 
+#include "lorvex_export.h"
+
 #include <memory>
 #include <vector>
 
@@ -14,7 +16,7 @@ namespace QXPDFXMLReaderNS {
 class XmlElement;
 class QxpParagraph;
 
-class QxpTableColumn {
+class LORVEX_EXPORT QxpTableColumn {
 public:
     QxpTableColumn() = default;
     QxpTableColumn(const QxpTableColumn&) = default;
@@ -31,7 +33,7 @@ private:
     float width = 0;
 };
 
-class QxpCell {
+class LORVEX_EXPORT QxpCell {
 public:
     QxpCell();
     QxpCell(const QxpCell& other);
@@ -71,7 +73,7 @@ private:
     int boundVerticalNum = 0;
 };
 
-class QxpRow {
+class LORVEX_EXPORT QxpRow {
 public:
     QxpRow() = default;
     QxpRow(const QxpRow& other);
@@ -98,7 +100,7 @@ private:
     QxpRect rect;
 };
 
-class QxpTable {
+class LORVEX_EXPORT QxpTable {
 public:
     QxpTable() = default;
     QxpTable(const QxpTable& other);

@@ -1,6 +1,8 @@
 // The article threads of the article file, each with the beads it flows through.
 #pragma once
 
+#include "lorvex_export.h"
+
 #include <memory>
 #include <vector>
 
@@ -12,7 +14,7 @@ namespace QXPDFXMLReaderNS {
 
 class XmlElement;
 
-class QxpBead {
+class LORVEX_EXPORT QxpBead {
 public:
     QxpBead() = default;
     QxpBead(const QxpBead&) = default;
@@ -32,7 +34,7 @@ private:
     QxpRect rect;
 };
 
-class QxpThread {
+class LORVEX_EXPORT QxpThread {
 public:
     QxpThread() = default;
     QxpThread(const QxpThread& other);
@@ -71,7 +73,7 @@ private:
     icu::UnicodeString modifyDate;
 };
 
-class QxpThreads {
+class LORVEX_EXPORT QxpThreads {
 public:
     QxpThreads() = default;
     // Deep copies of the list; the default thread of the target stays as it is.

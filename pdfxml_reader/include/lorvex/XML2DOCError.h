@@ -3,6 +3,8 @@
 // interrupted by the listener. The message depends only on the code; what() gives it too.
 #pragma once
 
+#include "lorvex_export.h"
+
 #include <exception>
 #include <string>
 
@@ -19,7 +21,7 @@ enum XML2DOCErrorCode : int {
     XML2DOC_INTERRUPTED = 1100,        // the listener refused a progress text
 };
 
-struct XML2DOCError : std::exception {
+struct LORVEX_EXPORT XML2DOCError : std::exception {
     int code = 0;
     std::string message;
 

@@ -7,13 +7,15 @@
 //   }
 #pragma once
 
+#include "testsupport_export.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace testsupport {
 
-struct CorpusFile {
+struct TESTSUPPORT_EXPORT CorpusFile {
     std::string name;              // the file name, as in the manifest
     std::filesystem::path path;    // the PDF: <corpus>/pdf/<name>
     std::string userPassword;      // empty when the file opens without one
@@ -31,10 +33,10 @@ struct CorpusFile {
 };
 
 // "../shared/corpus": the corpus seen from the project root.
-std::filesystem::path CorpusFolder();
+TESTSUPPORT_EXPORT std::filesystem::path CorpusFolder();
 
 // The files of <folder>/MANIFEST.tsv in its order; empty when there is no manifest (the corpus
 // is not there). Passwords read "user=...;owner=..." ("(empty)" is an empty password).
-std::vector<CorpusFile> ReadCorpusManifest(const std::filesystem::path& folder = CorpusFolder());
+TESTSUPPORT_EXPORT std::vector<CorpusFile> ReadCorpusManifest(const std::filesystem::path& folder = CorpusFolder());
 
 }  // namespace testsupport

@@ -21,6 +21,8 @@
 // std::runtime_error when the document is built.
 #pragma once
 
+#include "testsupport_export.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -43,24 +45,24 @@ class QPDF;
 namespace testsupport {
 
 // A PDF rectangle [x0 y0 x1 y1], written in the given order (reversed corners stay reversed).
-struct Rect {
+struct TESTSUPPORT_EXPORT Rect {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
 // An indirect object described through one PdfBuilder (font, image, form, raw object...).
 // Only meaningful for the builder (or a copy of it) that made it.
-struct Ref {
+struct TESTSUPPORT_EXPORT Ref {
     int id = 0;
     explicit operator bool() const { return id != 0; }
     bool operator==(const Ref&) const = default;
 };
 
 // Tokens for raw PDF text: the page object of page pageNo (1-based), and the object of a Ref.
-std::string pageRef(int pageNo);
-std::string objRef(Ref ref);
+TESTSUPPORT_EXPORT std::string pageRef(int pageNo);
+TESTSUPPORT_EXPORT std::string objRef(Ref ref);
 
 // A resource value: an object of the builder or raw PDF text (tokens allowed).
-struct ResourceValue {
+struct TESTSUPPORT_EXPORT ResourceValue {
     ResourceValue(Ref r) : ref(r) {}
     ResourceValue(std::string text) : raw(std::move(text)) {}
     ResourceValue(const char* text) : raw(text) {}
@@ -69,7 +71,7 @@ struct ResourceValue {
 };
 
 // The content of a /Resources dictionary.
-class Resources {
+class TESTSUPPORT_EXPORT Resources {
 public:
     struct Entry {
         std::string category;  // "Font", "XObject", "ExtGState", ...
@@ -97,7 +99,7 @@ public:
 // ---------------------------------------------------------------------------------------------
 // Pages
 
-struct Page {
+struct TESTSUPPORT_EXPORT Page {
     // Absent: inherited from the page tree when it has one, else A4 portrait (0 0 595 842).
     std::optional<Rect> mediaBox{};
     std::optional<Rect> cropBox{}, bleedBox{}, trimBox{}, artBox{};
@@ -116,7 +118,7 @@ struct Page {
 };
 
 // Attributes of the root /Pages node that pages inherit.
-struct PageTree {
+struct TESTSUPPORT_EXPORT PageTree {
     std::optional<Rect> mediaBox{}, cropBox{}, bleedBox{}, trimBox{}, artBox{};
     std::optional<long long> rotate{};
     std::optional<Resources> resources{};
@@ -134,7 +136,7 @@ using ToUnicodeMap = std::map<std::uint32_t, std::string>;
 enum class SimpleEncoding { None, WinAnsi, MacRoman, Standard, MacExpert };
 
 // One of the standard 14 fonts (no descriptor, no font file).
-struct StandardFont {
+struct TESTSUPPORT_EXPORT StandardFont {
     std::string baseFont = "Helvetica";
     SimpleEncoding encoding = SimpleEncoding::WinAnsi;  // None: no /Encoding
     // Body of a /Differences array, e.g. "65 /Alpha /Beta"; makes /Encoding a dictionary with
@@ -147,7 +149,7 @@ struct StandardFont {
 };
 
 // A simple TrueType font embedded as /FontFile2, with /Widths measured from the font.
-struct TrueTypeFont {
+struct TESTSUPPORT_EXPORT TrueTypeFont {
     std::filesystem::path file{};  // empty: latinFontPath()
     std::string baseFont{};        // empty: the font's PostScript name
     SimpleEncoding encoding = SimpleEncoding::WinAnsi;
@@ -160,7 +162,7 @@ struct TrueTypeFont {
 };
 
 // A simple font that names a font without embedding it: descriptor only.
-struct NonEmbeddedFont {
+struct TESTSUPPORT_EXPORT NonEmbeddedFont {
     std::string subtype = "TrueType";  // or "Type1"
     std::string baseFont = "Arial";
     SimpleEncoding encoding = SimpleEncoding::WinAnsi;
@@ -173,7 +175,7 @@ struct NonEmbeddedFont {
 };
 
 // A Type0 font with a CIDFontType2 descendant.
-struct CidFont {
+struct TESTSUPPORT_EXPORT CidFont {
     std::filesystem::path file{};  // empty: japaneseFontPath()
     bool embed = true;           // false: descriptor only, no /FontFile2 (file is not read)
     // Embed only glyph 0 and the CIDs named in widths and toUnicode (glyph ids unchanged);
@@ -194,14 +196,14 @@ struct CidFont {
     std::string descendantExtra{};          // ... and into the CIDFont dictionary
 };
 
-struct Type3Glyph {
+struct TESTSUPPORT_EXPORT Type3Glyph {
     std::uint8_t code = 'A';
     std::string name = "A";
     double width = 1000;  // in glyph space
     std::string proc{};     // glyph procedure; empty: "<width> 0 0 0 750 750 d1 0 0 750 750 re f"
 };
 
-struct Type3Font {
+struct TESTSUPPORT_EXPORT Type3Font {
     std::vector<Type3Glyph> glyphs = {Type3Glyph{}};
     std::array<double, 6> fontMatrix = {0.001, 0, 0, 0.001, 0, 0};
     Rect fontBBox = {0, 0, 1000, 1000};
@@ -215,7 +217,7 @@ struct Type3Font {
 
 enum class ColorSpace { DeviceGray, DeviceRGB, DeviceCMYK };
 
-struct Image {
+struct TESTSUPPORT_EXPORT Image {
     int width = 8, height = 8;
     ColorSpace colorSpace = ColorSpace::DeviceRGB;
     int bitsPerComponent = 8;
@@ -235,9 +237,9 @@ struct Image {
 };
 
 // A deterministic test pattern: rows padded to whole bytes, components interleaved.
-std::string patternSamples(int width, int height, int components, int bitsPerComponent);
+TESTSUPPORT_EXPORT std::string patternSamples(int width, int height, int components, int bitsPerComponent);
 
-struct Form {
+struct TESTSUPPORT_EXPORT Form {
     std::string content{};
     Rect bbox = {0, 0, 100, 100};
     std::optional<std::array<double, 6>> matrix{};
@@ -252,12 +254,12 @@ struct Form {
 // Document structure
 
 // An explicit destination: [page view...]. page 0 writes null in place of the page.
-struct Dest {
+struct TESTSUPPORT_EXPORT Dest {
     int page = 1;
     std::string view = "/Fit";  // raw, e.g. "/XYZ 72 720 0", "/FitR 10 20 110 220"
 };
 
-struct OutlineItem {
+struct TESTSUPPORT_EXPORT OutlineItem {
     std::string title{};
     std::optional<Dest> dest{};
     std::string namedDest{};    // /Dest (name), see PdfBuilder::namedDestination()
@@ -274,12 +276,12 @@ enum class OutlineCycle {
     ChildToRoot,   // the first leaf's /First points back to the first top-level item
 };
 
-struct Bead {
+struct TESTSUPPORT_EXPORT Bead {
     int page = 1;  // 0: the bead has no /P
     Rect rect = {50, 100, 300, 700};
 };
 
-struct Thread {
+struct TESTSUPPORT_EXPORT Thread {
     std::vector<Bead> beads{};
     std::map<std::string, std::string> info{};  // /I entries, e.g. {"Title", "Chapter 1"}
     // Index that the last bead's /N points to: 0 closes the ring as PDF wants; another index
@@ -287,7 +289,7 @@ struct Thread {
     std::size_t lastNextTo = 0;
 };
 
-struct EmbeddedFile {
+struct TESTSUPPORT_EXPORT EmbeddedFile {
     std::string name{};      // key in the /EmbeddedFiles name tree
     std::string fileName{};  // /F and /UF of the file specification; empty: name
     std::string data{};
@@ -297,7 +299,7 @@ struct EmbeddedFile {
 
 enum class Cipher { RC4_40, RC4_128, AES_128, AES_256 };
 
-struct Encryption {
+struct TESTSUPPORT_EXPORT Encryption {
     std::string userPassword{};  // empty: opens without a password (owner password only)
     std::string ownerPassword{};
     Cipher cipher = Cipher::AES_256;
@@ -314,7 +316,7 @@ struct Encryption {
 
 // ---------------------------------------------------------------------------------------------
 
-class PdfBuilder {
+class TESTSUPPORT_EXPORT PdfBuilder {
 public:
     PdfBuilder();
     ~PdfBuilder();

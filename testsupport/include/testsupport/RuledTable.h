@@ -2,12 +2,14 @@
 // cell's text (Latin, one line) shown in a font the page's resources name.
 #pragma once
 
+#include "testsupport_export.h"
+
 #include <string>
 #include <vector>
 
 namespace testsupport {
 
-struct RuledTable {
+struct TESTSUPPORT_EXPORT RuledTable {
     double left = 20;        // the table's top-left corner, user space
     double top = 100;
     double columnWidth = 110;

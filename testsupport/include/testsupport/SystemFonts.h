@@ -1,14 +1,16 @@
 // Font files of this machine that tests can embed.
 #pragma once
 
+#include "testsupport_export.h"
+
 #include <filesystem>
 
 namespace testsupport {
 
 // A Latin TrueType font (DejaVu Sans, Liberation Sans, or what fontconfig offers); empty when
 // the machine has none.
-std::filesystem::path latinFontPath();
+TESTSUPPORT_EXPORT std::filesystem::path latinFontPath();
 // A Japanese TrueType font with glyf outlines (IPA Gothic or similar); empty when none.
-std::filesystem::path japaneseFontPath();
+TESTSUPPORT_EXPORT std::filesystem::path japaneseFontPath();
 
 }  // namespace testsupport

@@ -1,6 +1,8 @@
 // A private temporary folder (mode 0700) that is removed with everything in it on destruction.
 #pragma once
 
+#include "testsupport_export.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -8,7 +10,7 @@
 
 namespace testsupport {
 
-class TempDir {
+class TESTSUPPORT_EXPORT TempDir {
 public:
     TempDir();  // throws std::runtime_error when no folder can be made
     ~TempDir();

@@ -1,6 +1,8 @@
 // Text helpers for writing content streams and PDF strings in tests.
 #pragma once
 
+#include "testsupport_export.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -10,19 +12,19 @@
 
 namespace testsupport {
 
-std::u32string utf8ToUtf32(std::string_view utf8);
-std::string utf32ToUtf8(std::u32string_view text);
+TESTSUPPORT_EXPORT std::u32string utf8ToUtf32(std::string_view utf8);
+TESTSUPPORT_EXPORT std::string utf32ToUtf8(std::u32string_view text);
 // UTF-16BE bytes, with the FE FF mark when bom is set.
-std::string utf16be(std::string_view utf8, bool bom = false);
+TESTSUPPORT_EXPORT std::string utf16be(std::string_view utf8, bool bom = false);
 
 // PDF syntax for a byte string: "(...)" with escapes, or "<hex>".
-std::string pdfLiteral(std::string_view bytes);
-std::string pdfHex(std::string_view bytes);
+TESTSUPPORT_EXPORT std::string pdfLiteral(std::string_view bytes);
+TESTSUPPORT_EXPORT std::string pdfHex(std::string_view bytes);
 // A PDF text string: a literal for plain ASCII, else <FEFF...> in UTF-16BE.
-std::string pdfTextString(std::string_view utf8);
+TESTSUPPORT_EXPORT std::string pdfTextString(std::string_view utf8);
 
 // Text encoded for one font: the bytes to show and what a reader should get back.
-struct EncodedText {
+struct TESTSUPPORT_EXPORT EncodedText {
     std::string bytes;                          // string bytes for Tj
     std::vector<std::uint32_t> codes;           // one code per character
     std::vector<std::uint32_t> cids;            // CIDs (glyph ids for Identity with a TrueType)
@@ -33,12 +35,12 @@ struct EncodedText {
 
 // Identity-H/V with an embedded TrueType: CID = glyph id from the font's Unicode cmap, two bytes
 // per character. Characters the font lacks get glyph 0. Throws when the font cannot be read.
-EncodedText encodeIdentity(const std::filesystem::path& fontFile, std::string_view utf8);
+TESTSUPPORT_EXPORT EncodedText encodeIdentity(const std::filesystem::path& fontFile, std::string_view utf8);
 // UniJIS-UCS2-H style CMaps: the UTF-16 code unit as a two-byte code (BMP only).
-EncodedText encodeUcs2(std::string_view utf8);
+TESTSUPPORT_EXPORT EncodedText encodeUcs2(std::string_view utf8);
 // 90ms-RKSJ-H style CMaps: Shift_JIS (Windows-31J) bytes, one or two per character.
-EncodedText encodeShiftJis(std::string_view utf8);
+TESTSUPPORT_EXPORT EncodedText encodeShiftJis(std::string_view utf8);
 // WinAnsiEncoding bytes for a simple font (characters outside it become '?').
-EncodedText encodeWinAnsi(std::string_view utf8);
+TESTSUPPORT_EXPORT EncodedText encodeWinAnsi(std::string_view utf8);
 
 }  // namespace testsupport

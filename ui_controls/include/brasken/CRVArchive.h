@@ -9,6 +9,8 @@
 // a reader skips ids it does not know with SkipReadData.
 #pragma once
 
+#include "brasken_export.h"
+
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -19,7 +21,7 @@
 
 class QIODevice;
 
-class CRVArchiveException : public std::runtime_error {
+class BRASKEN_EXPORT CRVArchiveException : public std::runtime_error {
 public:
     enum Cause { endOfFile, readOnly, writeOnly, badCount, writeFailed };
     CRVArchiveException(Cause cause, const char* what) : std::runtime_error(what), m_cause(cause) {}
@@ -29,7 +31,7 @@ private:
     Cause m_cause;
 };
 
-class CRVArchive {
+class BRASKEN_EXPORT CRVArchive {
 public:
     enum Mode { store = 0, load = 1 };
     static constexpr uint16_t endId = 0xFFFF;

@@ -3,16 +3,18 @@
 // first entry with the id (an id may stand twice), and an empty text for an unknown id.
 #pragma once
 
+#include "brasken_export.h"
+
 #include <QList>
 #include <QString>
 
-struct CRVCommand {
+struct BRASKEN_EXPORT CRVCommand {
     int id = 0;
     QString caption;
     QString keyTip;
 };
 
-class CRVCommandTable {
+class BRASKEN_EXPORT CRVCommandTable {
 public:
     CRVCommandTable() = default;
     CRVCommandTable(std::initializer_list<CRVCommand> commands) : m_commands(commands) {}

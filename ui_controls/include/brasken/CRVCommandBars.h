@@ -3,12 +3,14 @@
 // up with the small ribbon buttons. Each can make a copy of itself for a customised bar.
 #pragma once
 
+#include "brasken_export.h"
+
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QLineEdit>
 #include <QToolButton>
 
-class CRVControlCloseButton : public QToolButton {
+class BRASKEN_EXPORT CRVControlCloseButton : public QToolButton {
     Q_OBJECT
 public:
     // The command a close button sends: close the active document.
@@ -34,7 +36,7 @@ private:
     int m_id = closeCommand;
 };
 
-class CRVVistaControlEdit : public QLineEdit {
+class BRASKEN_EXPORT CRVVistaControlEdit : public QLineEdit {
     Q_OBJECT
 public:
     using QLineEdit::QLineEdit;
@@ -42,7 +44,7 @@ public:
     virtual CRVVistaControlEdit* Clone(QWidget* parent = nullptr) const;
 };
 
-class CRVVistaControlComboBox : public QComboBox {
+class BRASKEN_EXPORT CRVVistaControlComboBox : public QComboBox {
     Q_OBJECT
 public:
     using QComboBox::QComboBox;
@@ -51,7 +53,7 @@ public:
 };
 
 // Font names as they look, scalable and bitmap fonts alike.
-class CRVVistaControlFontComboBox : public QFontComboBox {
+class BRASKEN_EXPORT CRVVistaControlFontComboBox : public QFontComboBox {
     Q_OBJECT
 public:
     explicit CRVVistaControlFontComboBox(QWidget* parent = nullptr);
@@ -60,7 +62,7 @@ public:
 };
 
 // Point sizes to choose from or type.
-class CRVVistaControlSizeComboBox : public QComboBox {
+class BRASKEN_EXPORT CRVVistaControlSizeComboBox : public QComboBox {
     Q_OBJECT
 public:
     explicit CRVVistaControlSizeComboBox(QWidget* parent = nullptr);

@@ -2,6 +2,8 @@
 // texts, paths and files, list numbering and full-width to half-width folding.
 #pragma once
 
+#include "brasken_export.h"
+
 #include <functional>
 
 #include <QImage>
@@ -11,7 +13,7 @@
 class QIODevice;
 class QMimeData;
 
-class CRVCommon {
+class BRASKEN_EXPORT CRVCommon {
 public:
     // --- Lengths. Display units are pixels at a caller's resolution; every value is
     // single precision and the order of operations is fixed, since stored areas

@@ -5,12 +5,14 @@
 // CRVArchiveException, both std::exception types.
 #pragma once
 
+#include "brasken_export.h"
+
 #include <exception>
 
 #include <QByteArray>
 #include <QString>
 
-class CRVError {
+class BRASKEN_EXPORT CRVError {
 public:
     CRVError(int code, const QString& detail = QString()) : m_code(code), m_detail(detail) {}
 
@@ -25,7 +27,7 @@ private:
 };
 
 // What CRVCommon::issueError throws: the message text; what() gives it in UTF-8.
-class CRVIssuedError : public std::exception {
+class BRASKEN_EXPORT CRVIssuedError : public std::exception {
 public:
     explicit CRVIssuedError(const QString& text) : m_text(text), m_utf8(text.toUtf8()) {}
 

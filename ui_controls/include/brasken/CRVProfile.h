@@ -7,6 +7,8 @@
 // that changes no setting never touches the file.
 #pragma once
 
+#include "brasken_export.h"
+
 #include <memory>
 
 #include <QString>
@@ -14,7 +16,7 @@
 class QSettings;
 class QVariant;
 
-class CRVProfile {
+class BRASKEN_EXPORT CRVProfile {
 public:
     // <XDG config>/Quorrel/Corvane.ini
     static QString defaultFilePath();

@@ -2,13 +2,15 @@
 // in a window (a progress bar) or on a console (dots and status lines).
 #pragma once
 
+#include "brasken_export.h"
+
 #include <iosfwd>
 
 #include <QString>
 
 class QProgressBar;
 
-class CRVProgressBase {
+class BRASKEN_EXPORT CRVProgressBase {
 public:
     virtual ~CRVProgressBase() = default;
     // Non-zero when the user asked to cancel.
@@ -20,7 +22,7 @@ public:
 };
 
 // The console: a dot per step, status texts on lines of their own (UTF-8).
-class CRVProgressCmd : public CRVProgressBase {
+class BRASKEN_EXPORT CRVProgressCmd : public CRVProgressBase {
 public:
     // Standard output unless told otherwise.
     CRVProgressCmd();
@@ -33,7 +35,7 @@ private:
 };
 
 // A progress bar of the window.
-class CRVProgressCtrl : public CRVProgressBase {
+class BRASKEN_EXPORT CRVProgressCtrl : public CRVProgressBase {
 public:
     explicit CRVProgressCtrl(QProgressBar* bar) : m_bar(bar) {}
     // The full range, the position at its lower end.
@@ -46,7 +48,7 @@ private:
 };
 
 // Shows a progress bar, at position 1, for its own lifetime.
-class CRVProgressKeeper {
+class BRASKEN_EXPORT CRVProgressKeeper {
 public:
     explicit CRVProgressKeeper(QProgressBar* bar);
     ~CRVProgressKeeper();
@@ -58,4 +60,4 @@ private:
 };
 
 // Moves a progress bar's position by delta within its range; the previous position.
-int offsetProgressPos(QProgressBar* bar, int delta);
+BRASKEN_EXPORT int offsetProgressPos(QProgressBar* bar, int delta);

@@ -8,6 +8,8 @@
 // value text, then the grid's itemValueChanged signal tells the owner.
 #pragma once
 
+#include "brasken_export.h"
+
 #include <cstdint>
 
 #include <QFont>
@@ -18,7 +20,7 @@
 class CRVPropertyGrid;
 class QSpinBox;
 
-class CRVPropertyGridItem : public QTreeWidgetItem {
+class BRASKEN_EXPORT CRVPropertyGridItem : public QTreeWidgetItem {
 public:
     // What the in-place editor offers.
     enum : int { InplaceEdit = 0x1, InplaceButton = 0x2, InplaceDropDown = 0x4 };
@@ -65,7 +67,7 @@ private:
     QString m_defaultValue;
 };
 
-class CRVPropertyGrid : public QTreeWidget {
+class BRASKEN_EXPORT CRVPropertyGrid : public QTreeWidget {
     Q_OBJECT
 public:
     explicit CRVPropertyGrid(QWidget* parent = nullptr);
@@ -93,7 +95,7 @@ private:
 };
 
 // A whole number within a range; with the empty style an empty text is a value of its own.
-class CRVPropertyGridItemNumber : public CRVPropertyGridItem {
+class BRASKEN_EXPORT CRVPropertyGridItemNumber : public CRVPropertyGridItem {
 public:
     CRVPropertyGridItemNumber(const QString& caption, long value);
 
@@ -126,7 +128,7 @@ private:
 };
 
 // Yes or no, as a choice of two texts.
-class CRVPropertyGridItemBool : public CRVPropertyGridItem {
+class BRASKEN_EXPORT CRVPropertyGridItemBool : public CRVPropertyGridItem {
 public:
     CRVPropertyGridItemBool(const QString& caption, bool value);
     void SetBool(bool value);
@@ -138,7 +140,7 @@ private:
 };
 
 // A colour as the program stores it: 0x00BBGGRR (red in the lowest byte), or none.
-class CRVPropertyGridItemColor : public CRVPropertyGridItem {
+class BRASKEN_EXPORT CRVPropertyGridItemColor : public CRVPropertyGridItem {
 public:
     static constexpr uint32_t noColor = 0xFFFFFFFFu;
     // Bit 0 of the popup style allows "no colour".
@@ -161,12 +163,12 @@ private:
 };
 
 // A rectangle in whole millimetres (left, top, right, bottom).
-struct CRVRectMm {
+struct BRASKEN_EXPORT CRVRectMm {
     int left = 0, top = 0, right = 0, bottom = 0;
     bool operator==(const CRVRectMm&) const = default;
 };
 
-class CRVPropertyGridItemRect : public CRVPropertyGridItem {
+class BRASKEN_EXPORT CRVPropertyGridItemRect : public CRVPropertyGridItem {
 public:
     CRVPropertyGridItemRect(const QString& caption, const CRVRectMm& rect);
 
@@ -194,7 +196,7 @@ private:
     CRVPropertyGridItemNumber* m_sides[4] = {nullptr, nullptr, nullptr, nullptr};
 };
 
-class CRVPropertyGridItemFileBox : public CRVPropertyGridItem {
+class BRASKEN_EXPORT CRVPropertyGridItemFileBox : public CRVPropertyGridItem {
 public:
     explicit CRVPropertyGridItemFileBox(const QString& caption);
     // Qt's filter form: "PDF (*.pdf);;All (*)".
@@ -207,7 +209,7 @@ private:
     QString m_filter, m_caption, m_defExt;
 };
 
-class CRVPropertyGridItemFont : public CRVPropertyGridItem {
+class BRASKEN_EXPORT CRVPropertyGridItemFont : public CRVPropertyGridItem {
 public:
     CRVPropertyGridItemFont(const QString& caption, const QFont& font);
 

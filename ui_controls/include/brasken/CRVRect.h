@@ -1,10 +1,12 @@
 // A rectangle of four unit values. Its edges belong to it: PtInRect is true on all four.
 #pragma once
 
+#include "brasken_export.h"
+
 #include "CRVSize.h"
 #include "CRVValue.h"
 
-class CRVRect {
+class BRASKEN_EXPORT CRVRect {
 public:
     CRVValue left;
     CRVValue top;

@@ -4,6 +4,8 @@
 // 234 the value does not fit.
 #pragma once
 
+#include "brasken_export.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -11,7 +13,7 @@
 
 class QSettings;
 
-class CRVRegKey {
+class BRASKEN_EXPORT CRVRegKey {
 public:
     enum : long {
         Success = 0,

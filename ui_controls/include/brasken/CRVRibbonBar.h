@@ -11,6 +11,8 @@
 // runs it. Escape goes back one level; a click or any other key leaves.
 #pragma once
 
+#include "brasken_export.h"
+
 #include <functional>
 
 #include <QHash>
@@ -36,7 +38,7 @@ class QToolButton;
 class CRVControlCloseButton;
 class CRVRibbonBar;
 
-class CRVRibbonGroup : public QWidget {
+class BRASKEN_EXPORT CRVRibbonGroup : public QWidget {
     Q_OBJECT
 public:
     // Automatic: a large button (32-pixel icon, caption below); IconAndCaption: a small one
@@ -74,7 +76,7 @@ private:
     QHBoxLayout* m_row = nullptr;
 };
 
-class CRVRibbonTab : public QWidget {
+class BRASKEN_EXPORT CRVRibbonTab : public QWidget {
     Q_OBJECT
 public:
     CRVRibbonTab(CRVRibbonBar* ribbon, const QString& caption, const QString& keyTip, QWidget* parent);
@@ -91,7 +93,7 @@ private:
     QList<CRVRibbonGroup*> m_groups;
 };
 
-class CRVRibbonBar : public QWidget {
+class BRASKEN_EXPORT CRVRibbonBar : public QWidget {
     Q_OBJECT
 public:
     explicit CRVRibbonBar(QWidget* parent = nullptr);

@@ -1,9 +1,11 @@
 // A pair of unit values: a size (cx, cy) or a point (x, y).
 #pragma once
 
+#include "brasken_export.h"
+
 #include "CRVValue.h"
 
-class CRVSize {
+class BRASKEN_EXPORT CRVSize {
 public:
     CRVValue cx;
     CRVValue cy;

@@ -8,9 +8,11 @@
 // Results are CRVSortThumbItem records; entries are CRVSortThumbData.
 #pragma once
 
+#include "brasken_export.h"
+
 #include "brasken/CRVThumbnailCtrl.h"
 
-class CRVSortThumbnailCtrl : public CRVThumbnailCtrl {
+class BRASKEN_EXPORT CRVSortThumbnailCtrl : public CRVThumbnailCtrl {
     Q_OBJECT
 public:
     using CRVThumbnailCtrl::CRVThumbnailCtrl;

@@ -2,6 +2,8 @@
 // progress bar that can be laid over one of them.
 #pragma once
 
+#include "brasken_export.h"
+
 #include <QList>
 #include <QMargins>
 #include <QStatusBar>
@@ -10,7 +12,7 @@ class QLabel;
 class QProgressBar;
 class QToolButton;
 
-class CRVStatusBar : public QStatusBar {
+class BRASKEN_EXPORT CRVStatusBar : public QStatusBar {
     Q_OBJECT
 public:
     explicit CRVStatusBar(QWidget* parent = nullptr);

@@ -10,6 +10,8 @@
 // All members are thread-safe.
 #pragma once
 
+#include "brasken_export.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -29,7 +31,7 @@
 class QObject;
 
 // What a worker needs to render one entry: a copy, taken on the window's thread.
-struct CRVThumbRequest {
+struct BRASKEN_EXPORT CRVThumbRequest {
     uint64_t requestNo = 0; // the entry's request number, echoed in the result
     int index = -1;         // 0-based position in the control's list when requested
     int page = 0;           // 1-based page (or item) number
@@ -38,7 +40,7 @@ struct CRVThumbRequest {
     QVariant data;          // anything further a derived control hands its worker
 };
 
-class CRVThumbChannel {
+class BRASKEN_EXPORT CRVThumbChannel {
 public:
     // receiver's slot (no arguments) gets a queued call whenever results wait to be taken; a
     // receiver without that slot takes them when it likes.

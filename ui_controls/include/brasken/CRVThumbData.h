@@ -7,6 +7,8 @@
 // never finds a home.
 #pragma once
 
+#include "brasken_export.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -24,7 +26,7 @@ class QPainter;
 // entry left the list, or is new).
 using CRVPosMap = QMap<int, int>;
 
-class CRVThumbData {
+class BRASKEN_EXPORT CRVThumbData {
 public:
     enum : uint32_t {
         SEL_SELECTED = 0x1,   // selected
@@ -125,7 +127,7 @@ private:
 
 // An entry of the sort control: the program keeps an area's text, whether it is shown as
 // text, its rectangle and a further number here.
-class CRVSortThumbData : public CRVThumbData {
+class BRASKEN_EXPORT CRVSortThumbData : public CRVThumbData {
 public:
     CRVSortThumbData() = default;
     CRVSortThumbData(const CRVSortThumbData&) = default;
@@ -142,7 +144,7 @@ public:
 };
 
 // The entries a control shows. The list holds pointers and never owns its entries.
-class CRVThumbDataLst : public QList<CRVThumbData*> {
+class BRASKEN_EXPORT CRVThumbDataLst : public QList<CRVThumbData*> {
 public:
     CRVThumbDataLst() = default;
     virtual ~CRVThumbDataLst() = default;
@@ -174,7 +176,7 @@ private:
 
 // A rendered picture on its way from a worker to a control. requestNo is the number of the
 // entry it was rendered for (CRVThumbRequest::requestNo).
-struct CRVThumbItem {
+struct BRASKEN_EXPORT CRVThumbItem {
     CRVThumbItem() = default;
     CRVThumbItem(uint64_t request, int page, QImage picture)
         : requestNo(request), nPage(page), image(std::move(picture)) {}
@@ -187,7 +189,7 @@ struct CRVThumbItem {
 
 // A result for the sort control: besides the picture (which may be null for an entry shown
 // as text), the text, text flag, rectangle and number that the entry receives.
-struct CRVSortThumbItem : CRVThumbItem {
+struct BRASKEN_EXPORT CRVSortThumbItem : CRVThumbItem {
     using CRVThumbItem::CRVThumbItem;
     QString strText;
     int nTextFlag = 0;

@@ -13,6 +13,8 @@
 // list; an entry must stay alive while it is in the list.
 #pragma once
 
+#include "brasken_export.h"
+
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -29,7 +31,7 @@
 
 class QScrollBar;
 
-class CRVThumbnailCtrl : public QWidget {
+class BRASKEN_EXPORT CRVThumbnailCtrl : public QWidget {
     Q_OBJECT
 public:
     // Hit codes of SearchThumbByAp (they are state bits too).

@@ -3,11 +3,13 @@
 // differs from QXTransMatrix are its own: `*=` puts m first, and points may be lengths.
 #pragma once
 
+#include "brasken_export.h"
+
 #include <qxcommon/QXGeometry.h>
 #include <qxcommon/QXLength.h>
 #include <qxcommon/QXTransMatrix.h>
 
-class CRVTransMatrix : public QXCommonNS::QXTransMatrix {
+class BRASKEN_EXPORT CRVTransMatrix : public QXCommonNS::QXTransMatrix {
 public:
     using QXTransMatrix::QXTransMatrix;
     CRVTransMatrix() = default;

@@ -7,6 +7,8 @@
 // and hears of every move through the signals.
 #pragma once
 
+#include "brasken_export.h"
+
 #include <functional>
 
 #include <QList>
@@ -15,7 +17,7 @@
 
 class CRVProfile;
 
-class CRVTreeCtrl : public QTreeWidget {
+class BRASKEN_EXPORT CRVTreeCtrl : public QTreeWidget {
     Q_OBJECT
 public:
     explicit CRVTreeCtrl(QWidget* parent = nullptr);

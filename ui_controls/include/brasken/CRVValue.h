@@ -2,6 +2,8 @@
 // 29 twip; 0 and 1 have no physical size) and a value type.
 #pragma once
 
+#include "brasken_export.h"
+
 class CRVArchive;
 
 enum CRVValueType : int {
@@ -10,7 +12,7 @@ enum CRVValueType : int {
     CRVValueReal = 2,
 };
 
-class CRVValue {
+class BRASKEN_EXPORT CRVValue {
 public:
     CRVValue() = default;
     CRVValue(float number, int unit) : m_number(number), m_unit(unit), m_type(CRVValueReal) {}

@@ -3,10 +3,12 @@
 // and darken while pressed. Built on Fusion; set it on the application or on a bar.
 #pragma once
 
+#include "brasken_export.h"
+
 #include <QMargins>
 #include <QProxyStyle>
 
-class CRVVistaTheme : public QProxyStyle {
+class BRASKEN_EXPORT CRVVistaTheme : public QProxyStyle {
     Q_OBJECT
 public:
     CRVVistaTheme();

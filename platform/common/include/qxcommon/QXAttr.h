@@ -2,11 +2,13 @@
 // attributes too ("xmlns" and "xmlns:p", in the namespace QXXmlNames::XMLNS_NAMESPACE).
 #pragma once
 
+#include "qxcommon_export.h"
+
 #include "QXNode.h"
 
 namespace QXCommonNS {
 
-class QXAttr : public QXNode {
+class QXCOMMON_EXPORT QXAttr : public QXNode {
     QX_DECLARE_TYPE(QXAttr, QXNode, 0x4E0D3A13)
 public:
     QXAttr(const QXName& namespaceURI, const QXName& prefix, const QXName& localName,

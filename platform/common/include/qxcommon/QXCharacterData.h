@@ -1,11 +1,13 @@
 // The leaf nodes that carry text: text, comments and processing instructions.
 #pragma once
 
+#include "qxcommon_export.h"
+
 #include "QXNode.h"
 
 namespace QXCommonNS {
 
-class QXCharacterData : public QXNode {
+class QXCOMMON_EXPORT QXCharacterData : public QXNode {
     QX_DECLARE_TYPE(QXCharacterData, QXNode, 0x4E0D3A18)
 public:
     icu::UnicodeString getNodeValue() const override { return m_data; }
@@ -21,7 +23,7 @@ private:
     icu::UnicodeString m_data;
 };
 
-class QXText : public QXCharacterData {
+class QXCOMMON_EXPORT QXText : public QXCharacterData {
     QX_DECLARE_TYPE(QXText, QXCharacterData, 0x4E0D3A14)
 public:
     explicit QXText(const icu::UnicodeString& data) : QXCharacterData(data) {}
@@ -32,7 +34,7 @@ protected:
     ~QXText() override = default;
 };
 
-class QXComment : public QXCharacterData {
+class QXCOMMON_EXPORT QXComment : public QXCharacterData {
     QX_DECLARE_TYPE(QXComment, QXCharacterData, 0x4E0D3A15)
 public:
     explicit QXComment(const icu::UnicodeString& data) : QXCharacterData(data) {}
@@ -43,7 +45,7 @@ protected:
     ~QXComment() override = default;
 };
 
-class QXProcessingInstruction : public QXCharacterData {
+class QXCOMMON_EXPORT QXProcessingInstruction : public QXCharacterData {
     QX_DECLARE_TYPE(QXProcessingInstruction, QXCharacterData, 0x4E0D3A16)
 public:
     QXProcessingInstruction(const QXName& target, const icu::UnicodeString& data)

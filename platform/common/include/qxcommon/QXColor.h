@@ -1,12 +1,14 @@
 // A colour as the PDF layers hand it out: its kind, its components and its RGB value.
 #pragma once
 
+#include "qxcommon_export.h"
+
 #include <array>
 #include <cstdint>
 
 namespace QXCommonNS {
 
-class QXColor {
+class QXCOMMON_EXPORT QXColor {
 public:
     enum Kind : int { RGB = 0, CMYK = 178, Gray = 179, Separation = 182 };
 

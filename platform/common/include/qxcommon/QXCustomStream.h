@@ -1,13 +1,15 @@
 // An input stream whose bytes come from a caller's callbacks.
 #pragma once
 
+#include "qxcommon_export.h"
+
 #include <cstdint>
 #include <istream>
 #include <memory>
 
 namespace QXCommonNS {
 
-class QXCustomStreamController {
+class QXCOMMON_EXPORT QXCustomStreamController {
 public:
     virtual ~QXCustomStreamController() = default;
     // Copies up to size bytes into buffer and returns how many: 0 at the end, negative on
@@ -19,7 +21,7 @@ public:
     virtual int64_t getSize() { return -1; }
 };
 
-class QXCustomStream : public std::istream {
+class QXCOMMON_EXPORT QXCustomStream : public std::istream {
 public:
     static constexpr int64_t DEFAULT_BUFFER_SIZE = 8192;
 

@@ -4,6 +4,8 @@
 // tree as it was.
 #pragma once
 
+#include "qxcommon_export.h"
+
 #include <cstddef>
 #include <istream>
 #include <ostream>
@@ -17,7 +19,7 @@ namespace QXCommonNS {
 
 class QXUri;
 
-class QXDocument : public QXNode {
+class QXCOMMON_EXPORT QXDocument : public QXNode {
     QX_DECLARE_TYPE(QXDocument, QXNode, 0x4E0D3A17)
 public:
     static constexpr int MAX_DEPTH = 256;

@@ -2,6 +2,8 @@
 // document's createElementNS may override the name and attribute getters.
 #pragma once
 
+#include "qxcommon_export.h"
+
 #include <vector>
 
 #include "QXAttr.h"
@@ -10,7 +12,7 @@
 
 namespace QXCommonNS {
 
-class QXElement : public QXNode {
+class QXCOMMON_EXPORT QXElement : public QXNode {
     QX_DECLARE_TYPE(QXElement, QXNode, 0x4E0D3A12)
 public:
     QXElement(const QXName& namespaceURI, const QXName& prefix, const QXName& localName)

@@ -1,6 +1,8 @@
 // A length with its unit, converted exactly by the ratios 1 in = 25.4 mm = 72 pt = 1440 twips.
 #pragma once
 
+#include "qxcommon_export.h"
+
 namespace QXCommonNS {
 
 enum QXUnitType : int {
@@ -12,7 +14,7 @@ enum QXUnitType : int {
     QXUnitTwip = 29,
 };
 
-class QXLength {
+class QXCOMMON_EXPORT QXLength {
 public:
     QXLength() = default;
     explicit QXLength(float value, int unit = QXUnitPoint) : m_value(value), m_unit(unit) {}

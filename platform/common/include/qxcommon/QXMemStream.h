@@ -2,13 +2,15 @@
 // (read in chunks as needed), which makes any stream seekable.
 #pragma once
 
+#include "qxcommon_export.h"
+
 #include <cstdint>
 #include <iostream>
 #include <memory>
 
 namespace QXCommonNS {
 
-class QXMemStream : public std::iostream {
+class QXCOMMON_EXPORT QXMemStream : public std::iostream {
 public:
     static constexpr int64_t DEFAULT_BUFFER_SIZE = 8192;
     static constexpr int64_t MAX_BUFFER_SIZE = int64_t(64) << 20;

@@ -1,6 +1,8 @@
 // Interned names: a 32-bit atom per distinct string, 0 for none.
 #pragma once
 
+#include "qxcommon_export.h"
+
 #include <cstdint>
 #include <functional>
 
@@ -10,7 +12,7 @@
 
 namespace QXCommonNS {
 
-class QXName {
+class QXCOMMON_EXPORT QXName {
 public:
     QXName() = default;
     explicit QXName(const icu::UnicodeString& text);
@@ -32,7 +34,7 @@ private:
 
 // The process-wide table behind every QXName. Atoms stay valid for the life of
 // the process; addRef/release only bracket the users of the shared table.
-class QXNameTable {
+class QXCOMMON_EXPORT QXNameTable {
 public:
     static void addRefSharedNameTable();
     static void releaseSharedNameTable();

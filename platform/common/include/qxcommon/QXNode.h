@@ -2,6 +2,8 @@
 // holding, so a detached subtree lives exactly as long as some QXPtr refers to its top node.
 #pragma once
 
+#include "qxcommon_export.h"
+
 #include <unicode/unistr.h>
 
 #include "QXName.h"
@@ -11,7 +13,7 @@ namespace QXCommonNS {
 
 class QXElement;
 
-class QXNode : public QXRCObject {
+class QXCOMMON_EXPORT QXNode : public QXRCObject {
     QX_DECLARE_TYPE(QXNode, QXRCObject, 0x4E0D3A11)
 public:
     enum NodeType : int {

@@ -1,13 +1,15 @@
 // Reads a value from text: "12", "-3.7", "1e3", "12.5mm", "10pt", "1in", " 72 ".
 #pragma once
 
+#include "qxcommon_export.h"
+
 #include <unicode/unistr.h>
 
 #include "QXValue.h"
 
 namespace QXCommonNS {
 
-class QXParser {
+class QXCOMMON_EXPORT QXParser {
 public:
     // Empty or blank text gives null. A decimal number (optional sign, digits with an optional
     // fraction and exponent) gives an integer when it has neither fraction nor exponent and

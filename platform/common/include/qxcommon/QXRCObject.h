@@ -1,6 +1,8 @@
 // Intrusive reference counting shared by every object the libraries hand out.
 #pragma once
 
+#include "qxcommon_export.h"
+
 #include <atomic>
 #include <cstdint>
 #include <type_traits>
@@ -12,7 +14,7 @@ namespace QXCommonNS {
 
 // Every reference-counted class answers a fixed 32-bit class id; isA() is true
 // for its own id and the ids of its bases, so a caller can test before a downcast.
-class QXRCObject {
+class QXCOMMON_EXPORT QXRCObject {
 public:
     // The reference-counted base answers two ids of its own.
     static constexpr uint32_t TYPE_ID = 0xD18D040A;

@@ -2,6 +2,8 @@
 // temporary file beside the target, which commit() syncs and renames over the target.
 #pragma once
 
+#include "qxcommon_export.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -10,7 +12,7 @@
 
 namespace QXCommonNS {
 
-class QXSafeOFStream : public std::ostream {
+class QXCOMMON_EXPORT QXSafeOFStream : public std::ostream {
 public:
     // Durable: the commit syncs the file and its folder before and after the rename (skipped
     // inside a private temporary folder of this process, which goes with the process).

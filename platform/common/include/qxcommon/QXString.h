@@ -1,6 +1,8 @@
 // ICU strings with a narrow (UTF-8) copy for file names, keys and C APIs.
 #pragma once
 
+#include "qxcommon_export.h"
+
 #include <string>
 #include <string_view>
 
@@ -9,7 +11,7 @@
 namespace QXCommonNS {
 
 // A UnicodeString whose narrow form is UTF-8 on this platform.
-class QXUtfStr : public icu::UnicodeString {
+class QXCOMMON_EXPORT QXUtfStr : public icu::UnicodeString {
 public:
     using icu::UnicodeString::UnicodeString;
     QXUtfStr() = default;
@@ -28,7 +30,7 @@ private:
 };
 
 // The narrow copy of a UnicodeString in the process code page (UTF-8 here).
-class QXCStr : public QXUtfStr {
+class QXCOMMON_EXPORT QXCStr : public QXUtfStr {
 public:
     using QXUtfStr::QXUtfStr;
     QXCStr() = default;
@@ -36,10 +38,10 @@ public:
     operator const char*() const { return c_str(); }
 };
 
-std::string toUTF8(const icu::UnicodeString& s);
-icu::UnicodeString fromUTF8(std::string_view s);
+QXCOMMON_EXPORT std::string toUTF8(const icu::UnicodeString& s);
+QXCOMMON_EXPORT icu::UnicodeString fromUTF8(std::string_view s);
 
-struct QXEmptyString {
+struct QXCOMMON_EXPORT QXEmptyString {
     static const icu::UnicodeString EMPTY_VALUE;
 };
 

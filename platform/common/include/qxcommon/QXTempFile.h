@@ -1,13 +1,15 @@
 // Private temporary folders: each one new, UUID-named, mode 0700, under $TMPDIR or /tmp.
 #pragma once
 
+#include "qxcommon_export.h"
+
 #include <filesystem>
 
 #include <unicode/unistr.h>
 
 namespace QXCommonNS {
 
-class QXTempFile {
+class QXCOMMON_EXPORT QXTempFile {
 public:
     // Makes a new folder and returns its path followed by fileName; for an empty fileName the
     // folder's path ending in '/'. The file itself is not created. Empty on failure, and for a

@@ -1,11 +1,13 @@
 // Affine matrix [a b 0; c d 0; e f 1] acting on row vectors, as in PDF.
 #pragma once
 
+#include "qxcommon_export.h"
+
 #include "QXGeometry.h"
 
 namespace QXCommonNS {
 
-class QXTransMatrix {
+class QXCOMMON_EXPORT QXTransMatrix {
 public:
     float a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
 

@@ -1,11 +1,13 @@
 // Walks a subtree in document order: the start node first, then each node below it.
 #pragma once
 
+#include "qxcommon_export.h"
+
 #include "QXNode.h"
 
 namespace QXCommonNS {
 
-class QXTreeIterator {
+class QXCOMMON_EXPORT QXTreeIterator {
 public:
     QXTreeIterator() = default;
     explicit QXTreeIterator(const QXPtr<QXNode>& start) : m_start(start) {}

@@ -1,6 +1,8 @@
 // Locates a file: a path, or a relative path resolved against the folder of a base.
 #pragma once
 
+#include "qxcommon_export.h"
+
 #include <filesystem>
 #include <istream>
 #include <ostream>
@@ -16,7 +18,7 @@ enum QXUriType : int {
     QXUriTypeFilePath = 4,
 };
 
-class QXUri {
+class QXCOMMON_EXPORT QXUri {
 public:
     QXUri() = default;
     // catalogs is unused (no catalog lookup is done); pass nullptr.

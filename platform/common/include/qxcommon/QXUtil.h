@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qxcommon_export.h"
+
 #include <cmath>
 #include <string>
 
@@ -7,7 +9,7 @@
 
 namespace QXCommonNS {
 
-struct QXUtil {
+struct QXCOMMON_EXPORT QXUtil {
     static bool isNaN(float v) { return std::isnan(v); }
     static bool isNaN(double v) { return std::isnan(v); }
 

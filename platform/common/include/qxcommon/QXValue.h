@@ -2,6 +2,8 @@
 // unit, or a string. Numbers are converted between units by the ratios of QXLength.
 #pragma once
 
+#include "qxcommon_export.h"
+
 #include <concepts>
 #include <cstdint>
 
@@ -18,7 +20,7 @@ enum QXValueType : int {
     QXValueTypeString = 3,
 };
 
-class QXValue {
+class QXCOMMON_EXPORT QXValue {
 public:
     // The value of an absent attribute: null, empty, 0 as a number.
     static const QXValue NULL_VALUE;

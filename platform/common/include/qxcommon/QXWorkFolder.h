@@ -4,11 +4,13 @@
 // the former away with RemoveUnlockedFolders.
 #pragma once
 
+#include "qxcommon_export.h"
+
 #include <string>
 
 namespace QXCommonNS {
 
-class QXWorkFolder {
+class QXCOMMON_EXPORT QXWorkFolder {
 public:
     // The folder is made under a hidden name ".<prefix>new-XXXXXX", locked, and only then
     // renamed into place: a sweep running meanwhile never takes it for a killed run's.

@@ -1,6 +1,8 @@
 // The error every XML reader of the library throws: malformed or refused input.
 #pragma once
 
+#include "qxcommon_export.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -8,7 +10,7 @@
 
 namespace QXCommonNS {
 
-class QXXmlException : public std::runtime_error {
+class QXCOMMON_EXPORT QXXmlException : public std::runtime_error {
 public:
     // message is UTF-8; line and column are 1-based, 0 when unknown.
     explicit QXXmlException(const std::string& message, int line = 0, int column = 0)

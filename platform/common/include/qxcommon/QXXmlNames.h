@@ -1,11 +1,13 @@
 // The reserved XML namespaces and the name rules that both the writer and the DOM check.
 #pragma once
 
+#include "qxcommon_export.h"
+
 #include <unicode/unistr.h>
 
 namespace QXCommonNS {
 
-struct QXXmlNames {
+struct QXCOMMON_EXPORT QXXmlNames {
     // Bound to the prefix "xml" in every document.
     static const icu::UnicodeString XML_NAMESPACE;
     // The namespace of "xmlns" and "xmlns:p" declaration attributes in the DOM.

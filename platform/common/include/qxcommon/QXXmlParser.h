@@ -4,6 +4,8 @@
 // malformed input and answers END_DOCUMENT after that.
 #pragma once
 
+#include "qxcommon_export.h"
+
 #include <istream>
 
 #include <unicode/unistr.h>
@@ -15,7 +17,7 @@ namespace QXCommonNS {
 
 class QXUri;
 
-class QXXmlParser : public QXRCObject {
+class QXCOMMON_EXPORT QXXmlParser : public QXRCObject {
     QX_DECLARE_TYPE(QXXmlParser, QXRCObject, 0x4E0D3A22)
 public:
     enum Event : int {

@@ -8,6 +8,8 @@
 // the target is left as it was.
 #pragma once
 
+#include "qxcommon_export.h"
+
 #include <ostream>
 
 #include <unicode/unistr.h>
@@ -19,7 +21,7 @@ namespace QXCommonNS {
 
 class QXNode;
 
-class QXXmlSerializer : public QXRCObject {
+class QXCOMMON_EXPORT QXXmlSerializer : public QXRCObject {
     QX_DECLARE_TYPE(QXXmlSerializer, QXRCObject, 0x4E0D3A21)
 public:
     // The text written once per level before each start and end tag of elements without text

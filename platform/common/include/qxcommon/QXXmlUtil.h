@@ -1,13 +1,15 @@
 // The factories of the XML writer and pull parser.
 #pragma once
 
+#include "qxcommon_export.h"
+
 #include "QXRCObject.h"
 #include "QXXmlParser.h"
 #include "QXXmlSerializer.h"
 
 namespace QXCommonNS {
 
-struct QXXmlUtil {
+struct QXCOMMON_EXPORT QXXmlUtil {
     static QXPtr<QXXmlSerializer> createXmlSerializer();
     static QXPtr<QXXmlParser> createXmlParser();
 };

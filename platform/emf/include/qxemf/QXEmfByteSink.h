@@ -1,6 +1,8 @@
 // Little-endian output buffer: the metafile writer builds its records in one.
 #pragma once
 
+#include "qxemf_export.h"
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -9,7 +11,7 @@
 
 namespace QXEMFNS {
 
-class QXEmfByteSink {
+class QXEMF_EXPORT QXEmfByteSink {
 public:
     std::vector<uint8_t> bytes;
 

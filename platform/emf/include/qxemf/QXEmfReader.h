@@ -3,6 +3,8 @@
 // give an error, never a crash.
 #pragma once
 
+#include "qxemf_export.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,13 +14,13 @@
 
 namespace QXEMFNS {
 
-struct QXEmfRecord {
+struct QXEMF_EXPORT QXEmfRecord {
     uint32_t type = 0;
     uint32_t size = 0;
     size_t offset = 0; // from the start of the file
 };
 
-struct QXEmfHeader {
+struct QXEMF_EXPORT QXEmfHeader {
     QXEmfRect bounds;
     QXEmfRect frame; // .01 mm
     uint32_t signature = 0;
@@ -36,7 +38,7 @@ struct QXEmfHeader {
     std::u16string description;
 };
 
-struct QXEmfStretchDIBits {
+struct QXEMF_EXPORT QXEmfStretchDIBits {
     QXEmfRect bounds;
     int32_t xDest = 0, yDest = 0, cxDest = 0, cyDest = 0;
     int32_t xSrc = 0, ySrc = 0, cxSrc = 0, cySrc = 0;
@@ -47,7 +49,7 @@ struct QXEmfStretchDIBits {
     QXEmfDib dib;         // height as a positive number; bits exactly as stored
 };
 
-struct QXEmfTextOut {
+struct QXEMF_EXPORT QXEmfTextOut {
     uint32_t graphicsMode = 0;
     QXEmfPoint reference;
     uint32_t options = 0;
@@ -55,7 +57,7 @@ struct QXEmfTextOut {
     std::vector<int32_t> dx; // one per character, two with ETO_PDY
 };
 
-class QXEmfReader {
+class QXEMF_EXPORT QXEmfReader {
 public:
     // Takes a copy of `data` and checks the file's structure: a header first, every record a
     // multiple of 4 bytes and inside the file, one end-of-file record last, and the header's

@@ -2,6 +2,8 @@
 // All multi-byte values in a file are little-endian; every record is a multiple of 4 bytes.
 #pragma once
 
+#include "qxemf_export.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -117,14 +119,14 @@ inline uint32_t rgbColorRef(int r, int g, int b) {
     return uint32_t(r & 0xFF) | (uint32_t(g & 0xFF) << 8) | (uint32_t(b & 0xFF) << 16);
 }
 
-struct QXEmfPoint {
+struct QXEMF_EXPORT QXEmfPoint {
     int32_t x = 0;
     int32_t y = 0;
     bool operator==(const QXEmfPoint&) const = default;
 };
 
 // RECTL: both corners inside the rectangle. An empty rectangle is (0, 0, -1, -1).
-struct QXEmfRect {
+struct QXEMF_EXPORT QXEmfRect {
     int32_t left = 0;
     int32_t top = 0;
     int32_t right = -1;
@@ -134,7 +136,7 @@ struct QXEmfRect {
 };
 
 // XFORM: (x, y) -> (x·m11 + y·m21 + dx, x·m12 + y·m22 + dy).
-struct QXEmfXForm {
+struct QXEMF_EXPORT QXEmfXForm {
     float m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
 
     void apply(double x, double y, double& ox, double& oy) const {
@@ -147,7 +149,7 @@ struct QXEmfXForm {
 };
 
 // Reference device: the surface the metafile's device units belong to.
-struct QXEmfDevice {
+struct QXEMF_EXPORT QXEmfDevice {
     int32_t widthPx = 0;
     int32_t heightPx = 0;
     int32_t widthUm = 0; // micrometres
@@ -161,7 +163,7 @@ struct QXEmfDevice {
 };
 
 // EXTCREATEPEN: a pen drawn with a solid brush of one colour.
-struct QXEmfPen {
+struct QXEMF_EXPORT QXEmfPen {
     uint32_t style = PS_GEOMETRIC | PS_SOLID;
     uint32_t width = 1;
     uint32_t colorRef = 0;
@@ -170,7 +172,7 @@ struct QXEmfPen {
 };
 
 // LOGFONTW with the face name as text (at most 31 UTF-16 units are kept).
-struct QXEmfLogFont {
+struct QXEMF_EXPORT QXEmfLogFont {
     int32_t height = 0;
     int32_t width = 0;
     int32_t escapement = 0;
@@ -190,7 +192,7 @@ struct QXEmfLogFont {
 
 // A device-independent bitmap without colour table: 24 bits (B, G, R) or 32 bits (B, G, R, A)
 // per pixel, rows bottom-up, each row padded to 4 bytes.
-struct QXEmfDib {
+struct QXEMF_EXPORT QXEmfDib {
     int32_t width = 0;
     int32_t height = 0;
     uint16_t bitCount = 24;

@@ -5,6 +5,8 @@
 // unit of the reference device once the world transform is applied.
 #pragma once
 
+#include "qxemf_export.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,7 +17,7 @@
 
 namespace QXEMFNS {
 
-class QXEmfWriter {
+class QXEMF_EXPORT QXEmfWriter {
 public:
     explicit QXEmfWriter(const QXEmfDevice& device);
 

@@ -2,6 +2,8 @@
 // RGBA pixels. Nothing is thrown.
 #pragma once
 
+#include "qximage_export.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,14 +12,14 @@
 
 namespace QXImageNS {
 
-struct DecodedImage {
+struct QXIMAGE_EXPORT DecodedImage {
     int32_t width = 0;
     int32_t height = 0;
     std::vector<uint8_t> rgba; // rows top-down, 4 bytes a pixel
     bool hasAlpha = false;     // some pixel is not fully opaque
 };
 
-class ImageDecoder {
+class QXIMAGE_EXPORT ImageDecoder {
 public:
     // Images above this many pixels are refused rather than decoded.
     static constexpr uint64_t kMaxPixels = 64ull * 1024 * 1024;

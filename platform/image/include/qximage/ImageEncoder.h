@@ -2,6 +2,8 @@
 // every step and the output succeeded; nothing is thrown.
 #pragma once
 
+#include "qximage_export.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
@@ -14,7 +16,7 @@ namespace QXImageNS {
 // Rows of pixels as a PNG file stores them: samples big-endian, rows packed to whole bytes;
 // or (Bgrx, 8 bits only) four bytes a pixel, blue, green, red and one left out, as a drawing
 // surface holds opaque pixels, stored as Rgb.
-struct ImageRows {
+struct QXIMAGE_EXPORT ImageRows {
     enum ColorType { Gray, Rgb, RgbAlpha, Palette, Bgrx };
     ColorType colorType = Rgb;
     int width = 0;
@@ -27,7 +29,7 @@ struct ImageRows {
     const uint8_t* row(int y) const { return data + size_t(y) * rowBytes; }
 };
 
-struct PngSettings {
+struct QXIMAGE_EXPORT PngSettings {
     // How rows are filtered before deflating. Adaptive tries every filter on every row and
     // keeps the best: the smallest files, at about twice the time of one fixed filter. Up (each
     // byte less the one above) costs little and loses a few per cent on drawn pictures; it
@@ -39,20 +41,20 @@ struct PngSettings {
     double dpi = 0;                   // above 0, recorded as the file's resolution
 };
 
-bool WritePng(const ImageRows& rows, const PngSettings& settings, std::ostream& out);
+QXIMAGE_EXPORT bool WritePng(const ImageRows& rows, const PngSettings& settings, std::ostream& out);
 // Replaces out with the file.
-bool WritePng(const ImageRows& rows, const PngSettings& settings, std::string& out);
+QXIMAGE_EXPORT bool WritePng(const ImageRows& rows, const PngSettings& settings, std::string& out);
 
 // A PNG file around rows that are already filtered and deflated as PNG stores them (one zlib
 // stream); rows gives the size and layout, its data is not used. Replaces out with the file.
-bool WrapPngData(const ImageRows& rows, std::string_view zlibData, std::string& out);
+QXIMAGE_EXPORT bool WrapPngData(const ImageRows& rows, std::string_view zlibData, std::string& out);
 
-struct JpegSettings {
+struct QXIMAGE_EXPORT JpegSettings {
     int quality = 75; // 1 to 100
     double dpi = 0;   // above 0, recorded as the file's resolution
 };
 
 // Gray or Rgb rows of 8 bits.
-bool WriteJpeg(const ImageRows& rows, const JpegSettings& settings, std::ostream& out);
+QXIMAGE_EXPORT bool WriteJpeg(const ImageRows& rows, const JpegSettings& settings, std::ostream& out);
 
 } // namespace QXImageNS

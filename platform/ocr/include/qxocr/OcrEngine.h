@@ -8,6 +8,8 @@
 // and the place that raised it; nothing else is thrown but std::bad_alloc.
 #pragma once
 
+#include "qxocr_export.h"
+
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -19,7 +21,7 @@
 namespace QXOCRNS {
 
 // A failure of the engine: code, the source file and line that raised it.
-class OcrEngineError : public std::runtime_error {
+class QXOCR_EXPORT OcrEngineError : public std::runtime_error {
 public:
     OcrEngineError(unsigned code, const char* file, unsigned line, const std::string& what)
         : std::runtime_error(what), m_code(code), m_file(file), m_line(line) {}
@@ -40,13 +42,13 @@ private:
 };
 
 // A zone given by the caller instead of the engine's own layout analysis.
-struct OcrZoneRequest {
+struct QXOCR_EXPORT OcrZoneRequest {
     OcrRect rect;             // pixels of the image as given (before any turn)
     int type = OcrZoneText;   // OcrZoneText, OcrZonePicture or OcrZoneTable
     int direction = OcrHorizontal;
 };
 
-struct OcrSettings {
+struct QXOCR_EXPORT OcrSettings {
     int language = OcrJapanese;   // OcrJapanese reads Japanese and English, else English only
     bool horizontalOnly = false;  // no vertical writing
     // Orientation: a fixed clockwise quarter turn (0, 90, 180, 270) or -1 to find it.
@@ -61,7 +63,7 @@ struct OcrSettings {
     std::vector<OcrZoneRequest> zones;
 };
 
-class OcrEngine {
+class QXOCR_EXPORT OcrEngine {
 public:
     // dataPath: the folder of the *.traineddata files; empty for the system's.
     explicit OcrEngine(std::string dataPath = std::string());

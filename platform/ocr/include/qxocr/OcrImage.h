@@ -3,6 +3,8 @@
 // cutting out areas and JPEG encoding.
 #pragma once
 
+#include "qxocr_export.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,7 +15,7 @@ struct Pix;
 
 namespace QXOCRNS {
 
-class OcrImage {
+class QXOCR_EXPORT OcrImage {
 public:
     OcrImage();
     ~OcrImage();

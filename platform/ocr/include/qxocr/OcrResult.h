@@ -6,6 +6,8 @@
 // back onto the image the engine was given.
 #pragma once
 
+#include "qxocr_export.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,7 +15,7 @@
 namespace QXOCRNS {
 
 // Edges in pixels; right and bottom are exclusive.
-struct OcrRect {
+struct QXOCR_EXPORT OcrRect {
     int top = 0;
     int left = 0;
     int bottom = 0;
@@ -25,7 +27,7 @@ struct OcrRect {
 };
 
 // x' = a x + c y + e, y' = b x + d y + f.
-struct OcrAffine {
+struct QXOCR_EXPORT OcrAffine {
     double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
 
     void apply(double x, double y, double& outX, double& outY) const {
@@ -42,11 +44,11 @@ enum OcrLanguage : int { OcrEnglish = 0, OcrJapanese = 47 };
 
 enum OcrDirection : int { OcrHorizontal = 1, OcrVertical = 2 };
 
-struct OcrColor {
+struct QXOCR_EXPORT OcrColor {
     uint8_t r = 0, g = 0, b = 0;
 };
 
-struct OcrChar {
+struct QXOCR_EXPORT OcrChar {
     std::u16string text;
     OcrRect rect;
     int language = OcrEnglish;
@@ -58,13 +60,13 @@ struct OcrChar {
     OcrColor color;
 };
 
-struct OcrWord {
+struct QXOCR_EXPORT OcrWord {
     std::vector<OcrChar> chars;
     OcrRect rect;
     float confidence = 0; // 0 to 100
 };
 
-struct OcrLine {
+struct QXOCR_EXPORT OcrLine {
     std::vector<OcrWord> words;
     OcrRect rect;
     // Horizontal lines: the baseline's y at the line's left edge; vertical lines: the column's
@@ -74,7 +76,7 @@ struct OcrLine {
     double slope = 0;
 };
 
-struct OcrBorder {
+struct QXOCR_EXPORT OcrBorder {
     bool present = false;
     int width = 0; // pixels
     OcrColor color;
@@ -82,7 +84,7 @@ struct OcrBorder {
 
 enum OcrSide : int { OcrTop = 0, OcrLeft = 1, OcrBottom = 2, OcrRight = 3 };
 
-struct OcrCell {
+struct QXOCR_EXPORT OcrCell {
     OcrRect rect;
     std::vector<OcrLine> lines;
     OcrBorder borders[4]; // by OcrSide
@@ -90,7 +92,7 @@ struct OcrCell {
 
 enum OcrZoneType : int { OcrZoneText = 0, OcrZonePicture = 1, OcrZoneTable = 2 };
 
-struct OcrZone {
+struct QXOCR_EXPORT OcrZone {
     int type = OcrZoneText;
     OcrRect rect;
     int direction = OcrHorizontal;
@@ -98,14 +100,14 @@ struct OcrZone {
     std::vector<OcrCell> cells; // tables
 };
 
-struct OcrRuledLine {
+struct QXOCR_EXPORT OcrRuledLine {
     OcrRect rect;
     int thickness[2] = {0, 0}; // [0] of a horizontal line, [1] of a vertical one
     int orientation = 1;       // 1 horizontal, 2 vertical
     OcrColor color;
 };
 
-struct OcrPage {
+struct QXOCR_EXPORT OcrPage {
     int width = 0;  // of the recognition frame
     int height = 0;
     std::vector<OcrZone> zones;

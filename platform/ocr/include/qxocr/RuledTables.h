@@ -3,6 +3,8 @@
 // The words recognised inside a table move from the text zones into its cells.
 #pragma once
 
+#include "qxocr_export.h"
+
 #include <vector>
 
 #include "qxocr/OcrResult.h"
@@ -18,13 +20,13 @@ namespace RuledTables {
 // from the left. resolution: dots per inch, for the tolerances; image, when given, for the
 // colour of the borders; owners, when given, receives for each rule the index of its table, or
 // -1.
-std::vector<OcrZone> find(const std::vector<OcrRuledLine>& rules, int resolution, const OcrImage* image = nullptr,
+QXOCR_EXPORT std::vector<OcrZone> find(const std::vector<OcrRuledLine>& rules, int resolution, const OcrImage* image = nullptr,
                           std::vector<int>* owners = nullptr);
 
 // Moves every word of the text zones whose centre lies in a cell of one of the tables into that
 // cell (one cell line per text line it came from). Lines and zones left empty go; the others
 // shrink to what they keep.
-void fillCells(std::vector<OcrZone>& tables, std::vector<OcrZone>& text);
+QXOCR_EXPORT void fillCells(std::vector<OcrZone>& tables, std::vector<OcrZone>& text);
 
 } // namespace RuledTables
 } // namespace QXOCRNS

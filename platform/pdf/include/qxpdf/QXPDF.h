@@ -7,6 +7,8 @@
 // memory, only as long as the document is open, and never reported.
 #pragma once
 
+#include "qxpdf_export.h"
+
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -30,7 +32,7 @@ constexpr size_t QXPDF_MAX_FILE_SIZE = size_t(2) << 30;
 
 // An outline item. Items are walked by getFirstChild and getNext; a walk that comes back to an
 // item it has visited, goes deeper than 64 levels or past 100000 items ends (null).
-class QXPDFOutlineItem : public QXCommonNS::QXRCObject {
+class QXPDF_EXPORT QXPDFOutlineItem : public QXCommonNS::QXRCObject {
     QX_DECLARE_TYPE(QXPDFOutlineItem, QXCommonNS::QXRCObject, 0x51D00080)
 public:
     struct Walk; // visited set and counters shared by the items of one walk (internal)
@@ -56,7 +58,7 @@ private:
 };
 
 // The entries of a name tree (keys in tree order), read once with bounded depth and size.
-class QXPDFNameTree : public QXCommonNS::QXRCObject {
+class QXPDF_EXPORT QXPDFNameTree : public QXCommonNS::QXRCObject {
     QX_DECLARE_TYPE(QXPDFNameTree, QXCommonNS::QXRCObject, 0x51D00081)
 public:
     QXPDFNameTree(std::shared_ptr<QXPDFDocData> doc, const QXPDFHandle& root);
@@ -74,7 +76,7 @@ private:
 };
 
 // A file specification (embedded files).
-class QXPDFFileSpec : public QXCommonNS::QXRCObject {
+class QXPDF_EXPORT QXPDFFileSpec : public QXCommonNS::QXRCObject {
     QX_DECLARE_TYPE(QXPDFFileSpec, QXCommonNS::QXRCObject, 0x51D00082)
 public:
     explicit QXPDFFileSpec(const QXPDFObject& spec);
@@ -89,7 +91,7 @@ private:
     QXPDFObject m_spec;
 };
 
-class QXPDF : public QXCommonNS::QXRCObject {
+class QXPDF_EXPORT QXPDF : public QXCommonNS::QXRCObject {
     QX_DECLARE_TYPE(QXPDF, QXCommonNS::QXRCObject, 0x51D00090)
 public:
     explicit QXPDF(QXPDFErrorListener listener = nullptr, void* userData = nullptr);

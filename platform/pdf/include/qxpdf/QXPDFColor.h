@@ -1,6 +1,8 @@
 // Colour spaces, colours and dash patterns as the content's graphics state holds them.
 #pragma once
 
+#include "qxpdf_export.h"
+
 #include <memory>
 #include <vector>
 
@@ -13,14 +15,14 @@ namespace QXPDFNS {
 
 // The parameters that define a colour space: its name (a family or a resource name) or its
 // array, as found in the file. Two parameter objects are the same space when isSameObject.
-class QXPDFColorSpaceParam : public QXPDFObject {
+class QXPDF_EXPORT QXPDFColorSpaceParam : public QXPDFObject {
     QX_DECLARE_TYPE(QXPDFColorSpaceParam, QXPDFObject, 0x51D00020)
 public:
     using QXPDFObject::QXPDFObject;
     explicit QXPDFColorSpaceParam(const QXPDFObject& object) : QXPDFObject(object.getDocData(), object.getHandle()) {}
 };
 
-class QXPDFColorSpace : public QXCommonNS::QXRCObject {
+class QXPDF_EXPORT QXPDFColorSpace : public QXCommonNS::QXRCObject {
     QX_DECLARE_TYPE(QXPDFColorSpace, QXCommonNS::QXRCObject, 0x51D00021)
 public:
     // A device space (DeviceGray, DeviceRGB, DeviceCMYK) or Pattern without a base.
@@ -71,7 +73,7 @@ private:
 
 // A colour: a QXColor (its RGB value and kind) with the components in its space, the space,
 // and for pattern colours the pattern's resource name.
-class QXPDFColor : public QXCommonNS::QXRCObject, public QXCommonNS::QXColor {
+class QXPDF_EXPORT QXPDFColor : public QXCommonNS::QXRCObject, public QXCommonNS::QXColor {
     QX_DECLARE_TYPE(QXPDFColor, QXCommonNS::QXRCObject, 0x51D00022)
 public:
     QXPDFColor();
@@ -94,7 +96,7 @@ private:
 };
 
 // A line dash pattern: the dash array and the phase, in user space units.
-class QXPDFDashPattern {
+class QXPDF_EXPORT QXPDFDashPattern {
 public:
     QXPDFDashPattern() = default;
     QXPDFDashPattern(std::vector<float> array, float phase) : m_array(std::move(array)), m_phase(phase) {}

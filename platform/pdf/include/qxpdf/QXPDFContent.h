@@ -21,6 +21,8 @@
 // QXPDFForm::setContent store the appended text as a stream.
 #pragma once
 
+#include "qxpdf_export.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,13 +43,13 @@ class QXPDFFont;
 class QXPDFContentReader;
 
 // One path construction operator of the current path, in user space of the operator.
-struct QXPDFPathSegment {
+struct QXPDF_EXPORT QXPDFPathSegment {
     QXPDFNameEnum op = QXPDFNameEnum::m; // m l c v y h re
     float v[6] = {0, 0, 0, 0, 0, 0};     // the operands (m l: x y; c: 6; v y: 4; re: x y w h)
     int operatorNo = 0;
 };
 
-class QXPDFContent : public QXCommonNS::QXRCObject {
+class QXPDF_EXPORT QXPDFContent : public QXCommonNS::QXRCObject {
     QX_DECLARE_TYPE(QXPDFContent, QXCommonNS::QXRCObject, 0x51D00060)
 public:
     // An empty content to write into (no resources: set*Resource keep the proposed names).

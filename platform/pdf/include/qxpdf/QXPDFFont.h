@@ -14,6 +14,8 @@
 // A code that no source maps gives U+FFFF.
 #pragma once
 
+#include "qxpdf_export.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,7 +45,7 @@ enum class QXPDFFontType : int {
 };
 
 // One character code of shown bytes: its value and the number of bytes it took.
-struct QXPDFCharCode {
+struct QXPDF_EXPORT QXPDFCharCode {
     uint32_t code = 0;
     int32_t byteCount = 1;
 };
@@ -54,14 +56,14 @@ struct QXPDFCharCode {
 // adjustment that follows it, vertical the TJ adjustment minus (Tc + Tw) x 1000 / size
 // (Tw only after the single-byte code 32). The distance to the next glyph origin in text space
 // is (advance + spacing) x size / 1000 (x horizontal scaling in horizontal writing).
-struct QXPDFGlyphPosition {
+struct QXPDF_EXPORT QXPDFGlyphPosition {
     float advance = 0.0f;
     float spacing = 0.0f;
     int32_t byteCount = 1;
     uint32_t code = 0;
 };
 
-class QXPDFFontDescriptor : public QXCommonNS::QXRCObject {
+class QXPDF_EXPORT QXPDFFontDescriptor : public QXCommonNS::QXRCObject {
     QX_DECLARE_TYPE(QXPDFFontDescriptor, QXCommonNS::QXRCObject, 0x51D00040)
 public:
     enum Flags : uint32_t {
@@ -117,7 +119,7 @@ private:
     QXPDFHandle m_fontFileHandle;
 };
 
-class QXPDFFont : public QXCommonNS::QXRCObject {
+class QXPDF_EXPORT QXPDFFont : public QXCommonNS::QXRCObject {
     QX_DECLARE_TYPE(QXPDFFont, QXCommonNS::QXRCObject, 0x51D00041)
 public:
     ~QXPDFFont() override;
@@ -200,7 +202,7 @@ protected:
 };
 
 // Type 1, MMType1, TrueType and Type 3 fonts.
-class QXPDFSimpleFont : public QXPDFFont {
+class QXPDF_EXPORT QXPDFSimpleFont : public QXPDFFont {
     QX_DECLARE_TYPE(QXPDFSimpleFont, QXPDFFont, 0x51D00042)
 public:
     explicit QXPDFSimpleFont(std::unique_ptr<QXPDFFontImpl> impl);
@@ -212,7 +214,7 @@ public:
     std::string getDifferenceName(uint32_t code) const;
 };
 
-class QXPDFFontType3 : public QXPDFSimpleFont {
+class QXPDF_EXPORT QXPDFFontType3 : public QXPDFSimpleFont {
     QX_DECLARE_TYPE(QXPDFFontType3, QXPDFSimpleFont, 0x51D00043)
 public:
     explicit QXPDFFontType3(std::unique_ptr<QXPDFFontImpl> impl);
@@ -222,14 +224,14 @@ public:
 };
 
 // The descendant of a Type 0 font.
-class QXPDFCIDFont : public QXPDFFont {
+class QXPDF_EXPORT QXPDFCIDFont : public QXPDFFont {
     QX_DECLARE_TYPE(QXPDFCIDFont, QXPDFFont, 0x51D00044)
 public:
     explicit QXPDFCIDFont(std::unique_ptr<QXPDFFontImpl> impl);
     float getDefaultWidth() const; // /DW, 1000 by default
 };
 
-class QXPDFFontType0 : public QXPDFFont {
+class QXPDF_EXPORT QXPDFFontType0 : public QXPDFFont {
     QX_DECLARE_TYPE(QXPDFFontType0, QXPDFFont, 0x51D00045)
 public:
     explicit QXPDFFontType0(std::unique_ptr<QXPDFFontImpl> impl);

@@ -5,6 +5,8 @@
 // so callers may keep it as it is; clone() is only needed to get a state to modify.
 #pragma once
 
+#include "qxpdf_export.h"
+
 #include <vector>
 
 #include "qxcommon/QXRCObject.h"
@@ -19,7 +21,7 @@ class QXPDFFont;
 
 // Text state parameters (ISO 32000 9.3) with, when read from a content, the text matrix and the
 // text line matrix in force. horizontalScaling is a factor (Tz 100 gives 1.0).
-class QXPDFTextState {
+class QXPDF_EXPORT QXPDFTextState {
 public:
     float charSpacing = 0.0f;       // Tc
     float wordSpacing = 0.0f;       // Tw
@@ -45,7 +47,7 @@ public:
     const QXCommonNS::QXTransMatrix& getLineMatrix() const { return lineMatrix; }
 };
 
-class QXPDFGraphicState : public QXCommonNS::QXRCObject {
+class QXPDF_EXPORT QXPDFGraphicState : public QXCommonNS::QXRCObject {
     QX_DECLARE_TYPE(QXPDFGraphicState, QXCommonNS::QXRCObject, 0x51D00030)
 public:
     template <class T>

@@ -3,6 +3,8 @@
 // included, a handle converts to and from QPDF's object handle; nowhere else.
 #pragma once
 
+#include "qxpdf_export.h"
+
 #include <type_traits>
 #include <utility>
 
@@ -12,7 +14,7 @@ namespace QXPDFNS {
 template <class T>
 struct QXPDFEngineObject;
 
-class QXPDFHandle {
+class QXPDF_EXPORT QXPDFHandle {
 public:
     QXPDFHandle() noexcept; // a null object
     QXPDFHandle(const QXPDFHandle& other) noexcept;

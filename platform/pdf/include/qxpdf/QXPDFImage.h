@@ -1,6 +1,8 @@
 // Images: image XObjects and inline images, with their decoded data.
 #pragma once
 
+#include "qxpdf_export.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,7 +25,7 @@ enum class QXPDFImageDataKind : int {
     CCITT = 19, // CCITT G3/G4 data, undecoded (parameters: getDecodeParms)
 };
 
-class QXPDFImage : public QXCommonNS::QXRCObject {
+class QXPDF_EXPORT QXPDFImage : public QXCommonNS::QXRCObject {
     QX_DECLARE_TYPE(QXPDFImage, QXCommonNS::QXRCObject, 0x51D00050)
 public:
     // An image XObject (a stream); `colorSpaces` resolves named colour spaces (may be null).

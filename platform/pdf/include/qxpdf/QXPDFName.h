@@ -2,6 +2,8 @@
 // Content operators are names too (the operator keyword), so one enumeration covers both.
 #pragma once
 
+#include "qxpdf_export.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -116,7 +118,7 @@ enum class QXPDFNameEnum : int32_t {
 // A PDF name as its decoded bytes (no leading slash, #xx escapes resolved). Names this layer
 // knows also carry their QXPDFNameEnum value; every other name has Unknown. The empty name
 // ("no name") compares equal to QXPDFNameEnum::Unknown and reports isEmpty().
-class QXPDFName {
+class QXPDF_EXPORT QXPDFName {
 public:
     QXPDFName() = default;
     QXPDFName(QXPDFNameEnum value);

@@ -4,6 +4,8 @@
 // wrong type or a damaged object; nothing here throws.
 #pragma once
 
+#include "qxpdf_export.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,7 +21,7 @@
 
 namespace QXPDFNS {
 
-class QXPDFObject : public QXCommonNS::QXRCObject {
+class QXPDF_EXPORT QXPDFObject : public QXCommonNS::QXRCObject {
     QX_DECLARE_TYPE(QXPDFObject, QXCommonNS::QXRCObject, 0x51D00010)
 public:
     // A null object.

@@ -10,6 +10,8 @@
 // content-editing library, find the same operator under the same number.
 #pragma once
 
+#include "qxpdf_export.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,7 +26,7 @@
 namespace QXPDFNS {
 
 // One operand: a number, boolean, name, string, array, dictionary or null.
-class QXPDFOperand {
+class QXPDF_EXPORT QXPDFOperand {
 public:
     enum Type : uint8_t { Null = 0, Bool, Integer, Real, Name, String, Array, Dictionary };
 
@@ -74,7 +76,7 @@ private:
     std::vector<QXPDFOperand> m_items;
 };
 
-class QXPDFOperator : public QXCommonNS::QXRCObject {
+class QXPDF_EXPORT QXPDFOperator : public QXCommonNS::QXRCObject {
     QX_DECLARE_TYPE(QXPDFOperator, QXCommonNS::QXRCObject, 0x51D01000)
 public:
     // An operator of a known keyword with its operands.

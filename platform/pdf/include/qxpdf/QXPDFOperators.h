@@ -3,6 +3,8 @@
 // Getters read the operands and answer 0 / empty for missing or mistyped operands.
 #pragma once
 
+#include "qxpdf_export.h"
+
 #include <utility>
 #include <vector>
 
@@ -27,50 +29,50 @@ public:                                                                         
 
 // ---- general graphics state --------------------------------------------------------------
 
-class QXPDFOperatorLineWidth : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorLineWidth : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorLineWidth, QXPDFOperator, 0x51D01001)
     explicit QXPDFOperatorLineWidth(float width);
     float getLineWidth() const { return getFloat(0); }
 };
 
-class QXPDFOperatorLineCap : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorLineCap : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorLineCap, QXPDFOperator, 0x51D01002)
     explicit QXPDFOperatorLineCap(int cap);
     int getLineCap() const { return getInt(0); }
 };
 
-class QXPDFOperatorLineJoin : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorLineJoin : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorLineJoin, QXPDFOperator, 0x51D01003)
     explicit QXPDFOperatorLineJoin(int join);
     int getLineJoin() const { return getInt(0); }
 };
 
-class QXPDFOperatorMiterLimit : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorMiterLimit : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorMiterLimit, QXPDFOperator, 0x51D01004)
     explicit QXPDFOperatorMiterLimit(float limit);
     float getMiterLimit() const { return getFloat(0); }
 };
 
-class QXPDFOperatorDashPattern : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorDashPattern : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorDashPattern, QXPDFOperator, 0x51D01005)
     explicit QXPDFOperatorDashPattern(const QXPDFDashPattern& pattern);
     QXPDFDashPattern getDashPattern() const;
 };
 
-class QXPDFOperatorRenderingIntent : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorRenderingIntent : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorRenderingIntent, QXPDFOperator, 0x51D01006)
     explicit QXPDFOperatorRenderingIntent(const QXPDFName& intent);
     QXPDFName getIntent() const { return getNameOperand(0); }
 };
 
-class QXPDFOperatorFlatness : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorFlatness : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorFlatness, QXPDFOperator, 0x51D01007)
     explicit QXPDFOperatorFlatness(float flatness);
     float getFlatness() const { return getFloat(0); }
 };
 
 // gs: the ExtGState dictionary is resolved by the reading content (null when missing).
-class QXPDFOperatorGraphicState : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorGraphicState : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorGraphicState, QXPDFOperator, 0x51D01008)
     explicit QXPDFOperatorGraphicState(const QXPDFName& resourceName);
     QXPDFName getResourceName() const { return getNameOperand(0); }
@@ -83,17 +85,17 @@ private:
 
 // ---- special graphics state ----------------------------------------------------------------
 
-class QXPDFOperatorSaveState : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorSaveState : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorSaveState, QXPDFOperator, 0x51D01010)
     QXPDFOperatorSaveState() : QXPDFOperator(QXPDFNameEnum::q) {}
 };
 
-class QXPDFOperatorRestoreState : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorRestoreState : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorRestoreState, QXPDFOperator, 0x51D01011)
     QXPDFOperatorRestoreState() : QXPDFOperator(QXPDFNameEnum::Q) {}
 };
 
-class QXPDFOperatorConcatenateMatrix : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorConcatenateMatrix : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorConcatenateMatrix, QXPDFOperator, 0x51D01012)
     explicit QXPDFOperatorConcatenateMatrix(const QXCommonNS::QXTransMatrix& m);
     QXCommonNS::QXTransMatrix getMatrix() const;
@@ -101,45 +103,45 @@ class QXPDFOperatorConcatenateMatrix : public QXPDFOperator {
 
 // ---- path construction -------------------------------------------------------------------
 
-class QXPDFOperatorMove : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorMove : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorMove, QXPDFOperator, 0x51D01020)
     QXPDFOperatorMove(float x, float y);
     QXCommonNS::QXPointT<float> getPoint() const { return {getFloat(0), getFloat(1)}; }
 };
 
-class QXPDFOperatorLine : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorLine : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorLine, QXPDFOperator, 0x51D01021)
     QXPDFOperatorLine(float x, float y);
     QXCommonNS::QXPointT<float> getPoint() const { return {getFloat(0), getFloat(1)}; }
 };
 
 // c: three points (two control points and the end point).
-class QXPDFOperatorBezier1 : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorBezier1 : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorBezier1, QXPDFOperator, 0x51D01022)
     QXPDFOperatorBezier1(float x1, float y1, float x2, float y2, float x3, float y3);
     QXCommonNS::QXPointT<float> getPoint(int i) const { return {getFloat(2 * i), getFloat(2 * i + 1)}; }
 };
 
 // v: the current point is the first control point; the operands are the second and the end.
-class QXPDFOperatorBezier2 : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorBezier2 : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorBezier2, QXPDFOperator, 0x51D01023)
     QXPDFOperatorBezier2(float x2, float y2, float x3, float y3);
     QXCommonNS::QXPointT<float> getPoint(int i) const { return {getFloat(2 * i), getFloat(2 * i + 1)}; }
 };
 
 // y: the operands are the first control point and the end (which is also the second).
-class QXPDFOperatorBezier3 : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorBezier3 : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorBezier3, QXPDFOperator, 0x51D01024)
     QXPDFOperatorBezier3(float x1, float y1, float x3, float y3);
     QXCommonNS::QXPointT<float> getPoint(int i) const { return {getFloat(2 * i), getFloat(2 * i + 1)}; }
 };
 
-class QXPDFOperatorCloseSubpath : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorCloseSubpath : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorCloseSubpath, QXPDFOperator, 0x51D01025)
     QXPDFOperatorCloseSubpath() : QXPDFOperator(QXPDFNameEnum::h) {}
 };
 
-class QXPDFOperatorRectangle : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorRectangle : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorRectangle, QXPDFOperator, 0x51D01026)
     QXPDFOperatorRectangle(float x, float y, float width, float height);
     float getX() const { return getFloat(0); }
@@ -151,7 +153,7 @@ class QXPDFOperatorRectangle : public QXPDFOperator {
 // ---- path painting and clipping ----------------------------------------------------------
 
 // S s f F f* B B* b b* n
-class QXPDFOperatorPathPainting : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorPathPainting : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorPathPainting, QXPDFOperator, 0x51D01030)
     explicit QXPDFOperatorPathPainting(QXPDFNameEnum op) : QXPDFOperator(op) {}
     bool isStroke() const;   // S s B B* b b*
@@ -162,7 +164,7 @@ class QXPDFOperatorPathPainting : public QXPDFOperator {
 };
 
 // W W*
-class QXPDFOperatorClip : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorClip : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorClip, QXPDFOperator, 0x51D01031)
     explicit QXPDFOperatorClip(bool evenOdd) : QXPDFOperator(evenOdd ? QXPDFNameEnum::WStar : QXPDFNameEnum::W) {}
     bool isEvenOdd() const { return getOperatorEnum() == QXPDFNameEnum::WStar; }
@@ -170,43 +172,43 @@ class QXPDFOperatorClip : public QXPDFOperator {
 
 // ---- text objects, state and positioning -------------------------------------------------
 
-class QXPDFOperatorBeginText : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorBeginText : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorBeginText, QXPDFOperator, 0x51D01040)
     QXPDFOperatorBeginText() : QXPDFOperator(QXPDFNameEnum::BT) {}
 };
 
-class QXPDFOperatorEndText : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorEndText : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorEndText, QXPDFOperator, 0x51D01041)
     QXPDFOperatorEndText() : QXPDFOperator(QXPDFNameEnum::ET) {}
 };
 
-class QXPDFOperatorCharacterSpacing : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorCharacterSpacing : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorCharacterSpacing, QXPDFOperator, 0x51D01042)
     explicit QXPDFOperatorCharacterSpacing(float value);
     float getValue() const { return getFloat(0); }
 };
 
-class QXPDFOperatorWordSpacing : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorWordSpacing : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorWordSpacing, QXPDFOperator, 0x51D01043)
     explicit QXPDFOperatorWordSpacing(float value);
     float getValue() const { return getFloat(0); }
 };
 
 // Tz: the operand is a percentage (100 = normal).
-class QXPDFOperatorHorizontalScaling : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorHorizontalScaling : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorHorizontalScaling, QXPDFOperator, 0x51D01044)
     explicit QXPDFOperatorHorizontalScaling(float percent);
     float getValue() const { return getFloat(0, 100.0f); }
 };
 
-class QXPDFOperatorTextLeading : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorTextLeading : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorTextLeading, QXPDFOperator, 0x51D01045)
     explicit QXPDFOperatorTextLeading(float value);
     float getValue() const { return getFloat(0); }
 };
 
 // Tf: the font is resolved by the reading content (null when the resource is missing).
-class QXPDFOperatorTextFont : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorTextFont : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorTextFont, QXPDFOperator, 0x51D01046)
     QXPDFOperatorTextFont(const QXPDFName& resourceName, float size,
                           QXCommonNS::QXPtr<QXPDFFont> font = nullptr);
@@ -219,20 +221,20 @@ private:
     QXCommonNS::QXPtr<QXPDFFont> m_font;
 };
 
-class QXPDFOperatorTextRendering : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorTextRendering : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorTextRendering, QXPDFOperator, 0x51D01047)
     explicit QXPDFOperatorTextRendering(int mode);
     int getMode() const { return getInt(0); }
 };
 
-class QXPDFOperatorTextRise : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorTextRise : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorTextRise, QXPDFOperator, 0x51D01048)
     explicit QXPDFOperatorTextRise(float value);
     float getValue() const { return getFloat(0); }
 };
 
 // Td
-class QXPDFOperatorMoveNextLine1 : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorMoveNextLine1 : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorMoveNextLine1, QXPDFOperator, 0x51D01049)
     QXPDFOperatorMoveNextLine1(float tx, float ty);
     float getTx() const { return getFloat(0); }
@@ -240,7 +242,7 @@ class QXPDFOperatorMoveNextLine1 : public QXPDFOperator {
 };
 
 // TD (also sets the leading to -ty)
-class QXPDFOperatorMoveNextLine2 : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorMoveNextLine2 : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorMoveNextLine2, QXPDFOperator, 0x51D0104A)
     QXPDFOperatorMoveNextLine2(float tx, float ty);
     float getTx() const { return getFloat(0); }
@@ -248,12 +250,12 @@ class QXPDFOperatorMoveNextLine2 : public QXPDFOperator {
 };
 
 // T*
-class QXPDFOperatorMoveNextLine : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorMoveNextLine : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorMoveNextLine, QXPDFOperator, 0x51D0104B)
     QXPDFOperatorMoveNextLine() : QXPDFOperator(QXPDFNameEnum::TStar) {}
 };
 
-class QXPDFOperatorTextMatrix : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorTextMatrix : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorTextMatrix, QXPDFOperator, 0x51D0104C)
     explicit QXPDFOperatorTextMatrix(const QXCommonNS::QXTransMatrix& m);
     QXCommonNS::QXTransMatrix getMatrix() const;
@@ -263,7 +265,7 @@ class QXPDFOperatorTextMatrix : public QXPDFOperator {
 
 // Tj, and the base of TJ, ' and ". When read from a content, the operator keeps the font and
 // text state in force, so getGlyphPositions/getTotalWidth/getUnicodeString need no arguments.
-class QXPDFOperatorShowText : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorShowText : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorShowText, QXPDFOperator, 0x51D01050)
     // A Tj of string bytes.
     explicit QXPDFOperatorShowText(std::string_view bytes);
@@ -314,7 +316,7 @@ private:
 // the spacing of the glyph before each); an adjustment before the first string is
 // getLeadingAdjustment(). A TJ can also stand for one string of a larger array (see
 // createPart): its position in that array is getPositionInArray().
-class QXPDFOperatorShowText2 : public QXPDFOperatorShowText {
+class QXPDF_EXPORT QXPDFOperatorShowText2 : public QXPDFOperatorShowText {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorShowText2, QXPDFOperatorShowText, 0x51D01051)
     // A TJ of (adjustment, Unicode text) pairs, still to be encoded with makeObjectString; the
     // adjustment comes before its text.
@@ -345,13 +347,13 @@ private:
 };
 
 // ' : moves to the next line, then shows the string.
-class QXPDFOperatorShowTextNextLine : public QXPDFOperatorShowText {
+class QXPDF_EXPORT QXPDFOperatorShowTextNextLine : public QXPDFOperatorShowText {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorShowTextNextLine, QXPDFOperatorShowText, 0x51D01052)
     explicit QXPDFOperatorShowTextNextLine(std::string_view bytes);
 };
 
 // " : sets word and character spacing, moves to the next line, shows the string.
-class QXPDFOperatorShowTextNextLineSpacing : public QXPDFOperatorShowText {
+class QXPDF_EXPORT QXPDFOperatorShowTextNextLineSpacing : public QXPDFOperatorShowText {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorShowTextNextLineSpacing, QXPDFOperatorShowText, 0x51D01053)
     QXPDFOperatorShowTextNextLineSpacing(float wordSpacing, float charSpacing, std::string_view bytes);
     float getWordSpacingOperand() const { return getFloat(0); }
@@ -360,18 +362,18 @@ class QXPDFOperatorShowTextNextLineSpacing : public QXPDFOperatorShowText {
 
 // ---- Type 3 glyph metrics ----------------------------------------------------------------
 
-class QXPDFOperatorGlyphWidth : public QXPDFOperator { // d0
+class QXPDF_EXPORT QXPDFOperatorGlyphWidth : public QXPDFOperator { // d0
     QXPDF_OPERATOR_COMMON(QXPDFOperatorGlyphWidth, QXPDFOperator, 0x51D01060)
 };
 
-class QXPDFOperatorGlyphWidthBBox : public QXPDFOperator { // d1
+class QXPDF_EXPORT QXPDFOperatorGlyphWidthBBox : public QXPDFOperator { // d1
     QXPDF_OPERATOR_COMMON(QXPDFOperatorGlyphWidthBBox, QXPDFOperator, 0x51D01061)
 };
 
 // ---- colour ------------------------------------------------------------------------------
 
 // CS cs: the space is resolved by the reading content.
-class QXPDFOperatorColorSpace : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorColorSpace : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorColorSpace, QXPDFOperator, 0x51D01070)
     QXPDFOperatorColorSpace(bool stroking, const QXPDFName& name);
     bool isStroking() const { return getOperatorEnum() == QXPDFNameEnum::CS; }
@@ -386,7 +388,7 @@ private:
 };
 
 // SC sc SCN scn: components and, for patterns, the pattern name (last operand of SCN/scn).
-class QXPDFOperatorColor : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorColor : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorColor, QXPDFOperator, 0x51D01071)
     QXPDFOperatorColor(bool stroking, bool withName, const std::vector<float>& components,
                        const QXPDFName& patternName = QXPDFName());
@@ -406,7 +408,7 @@ private:
 };
 
 // G g RG rg K k
-class QXPDFOperatorDeviceColor : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorDeviceColor : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorDeviceColor, QXPDFOperator, 0x51D01072)
     QXPDFOperatorDeviceColor(bool stroking, const std::vector<float>& components); // by count: 1, 3, 4
     QXPDFOperatorDeviceColor(bool stroking, const QXCommonNS::QXColor& color);
@@ -419,7 +421,7 @@ class QXPDFOperatorDeviceColor : public QXPDFOperator {
 
 // ---- shading, images, XObjects -----------------------------------------------------------
 
-class QXPDFOperatorShadingPattern : public QXPDFOperator { // sh
+class QXPDF_EXPORT QXPDFOperatorShadingPattern : public QXPDFOperator { // sh
     QXPDF_OPERATOR_COMMON(QXPDFOperatorShadingPattern, QXPDFOperator, 0x51D01080)
     explicit QXPDFOperatorShadingPattern(const QXPDFName& name);
     QXPDFName getShadingName() const { return getNameOperand(0); }
@@ -430,14 +432,14 @@ private:
     QXCommonNS::QXPtr<QXPDFObject> m_shading;
 };
 
-class QXPDFOperatorBeginInlineImage : public QXPDFOperator { // BI
+class QXPDF_EXPORT QXPDFOperatorBeginInlineImage : public QXPDFOperator { // BI
     QXPDF_OPERATOR_COMMON(QXPDFOperatorBeginInlineImage, QXPDFOperator, 0x51D01081)
     QXPDFOperatorBeginInlineImage() : QXPDFOperator(QXPDFNameEnum::BI) {}
 };
 
 // ID: the inline image's dictionary and data. serialize() writes "<dict entries> ID <data> EI",
 // so BI followed by this operator rewrites the whole inline image.
-class QXPDFOperatorInlineImageData : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorInlineImageData : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorInlineImageData, QXPDFOperator, 0x51D01082)
     // dictionary: a Dictionary operand (abbreviated keys allowed); data: the bytes after ID.
     QXPDFOperatorInlineImageData(QXPDFOperand dictionary, std::string data);
@@ -471,13 +473,13 @@ private:
     mutable QXCommonNS::QXPtr<QXPDFImage> m_image;
 };
 
-class QXPDFOperatorEndInlineImage : public QXPDFOperator { // EI
+class QXPDF_EXPORT QXPDFOperatorEndInlineImage : public QXPDFOperator { // EI
     QXPDF_OPERATOR_COMMON(QXPDFOperatorEndInlineImage, QXPDFOperator, 0x51D01083)
     QXPDFOperatorEndInlineImage() : QXPDFOperator(QXPDFNameEnum::EI) {}
 };
 
 // Do: the XObject is resolved by the reading content; the category tells its subtype.
-class QXPDFOperatorXObject : public QXPDFOperator {
+class QXPDF_EXPORT QXPDFOperatorXObject : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorXObject, QXPDFOperator, 0x51D01090)
     explicit QXPDFOperatorXObject(const QXPDFName& name);
     QXPDFName getXObjectName() const { return getNameOperand(0); }
@@ -489,7 +491,7 @@ private:
     QXCommonNS::QXPtr<QXPDFObject> m_xobject;
 };
 
-class QXPDFOperatorXObjectImage : public QXPDFOperatorXObject {
+class QXPDF_EXPORT QXPDFOperatorXObjectImage : public QXPDFOperatorXObject {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorXObjectImage, QXPDFOperatorXObject, 0x51D01091)
     explicit QXPDFOperatorXObjectImage(const QXPDFName& name) : QXPDFOperatorXObject(name) { setCategory(OC_XObjectImage); }
     QXCommonNS::QXPtr<QXPDFImage> getImage() const;
@@ -504,27 +506,27 @@ private:
     mutable QXCommonNS::QXPtr<QXPDFImage> m_image;
 };
 
-class QXPDFOperatorXObjectForm : public QXPDFOperatorXObject {
+class QXPDF_EXPORT QXPDFOperatorXObjectForm : public QXPDFOperatorXObject {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorXObjectForm, QXPDFOperatorXObject, 0x51D01092)
     explicit QXPDFOperatorXObjectForm(const QXPDFName& name) : QXPDFOperatorXObject(name) { setCategory(OC_XObjectForm); }
     QXCommonNS::QXPtr<QXPDFForm> getForm() const;
 };
 
-class QXPDFOperatorXObjectPS : public QXPDFOperatorXObject {
+class QXPDF_EXPORT QXPDFOperatorXObjectPS : public QXPDFOperatorXObject {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorXObjectPS, QXPDFOperatorXObject, 0x51D01093)
     explicit QXPDFOperatorXObjectPS(const QXPDFName& name) : QXPDFOperatorXObject(name) { setCategory(OC_XObjectPS); }
 };
 
 // ---- marked content ----------------------------------------------------------------------
 
-class QXPDFOperatorMarkedContent : public QXPDFOperator { // MP
+class QXPDF_EXPORT QXPDFOperatorMarkedContent : public QXPDFOperator { // MP
     QXPDF_OPERATOR_COMMON(QXPDFOperatorMarkedContent, QXPDFOperator, 0x51D010A0)
     explicit QXPDFOperatorMarkedContent(const QXPDFName& tag);
     QXPDFName getTag() const { return getNameOperand(0); }
 };
 
 // DP and BDC share the properties: a name of the /Properties resources or an inline dictionary.
-class QXPDFOperatorMarkedContentProperty : public QXPDFOperator { // DP
+class QXPDF_EXPORT QXPDFOperatorMarkedContentProperty : public QXPDFOperator { // DP
     QXPDF_OPERATOR_COMMON(QXPDFOperatorMarkedContentProperty, QXPDFOperator, 0x51D010A1)
     QXPDFOperatorMarkedContentProperty(const QXPDFName& tag, const QXPDFName& propertiesName);
     QXPDFOperatorMarkedContentProperty(const QXPDFName& tag, const QXPDFObject& properties);
@@ -539,30 +541,30 @@ protected:
     QXCommonNS::QXPtr<QXPDFObject> m_properties;
 };
 
-class QXPDFOperatorBeginMarkedContent : public QXPDFOperator { // BMC
+class QXPDF_EXPORT QXPDFOperatorBeginMarkedContent : public QXPDFOperator { // BMC
     QXPDF_OPERATOR_COMMON(QXPDFOperatorBeginMarkedContent, QXPDFOperator, 0x51D010A2)
     explicit QXPDFOperatorBeginMarkedContent(const QXPDFName& tag);
     QXPDFName getTag() const { return getNameOperand(0); }
 };
 
-class QXPDFOperatorBeginMarkedContentProperty : public QXPDFOperatorMarkedContentProperty { // BDC
+class QXPDF_EXPORT QXPDFOperatorBeginMarkedContentProperty : public QXPDFOperatorMarkedContentProperty { // BDC
     QXPDF_OPERATOR_COMMON(QXPDFOperatorBeginMarkedContentProperty, QXPDFOperatorMarkedContentProperty, 0x51D010A3)
     QXPDFOperatorBeginMarkedContentProperty(const QXPDFName& tag, const QXPDFName& propertiesName);
     QXPDFOperatorBeginMarkedContentProperty(const QXPDFName& tag, const QXPDFObject& properties);
 };
 
-class QXPDFOperatorEndMarkedContent : public QXPDFOperator { // EMC
+class QXPDF_EXPORT QXPDFOperatorEndMarkedContent : public QXPDFOperator { // EMC
     QXPDF_OPERATOR_COMMON(QXPDFOperatorEndMarkedContent, QXPDFOperator, 0x51D010A4)
     QXPDFOperatorEndMarkedContent() : QXPDFOperator(QXPDFNameEnum::EMC) {}
 };
 
 // ---- compatibility -----------------------------------------------------------------------
 
-class QXPDFOperatorBeginCompatibility : public QXPDFOperator { // BX
+class QXPDF_EXPORT QXPDFOperatorBeginCompatibility : public QXPDFOperator { // BX
     QXPDF_OPERATOR_COMMON(QXPDFOperatorBeginCompatibility, QXPDFOperator, 0x51D010B0)
 };
 
-class QXPDFOperatorEndCompatibility : public QXPDFOperator { // EX
+class QXPDF_EXPORT QXPDFOperatorEndCompatibility : public QXPDFOperator { // EX
     QXPDF_OPERATOR_COMMON(QXPDFOperatorEndCompatibility, QXPDFOperator, 0x51D010B1)
 };
 

@@ -1,6 +1,8 @@
 // Pages and form XObjects.
 #pragma once
 
+#include "qxpdf_export.h"
+
 #include <memory>
 
 #include "qxcommon/QXRCObject.h"
@@ -18,7 +20,7 @@ class QXPDFForm;
 // Form XObjects nest at most this deep; deeper (or cyclic) forms are not entered.
 constexpr int QXPDF_MAX_FORM_DEPTH = 28;
 
-class QXPDFPage : public QXCommonNS::QXRCObject {
+class QXPDF_EXPORT QXPDFPage : public QXCommonNS::QXRCObject {
     QX_DECLARE_TYPE(QXPDFPage, QXCommonNS::QXRCObject, 0x51D00070)
 public:
     using ResourceType = QXPDFResourceType;
@@ -76,7 +78,7 @@ private:
     int m_pageNumber = 0;
 };
 
-class QXPDFForm : public QXCommonNS::QXRCObject {
+class QXPDF_EXPORT QXPDFForm : public QXCommonNS::QXRCObject {
     QX_DECLARE_TYPE(QXPDFForm, QXCommonNS::QXRCObject, 0x51D00071)
 public:
     // The form XObject of a stream (no check beyond being a stream: see isForm()).

@@ -4,6 +4,8 @@
 // qpdfOf gives a document's QPDF. The facade headers themselves name no QPDF type.
 #pragma once
 
+#include "qxpdf_export.h"
+
 #include <new>
 
 #include <qpdf/QPDF.hh>
@@ -16,7 +18,7 @@ namespace QXPDFNS {
 class QXPDF;
 
 template <>
-struct QXPDFEngineObject<QPDFObjectHandle> {
+struct QXPDF_EXPORT QXPDFEngineObject<QPDFObjectHandle> {
     static constexpr bool enabled = true;
     static QPDFObjectHandle& get(QXPDFHandle& h) noexcept
     {
@@ -36,6 +38,6 @@ inline const QPDFObjectHandle& qpdfHandle(const QXPDFHandle& h) noexcept
 }
 
 // The document's QPDF; null when no document is open.
-QPDF* qpdfOf(const QXPDF& document);
+QXPDF_EXPORT QPDF* qpdfOf(const QXPDF& document);
 
 } // namespace QXPDFNS

@@ -1,6 +1,8 @@
 // PDF text strings and dates.
 #pragma once
 
+#include "qxpdf_export.h"
+
 #include <string>
 #include <string_view>
 
@@ -8,7 +10,7 @@
 
 namespace QXPDFNS {
 
-struct QXPDFTextString {
+struct QXPDF_EXPORT QXPDFTextString {
     // A text string's bytes as text: UTF-16BE with byte-order mark, UTF-8 with byte-order mark
     // (PDF 2.0), otherwise PDFDocEncoding.
     static icu::UnicodeString decode(std::string_view bytes);
@@ -18,7 +20,7 @@ struct QXPDFTextString {
     static char16_t pdfDocEncodingChar(unsigned char byte);
 };
 
-struct QXPDFDate {
+struct QXPDF_EXPORT QXPDFDate {
     // True for a date string "D:YYYY[MM[DD[HH[mm[SS[O[HH'[mm']]]]]]]]" (the "D:" optional).
     static bool isValidDate(std::string_view text);
     // The date as an XMP date ("YYYY-MM-DDThh:mm:ss+hh:mm", shortened to what the string

@@ -1,6 +1,8 @@
 // Small value types and result codes shared by the PDF object layer.
 #pragma once
 
+#include "qxpdf_export.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,7 +35,7 @@ enum class QXPDFPasswordMatch : int { None = 0, User = 1, Owner = 2 };
 
 // A report handed to the document's error listener: QPDF's warnings while reading a damaged
 // file, stream decoding failures, limits reached. Messages never contain passwords.
-struct QXPDFError {
+struct QXPDF_EXPORT QXPDFError {
     int code = 0;
     std::string message;
     int64_t offset = -1; // byte offset in the file when known
@@ -44,7 +46,7 @@ struct QXPDFError {
 using QXPDFErrorListener = bool (*)(void* userData, const QXPDFError& error);
 
 // A rectangle of four floats, all 0 by default, as the PDF array [x0 y0 x1 y1].
-struct QXPDFRect {
+struct QXPDF_EXPORT QXPDFRect {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     QXPDFRect() = default;
     QXPDFRect(float a, float b, float c, float d) : x0(a), y0(b), x1(c), y1(d) {}
@@ -60,7 +62,7 @@ struct QXPDFRect {
 };
 
 // An indirect object's number and generation; (0, 0) for a direct object.
-struct QXPDFObjectIdPair {
+struct QXPDF_EXPORT QXPDFObjectIdPair {
     int objectNumber = 0;
     int generation = 0;
     QXPDFObjectIdPair() = default;
@@ -70,7 +72,7 @@ struct QXPDFObjectIdPair {
 };
 
 // Owned bytes handed out by the layer (decoded streams, image data, metadata).
-class QXPDFBuffer : public QXCommonNS::QXRCObject {
+class QXPDF_EXPORT QXPDFBuffer : public QXCommonNS::QXRCObject {
     QX_DECLARE_TYPE(QXPDFBuffer, QXCommonNS::QXRCObject, 0x51D00001)
 public:
     QXPDFBuffer() = default;

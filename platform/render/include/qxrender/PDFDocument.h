@@ -18,6 +18,8 @@
 // may be used on separate threads. Nothing throws; failures answer false, 0 or an empty size.
 #pragma once
 
+#include "qxrender_export.h"
+
 #include <cstddef>
 #include <istream>
 #include <memory>
@@ -36,7 +38,7 @@ struct RasterView;
 // thread while the document draws the next one; the bytes are those makePngPage or makeJpegPage
 // would write. A clip cut from the document's kept page image reads that image where it is and
 // keeps it alive (the document draws its next one into fresh storage meanwhile) until release.
-class DrawnImage {
+class QXRENDER_EXPORT DrawnImage {
 public:
     bool writePng(std::ostream& out) const;
     // quality 1 to 100.
@@ -64,7 +66,7 @@ private:
     double m_dpi = 0;
 };
 
-class PDFDocument {
+class QXRENDER_EXPORT PDFDocument {
 public:
     PDFDocument();
     ~PDFDocument();

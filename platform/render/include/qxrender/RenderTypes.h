@@ -1,6 +1,8 @@
 // Values of the page renderer's interface.
 #pragma once
 
+#include "qxrender_export.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -10,14 +12,14 @@ namespace QXRenderNS {
 // A rectangle on a page in twips (1/1440 inch), y measured upwards from the page bottom, as
 // Win32 RECT fields: with P the page height and (l, t, r, b) an area measured from the top
 // left, the fields are (l, P - b, r, P - t). Either order of the edges is accepted.
-struct TwipRect {
+struct QXRENDER_EXPORT TwipRect {
     long left = 0;
     long top = 0;
     long right = 0;
     long bottom = 0;
 };
 
-struct TwipSize {
+struct QXRENDER_EXPORT TwipSize {
     long cx = 0;
     long cy = 0;
 };
@@ -33,7 +35,7 @@ enum ColorType : int {
 
 // Pixels of a rendered page: cairo's ARGB32 (premultiplied alpha, native byte order), the
 // layout of QImage::Format_ARGB32_Premultiplied.
-struct RasterImage {
+struct QXRENDER_EXPORT RasterImage {
     int width = 0;
     int height = 0;
     int stride = 0; // bytes per row

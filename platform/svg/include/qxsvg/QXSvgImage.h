@@ -2,6 +2,8 @@
 // the SVG file referred to by a relative name.
 #pragma once
 
+#include "qxsvg_export.h"
+
 #include <cstddef>
 #include <string>
 
@@ -10,12 +12,12 @@ namespace QXSvgNS {
 enum class QXSvgImageFormat { Unknown, PNG, JPEG, BMP, GIF };
 
 // The format the bytes start with; Unknown when they match none.
-QXSvgImageFormat QXSvgSniffImageFormat(const unsigned char* data, size_t size);
+QXSVG_EXPORT QXSvgImageFormat QXSvgSniffImageFormat(const unsigned char* data, size_t size);
 // "image/png" ...; empty for Unknown.
-const char* QXSvgImageMimeType(QXSvgImageFormat format);
+QXSVG_EXPORT const char* QXSvgImageMimeType(QXSvgImageFormat format);
 
 // Whether name can be linked from an SVG file: a relative path that stays inside the SVG
 // file's folder (no root, no "..", no scheme, no backslash or control characters).
-bool QXSvgIsSafeLinkName(const std::string& utf8Name);
+QXSVG_EXPORT bool QXSvgIsSafeLinkName(const std::string& utf8Name);
 
 } // namespace QXSvgNS

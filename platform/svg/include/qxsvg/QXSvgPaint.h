@@ -1,6 +1,8 @@
 // How shapes and text are painted: fill and stroke with their colours and line style.
 #pragma once
 
+#include "qxsvg_export.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,7 +13,7 @@ enum class QXSvgLineCap { Butt, Round, Square };
 enum class QXSvgLineJoin { Miter, Round, Bevel };
 enum class QXSvgFillRule { NonZero, EvenOdd };
 
-struct QXSvgPaint {
+struct QXSVG_EXPORT QXSvgPaint {
     bool fill = false;
     uint32_t fillRGB = 0; // 0xRRGGBB
     QXSvgFillRule fillRule = QXSvgFillRule::NonZero;
@@ -44,7 +46,7 @@ struct QXSvgPaint {
 };
 
 // Text of a text element.
-struct QXSvgTextStyle {
+struct QXSVG_EXPORT QXSvgTextStyle {
     std::string fontFamily = "serif"; // a CSS font-family list, UTF-8
     double fontSize = 12;             // user units
     bool bold = false;

@@ -2,11 +2,13 @@
 // units. Numbers are written locale-independently with at most three decimals.
 #pragma once
 
+#include "qxsvg_export.h"
+
 #include <string>
 
 namespace QXSvgNS {
 
-class QXSvgPath {
+class QXSVG_EXPORT QXSvgPath {
 public:
     void moveTo(double x, double y);
     void lineTo(double x, double y);

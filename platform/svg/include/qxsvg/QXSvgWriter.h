@@ -17,6 +17,8 @@
 // errorMessage() says what failed first.
 #pragma once
 
+#include "qxsvg_export.h"
+
 #include <filesystem>
 #include <memory>
 #include <unordered_map>
@@ -33,12 +35,12 @@
 namespace QXSvgNS {
 
 // A placement matrix [a b c d e f]: (x, y) -> (a x + c y + e, b x + d y + f).
-struct QXSvgMatrix {
+struct QXSVG_EXPORT QXSvgMatrix {
     double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
     bool isIdentity() const { return a == 1 && b == 0 && c == 0 && d == 1 && e == 0 && f == 0; }
 };
 
-class QXSvgWriter {
+class QXSVG_EXPORT QXSvgWriter {
 public:
     QXSvgWriter();
     ~QXSvgWriter();

@@ -24,6 +24,8 @@
 // top. Text type 0 keeps the lines in content order.
 #pragma once
 
+#include "qxtoolkit_export.h"
+
 #include <set>
 #include <map>
 #include <memory>
@@ -41,7 +43,7 @@ namespace QXToolkitNS {
 
 // Four corners in the text's own orientation: 0 top left, 1 top right, 2 bottom left, 3 bottom
 // right (as the text reads, so a vertical run's "right" is its lower end).
-struct QXQuad {
+struct QXTOOLKIT_EXPORT QXQuad {
     QXCommonNS::QXPointT<double> pt[4];
     // The smallest upright rectangle around the corners (x0 <= x1, y0 <= y1).
     QXCommonNS::QXRectT<double> bounds() const;
@@ -60,7 +62,7 @@ enum QXUnicodeClass : int {
 };
 
 // One run: characters of one line, in reading order.
-class KeldTool_ExtractedText {
+class QXTOOLKIT_EXPORT KeldTool_ExtractedText {
 public:
     KeldTool_ExtractedText(std::u16string text, QXQuad quad, std::vector<QXQuad> charQuads)
         : m_text(std::move(text)), m_quad(quad), m_charQuads(std::move(charQuads)) {}
@@ -80,7 +82,7 @@ private:
 // The glyphs of one page kept between extractions: give the same cache to every extraction from
 // that page, and the page's content is read once for all of them (it is read again when the
 // character filter or the clipping and transparency settings differ from the last read).
-class KeldTool_TextCache {
+class QXTOOLKIT_EXPORT KeldTool_TextCache {
 public:
     KeldTool_TextCache();
     ~KeldTool_TextCache();
@@ -94,7 +96,7 @@ private:
     std::unique_ptr<Data> m_data;
 };
 
-class KeldTool_ExtractText {
+class QXTOOLKIT_EXPORT KeldTool_ExtractText {
 public:
     using Rect = QXCommonNS::QXRectT<double>;
 

@@ -1,6 +1,8 @@
 // The toolkit's one exception type and its error codes.
 #pragma once
 
+#include "qxtoolkit_export.h"
+
 #include <exception>
 #include <string>
 
@@ -23,7 +25,7 @@ enum PtlErrorCode : int {
     PTL_ERR_SIGNED = 120,        // pages of a digitally signed document are not copied
 };
 
-class PtlException : public std::exception {
+class QXTOOLKIT_EXPORT PtlException : public std::exception {
 public:
     PtlException(int code, std::string message) : m_code(code), m_message(std::move(message)) {}
     int getErrorCode() const { return m_code; }

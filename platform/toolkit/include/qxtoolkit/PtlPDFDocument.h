@@ -7,6 +7,8 @@
 // One document is used by one thread at a time.
 #pragma once
 
+#include "qxtoolkit_export.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -24,7 +26,7 @@ constexpr int64_t PTL_MAX_INPUT_SIZE = int64_t(2) << 30;
 struct PtlDocData; // the shared state of one document (internal)
 
 // A rectangle in millimetres in PDF orientation: top is above bottom (top >= bottom).
-class PtlRect {
+class QXTOOLKIT_EXPORT PtlRect {
 public:
     PtlRect() = default;
     PtlRect(double left, double bottom, double right, double top)
@@ -40,14 +42,14 @@ private:
     double m_left = 0, m_bottom = 0, m_right = 0, m_top = 0;
 };
 
-struct PtlSize {
+struct QXTOOLKIT_EXPORT PtlSize {
     double width = 0;  // millimetres
     double height = 0;
 };
 
 // A page of a document. A light handle: copies refer to the same page, and keep its document
 // alive.
-class PtlPage {
+class QXTOOLKIT_EXPORT PtlPage {
 public:
     PtlPage(std::shared_ptr<PtlDocData> doc, int index);
 
@@ -80,7 +82,7 @@ enum PtlAppendFlags : int {
     PTL_APPEND_ALLOW_SIGNED = 1, // copy from a signed document too (for private renderings)
 };
 
-class PtlPages {
+class QXTOOLKIT_EXPORT PtlPages {
 public:
     explicit PtlPages(std::shared_ptr<PtlDocData> doc) : m_doc(std::move(doc)) {}
     int getCount() const;
@@ -96,7 +98,7 @@ private:
     std::shared_ptr<PtlDocData> m_doc;
 };
 
-class PtlDocProperty {
+class QXTOOLKIT_EXPORT PtlDocProperty {
 public:
     explicit PtlDocProperty(std::shared_ptr<PtlDocData> doc) : m_doc(std::move(doc)) {}
     // 100 + minor for PDF 1.x (103 to 107 for 1.3 to 1.7), 200 + minor for 2.x; the higher
@@ -108,14 +110,14 @@ private:
 };
 
 // Encryption of a loaded document.
-class PtlEncrypt {
+class QXTOOLKIT_EXPORT PtlEncrypt {
 public:
     enum FilterType : int { FilterUnknown = 0, FilterStandard = 1, FilterPublicKey = 2 };
     virtual ~PtlEncrypt() = default;
     virtual int getFilterType() const = 0;
 };
 
-class PtlEncryptStandard : public PtlEncrypt {
+class QXTOOLKIT_EXPORT PtlEncryptStandard : public PtlEncrypt {
 public:
     PtlEncryptStandard(bool ownerPassword, int revision, unsigned permissions)
         : m_ownerPassword(ownerPassword), m_revision(revision), m_permissions(permissions) {}
@@ -131,7 +133,7 @@ private:
     unsigned m_permissions;
 };
 
-class PtlEncryptOther : public PtlEncrypt {
+class QXTOOLKIT_EXPORT PtlEncryptOther : public PtlEncrypt {
 public:
     explicit PtlEncryptOther(int type) : m_type(type) {}
     int getFilterType() const override { return m_type; }
@@ -140,7 +142,7 @@ private:
     int m_type;
 };
 
-class PtlPDFDocument {
+class QXTOOLKIT_EXPORT PtlPDFDocument {
 public:
     // An empty new document: no pages, unencrypted; saved as PDF 1.3 or the highest version of
     // the documents its pages were copied from.

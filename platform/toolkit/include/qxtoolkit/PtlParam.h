@@ -6,6 +6,8 @@
 // writes an output by open(), write() of every byte, close().
 #pragma once
 
+#include "qxtoolkit_export.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,7 +17,7 @@ namespace QXToolkitNS {
 
 // UTF-16 text (paths, passwords). The buffer is overwritten before it is released, so a
 // password held in one leaves no copy behind in freed memory.
-class PtlParamString {
+class QXTOOLKIT_EXPORT PtlParamString {
 public:
     PtlParamString() = default;
     PtlParamString(const char16_t* text);
@@ -43,7 +45,7 @@ private:
 // Directions of seekoff.
 enum PtlSeekDir : int { PTL_SEEK_BEGIN = 0, PTL_SEEK_CURRENT = 1, PTL_SEEK_END = 2 };
 
-class PtlParamInput {
+class QXTOOLKIT_EXPORT PtlParamInput {
 public:
     // An input with nothing behind it (the base of adapters).
     PtlParamInput();
@@ -75,7 +77,7 @@ private:
     std::unique_ptr<File> m_file;
 };
 
-class PtlParamOutput {
+class QXTOOLKIT_EXPORT PtlParamOutput {
 public:
     PtlParamOutput();
     // Writes the file at path: the bytes go to a temporary file beside it, which close() syncs
@@ -108,7 +110,7 @@ private:
 };
 
 // An input over bytes in memory (not copied: they must outlive the input).
-class PtlMemoryInput : public PtlParamInput {
+class QXTOOLKIT_EXPORT PtlMemoryInput : public PtlParamInput {
 public:
     explicit PtlMemoryInput(std::string_view bytes) : m_bytes(bytes) {}
     bool open() override { return true; }
@@ -123,7 +125,7 @@ private:
 };
 
 // An output that appends to a string.
-class PtlMemoryOutput : public PtlParamOutput {
+class QXTOOLKIT_EXPORT PtlMemoryOutput : public PtlParamOutput {
 public:
     explicit PtlMemoryOutput(std::string& bytes) : m_bytes(bytes) {}
     bool open() override { return true; }

@@ -3,22 +3,24 @@
 // or a text area that continues the paragraph of the one before).
 #pragma once
 
+#include "qxtoolkit_export.h"
+
 #include <string_view>
 
 namespace QXToolkitNS {
 
 // Ideographs, kana, bopomofo, CJK symbols and punctuation, full-width and half-width forms:
 // text that sets no spaces between its words. Hangul sets spaces and is not counted.
-bool isSpacelessScript(char32_t cp);
+QXTOOLKIT_EXPORT bool isSpacelessScript(char32_t cp);
 
 // True when a space belongs between text ending with before and text going on with after:
 // not when either is empty or has white space on that side, not when either side is spaceless
 // script, and not after a hyphen that breaks a word going on in after ("adip-" + "iscing",
 // "well-" + "known": the hyphen stays and no space is put in).
-bool spaceAtJoin(std::u16string_view before, std::u16string_view after);
+QXTOOLKIT_EXPORT bool spaceAtJoin(std::u16string_view before, std::u16string_view after);
 
 // True when before ends with a hyphen breaking a word and then white space, as text layers of
 // scanned pages often write line ends ("dan- " + "gerous"): that white space is no word space.
-bool spaceBreaksHyphenatedWord(std::u16string_view before, std::u16string_view after);
+QXTOOLKIT_EXPORT bool spaceBreaksHyphenatedWord(std::u16string_view before, std::u16string_view after);
 
 } // namespace QXToolkitNS

@@ -5,6 +5,8 @@
 // lastError() and lastErrorCode() say why.
 #pragma once
 
+#include "qxzip_export.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,7 +15,7 @@ struct zip;
 
 namespace QXZipNS {
 
-struct QXZipLimits {
+struct QXZIP_EXPORT QXZipLimits {
     uint64_t maxEntries = 10000;
     uint64_t maxEntrySize = uint64_t(1) << 31;  // 2 GiB
     uint64_t maxTotalSize = uint64_t(1) << 32;  // 4 GiB
@@ -35,7 +37,7 @@ enum class QXZipError {
     FileError,      // a file or folder could not be made or written (see lastErrno)
 };
 
-struct QXZipEntryInfo {
+struct QXZIP_EXPORT QXZipEntryInfo {
     int64_t index = -1;
     std::string name;         // as stored, UTF-8
     uint64_t size = 0;        // uncompressed, as the archive declares it
@@ -44,7 +46,7 @@ struct QXZipEntryInfo {
     bool encrypted = false;
 };
 
-class QXZipReader {
+class QXZIP_EXPORT QXZipReader {
 public:
     QXZipReader() = default;
     QXZipReader(const QXZipReader&) = delete;
@@ -93,6 +95,6 @@ private:
 // string when the name is unsafe: empty, absolute, a drive or UNC name, holding a
 // ".." component, a NUL, or a backslash (Windows separators are refused rather
 // than guessed at).
-std::string safeEntryPath(const std::string& entryName);
+QXZIP_EXPORT std::string safeEntryPath(const std::string& entryName);
 
 } // namespace QXZipNS

@@ -3,13 +3,15 @@
 // archive that is already there.
 #pragma once
 
+#include "qxzip_export.h"
+
 #include <string>
 
 struct zip;
 
 namespace QXZipNS {
 
-class QXZipWriter {
+class QXZIP_EXPORT QXZipWriter {
 public:
     QXZipWriter() = default;
     QXZipWriter(const QXZipWriter&) = delete;

@@ -3,6 +3,8 @@
 // lines whose first run is clearly larger than the average or bold.
 #pragma once
 
+#include "corvane_recognition_export.h"
+
 #include <vector>
 
 #include <QString>
@@ -17,7 +19,7 @@ class QxpParagraph;
 class QxpLine;
 } // namespace QXPDFXMLReaderNS
 
-class CAnalyzeFrame {
+class CORVANE_RECOGNITION_EXPORT CAnalyzeFrame {
 public:
     // frames: where heading lines go (not owned); reader: the source of run styles (not owned,
     // outlives this object).

@@ -2,11 +2,13 @@
 // encoding. A line end is a line feed followed by a flush.
 #pragma once
 
+#include "corvane_cmdline_export.h"
+
 #include <ostream>
 
 #include <QString>
 
-class CConsole {
+class CORVANE_CMDLINE_EXPORT CConsole {
 public:
     CConsole(std::ostream& out, std::ostream& err) : m_out(out), m_err(err) {}
 

@@ -6,6 +6,8 @@
 // it and fill its hooks; without them the object runs the command-line batch (CBatchRun).
 #pragma once
 
+#include "corvane_core_export.h"
+
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -37,7 +39,7 @@ namespace QXRenderNS {
 class PDFDocument;
 }
 
-class CCorvaneApp : public Tallowin::CGleanerHost, public CExportServices {
+class CORVANE_CORE_EXPORT CCorvaneApp : public Tallowin::CGleanerHost, public CExportServices {
 public:
     // Process exit codes (ExitOk, ExitJobFailed, ...): the batch's.
     using ExitStatus = CBatchRun::ExitStatus;

@@ -1,12 +1,14 @@
 // One frame found by recognition, in display units of its page.
 #pragma once
 
+#include "corvane_recognition_export.h"
+
 #include <QString>
 
 #include "gleaner/CGleanerTable.h"
 #include "gleaner/GleanerTypes.h"
 
-class CFrameRect {
+class CORVANE_RECOGNITION_EXPORT CFrameRect {
 public:
     int vertical = 0;             // 0 horizontal, 1 vertical writing
     Tallowin::GleanerRect rect;   // normalised
@@ -25,13 +27,13 @@ public:
 };
 
 // left/right and top/bottom put in order.
-Tallowin::GleanerRect NormalizeRect(const Tallowin::GleanerRect& rect);
+CORVANE_RECOGNITION_EXPORT Tallowin::GleanerRect NormalizeRect(const Tallowin::GleanerRect& rect);
 // The intersection has a positive area.
-bool RectsIntersect(const Tallowin::GleanerRect& a, const Tallowin::GleanerRect& b);
+CORVANE_RECOGNITION_EXPORT bool RectsIntersect(const Tallowin::GleanerRect& a, const Tallowin::GleanerRect& b);
 // The intersection; an empty rectangle (all zero) when there is none.
-Tallowin::GleanerRect IntersectRects(const Tallowin::GleanerRect& a, const Tallowin::GleanerRect& b);
+CORVANE_RECOGNITION_EXPORT Tallowin::GleanerRect IntersectRects(const Tallowin::GleanerRect& a, const Tallowin::GleanerRect& b);
 // The smallest rectangle holding both; an empty one does not count.
-Tallowin::GleanerRect UnionRects(const Tallowin::GleanerRect& a, const Tallowin::GleanerRect& b);
+CORVANE_RECOGNITION_EXPORT Tallowin::GleanerRect UnionRects(const Tallowin::GleanerRect& a, const Tallowin::GleanerRect& b);
 // Points to display units at dpi, truncated toward zero; NaN gives 0 and values beyond the int
 // range stop at its ends.
-int PointsToDisplay(float points, int dpi);
+CORVANE_RECOGNITION_EXPORT int PointsToDisplay(float points, int dpi);

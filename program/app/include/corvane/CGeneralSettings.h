@@ -2,11 +2,13 @@
 // panes of the main window.
 #pragma once
 
+#include "corvane_core_export.h"
+
 #include <QStringList>
 
 class CRVProfile;
 
-class CGeneralSettings {
+class CORVANE_CORE_EXPORT CGeneralSettings {
 public:
     static constexpr int kRecentFileCount = 10;
 

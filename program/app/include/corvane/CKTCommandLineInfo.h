@@ -2,12 +2,14 @@
 // found in their combination. Parsing writes nothing; the application reports the result.
 #pragma once
 
+#include "corvane_cmdline_export.h"
+
 #include <cstdint>
 
 #include <QString>
 #include <QStringList>
 
-class CKTCommandLineInfo {
+class CORVANE_CMDLINE_EXPORT CKTCommandLineInfo {
 public:
     enum Flag : uint32_t {
         FlagPdf = 0x00000001,           // /D <path>

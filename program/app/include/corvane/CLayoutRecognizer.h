@@ -2,6 +2,8 @@
 // as a one-page PDF, its text, table and image frames become areas in reading order.
 #pragma once
 
+#include "corvane_recognition_export.h"
+
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -25,7 +27,7 @@ class KOLT_WalkedPdf;
 }
 
 // A one-page copy could not be made.
-class CPageCopyError : public std::runtime_error {
+class CORVANE_RECOGNITION_EXPORT CPageCopyError : public std::runtime_error {
 public:
     explicit CPageCopyError(int page) : std::runtime_error("page copy failed"), m_page(page) {}
     int Page() const { return m_page; }
@@ -34,7 +36,7 @@ private:
     int m_page;
 };
 
-class CLayoutRecognizer {
+class CORVANE_RECOGNITION_EXPORT CLayoutRecognizer {
 public:
     // Writes page pageIndex (zero-based) turned by rotation quarter turns as a one-page PDF.
     using PageWriter = std::function<bool(int pageIndex, int rotation, std::ostream& out)>;

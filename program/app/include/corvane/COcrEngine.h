@@ -3,12 +3,14 @@
 // start-up.
 #pragma once
 
+#include "corvane_core_export.h"
+
 namespace QXOCRNS {
 class OcrImage;
 struct OcrPage;
 } // namespace QXOCRNS
 
-class COcrEngine {
+class CORVANE_CORE_EXPORT COcrEngine {
 public:
     enum class StartResult { Started, NotAvailable, Failed };
 
@@ -23,7 +25,7 @@ public:
 };
 
 // The engine of a build that has none.
-class CNoOcrEngine : public COcrEngine {
+class CORVANE_CORE_EXPORT CNoOcrEngine : public COcrEngine {
 public:
     StartResult Start() override { return StartResult::NotAvailable; }
     void Release() override {}

@@ -4,6 +4,8 @@
 // layout analysis orders its own, and image areas still come from the layout analysis.
 #pragma once
 
+#include "corvane_recognition_export.h"
+
 #include <mutex>
 #include <vector>
 
@@ -25,7 +27,7 @@ namespace QXRenderNS {
 class PDFDocument;
 }
 
-class COcrRecognizer {
+class CORVANE_RECOGNITION_EXPORT COcrRecognizer {
 public:
     // engine: recognises the images; options: read at every call (text_dpi, language); imagePaths:
     // the open document's image of each page (empty: none yet), one entry per page; workFolder:

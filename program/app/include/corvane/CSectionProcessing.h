@@ -4,12 +4,14 @@
 // frames spanning columns, and frames above and below vertical text, kept in their place.
 #pragma once
 
+#include "corvane_recognition_export.h"
+
 #include <vector>
 
 #include "corvane/CFrameRect.h"
 #include "gleaner/CGleanerPage.h"
 
-class CSectionProcessing {
+class CORVANE_RECOGNITION_EXPORT CSectionProcessing {
 public:
     // page: its size, tate flag, first extraction and exclusion ranges; flow: the layout type
     // (0 detect, 1 to 3 horizontal columns, 4 to 8 vertical bands 1 to 5).

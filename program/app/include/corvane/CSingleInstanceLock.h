@@ -2,13 +2,15 @@
 // lock left by a process that no longer runs is taken over.
 #pragma once
 
+#include "corvane_core_export.h"
+
 #include <memory>
 
 #include <QString>
 
 class QLockFile;
 
-class CSingleInstanceLock {
+class CORVANE_CORE_EXPORT CSingleInstanceLock {
 public:
     enum Result { Acquired, HeldByOther, Failed };
 

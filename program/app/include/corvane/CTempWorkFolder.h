@@ -4,11 +4,13 @@
 // (no lock held) from those of runs still going and remove them (QXWorkFolder).
 #pragma once
 
+#include "corvane_core_export.h"
+
 #include <QString>
 
 #include "qxcommon/QXWorkFolder.h"
 
-class CTempWorkFolder {
+class CORVANE_CORE_EXPORT CTempWorkFolder {
 public:
     // The folder is made in tempRoot, or in the system's temporary folder when it is empty.
     explicit CTempWorkFolder(const QString& tempRoot = QString());

@@ -2,6 +2,8 @@
 // loaded on the first recognition, so runs that read no page by OCR do not pay for them.
 #pragma once
 
+#include "corvane_core_export.h"
+
 #include <memory>
 #include <string>
 
@@ -11,7 +13,7 @@ namespace QXOCRNS {
 class OcrEngine;
 }
 
-class CTesseractOcrEngine : public COcrEngine {
+class CORVANE_CORE_EXPORT CTesseractOcrEngine : public COcrEngine {
 public:
     // dataPath: the folder of the language data; empty for the system's.
     explicit CTesseractOcrEngine(std::string dataPath = std::string());

@@ -4,11 +4,13 @@
 // ".<name>.export-<6>", and safe-write temporary files inside the side folders.
 #pragma once
 
+#include "corvane_cmdline_export.h"
+
 #include <QString>
 
 namespace CorvaneStale {
 
 // Removes those of target (a file path) that belong to this user; answers how many went.
-int RemoveStaleOutputFiles(const QString& target);
+CORVANE_CMDLINE_EXPORT int RemoveStaleOutputFiles(const QString& target);
 
 } // namespace CorvaneStale

@@ -1,6 +1,8 @@
 // Image areas written as picture files cut out of the rendered page.
 #pragma once
 
+#include "corvane_docsvc_export.h"
+
 #include <mutex>
 #include <string>
 
@@ -14,7 +16,7 @@ class DrawnImage;
 class PDFDocument;
 }
 
-class CAreaImageExporter {
+class CORVANE_DOCSVC_EXPORT CAreaImageExporter {
 public:
     // What writing one area image takes from the extraction model and the options, read on
     // the caller's thread so that the rest can run on another.

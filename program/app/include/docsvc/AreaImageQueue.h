@@ -4,6 +4,8 @@
 // behind it are compressed. The files are the ones CAreaImageExporter::SaveAreaImage writes.
 #pragma once
 
+#include "corvane_docsvc_export.h"
+
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -18,7 +20,7 @@
 
 #include "docsvc/AreaImageExporter.h"
 
-class CAreaImageQueue {
+class CORVANE_DOCSVC_EXPORT CAreaImageQueue {
 public:
     // renderer and renderLock as for CAreaImageExporter. encoders: the threads that encode and
     // write (0: by the machine's cores), beside the one that draws. budget: the bytes of drawn

@@ -2,6 +2,8 @@
 // for areas that ask for it, the characters OCR found; table areas give CSV rows.
 #pragma once
 
+#include "corvane_docsvc_export.h"
+
 #include <functional>
 
 #include <QList>
@@ -16,7 +18,7 @@ class KeldTool;
 class COnePageCache;
 class COcrCharSource;
 
-class CAreaTextExtractor {
+class CORVANE_DOCSVC_EXPORT CAreaTextExtractor {
 public:
     // document: the open document's toolkit handle; cache: its one-page PDFs; ocr: the OCR
     // characters (null: none); displayScale: view pixels per display unit, read at every

@@ -1,13 +1,15 @@
 // The character boxes of the omission check, painted over the page.
 #pragma once
 
+#include "corvane_docsvc_export.h"
+
 #include <QList>
 
 #include "gleaner/GleanerTypes.h"
 
 class QPainter;
 
-class CHighlightPainter {
+class CORVANE_DOCSVC_EXPORT CHighlightPainter {
 public:
     // Fills each box (view pixels) with the emphasis colour, combined with what is under it by
     // a bitwise AND, so dark text stays readable. Nothing happens without a painter; the

@@ -3,6 +3,8 @@
 // std::ostream, so a page can go into a memory stream and come back without touching the disk.
 #pragma once
 
+#include "corvane_docsvc_export.h"
+
 #include <cstdint>
 #include <istream>
 #include <memory>
@@ -17,7 +19,7 @@ namespace Keld {
 using QXToolkitNS::PtlException;
 
 // The toolkit reading a std::istream (not owned; it must outlive every load through it).
-class inbuf : public QXToolkitNS::PtlParamInput {
+class CORVANE_DOCSVC_EXPORT inbuf : public QXToolkitNS::PtlParamInput {
 public:
     // Measures the stream from its end; the toolkit positions it before reading.
     explicit inbuf(std::istream* stream);
@@ -41,7 +43,7 @@ private:
 };
 
 // The toolkit writing a std::ostream (not owned).
-class outbuf : public QXToolkitNS::PtlParamOutput {
+class CORVANE_DOCSVC_EXPORT outbuf : public QXToolkitNS::PtlParamOutput {
 public:
     explicit outbuf(std::ostream* stream) : m_stream(stream) {}
 
@@ -57,7 +59,7 @@ private:
     std::ostream* m_stream;
 };
 
-class KeldTool {
+class CORVANE_DOCSVC_EXPORT KeldTool {
 public:
     KeldTool();
     virtual ~KeldTool();

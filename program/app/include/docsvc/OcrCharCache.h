@@ -2,6 +2,8 @@
 // hidden, recognised once per resolution and rotation, and its characters kept in reading order.
 #pragma once
 
+#include "corvane_docsvc_export.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,7 +17,7 @@ class OcrImage;
 struct OcrPage;
 } // namespace QXOCRNS
 
-class COcrCharCache : public COcrCharSource {
+class CORVANE_DOCSVC_EXPORT COcrCharCache : public COcrCharSource {
 public:
     // The page's one-page copy turned by rotation quarter turns; null when it cannot be made.
     using PageCopies = std::function<std::shared_ptr<const std::string>(int page, int rotation)>;

@@ -2,11 +2,13 @@
 // image in which the PDF's own text is hidden, in reading order.
 #pragma once
 
+#include "corvane_docsvc_export.h"
+
 #include <QList>
 
 #include "gleaner/GleanerTypes.h"
 
-struct OcrCharEntry {
+struct CORVANE_DOCSVC_EXPORT OcrCharEntry {
     int page = 0;         // zero-based page
     int dpi = 0;          // text_dpi of the recognition
     bool hasChar = false; // false only in the one entry of a page where nothing was recognised
@@ -15,7 +17,7 @@ struct OcrCharEntry {
     int rotation = 0;     // page_rotate of the recognised image (quarter turns)
 };
 
-class COcrCharSource {
+class CORVANE_DOCSVC_EXPORT COcrCharSource {
 public:
     virtual ~COcrCharSource() = default;
     // Recognises the page at the current text_dpi and rotation unless that has been done.

@@ -8,6 +8,8 @@
 // close).
 #pragma once
 
+#include "corvane_docsvc_export.h"
+
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -24,7 +26,7 @@ namespace QXToolkitNS {
 class KeldTool_TextCache;
 }
 
-class COnePageCache {
+class CORVANE_DOCSVC_EXPORT COnePageCache {
 public:
     // Writes the one-page copy of page (zero-based) turned by rotation quarter turns.
     using CopyWriter = std::function<bool(int page, int rotation, std::ostream& out)>;

@@ -1,6 +1,8 @@
 // One-page copies of the open document and the size check of pages to be rendered.
 #pragma once
 
+#include "corvane_docsvc_export.h"
+
 #include <ostream>
 
 namespace Keld {
@@ -10,7 +12,7 @@ namespace QXRenderNS {
 class PDFDocument;
 }
 
-class CPageCopy {
+class CORVANE_DOCSVC_EXPORT CPageCopy {
 public:
     // Writes page pageIndex (zero-based) of document as a complete, unencrypted one-page PDF
     // into out, shown turned by rotation more quarter turns (0 to 3; other values count as 0)

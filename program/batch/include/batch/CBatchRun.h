@@ -6,6 +6,8 @@
 //                      that is no package, export each page as it is analysed)
 #pragma once
 
+#include "corvane_batch_export.h"
+
 #include <functional>
 #include <ostream>
 
@@ -18,7 +20,7 @@
 
 class CRVProfile;
 
-class CBatchRun {
+class CORVANE_BATCH_EXPORT CBatchRun {
 public:
     // Process exit codes.
     enum ExitStatus : int {

@@ -3,10 +3,12 @@
 // application.
 #pragma once
 
+#include "corvane_batch_export.h"
+
 #include "batch/COpenDocument.h"
 #include "gleaner/CGleanerHost.h"
 
-class CDocumentGleanerHost : public Tallowin::CGleanerBasicHost {
+class CORVANE_BATCH_EXPORT CDocumentGleanerHost : public Tallowin::CGleanerBasicHost {
 public:
     // profile: the settings file the basic host keeps.
     CDocumentGleanerHost(const QString& profile, COpenDocument& document)

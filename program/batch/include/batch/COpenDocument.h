@@ -4,6 +4,8 @@
 // services below are what recognition and the exporters read the document through.
 #pragma once
 
+#include "corvane_batch_export.h"
+
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,7 +30,7 @@ namespace QXRenderNS {
 class PDFDocument;
 }
 
-class COpenDocument : public CExportServices {
+class CORVANE_BATCH_EXPORT COpenDocument : public CExportServices {
 public:
     // recognise: how the OCR characters of a page image are found (the application's OCR
     // engine); without it an area that asks for OCR keeps its text layer.

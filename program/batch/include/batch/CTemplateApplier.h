@@ -4,6 +4,8 @@
 // and the template's options.
 #pragma once
 
+#include "corvane_batch_export.h"
+
 #include <QList>
 #include <QString>
 
@@ -12,7 +14,7 @@
 
 class CConsole;
 
-class CTemplateApplier {
+class CORVANE_BATCH_EXPORT CTemplateApplier {
 public:
     // The new page list. Document pages beyond the template's stay as they are unless repeat is
     // set; a template without pages leaves the document's pages as they are. Without keepEdits

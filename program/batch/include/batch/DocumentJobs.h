@@ -4,6 +4,8 @@
 // message its caller shows (a message box, or standard error in the batch).
 #pragma once
 
+#include "corvane_batch_export.h"
+
 #include <functional>
 #include <ostream>
 
@@ -20,7 +22,7 @@ class CRVProfile;
 namespace CorvaneJobs {
 
 // Done, or failed with the message for the user.
-struct JobResult {
+struct CORVANE_BATCH_EXPORT JobResult {
     bool ok = true;
     QString message;
     explicit operator bool() const { return ok; }
@@ -35,7 +37,7 @@ using PasswordCheck = std::function<int(const QString& name, const QString& path
 // A new file name ending with suffix in the run's work folder; empty when none can be made.
 using TempFilePath = std::function<QString(const QString& suffix)>;
 
-struct OpenRequest {
+struct CORVANE_BATCH_EXPORT OpenRequest {
     QString path;                // a PDF (.pdf) or a package (.ivor)
     CRVProfile* profile = nullptr; // where a new document's options and colours come from
     TempFilePath tempFilePath;   // names the PDF's working copy
@@ -45,11 +47,11 @@ struct OpenRequest {
 // Opens a PDF (through a private working copy) or a package into document, which must hold no
 // open document. The document's open flag is set as soon as its working files exist, so that a
 // failed open is cleaned up by CloseDocument like a finished one.
-JobResult OpenDocument(COpenDocument& document, const OpenRequest& request);
+CORVANE_BATCH_EXPORT JobResult OpenDocument(COpenDocument& document, const OpenRequest& request);
 
 // Puts the options a template or package brought back to the profile's, saves the options and
 // colours to profile, and releases the document and its working files.
-void CloseDocument(COpenDocument& document, CRVProfile& profile);
+CORVANE_BATCH_EXPORT void CloseDocument(COpenDocument& document, CRVProfile& profile);
 
 // Recognition of one page by layout analysis.
 enum RecognizeStatus : int {
@@ -57,25 +59,25 @@ enum RecognizeStatus : int {
     RecognizePageTooLarge = -2,   // the page is too large to render at the text resolution
     RecognizeAnalysisFailed = -11 // the analysis failed; the page stays without areas
 };
-struct RecognizeResult {
+struct CORVANE_BATCH_EXPORT RecognizeResult {
     int status = RecognizeDone;
     QString message; // for a status other than done
 };
 // Replaces the page's text and image areas with those the layout analysis finds. keepApart:
 // neighbouring frames stay separate areas (the window's recognition with Ctrl held).
-RecognizeResult RecognizePageByAnalysis(COpenDocument& document, int pageIndex, bool keepApart = false);
+CORVANE_BATCH_EXPORT RecognizeResult RecognizePageByAnalysis(COpenDocument& document, int pageIndex, bool keepApart = false);
 // The same with text and tables by OCR of the page's image (engine), images still by layout
 // analysis. The page image is made in workFolder and kept in the document's OcrImagePaths until
 // the page turns or the options change.
-RecognizeResult RecognizePageByOcr(COpenDocument& document, int pageIndex, COcrEngine& engine, const QString& workFolder,
+CORVANE_BATCH_EXPORT RecognizeResult RecognizePageByOcr(COpenDocument& document, int pageIndex, COcrEngine& engine, const QString& workFolder,
                                    bool keepApart = false);
 
 // Applies a template file to the open document's pages (see CTemplateApplier::ApplyTemplate).
-CTemplateApplier::Outcome ApplyTemplate(COpenDocument& document, const QString& path, bool repeat, bool applyOptions,
+CORVANE_BATCH_EXPORT CTemplateApplier::Outcome ApplyTemplate(COpenDocument& document, const QString& path, bool repeat, bool applyOptions,
                                         bool applyEdits,
                                         CTemplateApplier::RepeatRule rule = CTemplateApplier::RepeatRule::RepeatOrOption);
 
-struct ExportRequest {
+struct CORVANE_BATCH_EXPORT ExportRequest {
     bool html = false;   // HTML, else plain text
     QString path;
     bool csvEncoding = true; // the CSV files of tables in the text encoding too
@@ -89,16 +91,16 @@ struct ExportRequest {
     CExportProgress* progress = nullptr;
     std::ostream* pages = nullptr;
 };
-struct ExportResult {
+struct CORVANE_BATCH_EXPORT ExportResult {
     bool ok = false;
     bool stopped = false;
     QStringList errors; // why it failed, one line each
 };
 // The export of the document's pages in the export range, in the document's text encoding.
-ExportResult ExportDocument(COpenDocument& document, const ExportRequest& request);
+CORVANE_BATCH_EXPORT ExportResult ExportDocument(COpenDocument& document, const ExportRequest& request);
 
 // Saves the document with its areas as a package at path, its parts written first to files named
 // by tempFilePath.
-JobResult SavePackage(COpenDocument& document, const QString& path, const TempFilePath& tempFilePath);
+CORVANE_BATCH_EXPORT JobResult SavePackage(COpenDocument& document, const QString& path, const TempFilePath& tempFilePath);
 
 } // namespace CorvaneJobs

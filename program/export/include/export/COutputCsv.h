@@ -2,11 +2,13 @@
 // summary, in the folder "<output name>_csv" beside the main output file.
 #pragma once
 
+#include "corvane_export_export.h"
+
 #include <QString>
 
 #include "gleaner/CGleanerOption.h"
 
-class COutputCsv {
+class CORVANE_EXPORT_EXPORT COutputCsv {
 public:
     // Results of OutputFile.
     enum Result { Written = 0, NoFolder = 2, NotWritten = 3 };

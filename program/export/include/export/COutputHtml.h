@@ -13,6 +13,8 @@
 // files already there as they were. Any file that could not be written fails the export.
 #pragma once
 
+#include "corvane_export_export.h"
+
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -31,7 +33,7 @@ class CEncodedTextFile;
 class COutputImage;
 class CExportStaging;
 
-class COutputHtml {
+class CORVANE_EXPORT_EXPORT COutputHtml {
 public:
     // html: 1 HTML, 0 plain text. encoding: TextEncoding 0–4 (0 UTF-8, 1 UTF-8 with BOM,
     // 2 Shift_JIS, 3 UTF-16LE, 4 UTF-16BE; HTML is always UTF-8). csvEncoding: 1 the CSV files

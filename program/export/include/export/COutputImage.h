@@ -2,6 +2,8 @@
 // main output file, numbered from the option file_number_start.
 #pragma once
 
+#include "corvane_export_export.h"
+
 #include <QString>
 
 #include "gleaner/CGleanerArea.h"
@@ -9,7 +11,7 @@
 
 class CExportServices;
 
-class COutputImage {
+class CORVANE_EXPORT_EXPORT COutputImage {
 public:
     enum Result { Written = 0, NotWritten = 2 };
 

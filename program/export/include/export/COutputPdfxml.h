@@ -8,12 +8,14 @@
 // them. The files live as long as the object.
 #pragma once
 
+#include "corvane_export_export.h"
+
 #include <QString>
 
 class CExportServices;
 class CPdfxmlSources;
 
-class COutputPdfxml {
+class CORVANE_EXPORT_EXPORT COutputPdfxml {
 public:
     // Reserves a base name in the work folder (the services' GetTempFilePath); nothing is
     // written yet. The pages and options are the services' document's. Neither argument is

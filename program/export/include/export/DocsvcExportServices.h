@@ -2,6 +2,8 @@
 // CAreaTextExtractor, area images through CAreaImageExporter, and its one-page cache.
 #pragma once
 
+#include "corvane_export_export.h"
+
 #include <functional>
 
 #include "export/ExportServices.h"
@@ -10,7 +12,7 @@ class CAreaTextExtractor;
 class CAreaImageExporter;
 class COnePageCache;
 
-class CDocsvcExportServices : public CExportServices {
+class CORVANE_EXPORT_EXPORT CDocsvcExportServices : public CExportServices {
 public:
     // data: the document exported; tempFiles names the temporary files (none can be made without
     // it). None of them is owned. displayScale: view pixels per display unit, the same function

@@ -4,6 +4,8 @@
 // page the range means when the options ask for the current page only.
 #pragma once
 
+#include "corvane_export_export.h"
+
 #include <QString>
 
 #include "gleaner/CGleanerTemplate.h"
@@ -14,9 +16,9 @@ namespace ExportChecks {
 // with itself, aside; rectangles that only touch do not overlap); description then names the
 // first such pair, lowest page first, then the list order of each:
 // CorvaneText::kOverlapDescription. Otherwise false, description unchanged.
-bool CheckOverlappingAreas(const Tallowin::CGleanerTemplate& model, int currentPage, QString& description);
+CORVANE_EXPORT_EXPORT bool CheckOverlappingAreas(const Tallowin::CGleanerTemplate& model, int currentPage, QString& description);
 
 // True when a page of the output range has a text area (image areas do not count).
-bool HasTextAreasInOutputRange(const Tallowin::CGleanerTemplate& model, int currentPage);
+CORVANE_EXPORT_EXPORT bool HasTextAreasInOutputRange(const Tallowin::CGleanerTemplate& model, int currentPage);
 
 } // namespace ExportChecks

@@ -2,9 +2,11 @@
 // it with its progress dialog (pumping messages in IsCancelled); the command line has its own.
 #pragma once
 
+#include "corvane_export_export.h"
+
 #include <QString>
 
-class CExportProgress {
+class CORVANE_EXPORT_EXPORT CExportProgress {
 public:
     virtual ~CExportProgress() = default;
 

@@ -3,6 +3,8 @@
 // CDocsvcExportServices is a ready implementation for the command line and tools.
 #pragma once
 
+#include "corvane_export_export.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,7 +13,7 @@
 #include "gleaner/CGleanerArea.h"
 #include "gleaner/GleanerTypes.h"
 
-class CExportServices {
+class CORVANE_EXPORT_EXPORT CExportServices {
 public:
     virtual ~CExportServices() = default;
 

@@ -4,11 +4,13 @@
 // numbering that the PDF layer, the page walker and the content-editing library share.
 #pragma once
 
+#include "corvane_export_export.h"
+
 #include <QList>
 
 #include "gleaner/GleanerTypes.h"
 
-struct CContentSource {
+struct CORVANE_EXPORT_EXPORT CContentSource {
     int strNo = -1; // object number of the form XObject whose content holds the operator; -1 the page's own
     int opeNo = -1; // the operator's number in that content; -1 none
 
@@ -16,7 +18,7 @@ struct CContentSource {
     bool operator==(const CContentSource&) const = default;
 };
 
-class CPdfxmlSources {
+class CORVANE_EXPORT_EXPORT CPdfxmlSources {
 public:
     virtual ~CPdfxmlSources() = default;
 

@@ -2,13 +2,15 @@
 // box of the notices of the outside components, on white.
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include <QDialog>
 
 class QLabel;
 class QPlainTextEdit;
 class CFrameHost;
 
-class CAboutDlg : public QDialog {
+class CORVANE_FRAME_EXPORT CAboutDlg : public QDialog {
     Q_OBJECT
 public:
     // Over parent, or the host's main window when none is given.

@@ -2,9 +2,11 @@
 // pages is cleared. After OK the caller recognises the chosen pages in order.
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include "frame/CPageChoiceDlg.h"
 
-class CAnalyzePageDlg : public CPageChoiceDlg {
+class CORVANE_FRAME_EXPORT CAnalyzePageDlg : public CPageChoiceDlg {
     Q_OBJECT
 public:
     CAnalyzePageDlg(CFrameHost& host, const QList<CPageThumbInfo>& pages, CKTMakeThumbThread::RenderFn render,

@@ -2,9 +2,11 @@
 // help topic) and can show itself modeless.
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include <QDialog>
 
-class CBaseDialog : public QDialog {
+class CORVANE_FRAME_EXPORT CBaseDialog : public QDialog {
     Q_OBJECT
 public:
     CBaseDialog(unsigned templateId, QWidget* parent);

@@ -3,6 +3,8 @@
 // Its fields carry their old ids as object names (FindControl).
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include "frame/CGeneralPPage.h"
 #include "frame/CPropertySheet.h"
 #include "gleaner/CGleanerArea.h"
@@ -13,7 +15,7 @@ class QRadioButton;
 class CEditSpin;
 class CFrameHost;
 
-class CBorderProperty : public CPropertyPage {
+class CORVANE_FRAME_EXPORT CBorderProperty : public CPropertyPage {
     Q_OBJECT
 public:
     // area: the area whose values the page shows and SaveData writes.
@@ -44,5 +46,5 @@ private:
 namespace Corvane {
 // The area properties sheet ("プロパティ") on area; true when it ended with OK (the area then
 // holds the values).
-bool ShowAreaProperties(CFrameHost& host, Tallowin::CGleanerArea& area, QWidget* parent);
+CORVANE_FRAME_EXPORT bool ShowAreaProperties(CFrameHost& host, Tallowin::CGleanerArea& area, QWidget* parent);
 } // namespace Corvane

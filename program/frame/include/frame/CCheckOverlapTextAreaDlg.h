@@ -2,6 +2,8 @@
 // the question off for later exports (the option overlap_textarea) whichever is answered.
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include <QDialog>
 
 #include "gleaner/CGleanerOption.h"
@@ -9,7 +11,7 @@
 class QCheckBox;
 class QLabel;
 
-class CCheckOverlapTextAreaDlg : public QDialog {
+class CORVANE_FRAME_EXPORT CCheckOverlapTextAreaDlg : public QDialog {
     Q_OBJECT
 public:
     // detail: which page and areas overlap, shown after the fixed message.
@@ -27,4 +29,4 @@ private:
 };
 
 // The detail of the first overlap found: "(ページ p の枠 a と b に重なりがあります。)".
-QString OverlapDetailText(int pageNumber, int firstId, int secondId);
+CORVANE_FRAME_EXPORT QString OverlapDetailText(int pageNumber, int firstId, int secondId);

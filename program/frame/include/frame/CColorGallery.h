@@ -4,6 +4,8 @@
 // popup's area type in the extraction colours.
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include <functional>
 
 #include <QList>
@@ -17,7 +19,7 @@ class CRVRibbonBar;
 
 // One swatch: its colour (0x00BBGGRR) is its id, its caption the colour's name. The gaps keep
 // two pixels free above or below it, which sets a row apart.
-class CGalleryItemFontColor {
+class CORVANE_FRAME_EXPORT CGalleryItemFontColor {
 public:
     CGalleryItemFontColor(Tallowin::COLORREF color, const QString& caption, bool topGap, bool bottomGap);
 
@@ -38,14 +40,14 @@ private:
 };
 
 // An entry of a gallery: a label band, or a swatch.
-struct CGalleryEntry {
+struct CORVANE_FRAME_EXPORT CGalleryEntry {
     QString label; // a label when not empty
     QList<CGalleryItemFontColor> row;
 };
 
 // The gallery of one popup: the label "テーマ色", the theme colours, the label "標準色" and the
 // standard colours, 187 × 153. The swatch under the mouse is selected; a click chooses it.
-class CColorGallery : public QWidget {
+class CORVANE_FRAME_EXPORT CColorGallery : public QWidget {
     Q_OBJECT
 public:
     CColorGallery(int popupId, QWidget* parent = nullptr);
@@ -87,25 +89,25 @@ namespace Corvane {
 
 // The colour with its luminance moved by percent: darker by |percent| % of it below zero,
 // lighter by percent % of what is left to white above zero.
-Tallowin::COLORREF AdjustColorLuminance(Tallowin::COLORREF color, int percent);
+CORVANE_FRAME_EXPORT Tallowin::COLORREF AdjustColorLuminance(Tallowin::COLORREF color, int percent);
 // "Blue, Accent 1, Lighter 80%"; without the last part when percent is 0.
-QString FormatThemeColorCaption(const QString& colorName, const QString& columnName, int percent);
+CORVANE_FRAME_EXPORT QString FormatThemeColorCaption(const QString& colorName, const QString& columnName, int percent);
 // The six rows of theme colours (ten each) and the row of standard colours.
-QList<QList<CGalleryItemFontColor>> ThemeColorRows();
-QList<CGalleryItemFontColor> StandardColors();
+CORVANE_FRAME_EXPORT QList<QList<CGalleryItemFontColor>> ThemeColorRows();
+CORVANE_FRAME_EXPORT QList<CGalleryItemFontColor> StandardColors();
 
 // The area type whose colour a popup sets; -1 for an id that is no colour popup.
-int AreaTypeOfColorPopup(int popupId);
+CORVANE_FRAME_EXPORT int AreaTypeOfColorPopup(int popupId);
 // The fourteen colour popups, in the ribbon's order.
-const QList<int>& ColorPopupIds();
+CORVANE_FRAME_EXPORT const QList<int>& ColorPopupIds();
 
 // Puts a gallery into each colour popup of the ribbon. A swatch chosen sets the popup's area
 // type colour in the extraction colours, then chosen(popupId) runs (the window redraws).
-void AddColorGalleries(CRVRibbonBar& ribbon, std::function<void(int popupId)> chosen);
+CORVANE_FRAME_EXPORT void AddColorGalleries(CRVRibbonBar& ribbon, std::function<void(int popupId)> chosen);
 // What choosing a colour in a popup does: the area type's colour is set. False for an id that
 // is no colour popup (nothing set).
-bool OnColorGalleryNotify(int popupId, Tallowin::COLORREF color);
+CORVANE_FRAME_EXPORT bool OnColorGalleryNotify(int popupId, Tallowin::COLORREF color);
 // Each popup button shows the current colour of its area type (and its gallery checks it).
-void UpdateColorSwatches(CRVRibbonBar& ribbon);
+CORVANE_FRAME_EXPORT void UpdateColorSwatches(CRVRibbonBar& ribbon);
 
 } // namespace Corvane

@@ -2,6 +2,8 @@
 // aloud. After OK the caller takes the mode (1 when the edited text is in force) and the text.
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include <memory>
 
 #include <QDialog>
@@ -12,7 +14,7 @@ class CSpeechEngine;
 class CSpeechVoice;
 class CFrameHost;
 
-class CDlgCheckArea : public QDialog {
+class CORVANE_FRAME_EXPORT CDlgCheckArea : public QDialog {
     Q_OBJECT
 public:
     // mode 0: the extracted text is in force; 1: the edited one.

@@ -1,12 +1,14 @@
 // Asks for the new output number of one area, between 1 and the last number in use.
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include "frame/CBaseDialog.h"
 
 class QLineEdit;
 class CFrameHost;
 
-class CDlgIndexSelect : public CBaseDialog {
+class CORVANE_FRAME_EXPORT CDlgIndexSelect : public CBaseDialog {
     Q_OBJECT
 public:
     CDlgIndexSelect(CFrameHost& host, QWidget* parent, int lastNumber, int currentNumber, int newNumber);

@@ -1,12 +1,14 @@
 // A one-line input whose characters show as asterisks: the password of an encrypted PDF.
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include "frame/CBaseDialog.h"
 
 class QLabel;
 class QLineEdit;
 
-class CDlgInput : public CBaseDialog {
+class CORVANE_FRAME_EXPORT CDlgInput : public CBaseDialog {
     Q_OBJECT
 public:
     CDlgInput(QWidget* parent, const QString& title, const QString& message, const QString& label,

@@ -2,6 +2,8 @@
 // the CSV files of tables too.
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include <QFileDialog>
 #include <QStringList>
 
@@ -9,12 +11,12 @@ class QCheckBox;
 class QComboBox;
 
 // The encodings offered, in the order of their index (Tallowin::GleanerTextEncoding).
-const QStringList& TextEncodingNames();
+CORVANE_FRAME_EXPORT const QStringList& TextEncodingNames();
 
 // A filter in the form "description|pattern|…||" as Qt's name filters.
-QStringList NameFiltersFromList(const QString& filter);
+CORVANE_FRAME_EXPORT QStringList NameFiltersFromList(const QString& filter);
 
-class CDlgOutputText : public QFileDialog {
+class CORVANE_FRAME_EXPORT CDlgOutputText : public QFileDialog {
     Q_OBJECT
 public:
     // A save dialog suggesting fileName, adding defaultExtension ("*.txt" or "txt") to a name

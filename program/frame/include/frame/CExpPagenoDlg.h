@@ -3,6 +3,8 @@
 // the right way round).
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include <QDialog>
 
 #include "gleaner/CGleanerOption.h"
@@ -11,7 +13,7 @@ class QRadioButton;
 class CEditSpin;
 class CFrameHost;
 
-class CExpPagenoDlg : public QDialog {
+class CORVANE_FRAME_EXPORT CExpPagenoDlg : public QDialog {
     Q_OBJECT
 public:
     CExpPagenoDlg(CFrameHost& host, Tallowin::CGleanerOption& options, int pageCount, QWidget* parent = nullptr);

@@ -6,6 +6,8 @@
 // export range of "the current page" means.
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include <QString>
 
 #include "gleaner/CGleanerTemplate.h"
@@ -15,7 +17,7 @@ class CFileChooser;
 class CFrameHost;
 class COpenDocument;
 
-class CExportFlow {
+class CORVANE_FRAME_EXPORT CExportFlow {
 public:
     // parent: the main window, owner of the dialogs and messages, disabled while an HTML or
     // text export runs.

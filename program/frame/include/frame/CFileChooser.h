@@ -3,12 +3,14 @@
 // answer in its place.
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include <QString>
 
 class QWidget;
 class CFrameHost;
 
-class CFileChooser {
+class CORVANE_FRAME_EXPORT CFileChooser {
 public:
     virtual ~CFileChooser() = default;
 
@@ -26,8 +28,8 @@ public:
 };
 
 // The dialogs as the program shows them.
-CFileChooser& StandardFileChooser();
+CORVANE_FRAME_EXPORT CFileChooser& StandardFileChooser();
 
 // When a file exists at path, asks whether to replace it ("… 上書きしますか？", Yes/No, No by
 // default); true when there is no such file or the answer was Yes.
-bool ConfirmOverwrite(CFrameHost& host, QWidget* owner, const QString& path);
+CORVANE_FRAME_EXPORT bool ConfirmOverwrite(CFrameHost& host, QWidget* owner, const QString& path);

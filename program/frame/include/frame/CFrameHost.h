@@ -3,13 +3,15 @@
 // it opens; PlainFrameHost (Qt message boxes, no help) serves where there is no application.
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include <QString>
 
 #include "corvane/AppMessageBox.h"
 
 class QWidget;
 
-class CFrameHost {
+class CORVANE_FRAME_EXPORT CFrameHost {
 public:
     virtual ~CFrameHost() = default;
 
@@ -27,7 +29,7 @@ public:
 };
 
 // A host without an application: plain message boxes, no manual, no main window.
-CFrameHost& PlainFrameHost();
+CORVANE_FRAME_EXPORT CFrameHost& PlainFrameHost();
 
 // The plain message box: buttons, icon and default button from a Corvane style.
-int ShowMessageBox(QWidget* owner, const QString& caption, const QString& text, int style);
+CORVANE_FRAME_EXPORT int ShowMessageBox(QWidget* owner, const QString& caption, const QString& text, int style);

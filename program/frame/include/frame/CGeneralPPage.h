@@ -3,6 +3,8 @@
 // as object names (FindControl).
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include <QList>
 
 #include "frame/CPropertySheet.h"
@@ -15,16 +17,16 @@ class CEditSpin;
 class CFrameHost;
 
 // A row of a choice list: what the list shows and the value stored.
-struct OptionChoice {
+struct CORVANE_FRAME_EXPORT OptionChoice {
     const char* text;
     int value;
 };
 // The list index of value (0 when no row has it) and the value at an index (the first row's
 // value when the index names no row).
-int ChoiceIndexOf(const QList<OptionChoice>& choices, int value);
-int ChoiceValueAt(const QList<OptionChoice>& choices, int index);
+CORVANE_FRAME_EXPORT int ChoiceIndexOf(const QList<OptionChoice>& choices, int value);
+CORVANE_FRAME_EXPORT int ChoiceValueAt(const QList<OptionChoice>& choices, int index);
 
-class CGeneralPPage : public CPropertyPage {
+class CORVANE_FRAME_EXPORT CGeneralPPage : public CPropertyPage {
     Q_OBJECT
 public:
     // options: the document's options, which SaveData writes.

@@ -3,6 +3,8 @@
 // folder (only the user can connect), listened on by the running instance.
 #pragma once
 
+#include "corvane_window_export.h"
+
 #include <functional>
 
 #include <QObject>
@@ -10,7 +12,7 @@
 
 class QLocalServer;
 
-class CInstanceChannel : public QObject {
+class CORVANE_WINDOW_EXPORT CInstanceChannel : public QObject {
     Q_OBJECT
 public:
     // opened is called on the window's thread with each path handed over.

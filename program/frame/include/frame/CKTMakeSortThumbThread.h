@@ -3,10 +3,12 @@
 // the page drawn, from the copy of the work the request carries.
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include "frame/CKTMakeThumbThread.h"
 #include "frame/CKTSortData.h"
 
-class CKTMakeSortThumbThread : public CKTMakeThumbThread {
+class CORVANE_FRAME_EXPORT CKTMakeSortThumbThread : public CKTMakeThumbThread {
 public:
     // Draws the clip of an image area, turned by the item's rotation, at the thumbnail width;
     // called on the worker's thread. A null image leaves the area without a picture.

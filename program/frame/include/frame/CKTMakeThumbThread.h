@@ -3,6 +3,8 @@
 // to the control. It sleeps while there is nothing to draw.
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include <functional>
 #include <memory>
 #include <thread>
@@ -11,7 +13,7 @@
 
 #include "brasken/CRVThumbChannel.h"
 
-class CKTMakeThumbThread {
+class CORVANE_FRAME_EXPORT CKTMakeThumbThread {
 public:
     // Draws the page of a request, unrotated, at the request's size; called on the worker's
     // thread, so it must take whatever lock its renderer needs. A null image leaves the page

@@ -3,6 +3,8 @@
 // page's thumbnail takes.
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include <memory>
 #include <vector>
 
@@ -13,7 +15,7 @@
 #include "brasken/CRVThumbData.h"
 #include "brasken/CRVThumbnailCtrl.h"
 
-class CKTPageData : public CRVThumbData {
+class CORVANE_FRAME_EXPORT CKTPageData : public CRVThumbData {
 public:
     CKTPageData() = default;
     CKTPageData(const CKTPageData& other) = default;
@@ -44,7 +46,7 @@ using CKTPageDataLst = CRVThumbDataLst;
 
 // One page as its thumbnail shows it: the size of the unrotated picture in screen pixels and
 // the rotations it is shown turned by.
-struct CPageThumbInfo {
+struct CORVANE_FRAME_EXPORT CPageThumbInfo {
     QSize imageSize;
     int orgRotate = 0; // degrees
     int rotate = 0;    // degrees
@@ -54,21 +56,21 @@ struct CPageThumbInfo {
 // picture is drawn unrotated and turned by the shown rotation when painted, so a page turned
 // by its own rotation takes the turned box), at the screen's dpi. A page of no width counts as
 // a letter-sized page; a page too small to give one pixel gets at least one.
-QSize PageThumbSize(QSizeF pageSize, int dpiX, int dpiY, QSize box = QSize(100, 100));
+CORVANE_FRAME_EXPORT QSize PageThumbSize(QSizeF pageSize, int dpiX, int dpiY, QSize box = QSize(100, 100));
 
 // Makes one entry per page, page index i at position i, into entries (which own them) and
 // list (which shows them); both are emptied first.
-void MakePageEntries(const QList<CPageThumbInfo>& pages, std::vector<std::unique_ptr<CKTPageData>>& entries,
+CORVANE_FRAME_EXPORT void MakePageEntries(const QList<CPageThumbInfo>& pages, std::vector<std::unique_ptr<CKTPageData>>& entries,
                      CKTPageDataLst& list);
 
 // The sheet drawn in a picture's place until it arrives: text centred in colour on the window
 // colour, framed, in the entry's shown size at at + (1, 1).
-void DrawThumbPlaceholder(QPainter& painter, const CRVThumbData& entry, QPoint at, const QString& text,
+CORVANE_FRAME_EXPORT void DrawThumbPlaceholder(QPainter& painter, const CRVThumbData& entry, QPoint at, const QString& text,
                           const QColor& color);
 
 // The page thumbnail control. With marks drawn (the page-choosing dialogs) the focused page
 // stays the dialog's own; otherwise a newly focused page is announced to the window.
-class CKTPageThumbWnd : public CRVThumbnailCtrl {
+class CORVANE_FRAME_EXPORT CKTPageThumbWnd : public CRVThumbnailCtrl {
     Q_OBJECT
 public:
     using CRVThumbnailCtrl::CRVThumbnailCtrl;

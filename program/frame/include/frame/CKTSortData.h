@@ -3,6 +3,8 @@
 // lists, which the window edits meanwhile), and the records the pane hands to the page view.
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QSize>
@@ -11,7 +13,7 @@
 #include "brasken/CRVThumbData.h"
 #include "gleaner/GleanerTypes.h"
 
-class CKTSortData : public CRVSortThumbData {
+class CORVANE_FRAME_EXPORT CKTSortData : public CRVSortThumbData {
 public:
     CKTSortData() = default;
     CKTSortData(const CKTSortData& other) = default;
@@ -38,7 +40,7 @@ using CKTSortDataLst = CRVThumbDataLst;
 
 // The region of the page an image area's picture is cut from: twips measured up from the
 // bottom of the page as displayed (the renderer's clip rectangle).
-struct CKTSortClip {
+struct CORVANE_FRAME_EXPORT CKTSortClip {
     long left = 0;
     long top = 0;
     long right = 0;
@@ -46,7 +48,7 @@ struct CKTSortClip {
 };
 
 // One area's unit of work, copied by value.
-struct CKTSrcSortThumbItem {
+struct CORVANE_FRAME_EXPORT CKTSrcSortThumbItem {
     int pageNo = 0;       // 1-based
     int imageIndex = 0;   // the area's index among the page's image areas (image areas only)
     int rotation = 0;     // the page's total display rotation, degrees
@@ -60,14 +62,14 @@ struct CKTSrcSortThumbItem {
 Q_DECLARE_METATYPE(CKTSrcSortThumbItem)
 
 // For marking: one record per thumbnail.
-struct CSortMarkRecord {
+struct CORVANE_FRAME_EXPORT CSortMarkRecord {
     Tallowin::GleanerRect rect;
     int id = 0;
     int selected = 0;
 };
 
 // For ordering: one record per thumbnail, position p counted from 0, in ascending p.
-struct CSortOrderRecord {
+struct CORVANE_FRAME_EXPORT CSortOrderRecord {
     int position = 0;
     int id = 0;
     Tallowin::GleanerRect rect;
@@ -75,7 +77,7 @@ struct CSortOrderRecord {
 
 // What the area pane asks of the page view. An area matches a record when both its id and
 // its rectangle equal the record's.
-class CSortThumbTarget {
+class CORVANE_FRAME_EXPORT CSortThumbTarget {
 public:
     virtual ~CSortThumbTarget() = default;
     // Marks the areas of the selected records (and only those).

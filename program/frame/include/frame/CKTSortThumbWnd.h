@@ -3,6 +3,8 @@
 // context menu of a selected thumbnail deletes the selected areas.
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include <QHash>
 #include <QMenu>
 #include <QPointer>
@@ -10,7 +12,7 @@
 #include "brasken/CRVSortThumbnailCtrl.h"
 #include "frame/CKTSortData.h"
 
-class CKTSortThumbWnd : public CRVSortThumbnailCtrl {
+class CORVANE_FRAME_EXPORT CKTSortThumbWnd : public CRVSortThumbnailCtrl {
     Q_OBJECT
 public:
     enum : int { ID_THUMB_DELETE = 34097 };

@@ -6,6 +6,8 @@
 // galleries, the quick-access toolbar) are added with RegisterCommand.
 #pragma once
 
+#include "corvane_window_export.h"
+
 #include <functional>
 #include <map>
 
@@ -29,7 +31,7 @@ namespace CorvaneView {
 class CCorvaneView;
 }
 
-class CMainFrame : public QMainWindow {
+class CORVANE_WINDOW_EXPORT CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
     // Builds the window (not shown): ribbon, status bar, view and panes, with the pane layout

@@ -3,6 +3,8 @@
 // all, odd or even pages or clear the marks. A page is chosen when its mark is set.
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include <memory>
 #include <vector>
 
@@ -15,7 +17,7 @@
 class QGroupBox;
 class CFrameHost;
 
-class CPageChoiceDlg : public QDialog {
+class CORVANE_FRAME_EXPORT CPageChoiceDlg : public QDialog {
     Q_OBJECT
 public:
     ~CPageChoiceDlg() override;

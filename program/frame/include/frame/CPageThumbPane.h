@@ -2,11 +2,13 @@
 // shows that page (pageSelected of its control).
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include <QDockWidget>
 
 #include "frame/CKTPageData.h"
 
-class CPageThumbPane : public QDockWidget {
+class CORVANE_FRAME_EXPORT CPageThumbPane : public QDockWidget {
     Q_OBJECT
 public:
     enum : int { ID_PANE = 1066 };

@@ -4,12 +4,14 @@
 // PumpDialogMessages.
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include <QDialog>
 
 class QLabel;
 class QProgressBar;
 
-class CProgressDialog : public QDialog {
+class CORVANE_FRAME_EXPORT CProgressDialog : public QDialog {
     Q_OBJECT
 public:
     explicit CProgressDialog(QWidget* parent);
@@ -35,4 +37,4 @@ private:
 };
 
 // Handles every event waiting for the window's thread and returns without waiting.
-void PumpDialogMessages(QWidget* window);
+CORVANE_FRAME_EXPORT void PumpDialogMessages(QWidget* window);

@@ -4,6 +4,8 @@
 // properties sheet are the two the program opens.
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include <QDialog>
 #include <QList>
 #include <QWidget>
@@ -13,7 +15,7 @@ class QPushButton;
 class QStackedWidget;
 class CFrameHost;
 
-class CPropertyPage : public QWidget {
+class CORVANE_FRAME_EXPORT CPropertyPage : public QWidget {
     Q_OBJECT
 public:
     CPropertyPage(const QString& title, QWidget* parent = nullptr);
@@ -26,7 +28,7 @@ private:
     QString m_title;
 };
 
-class CPropertySheet : public QDialog {
+class CORVANE_FRAME_EXPORT CPropertySheet : public QDialog {
     Q_OBJECT
 public:
     CPropertySheet(CFrameHost& host, const QString& caption, QWidget* parent, int startPage);
@@ -59,7 +61,7 @@ private:
 };
 
 // "オプション": the general page and the quick-access toolbar page.
-class CCustomizeOptionSheet : public CPropertySheet {
+class CORVANE_FRAME_EXPORT CCustomizeOptionSheet : public CPropertySheet {
     Q_OBJECT
 public:
     CCustomizeOptionSheet(CFrameHost& host, const QString& caption, QWidget* parent, int startPage);
@@ -67,7 +69,7 @@ public:
 };
 
 // "プロパティ": the page of one area.
-class CCustomizePropertySheet : public CPropertySheet {
+class CORVANE_FRAME_EXPORT CCustomizePropertySheet : public CPropertySheet {
     Q_OBJECT
 public:
     CCustomizePropertySheet(CFrameHost& host, const QString& caption, QWidget* parent, int startPage);

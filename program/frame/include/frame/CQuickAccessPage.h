@@ -3,6 +3,8 @@
 // change shows on the toolbar at once; the sheet's caller keeps a copy to restore on Cancel.
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include <QList>
 #include <QString>
 
@@ -13,7 +15,7 @@ class QListWidget;
 class CFrameHost;
 class CRVRibbonBar;
 
-class CCustomizePageQuickAccessToolbar : public CPropertyPage {
+class CORVANE_FRAME_EXPORT CCustomizePageQuickAccessToolbar : public CPropertyPage {
     Q_OBJECT
 public:
     struct Category {

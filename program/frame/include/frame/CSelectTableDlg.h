@@ -3,6 +3,8 @@
 // copy of the area; the caller assigns the copy back after OK.
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -17,9 +19,9 @@ class CFrameHost;
 // parts are removed or added at the edge (0 top or left, 1 bottom or right), new dividers
 // one gap apart from the edge and kept within 0 and extent; with even, all dividers are then
 // spaced evenly (whole units).
-void SetTableDividers(QList<float>& dividers, int count, float extent, float gap, bool even, int edge);
+CORVANE_FRAME_EXPORT void SetTableDividers(QList<float>& dividers, int count, float extent, float gap, bool even, int edge);
 
-class CSelectTableDlg : public QDialog {
+class CORVANE_FRAME_EXPORT CSelectTableDlg : public QDialog {
     Q_OBJECT
 public:
     static constexpr float rowGap = 20.0f;

@@ -2,9 +2,11 @@
 // the caller copies to every marked page but the current one.
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include "frame/CPageChoiceDlg.h"
 
-class CSettingCopyDlg : public CPageChoiceDlg {
+class CORVANE_FRAME_EXPORT CSettingCopyDlg : public CPageChoiceDlg {
     Q_OBJECT
 public:
     // currentPage: the 0-based page copied from, shown without a mark box.

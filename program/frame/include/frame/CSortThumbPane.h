@@ -2,11 +2,13 @@
 // current page in output order, to be reordered by dragging. Shown only while that mode is on.
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include <QDockWidget>
 
 #include "frame/CKTSortThumbWnd.h"
 
-class CSortThumbPane : public QDockWidget {
+class CORVANE_FRAME_EXPORT CSortThumbPane : public QDockWidget {
     Q_OBJECT
 public:
     enum : int { ID_PANE = 34089 };

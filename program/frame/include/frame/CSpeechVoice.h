@@ -2,12 +2,14 @@
 // installed the voice is not available and the read-aloud command is disabled.
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include <memory>
 
 #include <QObject>
 #include <QString>
 
-class CSpeechVoice : public QObject {
+class CORVANE_FRAME_EXPORT CSpeechVoice : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
@@ -22,7 +24,7 @@ signals:
     void finished();
 };
 
-class CSpeechEngine {
+class CORVANE_FRAME_EXPORT CSpeechEngine {
 public:
     virtual ~CSpeechEngine() = default;
     // Whether a voice can be made at all.
@@ -32,4 +34,4 @@ public:
 };
 
 // The system's speech engine (Qt TextToSpeech).
-CSpeechEngine& SystemSpeechEngine();
+CORVANE_FRAME_EXPORT CSpeechEngine& SystemSpeechEngine();

@@ -4,12 +4,14 @@
 // this class adds the dialogs and messages.
 #pragma once
 
+#include "corvane_frame_export.h"
+
 class QWidget;
 class CFileChooser;
 class CFrameHost;
 class COpenDocument;
 
-class CTemplateFlow {
+class CORVANE_FRAME_EXPORT CTemplateFlow {
 public:
     // parent: the main window, owner of the dialogs and messages.
     CTemplateFlow(CFrameHost& host, COpenDocument& document, QWidget* parent, CFileChooser& files);

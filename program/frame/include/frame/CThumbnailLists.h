@@ -10,6 +10,8 @@
 // a control for the control's whole life.
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -33,7 +35,7 @@ class PDFDocument;
 }
 
 // Where the labels of text areas come from (the application's area text extraction).
-class CAreaTextSource {
+class CORVANE_FRAME_EXPORT CAreaTextSource {
 public:
     virtual ~CAreaTextSource() = default;
     // The text of the area on the page (zero-based) with the page's extraction range applied.
@@ -44,24 +46,24 @@ public:
 
 // The thumbnails of every page of document, at dpiX × dpiY, with the rotations of pages (the
 // template's page records; a page without one has the document's own rotation).
-QList<CPageThumbInfo> MakePageThumbInfos(const QXToolkitNS::PtlPDFDocument& document,
+CORVANE_FRAME_EXPORT QList<CPageThumbInfo> MakePageThumbInfos(const QXToolkitNS::PtlPDFDocument& document,
                                          const QList<Tallowin::CGleanerPage>& pages, int dpiX, int dpiY);
 
 // A page record's rotation code (quarter turns) in degrees: 1 → 90, 2 → 180, 3 → 270, else 0.
-int RotationCodeDegrees(int code);
+CORVANE_FRAME_EXPORT int RotationCodeDegrees(int code);
 
 // The label of a text area: its text, cut to 6 characters followed by "・・・" when it has more
 // than 10.
-QString SortThumbLabel(const QString& text);
+CORVANE_FRAME_EXPORT QString SortThumbLabel(const QString& text);
 
 // The work of the area thumbnails of a page (zero-based pageIndex), in output order: the text
 // areas, then the image areas, that meet the extraction range and do not lie wholly inside the
 // exclusion range, sorted stably by output order. Labels come from texts; textDpi is the
 // resolution of display units; dpiX and dpiY the screen's.
-QList<CKTSrcSortThumbItem> MakeSortThumbItems(int pageIndex, const Tallowin::CGleanerPage& page, int textDpi,
+CORVANE_FRAME_EXPORT QList<CKTSrcSortThumbItem> MakeSortThumbItems(int pageIndex, const Tallowin::CGleanerPage& page, int textDpi,
                                               int dpiX, int dpiY, CAreaTextSource& texts);
 
-class CThumbnailLists {
+class CORVANE_FRAME_EXPORT CThumbnailLists {
 public:
     // renderer: the program's renderer document (may be null: no pictures); lock: the lock
     // every call on it is made under. Both must outlive this object.

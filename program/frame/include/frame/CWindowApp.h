@@ -4,6 +4,8 @@
 // questions are message boxes, a password is asked for, the views follow the document.
 #pragma once
 
+#include "corvane_window_export.h"
+
 #include <memory>
 
 #include "corvane/CCorvaneApp.h"
@@ -14,7 +16,7 @@ class CInstanceChannel;
 class CMainFrame;
 class CThumbnailLists;
 
-class CWindowApp : public CCorvaneApp, public CViewHost, public CFrameHost {
+class CORVANE_WINDOW_EXPORT CWindowApp : public CCorvaneApp, public CViewHost, public CFrameHost {
 public:
     explicit CWindowApp(CConsole& console = CConsole::Standard(), const QString& profilePath = QString());
     ~CWindowApp() override;

@@ -4,11 +4,13 @@
 // an icon position), so lookups answer the first entry with an id.
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include "brasken/CRVCommand.h"
 
 namespace Corvane {
 
 // The 93 entries in their fixed order, built once.
-const CRVCommandTable& CommandTable();
+CORVANE_FRAME_EXPORT const CRVCommandTable& CommandTable();
 
 } // namespace Corvane

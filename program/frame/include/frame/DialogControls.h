@@ -2,6 +2,8 @@
 // field with spin arrows, and how dialogs name their controls and help buttons.
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include <QAbstractSpinBox>
 #include <QString>
 
@@ -13,11 +15,11 @@ class CFrameHost;
 
 // A typed number as the dialogs read it: leading blanks skipped, an optional sign, then digits
 // up to the first other character; no digits gives 0. Values beyond the int range saturate.
-int ReadDecimal(const QString& text);
+CORVANE_FRAME_EXPORT int ReadDecimal(const QString& text);
 
 // A number field with spin arrows. The field takes any text (the dialog checks it when it is
 // saved); the arrows step the number read from it within the range.
-class CEditSpin : public QAbstractSpinBox {
+class CORVANE_FRAME_EXPORT CEditSpin : public QAbstractSpinBox {
     Q_OBJECT
 public:
     explicit CEditSpin(QWidget* parent = nullptr);
@@ -58,10 +60,10 @@ W* FindControl(const QWidget* dialog, int id) {
 }
 
 // The help button (id 9, "ヘルプ(&H)") that opens the dialog's help topic through the host.
-QPushButton* MakeHelpButton(QWidget* dialog, CFrameHost& host, int topic);
+CORVANE_FRAME_EXPORT QPushButton* MakeHelpButton(QWidget* dialog, CFrameHost& host, int topic);
 
 // The OK (id 1, default) and キャンセル (id 2) buttons of a dialog, wired to accept and reject,
 // with the help button of topic under them when a host is given; in a column at the dialog's
 // right, or in a row at its bottom.
-QBoxLayout* MakeDialogButtons(QDialog* dialog, Qt::Orientation orientation, CFrameHost* host = nullptr,
+CORVANE_FRAME_EXPORT QBoxLayout* MakeDialogButtons(QDialog* dialog, Qt::Orientation orientation, CFrameHost* host = nullptr,
                               int helpTopic = 0);

@@ -4,6 +4,8 @@
 // the window asks them on every update and the tests ask them directly.
 #pragma once
 
+#include "corvane_window_export.h"
+
 #include <optional>
 
 #include <QPoint>
@@ -12,7 +14,7 @@
 
 namespace Corvane {
 
-struct FrameState {
+struct CORVANE_WINDOW_EXPORT FrameState {
     int pageCount = 0;        // pages of the open document (0: none open)
     int currentPage = 0;      // zero-based
     int toolMode = 2;         // the view's tool; 14 is manual output order
@@ -27,7 +29,7 @@ struct FrameState {
     bool statusBarVisible = true;
 };
 
-struct FrameCommandState {
+struct CORVANE_WINDOW_EXPORT FrameCommandState {
     bool enabled = false;
     bool checked = false;
     bool operator==(const FrameCommandState&) const = default;
@@ -35,22 +37,22 @@ struct FrameCommandState {
 
 // The state of a command of the main window; nullopt when the command is not the window's
 // (the view's tools and edits, the colour popups) or is a recent-file item (RecentFileCaption).
-std::optional<FrameCommandState> GetFrameCommandState(int command, const FrameState& state);
+CORVANE_WINDOW_EXPORT std::optional<FrameCommandState> GetFrameCommandState(int command, const FrameState& state);
 
 // The caption of recent file n (1 to 9) of files, empty when it is not shown: the folder cut to
 // 30 characters, "...", the name and extension.
-QString RecentFileCaption(const QStringList& files, int n);
+CORVANE_WINDOW_EXPORT QString RecentFileCaption(const QStringList& files, int n);
 
 // The status-bar panes' texts; empty after the prefix while no document is open.
-QString PagePaneText(const FrameState& state);
-QString DpiPaneText(int textDpi);
+CORVANE_WINDOW_EXPORT QString PagePaneText(const FrameState& state);
+CORVANE_WINDOW_EXPORT QString DpiPaneText(int textDpi);
 // Millimetres of a page drawn widthPixels × heightPixels at the zoom and screen resolution.
-QString SizePaneText(const FrameState& state, int widthPixels, int heightPixels, int screenDpi);
-QString ZoomPaneText(const FrameState& state);
+CORVANE_WINDOW_EXPORT QString SizePaneText(const FrameState& state, int widthPixels, int heightPixels, int screenDpi);
+CORVANE_WINDOW_EXPORT QString ZoomPaneText(const FrameState& state);
 // mouse: the position on the page in screen pixels (negative left of or above it); null while
 // the mouse is outside the view.
-QString PositionPaneText(const FrameState& state, const QPoint* mouse, int screenDpi);
+CORVANE_WINDOW_EXPORT QString PositionPaneText(const FrameState& state, const QPoint* mouse, int screenDpi);
 // Screen pixels at zoom and screenDpi in millimetres, rounded half up.
-int PixelsToMillimetres(int pixels, int zoom, int screenDpi);
+CORVANE_WINDOW_EXPORT int PixelsToMillimetres(int pixels, int zoom, int screenDpi);
 
 } // namespace Corvane

@@ -2,6 +2,8 @@
 // toolbar, put into a main window built without them.
 #pragma once
 
+#include "corvane_window_export.h"
+
 class CMainFrame;
 
 namespace Corvane {
@@ -9,6 +11,6 @@ namespace Corvane {
 // Registers the commands with the window, fills its colour popups, loads the user's quick-access
 // toolbar (saved again when the window closes) and makes the export commands' state follow the
 // export page range.
-void InstallFlowCommands(CMainFrame& frame);
+CORVANE_WINDOW_EXPORT void InstallFlowCommands(CMainFrame& frame);
 
 } // namespace Corvane

@@ -3,6 +3,8 @@
 // window builds them once and connects the bars' commandTriggered signals to its handlers.
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include <QKeySequence>
 #include <QList>
 
@@ -13,22 +15,22 @@ class QComboBox;
 namespace Corvane {
 
 // The zoom presets of the zoom box, in percent.
-const QList<int>& ZoomPresets();
+CORVANE_FRAME_EXPORT const QList<int>& ZoomPresets();
 
 // Builds the system button with the file menu, the three tabs with their groups and controls,
 // and the close button (hidden until a document is open). screenDpi sets the zoom box's width.
 // Returns the zoom box, which the zoom commands use.
-QComboBox* CreateRibbon(CRVRibbonBar& ribbon, int screenDpi);
+CORVANE_FRAME_EXPORT QComboBox* CreateRibbon(CRVRibbonBar& ribbon, int screenDpi);
 
 // The panes of the status bar: position, page size, resolution, page buttons and number, zoom
 // buttons and value.
-void CreateStatusBar(CRVStatusBar& bar);
+CORVANE_FRAME_EXPORT void CreateStatusBar(CRVStatusBar& bar);
 
-struct Accelerator {
+struct CORVANE_FRAME_EXPORT Accelerator {
     QKeySequence key;
     int command;
 };
 // The main window's keys and the commands they send.
-const QList<Accelerator>& MainAccelerators();
+CORVANE_FRAME_EXPORT const QList<Accelerator>& MainAccelerators();
 
 } // namespace Corvane

@@ -1,6 +1,8 @@
 // The options command: the options sheet with its general page and quick-access toolbar page.
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include <QString>
 
 #include "frame/QuickAccessSettings.h"
@@ -13,7 +15,7 @@ class QWidget;
 
 namespace Corvane {
 
-struct OptionsSheetOutcome {
+struct CORVANE_FRAME_EXPORT OptionsSheetOutcome {
     bool accepted = false;
     // language, flow or text_dpi changed: the window saves the options to the profile, drops
     // the OCR page images, rescales the current page to the new text_dpi, clears the selection
@@ -25,12 +27,12 @@ struct OptionsSheetOutcome {
 // toolbar is written to backupPath first (a new file in the work folder) and read back from
 // it unless the sheet ends with OK; the general page writes options when it is left or OK'd.
 // defaultQuickAccess: the file the toolbar page's reset loads.
-OptionsSheetOutcome ShowOptionsSheet(CFrameHost& host, Tallowin::CGleanerOption& options, CRVRibbonBar& ribbon,
+CORVANE_FRAME_EXPORT OptionsSheetOutcome ShowOptionsSheet(CFrameHost& host, Tallowin::CGleanerOption& options, CRVRibbonBar& ribbon,
                                      const QString& backupPath, bool quickAccessPage,
                                      const QString& defaultQuickAccess = DefaultQuickAccessPath());
 
 // The sheet itself with its two pages (for ShowOptionsSheet and the pictures of the dialogs).
-CPropertySheet* CreateOptionsSheet(CFrameHost& host, Tallowin::CGleanerOption& options, CRVRibbonBar& ribbon,
+CORVANE_FRAME_EXPORT CPropertySheet* CreateOptionsSheet(CFrameHost& host, Tallowin::CGleanerOption& options, CRVRibbonBar& ribbon,
                                    bool quickAccessPage, const QString& defaultQuickAccess, QWidget* parent);
 
 } // namespace Corvane

@@ -2,6 +2,8 @@
 // document, each made under the lock that every user of that document takes.
 #pragma once
 
+#include "corvane_frame_export.h"
+
 #include <mutex>
 
 #include "frame/CKTMakeSortThumbThread.h"
@@ -13,7 +15,7 @@ class PDFDocument;
 
 // A page unrotated at the request's width (its height in proportion). renderer may be null or
 // closed (no picture then); it and the lock must outlive every worker given the function.
-CKTMakeThumbThread::RenderFn MakePageThumbRender(QXRenderNS::PDFDocument* renderer, std::mutex& lock);
+CORVANE_FRAME_EXPORT CKTMakeThumbThread::RenderFn MakePageThumbRender(QXRenderNS::PDFDocument* renderer, std::mutex& lock);
 
 // The clip of an image area, with the page turned by the item's rotation, at the item's width.
-CKTMakeSortThumbThread::ClipRenderFn MakeAreaThumbRender(QXRenderNS::PDFDocument* renderer, std::mutex& lock);
+CORVANE_FRAME_EXPORT CKTMakeSortThumbThread::ClipRenderFn MakeAreaThumbRender(QXRenderNS::PDFDocument* renderer, std::mutex& lock);

@@ -2,6 +2,8 @@
 // of the same pages as they were before the undo, so it can be redone.
 #pragma once
 
+#include "corvane_model_export.h"
+
 #include <map>
 #include <memory>
 
@@ -10,7 +12,7 @@
 
 namespace Tallowin {
 
-class CDataDiff {
+class CORVANE_MODEL_EXPORT CDataDiff {
 public:
     CDataDiff() = default;
     CDataDiff(const CDataDiff& other);

@@ -14,7 +14,7 @@ namespace Tallowin {
 // name exists. Empty when none can be made.
 using TempFileNamer = std::function<QString(const QString& suffix)>;
 
-class CGleanerAppData {
+class CORVANE_MODEL_EXPORT CGleanerAppData {
 public:
     int file_version;
     CGleanerTemplate gleaner_template;

@@ -1,6 +1,8 @@
 // One recognition area ("frame" in the user interface) of a page.
 #pragma once
 
+#include "corvane_model_export.h"
+
 #include <QList>
 #include <QString>
 
@@ -11,7 +13,7 @@ namespace Tallowin {
 
 class CGleanerOption;
 
-class CGleanerArea {
+class CORVANE_MODEL_EXPORT CGleanerArea {
 public:
     int id = -1;                 // matches areas between the page view's lists
     int output_order = -1;       // 1-based position in the page's output order, −1 none

@@ -1,13 +1,15 @@
 // The display colours of the area types (COLORREF, 0x00BBGGRR).
 #pragma once
 
+#include "corvane_model_export.h"
+
 #include "GleanerTypes.h"
 
 class CRVProfile;
 
 namespace Tallowin {
 
-class CGleanerColor {
+class CORVANE_MODEL_EXPORT CGleanerColor {
 public:
     COLORREF color_image = 0xE6D8AD;
     COLORREF color_normal = 0xFF0000;

@@ -4,6 +4,8 @@
 // registers itself with SetGleanerHost; CGleanerBasicHost serves tools and tests.
 #pragma once
 
+#include "corvane_model_export.h"
+
 #include <memory>
 
 #include <QString>
@@ -19,7 +21,7 @@ namespace Tallowin {
 inline constexpr int ToolModeSelect = 2;
 inline constexpr int ToolModeManualOrder = 14;
 
-class CGleanerHost {
+class CORVANE_MODEL_EXPORT CGleanerHost {
 public:
     virtual ~CGleanerHost() = default;
 
@@ -43,16 +45,16 @@ public:
 
 // The host the accessors reach. Without one registered, a process-wide basic host
 // (with the profile at its default place) is used.
-void SetGleanerHost(CGleanerHost* host);
-CGleanerHost& GetGleanerHost();
+CORVANE_MODEL_EXPORT void SetGleanerHost(CGleanerHost* host);
+CORVANE_MODEL_EXPORT CGleanerHost& GetGleanerHost();
 
 // A name in folder for GetTempFilePath: the suffix's first three characters lead
 // it, the suffix ends it, and nothing of that name exists. Empty on failure.
-QString MakeTempFilePath(const QString& folder, const QString& suffix);
+CORVANE_MODEL_EXPORT QString MakeTempFilePath(const QString& folder, const QString& suffix);
 
 // A host of plain fields with its own private, locked work folder "corvane-host-XXXXXX" (removed
 // with it; a run's sweep of "corvane-XXXXXX" folders never matches it).
-class CGleanerBasicHost : public CGleanerHost {
+class CORVANE_MODEL_EXPORT CGleanerBasicHost : public CGleanerHost {
 public:
     explicit CGleanerBasicHost(const QString& profilePath = QString());
     ~CGleanerBasicHost() override;

@@ -2,13 +2,15 @@
 // "general") and in every template and package.
 #pragma once
 
+#include "corvane_model_export.h"
+
 #include <QString>
 
 class CRVProfile;
 
 namespace Tallowin {
 
-class CGleanerOption {
+class CORVANE_MODEL_EXPORT CGleanerOption {
 public:
     int language = 47;             // OCR language: 47 Japanese, 0 English
     int text_ocr = 0;

@@ -1,13 +1,15 @@
 // One page of the document: its sizes, rotations, offsets and five area lists.
 #pragma once
 
+#include "corvane_model_export.h"
+
 #include <QList>
 
 #include "CGleanerArea.h"
 
 namespace Tallowin {
 
-class CGleanerPage {
+class CORVANE_MODEL_EXPORT CGleanerPage {
 public:
     int page_width_mm = 0;     // whole millimetres, unrotated crop box
     int page_height_mm = 0;

@@ -2,6 +2,8 @@
 // in display units. Copying keeps both lists sorted ascending.
 #pragma once
 
+#include "corvane_model_export.h"
+
 #include <utility>
 
 #include <QList>
@@ -13,7 +15,7 @@ namespace Tallowin {
 
 // A block of cells that recognition found merged: its first (top left) cell by zero-based row
 // and column, and how many rows and columns it covers.
-struct GleanerCellSpan {
+struct CORVANE_MODEL_EXPORT GleanerCellSpan {
     int row = 0;
     int column = 0;
     int rows = 1;
@@ -21,7 +23,7 @@ struct GleanerCellSpan {
     bool operator==(const GleanerCellSpan&) const = default;
 };
 
-class CGleanerTable {
+class CORVANE_MODEL_EXPORT CGleanerTable {
 public:
     QList<float> x;          // column dividers
     QList<float> y;          // row dividers
@@ -50,7 +52,7 @@ public:
 
 // The text of one table cell as the text services give it: one box (view pixels) per UTF-16
 // unit; ok is false when the cell could not be read.
-struct GleanerCellText {
+struct CORVANE_MODEL_EXPORT GleanerCellText {
     QString text;
     QList<GleanerRect> boxes;
     bool ok = true;

@@ -1,6 +1,8 @@
 // Options, colours and pages: what an extraction template file holds.
 #pragma once
 
+#include "corvane_model_export.h"
+
 #include <QList>
 #include <QString>
 
@@ -10,7 +12,7 @@
 
 namespace Tallowin {
 
-class CGleanerTemplate {
+class CORVANE_MODEL_EXPORT CGleanerTemplate {
 public:
     int file_version;
     CGleanerOption option;

@@ -2,6 +2,8 @@
 // those currently undone (or gone back through). Recording drops the undone ones.
 #pragma once
 
+#include "corvane_model_export.h"
+
 #include <vector>
 
 #include "CDataDiff.h"
@@ -9,7 +11,7 @@
 
 namespace Tallowin {
 
-class CUndoList {
+class CORVANE_MODEL_EXPORT CUndoList {
 public:
     static constexpr size_t kDefaultLimit = 100;
 
@@ -38,7 +40,7 @@ private:
     size_t m_limit = kDefaultLimit;
 };
 
-class CViewHistory {
+class CORVANE_MODEL_EXPORT CViewHistory {
 public:
     // Drops the entries gone back through and appends one holding present as its before state.
     void AddViewHistory(const CViewData& present);

@@ -1,11 +1,13 @@
 // View states (page, zoom, fit mode) and the view-history step between two of them.
 #pragma once
 
+#include "corvane_model_export.h"
+
 #include <memory>
 
 namespace Tallowin {
 
-class CViewData {
+class CORVANE_MODEL_EXPORT CViewData {
 public:
     int page = 0;
     int zoom = 0;
@@ -19,7 +21,7 @@ public:
     bool operator==(const CViewData& o) const { return page == o.page && zoom == o.zoom && fit_mode == o.fit_mode; }
 };
 
-class CViewDiff {
+class CORVANE_MODEL_EXPORT CViewDiff {
 public:
     CViewDiff() = default;
     CViewDiff(const CViewDiff& other);

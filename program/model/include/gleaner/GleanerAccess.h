@@ -1,6 +1,8 @@
 // The free accessors through which the program reaches the one extraction model.
 #pragma once
 
+#include "corvane_model_export.h"
+
 #include <QString>
 
 #include "CGleanerAppData.h"
@@ -8,33 +10,33 @@
 
 namespace Tallowin {
 
-CGleanerAppData& GetGleanerAppData();
-CGleanerTemplate& GetGleanerTemplate();
-CGleanerOption& GetGleanerOption();
-CGleanerColor& GetGleanerColor();
+CORVANE_MODEL_EXPORT CGleanerAppData& GetGleanerAppData();
+CORVANE_MODEL_EXPORT CGleanerTemplate& GetGleanerTemplate();
+CORVANE_MODEL_EXPORT CGleanerOption& GetGleanerOption();
+CORVANE_MODEL_EXPORT CGleanerColor& GetGleanerColor();
 // The colours of the model's area types (CGleanerColor::GetColor, SetColor).
-COLORREF GetAreaTypeColor(int areaType);
-void SetAreaTypeColor(int areaType, COLORREF color);
-int GetPageDataCount();
+CORVANE_MODEL_EXPORT COLORREF GetAreaTypeColor(int areaType);
+CORVANE_MODEL_EXPORT void SetAreaTypeColor(int areaType, COLORREF color);
+CORVANE_MODEL_EXPORT int GetPageDataCount();
 // The page at index, or the template's default page for any index outside the list.
-CGleanerPage& GetPageData(int index);
+CORVANE_MODEL_EXPORT CGleanerPage& GetPageData(int index);
 // The current page, or the default page when there are no pages.
-CGleanerPage& GetCurrentPageData();
+CORVANE_MODEL_EXPORT CGleanerPage& GetCurrentPageData();
 // The page's first extraction range, else the whole page; empty with no document.
 // A negative index means the current page.
-GleanerRect GetExtractRect(int pageIndex);
+CORVANE_MODEL_EXPORT GleanerRect GetExtractRect(int pageIndex);
 // The page's first exclusion range, else empty.
-GleanerRect GetExcludeRect(int pageIndex);
+CORVANE_MODEL_EXPORT GleanerRect GetExcludeRect(int pageIndex);
 
 // The same for the template given, without the global host: an index outside its pages (negative
 // ones included) gives its default page, whose ranges are empty.
-CGleanerPage& GetPageData(CGleanerTemplate& gleanerTemplate, int index);
-const CGleanerPage& GetPageData(const CGleanerTemplate& gleanerTemplate, int index);
-GleanerRect GetExtractRect(const CGleanerTemplate& gleanerTemplate, int pageIndex);
-GleanerRect GetExcludeRect(const CGleanerTemplate& gleanerTemplate, int pageIndex);
+CORVANE_MODEL_EXPORT CGleanerPage& GetPageData(CGleanerTemplate& gleanerTemplate, int index);
+CORVANE_MODEL_EXPORT const CGleanerPage& GetPageData(const CGleanerTemplate& gleanerTemplate, int index);
+CORVANE_MODEL_EXPORT GleanerRect GetExtractRect(const CGleanerTemplate& gleanerTemplate, int pageIndex);
+CORVANE_MODEL_EXPORT GleanerRect GetExcludeRect(const CGleanerTemplate& gleanerTemplate, int pageIndex);
 
 // pdf_name with its extension replaced by extension (appended when it has none);
 // a null extension leaves the name as it is.
-QString GetPdfNameWithExtension(const QString& extension);
+CORVANE_MODEL_EXPORT QString GetPdfNameWithExtension(const QString& extension);
 
 } // namespace Tallowin

@@ -2,17 +2,19 @@
 // "1.0", version 2 (the current one) "1.1". Both have the same layout.
 #pragma once
 
+#include "corvane_model_export.h"
+
 #include <QString>
 
 namespace Tallowin {
 
-int GetCurrentFileVersion();
+CORVANE_MODEL_EXPORT int GetCurrentFileVersion();
 // True when fileVersion is 1 or 2 and ownVersion is not older.
-bool IsCompatibleFileVersion(int ownVersion, int fileVersion);
+CORVANE_MODEL_EXPORT bool IsCompatibleFileVersion(int ownVersion, int fileVersion);
 // The text written for a version ("1.1" for 2); "0.0" for a version without one.
-QString FileVersionText(int version);
+CORVANE_MODEL_EXPORT QString FileVersionText(int version);
 // The version a file_version text names: 0 for "0", "0.0" and the empty text, −1 for
 // any text that names no version (the caller refuses the file).
-int FileVersionFromText(const QString& text);
+CORVANE_MODEL_EXPORT int FileVersionFromText(const QString& text);
 
 } // namespace Tallowin

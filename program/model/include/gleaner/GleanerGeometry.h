@@ -2,36 +2,38 @@
 // millimetres, for one page record. textDpi: the option text_dpi, the display units per inch.
 #pragma once
 
+#include "corvane_model_export.h"
+
 #include "CGleanerPage.h"
 #include "GleanerTypes.h"
 
 namespace Tallowin {
 
 // int(x + 0.5) truncated toward zero (so −1.5 gives −1), saturating at the int range.
-int RoundHalfUp(double x);
+CORVANE_MODEL_EXPORT int RoundHalfUp(double x);
 
 // Each coordinate multiplied in double precision and rounded half up.
-GleanerRect ScaleAreaRect(const GleanerRect& rect, double fx, double fy);
+CORVANE_MODEL_EXPORT GleanerRect ScaleAreaRect(const GleanerRect& rect, double fx, double fy);
 
 // A character box in PDF user space (y up, crop box and box in points) to the page
 // turned by its own rotation, y down, relative to the crop box. For an unrotated
 // page the result's fourth value is the box's top and its second the bottom.
-GleanerRectF PdfRectToPageRect(const CGleanerPage& page, const GleanerRectF& cropBox, const GleanerRectF& rect);
+CORVANE_MODEL_EXPORT GleanerRectF PdfRectToPageRect(const CGleanerPage& page, const GleanerRectF& cropBox, const GleanerRectF& rect);
 // A rectangle from PdfRectToPageRect turned by the user's rotation, in display units.
-GleanerRectF PageRectToDispRect(const CGleanerPage& page, const GleanerRectF& rect, int textDpi);
+CORVANE_MODEL_EXPORT GleanerRectF PageRectToDispRect(const CGleanerPage& page, const GleanerRectF& rect, int textDpi);
 // Display units to millimetres; the second and fourth values measured upwards from
 // the unrotated page height plus 0.5 mm.
-GleanerRectF DispRectToMmRect(const CGleanerPage& page, const GleanerRectF& rect, int textDpi);
+CORVANE_MODEL_EXPORT GleanerRectF DispRectToMmRect(const CGleanerPage& page, const GleanerRectF& rect, int textDpi);
 // Display units to PDF points with y up from the bottom of the page as displayed,
 // shifted up by half a millimetre: the region handed to text extraction.
-GleanerRectF DispRectToPdfRect(const CGleanerPage& page, const GleanerRectF& rect, int textDpi);
+CORVANE_MODEL_EXPORT GleanerRectF DispRectToPdfRect(const CGleanerPage& page, const GleanerRectF& rect, int textDpi);
 
 // The page's first extraction range, else the whole page.
-GleanerRect PageExtractRect(const CGleanerPage& page);
+CORVANE_MODEL_EXPORT GleanerRect PageExtractRect(const CGleanerPage& page);
 // The page's first exclusion range, else empty.
-GleanerRect PageExcludeRect(const CGleanerPage& page);
+CORVANE_MODEL_EXPORT GleanerRect PageExcludeRect(const CGleanerPage& page);
 // An area takes part in the output when it meets the extraction range and does not lie wholly
 // inside the exclusion range (rectangles in any corner order).
-bool TakesPartInOutput(const GleanerRect& area, const GleanerRect& range, const GleanerRect& exclusion);
+CORVANE_MODEL_EXPORT bool TakesPartInOutput(const GleanerRect& area, const GleanerRect& range, const GleanerRect& exclusion);
 
 } // namespace Tallowin

@@ -1,6 +1,8 @@
 // The program's messages about extraction files, by string id.
 #pragma once
 
+#include "corvane_model_export.h"
+
 #include <QString>
 
 namespace Tallowin {
@@ -13,10 +15,10 @@ enum GleanerMessageId : int {
 };
 
 // The text of one of the ids above; empty for any other id.
-QString GleanerMessageText(int id);
+CORVANE_MODEL_EXPORT QString GleanerMessageText(int id);
 
 // Why a file operation failed, from the system's error number, in the program's language
 // (a full disk and a full quota said plainly).
-QString FileErrorText(int error);
+CORVANE_MODEL_EXPORT QString FileErrorText(int error);
 
 } // namespace Tallowin

@@ -1,6 +1,8 @@
 // Small shared types of the extraction model: area and image kinds, rectangles.
 #pragma once
 
+#include "corvane_model_export.h"
+
 #include <cstdint>
 
 #include <QRect>
@@ -46,11 +48,11 @@ enum GleanerTextEncoding : int {
 using COLORREF = uint32_t;
 
 // True for body text and headings (0 to 6).
-bool IsTextAreaType(int areaType);
+CORVANE_MODEL_EXPORT bool IsTextAreaType(int areaType);
 
 // A rectangle in the Win32 layout: right and bottom are edges, so the width is
 // right − left (unlike QRect, whose right() is the last pixel inside).
-struct GleanerRect {
+struct CORVANE_MODEL_EXPORT GleanerRect {
     int left = 0;
     int top = 0;
     int right = 0;
@@ -71,7 +73,7 @@ struct GleanerRect {
 
 // Four floats in the order the coordinate transforms give them; what each of them
 // means (which edge, which direction y grows) is said with each transform.
-struct GleanerRectF {
+struct CORVANE_MODEL_EXPORT GleanerRectF {
     float left = 0;
     float top = 0;
     float right = 0;

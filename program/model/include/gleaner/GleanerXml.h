@@ -5,6 +5,8 @@
 // unsafe names, broken divider lists); the file operations turn it into a false result.
 #pragma once
 
+#include "corvane_model_export.h"
+
 #include <stdexcept>
 
 #include <QString>
@@ -18,7 +20,7 @@
 
 namespace Tallowin {
 
-class CGleanerFileError : public std::runtime_error {
+class CORVANE_MODEL_EXPORT CGleanerFileError : public std::runtime_error {
 public:
     explicit CGleanerFileError(const QString& why) : std::runtime_error(why.toStdString()), m_why(why) {}
     const QString& why() const { return m_why; }
@@ -29,24 +31,24 @@ private:
 
 // ext_option: present values replace the record's; all_text_point is limited to
 // 1–100 and image_dpi to 1–350; unknown keywords leave a value as it was.
-bool ReadOptionXml(CGleanerOption& option, const QXCommonNS::QXElement& element);
-bool WriteOptionXml(const CGleanerOption& option, QXCommonNS::QXXmlSerializer& serializer);
+CORVANE_MODEL_EXPORT bool ReadOptionXml(CGleanerOption& option, const QXCommonNS::QXElement& element);
+CORVANE_MODEL_EXPORT bool WriteOptionXml(const CGleanerOption& option, QXCommonNS::QXXmlSerializer& serializer);
 // ext_color: every colour present replaces the record's.
-bool ReadColorXml(CGleanerColor& color, const QXCommonNS::QXElement& element);
-bool WriteColorXml(const CGleanerColor& color, QXCommonNS::QXXmlSerializer& serializer);
+CORVANE_MODEL_EXPORT bool ReadColorXml(CGleanerColor& color, const QXCommonNS::QXElement& element);
+CORVANE_MODEL_EXPORT bool WriteColorXml(const CGleanerColor& color, QXCommonNS::QXXmlSerializer& serializer);
 
 // Each writes its element with its children.
-bool WritePageXml(const CGleanerPage& page, QXCommonNS::QXXmlSerializer& serializer);
-bool WriteAreaXml(const CGleanerArea& area, QXCommonNS::QXXmlSerializer& serializer);
+CORVANE_MODEL_EXPORT bool WritePageXml(const CGleanerPage& page, QXCommonNS::QXXmlSerializer& serializer);
+CORVANE_MODEL_EXPORT bool WriteAreaXml(const CGleanerArea& area, QXCommonNS::QXXmlSerializer& serializer);
 // The table's four attributes (the caller starts and ends the element).
-bool WriteTableXml(const CGleanerTable& table, QXCommonNS::QXXmlSerializer& serializer);
+CORVANE_MODEL_EXPORT bool WriteTableXml(const CGleanerTable& table, QXCommonNS::QXXmlSerializer& serializer);
 // False when the node is not a page (area) element; the record is then untouched.
-bool ReadPageXml(CGleanerPage& page, const QXCommonNS::QXNode& node);
-bool ReadAreaXml(CGleanerArea& area, const QXCommonNS::QXNode& node);
-bool ReadTableXml(CGleanerTable& table, const QXCommonNS::QXElement& element);
+CORVANE_MODEL_EXPORT bool ReadPageXml(CGleanerPage& page, const QXCommonNS::QXNode& node);
+CORVANE_MODEL_EXPORT bool ReadAreaXml(CGleanerArea& area, const QXCommonNS::QXNode& node);
+CORVANE_MODEL_EXPORT bool ReadTableXml(CGleanerTable& table, const QXCommonNS::QXElement& element);
 
 // The node itself or its first following sibling that is an element; null when none.
-QXCommonNS::QXPtr<QXCommonNS::QXElement> SkipToElement(const QXCommonNS::QXNode* node);
+CORVANE_MODEL_EXPORT QXCommonNS::QXPtr<QXCommonNS::QXElement> SkipToElement(const QXCommonNS::QXNode* node);
 
 // Limits on what a file may hold.
 inline constexpr int maxPagesInFile = 100000;

@@ -3,6 +3,8 @@
 // filled with FormatText.
 #pragma once
 
+#include "corvane_res_export.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -62,11 +64,11 @@ inline constexpr const char* kOutputFolderMissing = "出力先のフォルダー
 inline constexpr const char* kInterrupted = "中断しました。出力先のファイルは変更していません。";
 
 // "Corvane MR1 20241223(143739)".
-QString VersionText();
+CORVANE_RES_EXPORT QString VersionText();
 // The usage lines of the console mode, without line ends (empty strings are empty lines).
-QStringList UsageLines();
+CORVANE_RES_EXPORT QStringList UsageLines();
 // format (UTF-8) with each "%s" taking the next string and each "%d" the next number, in order.
-QString FormatText(const char* format, const QString& text);
-QString FormatText(const char* format, long long number);
+CORVANE_RES_EXPORT QString FormatText(const char* format, const QString& text);
+CORVANE_RES_EXPORT QString FormatText(const char* format, long long number);
 
 } // namespace CorvaneText

@@ -2,6 +2,8 @@
 // windows. Ids are those the program's messages and settings names have always used.
 #pragma once
 
+#include "corvane_res_export.h"
+
 #include <QString>
 
 namespace CorvaneRes {
@@ -36,8 +38,8 @@ enum StringId : unsigned {
 };
 
 // The text of id; a null string when the table has none.
-QString FindString(unsigned id);
+CORVANE_RES_EXPORT QString FindString(unsigned id);
 // The text of id, or "sample text" when the table has none.
-QString LoadResString(unsigned id);
+CORVANE_RES_EXPORT QString LoadResString(unsigned id);
 
 } // namespace CorvaneRes

@@ -4,6 +4,8 @@
 // glyph that shows that character where the area text put it. One page is held at a time.
 #pragma once
 
+#include "corvane_tagged_export.h"
+
 #include <memory>
 
 #include <QString>
@@ -11,7 +13,7 @@
 #include "export/PdfxmlSources.h"
 #include "gleaner/CGleanerTemplate.h"
 
-class CPageContentSources : public CPdfxmlSources {
+class CORVANE_TAGGED_EXPORT CPageContentSources : public CPdfxmlSources {
 public:
     // The PDF the areas were made on (the document's working copy) with its password; page
     // geometry comes from the page records of model (not owned).

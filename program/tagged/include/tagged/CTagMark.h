@@ -3,9 +3,11 @@
 // an artifact. The marked-content sequences written around such operators carry the MCIDs.
 #pragma once
 
+#include "corvane_tagged_export.h"
+
 #include <QString>
 
-class CTagMark {
+class CORVANE_TAGGED_EXPORT CTagMark {
 public:
     // element: index of the structure element the content belongs to, -1 for an artifact;
     // rank: the place of the run in the element's text, which orders the element's content.

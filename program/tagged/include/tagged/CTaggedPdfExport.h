@@ -5,11 +5,13 @@
 // returns. The window's command and tools/tag-pdf both run it.
 #pragma once
 
+#include "corvane_tagged_export.h"
+
 #include <QString>
 
 class CExportServices;
 
-class CTaggedPdfExport {
+class CORVANE_TAGGED_EXPORT CTaggedPdfExport {
 public:
     // The document language for the option `language` as a BCP 47 tag: 0 English "en",
     // otherwise (47, Japanese, the default) "ja".

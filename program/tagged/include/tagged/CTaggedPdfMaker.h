@@ -21,6 +21,8 @@
 // One object serves one run.
 #pragma once
 
+#include "corvane_tagged_export.h"
+
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -33,7 +35,7 @@ namespace QXPDFXMLReaderNS {
 class QxpParagraph;
 }
 
-class CTaggedPdfMaker {
+class CORVANE_TAGGED_EXPORT CTaggedPdfMaker {
 public:
     enum Result : int {
         Done = 0,

@@ -3,6 +3,8 @@
 // paragraph-break marker, and hit testing of its border, handles and table dividers.
 #pragma once
 
+#include "corvane_view_export.h"
+
 #include <array>
 
 #include <QColor>
@@ -20,7 +22,7 @@ class QPainter;
 namespace CorvaneView {
 
 // The colours of the area colour indexes 0 to 14.
-struct TrackerPalette {
+struct CORVANE_VIEW_EXPORT TrackerPalette {
     std::array<QColor, 15> colors;
     QColor Color(int index) const { return index >= 0 && index < 15 ? colors[size_t(index)] : colors[0]; }
 };
@@ -44,7 +46,7 @@ enum TrackerHit : int {
 inline constexpr int DividerColumn = 9;
 inline constexpr int DividerRow = 10;
 
-class CAreaTracker {
+class CORVANE_VIEW_EXPORT CAreaTracker {
 public:
     static constexpr int handleSize = 8;     // pixels
     static constexpr int minTrackSize = 16;  // pixels: twice the handle size

@@ -4,6 +4,8 @@
 // data of its own: pages, options, zoom, fit mode, tool mode and the undo list are the host's.
 #pragma once
 
+#include "corvane_view_export.h"
+
 #include <list>
 #include <memory>
 
@@ -27,7 +29,7 @@ namespace CorvaneView {
 using TrackerList = std::list<CAreaTracker>;
 
 // Whether a command can run now and whether it shows a check mark.
-struct CommandState {
+struct CORVANE_VIEW_EXPORT CommandState {
     bool enabled = false;
     bool checked = false;
     bool operator==(const CommandState&) const = default;
@@ -37,14 +39,14 @@ struct CommandState {
 // (no document or no OCR engine, or manual output order is on), −2 the page is too large to
 // render at the text resolution, −11 the analysis or OCR failed (the page is left without text
 // and image areas; one undo brings them back). message: for the user, when not done.
-struct RecognizeOutcome {
+struct CORVANE_VIEW_EXPORT RecognizeOutcome {
     enum : int { Done = 0, Declined = 1, Unavailable = -1, PageTooLarge = -2, Failed = -11 };
     int status = Done;
     QString message;
 };
 
 // The kinds of areas copied to other pages.
-struct AreaKinds {
+struct CORVANE_VIEW_EXPORT AreaKinds {
     bool text = true;
     bool image = true;
     bool breaks = true;
@@ -54,12 +56,12 @@ struct AreaKinds {
 
 // A key and the command it runs; commands of the main window are handed on with
 // frameCommandRequested.
-struct KeyBinding {
+struct CORVANE_VIEW_EXPORT KeyBinding {
     QKeyCombination key;
     int command;
 };
 
-class CCorvaneView : public QAbstractScrollArea, public CSortThumbTarget {
+class CORVANE_VIEW_EXPORT CCorvaneView : public QAbstractScrollArea, public CSortThumbTarget {
     Q_OBJECT
 public:
     explicit CCorvaneView(CViewHost& host, QWidget* parent = nullptr);

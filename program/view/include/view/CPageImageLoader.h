@@ -3,6 +3,8 @@
 // through imageReady. Destroying the loader waits for the image being drawn.
 #pragma once
 
+#include "corvane_view_export.h"
+
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -17,7 +19,7 @@ namespace CorvaneView {
 
 // A page image: the page (zero-based), its rotation, the resolution, and the part of the page
 // image drawn (pixels at that resolution; null for the whole page).
-struct PageImageKey {
+struct CORVANE_VIEW_EXPORT PageImageKey {
     int page = -1;
     int degrees = 0;
     double dpi = 0;
@@ -25,7 +27,7 @@ struct PageImageKey {
     bool operator==(const PageImageKey&) const = default;
 };
 
-class CPageImageLoader : public QObject {
+class CORVANE_VIEW_EXPORT CPageImageLoader : public QObject {
     Q_OBJECT
 public:
     // render: draws a page image; called on the worker thread only.

@@ -4,6 +4,8 @@
 // reaches nothing else of it. Everything runs on the window's thread except RenderPage.
 #pragma once
 
+#include "corvane_view_export.h"
+
 #include <QImage>
 #include <QList>
 #include <QRect>
@@ -27,11 +29,11 @@ class PDFDocument;
 namespace CorvaneView {
 // Draws a page image of an open renderer document for CViewHost::RenderPage: the page turned
 // by degrees, at dpi, only clip (pixels at dpi) unless it is null. False when it cannot.
-bool RenderPageImage(QXRenderNS::PDFDocument& document, int pageIndex, int degrees, double dpi, const QRect& clip,
+CORVANE_VIEW_EXPORT bool RenderPageImage(QXRenderNS::PDFDocument& document, int pageIndex, int degrees, double dpi, const QRect& clip,
                      QImage& image);
 } // namespace CorvaneView
 
-class CViewHost {
+class CORVANE_VIEW_EXPORT CViewHost {
 public:
     virtual ~CViewHost() = default;
 

@@ -4,6 +4,8 @@
 // pixels less the scroll position plus the centring offset of a page smaller than the window.
 #pragma once
 
+#include "corvane_view_export.h"
+
 #include <QPoint>
 #include <QSize>
 
@@ -12,23 +14,23 @@
 namespace CorvaneView {
 
 // Each coordinate becomes RoundHalfUp(v × a ÷ b).
-Tallowin::GleanerRect ScaleRect(const Tallowin::GleanerRect& rect, double a, double b);
+CORVANE_VIEW_EXPORT Tallowin::GleanerRect ScaleRect(const Tallowin::GleanerRect& rect, double a, double b);
 
 // screen DPI ÷ text DPI × zoom ÷ 100, in that order.
-double DisplayScale(int screenDpi, int textDpi, int zoom);
+CORVANE_VIEW_EXPORT double DisplayScale(int screenDpi, int textDpi, int zoom);
 
 // The next zoom preset above (or below) zoom among 25 … 1600 percent; −1 when there is none.
-int NextZoomPreset(int zoom, bool up);
+CORVANE_VIEW_EXPORT int NextZoomPreset(int zoom, bool up);
 
 // The scroll size of a page of pageSize display units in a window of windowSize pixels, and for
 // fit modes 1 (whole page) and 2 (page width) the zoom that gives it (else zoom unchanged).
-struct ScrollFit {
+struct CORVANE_VIEW_EXPORT ScrollFit {
     QSize size;
     int zoom = 100;
 };
-ScrollFit FitPage(int fitMode, QSize windowSize, QSize pageSize, int textDpi, int screenDpi, int zoom);
+CORVANE_VIEW_EXPORT ScrollFit FitPage(int fitMode, QSize windowSize, QSize pageSize, int textDpi, int screenDpi, int zoom);
 
-class CViewTransform {
+class CORVANE_VIEW_EXPORT CViewTransform {
 public:
     double scale = 1.0;
     QPoint pageOffset; // display units
