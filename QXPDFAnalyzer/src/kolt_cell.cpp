@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "kolt_boxgrid.h"
-#include "kolt_page.h"
+#include "kolt_page_elements.h"
 
 namespace KOLT_ANALYZER {
 
@@ -76,9 +76,9 @@ void KOLT_CellSide::SetFrom(const KOLT_RuleLine& line)
     style = line.style;
 }
 
-bool CKOLT_Obj::IsTallNarrowBox(const CKOLT_Page& page) const
+bool CKOLT_Obj::IsTallNarrowBox(double pageHeight) const
 {
-    return std::fabs(x1 - x0) < 10 && std::fabs(y1 - y0) > 0.75 * page.height;
+    return std::fabs(x1 - x0) < 10 && std::fabs(y1 - y0) > 0.75 * pageHeight;
 }
 
 bool CKOLT_Obj::ContainsBox(const KOLT_Box& box) const
@@ -203,7 +203,7 @@ bool CKOLT_Cell::SetBordersFromLines(const KOLT_RuleLine* L, const KOLT_RuleLine
     return true;
 }
 
-void CKOLT_Cell::DetectShading(CKOLT_Page& page, const KOLT_RuleLine* L, const KOLT_RuleLine* R,
+void CKOLT_Cell::DetectShading(KOLT_PageElements& page, const KOLT_RuleLine* L, const KOLT_RuleLine* R,
                                const KOLT_RuleLine* T, const KOLT_RuleLine* B, const KOLT_BoxGrid* fills)
 {
     const KOLT_Box c = OrderedBox();
@@ -286,7 +286,7 @@ void CKOLT_Cell::DetectShading(CKOLT_Page& page, const KOLT_RuleLine* L, const K
     chosen->flags |= KOLT_FLAG_TAKEN;
 }
 
-bool CKOLT_Cell::DetectDiagonalBorders(CKOLT_Page& page)
+bool CKOLT_Cell::DetectDiagonalBorders(KOLT_PageElements& page)
 {
     const KOLT_Box c = OrderedBox();
     const double dx = c.x1 - c.x0;
@@ -351,7 +351,7 @@ void CKOLT_Cell::AddText(int textId, CKOLT_Text& text)
     textPositions.insert(KOLT_Position{baseline, text.RefX(), static_cast<int>(text.FontSize()), textId});
 }
 
-int CKOLT_Cell::GetTextLength(const CKOLT_Page& page)
+int CKOLT_Cell::GetTextLength(const KOLT_PageElements& page)
 {
     int sum = 0;
     for (const KOLT_Position& p : textPositions) {
@@ -363,7 +363,7 @@ int CKOLT_Cell::GetTextLength(const CKOLT_Page& page)
     return sum;
 }
 
-void CKOLT_Cell::ReleaseContents(CKOLT_Page& page)
+void CKOLT_Cell::ReleaseContents(KOLT_PageElements& page)
 {
     for (const KOLT_Position& p : textPositions) {
         auto it = page.texts.find(p.id);
@@ -384,7 +384,7 @@ void CKOLT_Cell::ReleaseContents(CKOLT_Page& page)
     ReleaseBorderLines(page);
 }
 
-void CKOLT_Cell::ReleaseBorderLines(CKOLT_Page& page)
+void CKOLT_Cell::ReleaseBorderLines(KOLT_PageElements& page)
 {
     flags &= ~KOLT_CELL_IN_ROW;
     static constexpr uint32_t sideFlags[KOLT_SIDE_COUNT] = {KOLT_CELL_LEFT, KOLT_CELL_RIGHT, KOLT_CELL_TOP,

@@ -19,6 +19,7 @@ namespace KOLT_ANALYZER {
 class KOLT_BoxGrid;
 
 class CKOLT_Page;
+struct KOLT_PageElements;
 class CKOLT_Para;
 class CKOLT_Text;
 
@@ -78,15 +79,15 @@ public:
     // Looks for a coloured fill behind the cell; the fill found is taken up (flag 8). fills:
     // the page's filled graphics by their boxes (KOLT_FillGrid), so that only those near the
     // cell are looked at; null looks at every graphic. The result is the same.
-    void DetectShading(CKOLT_Page& page, const KOLT_RuleLine* left, const KOLT_RuleLine* right,
+    void DetectShading(KOLT_PageElements& page, const KOLT_RuleLine* left, const KOLT_RuleLine* right,
                        const KOLT_RuleLine* top, const KOLT_RuleLine* bottom, const KOLT_BoxGrid* fills = nullptr);
-    bool DetectDiagonalBorders(CKOLT_Page& page);
+    bool DetectDiagonalBorders(KOLT_PageElements& page);
 
     void AddText(int textId, CKOLT_Text& text);
-    int GetTextLength(const CKOLT_Page& page);
+    int GetTextLength(const KOLT_PageElements& page);
     // Hands the cell's texts back to the page flow and releases the cell for good.
-    void ReleaseContents(CKOLT_Page& page);
-    void ReleaseBorderLines(CKOLT_Page& page);
+    void ReleaseContents(KOLT_PageElements& page);
+    void ReleaseBorderLines(KOLT_PageElements& page);
     void CopyBorders(const CKOLT_Cell& other);
     void MergeBorders(const CKOLT_Cell& above);
     // Drops the texts, lines and paragraphs.

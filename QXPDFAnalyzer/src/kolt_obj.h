@@ -44,7 +44,7 @@ public:
     bool HasFlag(uint32_t bits) const { return (flags & bits) != 0; }
 
     // Tables: under 10 pt wide and taller than three quarters of the page.
-    bool IsTallNarrowBox(const CKOLT_Page& page) const;
+    bool IsTallNarrowBox(double pageHeight) const;
     // Tables: whether the box (normalised) lies inside this one, each side within 3.6 pt.
     bool ContainsBox(const KOLT_Box& box) const;
 };

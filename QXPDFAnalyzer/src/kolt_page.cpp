@@ -95,32 +95,6 @@ void CKOLT_Page::Clear()
     ResetState();
 }
 
-CKOLT_Text* CKOLT_Page::GetLiveText(int textId) const
-{
-    auto it = texts.find(textId);
-    if (it == texts.end() || it->second->HasFlag(KOLT_FLAG_TAKEN | KOLT_FLAG_DELETED))
-        return nullptr;
-    return it->second.get();
-}
-
-int CKOLT_Page::NextTextId() const
-{
-    if (texts.empty())
-        return 0;
-    return std::max(static_cast<int>(texts.size()), texts.rbegin()->first + 1);
-}
-
-void CKOLT_Page::RegisterText(std::unique_ptr<CKOLT_Text> text, const KOLT_Box& grow)
-{
-    CKOLT_Text* t = text.get();
-    auto [it, inserted] = texts.emplace(t->id, std::move(text));
-    if (!inserted)
-        return; // an id is never given twice; a clash leaves the page as it was
-    serialIndex.emplace(t->serial, t);
-    KOLT_ExtendBoxWithin(contentBox, grow, pageBox);
-    textPositions.insert(KOLT_Position{t->RefY(), t->RefX(), 0, t->id});
-}
-
 void CKOLT_Page::DestroyText(int textId)
 {
     auto it = texts.find(textId);

@@ -24,6 +24,7 @@
 #include "kolt_text.h"
 #include "kolt_textline.h"
 #include "kolt_layout.h"      // frames, sections and columns
+#include "kolt_page_elements.h"
 #include "kolt_textframe.h"   // frames, sections and columns
 
 namespace KOLT_ANALYZER {
@@ -39,11 +40,8 @@ struct KOLT_Gutter {
     double from = 0, to = 0;
 };
 
-template <class T>
-using KOLT_OwnedMap = std::map<int, std::unique_ptr<T>>;
-using KOLT_PageObjectMap = std::map<KOLT_ObjectKey, CKOLT_PageObject>;
-
-class CKOLT_Page : public CKOLT_Obj, public CKOLT_ObjText {
+// The page with its passes; its elements are in the KOLT_PageElements base.
+class CKOLT_Page : public CKOLT_Obj, public CKOLT_ObjText, public KOLT_PageElements {
 public:
     CKOLT_Page();
     ~CKOLT_Page() override;
@@ -75,16 +73,10 @@ public:
     // left out of it are destroyed. The map from old to new ids.
     std::map<int, int> RenumberTexts(const std::vector<int>& order);
 
-    // The text with that id unless it is missing, taken or deleted.
-    CKOLT_Text* GetLiveText(int id) const;
     bool HasShortRuleNear(double v);
 
-    // Enters a text into the text map, the serial index and the position set, growing the
-    // content box by grow within the page box.
-    void RegisterText(std::unique_ptr<CKOLT_Text> text, const KOLT_Box& grow);
     // Removes a text from every map and index that holds it and deletes it.
     void DestroyText(int id);
-    int NextTextId() const;
 
     bool IsVertical() const { return directionTally < 0; }
     int Options() const;
@@ -117,11 +109,7 @@ public:
     // Lines and paragraphs: shading behind texts, boxes drawn around a paragraph.
     void ApplyTextBackgrounds();
     void DetectTextBoxBorders();
-    // Lines and paragraphs: operators that serve the layout (ruled lines, borders, underlines).
-    bool MarkSegmentUsed(int graphicId, int operatorIndex);
-    bool MarkSegmentDecoration(int graphicId, int operatorIndex);
-    bool ReleaseSegment(int graphicId, int operatorIndex);
-    bool ReleaseSegment(const KOLT_SegmentRef& segment) { return ReleaseSegment(segment.graphicId, segment.operatorIndex); }
+    // Lines and paragraphs: underlines and strike-throughs.
     void DetectTextDecorations(CKOLT_Text& text);
 
     // Tables: rule-line clean-up.
@@ -146,8 +134,6 @@ public:
     bool RebuildTableCells(double minWidth);
     bool SplitCellsAtRowLines(double minWidth);
     bool FillCellGaps(double minWidth);
-    CKOLT_Cell* FindCell(int cellId) const;
-    int CellCount() const { return static_cast<int>(cells.size()); }
     // Tables: detection, validation and texts.
     bool DetectTables(double tolerance);
     void NumberCells();
@@ -253,11 +239,7 @@ public:
     bool ExportImageFigure(const CQXPW_Image& image);
 
     // Geometry.
-    double width = 0;
-    double height = 0;
-    KOLT_Box pageBox;
     double leftMargin = 72, rightMargin = 72, topMargin = 90, bottomMargin = 90;
-    KOLT_Box contentBox;
     KOLT_Box objectBox;
     double hTolerance = 2.0; // matching tolerances of the cell analysis
     double vTolerance = 2.0;
@@ -279,20 +261,9 @@ public:
     double headerLimitH = 0, footerLimitH = 0; // horizontal writing
     double headerLimitV = 0, footerLimitV = 0; // vertical writing
 
-    // Elements.
-    KOLT_OwnedMap<CKOLT_Text> texts;
-    KOLT_OwnedMap<CKOLT_Graphic> graphics;
-    KOLT_OwnedMap<CKOLT_Image> images;
-    KOLT_OwnedMap<CKOLT_Para> paragraphs;
-    KOLT_OwnedMap<CKOLT_Section> sections;
-
     // Positioned objects and indexes.
-    KOLT_PageObjectMap pageObjects;
     KOLT_PageObjectMap ruleObjects;
-    std::multimap<int, CKOLT_Obj*> serialIndex;
-    KOLT_PositionSet textPositions;
     std::map<int, icu::UnicodeString> imageFiles; // image object number -> written file
-    KOLT_PageRules rules;
     std::map<int, CKOLT_LayoutRegion> regions;
     std::vector<KOLT_Box> dividingRules;
     std::vector<KOLT_Gutter> gutters;
@@ -314,11 +285,7 @@ public:
     std::vector<int> headerLineIds;
     std::vector<int> footerLineIds;
 
-    // Tables.
-    KOLT_PointMap<std::unique_ptr<CKOLT_Cell>> cells; // keyed by (top, left)
-    std::map<int, KOLT_Point> cellKeys;               // cell id -> key in the cell map
-    KOLT_OwnedMap<CKOLT_Row> rows;
-    KOLT_OwnedMap<CKOLT_Table> tables;
+    // Tables and figures.
     std::map<int, CKOLT_FigureRegion> figureRegions;
     int nextRegionNumber = 0;
     std::set<int> placedImages; // figures: images taken into a figure region

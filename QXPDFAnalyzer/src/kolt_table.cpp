@@ -4,7 +4,7 @@
 #include <cmath>
 #include <map>
 
-#include "kolt_page.h"
+#include "kolt_page_elements.h"
 
 namespace KOLT_ANALYZER {
 
@@ -108,7 +108,7 @@ bool CKOLT_Row::ExtendWithCell(const CKOLT_Cell& Lc, const CKOLT_Cell& Pc, const
     return refuse();
 }
 
-void CKOLT_Row::ComputeVerticalExtent(const CKOLT_Page& page)
+void CKOLT_Row::ComputeVerticalExtent(const KOLT_PageElements& page)
 {
     double top = y0, bottom = y1, full = fullBottom;
     for (int cellId : cellIds) {
@@ -133,7 +133,7 @@ void CKOLT_Row::ComputeVerticalExtent(const CKOLT_Page& page)
     fullBottom = full;
 }
 
-void CKOLT_Row::CloseWithCell(const CKOLT_Cell& cell, const CKOLT_Page& page)
+void CKOLT_Row::CloseWithCell(const CKOLT_Cell& cell, const KOLT_PageElements& page)
 {
     const KOLT_Box c = cell.OrderedBox();
     KOLT_Box box = GetBox();
@@ -146,7 +146,7 @@ void CKOLT_Row::CloseWithCell(const CKOLT_Cell& cell, const CKOLT_Page& page)
     ComputeVerticalExtent(page);
 }
 
-void CKOLT_Row::DropCells(CKOLT_Page& page)
+void CKOLT_Row::DropCells(KOLT_PageElements& page)
 {
     for (int cellId : cellIds) {
         CKOLT_Cell* c = page.FindCell(cellId);
@@ -159,7 +159,7 @@ void CKOLT_Row::DropCells(CKOLT_Page& page)
     }
 }
 
-bool CKOLT_Row::HasStrongCells(const CKOLT_Page& page) const
+bool CKOLT_Row::HasStrongCells(const KOLT_PageElements& page) const
 {
     if (cellIds.size() >= 3)
         return true;
@@ -173,7 +173,7 @@ bool CKOLT_Row::HasStrongCells(const CKOLT_Page& page) const
     return false;
 }
 
-bool CKOLT_Row::CellsShareTop(const CKOLT_Page& page) const
+bool CKOLT_Row::CellsShareTop(const KOLT_PageElements& page) const
 {
     const double slack = std::max(4.0, 0.1 * (y1 - y0));
     for (int cellId : cellIds) {
@@ -189,7 +189,7 @@ bool CKOLT_Row::CellsShareTop(const CKOLT_Page& page) const
 // ---------------------------------------------------------------------------------------------
 // Tables
 
-KOLT_GraphicTally CKOLT_Table::TallyGraphics(CKOLT_Page& page, double overlapSlack) const
+KOLT_GraphicTally CKOLT_Table::TallyGraphics(KOLT_PageElements& page, double overlapSlack) const
 {
     const CKOLT_Obj& table = *this;
     KOLT_GraphicTally t;
@@ -257,7 +257,7 @@ void CKOLT_Table::MergeColumnEdges(const CKOLT_Row& R, double t)
     columnCount = std::max(columnCount, static_cast<int>(edges.size()));
 }
 
-bool CKOLT_Table::AcceptsLastRow(CKOLT_Row& R, CKOLT_Page& page)
+bool CKOLT_Table::AcceptsLastRow(CKOLT_Row& R, KOLT_PageElements& page)
 {
     if (rowIds.empty())
         return true;
@@ -279,7 +279,7 @@ bool CKOLT_Table::AcceptsLastRow(CKOLT_Row& R, CKOLT_Page& page)
     return false;
 }
 
-bool CKOLT_Table::HasRegularGrid(const CKOLT_Page& page) const
+bool CKOLT_Table::HasRegularGrid(const KOLT_PageElements& page) const
 {
     if (rowIds.empty())
         return false;
@@ -315,7 +315,7 @@ bool CKOLT_Table::HasRegularGrid(const CKOLT_Page& page) const
            (!HasFlag(KOLT_TABLE_DRAWN_GRID) || m > 0.9 * n * t);
 }
 
-bool CKOLT_Table::IsDrawnFigure(CKOLT_Page& page) const
+bool CKOLT_Table::IsDrawnFigure(KOLT_PageElements& page) const
 {
     const KOLT_GraphicTally g = TallyGraphics(page, 1.0);
     if (g.insideOperators > 0 && static_cast<double>(g.insideSlanted) / g.insideOperators > 0.2)
@@ -327,7 +327,7 @@ bool CKOLT_Table::IsDrawnFigure(CKOLT_Page& page) const
     return g.insideCurves >= 8 && g.insideCurves > g.insideOperators / 20.0 && bigCurves;
 }
 
-void CKOLT_Table::CountCellText(CKOLT_Page& page)
+void CKOLT_Table::CountCellText(KOLT_PageElements& page)
 {
     if (cellCount > 0)
         return;
@@ -345,7 +345,7 @@ void CKOLT_Table::CountCellText(CKOLT_Page& page)
     }
 }
 
-void CKOLT_Table::ReleaseCells(CKOLT_Page& page)
+void CKOLT_Table::ReleaseCells(KOLT_PageElements& page)
 {
     for (int rowId : rowIds) {
         auto it = page.rows.find(rowId);

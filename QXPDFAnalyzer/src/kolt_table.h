@@ -13,6 +13,7 @@ class QXXmlSerializer;
 namespace KOLT_ANALYZER {
 
 class CKOLT_Page;
+struct KOLT_PageElements;
 class CKOLT_Table;
 
 // Row and table flag bits (beside KOLT_FLAG_TAKEN for a dropped one).
@@ -43,12 +44,12 @@ public:
 
     // Row building: whether cell L continues the row after cell P (A: the row above or null).
     bool ExtendWithCell(const CKOLT_Cell& L, const CKOLT_Cell& P, const CKOLT_Row* above);
-    void ComputeVerticalExtent(const CKOLT_Page& page);
-    void CloseWithCell(const CKOLT_Cell& cell, const CKOLT_Page& page);
+    void ComputeVerticalExtent(const KOLT_PageElements& page);
+    void CloseWithCell(const CKOLT_Cell& cell, const KOLT_PageElements& page);
     // The taken cells of the row become released ones (flag 8).
-    void DropCells(CKOLT_Page& page);
-    bool HasStrongCells(const CKOLT_Page& page) const;
-    bool CellsShareTop(const CKOLT_Page& page) const;
+    void DropCells(KOLT_PageElements& page);
+    bool HasStrongCells(const KOLT_PageElements& page) const;
+    bool CellsShareTop(const KOLT_PageElements& page) const;
     double FullOrBottom() const { return fullBottom != 0 ? fullBottom : y1; }
     int ColumnCount() const { return static_cast<int>(widths.size()); }
 
@@ -78,12 +79,12 @@ public:
     explicit CKOLT_Table(int tableId) { id = tableId; }
 
     void MergeColumnEdges(const CKOLT_Row& row, double tolerance);
-    bool AcceptsLastRow(CKOLT_Row& row, CKOLT_Page& page);
-    bool HasRegularGrid(const CKOLT_Page& page) const;
-    bool IsDrawnFigure(CKOLT_Page& page) const;
-    KOLT_GraphicTally TallyGraphics(CKOLT_Page& page, double overlapSlack) const;
-    void CountCellText(CKOLT_Page& page);
-    void ReleaseCells(CKOLT_Page& page);
+    bool AcceptsLastRow(CKOLT_Row& row, KOLT_PageElements& page);
+    bool HasRegularGrid(const KOLT_PageElements& page) const;
+    bool IsDrawnFigure(KOLT_PageElements& page) const;
+    KOLT_GraphicTally TallyGraphics(KOLT_PageElements& page, double overlapSlack) const;
+    void CountCellText(KOLT_PageElements& page);
+    void ReleaseCells(KOLT_PageElements& page);
     int RowCount() const { return static_cast<int>(rowIds.size()); }
 
     // PDF-XML writer: the table element with its columns and rows (the caller makes the table

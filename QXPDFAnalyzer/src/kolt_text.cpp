@@ -6,7 +6,7 @@
 
 #include "kolt_const.h"
 #include "kolt_font.h"
-#include "kolt_page.h"
+#include "kolt_page_elements.h"
 #include "kolt_util.h"
 
 namespace KOLT_ANALYZER {
@@ -358,7 +358,7 @@ double CKOLT_Text::SpaceWidth() const
     return (run.fontInfo.flags & 0x1) ? run.fontSize / 2 : run.fontSize / 3;
 }
 
-void CKOLT_Text::SplitAtSpaces(CKOLT_Page& page)
+void CKOLT_Text::SplitAtSpaces(KOLT_PageElements& page)
 {
     const int n = charCount;
     if (n <= 0)
@@ -418,7 +418,7 @@ void CKOLT_Text::SplitAtSpaces(CKOLT_Page& page)
     UpdateBox();
 }
 
-void CKOLT_Text::SplitIntoCharacters(CKOLT_Page& page)
+void CKOLT_Text::SplitIntoCharacters(KOLT_PageElements& page)
 {
     const int n = charCount;
     if (n <= 1)
@@ -537,7 +537,7 @@ void CKOLT_Text::CollapseSpaces()
     spaceCount = std::max(spaceCount - removed, 0);
 }
 
-void CKOLT_Text::AdjustWordSpacing(CKOLT_Page&)
+void CKOLT_Text::AdjustWordSpacing(KOLT_PageElements&)
 {
     double w = 0;
     if (charCount > 0)
@@ -631,7 +631,7 @@ bool CKOLT_Text::IsOverprintOf(CKOLT_Text& p)
     return false;
 }
 
-void CKOLT_Text::AppendSpace(const CKOLT_Page& page)
+void CKOLT_Text::AppendSpace(const KOLT_PageElements& page)
 {
     // Latin text turned a right angle (a rotated page) stands in vertical lines, but its words
     // still need their spaces; its box is left as it is.
@@ -669,7 +669,7 @@ void CKOLT_Text::AppendSpace(const CKOLT_Page& page)
     y1 = std::min(y1, page.pageBox.y1);
 }
 
-void CKOLT_Text::TrimSpaceExtent(int count, bool fromStart, const CKOLT_Page& page)
+void CKOLT_Text::TrimSpaceExtent(int count, bool fromStart, const KOLT_PageElements& page)
 {
     charCount = std::max(charCount - count, 0);
     spaceCount = std::max(spaceCount - count, 0);

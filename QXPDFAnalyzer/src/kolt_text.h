@@ -17,6 +17,7 @@ class QXXmlSerializer;
 namespace KOLT_ANALYZER {
 
 class CKOLT_Page;
+struct KOLT_PageElements;
 
 // Text flag bits.
 constexpr uint32_t KOLT_TEXT_KEEP = 0x4;
@@ -53,11 +54,11 @@ public:
     CKOLT_Text(int id, const CKOLT_Text& parent, int index, double width, int& consumed);
 
     // Clean-up of a loaded text: the parts are registered in the page.
-    void SplitAtSpaces(CKOLT_Page& page);
-    void SplitIntoCharacters(CKOLT_Page& page);
+    void SplitAtSpaces(KOLT_PageElements& page);
+    void SplitIntoCharacters(KOLT_PageElements& page);
     void CollapseSpaces();
     // Strips one space at either end of a widely word-spaced text, with its share of width.
-    void AdjustWordSpacing(CKOLT_Page& page);
+    void AdjustWordSpacing(KOLT_PageElements& page);
     // Where each glyph lies along the text's line (x, or y in vertical writing) and whether it
     // is blank; one span for the whole text when it carries no glyph positions.
     struct GlyphSpan {
@@ -76,8 +77,8 @@ public:
     // Whether this text repeats the earlier text p almost in place; marks p taken when so.
     bool IsOverprintOf(CKOLT_Text& p);
     bool FindPageNumber();
-    void AppendSpace(const CKOLT_Page& page);
-    void TrimSpaceExtent(int count, bool fromStart, const CKOLT_Page& page);
+    void AppendSpace(const KOLT_PageElements& page);
+    void TrimSpaceExtent(int count, bool fromStart, const KOLT_PageElements& page);
     bool TrimLeadingSpace();
     bool TrimTrailingSpace();
     bool TrimTrailingSpaceAfterWide();

@@ -1,6 +1,6 @@
 #include "kolt_textframe.h"
 
-#include "kolt_page.h"
+#include "kolt_page_elements.h"
 
 namespace KOLT_ANALYZER {
 
@@ -24,7 +24,7 @@ void CKOLT_TextFrame::SetMembers(std::vector<int> ids)
     ids.clear();
 }
 
-void CKOLT_TextFrame::SortMembers(const CKOLT_Page& page)
+void CKOLT_TextFrame::SortMembers(const KOLT_PageElements& page)
 {
     KOLT_PointMap<int> order;
     std::vector<int> unplaced;

@@ -13,7 +13,7 @@
 
 namespace KOLT_ANALYZER {
 
-class CKOLT_Page;
+struct KOLT_PageElements;
 
 // Frame kinds.
 constexpr int KOLT_FRAME_TEXT = 3;  // members are paragraph ids
@@ -39,7 +39,7 @@ public:
     void SetMembers(std::vector<int> ids);
     // Puts the paragraph members in reading position order; members the page does not hold
     // are dropped.
-    void SortMembers(const CKOLT_Page& page);
+    void SortMembers(const KOLT_PageElements& page);
 
     bool IsFloating() const { return HasFlag(KOLT_FRAME_FLOATING); }
 

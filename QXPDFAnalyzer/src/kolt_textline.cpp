@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kolt_page.h"
+#include "kolt_page_elements.h"
 
 namespace KOLT_ANALYZER {
 
@@ -281,7 +281,7 @@ bool CKOLT_TextLine::ContinuesFromReferenceLine(const CKOLT_TextLine& B, const C
     return true;
 }
 
-void CKOLT_TextLine::MarkPageNumberTexts(CKOLT_Page& page)
+void CKOLT_TextLine::MarkPageNumberTexts(KOLT_PageElements& page)
 {
     if (text.length() > 8)
         return;

@@ -20,6 +20,7 @@ class QXXmlSerializer;
 namespace KOLT_ANALYZER {
 
 class CKOLT_Page;
+struct KOLT_PageElements;
 class CKOLT_Text;
 class CKOLT_Para;
 
@@ -84,7 +85,7 @@ public:
                             const KOLT_Box* bodyBox, bool oneSectionPerPage, bool relayout) const;
 
     // Marks the page numbers of a short line's texts.
-    void MarkPageNumberTexts(CKOLT_Page& page);
+    void MarkPageNumberTexts(KOLT_PageElements& page);
 
     // List labels and line ends, decided once the line is made. Texts are looked up in the
     // page's text map; admitInCell lets texts taken into a cell (0x20) count.

@@ -414,15 +414,6 @@ void CellSweep::Run()
 
 } // namespace
 
-CKOLT_Cell* CKOLT_Page::FindCell(int cellId) const
-{
-    auto key = cellKeys.find(cellId);
-    if (key == cellKeys.end())
-        return nullptr;
-    auto it = cells.find(key->second);
-    return it == cells.end() ? nullptr : it->second.get();
-}
-
 bool CKOLT_Page::DetectCellGrid(double minWidth)
 {
     CellSweep sweep(*this, minWidth);

@@ -137,7 +137,7 @@ int CKOLT_Page::FinishTables()
             for (int rowId : T.rowIds) {
                 for (int cellId : rows[rowId]->cellIds) {
                     const CKOLT_Cell* c = FindCell(cellId);
-                    if (c && c->IsTallNarrowBox(*this))
+                    if (c && c->IsTallNarrowBox(height))
                         reject = true;
                 }
             }

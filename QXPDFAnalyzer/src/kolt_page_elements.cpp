@@ -1,8 +1,10 @@
-// Marks on the operators of the page's graphics: an operator that serves as a ruled line or
-// border, or as the underline or strike-through of a text, is no figure content.
-#include <cmath>
+// The page's elements: their texts, cells and the marks on their graphics' operators (an operator
+// that serves as a ruled line or border, or as the underline or strike-through of a text, is no
+// figure content).
+#include "kolt_page_elements.h"
 
-#include "kolt_page.h"
+#include <algorithm>
+#include <cmath>
 
 namespace KOLT_ANALYZER {
 
@@ -25,7 +27,7 @@ std::pair<CKOLT_Graphic*, CQXPW_Operator*> FindOperator(KOLT_OwnedMap<CKOLT_Grap
 
 } // namespace
 
-bool CKOLT_Page::MarkSegmentUsed(int graphicId, int operatorIndex)
+bool KOLT_PageElements::MarkSegmentUsed(int graphicId, int operatorIndex)
 {
     auto [g, op] = FindOperator(graphics, graphicId, operatorIndex);
     if (!op)
@@ -34,7 +36,7 @@ bool CKOLT_Page::MarkSegmentUsed(int graphicId, int operatorIndex)
     return true;
 }
 
-bool CKOLT_Page::MarkSegmentDecoration(int graphicId, int operatorIndex)
+bool KOLT_PageElements::MarkSegmentDecoration(int graphicId, int operatorIndex)
 {
     auto [g, op] = FindOperator(graphics, graphicId, operatorIndex);
     if (!op)
@@ -48,7 +50,7 @@ bool CKOLT_Page::MarkSegmentDecoration(int graphicId, int operatorIndex)
     return true;
 }
 
-bool CKOLT_Page::ReleaseSegment(int graphicId, int operatorIndex)
+bool KOLT_PageElements::ReleaseSegment(int graphicId, int operatorIndex)
 {
     auto [g, op] = FindOperator(graphics, graphicId, operatorIndex);
     if (!op)
@@ -61,6 +63,41 @@ bool CKOLT_Page::ReleaseSegment(int graphicId, int operatorIndex)
         op->pointCount &= 0xFF;
     g->flags &= ~KOLT_FLAG_TAKEN;
     return true;
+}
+
+CKOLT_Text* KOLT_PageElements::GetLiveText(int textId) const
+{
+    auto it = texts.find(textId);
+    if (it == texts.end() || it->second->HasFlag(KOLT_FLAG_TAKEN | KOLT_FLAG_DELETED))
+        return nullptr;
+    return it->second.get();
+}
+
+int KOLT_PageElements::NextTextId() const
+{
+    if (texts.empty())
+        return 0;
+    return std::max(static_cast<int>(texts.size()), texts.rbegin()->first + 1);
+}
+
+void KOLT_PageElements::RegisterText(std::unique_ptr<CKOLT_Text> text, const KOLT_Box& grow)
+{
+    CKOLT_Text* t = text.get();
+    auto [it, inserted] = texts.emplace(t->id, std::move(text));
+    if (!inserted)
+        return; // an id is never given twice; a clash leaves the page as it was
+    serialIndex.emplace(t->serial, t);
+    KOLT_ExtendBoxWithin(contentBox, grow, pageBox);
+    textPositions.insert(KOLT_Position{t->RefY(), t->RefX(), 0, t->id});
+}
+
+CKOLT_Cell* KOLT_PageElements::FindCell(int cellId) const
+{
+    auto key = cellKeys.find(cellId);
+    if (key == cellKeys.end())
+        return nullptr;
+    auto it = cells.find(key->second);
+    return it == cells.end() ? nullptr : it->second.get();
 }
 
 } // namespace KOLT_ANALYZER
