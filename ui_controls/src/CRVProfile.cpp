@@ -52,7 +52,9 @@ bool CRVProfile::store(const QString& name, const QVariant& value, const QString
         m_settings->setValue(name, value);
         m_pending = true;
     }
-    return m_settings->isWritable();
+    // QSettings answers by opening the file for writing: ask once, not for every value.
+    if (!m_writable) m_writable = m_settings->isWritable();
+    return *m_writable;
 }
 
 bool CRVProfile::WriteProfileInt(const QString& section, const QString& key, int value) {
@@ -66,6 +68,7 @@ bool CRVProfile::WriteProfileString(const QString& section, const QString& key, 
 bool CRVProfile::Flush() {
     if (!m_pending) return true;
     m_settings->sync();
+    m_writable.reset();
     if (m_settings->status() != QSettings::NoError) return false;
     m_pending = false;
     return true;

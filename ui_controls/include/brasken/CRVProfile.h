@@ -10,6 +10,7 @@
 #include "brasken_export.h"
 
 #include <memory>
+#include <optional>
 
 #include <QString>
 
@@ -46,4 +47,5 @@ private:
     QString m_path;
     std::unique_ptr<QSettings> m_settings;
     bool m_pending = false;
+    std::optional<bool> m_writable;
 };
