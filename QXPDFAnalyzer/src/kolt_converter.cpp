@@ -16,6 +16,11 @@ void KOLT_Converter::KOLT_SetOutFolder(icu::UnicodeString folder)
     m_lib->SetOutFolder(folder);
 }
 
+void KOLT_Converter::KOLT_SetOutMemory(std::shared_ptr<KOLT_MemoryFiles> files)
+{
+    m_lib->SetOutMemory(std::move(files));
+}
+
 void KOLT_Converter::KOLT_SetBaseName(icu::UnicodeString name)
 {
     m_lib->SetBaseName(name);

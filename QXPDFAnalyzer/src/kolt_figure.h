@@ -21,10 +21,11 @@ class CKOLT_Lib;
 class CKOLT_Page;
 
 // A registered figure file: its catalog index and the full path of the very name the catalog
-// lists.
+// lists; the conversion whose memory set takes the file, null when it goes into the folder.
 struct KOLT_FigureFile {
     int index = -1;
     icu::UnicodeString path;
+    CKOLT_Lib* memory = nullptr;
 };
 
 // Registers a figure file (KOLT_FILE_SVG or KOLT_FILE_EMF). False when the catalog name would
@@ -66,14 +67,14 @@ enum class KOLT_FigureWrite {
 // SVG figure files. Each writes the whole file, replacing an existing one only when complete,
 // with coordinates relative to the figure box's top-left corner; box receives the figure's
 // page box.
-KOLT_FigureWrite KOLT_WriteGraphicSvg(const icu::UnicodeString& path, const CQXPW_Graphic& graphic,
+KOLT_FigureWrite KOLT_WriteGraphicSvg(const KOLT_FigureFile& file, const CQXPW_Graphic& graphic,
                                       double pageWidth, double pageHeight, KOLT_Box& box);
 // eachGraphic, when given, is called before each graphic is drawn (a budget check that may
 // throw; the unfinished file is then dropped).
-KOLT_FigureWrite KOLT_WriteRegionSvg(const icu::UnicodeString& path, const std::vector<const CQXPW_Graphic*>& graphics,
+KOLT_FigureWrite KOLT_WriteRegionSvg(const KOLT_FigureFile& file, const std::vector<const CQXPW_Graphic*>& graphics,
                                      double pageWidth, double pageHeight, KOLT_Box& box,
                                      const std::function<void()>& eachGraphic = {});
-KOLT_FigureWrite KOLT_WriteImageSvg(const icu::UnicodeString& path, const CQXPW_Image& image, double pageWidth,
+KOLT_FigureWrite KOLT_WriteImageSvg(const KOLT_FigureFile& file, const CQXPW_Image& image, double pageWidth,
                                     double pageHeight, KOLT_Box& box);
 // One path painted as the paint type says, under the graphic state.
 bool KOLT_WriteSvgPath(QXSvgNS::QXSvgWriter& w, const std::vector<CQXPW_Operator>& operators, int paintType,

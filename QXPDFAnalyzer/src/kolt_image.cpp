@@ -1,15 +1,13 @@
 #include "kolt_image.h"
 
-#include <qxcommon/QXSafeOFStream.h>
-
 #include "kolt_error.h"
-#include "kolt_file.h"
+#include "kolt_lib.h"
 #include "tesselin/KOLT_Converter.h"
 
 namespace KOLT_ANALYZER {
 
 CKOLT_Image::CKOLT_Image(int imageId, int serialNumber, const CQXPW_Image& source,
-                         icu::UnicodeString path, int index, bool writeFile)
+                         icu::UnicodeString path, int index, CKOLT_Lib* writer)
 {
     try {
         kind = KOLT_KIND_IMAGE;
@@ -38,10 +36,10 @@ CKOLT_Image::CKOLT_Image(int imageId, int serialNumber, const CQXPW_Image& sourc
         filePath = std::move(path);
         fileIndex = index;
 
-        if (!writeFile)
+        if (!writer)
             return;
         const size_t size = source.data && source.dataSize > 0 ? static_cast<size_t>(source.dataSize) : 0;
-        if (!QXCommonNS::QXSafeOFStream::writeFile(KOLT_ToPath(filePath), source.data, size))
+        if (!writer->WriteOutFile(filePath, source.data, size))
             KOLT_THROW(KOLT_DOCUMENT_WRITE_ERROR);
     } catch (const CKOLT_ANALYZER_Error&) {
         throw;

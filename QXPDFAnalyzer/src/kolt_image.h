@@ -9,15 +9,17 @@
 
 namespace KOLT_ANALYZER {
 
+class CKOLT_Lib;
+
 constexpr uint32_t KOLT_IMAGE_TOUCHES_FIGURE = 0x200000;
 
 class CKOLT_Image : public CKOLT_Obj {
 public:
-    // Copies the record and, with writeFile, writes its bytes to filePath, replacing an
-    // existing file. A file that cannot be written throws the document-write error; any other
-    // failure throws 19.
+    // Copies the record and, with a writer, writes its bytes to filePath among the writer's
+    // output files, replacing an existing one. A file that cannot be written throws the
+    // document-write error; any other failure throws 19.
     CKOLT_Image(int id, int serial, const CQXPW_Image& source, icu::UnicodeString filePath,
-                int fileIndex, bool writeFile = true);
+                int fileIndex, CKOLT_Lib* writer);
 
     int serial = 0;
     int imageKind = 0;

@@ -186,7 +186,7 @@ bool CKOLT_Lib::StartDocument()
 
     m_documentWriter = QXXmlUtil::createXmlSerializer();
     const icu::UnicodeString& ns = KOLT_NAMESPACE_URI;
-    if (!m_documentWriter || !m_documentWriter->setOutput(m_documentPath, u"UTF-8") ||
+    if (!m_documentWriter || !SetXmlOutput(*m_documentWriter, m_documentPath) ||
         !m_documentWriter->startDocument(u"UTF-8") ||
         !m_documentWriter->declarePrefix(KOLT_NAMESPACE_PREFIX, ns) ||
         !m_documentWriter->startElement(ns, QXPDFXML::E_document, KOLT_NAMESPACE_PREFIX))
@@ -256,14 +256,21 @@ int CKOLT_Lib::Convert(std::istream* pdf)
     {
         KOLT_PdfGuard guard(*this);
         try {
-            const std::string folder = toUTF8(m_outFolder);
-            if (folder.empty())
-                return KOLT_OUTFOLDER_ERROR;
-            if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
-                return KOLT_OUTFOLDER_ERROR;
-            struct stat st {};
-            if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-                return KOLT_OUTFOLDER_ERROR;
+            if (m_memory) {
+                // EMF figures are written only as files.
+                if (m_options & KOLT_OPT_EMF_FIGURES)
+                    return KOLT_OUTFOLDER_ERROR;
+                m_memory->Clear();
+            } else {
+                const std::string folder = toUTF8(m_outFolder);
+                if (folder.empty())
+                    return KOLT_OUTFOLDER_ERROR;
+                if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
+                    return KOLT_OUTFOLDER_ERROR;
+                struct stat st {};
+                if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+                    return KOLT_OUTFOLDER_ERROR;
+            }
 
             const icu::UnicodeString documentName = m_baseName + KOLT_EXT_XML;
             m_files.emplace_back(static_cast<int>(m_files.size()), 1, KOLT_FILE_DOCUMENT, documentName,

@@ -23,6 +23,7 @@
 #include "kolt_style.h"
 #include "kolt_writer_page.h"
 #include "tesselin/KOLT_Converter.h"
+#include "tesselin/KOLT_MemoryFiles.h"
 #include "tesselin/KOLT_WalkedPdf.h"
 
 namespace KOLT_ANALYZER {
@@ -64,6 +65,9 @@ public:
 
     // Settings.
     void SetOutFolder(const icu::UnicodeString& folder);
+    // The file set goes into files instead of the output folder (null: the folder again).
+    void SetOutMemory(std::shared_ptr<KOLT_MemoryFiles> files) { m_memory = std::move(files); }
+    bool InMemory() const { return m_memory != nullptr; }
     // Also the prefix of page image and figure file names.
     void SetBaseName(const icu::UnicodeString& name);
     void SetSettingFile(const icu::UnicodeString& path) { m_settingFile = path; }
@@ -151,6 +155,15 @@ public:
     // Output files (names made here are always plain names inside the output folder).
     icu::UnicodeString RegisterImageFile(int imageKind);
     icu::UnicodeString RegisterFigureFile(int fileType);
+    // Where the output file at path (the output folder and a name) goes: the serializer's
+    // output, the whole content, its removal and its size; the memory set's entry of that name
+    // when the set is kept in memory.
+    bool SetXmlOutput(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& path);
+    bool WriteOutFile(const icu::UnicodeString& path, const void* data, size_t size);
+    void RemoveOutFile(const icu::UnicodeString& path);
+    uint64_t OutFileSize(const icu::UnicodeString& path) const;
+    // The memory entry's stream, newly emptied; null when the set goes into the folder.
+    std::ostream* CreateMemoryFile(const icu::UnicodeString& path);
     // Index of the first output file whose full path is fullPath, 0 when none.
     int FindFileIndex(const icu::UnicodeString& fullPath) const;
     // Marks an output file as referenced, so that the catalog lists it.
@@ -172,6 +185,8 @@ public:
     int RegisterListedFile(int fileType, const icu::UnicodeString& name, const icu::UnicodeString& typeText = {});
 
 private:
+    // The memory set's name of an output path: the path without the output folder.
+    icu::UnicodeString MemoryName(const icu::UnicodeString& path) const;
     int OpenPdf(std::istream& in);
     int ReadAreaSettingFile();
     bool StartDocument();
@@ -197,6 +212,7 @@ private:
     int m_options = 0;
     int m_targetBox = 0;
     icu::UnicodeString m_outFolder;
+    std::shared_ptr<KOLT_MemoryFiles> m_memory;
     icu::UnicodeString m_baseName;
 
     // State of the running conversion.

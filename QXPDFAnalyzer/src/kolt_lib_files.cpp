@@ -2,7 +2,10 @@
 // that lists what the file set holds.
 #include <filesystem>
 
+#include <qxcommon/QXSafeOFStream.h>
+#include <qxcommon/QXString.h>
 #include <qxcommon/QXXmlUtil.h>
+#include <sys/stat.h>
 
 #include "kolt_const.h"
 #include "kolt_file.h"
@@ -35,6 +38,55 @@ icu::UnicodeString FileTypeText(const CKOLT_Component& c)
 }
 
 } // namespace
+
+icu::UnicodeString CKOLT_Lib::MemoryName(const icu::UnicodeString& path) const
+{
+    if (!m_outFolder.isEmpty() && path.startsWith(m_outFolder))
+        return icu::UnicodeString(path, m_outFolder.length());
+    return path;
+}
+
+bool CKOLT_Lib::SetXmlOutput(QXXmlSerializer& w, const icu::UnicodeString& path)
+{
+    if (m_memory)
+        return w.setOutput(m_memory->Create(MemoryName(path)), u"UTF-8");
+    return w.setOutput(path, u"UTF-8");
+}
+
+bool CKOLT_Lib::WriteOutFile(const icu::UnicodeString& path, const void* data, size_t size)
+{
+    if (m_memory) {
+        std::ostream& out = m_memory->Create(MemoryName(path));
+        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+        return static_cast<bool>(out);
+    }
+    return QXSafeOFStream::writeFile(KOLT_ToPath(path), data, size);
+}
+
+void CKOLT_Lib::RemoveOutFile(const icu::UnicodeString& path)
+{
+    if (m_memory) {
+        m_memory->Remove(MemoryName(path));
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::remove(KOLT_ToPath(path), ec);
+}
+
+uint64_t CKOLT_Lib::OutFileSize(const icu::UnicodeString& path) const
+{
+    if (m_memory)
+        return m_memory->Size(MemoryName(path));
+    struct stat st {};
+    if (::stat(toUTF8(path).c_str(), &st) == 0 && st.st_size > 0)
+        return static_cast<uint64_t>(st.st_size);
+    return 0;
+}
+
+std::ostream* CKOLT_Lib::CreateMemoryFile(const icu::UnicodeString& path)
+{
+    return m_memory ? &m_memory->Create(MemoryName(path)) : nullptr;
+}
 
 icu::UnicodeString CKOLT_Lib::RegisterImageFile(int imageKind)
 {
@@ -96,7 +148,7 @@ bool CKOLT_Lib::WriteCatalogFile()
     m_catalogPath = m_outFolder + m_baseName + u"_catalog" + KOLT_EXT_XML;
     const icu::UnicodeString& ns = KOLT_NAMESPACE_URI;
     QXPtr<QXXmlSerializer> w = QXXmlUtil::createXmlSerializer();
-    bool ok = w && w->setOutput(m_catalogPath, u"UTF-8") && w->startDocument(u"UTF-8") &&
+    bool ok = w && SetXmlOutput(*w, m_catalogPath) && w->startDocument(u"UTF-8") &&
               w->declarePrefix(KOLT_NAMESPACE_PREFIX, ns) &&
               w->startElement(ns, QXPDFXML::E_contents, KOLT_NAMESPACE_PREFIX);
     for (const CKOLT_Component& c : m_files) {
@@ -107,8 +159,7 @@ bool CKOLT_Lib::WriteCatalogFile()
                  w->attribute(ns, QXPDFXML::A_file_type, FileTypeText(c)) &&
                  w->attribute(ns, QXPDFXML::A_id, u"f" + KOLT_IntToString(c.index)) && w->endElement(ns, QXPDFXML::E_content);
         } else if (KOLT_IsSafeRelativeName(c.path)) {
-            std::error_code ec;
-            std::filesystem::remove(KOLT_ToPath(m_outFolder + c.path), ec);
+            RemoveOutFile(m_outFolder + c.path);
         }
     }
     ok = ok && w->endElement(ns, QXPDFXML::E_contents);

@@ -7,9 +7,11 @@
 
 namespace KOLT_ANALYZER {
 
-// A serializer writing to path (replaced only once the file is complete), the document
+class CKOLT_Lib;
+
+// A serializer writing to path (in the conversion's memory set when it has one) (replaced only once the file is complete), the document
 // started, the prefix declared and the root element opened in the namespace.
-QXCommonNS::QXPtr<QXCommonNS::QXXmlSerializer> KOLT_OpenXmlFile(const icu::UnicodeString& path,
+QXCommonNS::QXPtr<QXCommonNS::QXXmlSerializer> KOLT_OpenXmlFile(CKOLT_Lib& lib, const icu::UnicodeString& path,
                                                                 const icu::UnicodeString& ns,
                                                                 const icu::UnicodeString& root);
 // Closes what is open and completes the file; throws KOLT_DOCUMENT_WRITE_ERROR when anything

@@ -246,7 +246,7 @@ TEST(FigureGrouping, ImagesInsideARegionAreAttached)
     auto addImage = [&](double x, double y, double w, double h, int kind) {
         ScriptedImage im = MakeImage(x, y, w, h, 0, kind);
         auto image = std::make_unique<CKOLT_Image>(static_cast<int>(t.page.images.size()), t.lib.NextSerial(),
-                                                   im.record, u"", 0, false);
+                                                   im.record, u"", 0, nullptr);
         CKOLT_Image& ref = *image;
         t.page.images.emplace(ref.id, std::move(image));
         return &ref;

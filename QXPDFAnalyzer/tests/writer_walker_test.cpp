@@ -3,6 +3,7 @@
 // outlines, threads, XMP and embedded files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -234,4 +235,220 @@ TEST(TesselinWriterWalker, OutlinesThreadsXmpAndEmbeddedFilesOfABuiltPdf)
     EXPECT_TRUE(listed);
     EXPECT_TRUE(fs::exists(c.Path("pdf2tmp_2.xml")));
     EXPECT_EQ(c.reader.getDocument().getNumberOfPages(), 2);
+}
+
+namespace {
+
+// Small pages of each kind the recognition sees: text, a ruled table, an image and a drawing,
+// vertical text (when a Japanese font is at hand).
+std::vector<std::pair<std::string, std::string>> KindsOfPages()
+{
+    std::vector<std::pair<std::string, std::string>> pages;
+    {
+        ts::PdfBuilder pdf = WithHelvetica();
+        pdf.addPage({.contents = {"BT /F1 12 Tf 72 760 Td (A heading of the page) Tj ET\n"
+                                  "BT /F1 9 Tf 72 730 Td (A paragraph below it runs on) Tj 0 -11 Td (over two lines.) Tj ET"}});
+        pdf.info("Title", "Text");
+        pdf.xmpMetadata("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>");
+        pdf.embeddedFile({.name = "note.txt", .data = "attached"});
+        pages.emplace_back("text", pdf.bytes());
+    }
+    {
+        ts::PdfBuilder pdf = WithHelvetica();
+        pdf.addPage({.contents = {Grid(72, 600, 120, 30, {{"Name", "Count"}, {"Apples", "12"}, {"Pears", "7"}})}});
+        pages.emplace_back("table", pdf.bytes());
+    }
+    {
+        ts::PdfBuilder pdf = WithHelvetica();
+        pdf.addImage("Im1", ts::Image{.width = 16, .height = 12});
+        pdf.addImage("Im2", ts::Image{.width = 8, .height = 8, .jpeg = true});
+        pdf.addPage({.contents = {"q 200 0 0 150 72 500 cm /Im1 Do Q q 100 0 0 100 300 300 cm /Im2 Do Q\n"
+                                  "q 0 0 1 RG 2 w 72 200 m 400 260 l 300 120 l h S Q\n"
+                                  "BT /F1 10 Tf 72 480 Td (A caption under the picture) Tj ET"}});
+        pages.emplace_back("image", pdf.bytes());
+    }
+    if (const auto font = ts::japaneseFontPath(); !font.empty()) {
+        const ts::EncodedText text = ts::encodeIdentity(font, "縦書きの文章が続いている");
+        ts::PdfBuilder pdf;
+        pdf.addFont("F2", ts::CidFont{.file = font, .encoding = "Identity-V", .widths = text.widths,
+                                      .toUnicode = text.toUnicode});
+        std::string contents;
+        for (int i = 0; i < 6; ++i)
+            contents += "BT /F2 10 Tf " + std::to_string(540 - 16 * i) + " 780 Td " + text.pdf() + " Tj ET ";
+        pdf.addPage({.contents = {contents}});
+        pages.emplace_back("vertical", pdf.bytes());
+    }
+    return pages;
+}
+
+std::map<std::string, std::string> FolderFiles(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[entry.path().filename().string()] =
+            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    return files;
+}
+
+std::map<std::string, std::string> MemoryFiles(const KOLT_MemoryFiles& memory)
+{
+    std::map<std::string, std::string> files;
+    for (const icu::UnicodeString& name : memory.Names())
+        files[S(name)] = memory.Content(name);
+    return files;
+}
+
+} // namespace
+
+TEST(TesselinWriterWalker, AFileSetKeptInMemoryIsTheFolderSetByteForByte)
+{
+    // The text and image options of the recognition, and the reader's usual ones.
+    for (const auto& [kind, bytes] : KindsOfPages()) {
+        for (int options : {0x0290, 0x8218, 0x8290}) {
+            KOLT_TEST::TempDir dir;
+            CKOLT_Lib onDisk;
+            onDisk.SetOutFolder(dir.UPath());
+            onDisk.SetBaseName(u"pdf2tmp");
+            onDisk.SetOptions(options);
+            std::istringstream in(bytes);
+            ASSERT_EQ(onDisk.Convert(&in), 0) << kind << " " << options;
+
+            auto memory = std::make_shared<KOLT_MemoryFiles>();
+            memory->Create(u"left over") << "from an earlier conversion";
+            CKOLT_Lib inMemory;
+            inMemory.SetOutMemory(memory);
+            inMemory.SetBaseName(u"pdf2tmp");
+            inMemory.SetOptions(options);
+            std::istringstream again(bytes);
+            ASSERT_EQ(inMemory.Convert(&again), 0) << kind << " " << options;
+
+            const auto onDiskFiles = FolderFiles(dir.Path());
+            EXPECT_EQ(MemoryFiles(*memory), onDiskFiles) << kind << " " << options;
+            EXPECT_TRUE(onDiskFiles.count("pdf2tmp_catalog.xml")) << kind;
+            if (kind == "image" && options == 0x8218) {
+                // What is drawn came as figure files.
+                const auto svg = std::count_if(onDiskFiles.begin(), onDiskFiles.end(),
+                                               [](const auto& f) { return f.first.ends_with(".svg"); });
+                EXPECT_GE(svg, 1) << kind;
+            }
+        }
+    }
+}
+
+TEST(TesselinWriterWalker, AMemorySetRefusesEmfFiguresAndWritesNoFolder)
+{
+    ts::PdfBuilder pdf = WithHelvetica();
+    pdf.addPage({.contents = {"q 2 w 72 200 m 400 260 l 300 120 l h S Q"}});
+    KOLT_TEST::TempDir dir;
+    auto memory = std::make_shared<KOLT_MemoryFiles>();
+    CKOLT_Lib lib;
+    lib.SetOutFolder(dir.UPath() + u"/never");
+    lib.SetOutMemory(memory);
+    lib.SetOptions(0x8218 | KOLT_OPT_EMF_FIGURES);
+    std::istringstream in(pdf.bytes());
+    EXPECT_EQ(lib.Convert(&in), KOLT_OUTFOLDER_ERROR);
+    EXPECT_FALSE(fs::exists(dir.Path() + "/never"));
+
+    // A broken PDF fails as it does into a folder, and still writes nothing to disk.
+    lib.SetOptions(0x8218);
+    std::istringstream broken(pdf.bytes().substr(0, 60));
+    EXPECT_EQ(lib.Convert(&broken), KOLT_PDF_READ_ERROR);
+    EXPECT_FALSE(fs::exists(dir.Path() + "/never"));
+}
+
+namespace {
+
+std::string Rect(const QxpRect& r)
+{
+    std::ostringstream s;
+    s << r.getL() << "," << r.getT() << "," << r.getR() << "," << r.getB();
+    return s.str();
+}
+
+// What the recognition reads of a loaded set, as text: the catalog, and per frame its type,
+// box, writing mode, runs and table grid.
+std::string Described(QXPDFXMLReader& reader)
+{
+    std::ostringstream s;
+    QxpContents& contents = reader.getContents();
+    for (int i = 0; i < contents.getNumberOfContents(); ++i)
+        s << "file " << S(contents.getContent(i).getHref()) << " " << S(contents.getContent(i).getFileType()) << "\n";
+    s << "run styles " << reader.getStyles().getNumberOfStyleRuns() << "\n";
+    const QxpDocument& doc = reader.getDocument();
+    for (int p = 0; p < doc.getNumberOfPages(); ++p) {
+        const QxpPage& page = doc.getPage(p);
+        for (int k = 0; k < page.getNumberOfSections(); ++k) {
+            const QxpSection& section = page.getSection(k);
+            for (int f = 0; f < section.getNumberOfFrames(); ++f) {
+                const QxpFrame& frame = section.getFrame(f);
+                s << "frame " << frame.getFrameType() << " " << Rect(frame.getRect()) << " "
+                  << S(frame.getWritingMode()) << " " << S(frame.getFileId()) << "\n";
+                for (int q = 0; q < frame.getNumberOfParagraphs(); ++q)
+                    for (int l = 0; l < frame.getParagraph(q).getNumberOfLines(); ++l) {
+                        const QxpLine& line = frame.getParagraph(q).getLine(l);
+                        s << " line " << Rect(line.getRect());
+                        for (int r = 0; r < line.getNumberOfRuns(); ++r)
+                            s << " [" << S(line.getRun(r).getCharacters()) << "|" << S(line.getRun(r).getSid()) << "|"
+                              << line.getRun(r).getZorder() << "]";
+                        s << "\n";
+                    }
+                const QxpTable& table = frame.getTable();
+                for (int r = 0; r < table.getNumberOfTableRows(); ++r) {
+                    s << " row " << Rect(table.getTableRow(r).getRect());
+                    for (int c = 0; c < table.getTableRow(r).getNumberOfTableCells(); ++c) {
+                        const QxpCell& cell = table.getTableRow(r).getTableCell(c);
+                        s << " " << cell.getBoundFirst() << cell.getBoundHorizontalNum() << cell.getBoundVerticalNum();
+                    }
+                    s << "\n";
+                }
+                for (int c = 0; c < table.getNumberOfTableColumns(); ++c)
+                    s << " column " << table.getTableColumn(c).getWidth() << "\n";
+            }
+        }
+    }
+    return s.str();
+}
+
+} // namespace
+
+TEST(TesselinWriterWalker, TheReaderLoadsTheSameModelFromMemoryAsFromItsFolder)
+{
+    for (const auto& [kind, bytes] : KindsOfPages()) {
+        for (int options : {0x0290, 0x8218}) {
+            QXPDFXMLReader fromFolder, fromMemory;
+            fromFolder.setOption(options);
+            fromMemory.setOption(options);
+            fromMemory.setInMemory(true);
+            std::istringstream in(bytes), again(bytes);
+            fromFolder.open(&in);
+            fromMemory.open(&again);
+            const std::string described = Described(fromFolder);
+            EXPECT_NE(described.find("frame"), std::string::npos) << kind << " " << options;
+            EXPECT_EQ(Described(fromMemory), described) << kind << " " << options;
+            // A set in memory has no paths.
+            EXPECT_EQ(S(fromMemory.getCatalogPath()), "");
+            EXPECT_EQ(S(fromMemory.getFilePath(u"f0")), "");
+            EXPECT_NE(S(fromFolder.getFilePath(u"f0")), "");
+        }
+    }
+    // Broken input fails in memory as it does through a folder.
+    QXPDFXMLReader reader;
+    reader.setInMemory(true);
+    std::istringstream broken("%PDF-1.4 broken");
+    try {
+        reader.open(&broken);
+        FAIL() << "no error";
+    } catch (const XML2DOCError& e) {
+        EXPECT_EQ(e.getCode(), 3);
+    }
+    reader.setOption(0x8218 | KOLT_OPT_EMF_FIGURES);
+    std::istringstream page(KindsOfPages().front().second);
+    try {
+        reader.open(&page);
+        FAIL() << "no error";
+    } catch (const XML2DOCError& e) {
+        EXPECT_EQ(e.getCode(), KOLT_OUTFOLDER_ERROR);
+    }
 }

@@ -44,9 +44,9 @@ void PDFXMLReaderImpl::reset()
     }
 }
 
-void PDFXMLReaderImpl::newTemporary()
+void PDFXMLReaderImpl::newTemporary(TemporaryXml::Storage storage)
 {
-    temporary = std::make_shared<TemporaryXml>();
+    temporary = std::make_shared<TemporaryXml>(storage);
 }
 
 icu::UnicodeString PDFXMLReaderImpl::getCatalogPath() const
@@ -88,7 +88,7 @@ void PDFXMLReaderImpl::open(std::istream* pdf)
 {
     reset();
     clearModel();
-    newTemporary();
+    newTemporary(inMemory ? TemporaryXml::Storage::Memory : TemporaryXml::Storage::Folder);
     temporary->setTargetBoxType(targetOption);
     temporary->convert(pdf, option, password, walked);
     loadFileSet();

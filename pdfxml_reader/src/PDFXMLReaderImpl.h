@@ -26,7 +26,7 @@ public:
     void loadCatalogXML(const icu::UnicodeString& catalogPath);
     // Removes the folder of the current file set, if any, and forgets the set.
     void reset();
-    void newTemporary();
+    void newTemporary(TemporaryXml::Storage storage = TemporaryXml::Storage::Folder);
     icu::UnicodeString getCatalogPath() const;
     icu::UnicodeString getFilePath(const icu::UnicodeString& fileId) const;
 
@@ -39,6 +39,7 @@ public:
     icu::UnicodeString password;
     int option = 0;
     int targetOption = 0;
+    bool inMemory = false;
     std::shared_ptr<KOLT_ANALYZER::KOLT_WalkedPdf> walked;
     QXCommonNS::QXPtr<ContentXml> contentXml;
     QXCommonNS::QXPtr<StyleXml> styleXml;

@@ -50,6 +50,11 @@ void QXPDFXMLReader::setWalkedPdf(std::shared_ptr<KOLT_ANALYZER::KOLT_WalkedPdf>
     impl->walked = std::move(walked);
 }
 
+void QXPDFXMLReader::setInMemory(bool inMemory)
+{
+    impl->inMemory = inMemory;
+}
+
 void QXPDFXMLReader::open(std::istream* pdf)
 {
     impl->open(pdf);

@@ -7,6 +7,7 @@
 #include <qxcommon/QXTempFile.h>
 #include <qxcommon/QXUri.h>
 #include <tesselin/KOLT_Converter.h>
+#include <tesselin/KOLT_MemoryFiles.h>
 #include <tesselin/KOLT_WalkedPdf.h>
 
 #include "lorvex/XML2DOCError.h"
@@ -32,8 +33,14 @@ std::istream* openRegularFile(const fs::path& path)
 
 } // namespace
 
-TemporaryXml::TemporaryXml() : tempPath(QXTempFile::getTempFileInUUIDDirectory(icu::UnicodeString())), folder(tempPath)
+TemporaryXml::TemporaryXml(Storage storage)
 {
+    if (storage == Storage::Memory) {
+        memory = std::make_shared<KOLT_ANALYZER::KOLT_MemoryFiles>();
+        return;
+    }
+    tempPath = QXTempFile::getTempFileInUUIDDirectory(icu::UnicodeString());
+    folder = tempPath;
 }
 
 TemporaryXml::~TemporaryXml()
@@ -49,6 +56,8 @@ void TemporaryXml::removeFolder()
 
 icu::UnicodeString TemporaryXml::getCatalogPath() const
 {
+    if (memory)
+        return {};
     if (!catalogFile.isEmpty())
         return catalogFile;
     return folder + baseName + kCatalogSuffix;
@@ -56,6 +65,8 @@ icu::UnicodeString TemporaryXml::getCatalogPath() const
 
 std::istream* TemporaryXml::openCatalog() const
 {
+    if (memory)
+        return memory->Open(baseName + kCatalogSuffix).release();
     const icu::UnicodeString path = getCatalogPath();
     if (path.isEmpty())
         return nullptr;
@@ -64,7 +75,7 @@ std::istream* TemporaryXml::openCatalog() const
 
 icu::UnicodeString TemporaryXml::resolveFile(const icu::UnicodeString& href) const
 {
-    if (href.isEmpty() || folder.isEmpty() || href.indexOf(char16_t(0)) >= 0)
+    if (memory || href.isEmpty() || folder.isEmpty() || href.indexOf(char16_t(0)) >= 0)
         return {};
     const QXUri uri(folder, href);
     if (!uri.isInsideBase())
@@ -85,6 +96,9 @@ icu::UnicodeString TemporaryXml::resolveFile(const icu::UnicodeString& href) con
 
 std::istream* TemporaryXml::openFile(const icu::UnicodeString& href) const
 {
+    // A memory set holds only the names the conversion gave its files.
+    if (memory)
+        return href.isEmpty() ? nullptr : memory->Open(href).release();
     const icu::UnicodeString path = resolveFile(href);
     if (path.isEmpty())
         return nullptr;
@@ -127,12 +141,15 @@ void TemporaryXml::convert(std::istream* pdf, int option, const icu::UnicodeStri
 {
     if (!pdf)
         throwOpenError(XML2DOC_OPEN_ERROR);
-    if (tempPath.isEmpty())
+    if (tempPath.isEmpty() && !memory)
         throwConvertError(KOLT_ANALYZER::KOLT_OUTFOLDER_ERROR);
     int result = KOLT_ANALYZER::KOLT_NO_ERROR;
     {
         KOLT_ANALYZER::KOLT_Converter converter;
-        converter.KOLT_SetOutFolder(tempPath);
+        if (memory)
+            converter.KOLT_SetOutMemory(memory);
+        else
+            converter.KOLT_SetOutFolder(tempPath);
         converter.KOLT_SetBaseName(baseName);
         converter.KOLT_SetSettingFile(icu::UnicodeString());
         converter.KOLT_SetWalkedPdf(std::move(walked));

@@ -1,6 +1,7 @@
 // The folder and names of one file set: a new UUID-named folder that a conversion writes into
-// (and that this object removes, and nothing else), or an existing set named by its catalog.
-// Files of the set are opened only inside the set's folder.
+// (and that this object removes, and nothing else), a conversion's set kept in memory, or an
+// existing set named by its catalog. Files of the set are opened only inside the set's folder
+// (or memory).
 #pragma once
 
 #include <istream>
@@ -9,6 +10,7 @@
 #include <unicode/unistr.h>
 
 namespace KOLT_ANALYZER {
+class KOLT_MemoryFiles;
 class KOLT_WalkedPdf;
 }
 
@@ -16,9 +18,12 @@ namespace QXPDFXMLReaderNS {
 
 class TemporaryXml {
 public:
-    // Makes a new UUID-named folder under the system temporary folder; tempPath stays empty
-    // when none can be made (a conversion then fails with the output-folder error).
-    TemporaryXml();
+    enum class Storage { Folder, Memory };
+
+    // Folder: makes a new UUID-named folder under the system temporary folder; tempPath stays
+    // empty when none can be made (a conversion then fails with the output-folder error).
+    // Memory: a conversion keeps its files in memory; no folder is made and paths stay empty.
+    explicit TemporaryXml(Storage storage = Storage::Folder);
     // Removes the folder this object made.
     virtual ~TemporaryXml();
     TemporaryXml(const TemporaryXml&) = delete;
@@ -30,14 +35,15 @@ public:
     void setTargetBoxType(int box) { targetBoxType = box; }
 
     // folder + baseName + "_catalog.xml" for a conversion; the catalog file itself for a set
-    // named by setCatalogFile.
+    // named by setCatalogFile; empty for a set in memory.
     icu::UnicodeString getCatalogPath() const;
     // A new stream the caller deletes; null when the file cannot be opened.
     std::istream* openCatalog() const;
     // A new stream on the set's file href; null when href leaves the set's folder (absolute,
     // "..", a link pointing elsewhere), names no regular file, or cannot be opened.
     std::istream* openFile(const icu::UnicodeString& href) const;
-    // The full path of href under the same rules as openFile; empty when it breaks them.
+    // The full path of href under the same rules as openFile; empty when it breaks them, and
+    // for a set in memory.
     icu::UnicodeString resolveFile(const icu::UnicodeString& href) const;
     // Points the object at an existing set: its folder is the catalog file's folder and its
     // base name the file name without "_catalog.xml" (without its extension when it does not
@@ -61,6 +67,8 @@ private:
     int targetBoxType = 0;
     // The catalog file named by setCatalogFile; empty for a conversion.
     icu::UnicodeString catalogFile;
+    // The set of a conversion kept in memory; null for a set in a folder.
+    std::shared_ptr<KOLT_ANALYZER::KOLT_MemoryFiles> memory;
 };
 
 } // namespace QXPDFXMLReaderNS

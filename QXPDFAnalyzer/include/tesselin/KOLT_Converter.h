@@ -1,8 +1,8 @@
 // Tesselin, the layout analyser: converts the pages of a PDF into a PDF-XML file set.
 //
-// A caller builds a KOLT_Converter, sets an output folder, a base name and optionally an
-// area-setting file, a password, options, a page box, a page range and a listener, then calls
-// KOLT_Convert once with the PDF as a stream.
+// A caller builds a KOLT_Converter, sets an output folder (or a memory set), a base name and
+// optionally an area-setting file, a password, options, a page box, a page range and a
+// listener, then calls KOLT_Convert once with the PDF as a stream.
 //
 // Errors: results are KOLT_ERROR values; nothing throws across this interface (a failure
 // inside a page or the document becomes its result code).
@@ -77,6 +77,7 @@ public:
 };
 
 class CKOLT_Lib;
+class KOLT_MemoryFiles;
 class KOLT_WalkedPdf;
 
 class TESSELIN_EXPORT KOLT_Converter {
@@ -88,6 +89,10 @@ public:
     KOLT_Converter& operator=(const KOLT_Converter&) = delete;
 
     void KOLT_SetOutFolder(icu::UnicodeString folder);
+    // The file set goes into files (emptied when the conversion starts) instead of the output
+    // folder, which is then neither made nor written (tesselin/KOLT_MemoryFiles.h). Null: the
+    // folder again.
+    void KOLT_SetOutMemory(std::shared_ptr<KOLT_MemoryFiles> files);
     void KOLT_SetBaseName(icu::UnicodeString name);
     void KOLT_SetSettingFile(icu::UnicodeString path);
     int KOLT_SetPassword(icu::UnicodeString password);

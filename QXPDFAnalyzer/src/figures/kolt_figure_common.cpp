@@ -62,10 +62,11 @@ bool KOLT_RegisterFigure(CKOLT_Lib& lib, int fileType, KOLT_FigureFile& file)
         return false;
     // The file written is the one the catalog names, so that no entry points at a missing file.
     const icu::UnicodeString& name = lib.Files()[index].path;
-    if (!KOLT_IsSafeRelativeName(name) || lib.OutFolder().isEmpty())
+    if (!KOLT_IsSafeRelativeName(name) || (lib.OutFolder().isEmpty() && !lib.InMemory()))
         return false;
     file.index = lib.Files()[index].index;
     file.path = lib.OutFolder() + name;
+    file.memory = lib.InMemory() ? &lib : nullptr;
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "kolt_figure.h"
 #include "kolt_file.h"
+#include "kolt_lib.h"
 
 namespace KOLT_ANALYZER {
 
@@ -153,10 +154,14 @@ bool DrawGraphic(QXSvgWriter& w, ClipGroups& groups, const CQXPW_Graphic& g, dou
     return groups.Enter(g.clips, ox, oy) && KOLT_WriteSvgPath(w, g.path, g.paintType, g.state, ox, oy);
 }
 
-bool Open(QXSvgWriter& w, const icu::UnicodeString& path, const KOLT_Box& box)
+bool Open(QXSvgWriter& w, const KOLT_FigureFile& file, const KOLT_Box& box)
 {
     w.setGenerator(kGenerator);
-    return w.open(KOLT_ToPath(path), box.x1 - box.x0, box.y1 - box.y0);
+    if (file.memory) {
+        std::ostream* out = file.memory->CreateMemoryFile(file.path);
+        return out && w.open(*out, box.x1 - box.x0, box.y1 - box.y0);
+    }
+    return w.open(KOLT_ToPath(file.path), box.x1 - box.x0, box.y1 - box.y0);
 }
 
 KOLT_FigureWrite Done(bool ok)
@@ -196,7 +201,7 @@ bool KOLT_WriteSvgClips(QXSvgWriter& w, const CQXPW_ClipList& clips, double orig
     return groups.Enter(clips, originX, originY);
 }
 
-KOLT_FigureWrite KOLT_WriteGraphicSvg(const icu::UnicodeString& path, const CQXPW_Graphic& graphic, double pageWidth,
+KOLT_FigureWrite KOLT_WriteGraphicSvg(const KOLT_FigureFile& file, const CQXPW_Graphic& graphic, double pageWidth,
                                       double pageHeight, KOLT_Box& box)
 {
     box = KOLT_GraphicFigureBox(graphic, pageWidth, pageHeight);
@@ -205,10 +210,10 @@ KOLT_FigureWrite KOLT_WriteGraphicSvg(const icu::UnicodeString& path, const CQXP
     box = KOLT_RoomyFigureBox(box);
     QXSvgWriter w;
     ClipGroups groups(w);
-    return Done(Open(w, path, box) && DrawGraphic(w, groups, graphic, box.x0, box.y0) && w.finish());
+    return Done(Open(w, file, box) && DrawGraphic(w, groups, graphic, box.x0, box.y0) && w.finish());
 }
 
-KOLT_FigureWrite KOLT_WriteRegionSvg(const icu::UnicodeString& path, const std::vector<const CQXPW_Graphic*>& graphics,
+KOLT_FigureWrite KOLT_WriteRegionSvg(const KOLT_FigureFile& file, const std::vector<const CQXPW_Graphic*>& graphics,
                                      double pageWidth, double pageHeight, KOLT_Box& box,
                                      const std::function<void()>& eachGraphic)
 {
@@ -225,7 +230,7 @@ KOLT_FigureWrite KOLT_WriteRegionSvg(const icu::UnicodeString& path, const std::
     box = KOLT_RoomyFigureBox(box);
     QXSvgWriter w;
     ClipGroups groups(w);
-    bool ok = Open(w, path, box);
+    bool ok = Open(w, file, box);
     for (const CQXPW_Graphic* g : drawn) {
         if (eachGraphic)
             eachGraphic();
@@ -234,7 +239,7 @@ KOLT_FigureWrite KOLT_WriteRegionSvg(const icu::UnicodeString& path, const std::
     return Done(ok && w.finish());
 }
 
-KOLT_FigureWrite KOLT_WriteImageSvg(const icu::UnicodeString& path, const CQXPW_Image& image, double pageWidth,
+KOLT_FigureWrite KOLT_WriteImageSvg(const KOLT_FigureFile& file, const CQXPW_Image& image, double pageWidth,
                                     double pageHeight, KOLT_Box& box)
 {
     if (!KOLT_IsDrawableImage(image))
@@ -248,7 +253,7 @@ KOLT_FigureWrite KOLT_WriteImageSvg(const icu::UnicodeString& path, const CQXPW_
     const auto size = static_cast<size_t>(image.dataSize);
 
     QXSvgWriter w;
-    bool ok = Open(w, path, box) && w.pushState() && KOLT_WriteSvgClips(w, image.clips, ox, oy);
+    bool ok = Open(w, file, box) && w.pushState() && KOLT_WriteSvgClips(w, image.clips, ox, oy);
     QXSvgMatrix m;
     if (ok && ImageMatrix(image, m)) {
         m.e -= ox;

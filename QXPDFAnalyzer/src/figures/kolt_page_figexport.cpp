@@ -6,7 +6,6 @@
 #include <cmath>
 #include <set>
 
-#include <sys/stat.h>
 
 #include <qxcommon/QXString.h>
 
@@ -95,9 +94,8 @@ bool CKOLT_Page::IsNearTable(const KOLT_Box& box) const
 // A written figure file counts against the page's budget of output bytes.
 static void CountFigureFile(CKOLT_Lib& context, const icu::UnicodeString& path)
 {
-    struct stat st {};
-    if (::stat(QXCommonNS::toUTF8(path).c_str(), &st) == 0 && st.st_size > 0)
-        context.Budget().AddOutput(static_cast<uint64_t>(st.st_size));
+    if (const uint64_t size = context.OutFileSize(path); size > 0)
+        context.Budget().AddOutput(size);
 }
 
 bool CKOLT_Page::ExportGraphicFigure(CKOLT_Graphic& G)
@@ -112,7 +110,7 @@ bool CKOLT_Page::ExportGraphicFigure(CKOLT_Graphic& G)
     f.fileIndex = file.index;
     f.memberIds = {G.id};
     const KOLT_FigureWrite written = emf ? KOLT_WriteGraphicEmf(file.path, G.path, width, height, f.box)
-                                         : KOLT_WriteGraphicSvg(file.path, G.path, width, height, f.box);
+                                         : KOLT_WriteGraphicSvg(file, G.path, width, height, f.box);
     if (written == KOLT_FigureWrite::Failed)
         return false;
     if (written == KOLT_FigureWrite::Written) {
@@ -151,7 +149,7 @@ bool CKOLT_Page::ExportRegionFigure(const KOLT_Box& box, const std::vector<KOLT_
     KOLT_PageBudget& budget = context->Budget();
     const KOLT_FigureWrite written =
         emf ? KOLT_WriteRegionEmf(file.path, drawn, width, height, f.box)
-            : KOLT_WriteRegionSvg(file.path, drawn, width, height, f.box, [&budget] { budget.Check(); });
+            : KOLT_WriteRegionSvg(file, drawn, width, height, f.box, [&budget] { budget.Check(); });
     if (written == KOLT_FigureWrite::Failed)
         return false;
     if (written == KOLT_FigureWrite::Written) {
@@ -181,7 +179,7 @@ bool CKOLT_Page::ExportImageFigure(const CQXPW_Image& image)
     f.box = visible;
     KOLT_Box drawnBox;
     const KOLT_FigureWrite written =
-        emf ? KOLT_WriteImageEmf(file.path, image) : KOLT_WriteImageSvg(file.path, image, width, height, drawnBox);
+        emf ? KOLT_WriteImageEmf(file.path, image) : KOLT_WriteImageSvg(file, image, width, height, drawnBox);
     if (written == KOLT_FigureWrite::Failed)
         KOLT_THROW(KOLT_SVG_ERROR);
     if (written == KOLT_FigureWrite::Skipped)

@@ -233,7 +233,7 @@ void CKOLT_Page::AddImage(const CQXPW_Image& R)
     std::unique_ptr<CKOLT_Image> image;
     try {
         image = std::make_unique<CKOLT_Image>(static_cast<int>(images.size()), serialNumber, R, path,
-                                              fileIndex, writeFile);
+                                              fileIndex, writeFile ? context : nullptr);
     } catch (const std::bad_alloc&) {
         KOLT_THROW(KOLT_OTHER_ERROR);
     }

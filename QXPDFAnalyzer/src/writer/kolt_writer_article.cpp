@@ -17,7 +17,7 @@ void CKOLT_Lib::WriteArticleFile()
     const icu::UnicodeString name = m_baseName + u"_article" + KOLT_EXT_XML;
     RegisterListedFile(KOLT_FILE_ARTICLE, name);
     const icu::UnicodeString& ns = NamespaceUri();
-    auto w = KOLT_OpenXmlFile(m_outFolder + name, ns, QXPDFXML::E_threads);
+    auto w = KOLT_OpenXmlFile(*this, m_outFolder + name, ns, QXPDFXML::E_threads);
     for (int i = 0; i < count; ++i) {
         const CQXPW_Thread thread = m_source->GetThread(i);
         w->startElement(ns, QXPDFXML::E_thread);
@@ -61,7 +61,7 @@ void CKOLT_Lib::WriteOutlineFile()
     const icu::UnicodeString name = m_baseName + u"_outline" + KOLT_EXT_XML;
     RegisterListedFile(KOLT_FILE_OUTLINE, name);
     const icu::UnicodeString& ns = NamespaceUri();
-    auto w = KOLT_OpenXmlFile(m_outFolder + name, ns, QXPDFXML::E_outlines);
+    auto w = KOLT_OpenXmlFile(*this, m_outFolder + name, ns, QXPDFXML::E_outlines);
     if (const CQXPW_Outline* root = m_source->GetOutline(0)) {
         w->attribute(ns, QXPDFXML::A_outline_id, KOLT_FormatInt(root->outlineId));
         w->attribute(ns, QXPDFXML::A_child_count, KOLT_FormatInt(root->childCount));

@@ -41,7 +41,7 @@ void CKOLT_Lib::WriteXmpFile()
         return;
     const icu::UnicodeString name = m_baseName + KOLT_EXT_XMP;
     RegisterListedFile(KOLT_FILE_XMP, name);
-    if (!QXCommonNS::QXSafeOFStream::writeFile(KOLT_ToPath(m_outFolder + name), data, static_cast<size_t>(length)))
+    if (!WriteOutFile(m_outFolder + name, data, static_cast<size_t>(length)))
         KOLT_THROW(KOLT_DOCUMENT_WRITE_ERROR);
 }
 
@@ -65,7 +65,7 @@ void CKOLT_Lib::WriteEmbeddedFiles()
         const icu::UnicodeString name = KOLT_EmbeddedFileName(pdfName, taken);
         taken.insert(name);
         RegisterListedFile(KOLT_FILE_EMBEDDED, name, KOLT_EmbeddedFileType(typeName));
-        if (!QXCommonNS::QXSafeOFStream::writeFile(KOLT_ToPath(m_outFolder + name), data, static_cast<size_t>(size)))
+        if (!WriteOutFile(m_outFolder + name, data, static_cast<size_t>(size)))
             KOLT_THROW(KOLT_DOCUMENT_WRITE_ERROR);
     }
 }

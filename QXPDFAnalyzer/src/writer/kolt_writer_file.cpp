@@ -4,17 +4,18 @@
 
 #include "kolt_const.h"
 #include "kolt_error.h"
+#include "kolt_lib.h"
 #include "tesselin/KOLT_Converter.h"
 
 namespace KOLT_ANALYZER {
 
 using namespace QXCommonNS;
 
-QXPtr<QXXmlSerializer> KOLT_OpenXmlFile(const icu::UnicodeString& path, const icu::UnicodeString& ns,
+QXPtr<QXXmlSerializer> KOLT_OpenXmlFile(CKOLT_Lib& lib, const icu::UnicodeString& path, const icu::UnicodeString& ns,
                                         const icu::UnicodeString& root)
 {
     QXPtr<QXXmlSerializer> w = QXXmlUtil::createXmlSerializer();
-    if (!w || !w->setOutput(path, u"UTF-8") || !w->startDocument(u"UTF-8") ||
+    if (!w || !lib.SetXmlOutput(*w, path) || !w->startDocument(u"UTF-8") ||
         !w->declarePrefix(KOLT_NAMESPACE_PREFIX, ns) || !w->startElement(ns, root, KOLT_NAMESPACE_PREFIX))
         KOLT_THROW(KOLT_DOCUMENT_WRITE_ERROR);
     return w;

@@ -192,7 +192,7 @@ void CKOLT_Lib::WriteStyleFile()
     const icu::UnicodeString name = m_baseName + u"_style" + KOLT_EXT_XML;
     RegisterListedFile(KOLT_FILE_STYLE, name);
     const icu::UnicodeString& ns = NamespaceUri();
-    auto w = KOLT_OpenXmlFile(m_outFolder + name, ns, QXPDFXML::E_styles);
+    auto w = KOLT_OpenXmlFile(*this, m_outFolder + name, ns, QXPDFXML::E_styles);
     for (const auto& [id, style] : m_styles)
         if (style)
             style->WriteXml(*w, ns);

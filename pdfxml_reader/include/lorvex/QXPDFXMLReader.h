@@ -80,6 +80,10 @@ public:
     // The analyser keeps its walk of the PDF there, or reads it back when an earlier
     // conversion of the same PDF kept it (tesselin/KOLT_WalkedPdf.h). Null walks the PDF.
     void setWalkedPdf(std::shared_ptr<KOLT_ANALYZER::KOLT_WalkedPdf> walked);
+    // The analyser's file set stays in memory instead of a temporary folder: open writes no
+    // file, and getCatalogPath and getFilePath then stay empty. The analyser cannot keep EMF
+    // figures in memory: options asking for them fail with XML2DOCError 16.
+    void setInMemory(bool inMemory);
 
     // Converts the PDF read from the stream (which stays the caller's) and loads the result.
     // Each load starts from an empty model and a new temporary folder; the previous folder is

@@ -114,6 +114,8 @@ void CLayoutRecognizer::Analyse(int pageIndex, int rotation, int options, QXPDFX
     reader.setOption(options);
     reader.setTargetOption(0);
     reader.setWalkedPdf(walked);
+    // Only the model is read back: the analyser's files need not reach the disk.
+    reader.setInMemory(true);
     reader.open(&stream);
 }
 
