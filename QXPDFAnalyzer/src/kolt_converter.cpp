@@ -21,6 +21,11 @@ void KOLT_Converter::KOLT_SetOutMemory(std::shared_ptr<KOLT_MemoryFiles> files)
     m_lib->SetOutMemory(std::move(files));
 }
 
+void KOLT_Converter::KOLT_SetPicturesOnly(bool on)
+{
+    m_lib->SetPicturesOnly(on);
+}
+
 void KOLT_Converter::KOLT_SetBaseName(icu::UnicodeString name)
 {
     m_lib->SetBaseName(name);

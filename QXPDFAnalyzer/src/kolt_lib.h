@@ -68,6 +68,10 @@ public:
     // The file set goes into files instead of the output folder (null: the folder again).
     void SetOutMemory(std::shared_ptr<KOLT_MemoryFiles> files) { m_memory = std::move(files); }
     bool InMemory() const { return m_memory != nullptr; }
+    // The document file keeps the pages, sections and picture frames only: texts and tables
+    // are analysed as usual but not written.
+    void SetPicturesOnly(bool on) { m_picturesOnly = on; }
+    bool PicturesOnly() const { return m_picturesOnly; }
     // Also the prefix of page image and figure file names.
     void SetBaseName(const icu::UnicodeString& name);
     void SetSettingFile(const icu::UnicodeString& path) { m_settingFile = path; }
@@ -213,6 +217,7 @@ private:
     int m_targetBox = 0;
     icu::UnicodeString m_outFolder;
     std::shared_ptr<KOLT_MemoryFiles> m_memory;
+    bool m_picturesOnly = false;
     icu::UnicodeString m_baseName;
 
     // State of the running conversion.

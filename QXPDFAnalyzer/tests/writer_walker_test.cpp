@@ -452,3 +452,51 @@ TEST(TesselinWriterWalker, TheReaderLoadsTheSameModelFromMemoryAsFromItsFolder)
         EXPECT_EQ(e.getCode(), KOLT_OUTFOLDER_ERROR);
     }
 }
+
+namespace {
+
+// The section-level frames of the document: type, box, file and z-order.
+std::vector<std::string> SectionFrames(QXPDFXMLReader& reader)
+{
+    std::vector<std::string> frames;
+    const QxpDocument& doc = reader.getDocument();
+    for (int p = 0; p < doc.getNumberOfPages(); ++p)
+        for (int k = 0; k < doc.getPage(p).getNumberOfSections(); ++k) {
+            const QxpSection& section = doc.getPage(p).getSection(k);
+            for (int f = 0; f < section.getNumberOfFrames(); ++f) {
+                const QxpFrame& frame = section.getFrame(f);
+                frames.push_back(std::to_string(frame.getFrameType()) + " " + Rect(frame.getRect()) + " " +
+                                 S(frame.getFileId()) + " " + std::to_string(frame.getZorder()));
+            }
+        }
+    return frames;
+}
+
+} // namespace
+
+TEST(TesselinWriterWalker, APicturesOnlyDocumentKeepsEveryPictureFrameAsItWas)
+{
+    for (const auto& [kind, bytes] : KindsOfPages()) {
+        QXPDFXMLReader whole, pictures;
+        whole.setOption(0x8218);
+        pictures.setOption(0x8218);
+        pictures.setInMemory(true);
+        pictures.setPicturesOnly(true);
+        std::istringstream in(bytes), again(bytes);
+        whole.open(&in);
+        pictures.open(&again);
+        std::vector<std::string> expected;
+        for (const std::string& frame : SectionFrames(whole))
+            if (frame.starts_with(std::to_string(FrameTypeImage) + " "))
+                expected.push_back(frame);
+        EXPECT_EQ(SectionFrames(pictures), expected) << kind;
+        if (kind == "image")
+            EXPECT_FALSE(expected.empty());
+        if (kind == "text" || kind == "table")
+            EXPECT_LT(expected.size(), SectionFrames(whole).size()) << kind;
+        // The sections themselves stay.
+        ASSERT_EQ(pictures.getDocument().getNumberOfPages(), whole.getDocument().getNumberOfPages());
+        EXPECT_EQ(pictures.getDocument().getPage(0).getNumberOfSections(),
+                  whole.getDocument().getPage(0).getNumberOfSections());
+    }
+}

@@ -90,6 +90,7 @@ void PDFXMLReaderImpl::open(std::istream* pdf)
     clearModel();
     newTemporary(inMemory ? TemporaryXml::Storage::Memory : TemporaryXml::Storage::Folder);
     temporary->setTargetBoxType(targetOption);
+    temporary->setPicturesOnly(picturesOnly);
     temporary->convert(pdf, option, password, walked);
     loadFileSet();
 }

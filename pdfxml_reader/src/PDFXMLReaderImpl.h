@@ -40,6 +40,7 @@ public:
     int option = 0;
     int targetOption = 0;
     bool inMemory = false;
+    bool picturesOnly = false;
     std::shared_ptr<KOLT_ANALYZER::KOLT_WalkedPdf> walked;
     QXCommonNS::QXPtr<ContentXml> contentXml;
     QXCommonNS::QXPtr<StyleXml> styleXml;

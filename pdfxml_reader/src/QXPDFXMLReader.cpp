@@ -55,6 +55,11 @@ void QXPDFXMLReader::setInMemory(bool inMemory)
     impl->inMemory = inMemory;
 }
 
+void QXPDFXMLReader::setPicturesOnly(bool picturesOnly)
+{
+    impl->picturesOnly = picturesOnly;
+}
+
 void QXPDFXMLReader::open(std::istream* pdf)
 {
     impl->open(pdf);

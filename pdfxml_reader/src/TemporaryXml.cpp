@@ -153,6 +153,7 @@ void TemporaryXml::convert(std::istream* pdf, int option, const icu::UnicodeStri
         converter.KOLT_SetBaseName(baseName);
         converter.KOLT_SetSettingFile(icu::UnicodeString());
         converter.KOLT_SetWalkedPdf(std::move(walked));
+        converter.KOLT_SetPicturesOnly(picturesOnly);
         try {
             result = converter.KOLT_SetPassword(password);
             if (result == KOLT_ANALYZER::KOLT_NO_ERROR) {

@@ -33,6 +33,8 @@ public:
     const icu::UnicodeString& getFolder() const { return folder; }
     const icu::UnicodeString& getBaseName() const { return baseName; }
     void setTargetBoxType(int box) { targetBoxType = box; }
+    // The analyser writes the frames of images and figures only (KOLT_SetPicturesOnly).
+    void setPicturesOnly(bool on) { picturesOnly = on; }
 
     // folder + baseName + "_catalog.xml" for a conversion; the catalog file itself for a set
     // named by setCatalogFile; empty for a set in memory.
@@ -65,6 +67,7 @@ private:
     icu::UnicodeString folder;
     icu::UnicodeString baseName{u"pdf2tmp"};
     int targetBoxType = 0;
+    bool picturesOnly = false;
     // The catalog file named by setCatalogFile; empty for a conversion.
     icu::UnicodeString catalogFile;
     // The set of a conversion kept in memory; null for a set in a folder.

@@ -93,6 +93,10 @@ public:
     // folder, which is then neither made nor written (tesselin/KOLT_MemoryFiles.h). Null: the
     // folder again.
     void KOLT_SetOutMemory(std::shared_ptr<KOLT_MemoryFiles> files);
+    // The document file keeps the pages, sections and the frames of images and figures only:
+    // text and table frames are analysed as usual but left out, for a caller that only asks
+    // where the pictures are.
+    void KOLT_SetPicturesOnly(bool on);
     void KOLT_SetBaseName(icu::UnicodeString name);
     void KOLT_SetSettingFile(icu::UnicodeString path);
     int KOLT_SetPassword(icu::UnicodeString password);

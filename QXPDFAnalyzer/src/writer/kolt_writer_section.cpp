@@ -115,7 +115,9 @@ bool CKOLT_Section::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns, C
     }
     if (first)
         KOLT_WriteFloatingObjects(page, w, ns);
-    WriteColumns(w, ns, page, first);
+    // The columns hold text and table frames only.
+    if (!page.context || !page.context->PicturesOnly())
+        WriteColumns(w, ns, page, first);
     w.endElement(ns, QXPDFXML::E_section);
     return true;
 }
@@ -280,6 +282,8 @@ void KOLT_WriteFloatingObjects(CKOLT_Page& page, QXXmlSerializer& w, const icu::
                              object.kind == KOLT_PO_TEXTBOX_LINE;
         // Specks are left out: under 6 pt on a side and under 40 square points.
         if (!textbox && (width < 6 || height < 6) && width * height < 40)
+            continue;
+        if ((textbox || object.kind == KOLT_PO_TABLE) && page.context && page.context->PicturesOnly())
             continue;
         const int first = object.memberIds.empty() ? -1 : object.memberIds.front();
         w.startElement(ns, QXPDFXML::E_frame);

@@ -84,6 +84,9 @@ public:
     // file, and getCatalogPath and getFilePath then stay empty. The analyser cannot keep EMF
     // figures in memory: options asking for them fail with XML2DOCError 16.
     void setInMemory(bool inMemory);
+    // The analyser's document keeps only the pages, sections and the frames of images and
+    // figures: text and table frames are left out (the styles may then list fewer styles).
+    void setPicturesOnly(bool picturesOnly);
 
     // Converts the PDF read from the stream (which stays the caller's) and loads the result.
     // Each load starts from an empty model and a new temporary folder; the previous folder is

@@ -215,6 +215,8 @@ std::vector<CFrameRect> CLayoutRecognizer::RecognizeImages(int pageIndex, const 
                                                            bool pageHasText, const WalkedPage& walked) {
     if (m_options.create_imagearea == 0) return {};
     QXPDFXMLReader reader;
+    // Only the picture frames are read of this run.
+    reader.setPicturesOnly(true);
     Analyse(pageIndex, page.page_rotate, kImageOptions, reader, walked);
     QxpDocument& document = reader.getDocument();
     if (document.getNumberOfPages() < 1) return {};
