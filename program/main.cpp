@@ -1,10 +1,12 @@
 // The program Corvane: with switches (/D and the others) the command-line batch, without a
 // window; otherwise the desktop program, opening the PDF or package named on the command line.
+// The desktop program's libraries are opened only when the window is wanted.
 #include <csignal>
+#include <cstdio>
+#include <string>
 
 #include <signal.h>
 
-#include <QApplication>
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +14,8 @@
 #include "corvane/CKTCommandLineInfo.h"
 #include "corvane/CTesseractOcrEngine.h"
 #include "corvane/PasswordArgument.h"
-#include "frame/CWindowApp.h"
+#include "corvane/ProgramModules.h"
+#include "frame/WindowEntry.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig keeps a pattern of the renderer's font lookup for the process's life.
@@ -43,17 +46,20 @@ bool canShowWindows() {
     return false;
 }
 
+// Opens the window's library only now: the batch never loads the window's code.
 int runWindow(int argc, char** argv, QStringList& arguments) {
-    QApplication qapp(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Corvane"));
-    QApplication::setDesktopFileName(QStringLiteral("corvane"));
-    CWindowApp app;
-    app.SetOcrEngine(std::make_unique<CTesseractOcrEngine>());
-    const bool run = app.InitInstance(arguments);
-    for (QString& argument : arguments) argument.fill(QChar(u'\0'));
-    arguments.clear();
-    if (run) QApplication::exec();
-    return app.ExitInstance();
+    std::string error;
+    void* library = CorvaneModules::Open(kWindowLibraryName, error);
+    const auto run = library ? reinterpret_cast<CorvaneRunWindow>(CorvaneModules::Entry(library, kWindowEntryName, error))
+                             : nullptr;
+    if (!run) {
+        std::fprintf(stderr, "ウィンドウを開けません (%s)\n", error.c_str());
+        for (QString& argument : arguments) argument.fill(QChar(u'\0'));
+        arguments.clear();
+        return 3;
+    }
+    // The library stays loaded until the process ends: Qt's exit handlers live in it.
+    return run(argc, argv, &arguments);
 }
 
 } // namespace

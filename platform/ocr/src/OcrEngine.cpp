@@ -126,17 +126,6 @@ OcrEngine::~OcrEngine() {
     m_impl.reset();
 }
 
-std::string OcrEngine::defaultDataPath() {
-    // Tesseract's own convention for language data kept elsewhere.
-    if (const char* prefix = std::getenv("TESSDATA_PREFIX"); prefix && *prefix) return prefix;
-    for (const char* candidate : {"/usr/share/tesseract-ocr/5/tessdata", "/usr/share/tesseract-ocr/4.00/tessdata",
-                                  "/usr/share/tessdata", "/usr/local/share/tessdata"}) {
-        std::error_code ec;
-        if (std::filesystem::exists(std::filesystem::path(candidate) / "eng.traineddata", ec)) return candidate;
-    }
-    return {};
-}
-
 void OcrEngine::prepare(int language) {
     CLocaleScope c;
     m_impl->mainApi(language == OcrJapanese ? OcrJapanese : OcrEnglish);

@@ -24,13 +24,6 @@ OcrImage& OcrImage::operator=(OcrImage&& other) noexcept {
 
 namespace {
 
-// Images larger than this are refused (a 300 dpi page of 2 x 2 metres).
-constexpr long long kMaxPixels = 600LL * 1000 * 1000;
-
-bool sizeUsable(int width, int height) {
-    return width > 0 && height > 0 && static_cast<long long>(width) * height <= kMaxPixels;
-}
-
 // Owns a Leptonica image for the length of a step.
 struct PixHolder {
     Pix* p = nullptr;
@@ -57,7 +50,7 @@ Pix* toBinary(Pix* grey) {
 } // namespace
 
 OcrImage OcrImage::fromArgb32(const uint8_t* pixels, int width, int height, int stride, int dpi) {
-    if (!pixels || !sizeUsable(width, height) || stride < width * 4) return OcrImage();
+    if (!pixels || !ocrSizeUsable(width, height) || stride < width * 4) return OcrImage();
     Pix* pix = pixCreate(width, height, 8);
     if (!pix) return OcrImage();
     pixSetResolution(pix, dpi, dpi);
@@ -66,20 +59,13 @@ OcrImage OcrImage::fromArgb32(const uint8_t* pixels, int width, int height, int 
     for (int y = 0; y < height; ++y) {
         const uint32_t* row = reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y) * stride);
         l_uint32* line = data + static_cast<size_t>(y) * wpl;
-        for (int x = 0; x < width; ++x) {
-            const uint32_t v = row[x];
-            const unsigned a = v >> 24, r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
-            // Premultiplied: what is not covered shows the white page behind it.
-            unsigned grey = (r * 77 + g * 150 + b * 29) >> 8;
-            grey += 255 - a;
-            SET_DATA_BYTE(line, x, std::min(grey, 255u));
-        }
+        for (int x = 0; x < width; ++x) SET_DATA_BYTE(line, x, ocrGreyOfArgb32(row[x]));
     }
     return OcrImage(pix);
 }
 
 OcrImage OcrImage::fromGray8(const uint8_t* pixels, int width, int height, int stride, int dpi) {
-    if (!pixels || !sizeUsable(width, height) || stride < width) return OcrImage();
+    if (!pixels || !ocrSizeUsable(width, height) || stride < width) return OcrImage();
     Pix* pix = pixCreate(width, height, 8);
     if (!pix) return OcrImage();
     pixSetResolution(pix, dpi, dpi);
@@ -91,6 +77,10 @@ OcrImage OcrImage::fromGray8(const uint8_t* pixels, int width, int height, int s
         for (int x = 0; x < width; ++x) SET_DATA_BYTE(line, x, row[x]);
     }
     return OcrImage(pix);
+}
+
+OcrImage OcrImage::fromPixels(const OcrPixels& image) {
+    return image.empty() ? OcrImage() : fromGray8(image.grey.data(), image.width, image.height, image.width, image.dpi);
 }
 
 int OcrImage::width() const { return m_pix ? static_cast<int>(pixGetWidth(m_pix)) : 0; }

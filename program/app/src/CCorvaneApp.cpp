@@ -36,7 +36,7 @@ void wipe(QString& text) {
 CCorvaneApp::CCorvaneApp(CConsole& console, const QString& profilePath)
     : m_console(console),
       m_profile(std::make_unique<CRVProfile>(profilePath.isEmpty() ? CRVProfile::defaultFilePath() : profilePath)),
-      m_document([this](const QXOCRNS::OcrImage& image, QXOCRNS::OcrPage& result) {
+      m_document([this](const QXOCRNS::OcrPixels& image, QXOCRNS::OcrPage& result) {
           m_ocr->Recognize(image, m_document.Data().gleaner_template.option.language, result);
       }),
       m_ocr(std::make_unique<CNoOcrEngine>()), m_versionText(CorvaneText::VersionText()) {

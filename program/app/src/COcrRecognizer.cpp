@@ -10,7 +10,7 @@
 #include "corvane/COcrEngine.h"
 #include "docsvc/PageCopy.h"
 #include "qxocr/OcrEngine.h"
-#include "qxocr/OcrImage.h"
+#include "qxocr/OcrPixels.h"
 #include "qxocr/OcrResult.h"
 #include "qxrender/PDFDocument.h"
 
@@ -151,8 +151,8 @@ std::vector<CFrameRect> COcrRecognizer::RecognizeTextByOcr(int pageIndex, CGlean
         throw std::runtime_error("the page has no OCR image");
     const QImage png = QImage(m_imagePaths[pageIndex]).convertToFormat(QImage::Format_Grayscale8);
     if (png.isNull()) throw std::runtime_error("the OCR image of the page cannot be read");
-    const QXOCRNS::OcrImage image =
-        QXOCRNS::OcrImage::fromGray8(png.constBits(), png.width(), png.height(), int(png.bytesPerLine()), dpi);
+    const QXOCRNS::OcrPixels image =
+        QXOCRNS::OcrPixels::fromGray8(png.constBits(), png.width(), png.height(), int(png.bytesPerLine()), dpi);
     if (image.empty()) throw std::runtime_error("the OCR image of the page cannot be read");
 
     QXOCRNS::OcrPage result;

@@ -1,15 +1,11 @@
 #include "corvane/CTesseractOcrEngine.h"
 
-#if __has_include(<omp.h>)
-#include <omp.h>
-#define CORVANE_HAVE_OMP 1
-#endif
-
+#include "corvane/ProgramModules.h"
 #include "qxocr/OcrEngine.h"
 
 using QXOCRNS::OcrEngineError;
 
-void CNoOcrEngine::Recognize(const QXOCRNS::OcrImage&, int, QXOCRNS::OcrPage&) {
+void CNoOcrEngine::Recognize(const QXOCRNS::OcrPixels&, int, QXOCRNS::OcrPage&) {
     throw OcrEngineError(OcrEngineError::NoData, __FILE__, __LINE__, "no OCR engine is installed");
 }
 
@@ -18,33 +14,30 @@ CTesseractOcrEngine::CTesseractOcrEngine(std::string dataPath) : m_dataPath(std:
 CTesseractOcrEngine::~CTesseractOcrEngine() = default;
 
 COcrEngine::StartResult CTesseractOcrEngine::Start() {
-    const std::string path = m_dataPath.empty() ? QXOCRNS::OcrEngine::defaultDataPath() : m_dataPath;
-    if (path.empty()) return StartResult::NotAvailable;
-    try {
-        m_engine = std::make_unique<QXOCRNS::OcrEngine>(path);
-    } catch (const std::exception&) {
-        return StartResult::Failed;
-    }
+    if (m_dataPath.empty()) m_dataPath = QXOCRNS::OcrEngine::defaultDataPath();
+    if (m_dataPath.empty()) return StartResult::NotAvailable;
+    m_running = true;
     return StartResult::Started;
 }
 
-void CTesseractOcrEngine::Release() { m_engine.reset(); }
+void CTesseractOcrEngine::Release() {
+    m_engine.reset();
+    m_running = false;
+}
 
-void CTesseractOcrEngine::Recognize(const QXOCRNS::OcrImage& image, int language, QXOCRNS::OcrPage& result) {
-    if (!m_engine) throw OcrEngineError(OcrEngineError::NoData, __FILE__, __LINE__, "the OCR engine is not running");
-    QXOCRNS::OcrSettings settings;
-    settings.language = language == QXOCRNS::OcrJapanese ? QXOCRNS::OcrJapanese : QXOCRNS::OcrEnglish;
-    // The page is read as the program shows it: the user turns pages, and zones must stay in
-    // pixels of the page image.
-    settings.rotation = 0;
-    settings.autoOrientation = false;
-    settings.deskew = false;
-    settings.findLayout = true;
-#ifdef CORVANE_HAVE_OMP
-    // Tesseract's OpenMP threads spin between their short parallel steps and, on a busy
-    // machine, make a page take ten times as long; the page is read on this thread alone.
-    omp_set_num_threads(1);
-    omp_set_max_active_levels(0);
-#endif
-    result = m_engine->recognise(image, settings);
+void CTesseractOcrEngine::Recognize(const QXOCRNS::OcrPixels& image, int language, QXOCRNS::OcrPage& result) {
+    if (!m_running) throw OcrEngineError(OcrEngineError::NoData, __FILE__, __LINE__, "the OCR engine is not running");
+    if (!m_engine) {
+        // The library stays open for the process's life: Tesseract's own state lives in it.
+        std::string error;
+        void* module = CorvaneModules::Open(kTesseractLibraryName, error);
+        auto make = module ? reinterpret_cast<CorvaneTesseractEntry>(CorvaneModules::Entry(module, kTesseractEntryName, error))
+                           : nullptr;
+        std::unique_ptr<COcrEngine> engine(make ? make(m_dataPath.c_str()) : nullptr);
+        if (!engine) throw OcrEngineError(OcrEngineError::NoData, __FILE__, __LINE__, "the OCR engine cannot be loaded: " + error);
+        if (engine->Start() != StartResult::Started)
+            throw OcrEngineError(OcrEngineError::NoData, __FILE__, __LINE__, "the OCR engine cannot be started");
+        m_engine = std::move(engine);
+    }
+    m_engine->Recognize(image, language, result);
 }

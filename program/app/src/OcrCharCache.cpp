@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "gleaner/GleanerAccess.h"
-#include "qxocr/OcrImage.h"
+#include "qxocr/OcrPixels.h"
 #include "qxocr/OcrResult.h"
 #include "qxrender/PDFDocument.h"
 #include "qxtoolkit/QXTextJoin.h"
@@ -158,7 +158,7 @@ QList<OcrCharEntry> COcrCharCache::PageChars(const OcrPage& result, int page, in
     return out;
 }
 
-QXOCRNS::OcrImage COcrCharCache::TextHiddenImage(const std::string& copy, int dpi) {
+QXOCRNS::OcrPixels COcrCharCache::TextHiddenImage(const std::string& copy, int dpi) {
     std::istringstream in(copy, std::ios::in | std::ios::binary);
     QXRenderNS::PDFDocument renderer;
     if (!renderer.openDocument(in)) throw std::runtime_error("the page copy cannot be opened for rendering");
@@ -167,8 +167,8 @@ QXOCRNS::OcrImage COcrCharCache::TextHiddenImage(const std::string& copy, int dp
     renderer.setArtifactVisible(false);
     QXRenderNS::RasterImage raster;
     if (!renderer.renderPage(1, dpi, "1.0", nullptr, raster)) throw std::runtime_error("the page image cannot be made");
-    QXOCRNS::OcrImage image =
-        QXOCRNS::OcrImage::fromArgb32(raster.pixels.data(), raster.width, raster.height, raster.stride, dpi);
+    QXOCRNS::OcrPixels image =
+        QXOCRNS::OcrPixels::fromArgb32(raster.pixels.data(), raster.width, raster.height, raster.stride, dpi);
     if (image.empty()) throw std::runtime_error("the page image cannot be made");
     return image;
 }
@@ -182,7 +182,7 @@ void COcrCharCache::EnsureOcrChars(int page) {
 
     const std::shared_ptr<const std::string> copy = m_copies ? m_copies(page, rotation) : nullptr;
     if (!copy) throw std::runtime_error("the page copy cannot be made");
-    const QXOCRNS::OcrImage image = TextHiddenImage(*copy, dpi);
+    const QXOCRNS::OcrPixels image = TextHiddenImage(*copy, dpi);
     OcrPage result;
     if (!m_recognise) throw std::runtime_error("no OCR engine");
     m_recognise(image, result);

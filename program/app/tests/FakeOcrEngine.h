@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "corvane/COcrEngine.h"
-#include "qxocr/OcrImage.h"
+#include "qxocr/OcrPixels.h"
 #include "qxocr/OcrResult.h"
 
 namespace apptest {
@@ -16,8 +16,8 @@ public:
     StartResult Start() override { return StartResult::Started; }
     void Release() override {}
     bool IsRunning() const override { return true; }
-    void Recognize(const QXOCRNS::OcrImage& image, int, QXOCRNS::OcrPage& out) override {
-        sizes.emplace_back(image.width(), image.height());
+    void Recognize(const QXOCRNS::OcrPixels& image, int, QXOCRNS::OcrPage& out) override {
+        sizes.emplace_back(image.width, image.height);
         out = result;
     }
     // How many pages it was asked to recognise.

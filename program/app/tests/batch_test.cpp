@@ -97,6 +97,25 @@ TEST_F(BatchTest, EveryPageIsAnalysedAndThePackageLoadsBack) {
     Tallowin::SetGleanerHost(nullptr);
 }
 
+// The batch loads only what it uses: the window's libraries and the OCR engine (Tesseract,
+// Leptonica and what they pull in) are opened when a window or a recognition asks for them.
+TEST_F(BatchTest, AnExportLoadsNeitherTheWindowNorTheOcrEngine) {
+    const QString pdf = sandbox.write(QStringLiteral("one.pdf"), apptest::textPdf(1));
+    const QString out = sandbox.path(QStringLiteral("one.txt"));
+    const QString log = sandbox.path(QStringLiteral("loader"));
+    const apptest::RunResult r =
+        runCorvane(sandbox, {QStringLiteral("/D"), pdf, QStringLiteral("/O"), out, QStringLiteral("/P"), QStringLiteral("@TEXT")},
+                   QByteArray(), {QStringLiteral("LD_DEBUG=files"), QStringLiteral("LD_DEBUG_OUTPUT=") + log});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QString loaded;
+    for (const QFileInfo& file : QDir(sandbox.path(QString())).entryInfoList({QStringLiteral("loader.*")}, QDir::Files))
+        loaded += apptest::readFile(file.filePath());
+    ASSERT_TRUE(loaded.contains(QStringLiteral("libcorvane_core.so"))) << "the loader wrote no log";
+    for (const char* name : {"libcorvane_window.so", "libcorvane_tesseract.so", "libtesseract.so", "liblept.so",
+                             "libQt6Network.so"})
+        EXPECT_FALSE(loaded.contains(QLatin1String(name))) << name;
+}
+
 TEST_F(BatchTest, PasswordsComeFromTheCommandLineAndGoNowhereElse) {
     const std::string secret = "Owner-Secret-42";
     const QString pdf = sandbox.write(QStringLiteral("locked.pdf"), apptest::encryptedPdf("User-Secret-7", secret));

@@ -8,7 +8,7 @@
 #include "DocsvcFixture.h"
 #include "docsvc/OcrCharCache.h"
 #include "docsvc/PageCopy.h"
-#include "qxocr/OcrImage.h"
+#include "qxocr/OcrPixels.h"
 #include "qxocr/OcrResult.h"
 
 using namespace docsvctest;
@@ -134,8 +134,8 @@ TEST_F(OcrCharCacheTest, APageIsRecognisedOncePerResolutionAndRotationWithItsTex
             return CPageCopy::WritePageCopy(tool, page, rotation, out) ? std::make_shared<const std::string>(out.str())
                                                                        : nullptr;
         },
-        [&](const QXOCRNS::OcrImage& image, QXOCRNS::OcrPage& result) {
-            sizes.emplace_back(image.width(), image.height());
+        [&](const QXOCRNS::OcrPixels& image, QXOCRNS::OcrPage& result) {
+            sizes.emplace_back(image.width, image.height);
             if (sizes.size() == 1) {
                 // 2 pixels a point: the text's line and the square's middle.
                 for (int x = 20; x < 200; ++x) darkOnText += image.pixel(x, 2 * 30) < 128;

@@ -13,7 +13,7 @@
 #include "frame/CFrameHost.h"
 #include "frame/CKTSortThumbWnd.h"
 #include "frame/CommandIds.h"
-#include "qxocr/OcrImage.h"
+#include "qxocr/OcrPixels.h"
 #include "qxocr/OcrResult.h"
 #include "testsupport/PdfBuilder.h"
 #include "view/ViewCommandIds.h"

@@ -10,6 +10,8 @@
 
 #include "qxocr_export.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -71,8 +73,18 @@ public:
     OcrEngine(const OcrEngine&) = delete;
     OcrEngine& operator=(const OcrEngine&) = delete;
 
-    // The system's folder of language data ("" when none is installed).
-    static std::string defaultDataPath();
+    // The system's folder of language data ("" when none is installed). Inline, so that a
+    // program can look for the data without loading the engine.
+    static std::string defaultDataPath() {
+        // Tesseract's own convention for language data kept elsewhere.
+        if (const char* prefix = std::getenv("TESSDATA_PREFIX"); prefix && *prefix) return prefix;
+        for (const char* candidate : {"/usr/share/tesseract-ocr/5/tessdata", "/usr/share/tesseract-ocr/4.00/tessdata",
+                                      "/usr/share/tessdata", "/usr/local/share/tessdata"}) {
+            std::error_code ec;
+            if (std::filesystem::exists(std::filesystem::path(candidate) / "eng.traineddata", ec)) return candidate;
+        }
+        return {};
+    }
     // Loads the models a language needs; throws OcrEngineError when they cannot be loaded.
     void prepare(int language);
 

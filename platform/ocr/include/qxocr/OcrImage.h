@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "qxocr/OcrPixels.h"
 #include "qxocr/OcrResult.h"
 
 struct Pix;
@@ -28,6 +29,7 @@ public:
     // 8-bit grey rows. Empty when the size is 0 or the image cannot be made.
     static OcrImage fromArgb32(const uint8_t* pixels, int width, int height, int stride, int dpi);
     static OcrImage fromGray8(const uint8_t* pixels, int width, int height, int stride, int dpi);
+    static OcrImage fromPixels(const OcrPixels& image);
 
     bool empty() const { return m_pix == nullptr; }
     int width() const;

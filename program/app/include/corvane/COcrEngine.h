@@ -6,7 +6,7 @@
 #include "corvane_core_export.h"
 
 namespace QXOCRNS {
-class OcrImage;
+struct OcrPixels;
 struct OcrPage;
 } // namespace QXOCRNS
 
@@ -21,7 +21,7 @@ public:
     // Recognises a page image as it stands (it is not turned or straightened), so that the
     // zones are in pixels of the image. language: the option's code (47 Japanese with English,
     // others English). Throws QXOCRNS::OcrEngineError, also when the engine is not running.
-    virtual void Recognize(const QXOCRNS::OcrImage& image, int language, QXOCRNS::OcrPage& result) = 0;
+    virtual void Recognize(const QXOCRNS::OcrPixels& image, int language, QXOCRNS::OcrPage& result) = 0;
 };
 
 // The engine of a build that has none.
@@ -30,5 +30,5 @@ public:
     StartResult Start() override { return StartResult::NotAvailable; }
     void Release() override {}
     bool IsRunning() const override { return false; }
-    void Recognize(const QXOCRNS::OcrImage& image, int language, QXOCRNS::OcrPage& result) override;
+    void Recognize(const QXOCRNS::OcrPixels& image, int language, QXOCRNS::OcrPage& result) override;
 };

@@ -1,5 +1,6 @@
-// The program's OCR engine: Tesseract through the OCR engine interface. The language models are
-// loaded on the first recognition, so runs that read no page by OCR do not pay for them.
+// The program's OCR engine: Tesseract through the OCR engine interface. The engine lives in a
+// library of its own, opened on the first recognition together with Tesseract, Leptonica and
+// the language models, so that runs that read no page by OCR load none of them.
 #pragma once
 
 #include "corvane_core_export.h"
@@ -9,9 +10,11 @@
 
 #include "corvane/COcrEngine.h"
 
-namespace QXOCRNS {
-class OcrEngine;
-}
+// The engine's library and its entry: makes an engine (not started) over the language data in
+// dataPath; the caller owns it.
+inline constexpr const char* kTesseractLibraryName = "libcorvane_tesseract.so";
+inline constexpr const char* kTesseractEntryName = "corvane_tesseract_engine";
+using CorvaneTesseractEntry = COcrEngine* (*)(const char* dataPath);
 
 class CORVANE_CORE_EXPORT CTesseractOcrEngine : public COcrEngine {
 public:
@@ -19,13 +22,15 @@ public:
     explicit CTesseractOcrEngine(std::string dataPath = std::string());
     ~CTesseractOcrEngine() override;
 
-    // NotAvailable when no language data is installed.
+    // NotAvailable when no language data is installed. Loads nothing yet.
     StartResult Start() override;
     void Release() override;
-    bool IsRunning() const override { return m_engine != nullptr; }
-    void Recognize(const QXOCRNS::OcrImage& image, int language, QXOCRNS::OcrPage& result) override;
+    bool IsRunning() const override { return m_running; }
+    // Throws QXOCRNS::OcrEngineError (NoData) when the engine's library cannot be loaded.
+    void Recognize(const QXOCRNS::OcrPixels& image, int language, QXOCRNS::OcrPage& result) override;
 
 private:
     std::string m_dataPath;
-    std::unique_ptr<QXOCRNS::OcrEngine> m_engine;
+    bool m_running = false;
+    std::unique_ptr<COcrEngine> m_engine; // from the first recognition on
 };

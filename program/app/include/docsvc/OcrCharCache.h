@@ -13,7 +13,7 @@
 #include "docsvc/OcrCharSource.h"
 
 namespace QXOCRNS {
-class OcrImage;
+struct OcrPixels;
 struct OcrPage;
 } // namespace QXOCRNS
 
@@ -22,7 +22,7 @@ public:
     // The page's one-page copy turned by rotation quarter turns; null when it cannot be made.
     using PageCopies = std::function<std::shared_ptr<const std::string>(int page, int rotation)>;
     // Recognises a page image as it stands (no turning); throws when it cannot.
-    using Recognizer = std::function<void(const QXOCRNS::OcrImage& image, QXOCRNS::OcrPage& result)>;
+    using Recognizer = std::function<void(const QXOCRNS::OcrPixels& image, QXOCRNS::OcrPage& result)>;
 
     COcrCharCache(PageCopies copies, Recognizer recognise);
 
@@ -42,7 +42,7 @@ public:
     // character when there is none.
     static QList<OcrCharEntry> PageChars(const QXOCRNS::OcrPage& result, int page, int dpi, int rotation);
     // The page copy rendered at dpi without its text and artifacts, as the engine reads it.
-    static QXOCRNS::OcrImage TextHiddenImage(const std::string& copy, int dpi);
+    static QXOCRNS::OcrPixels TextHiddenImage(const std::string& copy, int dpi);
 
 private:
     PageCopies m_copies;
