@@ -97,8 +97,9 @@ TEST_F(BatchTest, EveryPageIsAnalysedAndThePackageLoadsBack) {
     Tallowin::SetGleanerHost(nullptr);
 }
 
-// The batch loads only what it uses: the window's libraries and the OCR engine (Tesseract,
-// Leptonica and what they pull in) are opened when a window or a recognition asks for them.
+// The batch loads only what it uses: the window's libraries (Qt Widgets and the rest) and the
+// OCR engine (Tesseract, Leptonica and what they pull in) are opened when a window or a
+// recognition asks for them.
 TEST_F(BatchTest, AnExportLoadsNeitherTheWindowNorTheOcrEngine) {
     const QString pdf = sandbox.write(QStringLiteral("one.pdf"), apptest::textPdf(1));
     const QString out = sandbox.path(QStringLiteral("one.txt"));
@@ -111,8 +112,8 @@ TEST_F(BatchTest, AnExportLoadsNeitherTheWindowNorTheOcrEngine) {
     for (const QFileInfo& file : QDir(sandbox.path(QString())).entryInfoList({QStringLiteral("loader.*")}, QDir::Files))
         loaded += apptest::readFile(file.filePath());
     ASSERT_TRUE(loaded.contains(QStringLiteral("libcorvane_core.so"))) << "the loader wrote no log";
-    for (const char* name : {"libcorvane_window.so", "libcorvane_tesseract.so", "libtesseract.so", "liblept.so",
-                             "libQt6Network.so"})
+    for (const char* name : {"libcorvane_window.so", "libQt6Widgets.so", "libQt6Network.so", "libcorvane_tesseract.so",
+                             "libtesseract.so", "liblept.so"})
         EXPECT_FALSE(loaded.contains(QLatin1String(name))) << name;
 }
 
