@@ -20,6 +20,7 @@
 #include "brasken/CRVProfile.h"
 #include "brasken/CRVRibbonBar.h"
 #include "brasken/CRVStatusBar.h"
+#include "corvane/ProgramModules.h"
 #include "frame/CInstanceChannel.h"
 #include "frame/CKTPageData.h"
 #include "frame/CSortThumbPane.h"
@@ -28,6 +29,7 @@
 #include "frame/CommandIds.h"
 #include "frame/FrameCommandState.h"
 #include "frame/QuickAccessSettings.h"
+#include "frame/WindowEntry.h"
 #include "gleaner/CGleanerHost.h"
 #include "testsupport/FileBytes.h"
 #include "testsupport/PdfBuilder.h"
@@ -424,6 +426,19 @@ TEST(FrameCommandRules, StatusTextsAndRecentFileCaptions) {
 } // namespace
 
 namespace {
+
+// The executable opens the window's library by name and calls its entry; a missing library or
+// entry is reported, not a crash.
+TEST(WindowLibrary, IsFoundByNameAndHasItsEntry) {
+    std::string error;
+    void* module = CorvaneModules::Open(kWindowLibraryName, error);
+    ASSERT_NE(module, nullptr) << error;
+    EXPECT_EQ(CorvaneModules::Entry(module, kWindowEntryName, error), reinterpret_cast<void*>(&corvane_run_window));
+    EXPECT_EQ(CorvaneModules::Entry(module, "corvane_no_such_entry", error), nullptr);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(CorvaneModules::Open("libcorvane_no_such_library.so", error), nullptr);
+    EXPECT_NE(error.find("libcorvane_no_such_library.so"), std::string::npos) << error;
+}
 
 TEST(InstanceChannel, HandsAPathToTheRunningInstanceOnlyWhileItListens) {
     frame_test::ensureApp();
