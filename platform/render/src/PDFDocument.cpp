@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include <cairo-svg.h>
+#include <sys/mman.h>
 
 #include "DocumentSource.h"
 #include "ImageWriters.h"
@@ -87,6 +88,22 @@ bool pixelsOf(const PointRect& clip, double dpi, const std::string& sizeText, do
     return true;
 }
 
+// Storage of a page drawing in huge pages where the system lends them on request: a fault
+// per 2 MB instead of one per 4 KB page, and fresh memory's faults cost more than the drawing
+// on a busy machine. Only the huge pages wholly inside the storage are asked for.
+void adviseHugePages(std::vector<uint8_t>& pixels) {
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+    if (pixels.capacity() < 2 * kHuge) return;
+    const auto begin = reinterpret_cast<uintptr_t>(pixels.data());
+    const uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t last = (begin + pixels.capacity()) & ~(kHuge - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)pixels;
+#endif
+}
+
 // The page's pixels of rect at scale pixels a point. cairo draws straight into the image's
 // own pixels, which start as the background: white (every byte 0xFF is opaque white) or
 // transparent.
@@ -103,6 +120,7 @@ bool rasterize(ShownPage& s, const PixelRect& rect, double scale, bool transpare
         std::vector<uint8_t>().swap(out.pixels);
         const double page = (std::ceil(s.width() * scale) + 2) * (std::ceil(s.height() * scale) + 2) * 4;
         out.pixels.reserve(std::max(size, size_t(std::min(page, kMaxKeptPixels * 4))));
+        adviseHugePages(out.pixels);
     }
     out.pixels.assign(size, transparent ? 0x00 : 0xFF);
     SurfacePtr surface(cairo_image_surface_create_for_data(out.pixels.data(), CAIRO_FORMAT_ARGB32, int(rect.width),

@@ -2,26 +2,20 @@
 
 #include "docsvc/KeldTool.h"
 #include "qxcommon/QXLength.h"
-#include "qxcommon/QXMemStream.h"
 #include "qxrender/PDFDocument.h"
 
 bool CPageCopy::WritePageCopy(Keld::KeldTool& document, int pageIndex, int rotation, std::ostream& out) {
     try {
         QXToolkitNS::PtlPage page = document.GetDocument().getPages().get(pageIndex);
-        Keld::KeldTool first;
-        first.GetDocument().getPages().append(page, 0);
-        QXCommonNS::QXMemStream memory(nullptr, QXCommonNS::QXMemStream::DEFAULT_BUFFER_SIZE, false);
-        first.Save(memory);
-        memory.clear();
-        memory.seekg(0);
-
-        Keld::KeldTool second;
-        second.Load(memory);
-        QXToolkitNS::PtlPage copy = second.GetDocument().getPages().get(0);
+        // The page goes into a document of its own, written once: the copy is a new object
+        // of that document, so turning it leaves the source as it was.
+        Keld::KeldTool one;
+        one.GetDocument().getPages().append(page, 0);
+        QXToolkitNS::PtlPage copy = one.GetDocument().getPages().get(0);
         // The copy shows the page as the user turned it: its own rotation plus the user's.
         const int quarters = rotation >= 0 && rotation <= 3 ? rotation : 0;
         copy.setRotate(copy.getRotateNative() + quarters * 90);
-        second.Save(out);
+        one.Save(out);
         out.clear();
         return true;
     } catch (const std::exception&) {
