@@ -40,6 +40,9 @@ TEST_F(PageCopyTest, CopiesShowThePageTurnedByTheUsersRotation) {
         ASSERT_EQ(copy->getPageCount(), 1);
         EXPECT_EQ(copy->getPages().get(0).getRotateNative(), c.expected) << c.page << " " << c.rotation;
     }
+    // Turning the copies left the document's own pages as they were.
+    EXPECT_EQ(tool.GetDocument().getPages().get(0).getRotateNative(), 0);
+    EXPECT_EQ(tool.GetDocument().getPages().get(1).getRotateNative(), 90);
     std::ostringstream out;
     EXPECT_FALSE(CPageCopy::WritePageCopy(tool, 2, 0, out));
     EXPECT_FALSE(CPageCopy::WritePageCopy(tool, -1, 0, out));
