@@ -33,10 +33,11 @@ QXImageNS::PngSettings pngSettings(double dpi)
 {
     QXImageNS::PngSettings settings;
     settings.dpi = dpi;
-    // Exports write hundreds of these: level 3 costs a quarter less time than zlib's default
-    // for files about a tenth larger, and one filter for every row instead of the best of all
-    // for each takes less than half the time for files about 5 % larger.
-    settings.compressionLevel = 3;
+    // Exports write hundreds of these: level 1 takes about a third less time than level 3
+    // (itself a quarter less than zlib's default) for files about 5 % larger, and one filter
+    // for every row instead of the best of all for each takes less than half the time for
+    // files about 5 % larger.
+    settings.compressionLevel = 1;
     settings.filter = QXImageNS::PngSettings::Filter::Up;
     return settings;
 }
