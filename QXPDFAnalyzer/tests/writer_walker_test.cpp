@@ -490,10 +490,12 @@ TEST(TesselinWriterWalker, APicturesOnlyDocumentKeepsEveryPictureFrameAsItWas)
             if (frame.starts_with(std::to_string(FrameTypeImage) + " "))
                 expected.push_back(frame);
         EXPECT_EQ(SectionFrames(pictures), expected) << kind;
-        if (kind == "image")
+        if (kind == "image") {
             EXPECT_FALSE(expected.empty());
-        if (kind == "text" || kind == "table")
+        }
+        if (kind == "text" || kind == "table") {
             EXPECT_LT(expected.size(), SectionFrames(whole).size()) << kind;
+        }
         // The sections themselves stay.
         ASSERT_EQ(pictures.getDocument().getNumberOfPages(), whole.getDocument().getNumberOfPages());
         EXPECT_EQ(pictures.getDocument().getPage(0).getNumberOfSections(),
