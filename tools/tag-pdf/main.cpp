@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
@@ -23,8 +24,10 @@
 #include "docsvc/OnePageCache.h"
 #include "export/DocsvcExportServices.h"
 #include "export/ExportChecks.h"
+#include "gleaner/CGleanerAppData.h"
 #include "gleaner/CGleanerHost.h"
 #include "gleaner/GleanerAccess.h"
+#include "qxcommon/QXWorkFolder.h"
 #include "qxrender/PDFDocument.h"
 #include "tagged/CTaggedPdfExport.h"
 
@@ -112,74 +115,71 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
 
-    // The package is opened as the program opens one: its PDF and areas in a private work folder.
-    Tallowin::CGleanerBasicHost host;
-    Tallowin::SetGleanerHost(&host);
-    int status = kExitFailed;
-    {
-        Tallowin::CGleanerAppData& data = Tallowin::GetGleanerAppData();
-        QString why;
-        if (!data.OpenPackage(args.package, host.TempFiles(), &why)) {
-            std::cerr << "tag-pdf: cannot read the package " << args.package.toStdString() << ": " << why.toStdString()
-                      << '\n';
-            Tallowin::SetGleanerHost(nullptr);
-            return kExitFailed;
-        }
-        data.password = args.password;
-        data.doc_open = 1;
-        Keld::KeldTool tool;
-        QXRenderNS::PDFDocument renderer;
-        try {
-            tool.SetPath(data.work_pdf_path);
-            tool.SetPassword(args.password);
-            tool.Open();
-        } catch (const std::exception&) {
-            std::cerr << "tag-pdf: cannot open the package's PDF (a password may be needed)\n";
-            Tallowin::SetGleanerHost(nullptr);
-            return kExitFailed;
-        }
-        renderer.openDocument(QFile::encodeName(data.work_pdf_path).toStdString(), args.password.toStdU16String());
-
-        Tallowin::CGleanerOption& options = Tallowin::GetGleanerOption();
-        for (int i = 0; i < Tallowin::GetPageDataCount(); ++i) Tallowin::GetPageData(i).SetDisplayDpi(options.text_dpi, true);
-        if (args.first > 0) {
-            if (args.last > Tallowin::GetPageDataCount()) {
-                std::cerr << "tag-pdf: the package has " << Tallowin::GetPageDataCount() << " pages\n";
-                Tallowin::SetGleanerHost(nullptr);
-                return kExitUsage;
-            }
-            options.exp_pageno_mode = 2;
-            options.exp_pageno_top = args.first;
-            options.exp_pageno_end = args.last;
-        } else {
-            options.exp_pageno_mode = 0;
-        }
-
-        // The checks the command makes before its dialogs: nothing to tag is an error; areas that
-        // overlap are told (their text is tagged twice), as the batch answers every question.
-        if (!ExportChecks::HasTextAreasInOutputRange(data.gleaner_template, 0)) {
-            std::cerr << "tag-pdf: the chosen pages have no text area\n";
-            Tallowin::SetGleanerHost(nullptr);
-            return kExitFailed;
-        }
-        QString overlap;
-        if (ExportChecks::CheckOverlappingAreas(data.gleaner_template, 0, overlap))
-            std::cerr << "tag-pdf: " << CorvaneText::kOverlapWarning << overlap.toStdString() << '\n';
-
-        COnePageCache cache;
-        std::mutex renderLock;
-        CAreaTextExtractor text(tool, cache, nullptr, [] { return 1.0; });
-        CAreaImageExporter images(renderer, renderLock);
-        CDocsvcExportServices services(data, host.TempFiles(), text, images, cache);
-        QString message;
-        const int result = CTaggedPdfExport::SaveTaggedPdf(services, args.output, 0, message);
-        std::cout << message.toStdString() << '\n';
-        if (result != 0) std::cerr << "tag-pdf: the tagged-PDF writer ended with " << result << '\n';
-        status = result == 0 ? 0 : kExitFailed;
-        cache.Clear();
-        data.password.fill(QChar(u'\0'));
-        data.password.clear();
+    // The package is opened as the program opens one: its PDF and areas in a private work folder
+    // ("corvane-host-XXXXXX": never swept by a batch starting meanwhile), removed at the end.
+    QXCommonNS::QXWorkFolder folder(QFile::encodeName(QDir::tempPath()).toStdString(), "corvane-host-");
+    const QString workFolder = QFile::decodeName(QByteArray::fromStdString(folder.path()));
+    const Tallowin::TempFileNamer tempFiles = [&workFolder](const QString& suffix) {
+        return Tallowin::MakeTempFilePath(workFolder, suffix);
+    };
+    Tallowin::CGleanerAppData data;
+    QString why;
+    if (!data.OpenPackage(args.package, tempFiles, &why)) {
+        std::cerr << "tag-pdf: cannot read the package " << args.package.toStdString() << ": " << why.toStdString()
+                  << '\n';
+        return kExitFailed;
     }
-    Tallowin::SetGleanerHost(nullptr);
-    return status;
+    data.password = args.password;
+    data.doc_open = 1;
+    Keld::KeldTool tool;
+    QXRenderNS::PDFDocument renderer;
+    try {
+        tool.SetPath(data.work_pdf_path);
+        tool.SetPassword(args.password);
+        tool.Open();
+    } catch (const std::exception&) {
+        std::cerr << "tag-pdf: cannot open the package's PDF (a password may be needed)\n";
+        return kExitFailed;
+    }
+    renderer.openDocument(QFile::encodeName(data.work_pdf_path).toStdString(), args.password.toStdU16String());
+
+    Tallowin::CGleanerTemplate& model = data.gleaner_template;
+    Tallowin::CGleanerOption& options = model.option;
+    const int pageCount = int(model.pages.size());
+    for (int i = 0; i < pageCount; ++i) Tallowin::GetPageData(model, i).SetDisplayDpi(options.text_dpi, true);
+    if (args.first > 0) {
+        if (args.last > pageCount) {
+            std::cerr << "tag-pdf: the package has " << pageCount << " pages\n";
+            return kExitUsage;
+        }
+        options.exp_pageno_mode = 2;
+        options.exp_pageno_top = args.first;
+        options.exp_pageno_end = args.last;
+    } else {
+        options.exp_pageno_mode = 0;
+    }
+
+    // The checks the command makes before its dialogs: nothing to tag is an error; areas that
+    // overlap are told (their text is tagged twice), as the batch answers every question.
+    if (!ExportChecks::HasTextAreasInOutputRange(model, 0)) {
+        std::cerr << "tag-pdf: the chosen pages have no text area\n";
+        return kExitFailed;
+    }
+    QString overlap;
+    if (ExportChecks::CheckOverlappingAreas(model, 0, overlap))
+        std::cerr << "tag-pdf: " << CorvaneText::kOverlapWarning << overlap.toStdString() << '\n';
+
+    COnePageCache cache;
+    std::mutex renderLock;
+    CAreaTextExtractor text(model, tool, cache, nullptr, [] { return 1.0; });
+    CAreaImageExporter images(model, renderer, renderLock);
+    CDocsvcExportServices services(data, tempFiles, text, images, cache);
+    QString message;
+    const int result = CTaggedPdfExport::SaveTaggedPdf(services, args.output, 0, message);
+    std::cout << message.toStdString() << '\n';
+    if (result != 0) std::cerr << "tag-pdf: the tagged-PDF writer ended with " << result << '\n';
+    cache.Clear();
+    data.password.fill(QChar(u'\0'));
+    data.password.clear();
+    return result == 0 ? 0 : kExitFailed;
 }

@@ -5,7 +5,6 @@
 #include <set>
 
 #include "brasken/CRVCommon.h"
-#include "gleaner/GleanerAccess.h"
 #include "gleaner/GleanerGeometry.h"
 
 namespace AreaChars {
@@ -53,8 +52,7 @@ double coveredPart(const GleanerRect& box, const GleanerRect& other) {
 }
 
 std::vector<Character> fromRuns(const std::vector<QXToolkitNS::KeldTool_ExtractedText>& runs,
-                                const Tallowin::CGleanerPage& page, const GleanerRectF& cropBox) {
-    const int textDpi = Tallowin::GetGleanerOption().text_dpi;
+                                const Tallowin::CGleanerPage& page, const GleanerRectF& cropBox, int textDpi) {
     const float dpi = float(textDpi);
     std::vector<Character> out;
     for (const auto& run : runs) {

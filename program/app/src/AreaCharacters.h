@@ -25,9 +25,9 @@ struct Character {
 };
 
 // One character per UTF-16 unit of the runs: the toolkit's box of each unit where it gives
-// them, else the run's quadrilateral cut in equal parts along x.
+// them, else the run's quadrilateral cut in equal parts along x. textDpi: display units per inch.
 std::vector<Character> fromRuns(const std::vector<QXToolkitNS::KeldTool_ExtractedText>& runs,
-                                const Tallowin::CGleanerPage& page, const Tallowin::GleanerRectF& cropBox);
+                                const Tallowin::CGleanerPage& page, const Tallowin::GleanerRectF& cropBox, int textDpi);
 
 // True when the characters read top to bottom more often than left to right.
 bool isVertical(const std::vector<Character>& chars);

@@ -15,16 +15,17 @@ namespace {
 // The area's part of the page's extraction range as the renderer's clip: twips measured up
 // from the bottom of the page as displayed, whose height in twips (pageHeight) goes to the
 // renderer with it. False when the area lies outside the range.
-bool ClipOf(int page, const Tallowin::CGleanerArea& area, QXRenderNS::TwipRect& clip, float& pageHeight) {
-    const Tallowin::CGleanerPage& record = Tallowin::GetPageData(page);
-    GleanerRect range = Tallowin::GetExtractRect(page);
+bool ClipOf(const Tallowin::CGleanerTemplate& model, int page, const Tallowin::CGleanerArea& area,
+            QXRenderNS::TwipRect& clip, float& pageHeight) {
+    const Tallowin::CGleanerPage& record = Tallowin::GetPageData(model, page);
+    GleanerRect range = Tallowin::GetExtractRect(model, page);
     GleanerRect rect = area.rect;
     range.OffsetRect(record.page_offset_x, record.page_offset_y);
     rect.OffsetRect(record.page_offset_x, record.page_offset_y);
     const GleanerRect region(std::max(range.left, rect.left), std::max(range.top, rect.top),
                              std::min(range.right, rect.right), std::min(range.bottom, rect.bottom));
     if (region.IsRectEmpty()) return false;
-    const float dpi = float(Tallowin::GetGleanerOption().text_dpi);
+    const float dpi = float(model.option.text_dpi);
     const auto twips = [dpi](int v) { return CRVCommon::disp2Twip(float(v), dpi); };
     pageHeight = twips(record.page_height);
     clip = {long(twips(region.left)), long(pageHeight - twips(region.bottom)), long(twips(region.right)),
@@ -43,14 +44,15 @@ double Size(const QXRenderNS::TwipRect& r) { return double(r.right - r.left) * d
 // from that drawing instead of each drawing the page again (and decoding every picture of it).
 // Only where the pictures fill at least half of the rectangle around them: drawing the text
 // between small pictures far apart costs more than drawing them one by one.
-bool PageRegionFor(int page, const QXRenderNS::TwipRect& clip, QXRenderNS::TwipRect& region) {
+bool PageRegionFor(const Tallowin::CGleanerTemplate& model, int page, const QXRenderNS::TwipRect& clip,
+                   QXRenderNS::TwipRect& region) {
     QXRenderNS::TwipRect all = clip;
     double covered = 0;
     int pictures = 0;
-    for (const Tallowin::CGleanerArea& other : Tallowin::GetPageData(page).image_areas) {
+    for (const Tallowin::CGleanerArea& other : Tallowin::GetPageData(model, page).image_areas) {
         QXRenderNS::TwipRect c;
         float height = 0;
-        if (!IsRaster(other.image_type) || !ClipOf(page, other, c, height)) continue;
+        if (!IsRaster(other.image_type) || !ClipOf(model, page, other, c, height)) continue;
         ++pictures;
         covered += Size(c);
         all = {std::min(all.left, c.left), std::min(all.top, c.top), std::max(all.right, c.right),
@@ -62,11 +64,12 @@ bool PageRegionFor(int page, const QXRenderNS::TwipRect& clip, QXRenderNS::TwipR
 
 } // namespace
 
-bool CAreaImageExporter::PrepareJob(int page, const Tallowin::CGleanerArea& area, const QString& fileName, Job& job) {
-    const Tallowin::CGleanerOption& options = Tallowin::GetGleanerOption();
-    const Tallowin::CGleanerPage& record = Tallowin::GetPageData(page);
+bool CAreaImageExporter::PrepareJob(int page, const Tallowin::CGleanerArea& area, const QString& fileName,
+                                    Job& job) const {
+    const Tallowin::CGleanerOption& options = m_model.option;
+    const Tallowin::CGleanerPage& record = Tallowin::GetPageData(m_model, page);
     float pageHeight = 0;
-    if (!ClipOf(page, area, job.clip, pageHeight)) return false;
+    if (!ClipOf(m_model, page, area, job.clip, pageHeight)) return false;
     if (area.image_type < Tallowin::GleanerImagePng || area.image_type > Tallowin::GleanerImageBmp) return false;
     job.pageNo = page + 1;
     job.imageType = area.image_type;
@@ -75,7 +78,7 @@ bool CAreaImageExporter::PrepareJob(int page, const Tallowin::CGleanerArea& area
     job.jpegQuality = options.jpeg_quality;
     job.rotation = (record.page_org_rotate * 90 + record.page_rotate * 90) % 360;
     job.pageHeight = int(pageHeight);
-    job.keepPage = IsRaster(area.image_type) && PageRegionFor(page, job.clip, job.keepRegion);
+    job.keepPage = IsRaster(area.image_type) && PageRegionFor(m_model, page, job.clip, job.keepRegion);
     job.path = fileName.toStdString();
     job.fileName = fileName;
     return true;
@@ -168,7 +171,7 @@ void CAreaImageExporter::ReleasePageImage() {
 }
 
 bool CAreaImageExporter::SaveAreaImageById(int page, int id, const QString& fileName) {
-    for (const Tallowin::CGleanerArea& area : Tallowin::GetPageData(page).image_areas)
+    for (const Tallowin::CGleanerArea& area : Tallowin::GetPageData(m_model, page).image_areas)
         if (area.id == id) return SaveAreaImage(page, area, fileName);
     return false;
 }

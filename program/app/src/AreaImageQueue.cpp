@@ -18,9 +18,9 @@ int EncoderCount(int asked) {
 
 } // namespace
 
-CAreaImageQueue::CAreaImageQueue(QXRenderNS::PDFDocument& renderer, std::mutex& renderLock, int encoders,
-                                 std::size_t budget)
-    : m_exporter(renderer, renderLock), m_encoderCount(EncoderCount(encoders)), m_budget(budget) {}
+CAreaImageQueue::CAreaImageQueue(const Tallowin::CGleanerTemplate& model, QXRenderNS::PDFDocument& renderer,
+                                 std::mutex& renderLock, int encoders, std::size_t budget)
+    : m_exporter(model, renderer, renderLock), m_encoderCount(EncoderCount(encoders)), m_budget(budget) {}
 
 CAreaImageQueue::~CAreaImageQueue() {
     Finish(true);
@@ -34,7 +34,7 @@ CAreaImageQueue::~CAreaImageQueue() {
 
 bool CAreaImageQueue::Add(int page, const Tallowin::CGleanerArea& area, const QString& fileName) {
     Item item;
-    if (!CAreaImageExporter::PrepareJob(page, area, fileName, item.job)) return false;
+    if (!m_exporter.PrepareJob(page, area, fileName, item.job)) return false;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         // The threads start with the first image: an export without pictures makes none.

@@ -31,9 +31,9 @@ GleanerRect intersect(const GleanerRect& a, const GleanerRect& b) {
 
 } // namespace
 
-CAreaTextExtractor::CAreaTextExtractor(Keld::KeldTool& document, COnePageCache& cache, COcrCharSource* ocr,
-                                       std::function<double()> displayScale)
-    : m_document(document), m_cache(cache), m_ocr(ocr), m_displayScale(std::move(displayScale)) {}
+CAreaTextExtractor::CAreaTextExtractor(const Tallowin::CGleanerTemplate& model, Keld::KeldTool& document,
+                                       COnePageCache& cache, COcrCharSource* ocr, std::function<double()> displayScale)
+    : m_model(model), m_document(document), m_cache(cache), m_ocr(ocr), m_displayScale(std::move(displayScale)) {}
 
 bool CAreaTextExtractor::ExtractAreaText(int page, int percent, int omitRatio, int overlapRatio, int excludeRatio,
                                          int useOcr, const GleanerRect& rect, QString& text, QList<GleanerRect>& boxes,
@@ -59,12 +59,12 @@ void CAreaTextExtractor::ReportOcrFailure(int page, const GleanerRect& rect) {
 bool CAreaTextExtractor::Extract(int page, int percent, int omitRatio, int overlapRatio, int excludeRatio, int useOcr,
                                  const GleanerRect& rect, QString& text, QList<GleanerRect>& boxes, bool applyRange,
                                  bool applyExclusion) {
-    const Tallowin::CGleanerPage& record = Tallowin::GetPageData(page);
-    const Tallowin::CGleanerOption& options = Tallowin::GetGleanerOption();
+    const Tallowin::CGleanerPage& record = Tallowin::GetPageData(m_model, page);
+    const Tallowin::CGleanerOption& options = m_model.option;
     double overlap = overlapRatio / 100.0;
     const double exclude = excludeRatio / 100.0;
     const double omit = omitRatio / 100.0;
-    GleanerRect range = Tallowin::GetExtractRect(page);
+    GleanerRect range = Tallowin::GetExtractRect(m_model, page);
     if (!applyRange) {
         range = GleanerRect(0, 0, record.page_width, record.page_height);
         overlap = 0.001;
@@ -124,7 +124,8 @@ bool CAreaTextExtractor::Extract(int page, int percent, int omitRatio, int overl
     if (!extraction.extract(layer)) return false;
 
     const GleanerRectF cropBox(crop.x0, crop.y1, crop.x1, crop.y0);
-    std::vector<AreaChars::Character> chars = AreaChars::fromRuns(extraction.getExtrctTexts(), record, cropBox);
+    std::vector<AreaChars::Character> chars =
+        AreaChars::fromRuns(extraction.getExtrctTexts(), record, cropBox, options.text_dpi);
     std::vector<AreaChars::Item> items;
     if (!chars.empty()) {
         const bool vertical = AreaChars::isVertical(chars);
@@ -135,7 +136,8 @@ bool CAreaTextExtractor::Extract(int page, int percent, int omitRatio, int overl
     }
 
     const double scale = m_displayScale ? m_displayScale() : 1.0;
-    const GleanerRect excluded = Tallowin::ScaleAreaRect(shifted(Tallowin::GetExcludeRect(page), record), scale, scale);
+    const GleanerRect excluded =
+        Tallowin::ScaleAreaRect(shifted(Tallowin::GetExcludeRect(m_model, page), record), scale, scale);
     for (const AreaChars::Item& item : items) {
         const GleanerRect box = Tallowin::ScaleAreaRect(item.box, scale, scale);
         if (applyExclusion && AreaChars::coveredPart(box, excluded) > exclude) continue;
@@ -151,7 +153,7 @@ bool CAreaTextExtractor::GetAreaText(int page, const Tallowin::CGleanerArea& are
         m_ocrFailure.clear();
         bool done = false;
         try {
-            done = Extract(page, area.GetTextPoint(Tallowin::GetGleanerOption()), area.same_text_omit_ratio, area.text_overlap_ratio,
+            done = Extract(page, area.GetTextPoint(m_model.option), area.same_text_omit_ratio, area.text_overlap_ratio,
                            area.text_exclude_ratio, area.text_ocr, area.rect, text, boxes, applyRange, true);
         } catch (const std::exception&) {
             m_cache.Clear();
@@ -206,8 +208,8 @@ bool CAreaTextExtractor::GetTableCells(int page, const Tallowin::CGleanerArea& a
         ~Report() { self.ReportOcrFailure(page, rect); }
     } report{*this, page, area.rect};
     try {
-        const Tallowin::CGleanerPage& record = Tallowin::GetPageData(page);
-        const GleanerRect range = shifted(applyRange ? Tallowin::GetExtractRect(page)
+        const Tallowin::CGleanerPage& record = Tallowin::GetPageData(m_model, page);
+        const GleanerRect range = shifted(applyRange ? Tallowin::GetExtractRect(m_model, page)
                                                      : GleanerRect(0, 0, record.page_width, record.page_height),
                                           record);
         const double scale = m_displayScale ? m_displayScale() : 1.0;
@@ -229,9 +231,9 @@ bool CAreaTextExtractor::GetTableCells(int page, const Tallowin::CGleanerArea& a
             }
             const GleanerRect band(row.front().left, row.front().top, row.back().right, row.front().bottom);
             RowText& read = rows[size_t(r)];
-            if (readable && !Extract(page, area.GetTextPoint(Tallowin::GetGleanerOption()), area.same_text_omit_ratio, area.text_overlap_ratio,
-                                     area.text_exclude_ratio, area.text_ocr, band, read.text, read.boxes, applyRange,
-                                     true)) {
+            if (readable && !Extract(page, area.GetTextPoint(m_model.option), area.same_text_omit_ratio,
+                                     area.text_overlap_ratio, area.text_exclude_ratio, area.text_ocr, band, read.text,
+                                     read.boxes, applyRange, true)) {
                 for (int c = 0; c < columnCount; ++c)
                     if (!row[c].IsRectEmpty()) out[c].ok = false;
                 read = RowText();

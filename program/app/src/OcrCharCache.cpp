@@ -107,8 +107,8 @@ private:
 
 } // namespace
 
-COcrCharCache::COcrCharCache(PageCopies copies, Recognizer recognise)
-    : m_copies(std::move(copies)), m_recognise(std::move(recognise)) {}
+COcrCharCache::COcrCharCache(const Tallowin::CGleanerTemplate& model, PageCopies copies, Recognizer recognise)
+    : m_model(model), m_copies(std::move(copies)), m_recognise(std::move(recognise)) {}
 
 QList<OcrCharEntry> COcrCharCache::PageChars(const OcrPage& result, int page, int dpi, int rotation) {
     std::vector<const OcrZone*> text, tables;
@@ -174,8 +174,8 @@ QXOCRNS::OcrPixels COcrCharCache::TextHiddenImage(const std::string& copy, int d
 }
 
 void COcrCharCache::EnsureOcrChars(int page) {
-    const int dpi = Tallowin::GetGleanerOption().text_dpi;
-    const int rotation = Tallowin::GetPageData(page).page_rotate;
+    const int dpi = m_model.option.text_dpi;
+    const int rotation = Tallowin::GetPageData(m_model, page).page_rotate;
     // A page recognised at another resolution or turned since gives its characters up.
     m_entries.removeIf([&](const OcrCharEntry& e) { return e.page == page && (e.dpi != dpi || e.rotation != rotation); });
     if (std::any_of(m_entries.cbegin(), m_entries.cend(), [&](const OcrCharEntry& e) { return e.page == page; })) return;

@@ -11,12 +11,10 @@ namespace docsvctest {
 
 void DocumentTest::SetUp() {
     ASSERT_TRUE(dir.isValid());
-    Tallowin::SetGleanerHost(host.get());
 }
 
 void DocumentTest::TearDown() {
     cache.Clear();
-    Tallowin::SetGleanerHost(nullptr);
 }
 
 void DocumentTest::open(const std::string& pdf, int optRotate, const QString& password) {
@@ -25,17 +23,18 @@ void DocumentTest::open(const std::string& pdf, int optRotate, const QString& pa
     tool.Load(in);
     std::istringstream again(pdf);
     ASSERT_TRUE(renderer.openDocument(again, password.toStdU16String()));
-    Tallowin::CGleanerTemplate& t = Tallowin::GetGleanerTemplate();
+    Tallowin::CGleanerTemplate& t = model();
     t.pages.clear();
     for (int i = 0; i < tool.GetDocument().getPageCount(); ++i)
         t.pages.append(MakePageRecord(tool.GetDocument().getPages().get(i), optRotate));
-    const int dpi = Tallowin::GetGleanerOption().text_dpi;
-    for (int i = 0; i <= Tallowin::GetPageDataCount(); ++i) Tallowin::GetPageData(i).SetDisplayDpi(dpi, true);
+    const int dpi = t.option.text_dpi;
+    // The default page too (the index past the last).
+    for (int i = 0; i <= int(t.pages.size()); ++i) pageData(i).SetDisplayDpi(dpi, true);
     host->currentPage = 0;
-    Tallowin::GetGleanerAppData().doc_open = 1;
+    host->GetGleanerAppData().doc_open = 1;
 }
 
-int DocumentTest::disp(double points) { return int(points / 72.0 * Tallowin::GetGleanerOption().text_dpi); }
+int DocumentTest::disp(double points) { return int(points / 72.0 * options().text_dpi); }
 
 testsupport::PdfBuilder helvetica() {
     testsupport::PdfBuilder b;

@@ -1,6 +1,6 @@
 // An open document as the application holds one: the toolkit handle, the renderer document,
 // the page records built from the toolkit's pages, and a basic model host with its settings in
-// a private folder.
+// a private folder (not registered: the services take the model as an argument).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,7 +29,13 @@ protected:
     // page at the option text_dpi, with the user's rotation optRotate.
     void open(const std::string& pdf, int optRotate = 0, const QString& password = QString());
     // Display units (pixels at text_dpi) of a length in points.
-    static int disp(double points);
+    int disp(double points);
+
+    // The document's model, handed to the services under test (no host is registered, so a
+    // service that reads the global host reads an empty model).
+    Tallowin::CGleanerTemplate& model() { return host->GetGleanerAppData().gleaner_template; }
+    Tallowin::CGleanerOption& options() { return model().option; }
+    Tallowin::CGleanerPage& pageData(int index) { return Tallowin::GetPageData(model(), index); }
 
     QTemporaryDir dir;
     // Made with the fixture, so that members of derived fixtures may hold its model.

@@ -81,7 +81,7 @@ protected:
         b.addPage({.mediaBox = ts::Rect{0, 0, kW, kH}, .contents = {"1 0 0 rg 100 691.89 100 50 re f"}});
         b.addPage({.mediaBox = ts::Rect{0, 0, 2500, 2500}, .contents = {"0 g 0 0 10 10 re f"}});
         open(b.bytes());
-        Tallowin::GetGleanerOption().image_dpi = 72;
+        options().image_dpi = 72;
     }
     static Tallowin::CGleanerArea imageArea(double x0, double top, double x1, double bottom, int type = 0) {
         Tallowin::CGleanerArea a;
@@ -92,7 +92,7 @@ protected:
         return a;
     }
     bool save(const Tallowin::CGleanerArea& a, const QString& name, int page = 0) {
-        CAreaImageExporter exporter(renderer, renderLock);
+        CAreaImageExporter exporter(model(), renderer, renderLock);
         return exporter.SaveAreaImage(page, a, dir.filePath(name));
     }
 };
@@ -105,8 +105,8 @@ TEST_F(AreaImageTest, TheAreaIsRenderedAtTheImageResolution) {
     EXPECT_EQ(p.at(60, 35), 0xFF0000u);
     EXPECT_EQ(p.at(3, 3), 0xFFFFFFu);
 
-    Tallowin::GetGleanerOption().image_dpi = 144;
-    Tallowin::GetGleanerOption().image_color_type = 2;
+    options().image_dpi = 144;
+    options().image_color_type = 2;
     ASSERT_TRUE(save(imageArea(90, 90, 210, 160), "b.png"));
     Png g = readPng(readFile(dir.filePath("b.png")));
     EXPECT_NEAR(g.width, 240, 1);
@@ -122,10 +122,10 @@ TEST_F(AreaImageTest, EveryImageTypeWritesItsFormat) {
         EXPECT_EQ(readFile(dir.filePath(c.name)).substr(0, c.magic.size()), c.magic);
     }
     // SVG whatever the resolution and colours.
-    Tallowin::GetGleanerOption().image_dpi = 100000;
-    Tallowin::GetGleanerOption().image_color_type = 3;
+    options().image_dpi = 100000;
+    options().image_color_type = 3;
     EXPECT_FALSE(save(imageArea(90, 90, 210, 160, 0), "big.png"));
-    Tallowin::GetGleanerOption().image_dpi = 72;
+    options().image_dpi = 72;
     ASSERT_TRUE(save(imageArea(90, 90, 210, 160, 2), "y.svg"));
     EXPECT_NE(readFile(dir.filePath("y.svg")).find("<svg"), std::string::npos);
     EXPECT_FALSE(save(imageArea(90, 90, 210, 160, 7), "unknown.img"));
@@ -135,7 +135,7 @@ TEST_F(AreaImageTest, EveryImageTypeWritesItsFormat) {
 TEST_F(AreaImageTest, TheExtractionRangeCutsTheArea) {
     Tallowin::CGleanerArea range;
     range.rect = GleanerRect(disp(150), 0, disp(kW), disp(kH));
-    Tallowin::GetPageData(0).range_areas.append(range);
+    pageData(0).range_areas.append(range);
     ASSERT_TRUE(save(imageArea(90, 90, 210, 160), "cut.png"));
     Png p = readPng(readFile(dir.filePath("cut.png")));
     EXPECT_NEAR(p.width, 60, 1);
@@ -151,9 +151,9 @@ TEST_F(AreaImageTest, TheExtractionRangeCutsTheArea) {
 
 TEST_F(AreaImageTest, PagesTooLargeForTheResolutionAreRefused) {
     // The second page is 34.7 inches square: 34.7 x 34.7 / 1000 x 300 = 361 > 310.
-    Tallowin::GetGleanerOption().image_dpi = 300;
+    options().image_dpi = 300;
     EXPECT_FALSE(save(imageArea(0, 0, 100, 100), "large.png", 1));
-    Tallowin::GetGleanerOption().image_dpi = 72;
+    options().image_dpi = 72;
     EXPECT_TRUE(save(imageArea(0, 0, 100, 100), "large.png", 1));
     EXPECT_TRUE(save(imageArea(0, 0, 100, 100), "small.png", 0));
 }
@@ -161,9 +161,9 @@ TEST_F(AreaImageTest, PagesTooLargeForTheResolutionAreRefused) {
 TEST_F(AreaImageTest, ThePageIsRenderedTurnedAsDisplayed) {
     // The user turns the page half round: the box now lies 100-200 pt from the right and
     // 100-150 pt from the bottom.
-    Tallowin::CGleanerPage& page = Tallowin::GetPageData(0);
+    Tallowin::CGleanerPage& page = pageData(0);
     page.page_rotate = 2;
-    page.SetDisplayDpi(Tallowin::GetGleanerOption().text_dpi, true);
+    page.SetDisplayDpi(options().text_dpi, true);
     ASSERT_TRUE(save(imageArea(kW - 210, kH - 160, kW - 90, kH - 90), "turned.png"));
     Png p = readPng(readFile(dir.filePath("turned.png")));
     EXPECT_EQ(p.at(60, 35), 0xFF0000u);
@@ -178,8 +178,8 @@ TEST_F(AreaImageTest, ThePageIsRenderedTurnedAsDisplayed) {
 TEST_F(AreaImageTest, ImagesById) {
     Tallowin::CGleanerArea a = imageArea(90, 90, 210, 160);
     a.id = 3;
-    Tallowin::GetPageData(0).image_areas.append(a);
-    CAreaImageExporter exporter(renderer, renderLock);
+    pageData(0).image_areas.append(a);
+    CAreaImageExporter exporter(model(), renderer, renderLock);
     EXPECT_TRUE(exporter.SaveAreaImageById(0, 3, dir.filePath("id.png")));
     EXPECT_FALSE(exporter.SaveAreaImageById(0, 4, dir.filePath("none.png")));
 }
@@ -187,17 +187,17 @@ TEST_F(AreaImageTest, ImagesById) {
 TEST_F(AreaImageTest, PicturesOfOnePageAreCutFromOneDrawingPixelForPixel) {
     // Three picture areas close together on page 1, at a resolution that puts their corners
     // between pixels: each file is what drawing its area alone gives.
-    Tallowin::GetGleanerOption().image_dpi = 150;
+    options().image_dpi = 150;
     const Tallowin::CGleanerArea areas[] = {imageArea(91.3, 93.7, 150.2, 131.9), imageArea(149.9, 120.1, 211.7, 161.3),
                                             imageArea(95.5, 140.6, 140.3, 171.1, 3)};
     for (const Tallowin::CGleanerArea& a : areas) {
         ASSERT_TRUE(save(a, a.image_type == 3 ? "alone.bmp" : "alone.png"));
         const std::string alone = readFile(dir.filePath(a.image_type == 3 ? "alone.bmp" : "alone.png"));
-        Tallowin::GetPageData(0).image_areas = {areas[0], areas[1], areas[2]};
+        pageData(0).image_areas = {areas[0], areas[1], areas[2]};
         ASSERT_TRUE(save(a, a.image_type == 3 ? "cut.bmp" : "cut.png"));
         EXPECT_EQ(readFile(dir.filePath(a.image_type == 3 ? "cut.bmp" : "cut.png")), alone);
-        Tallowin::GetPageData(0).image_areas.clear();
-        CAreaImageExporter(renderer, renderLock).ReleasePageImage();
+        pageData(0).image_areas.clear();
+        CAreaImageExporter(model(), renderer, renderLock).ReleasePageImage();
     }
     const Png p = readPng(readFile(dir.filePath("cut.png")));
     EXPECT_EQ(p.at(p.width / 2, p.height / 2), 0xFF0000u);
@@ -206,22 +206,22 @@ TEST_F(AreaImageTest, PicturesOfOnePageAreCutFromOneDrawingPixelForPixel) {
 TEST_F(AreaImageTest, QueuedImagesAreTheFilesSavingWritesAndFailuresAreReported) {
     // Pictures of one page cut from one drawing, in every format and colour, written on the
     // queue's threads while this one goes on: byte for byte what saving them one by one gives.
-    Tallowin::GetGleanerOption().image_dpi = 150;
+    options().image_dpi = 150;
     const Tallowin::CGleanerArea areas[] = {imageArea(91.3, 93.7, 150.2, 131.9), imageArea(149.9, 120.1, 211.7, 161.3),
                                             imageArea(95.5, 140.6, 140.3, 171.1, 1), imageArea(92, 95, 200, 150, 2),
                                             imageArea(95.5, 140.6, 140.3, 171.1, 3)};
-    Tallowin::GetPageData(0).image_areas = {areas[0], areas[1], areas[2], areas[4]};
+    pageData(0).image_areas = {areas[0], areas[1], areas[2], areas[4]};
     const char* extensions[] = {".png", ".jpg", ".svg", ".bmp"};
     for (int colour = 0; colour <= 3; ++colour) {
         SCOPED_TRACE(colour);
-        Tallowin::GetGleanerOption().image_color_type = colour;
-        CAreaImageQueue queue(renderer, renderLock, 2, 1); // a budget that holds back every drawing
+        options().image_color_type = colour;
+        CAreaImageQueue queue(model(), renderer, renderLock, 2, 1); // a budget that holds back every drawing
         for (size_t i = 0; i < std::size(areas); ++i) {
             const QString name = QString("q%1%2").arg(i).arg(extensions[areas[i].image_type]);
             ASSERT_TRUE(queue.Add(0, areas[i], dir.filePath(name)));
         }
         EXPECT_TRUE(queue.Finish().isEmpty());
-        CAreaImageExporter(renderer, renderLock).ReleasePageImage();
+        CAreaImageExporter(model(), renderer, renderLock).ReleasePageImage();
         for (size_t i = 0; i < std::size(areas); ++i) {
             const QString name = QString("%1%2").arg(i).arg(extensions[areas[i].image_type]);
             ASSERT_TRUE(save(areas[i], "s" + name));
@@ -229,15 +229,15 @@ TEST_F(AreaImageTest, QueuedImagesAreTheFilesSavingWritesAndFailuresAreReported)
                       withoutSurfaceNumbers(readFile(dir.filePath("s" + name))))
                 << name.toStdString();
         }
-        CAreaImageExporter(renderer, renderLock).ReleasePageImage();
+        CAreaImageExporter(model(), renderer, renderLock).ReleasePageImage();
     }
 
     // Refused at once: outside the range, an unknown type. A file that cannot be written (its
     // folder is missing) or a page too large is reported by the next Finish, once.
-    CAreaImageQueue queue(renderer, renderLock);
+    CAreaImageQueue queue(model(), renderer, renderLock);
     EXPECT_FALSE(queue.Add(0, imageArea(-50, -50, -10, -10), dir.filePath("outside.png")));
     EXPECT_FALSE(queue.Add(0, imageArea(90, 90, 210, 160, 7), dir.filePath("unknown.img")));
-    Tallowin::GetGleanerOption().image_dpi = 300;
+    options().image_dpi = 300;
     ASSERT_TRUE(queue.Add(0, imageArea(90, 90, 210, 160), dir.filePath("missing/a.png")));
     ASSERT_TRUE(queue.Add(1, imageArea(0, 0, 100, 100), dir.filePath("large.png")));
     ASSERT_TRUE(queue.Add(0, imageArea(90, 90, 210, 160), dir.filePath("fine.png")));
@@ -255,14 +255,14 @@ TEST_F(AreaImageTest, QueuedImagesAreTheFilesSavingWritesAndFailuresAreReported)
 }
 
 TEST(HighlightPainter, BoxesAreAndedWithTheEmphasisColour) {
-    Tallowin::SetAreaTypeColor(Tallowin::GleanerAreaEmphasis, 0x0000FFFF); // yellow as COLORREF
+    const Tallowin::COLORREF yellow = 0x0000FFFF; // as COLORREF
     QImage image(40, 20, QImage::Format_RGB32);
     image.fill(Qt::white);
     image.setPixel(15, 5, qRgb(0, 0, 0));
     {
         QPainter painter(&image);
-        CHighlightPainter::DrawHighlight({GleanerRect(10, 0, 20, 10), GleanerRect(30, 30, 30, 30)}, &painter);
-        CHighlightPainter::DrawHighlight({GleanerRect(0, 0, 5, 5)}, nullptr);
+        CHighlightPainter::DrawHighlight({GleanerRect(10, 0, 20, 10), GleanerRect(30, 30, 30, 30)}, yellow, &painter);
+        CHighlightPainter::DrawHighlight({GleanerRect(0, 0, 5, 5)}, yellow, nullptr);
     }
     EXPECT_EQ(image.pixel(12, 2) & 0xFFFFFF, 0xFFFF00u); // white AND yellow
     EXPECT_EQ(image.pixel(15, 5) & 0xFFFFFF, 0u);        // black stays black

@@ -41,12 +41,12 @@ public:
 class AreaTextTest : public DocumentTest {
 protected:
     // A display-unit rectangle from points measured from the page's top left.
-    static GleanerRect area(double x0, double top, double x1, double bottom) {
+    GleanerRect area(double x0, double top, double x1, double bottom) {
         return GleanerRect(disp(x0), disp(top), disp(x1), disp(bottom));
     }
     bool extract(const GleanerRect& rect, QString& text, QList<GleanerRect>& boxes, bool range = true,
                  bool exclusion = true, int percent = 0, int useOcr = 0) {
-        CAreaTextExtractor x(tool, cache, &ocr, [this] { return scale; });
+        CAreaTextExtractor x(model(), tool, cache, &ocr, [this] { return scale; });
         return x.ExtractAreaText(0, percent, 80, 45, 45, useOcr, rect, text, boxes, range, exclusion);
     }
     QString text(const GleanerRect& rect, bool range = true, bool exclusion = true, int percent = 0, int useOcr = 0) {
@@ -111,7 +111,7 @@ TEST_F(AreaTextTest, TheExtractionRangeBoundsTheArea) {
     Tallowin::CGleanerArea range;
     range.area_type = Tallowin::GleanerAreaBorder;
     range.rect = area(0, 130, kW, kH);
-    Tallowin::GetPageData(0).range_areas.append(range);
+    pageData(0).range_areas.append(range);
 
     QString t = "kept";
     QList<GleanerRect> boxes = {GleanerRect(1, 2, 3, 4)};
@@ -152,18 +152,18 @@ TEST_F(AreaTextTest, TheExclusionRangeRemovesCharactersAndTheirBoxes) {
     Tallowin::CGleanerArea exclusion;
     exclusion.area_type = Tallowin::GleanerAreaExclude;
     exclusion.rect = area(0, 0, 138, kH); // "Wor" ends at 136.7 pt, "l" at 141.1
-    Tallowin::GetPageData(0).exclude_areas.append(exclusion);
+    pageData(0).exclude_areas.append(exclusion);
     EXPECT_EQ(text(area(90, 70, 400, 110)), "ld");
     EXPECT_EQ(text(area(90, 70, 400, 110), true, false), "World");
     // Page offsets move the areas, not the text: the range now ends at 118 pt.
-    Tallowin::GetPageData(0).page_offset_x = -disp(20);
+    pageData(0).page_offset_x = -disp(20);
     EXPECT_EQ(text(area(110, 70, 420, 110)), "orld");
 }
 
 TEST_F(AreaTextTest, TableAreasGiveCsvRows) {
     open(page("BT /F1 20 Tf 110 741.89 Td (a) Tj 100 0 Td (b) Tj -100 -50 Td (c) Tj 100 0 Td (q\") Tj ET"));
     const Tallowin::CGleanerArea table = tableArea(100, 70, 300, 170, {100}, {50});
-    CAreaTextExtractor x(tool, cache, nullptr, [] { return 1.0; });
+    CAreaTextExtractor x(model(), tool, cache, nullptr, [] { return 1.0; });
     QString t;
     QList<GleanerRect> boxes;
     ASSERT_TRUE(x.GetAreaText(0, table, t, boxes, true));
@@ -194,7 +194,7 @@ TEST_F(AreaTextTest, TableWordsGoWholeToTheCellHoldingMostOfThem) {
         {"a block down the second column", {{1, 1, 2, 1}}, "\"Literacy\",\"rate\"\n\"2005\",\"2006\"\n\"\",\"\"\n"},
         {"a block that does not fit the grid", {{2, 1, 2, 1}}, "\"Literacy\",\"rate\"\n\"2005\",\"\"\n\"\",\"2006\"\n"},
     };
-    CAreaTextExtractor x(tool, cache, nullptr, [] { return 1.0; });
+    CAreaTextExtractor x(model(), tool, cache, nullptr, [] { return 1.0; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         table.table.spans = c.spans;
@@ -222,9 +222,9 @@ TEST_F(AreaTextTest, TableCellsOutsideTheRangeFailTheTable) {
     Tallowin::CGleanerArea range;
     range.area_type = Tallowin::GleanerAreaBorder;
     range.rect = area(0, 0, 190, kH);
-    Tallowin::GetPageData(0).range_areas.append(range);
+    pageData(0).range_areas.append(range);
     const Tallowin::CGleanerArea table = tableArea(100, 70, 300, 120, {100});
-    CAreaTextExtractor x(tool, cache, nullptr, [] { return 1.0; });
+    CAreaTextExtractor x(model(), tool, cache, nullptr, [] { return 1.0; });
     Tallowin::GleanerTableText cells;
     ASSERT_TRUE(x.GetTableCells(0, table, true, cells));
     ASSERT_EQ(cells.size(), 1);
@@ -312,7 +312,7 @@ TEST_F(AreaTextTest, OcrCharactersJoinTheTextLayerInReadingOrder) {
     // An OCR character inside the exclusion range is skipped.
     Tallowin::CGleanerArea exclusion;
     exclusion.rect = area(95, 35, 115, 60);
-    Tallowin::GetPageData(0).exclude_areas.append(exclusion);
+    pageData(0).exclude_areas.append(exclusion);
     EXPECT_EQ(text(area(90, 30, 400, 150), true, true, 0, 1), "ABCZ");
 
     // A failed recognition costs an area that asks for OCR only the OCR characters, and is told
@@ -322,7 +322,7 @@ TEST_F(AreaTextTest, OcrCharactersJoinTheTextLayerInReadingOrder) {
     auto sink = [&](int p, const GleanerRect& r, const QString& why) {
         told << QStringLiteral("%1 %2 %3").arg(p).arg(r.left).arg(why);
     };
-    CAreaTextExtractor x(tool, cache, &ocr, [] { return 1.0; });
+    CAreaTextExtractor x(model(), tool, cache, &ocr, [] { return 1.0; });
     x.SetOcrFailureSink(sink);
     QString t;
     QList<GleanerRect> boxes;

@@ -123,12 +123,13 @@ TEST_F(OcrCharCacheTest, APageIsRecognisedOncePerResolutionAndRotationWithItsTex
     b.addPage({.mediaBox = testsupport::Rect{0, 0, 200, 100},
                .contents = {"BT /F1 30 Tf 10 60 Td (MMMM) Tj ET 0.5 g 120 10 60 40 re f"}});
     const std::string pdf = b.bytes();
-    Tallowin::GetGleanerOption().text_dpi = 144;
+    options().text_dpi = 144;
     open(pdf);
 
     std::vector<std::pair<int, int>> sizes;
     int darkOnText = 0, greyOnSquare = 0;
     COcrCharCache ocr(
+        model(),
         [&](int page, int rotation) {
             std::ostringstream out;
             return CPageCopy::WritePageCopy(tool, page, rotation, out) ? std::make_shared<const std::string>(out.str())
@@ -154,11 +155,11 @@ TEST_F(OcrCharCacheTest, APageIsRecognisedOncePerResolutionAndRotationWithItsTex
 
     // Another resolution, then a quarter turn, each recognise the page again and replace its
     // characters.
-    Tallowin::GetGleanerOption().text_dpi = 72;
+    options().text_dpi = 72;
     ocr.EnsureOcrChars(0);
     ASSERT_EQ(sizes.size(), 2u);
     EXPECT_EQ(sizes[1], std::make_pair(200, 100));
-    Tallowin::GetPageData(0).page_rotate = 1;
+    pageData(0).page_rotate = 1;
     ocr.EnsureOcrChars(0);
     ocr.EnsureOcrChars(0);
     ASSERT_EQ(sizes.size(), 3u);

@@ -63,13 +63,13 @@ TEST_F(PageCopyTest, PageRecordsTakeTheCropBoxInWholeMillimetres) {
     b.addPage({.mediaBox = ts::Rect{0, 0, 595.28, 841.89}});                       // A4: 210 x 297
     b.addPage({.mediaBox = ts::Rect{0, 0, 600, 800}, .cropBox = ts::Rect{10, 10, 110, 60}, .rotate = 270});
     open(b.bytes(), 1);
-    const Tallowin::CGleanerPage& a4 = Tallowin::GetPageData(0);
+    const Tallowin::CGleanerPage& a4 = pageData(0);
     EXPECT_EQ(a4.page_width_mm, 210);
     EXPECT_EQ(a4.page_height_mm, 297);
     EXPECT_EQ(a4.page_org_rotate, 0);
     EXPECT_EQ(a4.page_rotate, 1);
     EXPECT_EQ(a4.page_width, 4677); // turned by the user: 297 mm across at 400 dpi
-    const Tallowin::CGleanerPage& small = Tallowin::GetPageData(1);
+    const Tallowin::CGleanerPage& small = pageData(1);
     EXPECT_EQ(small.page_width_mm, 35); // 100 pt, unrotated
     EXPECT_EQ(small.page_height_mm, 18); // 50 pt = 17.6 mm
     EXPECT_EQ(small.page_org_rotate, 3);

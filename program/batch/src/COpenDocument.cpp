@@ -11,7 +11,9 @@
 #include "qxrender/PDFDocument.h"
 
 COpenDocument::COpenDocument(COcrCharCache::Recognizer recognise)
-    : m_ocrChars([this](int page, int rotation) { return GetPageCopy(page, rotation); }, std::move(recognise)) {}
+    : m_ocrChars(
+          m_data.gleaner_template, [this](int page, int rotation) { return GetPageCopy(page, rotation); },
+          std::move(recognise)) {}
 
 // The page copies go before the documents they were made from (the members' order).
 COpenDocument::~COpenDocument() = default;
@@ -52,7 +54,8 @@ void COpenDocument::ReleaseDocuments() {
 bool COpenDocument::IsLoaded() const { return m_keldTool && m_keldTool->IsLoaded(); }
 
 CAreaTextExtractor COpenDocument::TextExtractor() {
-    CAreaTextExtractor extractor(*m_keldTool, m_pageCache, &m_ocrChars, [this] { return GetDisplayScale(); });
+    CAreaTextExtractor extractor(m_data.gleaner_template, *m_keldTool, m_pageCache, &m_ocrChars,
+                                 [this] { return GetDisplayScale(); });
     // An area that asks for OCR keeps its text layer when the page cannot be recognised; the
     // user is told which area missed its OCR characters.
     extractor.SetOcrFailureSink([this](int page, const Tallowin::GleanerRect& rect, const QString& why) {
@@ -111,12 +114,13 @@ bool COpenDocument::ExtractAreaText(int page, int percent, int omitRatio, int ov
 
 bool COpenDocument::SaveAreaImage(int page, const Tallowin::CGleanerArea& area, const QString& fileName) {
     if (!m_renderer) return false;
-    return CAreaImageExporter(*m_renderer, m_renderMutex).SaveAreaImage(page, area, fileName);
+    return CAreaImageExporter(m_data.gleaner_template, *m_renderer, m_renderMutex).SaveAreaImage(page, area, fileName);
 }
 
 bool COpenDocument::StartAreaImage(int page, const Tallowin::CGleanerArea& area, const QString& fileName) {
     if (!m_renderer) return false;
-    if (!m_imageQueue) m_imageQueue = std::make_unique<CAreaImageQueue>(*m_renderer, m_renderMutex);
+    if (!m_imageQueue)
+        m_imageQueue = std::make_unique<CAreaImageQueue>(m_data.gleaner_template, *m_renderer, m_renderMutex);
     return m_imageQueue->Add(page, area, fileName);
 }
 
@@ -127,10 +131,11 @@ QStringList COpenDocument::FinishAreaImages(bool discard) {
 void COpenDocument::ClearPageCache() {
     if (m_imageQueue) m_imageQueue->Wait();
     m_pageCache.Clear();
-    if (m_renderer) CAreaImageExporter(*m_renderer, m_renderMutex).ReleasePageImage();
+    if (m_renderer) CAreaImageExporter(m_data.gleaner_template, *m_renderer, m_renderMutex).ReleasePageImage();
 }
 
 bool COpenDocument::SaveAreaImageById(int page, int id, const QString& fileName) {
     if (!m_renderer) return false;
-    return CAreaImageExporter(*m_renderer, m_renderMutex).SaveAreaImageById(page, id, fileName);
+    return CAreaImageExporter(m_data.gleaner_template, *m_renderer, m_renderMutex)
+        .SaveAreaImageById(page, id, fileName);
 }

@@ -19,16 +19,6 @@
 
 namespace {
 
-// The model's free accessors (which the exporters read) reach the document's data.
-class DocumentHost : public Tallowin::CGleanerBasicHost {
-public:
-    DocumentHost(const QString& profile, COpenDocument& document) : CGleanerBasicHost(profile), m_document(document) {}
-    Tallowin::CGleanerAppData& GetGleanerAppData() override { return m_document.Data(); }
-
-private:
-    COpenDocument& m_document;
-};
-
 std::string threePages() {
     testsupport::PdfBuilder b;
     b.addFont("F1", testsupport::StandardFont{.baseFont = "Helvetica"});
@@ -67,16 +57,12 @@ protected:
     CorvaneJobs::TempFilePath tempFiles() const {
         return [this](const QString& suffix) { return Tallowin::MakeTempFilePath(path("work"), suffix); };
     }
-    void SetUp() override {
-        ASSERT_TRUE(QDir().mkpath(path("work")));
-        Tallowin::SetGleanerHost(&host);
-    }
-    void TearDown() override { Tallowin::SetGleanerHost(nullptr); }
+    // No model host is registered: the jobs and the document's services take the model they read.
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(path("work"))); }
 
     testsupport::TempDir dir;
     CRVProfile profile{path("settings.ini")};
     COpenDocument document;
-    DocumentHost host{path("host.ini"), document};
 };
 
 TEST_F(DocumentJobsTest, TheGivenPageIsRecognisedAndExportedAsTheCurrentPage) {

@@ -63,7 +63,7 @@ protected:
         add(1, 0, area(90, 85, 300, 110), 1);
         ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
     }
-    static GleanerRect area(double x0, double top, double x1, double bottom) {
+    GleanerRect area(double x0, double top, double x1, double bottom) {
         return GleanerRect(disp(x0), disp(top), disp(x1), disp(bottom));
     }
     CGleanerArea& add(int page, int type, GleanerRect rect, int order) {
@@ -71,15 +71,15 @@ protected:
         a.area_type = type;
         a.rect = rect;
         a.output_order = order;
-        QList<CGleanerArea>& list = Tallowin::GetPageData(page).ListForType(type);
+        QList<CGleanerArea>& list = pageData(page).ListForType(type);
         a.id = int(list.size()) + 1;
         list.append(a);
         return list.last();
     }
     QString out(const QString& name) const { return dir.filePath("out/" + name); }
 
-    CAreaTextExtractor text{tool, cache, nullptr, [] { return 1.0; }};
-    CAreaImageExporter images{renderer, renderLock};
+    CAreaTextExtractor text{model(), tool, cache, nullptr, [] { return 1.0; }};
+    CAreaImageExporter images{model(), renderer, renderLock};
     CDocsvcExportServices services{host->GetGleanerAppData(), host->TempFiles(), text, images, cache};
 };
 

@@ -14,7 +14,6 @@
 #include "brasken/CRVRibbonBar.h"
 #include "frame/CommandIds.h"
 #include "gleaner/CGleanerColor.h"
-#include "gleaner/GleanerAccess.h"
 
 using Tallowin::COLORREF;
 
@@ -152,10 +151,10 @@ const QList<int>& ColorPopupIds() {
     return ids;
 }
 
-bool OnColorGalleryNotify(int popupId, COLORREF color) {
+bool OnColorGalleryNotify(Tallowin::CGleanerColor& colors, int popupId, COLORREF color) {
     const int type = AreaTypeOfColorPopup(popupId);
     if (type < 0) return false;
-    Tallowin::SetAreaTypeColor(type, color);
+    colors.SetColor(type, color);
     return true;
 }
 
@@ -169,7 +168,7 @@ QToolButton* popupButton(CRVRibbonBar& ribbon, int id) {
 
 } // namespace
 
-void AddColorGalleries(CRVRibbonBar& ribbon, std::function<void(int popupId)> chosen) {
+void AddColorGalleries(CRVRibbonBar& ribbon, Tallowin::CGleanerColor& colors, std::function<void(int popupId)> chosen) {
     for (int id : ColorPopupIds()) {
         QToolButton* button = popupButton(ribbon, id);
         if (!button) continue;
@@ -178,19 +177,20 @@ void AddColorGalleries(CRVRibbonBar& ribbon, std::function<void(int popupId)> ch
         auto* action = new QWidgetAction(menu);
         action->setDefaultWidget(gallery);
         menu->addAction(action);
-        QObject::connect(gallery, &CColorGallery::colorChosen, menu, [menu, chosen](int popupId, COLORREF color) {
-            menu->hide();
-            if (OnColorGalleryNotify(popupId, color) && chosen) chosen(popupId);
-        });
+        QObject::connect(gallery, &CColorGallery::colorChosen, menu,
+                         [menu, chosen, &colors](int popupId, COLORREF color) {
+                             menu->hide();
+                             if (OnColorGalleryNotify(colors, popupId, color) && chosen) chosen(popupId);
+                         });
     }
-    UpdateColorSwatches(ribbon);
+    UpdateColorSwatches(ribbon, colors);
 }
 
-void UpdateColorSwatches(CRVRibbonBar& ribbon) {
+void UpdateColorSwatches(CRVRibbonBar& ribbon, const Tallowin::CGleanerColor& colors) {
     for (int id : ColorPopupIds()) {
         QToolButton* button = popupButton(ribbon, id);
         if (!button) continue;
-        const COLORREF color = Tallowin::GetAreaTypeColor(AreaTypeOfColorPopup(id));
+        const COLORREF color = colors.GetColor(AreaTypeOfColorPopup(id));
         // Drawn again only when the colour changed: the window asks on every update.
         const QVariant shown = button->property("swatchColor");
         if (shown.isValid() && shown.toUInt() == color) continue;

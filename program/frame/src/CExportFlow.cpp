@@ -94,7 +94,7 @@ bool CExportFlow::SaveHtml(int currentPage) {
     if (!ConfirmOverlappingAreas(currentPage)) return false;
     const QString path =
         m_files.ChooseSavePath(m_parent, QStringLiteral("HTMLタグ付きテキスト(*.html)|*.html||"), QStringLiteral("html"),
-                               Tallowin::GetPdfNameWithExtension(QStringLiteral(".html")));
+                               Tallowin::GetPdfNameWithExtension(m_document.Data(), QStringLiteral(".html")));
     if (path.isEmpty() || !ConfirmOverwrite(m_host, m_parent, path)) return false;
     return runExport(true, path, true, currentPage);
 }
@@ -105,7 +105,8 @@ bool CExportFlow::SaveText(int currentPage) {
     int encoding = data.text_encoding;
     int applyCsv = data.gleaner_template.option.specify_charcode;
     const QString path =
-        m_files.ChooseTextPath(m_parent, Tallowin::GetPdfNameWithExtension(QStringLiteral(".txt")), encoding, applyCsv);
+        m_files.ChooseTextPath(m_parent, Tallowin::GetPdfNameWithExtension(m_document.Data(), QStringLiteral(".txt")),
+                               encoding, applyCsv);
     if (path.isEmpty()) return false;
     // The encoding chosen stays the document's, whether or not the file is written; the box
     // holds for this export only.
@@ -118,7 +119,7 @@ bool CExportFlow::SaveTaggedPdf(int currentPage) {
     if (!ConfirmOverlappingAreas(currentPage)) return false;
     const QString path =
         m_files.ChooseSavePath(m_parent, QStringLiteral("タグ付きPDF(*.tag.pdf)|*.tag.pdf||"), QStringLiteral("tag.pdf"),
-                               Tallowin::GetPdfNameWithExtension(QStringLiteral(".tag.pdf")));
+                               Tallowin::GetPdfNameWithExtension(m_document.Data(), QStringLiteral(".tag.pdf")));
     if (path.isEmpty() || !ConfirmOverwrite(m_host, m_parent, path)) return false;
     QString message;
     const int result = CTaggedPdfExport::SaveTaggedPdf(m_document, path, currentPage, message);

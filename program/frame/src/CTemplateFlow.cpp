@@ -26,7 +26,8 @@ bool CTemplateFlow::OpenTemplate() {
     const Tallowin::CGleanerOption& options = m_document.Data().gleaner_template.option;
     bool repeat = options.template_repeat != 0;
     const QString path =
-        m_files.ChooseTemplatePath(m_parent, Tallowin::GetPdfNameWithExtension(QStringLiteral(".tvor")), repeat);
+        m_files.ChooseTemplatePath(
+            m_parent, Tallowin::GetPdfNameWithExtension(m_document.Data(), QStringLiteral(".tvor")), repeat);
     if (path.isEmpty()) return false;
     // The window's way: repetition as the dialog's box says; the options and the edited texts
     // as the options say.
@@ -45,7 +46,7 @@ bool CTemplateFlow::OpenTemplate() {
 bool CTemplateFlow::SaveTemplate() {
     const QString path =
         m_files.ChooseSavePath(m_parent, QStringLiteral("抽出情報テンプレート (*.tvor)|*.tvor||"), QStringLiteral("tvor"),
-                               Tallowin::GetPdfNameWithExtension(QStringLiteral(".tvor")));
+                               Tallowin::GetPdfNameWithExtension(m_document.Data(), QStringLiteral(".tvor")));
     if (path.isEmpty() || !ConfirmOverwrite(m_host, m_parent, path)) return false;
     if (m_document.Data().gleaner_template.WriteTemplateXml(path)) return true;
     m_host.MessageBoxText(m_parent, CorvaneRes::LoadResString(CorvaneRes::IDS_TEMPLATE_SAVE_FAILED));

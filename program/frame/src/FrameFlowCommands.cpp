@@ -82,10 +82,12 @@ void InstallFlowCommands(CMainFrame& frame) {
     frame.RegisterCommand(ID_CUSTOMIZE_QUICK_ACCESS, [&frame] { showOptions(frame, true); });
 
     CRVRibbonBar& ribbon = *frame.GetRibbon();
-    AddColorGalleries(ribbon, [&frame](int) { frame.RefreshViews(); });
+    // The document slot lives as long as the application, and its model with it.
+    Tallowin::CGleanerColor& colors = app.Document().Data().gleaner_template.color;
+    AddColorGalleries(ribbon, colors, [&frame](int) { frame.RefreshViews(); });
     // A package or template may bring other colours: the swatches follow (drawn only on change).
     auto* swatches = new QTimer(&frame);
-    QObject::connect(swatches, &QTimer::timeout, &frame, [&ribbon] { UpdateColorSwatches(ribbon); });
+    QObject::connect(swatches, &QTimer::timeout, &frame, [&ribbon, &colors] { UpdateColorSwatches(ribbon, colors); });
     swatches->start(500);
 
     LoadUserQuickAccessSettings(ribbon, app.SettingsFolder());

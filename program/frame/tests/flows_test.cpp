@@ -14,7 +14,6 @@
 #include <QWidget>
 
 #include "FrameTestSupport.h"
-#include "batch/CDocumentGleanerHost.h"
 #include "batch/DocumentJobs.h"
 #include "brasken/CRVProfile.h"
 #include "corvres/AppTexts.h"
@@ -93,7 +92,6 @@ protected:
     QString path(const char* name) const { return QString::fromStdString(dir.file(name).string()); }
     void SetUp() override {
         ASSERT_TRUE(QDir().mkpath(path("work")));
-        Tallowin::SetGleanerHost(&model);
         CorvaneJobs::OpenRequest request;
         request.path = QString::fromStdString(dir.write("two.pdf", twoPages()).string());
         request.profile = &profile;
@@ -104,12 +102,10 @@ protected:
             ASSERT_EQ(CorvaneJobs::RecognizePageByAnalysis(document, page).status, CorvaneJobs::RecognizeDone);
         ASSERT_FALSE(document.Page(0).text_areas.isEmpty());
         document.Data().modified = 0;
-        model.currentPage = 0;
         window.resize(400, 300);
     }
     void TearDown() override {
         CorvaneJobs::CloseDocument(document, profile);
-        Tallowin::SetGleanerHost(nullptr);
     }
     Tallowin::CGleanerOption& options() { return document.Data().gleaner_template.option; }
 
@@ -117,8 +113,6 @@ protected:
     testsupport::TempDir dir;
     CRVProfile profile{path("settings.ini")};
     COpenDocument document;
-    // The model's accessors (which the area text services read) reach the open document.
-    CDocumentGleanerHost model{path("model.ini"), document};
     ScriptedChooser files;
     QWidget window;
 };

@@ -1,6 +1,6 @@
 // The main window over the application: opening, recognising, editing through the view,
-// saving and reopening packages, the save question at close, recent files, the settings of a
-// refused second instance, and the command state rules.
+// saving and reopening packages (manual ordering ended first), the save question at close,
+// recent files, the settings of a refused second instance, and the command state rules.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -258,6 +258,48 @@ TEST_F(MainFrameTest, SaveQuestionAtCloseKeepsTheDocumentUnlessSavedOrDiscarded)
     EXPECT_TRUE(app->CloseDocument());
     EXPECT_FALSE(data.doc_open);
     EXPECT_NE(testsupport::readBytes(package), QByteArray("the user's earlier package"));
+}
+
+TEST_F(MainFrameTest, SavingAPackageInManualOrderEndsThatModeFirstAndSavesTheOrderShown) {
+    ASSERT_TRUE(app->OpenDocument(writeTextPdf(QStringLiteral("order.pdf"), 1)));
+    // Three body areas down the page, numbered 1 to 3.
+    QList<Tallowin::GleanerRect> rects;
+    app->GetCurrentPage().text_areas.clear();
+    for (int i = 0; i < 3; ++i) {
+        Tallowin::CGleanerArea body;
+        body.id = i + 1;
+        body.output_order = i + 1;
+        body.rect = Tallowin::GleanerRect{100, 400 + 600 * i, 1500, 800 + 600 * i};
+        rects.append(body.rect);
+        app->GetCurrentPage().text_areas.append(body);
+    }
+    frame->GetView()->ReloadPage();
+    frame->OnCommand(ID_OUTPUT_ORDER_MANUAL);
+    ASSERT_EQ(app->GetToolMode(), 14);
+    // The area pane's drop puts the last area first; the page's lists keep their numbering
+    // until the mode ends.
+    frame->GetView()->ApplySortOrder({{0, 3, rects[2]}, {1, 1, rects[0]}, {2, 2, rects[1]}});
+    ASSERT_EQ(app->GetCurrentPage().text_areas.value(0).rect, rects[0]);
+
+    const QString package = sandbox().file(QStringLiteral("order.ivor"));
+    QFile::remove(package);
+    frame->chooseSaveFile = [&](const QString&) { return package; };
+    ASSERT_TRUE(frame->OnFileSaveInfoAs());
+    EXPECT_EQ(app->GetToolMode(), 2); // back to selection
+    EXPECT_TRUE(frame->GetSortThumbPane()->isHidden());
+    EXPECT_TRUE(app->messages.isEmpty()) << app->messages.join(u'\n').toStdString();
+
+    // The package holds the order shown: the areas listed and numbered by it.
+    ASSERT_TRUE(app->CloseDocument());
+    ASSERT_TRUE(app->OpenDocument(package));
+    const QList<Tallowin::CGleanerArea>& saved = app->GetCurrentPage().text_areas;
+    ASSERT_EQ(saved.size(), 3);
+    const Tallowin::GleanerRect expected[] = {rects[2], rects[0], rects[1]};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(saved[i].rect, expected[i]) << i;
+        EXPECT_EQ(saved[i].id, i + 1) << i;
+        EXPECT_EQ(saved[i].output_order, i + 1) << i;
+    }
 }
 
 TEST_F(MainFrameTest, RecentFilesDropOnlyMissingFilesAndDropsOpenTheFirstFile) {

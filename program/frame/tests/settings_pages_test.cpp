@@ -51,13 +51,11 @@ CColorGallery* galleryOf(CRVRibbonBar& ribbon, int popupId) {
     return nullptr;
 }
 
-class ModelHostTest : public ::testing::Test {
+// The galleries set the colours they are given (no model host is registered).
+class ColorModelTest : public ::testing::Test {
 protected:
-    void SetUp() override { Tallowin::SetGleanerHost(&model); }
-    void TearDown() override { Tallowin::SetGleanerHost(nullptr); }
     RecordingHost host;
-    QTemporaryDir dir;
-    Tallowin::CGleanerBasicHost model{dir.filePath(QStringLiteral("model.ini"))};
+    Tallowin::CGleanerColor colors;
 };
 
 // --- Colour galleries -------------------------------------------------------------------
@@ -108,18 +106,20 @@ TEST(ColorGalleryTest, ThemeAndStandardColoursInTheirRows) {
     EXPECT_EQ(gallery.ItemRect(2, 0).top(), gallery.ItemRect(1, 0).bottom() + 1);
 }
 
-TEST_F(ModelHostTest, ChoosingASwatchSetsOnlyItsAreaTypesColour) {
+TEST_F(ColorModelTest, ChoosingASwatchSetsOnlyItsAreaTypesColour) {
     CRVRibbonBar ribbon;
     CreateRibbon(ribbon, 96);
     QList<int> told;
-    AddColorGalleries(ribbon, [&](int id) { told.append(id); });
+    AddColorGalleries(ribbon, colors, [&](int id) { told.append(id); });
     // Every popup has a gallery, and no popup sets the colour of paragraph breaks (type 12).
     for (int id : ColorPopupIds()) {
         EXPECT_NE(galleryOf(ribbon, id), nullptr) << id;
         EXPECT_NE(AreaTypeOfColorPopup(id), 12) << id;
     }
     EXPECT_EQ(ColorPopupIds().size(), 14);
-    EXPECT_FALSE(OnColorGalleryNotify(ID_TOOL_SELECT, 0x123456));
+    const Tallowin::CGleanerColor untouched = colors;
+    EXPECT_FALSE(OnColorGalleryNotify(colors, ID_TOOL_SELECT, 0x123456));
+    EXPECT_EQ(colors, untouched);
 
     struct Case {
         int popup;
@@ -131,7 +131,6 @@ TEST_F(ModelHostTest, ChoosingASwatchSetsOnlyItsAreaTypesColour) {
         {ID_COLOR_HEADING3, &Tallowin::CGleanerColor::color_header3},
     };
     for (const Case& c : cases) {
-        Tallowin::CGleanerColor& colors = model.GetGleanerAppData().gleaner_template.color;
         const Tallowin::CGleanerColor before = colors;
         CColorGallery* gallery = galleryOf(ribbon, c.popup);
         ASSERT_NE(gallery, nullptr);
@@ -148,7 +147,10 @@ TEST_F(ModelHostTest, ChoosingASwatchSetsOnlyItsAreaTypesColour) {
         expected.*c.field = 0x00FFFF;
         EXPECT_EQ(colors, expected) << c.popup;
         // The popup shows its new colour.
-        UpdateColorSwatches(ribbon);
+        UpdateColorSwatches(ribbon, colors);
+        for (QWidget* w : ribbon.FindControls(c.popup))
+            if (auto* button = qobject_cast<QToolButton*>(w); button && button->menu())
+                EXPECT_EQ(button->property("swatchColor").toUInt(), 0x00FFFFu) << c.popup;
     }
     // A click between the swatches chooses nothing.
     const int count = int(told.size());

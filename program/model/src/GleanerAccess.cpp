@@ -55,7 +55,11 @@ GleanerRect GetExcludeRect(int pageIndex) {
 }
 
 QString GetPdfNameWithExtension(const QString& extension) {
-    const QString name = GetGleanerAppData().pdf_name;
+    return GetPdfNameWithExtension(GetGleanerAppData(), extension);
+}
+
+QString GetPdfNameWithExtension(const CGleanerAppData& data, const QString& extension) {
+    const QString& name = data.pdf_name;
     if (extension.isNull()) return name;
     // The extension starts at the last '.' of the file-name part.
     const qsizetype slash = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));

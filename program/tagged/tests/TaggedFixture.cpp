@@ -306,7 +306,7 @@ void TaggedTest::OpenDocument(const std::string& pdf, const QString& password) {
     file.write(pdf.data(), qint64(pdf.size()));
     file.close();
     open(pdf, 0, password);
-    Tallowin::CGleanerAppData& data = Tallowin::GetGleanerAppData();
+    Tallowin::CGleanerAppData& data = host->GetGleanerAppData();
     data.work_pdf_path = SourcePath();
     data.password = password;
 }
@@ -316,7 +316,7 @@ Tallowin::CGleanerArea& TaggedTest::AddArea(int page, int type, double left, dou
     a.area_type = type;
     a.rect = Tallowin::GleanerRect(disp(left), disp(top), disp(right), disp(bottom));
     a.output_order = nextOrder++;
-    QList<Tallowin::CGleanerArea>& list = Tallowin::GetPageData(page).ListForType(type);
+    QList<Tallowin::CGleanerArea>& list = pageData(page).ListForType(type);
     a.id = int(list.size()) + 1;
     list.append(a);
     return list.last();

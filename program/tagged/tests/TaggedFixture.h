@@ -62,8 +62,8 @@ protected:
     QString Out(const QString& name) const { return dir.filePath(QStringLiteral("out/") + name); }
     QString SourcePath() const { return dir.filePath(QStringLiteral("source.pdf")); }
 
-    CAreaTextExtractor text{tool, cache, nullptr, [] { return 1.0; }};
-    CAreaImageExporter images{renderer, renderLock};
+    CAreaTextExtractor text{model(), tool, cache, nullptr, [] { return 1.0; }};
+    CAreaImageExporter images{model(), renderer, renderLock};
     CDocsvcExportServices services{host->GetGleanerAppData(), host->TempFiles(), text, images, cache};
     int nextOrder = 1;
 };

@@ -51,7 +51,7 @@ TEST_P(SourcesTest, CharactersAreFoundAtTheirOperators) {
     const int form = FormObjectNumber(SourcePath());
     ASSERT_GT(form, 0);
 
-    const Tallowin::CGleanerPage& record = Tallowin::GetPageData(0);
+    const Tallowin::CGleanerPage& record = pageData(0);
     Tallowin::CGleanerArea whole;
     whole.rect = GleanerRect(0, 0, record.page_width, record.page_height);
     QString text;

@@ -137,18 +137,18 @@ QStringList CsvCells(const QString& csv) {
 // what is only white space makes no element and is left out.
 std::vector<QString> AreaTexts(const QString& package) {
     std::vector<QString> texts;
+    // The host gives the work folder only; it is not registered.
     Tallowin::CGleanerBasicHost host;
-    Tallowin::SetGleanerHost(&host);
-    Tallowin::CGleanerAppData& data = Tallowin::GetGleanerAppData();
+    Tallowin::CGleanerAppData& data = host.GetGleanerAppData();
     if (data.OpenPackage(package, host.TempFiles())) {
         Keld::KeldTool tool;
         tool.SetPath(data.work_pdf_path);
         tool.Open();
         COnePageCache cache;
-        CAreaTextExtractor extractor(tool, cache, nullptr, [] { return 1.0; });
-        for (int p = 0; p < Tallowin::GetPageDataCount(); ++p) {
-            Tallowin::CGleanerPage& page = Tallowin::GetPageData(p);
-            page.SetDisplayDpi(Tallowin::GetGleanerOption().text_dpi, true);
+        CAreaTextExtractor extractor(data.gleaner_template, tool, cache, nullptr, [] { return 1.0; });
+        for (int p = 0; p < int(data.gleaner_template.pages.size()); ++p) {
+            Tallowin::CGleanerPage& page = data.gleaner_template.pages[p];
+            page.SetDisplayDpi(data.gleaner_template.option.text_dpi, true);
             QList<Tallowin::CGleanerArea> areas = page.text_areas;
             std::stable_sort(areas.begin(), areas.end(),
                              [](const auto& a, const auto& b) { return a.output_order < b.output_order; });
@@ -162,7 +162,6 @@ std::vector<QString> AreaTexts(const QString& package) {
             cache.Clear();
         }
     }
-    Tallowin::SetGleanerHost(nullptr);
     return texts;
 }
 

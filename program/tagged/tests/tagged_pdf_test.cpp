@@ -175,7 +175,7 @@ TEST_F(TaggedPdfTest, EncryptedInputIsTaggedWithItsPassword) {
     EXPECT_EQ(status, 0);
 
     // Without its password the document is not tagged, and nothing is written.
-    Tallowin::GetGleanerAppData().password.clear();
+    host->GetGleanerAppData().password.clear();
     QString message;
     EXPECT_NE(Tag("nopw.tag.pdf", &message), CTaggedPdfMaker::Done);
     EXPECT_EQ(message, QStringLiteral("タグ付きPDFの保存に失敗しました。"));
@@ -253,7 +253,7 @@ TEST_F(TaggedPdfTest, VerticalJapaneseKeepsItsReadingOrder) {
 TEST_F(TaggedPdfTest, PagesOutsideTheExportRangeShowOnlyArtifacts) {
     OpenDocument(ArticleBuilder().bytes());
     AddArticleAreas();
-    Tallowin::CGleanerOption& options = Tallowin::GetGleanerOption();
+    Tallowin::CGleanerOption& options = this->options();
     options.exp_pageno_mode = 2;
     options.exp_pageno_top = 2;
     options.exp_pageno_end = 2;
@@ -436,7 +436,7 @@ TEST_F(TaggedPdfTest, TagPdfChecksTheAreasBeforeTagging) {
     AddArea(1, Tallowin::GleanerAreaImage, 90, 80, 300, 110);
     const QString package = dir.filePath(QStringLiteral("doc.ivor"));
     QString why;
-    ASSERT_TRUE(Tallowin::GetGleanerAppData().SavePackage(package, Tallowin::GetGleanerHost().TempFiles(), &why)) << why.toStdString();
+    ASSERT_TRUE(host->GetGleanerAppData().SavePackage(package, host->TempFiles(), &why)) << why.toStdString();
     struct Case {
         const char* name;
         QStringList pages;

@@ -352,7 +352,8 @@ void CCorvaneView::DrawAreas(QPainter& painter) {
                 probe.rect = tracker->m_rect;
                 m_host.GetAreaText(probe, text, area.char_boxes);
             }
-            CHighlightPainter::DrawHighlight(area.char_boxes, &painter);
+            CHighlightPainter::DrawHighlight(area.char_boxes, m_host.GetAreaTypeColor(Tallowin::GleanerAreaEmphasis),
+                                             &painter);
         }
     }
     for (CAreaTracker& tracker : m_sortMarks) {

@@ -5,7 +5,6 @@
 
 #include "FakeOcrEngine.h"
 #include "ViewFixture.h"
-#include "batch/CDocumentGleanerHost.h"
 #include "batch/DocumentJobs.h"
 #include "brasken/CRVProfile.h"
 #include "corvane/AppMessageBox.h"
@@ -13,6 +12,7 @@
 #include "frame/CFrameHost.h"
 #include "frame/CKTSortThumbWnd.h"
 #include "frame/CommandIds.h"
+#include "gleaner/CGleanerHost.h"
 #include "qxocr/OcrPixels.h"
 #include "qxocr/OcrResult.h"
 #include "testsupport/PdfBuilder.h"
@@ -55,17 +55,14 @@ QXOCRNS::OcrPage textAndTable() {
 class JobHost : public TestHost {
 public:
     explicit JobHost(const QString& folder)
-        : m_folder(folder), m_profile(folder + QStringLiteral("/settings.ini")),
-          m_gleaner(folder + QStringLiteral("/host.ini"), document) {
+        : m_folder(folder), m_profile(folder + QStringLiteral("/settings.ini")) {
         QDir().mkpath(WorkFolder());
         // Small page images keep the OCR page image quick.
         m_profile.WriteProfileInt(QStringLiteral("general"), QStringLiteral("text_dpi"), 100);
         engine.result = textAndTable();
-        Tallowin::SetGleanerHost(&m_gleaner);
     }
     ~JobHost() override {
         CorvaneJobs::CloseDocument(document, m_profile);
-        Tallowin::SetGleanerHost(nullptr);
     }
     bool OpenWithJobs(const QString& pdf) {
         CorvaneJobs::OpenRequest request;
@@ -90,7 +87,6 @@ public:
 private:
     QString m_folder;
     CRVProfile m_profile;
-    CDocumentGleanerHost m_gleaner;
 };
 
 class RecognitionTest : public ::testing::Test {

@@ -13,11 +13,11 @@
 #include <QMainWindow>
 #include <QTemporaryDir>
 
-#include "batch/CDocumentGleanerHost.h"
 #include "batch/DocumentJobs.h"
 #include "brasken/CRVProfile.h"
 #include "frame/CommandIds.h"
 #include "gleaner/CGleanerAppData.h"
+#include "gleaner/CGleanerHost.h"
 #include "gleaner/CUndoHistory.h"
 #include "qxrender/PDFDocument.h"
 #include "view/CCorvaneView.h"
@@ -97,8 +97,6 @@ int main(int argc, char** argv) {
     QTemporaryDir work;
     if (!work.isValid()) return 1;
     COpenDocument document;
-    CDocumentGleanerHost gleaner(work.filePath(QStringLiteral("host.ini")), document);
-    Tallowin::SetGleanerHost(&gleaner);
     CRVProfile profile(work.filePath(QStringLiteral("settings.ini")));
     CorvaneJobs::OpenRequest request;
     request.path = args[1];
@@ -167,6 +165,5 @@ int main(int argc, char** argv) {
     document.SetDisplayScale({});
     delete view;
     CorvaneJobs::CloseDocument(document, profile);
-    Tallowin::SetGleanerHost(nullptr);
     return ready ? 0 : 1;
 }

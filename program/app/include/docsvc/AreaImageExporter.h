@@ -15,6 +15,9 @@ namespace QXRenderNS {
 class DrawnImage;
 class PDFDocument;
 }
+namespace Tallowin {
+class CGleanerTemplate;
+}
 
 class CORVANE_DOCSVC_EXPORT CAreaImageExporter {
 public:
@@ -36,10 +39,12 @@ public:
         QString fileName;
     };
 
-    // renderer: the open document's renderer document; renderLock: the lock every call on it
-    // is made under. Neither is owned.
-    CAreaImageExporter(QXRenderNS::PDFDocument& renderer, std::mutex& renderLock)
-        : m_renderer(renderer), m_renderLock(renderLock) {}
+    // model: the document's pages, ranges and options, read when a job is prepared; renderer:
+    // the open document's renderer document; renderLock: the lock every call on it is made
+    // under. None of them is owned.
+    CAreaImageExporter(const Tallowin::CGleanerTemplate& model, QXRenderNS::PDFDocument& renderer,
+                       std::mutex& renderLock)
+        : m_model(model), m_renderer(renderer), m_renderLock(renderLock) {}
 
     // Renders the part of page (zero-based) that the area covers inside the page's extraction
     // range into fileName, as the area's image type says (0 PNG, 1 JPEG, 2 SVG, 3 BMP) at the
@@ -56,7 +61,7 @@ public:
 
     // SaveAreaImage in steps. PrepareJob: false when the area lies outside the range or its
     // image type is unknown.
-    static bool PrepareJob(int page, const Tallowin::CGleanerArea& area, const QString& fileName, Job& job);
+    bool PrepareJob(int page, const Tallowin::CGleanerArea& area, const QString& fileName, Job& job) const;
     // Under the render lock: a PNG or JPEG image is drawn into image (Drawn) for WriteDrawn,
     // which needs no renderer; an SVG or BMP file is written whole (Written).
     enum class DrawResult { Failed, Drawn, Written };
@@ -69,6 +74,7 @@ private:
     bool BeginDrawing(const Job& job);
     static int ColorType(const Job& job);
 
+    const Tallowin::CGleanerTemplate& m_model;
     QXRenderNS::PDFDocument& m_renderer;
     std::mutex& m_renderLock;
 };

@@ -22,11 +22,11 @@
 
 class CORVANE_DOCSVC_EXPORT CAreaImageQueue {
 public:
-    // renderer and renderLock as for CAreaImageExporter. encoders: the threads that encode and
-    // write (0: by the machine's cores), beside the one that draws. budget: the bytes of drawn
-    // pixels waiting for their encoding beyond which drawing waits.
-    CAreaImageQueue(QXRenderNS::PDFDocument& renderer, std::mutex& renderLock, int encoders = 0,
-                    std::size_t budget = std::size_t(8) << 20);
+    // model, renderer and renderLock as for CAreaImageExporter. encoders: the threads that
+    // encode and write (0: by the machine's cores), beside the one that draws. budget: the
+    // bytes of drawn pixels waiting for their encoding beyond which drawing waits.
+    CAreaImageQueue(const Tallowin::CGleanerTemplate& model, QXRenderNS::PDFDocument& renderer,
+                    std::mutex& renderLock, int encoders = 0, std::size_t budget = std::size_t(8) << 20);
     // Drops the images not yet drawn and waits for the others.
     ~CAreaImageQueue();
     CAreaImageQueue(const CAreaImageQueue&) = delete;

@@ -15,16 +15,20 @@
 namespace Keld {
 class KeldTool;
 }
+namespace Tallowin {
+class CGleanerTemplate;
+}
 class COnePageCache;
 class COcrCharSource;
 
 class CORVANE_DOCSVC_EXPORT CAreaTextExtractor {
 public:
-    // document: the open document's toolkit handle; cache: its one-page PDFs; ocr: the OCR
-    // characters (null: none); displayScale: view pixels per display unit, read at every
-    // extraction. None of them is owned.
-    CAreaTextExtractor(Keld::KeldTool& document, COnePageCache& cache, COcrCharSource* ocr,
-                       std::function<double()> displayScale);
+    // model: the document's pages, ranges and options, read at every extraction; document: the
+    // open document's toolkit handle; cache: its one-page PDFs; ocr: the OCR characters (null:
+    // none); displayScale: view pixels per display unit, read at every extraction. None of them
+    // is owned.
+    CAreaTextExtractor(const Tallowin::CGleanerTemplate& model, Keld::KeldTool& document, COnePageCache& cache,
+                       COcrCharSource* ocr, std::function<double()> displayScale);
 
     // Told of an area (or a rectangle) that asks for OCR when the page's recognition failed:
     // its text then comes from the text layer alone. Once per call of the three below.
@@ -65,6 +69,7 @@ private:
     // Tells the sink of a recognition that failed during the call, and forgets it.
     void ReportOcrFailure(int page, const Tallowin::GleanerRect& rect);
 
+    const Tallowin::CGleanerTemplate& m_model;
     Keld::KeldTool& m_document;
     COnePageCache& m_cache;
     COcrCharSource* m_ocr;

@@ -11,8 +11,8 @@ class QPainter;
 
 class CORVANE_DOCSVC_EXPORT CHighlightPainter {
 public:
-    // Fills each box (view pixels) with the emphasis colour, combined with what is under it by
-    // a bitwise AND, so dark text stays readable. Nothing happens without a painter; the
-    // painter's state is restored.
-    static void DrawHighlight(const QList<Tallowin::GleanerRect>& boxes, QPainter* painter);
+    // Fills each box (view pixels) with color (the model's emphasis colour), combined with what
+    // is under it by a bitwise AND, so dark text stays readable. Nothing happens without a
+    // painter; the painter's state is restored.
+    static void DrawHighlight(const QList<Tallowin::GleanerRect>& boxes, Tallowin::COLORREF color, QPainter* painter);
 };

@@ -16,6 +16,9 @@ namespace QXOCRNS {
 struct OcrPixels;
 struct OcrPage;
 } // namespace QXOCRNS
+namespace Tallowin {
+class CGleanerTemplate;
+}
 
 class CORVANE_DOCSVC_EXPORT COcrCharCache : public COcrCharSource {
 public:
@@ -24,9 +27,10 @@ public:
     // Recognises a page image as it stands (no turning); throws when it cannot.
     using Recognizer = std::function<void(const QXOCRNS::OcrPixels& image, QXOCRNS::OcrPage& result)>;
 
-    COcrCharCache(PageCopies copies, Recognizer recognise);
+    // model: the document's pages and options, read at every EnsureOcrChars; not owned.
+    COcrCharCache(const Tallowin::CGleanerTemplate& model, PageCopies copies, Recognizer recognise);
 
-    // The page at the options' text_dpi and its page_rotate. Throws when the copy, the image or
+    // The page at the model's option text_dpi and the page's page_rotate. Throws when the copy, the image or
     // the recognition fails; the page then has no entries and the next call tries again.
     void EnsureOcrChars(int page) override;
     QList<OcrCharEntry> GetOcrChars(int page) const override;
@@ -45,6 +49,7 @@ public:
     static QXOCRNS::OcrPixels TextHiddenImage(const std::string& copy, int dpi);
 
 private:
+    const Tallowin::CGleanerTemplate& m_model;
     PageCopies m_copies;
     Recognizer m_recognise;
     QList<OcrCharEntry> m_entries; // the entries of one page stand together

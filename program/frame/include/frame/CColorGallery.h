@@ -16,6 +16,9 @@
 
 class QPainter;
 class CRVRibbonBar;
+namespace Tallowin {
+class CGleanerColor;
+}
 
 // One swatch: its colour (0x00BBGGRR) is its id, its caption the colour's name. The gaps keep
 // two pixels free above or below it, which sets a row apart.
@@ -102,12 +105,14 @@ CORVANE_FRAME_EXPORT int AreaTypeOfColorPopup(int popupId);
 CORVANE_FRAME_EXPORT const QList<int>& ColorPopupIds();
 
 // Puts a gallery into each colour popup of the ribbon. A swatch chosen sets the popup's area
-// type colour in the extraction colours, then chosen(popupId) runs (the window redraws).
-CORVANE_FRAME_EXPORT void AddColorGalleries(CRVRibbonBar& ribbon, std::function<void(int popupId)> chosen);
-// What choosing a colour in a popup does: the area type's colour is set. False for an id that
-// is no colour popup (nothing set).
-CORVANE_FRAME_EXPORT bool OnColorGalleryNotify(int popupId, Tallowin::COLORREF color);
-// Each popup button shows the current colour of its area type (and its gallery checks it).
-CORVANE_FRAME_EXPORT void UpdateColorSwatches(CRVRibbonBar& ribbon);
+// type colour in colors (the document's extraction colours, which must outlive the ribbon),
+// then chosen(popupId) runs (the window redraws).
+CORVANE_FRAME_EXPORT void AddColorGalleries(CRVRibbonBar& ribbon, Tallowin::CGleanerColor& colors,
+                                            std::function<void(int popupId)> chosen);
+// What choosing a colour in a popup does: the area type's colour is set in colors. False for an
+// id that is no colour popup (nothing set).
+CORVANE_FRAME_EXPORT bool OnColorGalleryNotify(Tallowin::CGleanerColor& colors, int popupId, Tallowin::COLORREF color);
+// Each popup button shows the colour of its area type in colors (and its gallery checks it).
+CORVANE_FRAME_EXPORT void UpdateColorSwatches(CRVRibbonBar& ribbon, const Tallowin::CGleanerColor& colors);
 
 } // namespace Corvane

@@ -38,5 +38,7 @@ CORVANE_MODEL_EXPORT GleanerRect GetExcludeRect(const CGleanerTemplate& gleanerT
 // pdf_name with its extension replaced by extension (appended when it has none);
 // a null extension leaves the name as it is.
 CORVANE_MODEL_EXPORT QString GetPdfNameWithExtension(const QString& extension);
+// The same for the model given, without the global host.
+CORVANE_MODEL_EXPORT QString GetPdfNameWithExtension(const CGleanerAppData& data, const QString& extension);
 
 } // namespace Tallowin
