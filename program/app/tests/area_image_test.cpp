@@ -83,7 +83,7 @@ protected:
         open(b.bytes());
         options().image_dpi = 72;
     }
-    static Tallowin::CGleanerArea imageArea(double x0, double top, double x1, double bottom, int type = 0) {
+    Tallowin::CGleanerArea imageArea(double x0, double top, double x1, double bottom, int type = 0) {
         Tallowin::CGleanerArea a;
         a.id = 1;
         a.area_type = Tallowin::GleanerAreaImage;

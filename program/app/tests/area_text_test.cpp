@@ -57,7 +57,7 @@ protected:
         return t;
     }
     // A box within tolerance of the points given (left, right, top, bottom from the top left).
-    static void expectBox(const GleanerRect& box, double l, double r, double t, double b, int tolerance) {
+    void expectBox(const GleanerRect& box, double l, double r, double t, double b, int tolerance) {
         EXPECT_NEAR(box.left, disp(l), tolerance);
         EXPECT_NEAR(box.right, disp(r), tolerance);
         EXPECT_NEAR(box.top, disp(t), tolerance);
@@ -65,8 +65,8 @@ protected:
     }
     // A table area over the rectangle (points from the top left) with dividers at the offsets
     // given in points.
-    static Tallowin::CGleanerArea tableArea(double x0, double top, double x1, double bottom, QList<double> columns,
-                                            QList<double> rows = {}) {
+    Tallowin::CGleanerArea tableArea(double x0, double top, double x1, double bottom, QList<double> columns,
+                                     QList<double> rows = {}) {
         Tallowin::CGleanerArea table;
         table.rect = area(x0, top, x1, bottom);
         table.is_table = 1;

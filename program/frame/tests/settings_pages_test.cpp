@@ -148,9 +148,11 @@ TEST_F(ColorModelTest, ChoosingASwatchSetsOnlyItsAreaTypesColour) {
         EXPECT_EQ(colors, expected) << c.popup;
         // The popup shows its new colour.
         UpdateColorSwatches(ribbon, colors);
-        for (QWidget* w : ribbon.FindControls(c.popup))
-            if (auto* button = qobject_cast<QToolButton*>(w); button && button->menu())
+        for (QWidget* w : ribbon.FindControls(c.popup)) {
+            if (auto* button = qobject_cast<QToolButton*>(w); button && button->menu()) {
                 EXPECT_EQ(button->property("swatchColor").toUInt(), 0x00FFFFu) << c.popup;
+            }
+        }
     }
     // A click between the swatches chooses nothing.
     const int count = int(told.size());
