@@ -137,7 +137,7 @@ CAreaImageExporter::DrawResult CAreaImageExporter::Draw(const Job& job, QXRender
                        ? DrawResult::Drawn
                        : DrawResult::Failed;
         }
-        QXCommonNS::QXSafeOFStream out(job.path);
+        QXCommonNS::QXSafeOFStream out(job.path, false, job.sync);
         if (!out.isOpen()) return DrawResult::Failed;
         bool written = false;
         {
@@ -155,7 +155,7 @@ CAreaImageExporter::DrawResult CAreaImageExporter::Draw(const Job& job, QXRender
 
 bool CAreaImageExporter::WriteDrawn(const Job& job, const QXRenderNS::DrawnImage& image) {
     try {
-        QXCommonNS::QXSafeOFStream out(job.path);
+        QXCommonNS::QXSafeOFStream out(job.path, false, job.sync);
         if (!out.isOpen()) return false;
         const bool written = job.imageType == Tallowin::GleanerImageJpeg ? image.writeJpeg(job.jpegQuality, out)
                                                                          : image.writePng(out);

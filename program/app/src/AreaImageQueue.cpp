@@ -1,6 +1,11 @@
 #include "docsvc/AreaImageQueue.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "qxrender/PDFDocument.h"
 
@@ -14,6 +19,21 @@ int EncoderCount(int asked) {
     // The caller and the drawing keep a core each.
     const int cores = int(std::thread::hardware_concurrency());
     return std::clamp(cores - 2, 1, 3);
+}
+
+// One sync of each folder's file system makes the files written there durable together: far
+// cheaper than a sync of every file and of its folder after each.
+bool SyncFileSystems(const std::vector<std::string>& files) {
+    std::set<std::string> folders;
+    for (const std::string& file : files) folders.insert(std::filesystem::path(file).parent_path().string());
+    for (const std::string& folder : folders) {
+        const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool synced = ::syncfs(fd) == 0;
+        ::close(fd);
+        if (!synced) return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -35,6 +55,7 @@ CAreaImageQueue::~CAreaImageQueue() {
 bool CAreaImageQueue::Add(int page, const Tallowin::CGleanerArea& area, const QString& fileName) {
     Item item;
     if (!m_exporter.PrepareJob(page, area, fileName, item.job)) return false;
+    item.job.sync = QXCommonNS::QXSafeOFStream::Sync::Scratch;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         // The threads start with the first image: an export without pictures makes none.
@@ -68,6 +89,13 @@ QStringList CAreaImageQueue::Finish(bool discard) {
         m_changed.notify_all();
     }
     m_changed.wait(guard, [this] { return IdleLocked(); });
+    if (!discard && !m_written.empty()) {
+        std::vector<std::string> paths;
+        for (const Written& w : m_written) paths.push_back(w.path);
+        if (!SyncFileSystems(paths))
+            for (const Written& w : m_written) m_failed.emplace_back(w.order, w.fileName);
+    }
+    m_written.clear();
     // In the order the images were added, whichever thread failed them.
     std::sort(m_failed.begin(), m_failed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QStringList failed;
@@ -112,6 +140,7 @@ void CAreaImageQueue::DrawLoop() {
                 m_toEncode.push_back(std::move(item));
             } else {
                 if (drawn == CAreaImageExporter::DrawResult::Failed) m_failed.emplace_back(item.order, item.job.fileName);
+                else m_written.push_back({item.order, item.job.fileName, item.job.path});
                 item.image->release();
                 if (m_spare.size() < size_t(m_encoderCount) + 1) m_spare.push_back(std::move(item.image));
             }
@@ -142,6 +171,7 @@ void CAreaImageQueue::EncodeLoop() {
         {
             std::lock_guard<std::mutex> guard(m_lock);
             if (!ok) m_failed.emplace_back(item.order, item.job.fileName);
+            else m_written.push_back({item.order, item.job.fileName, item.job.path});
             m_inFlight -= bytes;
             if (reading) --m_reading;
             if (item.image && m_spare.size() < size_t(m_encoderCount) + 1) m_spare.push_back(std::move(item.image));

@@ -247,6 +247,15 @@ TEST_F(AreaImageTest, QueuedImagesAreTheFilesSavingWritesAndFailuresAreReported)
     EXPECT_FALSE(QFile::exists(dir.filePath("large.png")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).filter("outside").size(), 0);
 
+    // Files are made durable together at Finish: one whose folder went before that cannot be,
+    // and is reported.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("gone"));
+    ASSERT_TRUE(queue.Add(0, imageArea(90, 90, 210, 160), dir.filePath("gone/c.png")));
+    queue.Wait();
+    ASSERT_TRUE(QFile::exists(dir.filePath("gone/c.png")));
+    ASSERT_TRUE(QDir(dir.filePath("gone")).removeRecursively());
+    EXPECT_EQ(queue.Finish(), QStringList({dir.filePath("gone/c.png")}));
+
     // Dropped: images not drawn yet are neither written nor reported.
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(queue.Add(0, imageArea(90, 90, 210, 160), dir.filePath("missing/b.png")));
     const QStringList dropped = queue.Finish(true);

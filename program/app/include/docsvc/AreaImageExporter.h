@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "gleaner/CGleanerArea.h"
+#include "qxcommon/QXSafeOFStream.h"
 #include "qxrender/RenderTypes.h"
 
 namespace QXRenderNS {
@@ -37,6 +38,8 @@ public:
         QXRenderNS::TwipRect keepRegion;
         std::string path; // UTF-8
         QString fileName;
+        // Scratch: the writer syncs nothing; whoever queued the file syncs it with the others.
+        QXCommonNS::QXSafeOFStream::Sync sync = QXCommonNS::QXSafeOFStream::Sync::Durable;
     };
 
     // model: the document's pages, ranges and options, read when a job is prepared; renderer:

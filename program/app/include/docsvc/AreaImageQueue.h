@@ -11,6 +11,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -35,9 +36,10 @@ public:
     // Queues the area's image (page zero-based). False, with nothing queued, when the area
     // cannot give one (outside the extraction range, an unknown image type).
     bool Add(int page, const Tallowin::CGleanerArea& area, const QString& fileName);
-    // Waits until every image added is written or has failed, and answers the files that
-    // failed since the last call. discard: the images not yet drawn are dropped unwritten and
-    // unreported.
+    // Waits until every image added is written or has failed, makes the files written since
+    // the last call durable (one sync of their file system; when it fails, they count as
+    // failed), and answers the files that failed since the last call. discard: the images not
+    // yet drawn are dropped unwritten and unreported, and nothing is synced.
     QStringList Finish(bool discard = false);
     // Waits as Finish does and keeps the failures for it.
     void Wait();
@@ -70,6 +72,12 @@ private:
     std::size_t m_reading = 0; // images that read the last page's drawing
     int m_lastPage = 0;        // one-based
     std::vector<std::pair<std::size_t, QString>> m_failed; // by the order added
+    struct Written {
+        std::size_t order;
+        QString fileName;
+        std::string path;
+    };
+    std::vector<Written> m_written; // since the last Finish, not yet synced
     // Pixel storage of written images for the next ones: fresh memory costs more than drawing.
     std::vector<std::unique_ptr<QXRenderNS::DrawnImage>> m_spare;
     std::vector<std::thread> m_threads;
