@@ -197,7 +197,7 @@ void ViewTest::TearDown() {
 }
 
 bool ViewTest::waitForPage() {
-    return QTest::qWaitFor([this] { return view->IsPageImageReady(); }, 10000);
+    return QTest::qWaitFor([this] { return view->IsPageImageReady(); }, kDrawingWaitMs);
 }
 
 CGleanerArea ViewTest::makeArea(int type, GleanerRect rect) {

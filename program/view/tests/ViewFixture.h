@@ -115,6 +115,10 @@ private:
     testsupport::TempDir m_dir;
 };
 
+// How long a test waits for the view's background drawing. Generous, because a loaded machine
+// under the sanitizers can take seconds for a large page; a test that passes never waits it out.
+inline constexpr int kDrawingWaitMs = 60000;
+
 // A view of 800 × 600 pixels in a shown window over a host with the generated document open.
 class ViewTest : public ::testing::Test {
 protected:

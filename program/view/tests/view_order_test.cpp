@@ -386,7 +386,7 @@ TEST_F(OrderTest, TheAreaWorkerDrawsWhileDropsRewriteThePagesAreas) {
     // The image areas' pictures come all the same.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return std::count_if(list.begin(), list.end(), [](const CRVThumbData* e) { return e->HasBitmap(); }) >= 4; },
-        10000));
+        kDrawingWaitMs));
     view->OnCommand(ID_OUTPUT_ORDER_MANUAL);
     EXPECT_EQ(host->toolMode, ToolSelect);
 }

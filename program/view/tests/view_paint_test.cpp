@@ -164,14 +164,14 @@ TEST_F(ViewTest, ALargePageIsDrawnSharpWhereTheWindowShowsIt) {
     ASSERT_TRUE(waitForPage());
     // 6350 × 8978 pixels at 800 %: the whole page is drawn smaller and stretched.
     EXPECT_LT(double(view->PageImage().width()) * view->PageImage().height(), 16.5e6);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !view->DetailImage().isNull(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !view->DetailImage().isNull(); }, kDrawingWaitMs));
     const QRect visible(view->ScrollPosition(), viewport()->size());
     EXPECT_TRUE(view->DetailRect().contains(visible));
     EXPECT_NEAR(view->DetailImage().width(), view->DetailRect().width(), 1);
     // Scrolled away, the sharp part follows.
     view->ScrollToPosition(QPoint(3000, 4000));
     ASSERT_TRUE(QTest::qWaitFor([this] { return view->DetailRect().contains(QRect(QPoint(3000, 4000), viewport()->size())); },
-                                10000));
+                                kDrawingWaitMs));
 }
 
 TEST_F(ViewTest, HandToolScrollsWithinThePage) {
