@@ -36,9 +36,11 @@ PopplerDocPtr DocumentSource::openPoppler(const std::shared_ptr<std::string>& by
     return PopplerDocPtr(doc);
 }
 
-bool DocumentSource::open(std::string bytes, const std::u16string& password) {
-    if (bytes.size() > kMaxBytes) return false;
-    m_bytes = std::make_shared<std::string>(std::move(bytes));
+bool DocumentSource::open(std::shared_ptr<std::string> bytes, const std::u16string& password,
+                          std::shared_ptr<QXToolkitNS::PtlPDFDocument> parsed) {
+    if (!bytes || bytes->size() > kMaxBytes) return false;
+    m_bytes = std::move(bytes);
+    m_source = std::move(parsed);
     m_password = QXToolkitNS::PtlParamString(password);
     std::string pw = m_password.toUTF8();
     m_doc = openPoppler(m_bytes, m_gbytes, pw);
@@ -51,7 +53,7 @@ int DocumentSource::pageCount() const { return m_doc ? poppler_document_get_n_pa
 QXToolkitNS::PtlPDFDocument* DocumentSource::toolkitSource() {
     if (!m_source && !m_sourceFailed) {
         try {
-            auto doc = std::make_unique<QXToolkitNS::PtlPDFDocument>();
+            auto doc = std::make_shared<QXToolkitNS::PtlPDFDocument>();
             doc->setPassword(m_password);
             QXToolkitNS::PtlMemoryInput in(*m_bytes);
             doc->load(in);

@@ -9,21 +9,23 @@
 
 #include "ContentFilter.h"
 #include "PopplerHandles.h"
+#include "RenderEngine.h"
 #include "qxtoolkit/PtlPDFDocument.h"
 
 namespace QXRenderNS {
 
 class DocumentSource {
 public:
-    // Files above this size are not opened.
-    static constexpr size_t kMaxBytes = size_t(2) << 30;
+    static constexpr size_t kMaxBytes = kMaxDocumentBytes;
     // Rewritten pages kept at once.
     static constexpr size_t kMaxFilteredPages = 4;
 
     DocumentSource() = default;
     ~DocumentSource();
 
-    bool open(std::string bytes, const std::u16string& password);
+    // parsed: the toolkit's reading of the same bytes, or null to read them when needed.
+    bool open(std::shared_ptr<std::string> bytes, const std::u16string& password,
+              std::shared_ptr<QXToolkitNS::PtlPDFDocument> parsed);
     int pageCount() const;
     // Page pageNo (1-based) as poppler holds it, from the document itself or from a copy
     // rewritten by the rules; null when it cannot be had.
@@ -46,7 +48,7 @@ private:
     QXToolkitNS::PtlParamString m_password;
     GBytesPtr m_gbytes;
     PopplerDocPtr m_doc;
-    std::unique_ptr<QXToolkitNS::PtlPDFDocument> m_source;
+    std::shared_ptr<QXToolkitNS::PtlPDFDocument> m_source;
     bool m_sourceFailed = false;
     std::map<int, int> m_ownRotation;
     std::map<std::pair<int, int>, Filtered> m_filtered;

@@ -16,6 +16,9 @@ QXImageNS::ImageRows imageRows(const PixelRows& rows);
 bool writePng(const PixelRows& rows, double dpi, std::ostream& out);
 // Opaque pixels (isOpaque) as a colour PNG, read where they are.
 bool writeOpaquePng(const RasterView& image, double dpi, std::ostream& out);
+// A page image's pixels as a PNG of the colour type (ColorFull and the others); alpha keeps
+// the transparency of full colour.
+bool encodePng(const RasterView& image, int colorType, bool alpha, double dpi, std::ostream& out);
 // Rgb or Gray rows (Mono and Palette rows are widened first); quality 1 to 100.
 bool writeJpeg(const PixelRows& rows, int quality, double dpi, std::ostream& out);
 // Rgb rows: a 24-bit bottom-up BMP.

@@ -60,4 +60,11 @@ bool writeOpaquePng(const RasterView& image, double dpi, std::ostream& out)
     return QXImageNS::WritePng(rows, pngSettings(dpi), out);
 }
 
+bool encodePng(const RasterView& image, int colorType, bool alpha, double dpi, std::ostream& out)
+{
+    // Opaque colour pixels go to the file as they are, without a converted copy.
+    if (colorType == ColorFull && !alpha && isOpaque(image)) return writeOpaquePng(image, dpi, out);
+    return writePng(forColorType(image, colorType, alpha), dpi, out);
+}
+
 } // namespace QXRenderNS

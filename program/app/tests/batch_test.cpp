@@ -97,10 +97,11 @@ TEST_F(BatchTest, EveryPageIsAnalysedAndThePackageLoadsBack) {
     Tallowin::SetGleanerHost(nullptr);
 }
 
-// The batch loads only what it uses: the window's libraries (Qt Widgets and the rest) and the
-// OCR engine (Tesseract, Leptonica and what they pull in) are opened when a window or a
-// recognition asks for them.
-TEST_F(BatchTest, AnExportLoadsNeitherTheWindowNorTheOcrEngine) {
+// The batch loads only what it uses: the window's libraries (Qt Widgets and the rest), the
+// OCR engine (Tesseract, Leptonica and what they pull in) and the renderer's drawing engine
+// (poppler, cairo) are opened when a window, a recognition or a drawing asks for them; a text
+// export draws nothing.
+TEST_F(BatchTest, ATextExportLoadsNeitherTheWindowNorTheOcrEngineNorTheRenderer) {
     const QString pdf = sandbox.write(QStringLiteral("one.pdf"), apptest::textPdf(1));
     const QString out = sandbox.path(QStringLiteral("one.txt"));
     const QString log = sandbox.path(QStringLiteral("loader"));
@@ -113,7 +114,7 @@ TEST_F(BatchTest, AnExportLoadsNeitherTheWindowNorTheOcrEngine) {
         loaded += apptest::readFile(file.filePath());
     ASSERT_TRUE(loaded.contains(QStringLiteral("libcorvane_core.so"))) << "the loader wrote no log";
     for (const char* name : {"libcorvane_window.so", "libQt6Widgets.so", "libQt6Network.so", "libcorvane_tesseract.so",
-                             "libtesseract.so", "liblept.so"})
+                             "libtesseract.so", "liblept.so", "libqxrender_draw.so", "libpoppler", "libcairo.so"})
         EXPECT_FALSE(loaded.contains(QLatin1String(name))) << name;
 }
 

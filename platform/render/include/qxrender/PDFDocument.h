@@ -33,6 +33,7 @@ typedef struct _cairo cairo_t;
 namespace QXRenderNS {
 
 struct RasterView;
+class RenderEngine;
 
 // A PNG or JPEG page image drawn but not yet encoded. It can be written to a file on another
 // thread while the document draws the next one; the bytes are those makePngPage or makeJpegPage
@@ -54,6 +55,7 @@ public:
 
 private:
     friend class PDFDocument;
+    friend class PageDrawer;
     RasterView pixels() const;
     RasterImage m_pixels;
     // The kept page image read, and where in it: the clip's first byte and its size.
@@ -144,6 +146,10 @@ public:
     void setDirect2D(bool) {}
 
 private:
+    // The drawing engine, loaded and given the document on the first call, with this
+    // document's settings; null when it cannot be had.
+    RenderEngine* engine();
+
     struct Impl;
     std::unique_ptr<Impl> m_impl;
     double m_deviceDpi = 96.0;

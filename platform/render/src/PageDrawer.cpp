@@ -1,13 +1,11 @@
-#include "qxrender/PDFDocument.h"
+#include "PageDrawer.h"
 
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
+#include <new>
 #include <optional>
-#include <sstream>
 
 #include <cairo-svg.h>
 #include <sys/mman.h>
@@ -16,7 +14,6 @@
 #include "ImageWriters.h"
 #include "PageRenderer.h"
 #include "SizeText.h"
-#include "qxcommon/QXSafeOFStream.h"
 
 namespace QXRenderNS {
 
@@ -29,35 +26,10 @@ constexpr double kMaxOffset = 1e9;
 // The largest page image kept for cutting clips from it: a Letter or A4 page at 350 dpi.
 constexpr double kMaxKeptPixels = 12.5e6;
 
-bool readStream(std::istream& in, std::string& out) {
-    try {
-        char buffer[65536];
-        while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-            if (out.size() + size_t(in.gcount()) > DocumentSource::kMaxBytes) return false;
-            out.append(buffer, size_t(in.gcount()));
-        }
-    } catch (const std::exception&) {
-        return false;
-    }
-    return !in.bad();
-}
-
 cairo_status_t writeToStream(void* closure, const unsigned char* data, unsigned int length) {
     auto* out = static_cast<std::ostream*>(closure);
     out->write(reinterpret_cast<const char*>(data), std::streamsize(length));
     return *out ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
-}
-
-// Writes through a temporary file beside path, renamed over it once write() succeeded.
-template <class Write>
-bool toFile(const std::string& path, Write&& write) {
-    QXCommonNS::QXSafeOFStream out(path);
-    if (!out.isOpen()) return false;
-    if (!write(static_cast<std::ostream&>(out))) {
-        out.discard();
-        return false;
-    }
-    return out.commit();
 }
 
 } // namespace
@@ -152,7 +124,7 @@ RasterView partOf(const RasterImage& image, const PixelRect& at, const PixelRect
 
 } // namespace
 
-struct PDFDocument::Impl {
+struct PageDrawer::Impl {
     // What a drawing of a page depends on besides the clip.
     struct Drawing {
         int page = 0;
@@ -191,12 +163,12 @@ struct PDFDocument::Impl {
         auto it = rotations.find(page);
         return it != rotations.end() ? it->second : source.ownRotation(page);
     }
-    Drawing drawing(const PDFDocument& d, int page, double scale) {
+    Drawing drawing(const PageDrawer& d, int page, double scale) {
         return {page, rotation(page), rules(d).key(), int(d.m_smoothText) | int(d.m_smoothGraphics) << 1, scale};
     }
     // The clip's pixels: a part of the kept page image when it holds them, else drawn (into
     // drawn while a page image is kept or when intoDrawn). view is valid until the next call.
-    bool pixels(const PDFDocument& d, ShownPage& s, int page, const PointRect& clip, double dpi,
+    bool pixels(const PageDrawer& d, ShownPage& s, int page, const PointRect& clip, double dpi,
                 const std::string& sizeText, bool transparent, RasterImage& drawn, RasterView& view,
                 bool intoDrawn = false) {
         double scale = 0;
@@ -212,42 +184,29 @@ struct PDFDocument::Impl {
         return true;
     }
 
-    HideRules rules(const PDFDocument& d) const {
+    HideRules rules(const PageDrawer& d) const {
         return HideRules{d.m_hideText, d.m_hideNonText, !d.m_artifactVisible, !d.m_nonArtifactVisible};
     }
-    ShownPage shown(const PDFDocument& d, int page) {
+    ShownPage shown(const PageDrawer& d, int page) {
         if (page < 1 || page > source.pageCount()) return ShownPage(nullptr, 0, 0);
         return ShownPage(source.page(page, rules(d)), rotation(page), source.ownRotation(page));
     }
 };
 
-PDFDocument::PDFDocument() = default;
-PDFDocument::~PDFDocument() = default;
+PageDrawer::PageDrawer() = default;
+PageDrawer::~PageDrawer() = default;
 
-bool PDFDocument::openDocument(const std::string& path, const std::u16string& password) {
-    closeDocument();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    return openDocument(in, password);
-}
-
-bool PDFDocument::openDocument(std::istream& stream, const std::u16string& password) {
-    closeDocument();
-    std::string bytes;
-    if (!readStream(stream, bytes)) return false;
+bool PageDrawer::open(std::shared_ptr<std::string> bytes, const std::u16string& password,
+                      std::shared_ptr<QXToolkitNS::PtlPDFDocument> parsed) {
     auto impl = std::make_unique<Impl>();
-    if (!impl->source.open(std::move(bytes), password)) return false;
+    if (!impl->source.open(std::move(bytes), password, std::move(parsed))) return false;
     m_impl = std::move(impl);
     return true;
 }
 
-void PDFDocument::closeDocument() { m_impl.reset(); }
+int PageDrawer::getPageCount() const { return m_impl ? m_impl->source.pageCount() : 0; }
 
-bool PDFDocument::isOpen() const { return m_impl != nullptr; }
-
-int PDFDocument::getPageCount() const { return m_impl ? m_impl->source.pageCount() : 0; }
-
-TwipSize PDFDocument::getPageSize(int page) const {
+TwipSize PageDrawer::getPageSize(int page) const {
     if (!m_impl) return {};
     // The size is poppler's, which does not depend on what is hidden.
     const int own = m_impl->source.ownRotation(page);
@@ -258,25 +217,23 @@ TwipSize PDFDocument::getPageSize(int page) const {
     return {std::lround(s.width() * 20.0), std::lround(s.height() * 20.0)};
 }
 
-bool PDFDocument::setPageRotation(int page, int degrees) {
-    if (!m_impl || page < 1 || page > getPageCount()) return false;
-    if (degrees != 0 && degrees != 90 && degrees != 180 && degrees != 270) return false;
+bool PageDrawer::setPageRotation(int page, int degrees) {
+    if (!m_impl) return false;
     m_impl->rotations[page] = degrees;
     return true;
 }
 
-int PDFDocument::getPageRotation(int page) const {
-    if (!m_impl || page < 1 || page > getPageCount()) return 0;
-    auto it = m_impl->rotations.find(page);
-    return it != m_impl->rotations.end() ? it->second : m_impl->source.ownRotation(page);
+void PageDrawer::setSettings(const DrawSettings& settings) {
+    m_deviceDpi = settings.deviceDpi;
+    m_hideText = settings.hideText;
+    m_hideNonText = settings.hideNonText;
+    m_artifactVisible = settings.artifactVisible;
+    m_nonArtifactVisible = settings.nonArtifactVisible;
+    m_smoothText = settings.smoothText;
+    m_smoothGraphics = settings.smoothGraphics;
 }
 
-void PDFDocument::setSmoothing(bool text, bool graphics, bool) {
-    m_smoothText = text;
-    m_smoothGraphics = graphics;
-}
-
-bool PDFDocument::drawPage(int page, cairo_t* cr, double x, double y, double scale, bool background) {
+bool PageDrawer::drawPage(int page, cairo_t* cr, double x, double y, double scale, bool background) {
     if (!m_impl || !cr || !(scale > 0) || !std::isfinite(scale)) return false;
     ShownPage s = m_impl->shown(*this, page);
     if (!s.valid()) return false;
@@ -288,7 +245,7 @@ bool PDFDocument::drawPage(int page, cairo_t* cr, double x, double y, double sca
     return cairo_status(cr) == CAIRO_STATUS_SUCCESS;
 }
 
-bool PDFDocument::renderPage(int page, double dpi, const std::string& sizeText, const TwipRect* clip, RasterImage& out) {
+bool PageDrawer::renderPage(int page, double dpi, const std::string& sizeText, const TwipRect* clip, RasterImage& out) {
     if (!m_impl) return false;
     try {
         ShownPage s = m_impl->shown(*this, page);
@@ -308,7 +265,7 @@ bool PDFDocument::renderPage(int page, double dpi, const std::string& sizeText, 
     }
 }
 
-bool PDFDocument::keepPageImage(int page, int dpi, const std::string& sizeText, int pageHeight,
+bool PageDrawer::keepPageImage(int page, int dpi, const std::string& sizeText, int pageHeight,
                                 const TwipRect& region) {
     if (!m_impl) return false;
     try {
@@ -335,46 +292,13 @@ bool PDFDocument::keepPageImage(int page, int dpi, const std::string& sizeText, 
     }
 }
 
-void PDFDocument::dropPageImage() {
+void PageDrawer::dropPageImage() {
     if (!m_impl) return;
     m_impl->kept.reset();
     m_impl->storage = std::make_shared<RasterImage>();
 }
 
-namespace {
-
-bool encodePng(const RasterView& image, int colorType, bool alpha, double dpi, std::ostream& out) {
-    // Opaque colour pixels go to the file as they are, without a converted copy.
-    if (colorType == ColorFull && !alpha && isOpaque(image)) return writeOpaquePng(image, dpi, out);
-    return writePng(forColorType(image, colorType, alpha), dpi, out);
-}
-
-} // namespace
-
-RasterView DrawnImage::pixels() const {
-    if (!m_page) return RasterView(m_pixels);
-    return RasterView(m_page->pixels.data() + m_offset, m_width, m_height, m_page->stride);
-}
-
-void DrawnImage::release() { m_page.reset(); }
-
-bool DrawnImage::writePng(std::ostream& out) const {
-    try {
-        return encodePng(pixels(), m_colorType, m_alpha, m_dpi, out);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-}
-
-bool DrawnImage::writeJpeg(int quality, std::ostream& out) const {
-    try {
-        return QXRenderNS::writeJpeg(forColorType(pixels(), m_colorType, false), quality, m_dpi, out);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-}
-
-bool PDFDocument::drawImage(int page, int dpi, const std::string& sizeText, int pageHeight, int colorType,
+bool PageDrawer::drawImage(int page, int dpi, const std::string& sizeText, int pageHeight, int colorType,
                             const TwipRect& clip, DrawnImage& out, bool transparent) {
     if (!m_impl) return false;
     try {
@@ -402,7 +326,7 @@ bool PDFDocument::drawImage(int page, int dpi, const std::string& sizeText, int 
     }
 }
 
-bool PDFDocument::makePngPage(int page, int dpi, const std::string& sizeText, int pageHeight, int colorType,
+bool PageDrawer::makePngPage(int page, int dpi, const std::string& sizeText, int pageHeight, int colorType,
                               const TwipRect& clip, std::ostream& out, bool transparent) {
     if (!m_impl) return false;
     try {
@@ -418,19 +342,7 @@ bool PDFDocument::makePngPage(int page, int dpi, const std::string& sizeText, in
     }
 }
 
-bool PDFDocument::makePngPage(int page, int dpi, const std::string& sizeText, int pageHeight, int colorType,
-                              const TwipRect& clip, const std::string& path, bool transparent) {
-    return toFile(path, [&](std::ostream& out) {
-        return makePngPage(page, dpi, sizeText, pageHeight, colorType, clip, out, transparent);
-    });
-}
-
-bool PDFDocument::makePngPage(int page, int dpi, const std::string& sizeText, const TwipRect& clip,
-                              const std::string& path, bool transparent) {
-    return makePngPage(page, dpi, sizeText, 0, ColorFull, clip, path, transparent);
-}
-
-bool PDFDocument::makeJpegPage(int page, int dpi, const std::string& sizeText, int pageHeight, int colorType,
+bool PageDrawer::makeJpegPage(int page, int dpi, const std::string& sizeText, int pageHeight, int colorType,
                                int quality, const TwipRect& clip, std::ostream& out, bool) {
     if (!m_impl) return false;
     try {
@@ -445,14 +357,14 @@ bool PDFDocument::makeJpegPage(int page, int dpi, const std::string& sizeText, i
     }
 }
 
-bool PDFDocument::makeBmpPage(int page, int dpi, const std::string& sizeText, const TwipRect& clip, std::ostream& out,
-                              bool) {
+bool PageDrawer::makeBmpPage(int page, int dpi, const std::string& sizeText, const TwipRect* clip, std::ostream& out) {
     if (!m_impl) return false;
     try {
         ShownPage s = m_impl->shown(*this, page);
         RasterImage drawn;
         RasterView image;
-        if (!m_impl->pixels(*this, s, page, s.fromTwips(clip, 0), dpi, sizeText, false, drawn, image))
+        if (!m_impl->pixels(*this, s, page, clip ? s.fromTwips(*clip, 0) : s.whole(), dpi, sizeText, false, drawn,
+                            image))
             return false;
         return writeBmp(toRgb(image, false), dpi, out);
     } catch (const std::bad_alloc&) {
@@ -460,20 +372,7 @@ bool PDFDocument::makeBmpPage(int page, int dpi, const std::string& sizeText, co
     }
 }
 
-bool PDFDocument::makeBmpPage(int page, int dpi, const std::string& sizeText, std::ostream& out, bool) {
-    if (!m_impl) return false;
-    try {
-        ShownPage s = m_impl->shown(*this, page);
-        RasterImage drawn;
-        RasterView image;
-        if (!m_impl->pixels(*this, s, page, s.whole(), dpi, sizeText, false, drawn, image)) return false;
-        return writeBmp(toRgb(image, false), dpi, out);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-}
-
-bool PDFDocument::makeSvgPage(int page, const TwipRect& clip, std::ostream& out) {
+bool PageDrawer::makeSvgPage(int page, const TwipRect& clip, std::ostream& out) {
     if (!m_impl) return false;
     ShownPage s = m_impl->shown(*this, page);
     const PointRect area = s.fromTwips(clip, 0);
@@ -493,3 +392,7 @@ bool PDFDocument::makeSvgPage(int page, const TwipRect& clip, std::ostream& out)
 }
 
 } // namespace QXRenderNS
+
+extern "C" __attribute__((visibility("default"))) QXRenderNS::RenderEngine* qxrender_make_engine() {
+    return new (std::nothrow) QXRenderNS::PageDrawer();
+}

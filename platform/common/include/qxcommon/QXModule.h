@@ -1,0 +1,21 @@
+// Libraries of the program opened when they are first needed (plug-ins), so that a process
+// that never needs one does not pay for loading it and what it pulls in.
+#pragma once
+
+#include "qxcommon_export.h"
+
+#include <string>
+
+namespace QXCommonNS {
+
+// Opens the named library of the program (a file name, no folder) and returns the loader's
+// handle, which stays open for the process's life; null when it cannot be opened, with the
+// reason in error. The library is looked for along the executable's run path (the folders the
+// loader searches for its own libraries) and then in the folder of the library whose code
+// holds `beside` (installed, every library of the program lies there).
+QXCOMMON_EXPORT void* openModule(const char* fileName, const void* beside, std::string& error);
+
+// The named entry of an opened library; null when it has none, with the reason in error.
+QXCOMMON_EXPORT void* moduleEntry(void* module, const char* name, std::string& error);
+
+} // namespace QXCommonNS
