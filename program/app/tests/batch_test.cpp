@@ -99,23 +99,36 @@ TEST_F(BatchTest, EveryPageIsAnalysedAndThePackageLoadsBack) {
 
 // The batch loads only what it uses: the window's libraries (Qt Widgets and the rest), the
 // OCR engine (Tesseract, Leptonica and what they pull in) and the renderer's drawing engine
-// (poppler, cairo) are opened when a window, a recognition or a drawing asks for them; a text
-// export draws nothing.
-TEST_F(BatchTest, ATextExportLoadsNeitherTheWindowNorTheOcrEngineNorTheRenderer) {
-    const QString pdf = sandbox.write(QStringLiteral("one.pdf"), apptest::textPdf(1));
-    const QString out = sandbox.path(QStringLiteral("one.txt"));
-    const QString log = sandbox.path(QStringLiteral("loader"));
-    const apptest::RunResult r =
-        runCorvane(sandbox, {QStringLiteral("/D"), pdf, QStringLiteral("/O"), out, QStringLiteral("/P"), QStringLiteral("@TEXT")},
-                   QByteArray(), {QStringLiteral("LD_DEBUG=files"), QStringLiteral("LD_DEBUG_OUTPUT=") + log});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    QString loaded;
-    for (const QFileInfo& file : QDir(sandbox.path(QString())).entryInfoList({QStringLiteral("loader.*")}, QDir::Files))
-        loaded += apptest::readFile(file.filePath());
-    ASSERT_TRUE(loaded.contains(QStringLiteral("libcorvane_core.so"))) << "the loader wrote no log";
-    for (const char* name : {"libcorvane_window.so", "libQt6Widgets.so", "libQt6Network.so", "libcorvane_tesseract.so",
-                             "libtesseract.so", "liblept.so", "libqxrender_draw.so", "libpoppler", "libcairo.so"})
-        EXPECT_FALSE(loaded.contains(QLatin1String(name))) << name;
+// (poppler, cairo) are opened when a window, a recognition or a drawing asks for them. A page
+// with a picture draws it for the export; a page of text alone draws nothing.
+TEST_F(BatchTest, AnExportLoadsNeitherTheWindowNorTheOcrEngineAndTextAloneNotTheRenderer) {
+    testsupport::PdfBuilder text;
+    text.addFont("F1", testsupport::StandardFont{.baseFont = "Helvetica"});
+    text.addPage({.contents = {"BT /F1 14 Tf 72 760 Td (Nothing but a line of text) Tj ET"}});
+    const std::pair<std::string, bool> cases[] = {{apptest::textPdf(1), true}, {text.bytes(), false}};
+    int run = 0;
+    for (const auto& [bytes, drawn] : cases) {
+        SCOPED_TRACE(drawn ? "with a picture" : "text alone");
+        const QString name = QString::number(++run);
+        const QString pdf = sandbox.write(name + QStringLiteral(".pdf"), bytes);
+        const QString out = sandbox.path(name + QStringLiteral(".txt"));
+        const QString log = sandbox.path(QStringLiteral("loader") + name);
+        const apptest::RunResult r =
+            runCorvane(sandbox, {QStringLiteral("/D"), pdf, QStringLiteral("/O"), out, QStringLiteral("/P"), QStringLiteral("@TEXT")},
+                       QByteArray(), {QStringLiteral("LD_DEBUG=files"), QStringLiteral("LD_DEBUG_OUTPUT=") + log});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(apptest::readFile(out).contains(QStringLiteral("line of text")));
+        QString loaded;
+        for (const QFileInfo& file :
+             QDir(sandbox.path(QString())).entryInfoList({QStringLiteral("loader") + name + QStringLiteral(".*")}, QDir::Files))
+            loaded += apptest::readFile(file.filePath());
+        ASSERT_TRUE(loaded.contains(QStringLiteral("libcorvane_core.so"))) << "the loader wrote no log";
+        for (const char* name : {"libcorvane_window.so", "libQt6Widgets.so", "libQt6Network.so", "libcorvane_tesseract.so",
+                                 "libtesseract.so", "liblept.so"})
+            EXPECT_FALSE(loaded.contains(QLatin1String(name))) << name;
+        for (const char* name : {"libqxrender_draw.so", "libpoppler", "libcairo.so"})
+            EXPECT_EQ(loaded.contains(QLatin1String(name)), drawn) << name;
+    }
 }
 
 TEST_F(BatchTest, PasswordsComeFromTheCommandLineAndGoNowhereElse) {
