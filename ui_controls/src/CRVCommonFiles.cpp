@@ -2,7 +2,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -103,16 +102,6 @@ bool CRVCommon::extractFileFromResource(unsigned id, const QString& path) {
         return false;
     }
     return out.commit();
-}
-
-void CRVCommon::findAndShellExecute(const QString& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
-QImage CRVCommon::loadBitmapFile(const QString& path) {
-    QImage image;
-    image.load(path, "BMP");
-    return image;
 }
 
 QMimeData* CRVCommon::textToClipHandle(const QString& text) {

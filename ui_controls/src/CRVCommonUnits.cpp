@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include <QGuiApplication>
-#include <QScreen>
+#include <QCoreApplication>
+#include <QVariant>
 
 #include <qxcommon/QXLength.h>
 
@@ -38,10 +38,12 @@ float CRVCommon::pt2Twip(float value) { return convert(value, QXUnitPoint, QXUni
 float CRVCommon::twip2Mm(float value) { return convert(value, QXUnitTwip, QXUnitMillimetre); }
 float CRVCommon::twip2Pt(float value) { return convert(value, QXUnitTwip, QXUnitPoint); }
 
+// The screen is asked through the application's and the screen's properties, so that this
+// library does not load Qt Gui: the batch, which has no screen, uses it too.
 int CRVCommon::screenDpi() {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const int dpi = int(std::lround(screen->logicalDotsPerInchX()));
+    if (const QCoreApplication* app = QCoreApplication::instance()) {
+        if (const QObject* screen = app->property("primaryScreen").value<QObject*>()) {
+            const int dpi = int(std::lround(screen->property("logicalDotsPerInchX").toReal()));
             if (dpi > 0) return dpi;
         }
     }

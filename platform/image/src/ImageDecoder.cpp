@@ -167,6 +167,34 @@ std::optional<DecodedImage> ImageDecoder::decodePNG(const uint8_t* data, size_t 
     return out;
 }
 
+std::optional<GrayImage> ImageDecoder::decodeGrayPng(const uint8_t* data, size_t size, std::string& error) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!data || !png_image_begin_read_from_memory(&image, data, size)) {
+        error = std::string("PNG: ") + (data ? image.message : "no data");
+        return std::nullopt;
+    }
+    if (image.width == 0 || image.height == 0 || image.width > 0x7FFFFFFF || image.height > 0x7FFFFFFF ||
+        uint64_t(image.width) * image.height > 4 * kMaxPixels) {
+        error = "PNG: image too large";
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    image.format = PNG_FORMAT_GRAY;
+    GrayImage out;
+    out.width = int32_t(image.width);
+    out.height = int32_t(image.height);
+    out.gray.resize(PNG_IMAGE_SIZE(image));
+    const png_color white{255, 255, 255};
+    if (!png_image_finish_read(&image, &white, out.gray.data(), 0, nullptr)) {
+        error = std::string("PNG: ") + image.message;
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    return out;
+}
+
 std::optional<DecodedImage> ImageDecoder::decodeJPEG(const uint8_t* data, size_t size, std::string& error) {
     DecodedImage out;
     char message[JMSG_LENGTH_MAX + 16];

@@ -145,3 +145,46 @@ TEST(QXImageDecoder, BrokenAndForeignBytesAreRefused)
         EXPECT_FALSE(error.empty());
     }
 }
+
+TEST(QXImageDecoder, PngReadsAsGrey)
+{
+    // Grey reads as it is; colour and transparency over white come out grey; what is no PNG
+    // is refused.
+    const uint8_t grey[] = {0, 128, 255, 10, 20, 30};
+    // A transparent black pixel first (white once over white), an opaque black one last.
+    const uint8_t colour[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255};
+    struct Case {
+        const char* what;
+        ImageRows::ColorType type;
+        const uint8_t* data;
+        size_t rowBytes;
+        uint8_t first, last;
+    } cases[] = {
+        {"grey", ImageRows::Gray, grey, 3, 0, 30},
+        {"colour with alpha", ImageRows::RgbAlpha, colour, 12, 255, 0},
+    };
+    for (const Case& c : cases) {
+        ImageRows rows;
+        rows.colorType = c.type;
+        rows.width = 3;
+        rows.height = 2;
+        rows.data = c.data;
+        rows.rowBytes = c.rowBytes;
+        std::string bytes;
+        ASSERT_TRUE(WritePng(rows, PngSettings{}, bytes)) << c.what;
+        std::string error;
+        const auto img = ImageDecoder::decodeGrayPng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error);
+        ASSERT_TRUE(img) << c.what << ": " << error;
+        ASSERT_EQ(img->width, 3);
+        ASSERT_EQ(img->height, 2);
+        ASSERT_EQ(img->gray.size(), 6u);
+        EXPECT_EQ(img->gray[0], c.first) << c.what;
+        EXPECT_EQ(img->gray[5], c.last) << c.what;
+        if (c.type == ImageRows::Gray) EXPECT_EQ(std::vector<uint8_t>(img->gray.begin(), img->gray.end()),
+                                                 std::vector<uint8_t>(grey, grey + 6));
+    }
+    std::string error;
+    const std::string jpegLike = "\xFF\xD8 not a PNG";
+    EXPECT_FALSE(ImageDecoder::decodeGrayPng(reinterpret_cast<const uint8_t*>(jpegLike.data()), jpegLike.size(), error));
+    EXPECT_FALSE(error.empty());
+}

@@ -4,11 +4,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QImage>
 
 #include "corvane/CLayoutRecognizer.h"
 #include "corvane/COcrEngine.h"
 #include "docsvc/PageCopy.h"
+#include "qximage/ImageDecoder.h"
 #include "qxocr/OcrEngine.h"
 #include "qxocr/OcrPixels.h"
 #include "qxocr/OcrResult.h"
@@ -149,10 +149,13 @@ std::vector<CFrameRect> COcrRecognizer::RecognizeTextByOcr(int pageIndex, CGlean
     const int dpi = m_options.text_dpi;
     if (pageIndex < 0 || pageIndex >= m_imagePaths.size() || m_imagePaths[pageIndex].isEmpty())
         throw std::runtime_error("the page has no OCR image");
-    const QImage png = QImage(m_imagePaths[pageIndex]).convertToFormat(QImage::Format_Grayscale8);
-    if (png.isNull()) throw std::runtime_error("the OCR image of the page cannot be read");
-    const QXOCRNS::OcrPixels image =
-        QXOCRNS::OcrPixels::fromGray8(png.constBits(), png.width(), png.height(), int(png.bytesPerLine()), dpi);
+    QFile file(m_imagePaths[pageIndex]);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    std::string why;
+    const std::optional<QXImageNS::GrayImage> png =
+        QXImageNS::ImageDecoder::decodeGrayPng(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), why);
+    if (!png) throw std::runtime_error("the OCR image of the page cannot be read");
+    const QXOCRNS::OcrPixels image = QXOCRNS::OcrPixels::fromGray8(png->gray.data(), png->width, png->height, png->width, dpi);
     if (image.empty()) throw std::runtime_error("the OCR image of the page cannot be read");
 
     QXOCRNS::OcrPage result;

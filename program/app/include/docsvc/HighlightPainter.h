@@ -1,7 +1,8 @@
-// The character boxes of the omission check, painted over the page.
+// The character boxes of the omission check, painted over the page (by the window: its own
+// library, so that the batch does not load Qt Gui).
 #pragma once
 
-#include "corvane_docsvc_export.h"
+#include "corvane_docsvc_paint_export.h"
 
 #include <QList>
 
@@ -9,7 +10,7 @@
 
 class QPainter;
 
-class CORVANE_DOCSVC_EXPORT CHighlightPainter {
+class CORVANE_DOCSVC_PAINT_EXPORT CHighlightPainter {
 public:
     // Fills each box (view pixels) with color (the model's emphasis colour), combined with what
     // is under it by a bitwise AND, so dark text stays readable. Nothing happens without a
