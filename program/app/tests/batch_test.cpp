@@ -97,7 +97,7 @@ TEST_F(BatchTest, EveryPageIsAnalysedAndThePackageLoadsBack) {
     Tallowin::SetGleanerHost(nullptr);
 }
 
-// The batch loads only what it uses: the window's libraries (Qt Widgets and the rest), the
+// The batch loads only what it uses: the window's libraries (Qt Widgets, Qt Gui and the rest), the
 // OCR engine (Tesseract, Leptonica and what they pull in) and the renderer's drawing engine
 // (poppler, cairo) are opened when a window, a recognition or a drawing asks for them. A page
 // with a picture draws it for the export; a page of text alone draws nothing.
@@ -123,8 +123,8 @@ TEST_F(BatchTest, AnExportLoadsNeitherTheWindowNorTheOcrEngineAndTextAloneNotThe
              QDir(sandbox.path(QString())).entryInfoList({QStringLiteral("loader") + name + QStringLiteral(".*")}, QDir::Files))
             loaded += apptest::readFile(file.filePath());
         ASSERT_TRUE(loaded.contains(QStringLiteral("libcorvane_core.so"))) << "the loader wrote no log";
-        for (const char* name : {"libcorvane_window.so", "libQt6Widgets.so", "libQt6Network.so", "libcorvane_tesseract.so",
-                                 "libtesseract.so", "liblept.so"})
+        for (const char* name : {"libcorvane_window.so", "libQt6Widgets.so", "libQt6Gui.so", "libQt6Network.so",
+                                 "libcorvane_tesseract.so", "libtesseract.so", "liblept.so"})
             EXPECT_FALSE(loaded.contains(QLatin1String(name))) << name;
         for (const char* name : {"libqxrender_draw.so", "libpoppler", "libcairo.so"})
             EXPECT_EQ(loaded.contains(QLatin1String(name)), drawn) << name;
