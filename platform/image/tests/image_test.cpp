@@ -180,8 +180,9 @@ TEST(QXImageDecoder, PngReadsAsGrey)
         ASSERT_EQ(img->gray.size(), 6u);
         EXPECT_EQ(img->gray[0], c.first) << c.what;
         EXPECT_EQ(img->gray[5], c.last) << c.what;
-        if (c.type == ImageRows::Gray) EXPECT_EQ(std::vector<uint8_t>(img->gray.begin(), img->gray.end()),
-                                                 std::vector<uint8_t>(grey, grey + 6));
+        if (c.type == ImageRows::Gray) {
+            EXPECT_EQ(img->gray, std::vector<uint8_t>(grey, grey + 6));
+        }
     }
     std::string error;
     const std::string jpegLike = "\xFF\xD8 not a PNG";
