@@ -4,6 +4,7 @@
 
 #include <gio/gio.h>
 
+#include "qximage/ColorTransformMemo.h"
 #include "qxpdf/QXPDF.h"
 
 namespace QXRenderNS {
@@ -39,6 +40,8 @@ PopplerDocPtr DocumentSource::openPoppler(const std::shared_ptr<std::string>& by
 bool DocumentSource::open(std::shared_ptr<std::string> bytes, const std::u16string& password,
                           std::shared_ptr<QXToolkitNS::PtlPDFDocument> parsed) {
     if (!bytes || bytes->size() > kMaxBytes) return false;
+    // Poppler converts ICC-based pictures pixel by pixel through unoptimised transforms.
+    QXImageNS::RememberColorTransforms();
     m_bytes = std::move(bytes);
     m_source = std::move(parsed);
     m_password = QXToolkitNS::PtlParamString(password);

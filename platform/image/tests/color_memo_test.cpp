@@ -1,0 +1,140 @@
+// Transforms of 8-bit pixels with the table of results installed write what the same transforms
+// write without it: against twins made in a Little CMS context of its own, which has no table.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <lcms2_plugin.h>
+
+#include "qximage/ColorTransformMemo.h"
+
+using namespace QXImageNS;
+
+namespace {
+
+// Profiles are made per context: a transform's profiles must belong to its context.
+using ProfileMaker = std::function<cmsHPROFILE(cmsContext)>;
+
+cmsHPROFILE srgb(cmsContext c) { return cmsCreate_sRGBProfileTHR(c); }
+
+// An RGB profile with other primaries and a plain gamma of 1.8, so that every stage counts.
+cmsHPROFILE wideGamma(cmsContext c) {
+    const cmsCIExyY white{0.3457, 0.3585, 1.0};
+    const cmsCIExyYTRIPLE primaries{{0.7347, 0.2653, 1.0}, {0.1596, 0.8404, 1.0}, {0.0366, 0.0001, 1.0}};
+    cmsToneCurve* gamma = cmsBuildGamma(c, 1.8);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    cmsHPROFILE p = cmsCreateRGBProfileTHR(c, &white, &primaries, curves);
+    cmsFreeToneCurve(gamma);
+    return p;
+}
+
+cmsHPROFILE gray(cmsContext c) {
+    cmsToneCurve* gamma = cmsBuildGamma(c, 2.2);
+    cmsHPROFILE p = cmsCreateGrayProfileTHR(c, cmsD50_xyY(), gamma);
+    cmsFreeToneCurve(gamma);
+    return p;
+}
+
+cmsHPROFILE lab(cmsContext c) { return cmsCreateLab4ProfileTHR(c, nullptr); }
+
+struct Transform {
+    cmsHTRANSFORM handle = nullptr;
+    Transform(cmsContext c, const ProfileMaker& from, cmsUInt32Number inFormat, const ProfileMaker& to,
+              cmsUInt32Number outFormat) {
+        cmsHPROFILE a = from(c), b = to(c);
+        // As Poppler makes them: no optimisation, black point compensation.
+        handle = cmsCreateTransformTHR(c, a, inFormat, b, outFormat, INTENT_RELATIVE_COLORIMETRIC,
+                                       cmsFLAGS_NOOPTIMIZE | cmsFLAGS_BLACKPOINTCOMPENSATION);
+        cmsCloseProfile(a);
+        cmsCloseProfile(b);
+    }
+    ~Transform() {
+        if (handle) cmsDeleteTransform(handle);
+    }
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+};
+
+// Lines of pixels: long runs, a few colours over and over, and more distinct colours than the
+// table holds, so that slots are reused.
+std::vector<std::vector<uint8_t>> sampleLines(unsigned bytesPerPixel) {
+    std::vector<std::vector<uint8_t>> lines;
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int l = 0; l < 40; ++l) {
+        std::vector<uint8_t> line(size_t(3000) * bytesPerPixel);
+        for (size_t px = 0; px < 3000; ++px) {
+            uint32_t colour = 0;
+            if (l % 4 == 0) colour = next() >> 8;                           // mostly new colours
+            else if (l % 4 == 1) colour = (px / 100) * 0x030507u;           // runs
+            else colour = (next() >> 16) % 7 * 0x252525u + uint32_t(l % 3); // a few, repeated
+            for (unsigned b = 0; b < bytesPerPixel; ++b) line[px * bytesPerPixel + b] = uint8_t(colour >> (8 * (b % 4)));
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST(QXImageColorMemo, ResultsAreTheTransformsOwn) {
+    ASSERT_TRUE(RememberColorTransforms());
+    EXPECT_TRUE(RememberColorTransforms()); // a second call changes nothing
+
+    struct Case {
+        const char* name;
+        ProfileMaker from;
+        cmsUInt32Number in;
+        ProfileMaker to;
+        cmsUInt32Number out;
+        bool remembered; // 8-bit pixels without extra channels
+    } cases[] = {
+        {"rgb to rgb", wideGamma, TYPE_RGB_8, srgb, TYPE_RGB_8, true},
+        {"bgr to rgb", srgb, TYPE_BGR_8, wideGamma, TYPE_RGB_8, true},
+        {"gray to rgb", gray, TYPE_GRAY_8, srgb, TYPE_RGB_8, true},
+        {"rgb to gray", wideGamma, TYPE_RGB_8, gray, TYPE_GRAY_8, true},
+        {"rgb to lab", srgb, TYPE_RGB_8, lab, TYPE_Lab_8, true},
+        {"rgb to 4-byte rgb", srgb, TYPE_RGB_8, wideGamma, TYPE_BGRA_8, false},
+        {"16-bit rgb", wideGamma, TYPE_RGB_16, srgb, TYPE_RGB_16, false},
+    };
+    cmsContext own = cmsCreateContext(nullptr, nullptr);
+    ASSERT_NE(own, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Transform remembering(nullptr, c.from, c.in, c.to, c.out);
+        Transform plain(own, c.from, c.in, c.to, c.out);
+        ASSERT_NE(remembering.handle, nullptr);
+        ASSERT_NE(plain.handle, nullptr);
+        const unsigned inBytes = T_BYTES(c.in) * (T_CHANNELS(c.in) + T_EXTRA(c.in));
+        const unsigned outBytes = T_BYTES(c.out) * (T_CHANNELS(c.out) + T_EXTRA(c.out));
+        // Twice over the lines: the second pass reads what the first left in the table.
+        const auto lines = sampleLines(inBytes);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (size_t l = 0; l < lines.size(); ++l) {
+                const auto n = cmsUInt32Number(lines[l].size() / inBytes);
+                std::vector<uint8_t> got(size_t(n) * outBytes, 0xA5), want(size_t(n) * outBytes, 0xA5);
+                cmsDoTransform(remembering.handle, lines[l].data(), got.data(), n);
+                cmsDoTransform(plain.handle, lines[l].data(), want.data(), n);
+                ASSERT_EQ(got, want) << "pass " << pass << " line " << l;
+                // Short calls (single colours) are not looked up.
+                cmsDoTransform(remembering.handle, lines[l].data(), got.data(), 5);
+                cmsDoTransform(plain.handle, lines[l].data(), want.data(), 5);
+                ASSERT_EQ(got, want) << "pass " << pass << " line " << l << ", five pixels";
+                if (inBytes == outBytes) { // in place
+                    std::vector<uint8_t> same = lines[l];
+                    cmsDoTransform(remembering.handle, same.data(), same.data(), n);
+                    ASSERT_EQ(same, want) << "pass " << pass << " line " << l << ", in place";
+                }
+            }
+        }
+        // The comparison is between two different paths: only the first keeps a table.
+        EXPECT_EQ(_cmsGetTransformUserData(static_cast<_cmstransform_struct*>(remembering.handle)) != nullptr,
+                  c.remembered);
+        EXPECT_EQ(_cmsGetTransformUserData(static_cast<_cmstransform_struct*>(plain.handle)), nullptr);
+    }
+    cmsDeleteContext(own);
+}
