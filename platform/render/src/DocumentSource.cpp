@@ -1,11 +1,14 @@
 #include "DocumentSource.h"
 
+#include <algorithm>
+#include <functional>
 #include <sstream>
 
 #include <gio/gio.h>
+#include <qpdf/QPDFPageObjectHelper.hh>
 
 #include "qximage/ColorTransformMemo.h"
-#include "qxpdf/QXPDF.h"
+#include "qxpdf/QXPDFLib.h"
 
 namespace QXRenderNS {
 
@@ -82,28 +85,52 @@ int DocumentSource::ownRotation(int pageNo) {
     return rotation;
 }
 
-PopplerDocument* DocumentSource::filtered(int pageNo, const HideRules& rules) {
-    const std::pair<int, int> key{pageNo, rules.key()};
-    if (auto it = m_filtered.find(key); it != m_filtered.end()) return it->second.doc.get();
+long long DocumentSource::picturePixels(int pageNo) {
     QXToolkitNS::PtlPDFDocument* source = toolkitSource();
-    if (!source) return nullptr;
-    auto copy = std::make_shared<std::string>();
+    if (!source) return 0;
+    long long pixels = 0;
+    try {
+        QPDFPageObjectHelper page(source->getPages().get(pageNo - 1).getObject());
+        for (auto& [name, image] : page.getImages()) {
+            QPDFObjectHandle dict = image.getDict();
+            QPDFObjectHandle width = dict.getKey("/Width"), height = dict.getKey("/Height");
+            if (width.isInteger() && height.isInteger() && width.getIntValue() > 0 && height.getIntValue() > 0)
+                pixels += std::min<long long>(width.getIntValue(), 1 << 20) * std::min<long long>(height.getIntValue(), 1 << 20);
+        }
+    } catch (const std::exception&) {
+        return 0;
+    }
+    return pixels;
+}
+
+bool DocumentSource::rewrittenCopy(int pageNo, const std::function<bool(QXPDFNS::QXPDF&)>& rewrite, std::string& out) {
+    QXToolkitNS::PtlPDFDocument* source = toolkitSource();
+    if (!source) return false;
     try {
         std::string onePage;
         QXToolkitNS::PtlPDFDocument one;
         one.getPages().append(source->getPages().get(pageNo - 1), QXToolkitNS::PTL_APPEND_ALLOW_SIGNED);
-        QXToolkitNS::PtlMemoryOutput out(onePage);
-        one.save(out);
+        QXToolkitNS::PtlMemoryOutput output(onePage);
+        one.save(output);
         QXCommonNS::QXPtr<QXPDFNS::QXPDF> pdf(new QXPDFNS::QXPDF());
-        if (pdf->beginMemory(onePage.data(), onePage.size()) != 0 || !filterFirstPage(*pdf, rules)) return nullptr;
+        if (pdf->beginMemory(onePage.data(), onePage.size()) != 0 || !rewrite(*pdf)) return false;
         std::ostringstream rewritten;
-        if (pdf->output(rewritten) != 0) return nullptr;
-        *copy = rewritten.str();
+        if (pdf->output(rewritten) != 0) return false;
+        out = rewritten.str();
+        return true;
     } catch (const QXToolkitNS::PtlException&) {
-        return nullptr;
+        return false;
     } catch (const std::bad_alloc&) {
-        return nullptr;
+        return false;
     }
+}
+
+PopplerDocument* DocumentSource::filtered(int pageNo, const HideRules& rules) {
+    const std::pair<int, int> key{pageNo, rules.key()};
+    if (auto it = m_filtered.find(key); it != m_filtered.end()) return it->second.doc.get();
+    auto copy = std::make_shared<std::string>();
+    if (!rewrittenCopy(pageNo, [&rules](QXPDFNS::QXPDF& pdf) { return filterFirstPage(pdf, rules); }, *copy))
+        return nullptr;
     Filtered f;
     f.bytes = copy;
     f.doc = openPoppler(copy, f.gbytes, std::string());
@@ -114,6 +141,39 @@ PopplerDocument* DocumentSource::filtered(int pageNo, const HideRules& rules) {
     }
     m_filteredOrder.push_back(key);
     return (m_filtered[key] = std::move(f)).doc.get();
+}
+
+PopplerPagePtr DocumentSource::pageShowing(int pageNo, const UserRect& keep) {
+    if (!m_doc || pageNo < 1 || pageNo > pageCount()) return nullptr;
+    // Optional content is the document's: a copy of the page alone would show all of it.
+    if (m_hasLayers < 0) {
+        PopplerLayersIter* layers = poppler_layers_iter_new(m_doc.get());
+        m_hasLayers = layers != nullptr;
+        if (layers) poppler_layers_iter_free(layers);
+    }
+    if (m_hasLayers || picturePixels(pageNo) < kMinBlankedPixels) return nullptr;
+    auto copy = std::make_shared<std::string>();
+    const auto blank = [&keep](QXPDFNS::QXPDF& pdf) {
+        // Annotations may draw with the page's resources (and form fields be made anew from the
+        // document's): such pages are drawn as they are.
+        QXCommonNS::QXPtr<QXPDFNS::QXPDFPage> page = pdf.getPage(1);
+        QXCommonNS::QXPtr<QXPDFNS::QXPDFObject> dict = page ? page->getQXPDFObject() : nullptr;
+        if (!dict) return false;
+        if (QXCommonNS::QXPtr<QXPDFNS::QXPDFObject> annots = pdf.lookupDictionary(*dict, QXPDFNS::QXPDFName("Annots")))
+            for (int i = 0; i < annots->getArraySize(); ++i)
+                if (QXCommonNS::QXPtr<QXPDFNS::QXPDFObject> annot = pdf.lookupArray(*annots, i))
+                    if (QXCommonNS::QXPtr<QXPDFNS::QXPDFObject> subtype = annot->getKey(QXPDFNS::QXPDFName("Subtype"));
+                        !subtype || subtype->unparse() == "/Widget")
+                        return false;
+        return blankPicturesOutside(pdf, keep) >= kMinBlankedPixels;
+    };
+    if (!rewrittenCopy(pageNo, blank, *copy)) return nullptr;
+    Filtered f;
+    f.bytes = copy;
+    f.doc = openPoppler(copy, f.gbytes, std::string());
+    if (!f.doc) return nullptr;
+    // The page holds its document, which holds the bytes: all go with the page.
+    return PopplerPagePtr(poppler_document_get_page(f.doc.get(), 0));
 }
 
 PopplerPagePtr DocumentSource::page(int pageNo, const HideRules& rules) {

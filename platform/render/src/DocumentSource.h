@@ -3,11 +3,13 @@
 #pragma once
 
 #include <list>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "ContentFilter.h"
+#include "PictureCulling.h"
 #include "PopplerHandles.h"
 #include "RenderEngine.h"
 #include "qxtoolkit/PtlPDFDocument.h"
@@ -19,6 +21,8 @@ public:
     static constexpr size_t kMaxBytes = kMaxDocumentBytes;
     // Rewritten pages kept at once.
     static constexpr size_t kMaxFilteredPages = 4;
+    // A copy of a page costs about what decoding this many picture pixels does.
+    static constexpr long long kMinBlankedPixels = 500000;
 
     DocumentSource() = default;
     ~DocumentSource();
@@ -32,6 +36,10 @@ public:
     PopplerPagePtr page(int pageNo, const HideRules& rules);
     // The page's own /Rotate (0 when it cannot be read).
     int ownRotation(int pageNo);
+    // Page pageNo from a copy whose pictures drawn wholly outside keep (user space) are blank,
+    // for a drawing of no more than keep; null when the page has too few such pictures or
+    // cannot be read to be sure.
+    PopplerPagePtr pageShowing(int pageNo, const UserRect& keep);
 
 private:
     struct Filtered {
@@ -39,6 +47,10 @@ private:
         GBytesPtr gbytes;
         PopplerDocPtr doc;
     };
+    // The pixels of the pictures in the page's resources (forms' own not counted).
+    long long picturePixels(int pageNo);
+    // A one-page copy of page pageNo, rewritten; false when rewrite or the copy fails.
+    bool rewrittenCopy(int pageNo, const std::function<bool(QXPDFNS::QXPDF&)>& rewrite, std::string& out);
     static PopplerDocPtr openPoppler(const std::shared_ptr<std::string>& bytes, GBytesPtr& gbytes,
                                      const std::string& password);
     QXToolkitNS::PtlPDFDocument* toolkitSource();
@@ -53,6 +65,7 @@ private:
     std::map<int, int> m_ownRotation;
     std::map<std::pair<int, int>, Filtered> m_filtered;
     std::list<std::pair<int, int>> m_filteredOrder; // oldest first
+    int m_hasLayers = -1;  // whether the document has optional content (-1: not asked yet)
     // The page drawn last, kept for the next drawing of it: poppler reads the page's text
     // along with the first drawing of a page object, and only then.
     int m_lastPageNo = 0;

@@ -25,6 +25,8 @@ constexpr double kMaxPixels = 120e6;
 constexpr double kMaxOffset = 1e9;
 // The largest page image kept for cutting clips from it: a Letter or A4 page at 350 dpi.
 constexpr double kMaxKeptPixels = 12.5e6;
+// Points around a part drawn within which a picture counts as touching it (its smoothed edges).
+constexpr double kPictureMargin = 4;
 
 cairo_status_t writeToStream(void* closure, const unsigned char* data, unsigned int length) {
     auto* out = static_cast<std::ostream*>(closure);
@@ -179,9 +181,24 @@ struct PageDrawer::Impl {
             return true;
         }
         RasterImage& into = kept || intoDrawn ? drawn : ownStorage();
-        if (!rasterize(s, rect, scale, transparent, d.m_smoothText, d.m_smoothGraphics, into)) return false;
+        std::optional<ShownPage> part = forPart(d, s, page, rect, scale);
+        if (!rasterize(part ? *part : s, rect, scale, transparent, d.m_smoothText, d.m_smoothGraphics, into)) return false;
         view = into;
         return true;
+    }
+
+    // The page to draw a part of it from: a copy without the large pictures wholly outside the
+    // part when the part is small beside the page and the page has such pictures, else none (s).
+    std::optional<ShownPage> forPart(const PageDrawer& d, const ShownPage& s, int page, const PixelRect& rect, double scale) {
+        const PointRect part{double(rect.x) / scale - kPictureMargin, double(rect.y) / scale - kPictureMargin,
+                             double(rect.x + rect.width) / scale + kPictureMargin,
+                             double(rect.y + rect.height) / scale + kPictureMargin};
+        UserRect keep;
+        if (rules(d).any() || part.width() * part.height() * 4 > s.width() * s.height() || !s.toUser(part, keep))
+            return std::nullopt;
+        PopplerPagePtr copy = source.pageShowing(page, keep);
+        if (!copy) return std::nullopt;
+        return s.withPage(std::move(copy));
     }
 
     HideRules rules(const PageDrawer& d) const {

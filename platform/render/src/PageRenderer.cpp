@@ -7,6 +7,7 @@ namespace QXRenderNS {
 
 ShownPage::ShownPage(PopplerPagePtr page, int rotation, int own) : m_page(std::move(page)) {
     if (!m_page) return;
+    m_own = ((own % 360) + 360) % 360;
     poppler_page_get_size(m_page.get(), &m_popplerWidth, &m_popplerHeight);
     m_extra = ((rotation - own) % 360 + 360) % 360;
     m_width = m_popplerWidth;
@@ -19,6 +20,28 @@ PointRect ShownPage::fromTwips(const TwipRect& clip, long pageHeight) const {
     const double low = double(std::min(clip.top, clip.bottom)), high = double(std::max(clip.top, clip.bottom));
     return {double(std::min(clip.left, clip.right)) / 20.0, (height - high) / 20.0,
             double(std::max(clip.left, clip.right)) / 20.0, (height - low) / 20.0};
+}
+
+bool ShownPage::toUser(const PointRect& shown, UserRect& out) const {
+    if (!m_page || m_own != 0 || m_extra != 0) return false;
+    PopplerRectangle crop{};
+    poppler_page_get_crop_box(m_page.get(), &crop);
+    // Poppler draws the crop box's top left at the origin, y down.
+    const double left = std::min(crop.x1, crop.x2), top = std::max(crop.y1, crop.y2);
+    out = {left + shown.left, top - shown.bottom, left + shown.right, top - shown.top};
+    return true;
+}
+
+ShownPage ShownPage::withPage(PopplerPagePtr page) const {
+    ShownPage other(nullptr, 0, 0);
+    other.m_page = std::move(page);
+    other.m_own = m_own;
+    other.m_extra = m_extra;
+    other.m_popplerWidth = m_popplerWidth;
+    other.m_popplerHeight = m_popplerHeight;
+    other.m_width = m_width;
+    other.m_height = m_height;
+    return other;
 }
 
 void ShownPage::draw(cairo_t* cr, const PointRect& clip, double scale, bool background) const {

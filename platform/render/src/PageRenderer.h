@@ -1,6 +1,7 @@
 // Draws a poppler page as shown (turned from its user space by a rotation) into cairo.
 #pragma once
 
+#include "PictureCulling.h"
 #include "PopplerHandles.h"
 #include "qxrender/RenderTypes.h"
 
@@ -25,6 +26,11 @@ public:
     PointRect whole() const { return {0, 0, m_width, m_height}; }
     // A clip in twips (y up from the bottom of a page pageHeight twips high; 0: this page's).
     PointRect fromTwips(const TwipRect& clip, long pageHeight) const;
+    // A rectangle of the page shown in the page's user space; false unless the page is shown
+    // unturned (no rotation of its own, none added).
+    bool toUser(const PointRect& shown, UserRect& out) const;
+    // The same page, from another copy of it.
+    ShownPage withPage(PopplerPagePtr page) const;
 
     // Draws the page so that the clip's top left lands at the context's origin, scale device
     // units a point. With background, the clip is painted white first.
@@ -39,6 +45,7 @@ private:
     void drawTurned(cairo_t* cr) const;
 
     PopplerPagePtr m_page;
+    int m_own = 0;              // the page's own /Rotate
     int m_extra = 0;            // the turn added to poppler's own
     double m_popplerWidth = 0;  // poppler's size (its own rotation applied)
     double m_popplerHeight = 0;

@@ -259,6 +259,32 @@ TEST(PDFDocument, ClipsCutFromAKeptPageImageMatchTheirOwnDrawing) {
     EXPECT_FALSE(drawn.readsPageImage());
 }
 
+TEST(PDFDocument, PartsBesideALargePictureAreDrawnAsTheWholePageHasThem) {
+    // A crop box away from the origin; a picture of 600 000 pixels over the upper part, a rule
+    // below it. A part far from the picture is drawn from a copy of the page whose picture is
+    // blank; a part that reaches into it by a few points still shows it.
+    ts::PdfBuilder b;
+    b.addImage("Im1", ts::Image{.width = 1000, .height = 600, .colorSpace = ts::ColorSpace::DeviceGray});
+    b.addPage({.mediaBox = ts::Rect{0, 0, 400, 400},
+               .cropBox = ts::Rect{50, 50, 350, 350},
+               .contents = {"q 280 0 0 140 60 200 cm /Im1 Do Q 0 g 60 99 280 2 re f"}});
+    const std::string bytes = b.bytes();
+    PDFDocument alone, kept;
+    ASSERT_TRUE(openBytes(alone, bytes));
+    ASSERT_TRUE(openBytes(kept, bytes));
+    // The shown page is the crop box, 300 pt square: twips up from its bottom.
+    const TwipRect rule{200, 900, 5800, 1100}, intoPicture{200, 2600, 5800, 3060};
+    ASSERT_TRUE(kept.keepPageImage(1, 150, "100%", 0, TwipRect{0, 0, 6000, 6000}));
+    for (const TwipRect& clip : {rule, intoPicture}) {
+        std::ostringstream a, k;
+        ASSERT_TRUE(alone.makePngPage(1, 150, "100%", 0, ColorFull, clip, a));
+        ASSERT_TRUE(kept.makePngPage(1, 150, "100%", 0, ColorFull, clip, k));
+        EXPECT_EQ(a.str(), k.str()) << clip.top;
+    }
+    const Png rulePart = readPng(png(alone, 150, "100%", 0, rule));
+    EXPECT_TRUE(anyDark(rulePart, 0, 0, rulePart.width, rulePart.height));
+}
+
 TEST(PDFDocument, AKeptPageImageServesOnlyTheDrawingItWasMadeFor) {
     PDFDocument doc;
     ASSERT_TRUE(openBytes(doc, samplePdf()));
