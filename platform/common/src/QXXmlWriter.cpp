@@ -40,7 +40,7 @@ void appendEscaped(std::string& out, const icu::UnicodeString& s, Escape mode) {
     for (int32_t i = 0; i < s.length();) {
         UChar32 c = s.char32At(i);
         i += U16_LENGTH(c);
-        if (U_IS_SURROGATE(c) || !QXXmlNames::isXmlChar(c)) c = 0xFFFD;
+        if (!isWritableXmlChar(c)) c = 0xFFFD;
         if (mode != Escape::None) {
             switch (c) {
             case '&': out += "&amp;"; continue;
@@ -433,36 +433,40 @@ bool QXXmlWriter::endElement() {
 
 bool QXXmlWriter::writeNode(const QXNode& node) {
     if (!ready()) return false;
-    auto enter = [this](const QXNode& n) -> bool {
+    return writeNodeTo(*this, node);
+}
+
+bool writeNodeTo(QXXmlSerializer& out, const QXNode& node) {
+    auto enter = [&out](const QXNode& n) -> bool {
         switch (n.getNodeType()) {
         case QXNode::ELEMENT_NODE: {
             const auto& e = static_cast<const QXElement&>(n);
             for (const auto& a : e.getAttributes()) {
                 if (!a->isNamespaceDeclaration()) continue;
                 icu::UnicodeString prefix = a->getPrefix().isEmpty() ? icu::UnicodeString() : a->getLocalName().toString();
-                if (!declarePrefix(prefix, a->getValue())) return false;
+                if (!out.declarePrefix(prefix, a->getValue())) return false;
             }
             icu::UnicodeString ns = e.getNamespaceURI().toString(), prefix = e.getPrefix().toString();
             icu::UnicodeString local = e.getLocalName().toString();
-            bool ok = ns.isEmpty() && !prefix.isEmpty() ? startElement(ns, prefix + u":" + local, {})
-                                                        : startElement(ns, local, prefix);
+            bool ok = ns.isEmpty() && !prefix.isEmpty() ? out.startElement(ns, prefix + u":" + local, {})
+                                                        : out.startElement(ns, local, prefix);
             if (!ok) return false;
             for (const auto& a : e.getAttributes()) {
                 if (a->isNamespaceDeclaration()) continue;
                 icu::UnicodeString ans = a->getNamespaceURI().toString(), ap = a->getPrefix().toString();
                 icu::UnicodeString al = a->getLocalName().toString();
-                ok = ans.isEmpty() && !ap.isEmpty() ? attribute(ans, ap + u":" + al, a->getValue(), {})
-                                                     : attribute(ans, al, a->getValue(), ap);
+                ok = ans.isEmpty() && !ap.isEmpty() ? out.attribute(ans, ap + u":" + al, a->getValue(), {})
+                                                     : out.attribute(ans, al, a->getValue(), ap);
                 if (!ok) return false;
             }
             return true;
         }
         case QXNode::TEXT_NODE:
-            return characters(static_cast<const QXText&>(n).getData());
+            return out.characters(static_cast<const QXText&>(n).getData());
         case QXNode::COMMENT_NODE:
-            return comment(static_cast<const QXComment&>(n).getData());
+            return out.comment(static_cast<const QXComment&>(n).getData());
         case QXNode::PROCESSING_INSTRUCTION_NODE:
-            return processingInstruction(n.getNodeName().toString(), n.getNodeValue());
+            return out.processingInstruction(n.getNodeName().toString(), n.getNodeValue());
         default:
             return true; // attributes are written with their element
         }
@@ -470,7 +474,7 @@ bool QXXmlWriter::writeNode(const QXNode& node) {
 
     if (node.getNodeType() == QXNode::DOCUMENT_NODE) {
         for (const QXNode* child = node.firstChildPtr(); child; child = child->nextSiblingPtr())
-            if (!writeNode(*child)) return false;
+            if (!writeNodeTo(out, *child)) return false;
         return true;
     }
     // Walked without recursion, so depth is no concern.
@@ -482,10 +486,10 @@ bool QXXmlWriter::writeNode(const QXNode& node) {
             n = n->firstChildPtr();
             continue;
         }
-        if (isElement && !endElement()) return false;
+        if (isElement && !out.endElement()) return false;
         while (n != &node && !n->nextSiblingPtr()) {
             n = n->parentPtr();
-            if (!endElement()) return false;
+            if (!out.endElement()) return false;
         }
         if (n == &node) return true;
         n = n->nextSiblingPtr();

@@ -5,10 +5,21 @@
 #include <string>
 #include <vector>
 
+#include <unicode/utf16.h>
+
 #include "qxcommon/QXSafeOFStream.h"
+#include "qxcommon/QXXmlNames.h"
 #include "qxcommon/QXXmlSerializer.h"
 
 namespace QXCommonNS::detail {
+
+// Whether XML text can carry the character (controls, unpaired surrogates, U+FFFE/U+FFFF
+// cannot); the others are written as U+FFFD.
+inline bool isWritableXmlChar(UChar32 c) { return !U_IS_SURROGATE(c) && QXXmlNames::isXmlChar(c); }
+
+// Writes a DOM node with its subtree through out's element, attribute and text calls (see
+// QXXmlSerializer::writeNode).
+bool writeNodeTo(QXXmlSerializer& out, const QXNode& node);
 
 class QXXmlWriter final : public QXXmlSerializer {
 public:

@@ -5,7 +5,11 @@
 
 namespace QXCommonNS::detail {
 
-std::vector<QXPtr<QXNode>> buildXmlTree(QXDocument& document, XmlEventSource& source) {
+namespace {
+
+// next() gives the events in order, null at the end.
+template <class Next>
+std::vector<QXPtr<QXNode>> buildTree(QXDocument& document, Next&& next) {
     static const QXName xmlnsNamespace(QXXmlNames::XMLNS_NAMESPACE);
     static const QXName xmlns(u"xmlns");
 
@@ -16,8 +20,9 @@ std::vector<QXPtr<QXNode>> buildXmlTree(QXDocument& document, XmlEventSource& so
         else open.back()->appendChild(node);
     };
 
-    XmlEvent e;
-    while (source.next(e)) {
+    const XmlEvent* event = nullptr;
+    while ((event = next()) != nullptr) {
+        const XmlEvent& e = *event;
         switch (e.kind) {
         case XmlEvent::StartElement: {
             QXPtr<QXElement> element = document.createElementNS(e.namespaceURI, e.prefix, e.localName);
@@ -53,6 +58,18 @@ std::vector<QXPtr<QXNode>> buildXmlTree(QXDocument& document, XmlEventSource& so
         }
     }
     return top;
+}
+
+} // namespace
+
+std::vector<QXPtr<QXNode>> buildXmlTree(QXDocument& document, XmlEventSource& source) {
+    XmlEvent e;
+    return buildTree(document, [&]() -> const XmlEvent* { return source.next(e) ? &e : nullptr; });
+}
+
+std::vector<QXPtr<QXNode>> buildXmlTree(QXDocument& document, const std::vector<XmlEvent>& events) {
+    auto it = events.begin();
+    return buildTree(document, [&]() -> const XmlEvent* { return it != events.end() ? &*it++ : nullptr; });
 }
 
 } // namespace QXCommonNS::detail

@@ -11,5 +11,7 @@ namespace QXCommonNS::detail {
 // The top-level nodes (the root element, comments and processing instructions around it).
 // Throws QXXmlException when the input is refused or the document makes no element.
 std::vector<QXPtr<QXNode>> buildXmlTree(QXDocument& document, XmlEventSource& source);
+// The same of events kept in memory (a recorded document).
+std::vector<QXPtr<QXNode>> buildXmlTree(QXDocument& document, const std::vector<XmlEvent>& events);
 
 } // namespace QXCommonNS::detail

@@ -4,11 +4,14 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "qxcommon/QXDocument.h"
 #include "qxcommon/QXString.h"
 #include "qxcommon/QXTempFile.h"
+#include "qxcommon/QXXmlException.h"
 #include "qxcommon/QXXmlNames.h"
+#include "qxcommon/QXXmlRecording.h"
 #include "qxcommon/QXXmlUtil.h"
 
 using namespace QXCommonNS;
@@ -161,13 +164,15 @@ TEST(QXXmlSerializerTest, PrefixedNamesWithDeclarationAttribute) {
     EXPECT_NE(w2->getErrorMessage().find("not declared"), std::string::npos);
 }
 
-TEST(QXXmlSerializerTest, RefusesCallsThatWouldBreakTheDocument) {
-    using Steps = std::function<bool(QXXmlSerializer&)>;
-    struct Case {
-        const char* name;
-        Steps steps;
-    };
-    const Case cases[] = {
+using Steps = std::function<bool(QXXmlSerializer&)>;
+struct StepsCase {
+    const char* name;
+    Steps steps;
+};
+
+// Calls that would make the document malformed: the writer and the recorder refuse them alike.
+std::vector<StepsCase> refusedCalls() {
+    return {
         {"invalid element name", [](QXXmlSerializer& w) { return w.startElement(u"", u"1abc"); }},
         {"element name with space", [](QXXmlSerializer& w) { return w.startElement(u"", u"a b"); }},
         {"invalid attribute name",
@@ -193,8 +198,13 @@ TEST(QXXmlSerializerTest, RefusesCallsThatWouldBreakTheDocument) {
         {"prefix without namespace", [](QXXmlSerializer& w) { return w.declarePrefix(u"p", u""); }},
         {"PI with end marker",
          [](QXXmlSerializer& w) { return w.startElement(u"", u"a") && w.processingInstruction(u"t", u"a?>b"); }},
+        {"undeclared prefix in a raw name",
+         [](QXXmlSerializer& w) { return w.startElement(u"", u"p:a") && w.endElement(); }},
     };
-    for (const auto& c : cases) {
+}
+
+TEST(QXXmlSerializerTest, RefusesCallsThatWouldBreakTheDocument) {
+    for (const auto& c : refusedCalls()) {
         std::ostringstream out;
         QXPtr<QXXmlSerializer> w = QXXmlUtil::createXmlSerializer();
         ASSERT_TRUE(w->setOutput(out));
@@ -311,3 +321,134 @@ TEST(QXXmlSerializerTest, DocumentSavesAndReloadsWithNamespacesKept) {
 }
 
 } // namespace
+
+namespace {
+
+// Every node of the tree below node, one line each, with names, prefixes and values.
+void describe(const QXNode& node, std::string& out, int depth = 0) {
+    out += std::string(std::size_t(depth) * 2, ' ') + std::to_string(node.getNodeType()) + " {" +
+           toUTF8(node.getNamespaceURI().toString()) + "}" + toUTF8(node.getPrefix().toString()) + ":" +
+           toUTF8(node.getLocalName().toString()) + " [" + toUTF8(node.getNodeValue()) + "]\n";
+    if (node.getNodeType() == QXNode::ELEMENT_NODE)
+        for (const auto& a : static_cast<const QXElement&>(node).getAttributes())
+            out += std::string(std::size_t(depth) * 2 + 1, ' ') + "@{" + toUTF8(a->getNamespaceURI().toString()) +
+                   "}" + toUTF8(a->getPrefix().toString()) + ":" + toUTF8(a->getLocalName().toString()) + "=[" +
+                   toUTF8(a->getValue()) + "]\n";
+    for (const QXNode* child = node.firstChildPtr(); child; child = child->nextSiblingPtr())
+        describe(*child, out, depth + 1);
+}
+
+std::string describe(const QXDocument& document) {
+    std::string out;
+    describe(document, out);
+    return out;
+}
+
+const icu::UnicodeString kOther(u"urn:corvane:other");
+
+// Documents written through the serializer calls the analyser and the other writers make.
+std::vector<StepsCase> writtenDocuments() {
+    return {
+        {"prefixed root, attributes and nested elements",
+         [](QXXmlSerializer& w) {
+             return w.startDocument(u"UTF-8") && w.declarePrefix(u"qxp", kNs) && w.startElement(kNs, u"document", u"qxp") &&
+                    w.startElement(kNs, u"page") && w.attribute(kNs, u"width", u"595.5") &&
+                    w.attribute(u"", u"plain", u"1") && w.startElement(kNs, u"run") &&
+                    w.attribute(kNs, u"characters", u"日本 & <x> \"q\"") && w.endElement(kNs, u"run") &&
+                    w.endElement() && w.endElement(kNs, u"document") && w.endDocument();
+         }},
+        {"text pieces join, characters XML cannot hold and white space",
+         [](QXXmlSerializer& w) {
+             return w.startDocument() && w.startElement(u"", u"a") &&
+                    w.attribute(u"", u"v", icu::UnicodeString(u"t\tn\nr\r\u0001 ") + char16_t(0xD800)) &&
+                    w.characters(u"one ") && w.characters(u"") && w.characters(u"two\r\n\t\u0002") &&
+                    w.startElement(u"", u"b") && w.endElement() && w.characters(u"   ") && w.endElement() &&
+                    w.endDocument();
+         }},
+        {"namespaces declared on the way and attributes of another namespace",
+         [](QXXmlSerializer& w) {
+             return w.startElement(kNs, u"root") && w.startElement(kOther, u"x", u"o") &&
+                    w.attribute(kOther, u"a", u"1") && w.attribute(kNs, u"b", u"2") && w.endElement() &&
+                    w.startElement(u"", u"plain") && w.attribute(u"", u"xmlns:p", kOther) &&
+                    w.attribute(u"", u"p:c", u"3") && w.startElement(u"", u"p:d") && w.endElement() && w.endElement() &&
+                    w.startElement(QXXmlNames::XML_NAMESPACE, u"space") && w.attribute(QXXmlNames::XML_NAMESPACE, u"lang", u"ja") &&
+                    w.endElement() && w.endDocument();
+         }},
+        {"comments and processing instructions",
+         [](QXXmlSerializer& w) {
+             return w.startDocument() && w.characters(u"\n") && w.comment(u"before -- root-") &&
+                    w.startElement(u"", u"a") && w.characters(u"x") && w.processingInstruction(u"pi", u"  data ") &&
+                    w.characters(u"y") && w.comment(u"in") && w.endElement() && w.processingInstruction(u"end", u"") &&
+                    w.endDocument();
+         }},
+        {"open elements closed by the end of the document",
+         [](QXXmlSerializer& w) {
+             return w.startElement(u"", u"a") && w.startElement(u"", u"b") && w.characters(u"z") && w.endDocument();
+         }},
+    };
+}
+
+} // namespace
+
+TEST(QXXmlRecordingTest, LoadsTheNodesThatTheWrittenTextParsesInto) {
+    for (const auto& c : writtenDocuments()) {
+        std::ostringstream text;
+        QXPtr<QXXmlSerializer> writer = QXXmlUtil::createXmlSerializer();
+        ASSERT_TRUE(writer->setOutput(text));
+        ASSERT_TRUE(c.steps(*writer)) << c.name << ": " << writer->getErrorMessage();
+
+        QXXmlRecording recording;
+        QXPtr<QXXmlSerializer> recorder = recording.createRecorder();
+        ASSERT_TRUE(c.steps(*recorder)) << c.name << ": " << recorder->getErrorMessage();
+        ASSERT_TRUE(recording.isComplete()) << c.name;
+
+        auto recorded = makeQX<QXDocument>();
+        recording.load(*recorded);
+        EXPECT_EQ(describe(*recorded), describe(*parse(text.str()))) << c.name;
+        // The text written from the recording reads as the writer's does.
+        std::ostringstream again;
+        ASSERT_TRUE(recording.write(again)) << c.name;
+        EXPECT_EQ(describe(*parse(again.str())), describe(*parse(text.str()))) << c.name;
+        EXPECT_EQ(recording.textSize(), again.str().size()) << c.name;
+    }
+}
+
+TEST(QXXmlRecordingTest, RefusesWhatTheWriterRefusesAndKeepsNothingOfIt) {
+    for (const auto& c : refusedCalls()) {
+        QXXmlRecording recording;
+        QXPtr<QXXmlSerializer> recorder = recording.createRecorder();
+        bool ok = c.steps(*recorder);
+        ok = recorder->endDocument() && ok;
+        EXPECT_FALSE(ok) << c.name;
+        EXPECT_FALSE(recorder->getErrorMessage().empty()) << c.name;
+        EXPECT_FALSE(recording.isComplete()) << c.name;
+        // Loading what is not complete fails like malformed text and leaves the tree alone.
+        auto document = parse("<kept/>");
+        EXPECT_THROW(recording.load(*document), QXXmlException) << c.name;
+        EXPECT_EQ(toUTF8(document->getDocumentElement()->getLocalName().toString()), "kept") << c.name;
+        std::ostringstream out;
+        EXPECT_FALSE(recording.write(out)) << c.name;
+    }
+    // A recorder writes nowhere else.
+    QXXmlRecording recording;
+    std::ostringstream out;
+    EXPECT_FALSE(recording.createRecorder()->setOutput(out));
+}
+
+TEST(QXXmlRecordingTest, NestingTheParserRefusesFailsOnLoadAsItWould) {
+    QXXmlRecording recording;
+    QXPtr<QXXmlSerializer> recorder = recording.createRecorder();
+    std::ostringstream text;
+    QXPtr<QXXmlSerializer> writer = QXXmlUtil::createXmlSerializer();
+    ASSERT_TRUE(writer->setOutput(text));
+    for (int i = 0; i <= QXDocument::MAX_DEPTH; ++i) {
+        ASSERT_TRUE(recorder->startElement(u"", u"e"));
+        ASSERT_TRUE(writer->startElement(u"", u"e"));
+    }
+    ASSERT_TRUE(recorder->endDocument());
+    ASSERT_TRUE(writer->endDocument());
+    EXPECT_THROW(parse(text.str()), QXXmlException);
+    auto document = makeQX<QXDocument>();
+    EXPECT_THROW(recording.load(*document), QXXmlException);
+    EXPECT_FALSE(document->getDocumentElement());
+}

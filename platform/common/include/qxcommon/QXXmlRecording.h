@@ -1,0 +1,56 @@
+// An XML document kept as the calls that wrote it instead of as text. A recorder (a serializer)
+// fills it; a document loads it with the nodes that writing the text and parsing it back would
+// give, without making or parsing the text. For a writer and a reader in one process.
+#pragma once
+
+#include "qxcommon_export.h"
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+
+#include "QXRCObject.h"
+#include "QXXmlSerializer.h"
+
+namespace QXCommonNS {
+
+class QXDocument;
+class QXNode;
+
+namespace detail {
+struct XmlRecordingData;
+}
+
+class QXCOMMON_EXPORT QXXmlRecording {
+public:
+    QXXmlRecording();
+    ~QXXmlRecording();
+    QXXmlRecording(const QXXmlRecording&) = delete;
+    QXXmlRecording& operator=(const QXXmlRecording&) = delete;
+
+    // A serializer recording into this object. It checks and refuses what the text writer
+    // refuses (setOutput is refused: it has its own output); what it recorded replaces the
+    // content of this object only when its endDocument succeeds.
+    QXPtr<QXXmlSerializer> createRecorder();
+
+    // Whether a recorder completed a document here.
+    bool isComplete() const;
+
+    // As QXDocument::load of the document's text: without a parent the document's children are
+    // replaced, with one (a node of the document) the nodes are appended to it. Throws
+    // QXXmlException where parsing the text would (nothing complete recorded, nesting deeper
+    // than QXDocument::MAX_DEPTH), leaving the tree as it was.
+    void load(QXDocument& document, QXNode* parent = nullptr) const;
+
+    // The document as UTF-8 text that parses into the same nodes (with an XML declaration and
+    // without the white space outside the root element). False when the stream failed or
+    // nothing complete was recorded.
+    bool write(std::ostream& out) const;
+    // The length in bytes of that text.
+    uint64_t textSize() const;
+
+private:
+    std::shared_ptr<detail::XmlRecordingData> m;
+};
+
+} // namespace QXCommonNS
