@@ -184,10 +184,9 @@ bool CKOLT_Lib::StartDocument()
     m_fonts.clear();
     CreateStandardStyles();
 
-    m_documentWriter = QXXmlUtil::createXmlSerializer();
+    m_documentWriter = OpenXmlOutput(m_documentPath);
     const icu::UnicodeString& ns = KOLT_NAMESPACE_URI;
-    if (!m_documentWriter || !SetXmlOutput(*m_documentWriter, m_documentPath) ||
-        !m_documentWriter->startDocument(u"UTF-8") ||
+    if (!m_documentWriter || !m_documentWriter->startDocument(u"UTF-8") ||
         !m_documentWriter->declarePrefix(KOLT_NAMESPACE_PREFIX, ns) ||
         !m_documentWriter->startElement(ns, QXPDFXML::E_document, KOLT_NAMESPACE_PREFIX))
         return false;

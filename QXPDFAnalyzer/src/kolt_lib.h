@@ -159,10 +159,11 @@ public:
     // Output files (names made here are always plain names inside the output folder).
     icu::UnicodeString RegisterImageFile(int imageKind);
     icu::UnicodeString RegisterFigureFile(int fileType);
-    // Where the output file at path (the output folder and a name) goes: the serializer's
-    // output, the whole content, its removal and its size; the memory set's entry of that name
-    // when the set is kept in memory.
-    bool SetXmlOutput(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& path);
+    // Where the output file at path (the output folder and a name) goes: a serializer writing
+    // it (recording it when the memory set records XML; null when it cannot be opened), the
+    // whole content, its removal and its size; the memory set's entry of that name when the
+    // set is kept in memory.
+    QXCommonNS::QXPtr<QXCommonNS::QXXmlSerializer> OpenXmlOutput(const icu::UnicodeString& path);
     bool WriteOutFile(const icu::UnicodeString& path, const void* data, size_t size);
     void RemoveOutFile(const icu::UnicodeString& path);
     uint64_t OutFileSize(const icu::UnicodeString& path) const;

@@ -4,6 +4,7 @@
 
 #include <qxcommon/QXSafeOFStream.h>
 #include <qxcommon/QXString.h>
+#include <qxcommon/QXXmlRecording.h>
 #include <qxcommon/QXXmlUtil.h>
 #include <sys/stat.h>
 
@@ -46,11 +47,14 @@ icu::UnicodeString CKOLT_Lib::MemoryName(const icu::UnicodeString& path) const
     return path;
 }
 
-bool CKOLT_Lib::SetXmlOutput(QXXmlSerializer& w, const icu::UnicodeString& path)
+QXPtr<QXXmlSerializer> CKOLT_Lib::OpenXmlOutput(const icu::UnicodeString& path)
 {
-    if (m_memory)
-        return w.setOutput(m_memory->Create(MemoryName(path)), u"UTF-8");
-    return w.setOutput(path, u"UTF-8");
+    if (m_memory && m_memory->RecordsXml())
+        return m_memory->CreateRecording(MemoryName(path))->createRecorder();
+    QXPtr<QXXmlSerializer> w = QXXmlUtil::createXmlSerializer();
+    const bool ok = w && (m_memory ? w->setOutput(m_memory->Create(MemoryName(path)), u"UTF-8")
+                                   : w->setOutput(path, u"UTF-8"));
+    return ok ? w : QXPtr<QXXmlSerializer>();
 }
 
 bool CKOLT_Lib::WriteOutFile(const icu::UnicodeString& path, const void* data, size_t size)
@@ -147,8 +151,8 @@ bool CKOLT_Lib::WriteCatalogFile()
 {
     m_catalogPath = m_outFolder + m_baseName + u"_catalog" + KOLT_EXT_XML;
     const icu::UnicodeString& ns = KOLT_NAMESPACE_URI;
-    QXPtr<QXXmlSerializer> w = QXXmlUtil::createXmlSerializer();
-    bool ok = w && SetXmlOutput(*w, m_catalogPath) && w->startDocument(u"UTF-8") &&
+    QXPtr<QXXmlSerializer> w = OpenXmlOutput(m_catalogPath);
+    bool ok = w && w->startDocument(u"UTF-8") &&
               w->declarePrefix(KOLT_NAMESPACE_PREFIX, ns) &&
               w->startElement(ns, QXPDFXML::E_contents, KOLT_NAMESPACE_PREFIX);
     for (const CKOLT_Component& c : m_files) {

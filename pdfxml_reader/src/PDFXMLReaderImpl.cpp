@@ -2,6 +2,7 @@
 
 #include <qxcommon/QXString.h>
 #include <qxcommon/QXXmlException.h>
+#include <qxcommon/QXXmlRecording.h>
 
 namespace QXPDFXMLReaderNS {
 
@@ -19,6 +20,17 @@ void loadStream(BaseXmlDocument& document, std::unique_ptr<std::istream> in)
         throw XML2DOCError::fromReaderCode(XML2DOC_MALFORMED_XML);
     }
     in.reset();
+    document.parseAll();
+}
+
+// The same of a file the conversion recorded in memory: no text is written or parsed.
+void loadRecording(BaseXmlDocument& document, const QXXmlRecording& recording)
+{
+    try {
+        document.loadXml(recording);
+    } catch (const QXXmlException&) {
+        throw XML2DOCError::fromReaderCode(XML2DOC_MALFORMED_XML);
+    }
     document.parseAll();
 }
 
@@ -106,6 +118,10 @@ void PDFXMLReaderImpl::loadCatalogXML(const icu::UnicodeString& catalogPath)
 
 void PDFXMLReaderImpl::loadListedFile(BaseXmlDocument& document, const icu::UnicodeString& href)
 {
+    if (const auto recording = temporary->recordedFile(href)) {
+        loadRecording(document, *recording);
+        return;
+    }
     std::unique_ptr<std::istream> in(temporary->openFile(href));
     if (!in)
         throwLoadError(XML2DOC_FILE_UNREADABLE);
@@ -114,7 +130,10 @@ void PDFXMLReaderImpl::loadListedFile(BaseXmlDocument& document, const icu::Unic
 
 void PDFXMLReaderImpl::loadFileSet()
 {
-    {
+    if (const auto recording = temporary->recordedCatalog()) {
+        notify(ReaderListenerLevelInfo, u"Loading Catalog XML.");
+        loadRecording(*contentXml, *recording);
+    } else {
         std::unique_ptr<std::istream> in(temporary->openCatalog());
         if (!in)
             throwLoadError(XML2DOC_NO_CATALOG);

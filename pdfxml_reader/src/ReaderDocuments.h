@@ -52,6 +52,11 @@ public:
         document.setPDFXMLReaderImpl(reader);
         BaseXmlDocument::loadXml(in);
     }
+    void loadXml(const QXCommonNS::QXXmlRecording& recording) override
+    {
+        document.setPDFXMLReaderImpl(reader);
+        BaseXmlDocument::loadXml(recording);
+    }
     QxpDocument document;
 
 private:

@@ -6,6 +6,7 @@
 #include <qxcommon/QXString.h>
 #include <qxcommon/QXTempFile.h>
 #include <qxcommon/QXUri.h>
+#include <qxcommon/QXXmlRecording.h>
 #include <tesselin/KOLT_Converter.h>
 #include <tesselin/KOLT_MemoryFiles.h>
 #include <tesselin/KOLT_WalkedPdf.h>
@@ -37,6 +38,7 @@ TemporaryXml::TemporaryXml(Storage storage)
 {
     if (storage == Storage::Memory) {
         memory = std::make_shared<KOLT_ANALYZER::KOLT_MemoryFiles>();
+        memory->SetRecordXml(true);
         return;
     }
     tempPath = QXTempFile::getTempFileInUUIDDirectory(icu::UnicodeString());
@@ -71,6 +73,16 @@ std::istream* TemporaryXml::openCatalog() const
     if (path.isEmpty())
         return nullptr;
     return openRegularFile(fs::path(toUTF8(path)));
+}
+
+std::shared_ptr<const QXXmlRecording> TemporaryXml::recordedCatalog() const
+{
+    return memory ? memory->Recording(baseName + kCatalogSuffix) : nullptr;
+}
+
+std::shared_ptr<const QXXmlRecording> TemporaryXml::recordedFile(const icu::UnicodeString& href) const
+{
+    return memory && !href.isEmpty() ? memory->Recording(href) : nullptr;
 }
 
 icu::UnicodeString TemporaryXml::resolveFile(const icu::UnicodeString& href) const

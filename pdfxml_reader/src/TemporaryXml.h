@@ -14,6 +14,10 @@ class KOLT_MemoryFiles;
 class KOLT_WalkedPdf;
 }
 
+namespace QXCommonNS {
+class QXXmlRecording;
+}
+
 namespace QXPDFXMLReaderNS {
 
 class TemporaryXml {
@@ -22,7 +26,8 @@ public:
 
     // Folder: makes a new UUID-named folder under the system temporary folder; tempPath stays
     // empty when none can be made (a conversion then fails with the output-folder error).
-    // Memory: a conversion keeps its files in memory; no folder is made and paths stay empty.
+    // Memory: a conversion keeps its files in memory, its XML files as recordings to load
+    // without parsing text; no folder is made and paths stay empty.
     explicit TemporaryXml(Storage storage = Storage::Folder);
     // Removes the folder this object made.
     virtual ~TemporaryXml();
@@ -44,6 +49,10 @@ public:
     // A new stream on the set's file href; null when href leaves the set's folder (absolute,
     // "..", a link pointing elsewhere), names no regular file, or cannot be opened.
     std::istream* openFile(const icu::UnicodeString& href) const;
+    // The recording of the catalog or of the file href of a set in memory; null for a set in
+    // a folder and for a name the set does not hold as a recording.
+    std::shared_ptr<const QXCommonNS::QXXmlRecording> recordedCatalog() const;
+    std::shared_ptr<const QXCommonNS::QXXmlRecording> recordedFile(const icu::UnicodeString& href) const;
     // The full path of href under the same rules as openFile; empty when it breaks them, and
     // for a set in memory.
     icu::UnicodeString resolveFile(const icu::UnicodeString& href) const;

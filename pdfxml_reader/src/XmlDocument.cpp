@@ -24,6 +24,13 @@ void BaseXmlDocument::loadXml(std::istream* in)
     resetWalker();
 }
 
+void BaseXmlDocument::loadXml(const QXXmlRecording& recording)
+{
+    walker.reset(QXPtr<QXNode>());
+    recording.load(*this);
+    resetWalker();
+}
+
 void BaseXmlDocument::resetWalker()
 {
     QXPtr<QXElement> root = getDocumentElement();

@@ -7,6 +7,7 @@
 #include <qxcommon/QXDocument.h>
 #include <qxcommon/QXElement.h>
 #include <qxcommon/QXTreeIterator.h>
+#include <qxcommon/QXXmlRecording.h>
 
 #include "ReaderNameTable.h"
 
@@ -69,6 +70,8 @@ public:
     // Parses the stream into the tree (QXXmlException on malformed or refused XML) and starts
     // a new walk.
     virtual void loadXml(std::istream* in);
+    // The same of a recorded document (QXXmlException where its text would be refused).
+    virtual void loadXml(const QXCommonNS::QXXmlRecording& recording);
     // Walks the tree and runs the handlers, then drops the tree: the model holds the content.
     void parseAll();
     // Runs the next handler in document order; false when the walk reached its end or stop.

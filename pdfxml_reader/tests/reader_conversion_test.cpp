@@ -10,9 +10,14 @@
 #include <string>
 
 #include <testsupport/PdfBuilder.h>
+#include <testsupport/RuledTable.h>
+#include <testsupport/SystemFonts.h>
+#include <testsupport/TextEncoding.h>
 
 #include "LorvexTestSupport.h"
 #include "lorvex/QXPDFXMLReader.h"
+#include "tesselin/KOLT_Converter.h"
+#include "tesselin/KOLT_MemoryFiles.h"
 #include "tesselin/KOLT_WalkedPdf.h"
 
 using namespace QXPDFXMLReaderNS;
@@ -99,6 +104,81 @@ std::string pageText(const QxpPage& page)
     return text;
 }
 
+// Pages of each kind the analyser writes: text with markup characters, a ruled table, a
+// picture, vertical writing (with a Japanese font on the machine) and a page whose content is
+// broken.
+std::vector<std::pair<std::string, std::string>> fixturePages()
+{
+    std::vector<std::pair<std::string, std::string>> pages;
+    {
+        ts::PdfBuilder pdf;
+        pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
+        pdf.addPage({.contents = {"BT /F1 12 Tf 72 720 Td (Tom & Jerry <\"quoted\">) Tj 0 -14 Td (second line) Tj ET"}});
+        pages.emplace_back("text", pdf.bytes());
+    }
+    {
+        ts::RuledTable table;
+        table.rows = {{"Name", "Price", "Qty"}, {"Apple", "120", "3"}, {"Pear", "95", "12"}};
+        ts::PdfBuilder pdf;
+        pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
+        pdf.addPage({.contents = {"BT /F1 12 Tf 72 780 Td (Prices) Tj ET\n" + table.content()}});
+        pages.emplace_back("table", pdf.bytes());
+    }
+    {
+        ts::PdfBuilder pdf;
+        pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
+        pdf.addImage("Im1", {.width = 16, .height = 16});
+        pdf.addPage({.contents = {"q 200 0 0 150 72 400 cm /Im1 Do Q BT /F1 12 Tf 72 380 Td (Caption) Tj ET"}});
+        pages.emplace_back("image", pdf.bytes());
+    }
+    if (!ts::japaneseFontPath().empty()) {
+        const ts::EncodedText jp = ts::encodeIdentity(ts::japaneseFontPath(), "縦書きの文章");
+        ts::PdfBuilder pdf;
+        pdf.addFont("F1", ts::CidFont{.encoding = "Identity-V", .widths = jp.widths, .toUnicode = jp.toUnicode});
+        pdf.addPage({.contents = {"BT /F1 14 Tf 500 780 Td " + jp.pdf() + " Tj 0 0 Td -20 0 Td " + jp.pdf() + " Tj ET"}});
+        pages.emplace_back("vertical", pdf.bytes());
+    }
+    {
+        ts::PdfBuilder pdf;
+        pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
+        pdf.addPage({.contents = {"BT /F1 12 Tf 72 720 Td (kept) Tj ET q 1 0 0 rg 10 10 m 50 ] re f BT /F9 Tf (lost) Tj"}});
+        pages.emplace_back("broken content", pdf.bytes());
+    }
+    return pages;
+}
+
+// The file set of one conversion in memory, recorded or written as text.
+std::shared_ptr<KOLT_ANALYZER::KOLT_MemoryFiles> convertInMemory(const std::string& bytes, int option, bool record)
+{
+    auto files = std::make_shared<KOLT_ANALYZER::KOLT_MemoryFiles>();
+    files->SetRecordXml(record);
+    KOLT_ANALYZER::KOLT_Converter converter;
+    converter.KOLT_SetOutMemory(files);
+    converter.KOLT_SetBaseName(U("pdf2tmp"));
+    converter.KOLT_SetConversionOption(option);
+    std::istringstream in(bytes);
+    EXPECT_EQ(converter.KOLT_Convert(&in), KOLT_ANALYZER::KOLT_NO_ERROR);
+    return files;
+}
+
+// Kind, place and text of every frame, page after page.
+std::string frames(QxpDocument& document)
+{
+    std::ostringstream out;
+    for (int p = 0; p < document.getNumberOfPages(); ++p) {
+        const QxpPage& page = document.getPage(p);
+        for (int s = 0; s < page.getNumberOfSections(); ++s)
+            for (int f = 0; f < page.getSection(s).getNumberOfFrames(); ++f) {
+                const QxpFrame& frame = page.getSection(s).getFrame(f);
+                const QxpRect& r = frame.getRect();
+                out << frame.getFrameType() << " " << r.getL() << " " << r.getT() << " " << r.getR() << " "
+                    << r.getB() << " " << S(frame.getWritingMode()) << "\n";
+            }
+        out << pageText(page) << "\n";
+    }
+    return out.str();
+}
+
 } // namespace
 
 TEST(LorvexConversion, BuiltPdfConvertsAndLoads)
@@ -171,6 +251,40 @@ TEST(LorvexConversion, AWalkKeptByOneConversionServesTheNextWithOtherOptions)
     unkept.setOption(0x8218);
     unkept.setWalkedPdf(std::make_shared<KOLT_ANALYZER::KOLT_WalkedPdf>(true));
     EXPECT_NE(openError(unkept, "not read").getCode(), 0);
+}
+
+TEST(LorvexConversion, AFileSetInMemoryIsRecordedAndLoadsAsItsText)
+{
+    PrivateTemp temp;
+    for (const auto& [name, bytes] : fixturePages()) {
+        for (const int option : {0x8290, 0x8218}) {
+            const std::string what = name + " with options " + std::to_string(option);
+            // Every file of a recorded set reads as the file written as text.
+            const auto recorded = convertInMemory(bytes, option, true);
+            const auto written = convertInMemory(bytes, option, false);
+            ASSERT_EQ(recorded->Names(), written->Names()) << what;
+            int recordings = 0;
+            for (const icu::UnicodeString& file : written->Names()) {
+                recordings += recorded->Recording(file) ? 1 : 0;
+                EXPECT_FALSE(written->Recording(file)) << what;
+                EXPECT_EQ(recorded->Content(file), written->Content(file)) << what << " " << S(file);
+                EXPECT_EQ(recorded->Size(file), written->Size(file)) << what << " " << S(file);
+            }
+            // The catalog, the document and the style file at least.
+            EXPECT_GE(recordings, 3) << what;
+
+            // The reader's model from the recorded set equals the one parsed from the files.
+            QXPDFXMLReader direct;
+            direct.setOption(option);
+            direct.setInMemory(true);
+            ASSERT_EQ(openError(direct, bytes).getCode(), 0) << what;
+            QXPDFXMLReader parsed;
+            parsed.setOption(option);
+            ASSERT_EQ(openError(parsed, bytes).getCode(), 0) << what;
+            EXPECT_EQ(frames(direct.getDocument()), frames(parsed.getDocument())) << what;
+            EXPECT_EQ(direct.getStyles().getNumberOfStyleRuns(), parsed.getStyles().getNumberOfStyleRuns()) << what;
+        }
+    }
 }
 
 TEST(LorvexConversion, AnalyserFailuresBecomeReaderErrors)

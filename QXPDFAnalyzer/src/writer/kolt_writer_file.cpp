@@ -1,7 +1,5 @@
 #include "kolt_writer_file.h"
 
-#include <qxcommon/QXXmlUtil.h>
-
 #include "kolt_const.h"
 #include "kolt_error.h"
 #include "kolt_lib.h"
@@ -14,8 +12,8 @@ using namespace QXCommonNS;
 QXPtr<QXXmlSerializer> KOLT_OpenXmlFile(CKOLT_Lib& lib, const icu::UnicodeString& path, const icu::UnicodeString& ns,
                                         const icu::UnicodeString& root)
 {
-    QXPtr<QXXmlSerializer> w = QXXmlUtil::createXmlSerializer();
-    if (!w || !lib.SetXmlOutput(*w, path) || !w->startDocument(u"UTF-8") ||
+    QXPtr<QXXmlSerializer> w = lib.OpenXmlOutput(path);
+    if (!w || !w->startDocument(u"UTF-8") ||
         !w->declarePrefix(KOLT_NAMESPACE_PREFIX, ns) || !w->startElement(ns, root, KOLT_NAMESPACE_PREFIX))
         KOLT_THROW(KOLT_DOCUMENT_WRITE_ERROR);
     return w;
