@@ -1,5 +1,7 @@
 #include "qxcommon/QXXmlRecording.h"
 
+#include <algorithm>
+#include <array>
 #include <sstream>
 #include <vector>
 
@@ -31,8 +33,12 @@ using detail::XmlEvent;
 
 // The text as the written and parsed document carries it.
 icu::UnicodeString carried(const icu::UnicodeString& s) {
+    const char16_t* text = s.getBuffer();
     const int32_t n = s.length();
     int32_t i = 0;
+    // Most text is printable and outside the surrogates: those units need no look.
+    while (i < n && text[i] >= 0x20 && text[i] < 0xD800) ++i;
+    if (i == n) return s;
     while (i < n) {
         const UChar32 c = s.char32At(i);
         if (!detail::isWritableXmlChar(c)) break;
@@ -46,6 +52,12 @@ icu::UnicodeString carried(const icu::UnicodeString& s) {
         out.append(detail::isWritableXmlChar(c) ? c : UChar32(0xFFFD));
     }
     return out;
+}
+
+// "xmlns" or "xmlns:p" written as an attribute name.
+bool isDeclarationName(const icu::UnicodeString& name) {
+    return name.length() >= 5 && name.charAt(0) == u'x' && name.startsWith(u"xmlns", 5) &&
+           (name.length() == 5 || name.charAt(5) == u':');
 }
 
 bool isXmlWhiteSpace(UChar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -99,7 +111,9 @@ public:
         if (!ready()) return false;
         if (m_state == State::Epilog) return fail("a document has only one root element");
         const bool raw = namespaceURI.isEmpty();
-        if (raw ? !QXXmlNames::isQName(localName) : !QXXmlNames::isNCName(localName))
+        QXName local;
+        const bool prefixed = raw && localName.indexOf(u':') >= 0;
+        if (prefixed ? !QXXmlNames::isQName(localName) : !ncName(localName, local))
             return fail("invalid element name " + toUTF8(localName));
         if (!prefix.isEmpty() && !QXXmlNames::isNCName(prefix)) return fail("invalid namespace prefix " + toUTF8(prefix));
         if (!closeStartTag()) return false;
@@ -131,7 +145,14 @@ public:
             }
             if (const icu::UnicodeString* def = boundNamespace(u""); def && !def->isEmpty())
                 if (!bind(u"", u"")) return false; // leave the inherited default namespace
-            m_events[m_stack.back().event].localName = QXName(localName);
+            m_events[m_stack.back().event].localName = local;
+            return true;
+        }
+        XmlEvent& start = m_events[m_stack.back().event];
+        start.namespaceURI = interned(namespaceURI);
+        start.localName = local;
+        if (m_elementNsVersion == m_bindingsVersion && namespaceURI == m_elementNs && prefix == m_elementPreferred) {
+            start.prefix = m_elementPrefix;
             return true;
         }
         icu::UnicodeString chosen;
@@ -141,10 +162,11 @@ public:
             chosen = prefix;
             if (!bind(chosen, namespaceURI)) return false;
         }
-        XmlEvent& start = m_events[m_stack.back().event];
-        start.namespaceURI = QXName(namespaceURI);
-        start.prefix = QXName(chosen);
-        start.localName = QXName(localName);
+        m_events[m_stack.back().event].prefix = QXName(chosen);
+        m_elementNs = namespaceURI;
+        m_elementPreferred = prefix;
+        m_elementPrefix = m_events[m_stack.back().event].prefix;
+        m_elementNsVersion = m_bindingsVersion;
         return true;
     }
 
@@ -153,53 +175,62 @@ public:
         if (!ready()) return false;
         if (!m_startTagOpen) return fail("attribute " + toUTF8(localName) + " comes after the element's content");
 
-        icu::UnicodeString declared;
-        bool isDeclaration = false;
-        if (namespaceURI.isEmpty() && (localName == u"xmlns" || localName.startsWith(u"xmlns:"))) {
-            isDeclaration = true;
-            if (localName.length() > 5) declared = icu::UnicodeString(localName, 6);
-        } else if (namespaceURI == QXXmlNames::XMLNS_NAMESPACE) {
-            isDeclaration = true;
-            if (localName != u"xmlns") declared = localName;
+        if (namespaceURI.isEmpty() ? isDeclarationName(localName) : namespaceURI == QXXmlNames::XMLNS_NAMESPACE) {
+            icu::UnicodeString declared;
+            if (namespaceURI.isEmpty() ? localName.length() > 5 : localName != u"xmlns")
+                declared = namespaceURI.isEmpty() ? icu::UnicodeString(localName, 6) : localName;
+            return bind(declared, value);
         }
-        if (isDeclaration) return bind(declared, value);
 
         XmlAttribute a;
-        icu::UnicodeString noted = localName;
+        QXName noted;
         if (namespaceURI.isEmpty()) {
-            if (!QXXmlNames::isQName(localName)) return fail("invalid attribute name " + toUTF8(localName));
             const int32_t colon = localName.indexOf(u':');
-            if (colon >= 0) {
+            if (colon < 0) {
+                if (!ncName(localName, a.localName)) return fail("invalid attribute name " + toUTF8(localName));
+                noted = a.localName;
+            } else {
+                if (!QXXmlNames::isQName(localName)) return fail("invalid attribute name " + toUTF8(localName));
                 // The namespace is resolved when the start tag is complete.
                 a.prefix = QXName(icu::UnicodeString(localName, 0, colon));
                 a.localName = QXName(icu::UnicodeString(localName, colon + 1));
-            } else {
-                a.localName = QXName(localName);
+                noted = QXName(localName);
             }
         } else if (namespaceURI == QXXmlNames::XML_NAMESPACE) {
-            if (!QXXmlNames::isNCName(localName)) return fail("invalid attribute name " + toUTF8(localName));
-            a.namespaceURI = QXName(namespaceURI);
+            if (!ncName(localName, a.localName)) return fail("invalid attribute name " + toUTF8(localName));
+            a.namespaceURI = interned(namespaceURI);
             a.prefix = QXName(u"xml");
-            a.localName = QXName(localName);
+            noted = a.localName;
         } else {
-            if (!QXXmlNames::isNCName(localName)) return fail("invalid attribute name " + toUTF8(localName));
-            if (!prefix.isEmpty() && !QXXmlNames::isNCName(prefix))
-                return fail("invalid namespace prefix " + toUTF8(prefix));
-            icu::UnicodeString chosen;
-            if (!findPrefix(namespaceURI, false, prefix, chosen)) {
-                chosen = prefix;
-                const icu::UnicodeString* taken = chosen.isEmpty() ? nullptr : boundNamespace(chosen);
-                if (chosen.isEmpty() || (taken && *taken != namespaceURI)) chosen = newPrefix();
-                if (!bind(chosen, namespaceURI)) return false;
+            if (!ncName(localName, a.localName)) return fail("invalid attribute name " + toUTF8(localName));
+            noted = a.localName;
+            if (prefix.isEmpty() && m_attributeNsVersion == m_bindingsVersion && namespaceURI == m_attributeNs) {
+                a.namespaceURI = m_attributeNsName;
+                a.prefix = m_attributePrefix;
+            } else {
+                if (!prefix.isEmpty() && !QXXmlNames::isNCName(prefix))
+                    return fail("invalid namespace prefix " + toUTF8(prefix));
+                icu::UnicodeString chosen;
+                if (!findPrefix(namespaceURI, false, prefix, chosen)) {
+                    chosen = prefix;
+                    const icu::UnicodeString* taken = chosen.isEmpty() ? nullptr : boundNamespace(chosen);
+                    if (chosen.isEmpty() || (taken && *taken != namespaceURI)) chosen = newPrefix();
+                    if (!bind(chosen, namespaceURI)) return false;
+                }
+                a.namespaceURI = interned(namespaceURI);
+                a.prefix = QXName(chosen);
+                if (prefix.isEmpty()) {
+                    m_attributeNs = namespaceURI;
+                    m_attributeNsName = a.namespaceURI;
+                    m_attributePrefix = a.prefix;
+                    m_attributeNsVersion = m_bindingsVersion;
+                }
             }
-            a.namespaceURI = QXName(namespaceURI);
-            a.prefix = QXName(chosen);
-            a.localName = QXName(localName);
         }
-        for (const auto& n : m_attributeNames)
-            if (n.first == namespaceURI && n.second == noted)
-                return fail("attribute " + toUTF8(localName) + " written twice");
-        m_attributeNames.emplace_back(namespaceURI, noted);
+        const std::pair<QXName, QXName> key(a.namespaceURI, noted);
+        if (std::find(m_attributeNames.begin(), m_attributeNames.end(), key) != m_attributeNames.end())
+            return fail("attribute " + toUTF8(localName) + " written twice");
+        m_attributeNames.push_back(key);
         a.value = carried(value);
         m_events[m_stack.back().event].attributes.push_back(std::move(a));
         return true;
@@ -266,7 +297,10 @@ public:
         if (!closeStartTag()) return false;
         flushText();
         m_events.emplace_back().kind = XmlEvent::EndElement;
-        m_bindings.resize(m_stack.back().bindingsBegin);
+        if (m_bindings.size() != m_stack.back().bindingsBegin) {
+            m_bindings.resize(m_stack.back().bindingsBegin);
+            ++m_bindingsVersion;
+        }
         m_stack.pop_back();
         if (m_stack.empty()) m_state = State::Epilog;
         return true;
@@ -378,6 +412,7 @@ private:
             return fail("the prefix " + toUTF8(prefix) + " is bound twice on one element");
         }
         m_bindings.push_back({prefix, uri});
+        ++m_bindingsVersion;
         m_events[m_stack.back().event].declarations.push_back({QXName(prefix), carried(uri)});
         return true;
     }
@@ -402,12 +437,57 @@ private:
         return true;
     }
 
+    // The interned name of a valid NCName (false for an invalid one). A writer uses few names
+    // over and over: they are kept in a small table instead of being checked and interned again.
+    bool ncName(const icu::UnicodeString& text, QXName& name) {
+        const int32_t n = text.length();
+        if (n == 0) return false;
+        CachedName& slot = m_names[(std::size_t(n) * 31 + text.charAt(0) * 7 + text.charAt(n - 1)) % m_names.size()];
+        if (!slot.name.isEmpty() && slot.text == text) {
+            name = slot.name;
+            return true;
+        }
+        if (!QXXmlNames::isNCName(text)) return false;
+        slot.text = text;
+        slot.name = name = QXName(text);
+        return true;
+    }
+
+    // The interned name of a namespace (or any other text), through the same table.
+    QXName interned(const icu::UnicodeString& text) {
+        if (text.isEmpty()) return {};
+        if (text == m_lastText) return m_lastName;
+        m_lastText = text;
+        return m_lastName = QXName(text);
+    }
+
+    struct CachedName {
+        icu::UnicodeString text;
+        QXName name;
+    };
+    std::array<CachedName, 128> m_names;
+    icu::UnicodeString m_lastText;
+    QXName m_lastName;
+    // The prefix an attribute of m_attributeNs took, while the bindings stay as they were.
+    icu::UnicodeString m_attributeNs;
+    QXName m_attributeNsName;
+    QXName m_attributePrefix;
+    uint64_t m_attributeNsVersion = 0;
+    // The same of elements, with the prefix asked for.
+    icu::UnicodeString m_elementNs;
+    icu::UnicodeString m_elementPreferred;
+    QXName m_elementPrefix;
+    uint64_t m_elementNsVersion = 0;
+    uint64_t m_bindingsVersion = 1;
+
     std::shared_ptr<detail::XmlRecordingData> m_target;
     std::vector<XmlEvent> m_events;
     std::vector<Open> m_stack;
     std::vector<Binding> m_bindings;
     std::vector<Binding> m_pending;
-    std::vector<std::pair<icu::UnicodeString, icu::UnicodeString>> m_attributeNames;
+    // (namespace, local name) of each attribute on the open start tag; (none, qualified name)
+    // for names written raw.
+    std::vector<std::pair<QXName, QXName>> m_attributeNames;
     icu::UnicodeString m_rawElementPrefix;
     icu::UnicodeString m_text;
     icu::UnicodeString m_standalone;
