@@ -10,6 +10,7 @@
 
 #include "QXXmlWriter.h"
 #include "XmlEventSource.h"
+#include "XmlNamespaceScope.h"
 #include "XmlTreeBuilder.h"
 #include "qxcommon/QXDocument.h"
 #include "qxcommon/QXString.h"
@@ -96,13 +97,7 @@ public:
 
     bool declarePrefix(const icu::UnicodeString& prefix, const icu::UnicodeString& namespaceURI) override {
         if (!ready() || !checkBinding(prefix, namespaceURI)) return false;
-        for (auto& p : m_pending) {
-            if (p.prefix == prefix) {
-                p.uri = namespaceURI;
-                return true;
-            }
-        }
-        m_pending.push_back({prefix, namespaceURI});
+        m_scope.declareNext(prefix, namespaceURI);
         return true;
     }
 
@@ -119,7 +114,7 @@ public:
         if (!closeStartTag()) return false;
         flushText();
 
-        m_stack.push_back({namespaceURI, localName, m_bindings.size(), m_events.size()});
+        m_stack.push_back({namespaceURI, localName, m_scope.size(), m_events.size()});
         if (m_stack.size() > std::size_t(QXDocument::MAX_DEPTH)) m_tooDeep = true;
         m_events.emplace_back();
         m_events.back().kind = XmlEvent::StartElement;
@@ -128,10 +123,8 @@ public:
         m_rootWritten = true;
         m_anythingWritten = true;
 
-        std::vector<Binding> pending;
-        std::swap(pending, m_pending);
-        for (const auto& p : pending)
-            if (!bind(p.prefix, p.uri)) return false;
+        for (const auto& [declared, uri] : m_scope.takeNext())
+            if (!bind(declared, uri)) return false;
 
         XmlEvent& e = m_events.back();
         if (raw) {
@@ -143,7 +136,7 @@ public:
                 e.localName = QXName(icu::UnicodeString(localName, colon + 1));
                 return true;
             }
-            if (const icu::UnicodeString* def = boundNamespace(u""); def && !def->isEmpty())
+            if (const icu::UnicodeString* def = m_scope.boundNamespace(u""); def && !def->isEmpty())
                 if (!bind(u"", u"")) return false; // leave the inherited default namespace
             m_events[m_stack.back().event].localName = local;
             return true;
@@ -158,7 +151,7 @@ public:
         icu::UnicodeString chosen;
         if (namespaceURI == QXXmlNames::XML_NAMESPACE) {
             chosen = u"xml";
-        } else if (!findPrefix(namespaceURI, true, prefix, chosen)) {
+        } else if (!m_scope.findPrefix(namespaceURI, true, prefix, chosen)) {
             chosen = prefix;
             if (!bind(chosen, namespaceURI)) return false;
         }
@@ -210,13 +203,9 @@ public:
             } else {
                 if (!prefix.isEmpty() && !QXXmlNames::isNCName(prefix))
                     return fail("invalid namespace prefix " + toUTF8(prefix));
-                icu::UnicodeString chosen;
-                if (!findPrefix(namespaceURI, false, prefix, chosen)) {
-                    chosen = prefix;
-                    const icu::UnicodeString* taken = chosen.isEmpty() ? nullptr : boundNamespace(chosen);
-                    if (chosen.isEmpty() || (taken && *taken != namespaceURI)) chosen = newPrefix();
-                    if (!bind(chosen, namespaceURI)) return false;
-                }
+                bool mustBind = false;
+                const icu::UnicodeString chosen = m_scope.attributePrefix(namespaceURI, prefix, mustBind);
+                if (mustBind && !bind(chosen, namespaceURI)) return false;
                 a.namespaceURI = interned(namespaceURI);
                 a.prefix = QXName(chosen);
                 if (prefix.isEmpty()) {
@@ -297,8 +286,8 @@ public:
         if (!closeStartTag()) return false;
         flushText();
         m_events.emplace_back().kind = XmlEvent::EndElement;
-        if (m_bindings.size() != m_stack.back().bindingsBegin) {
-            m_bindings.resize(m_stack.back().bindingsBegin);
+        if (m_scope.size() != m_stack.back().bindingsBegin) {
+            m_scope.leave(m_stack.back().bindingsBegin);
             ++m_bindingsVersion;
         }
         m_stack.pop_back();
@@ -326,10 +315,6 @@ public:
 
 private:
     enum class State { Prolog, Body, Epilog, Done };
-    struct Binding {
-        icu::UnicodeString prefix;
-        icu::UnicodeString uri;
-    };
     struct Open {
         icu::UnicodeString namespaceURI;
         icu::UnicodeString localName;
@@ -359,59 +344,21 @@ private:
         m_text.remove();
     }
 
-    const icu::UnicodeString* boundNamespace(const icu::UnicodeString& prefix) const {
-        if (prefix == u"xml") return &QXXmlNames::XML_NAMESPACE;
-        for (auto it = m_bindings.rbegin(); it != m_bindings.rend(); ++it)
-            if (it->prefix == prefix) return &it->uri;
-        return nullptr;
-    }
-
-    bool findPrefix(const icu::UnicodeString& namespaceURI, bool allowDefault, const icu::UnicodeString& preferred,
-                    icu::UnicodeString& prefix) const {
-        if (allowDefault || !preferred.isEmpty()) {
-            const icu::UnicodeString* uri = boundNamespace(preferred);
-            if (uri && *uri == namespaceURI) {
-                prefix = preferred;
-                return true;
-            }
-        }
-        for (auto it = m_bindings.rbegin(); it != m_bindings.rend(); ++it) {
-            if (it->uri != namespaceURI || (!allowDefault && it->prefix.isEmpty())) continue;
-            if (boundNamespace(it->prefix) != &it->uri) continue; // shadowed by an inner binding
-            prefix = it->prefix;
-            return true;
-        }
-        return false;
-    }
-
-    icu::UnicodeString newPrefix() const {
-        for (int i = 1;; ++i) {
-            icu::UnicodeString candidate(u"ns");
-            candidate += icu::UnicodeString::fromUTF8(std::to_string(i));
-            if (!boundNamespace(candidate)) return candidate;
-        }
-    }
-
     bool checkBinding(const icu::UnicodeString& prefix, const icu::UnicodeString& uri) {
-        if (!prefix.isEmpty() && !QXXmlNames::isNCName(prefix)) return fail("invalid namespace prefix " + toUTF8(prefix));
-        if (prefix == u"xmlns") return fail("the prefix xmlns cannot be declared");
-        if ((prefix == u"xml") != (uri == QXXmlNames::XML_NAMESPACE))
-            return fail("the prefix xml belongs to its own namespace only");
-        if (uri == QXXmlNames::XMLNS_NAMESPACE) return fail("the xmlns namespace cannot be bound");
-        if (!prefix.isEmpty() && uri.isEmpty()) return fail("the prefix " + toUTF8(prefix) + " needs a namespace");
-        return true;
+        const std::string why = detail::XmlNamespaceScope::refusal(prefix, uri);
+        return why.empty() || fail(why);
     }
 
     // Binds prefix on the element being started, as a declaration of its start event.
     bool bind(const icu::UnicodeString& prefix, const icu::UnicodeString& uri) {
         if (!checkBinding(prefix, uri)) return false;
         if (prefix == u"xml") return true; // always bound, never declared
-        for (std::size_t i = m_stack.back().bindingsBegin; i < m_bindings.size(); ++i) {
-            if (m_bindings[i].prefix != prefix) continue;
-            if (m_bindings[i].uri == uri) return true;
+        switch (m_scope.declare(m_stack.back().bindingsBegin, prefix, uri)) {
+        case detail::XmlNamespaceScope::Declared::AlreadyBound: return true;
+        case detail::XmlNamespaceScope::Declared::Conflict:
             return fail("the prefix " + toUTF8(prefix) + " is bound twice on one element");
+        case detail::XmlNamespaceScope::Declared::Added: break;
         }
-        m_bindings.push_back({prefix, uri});
         ++m_bindingsVersion;
         m_events[m_stack.back().event].declarations.push_back({QXName(prefix), carried(uri)});
         return true;
@@ -424,7 +371,7 @@ private:
         XmlEvent& e = m_events[m_stack.back().event];
         auto resolve = [this](const QXName& prefix, QXName& namespaceURI) {
             const icu::UnicodeString text = prefix.toString();
-            const icu::UnicodeString* uri = boundNamespace(text);
+            const icu::UnicodeString* uri = m_scope.boundNamespace(text);
             if (!uri || uri->isEmpty()) return fail("the prefix " + toUTF8(text) + " is not declared");
             namespaceURI = QXName(*uri);
             return true;
@@ -483,8 +430,7 @@ private:
     std::shared_ptr<detail::XmlRecordingData> m_target;
     std::vector<XmlEvent> m_events;
     std::vector<Open> m_stack;
-    std::vector<Binding> m_bindings;
-    std::vector<Binding> m_pending;
+    detail::XmlNamespaceScope m_scope;
     // (namespace, local name) of each attribute on the open start tag; (none, qualified name)
     // for names written raw.
     std::vector<std::pair<QXName, QXName>> m_attributeNames;

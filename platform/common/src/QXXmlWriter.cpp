@@ -146,59 +146,19 @@ bool QXXmlWriter::startDocument(const icu::UnicodeString& encoding, const icu::U
     return true;
 }
 
-const icu::UnicodeString* QXXmlWriter::boundNamespace(const icu::UnicodeString& prefix) const {
-    if (prefix == u"xml") return &QXXmlNames::XML_NAMESPACE;
-    for (auto it = m_bindings.rbegin(); it != m_bindings.rend(); ++it)
-        if (it->prefix == prefix) return &it->uri;
-    return nullptr;
-}
-
-bool QXXmlWriter::findPrefix(const icu::UnicodeString& namespaceURI, bool allowDefault,
-                             const icu::UnicodeString& preferred, icu::UnicodeString& prefix) const {
-    if ((allowDefault || !preferred.isEmpty())) {
-        const icu::UnicodeString* uri = boundNamespace(preferred);
-        if (uri && *uri == namespaceURI) {
-            prefix = preferred;
-            return true;
-        }
-    }
-    for (auto it = m_bindings.rbegin(); it != m_bindings.rend(); ++it) {
-        if (it->uri != namespaceURI || (!allowDefault && it->prefix.isEmpty())) continue;
-        if (boundNamespace(it->prefix) != &it->uri) continue; // shadowed by an inner binding
-        prefix = it->prefix;
-        return true;
-    }
-    return false;
-}
-
-icu::UnicodeString QXXmlWriter::newPrefix() const {
-    for (int i = 1;; ++i) {
-        icu::UnicodeString candidate(u"ns");
-        candidate += icu::UnicodeString::fromUTF8(std::to_string(i));
-        if (!boundNamespace(candidate)) return candidate;
-    }
-}
-
 bool QXXmlWriter::checkBinding(const icu::UnicodeString& prefix, const icu::UnicodeString& uri) {
-    if (!prefix.isEmpty() && !QXXmlNames::isNCName(prefix)) return fail("invalid namespace prefix " + toUTF8(prefix));
-    if (prefix == u"xmlns") return fail("the prefix xmlns cannot be declared");
-    if ((prefix == u"xml") != (uri == QXXmlNames::XML_NAMESPACE))
-        return fail("the prefix xml belongs to its own namespace only");
-    if (uri == QXXmlNames::XMLNS_NAMESPACE) return fail("the xmlns namespace cannot be bound");
-    if (!prefix.isEmpty() && uri.isEmpty()) return fail("the prefix " + toUTF8(prefix) + " needs a namespace");
-    return true;
+    const std::string why = XmlNamespaceScope::refusal(prefix, uri);
+    return why.empty() || fail(why);
 }
 
 bool QXXmlWriter::bind(const icu::UnicodeString& prefix, const icu::UnicodeString& uri) {
     if (!checkBinding(prefix, uri)) return false;
     if (prefix == u"xml") return true; // always bound, never declared
-    std::size_t begin = m_stack.empty() ? 0 : m_stack.back().bindingsBegin;
-    for (std::size_t i = begin; i < m_bindings.size(); ++i) {
-        if (m_bindings[i].prefix != prefix) continue;
-        if (m_bindings[i].uri == uri) return true;
-        return fail("the prefix " + toUTF8(prefix) + " is bound twice on one element");
+    switch (m_scope.declare(m_stack.empty() ? 0 : m_stack.back().bindingsBegin, prefix, uri)) {
+    case XmlNamespaceScope::Declared::AlreadyBound: return true;
+    case XmlNamespaceScope::Declared::Conflict: return fail("the prefix " + toUTF8(prefix) + " is bound twice on one element");
+    case XmlNamespaceScope::Declared::Added: break;
     }
-    m_bindings.push_back({prefix, uri});
     m_buf += prefix.isEmpty() ? " xmlns=\"" : " xmlns:" + toUTF8(prefix) + "=\"";
     appendEscaped(m_buf, uri, Escape::Attribute);
     m_buf += '"';
@@ -208,20 +168,14 @@ bool QXXmlWriter::bind(const icu::UnicodeString& prefix, const icu::UnicodeStrin
 bool QXXmlWriter::declarePrefix(const icu::UnicodeString& prefix, const icu::UnicodeString& namespaceURI) {
     if (!ready()) return false;
     if (!checkBinding(prefix, namespaceURI)) return false;
-    for (auto& p : m_pending) {
-        if (p.prefix == prefix) {
-            p.uri = namespaceURI;
-            return true;
-        }
-    }
-    m_pending.push_back({prefix, namespaceURI});
+    m_scope.declareNext(prefix, namespaceURI);
     return true;
 }
 
 bool QXXmlWriter::closeStartTag() {
     if (!m_startTagOpen) return true;
     for (const auto& p : m_rawPrefixes) {
-        const icu::UnicodeString* uri = boundNamespace(p);
+        const icu::UnicodeString* uri = m_scope.boundNamespace(p);
         if (!uri || uri->isEmpty()) return fail("the prefix " + toUTF8(p) + " is not declared");
     }
     m_rawPrefixes.clear();
@@ -255,7 +209,7 @@ bool QXXmlWriter::startElement(const icu::UnicodeString& namespaceURI, const icu
     Element element;
     element.namespaceURI = namespaceURI;
     element.localName = localName;
-    element.bindingsBegin = m_bindings.size();
+    element.bindingsBegin = m_scope.size();
     m_stack.push_back(element);
     m_startTagOpen = true;
     m_state = State::Body;
@@ -265,10 +219,8 @@ bool QXXmlWriter::startElement(const icu::UnicodeString& namespaceURI, const icu
     // The tag name is decided before anything is written, so bindings go to a side buffer.
     std::string tail;
     std::swap(tail, m_buf);
-    std::vector<Binding> pending;
-    std::swap(pending, m_pending);
-    for (const auto& p : pending)
-        if (!bind(p.prefix, p.uri)) return false;
+    for (const auto& [declared, uri] : m_scope.takeNext())
+        if (!bind(declared, uri)) return false;
 
     icu::UnicodeString qname;
     if (raw) {
@@ -276,14 +228,14 @@ bool QXXmlWriter::startElement(const icu::UnicodeString& namespaceURI, const icu
         int32_t colon = localName.indexOf(u':');
         if (colon >= 0) {
             m_rawPrefixes.push_back(icu::UnicodeString(localName, 0, colon));
-        } else if (const icu::UnicodeString* def = boundNamespace(u""); def && !def->isEmpty()) {
+        } else if (const icu::UnicodeString* def = m_scope.boundNamespace(u""); def && !def->isEmpty()) {
             if (!bind(u"", u"")) return false; // leave the inherited default namespace
         }
     } else if (namespaceURI == QXXmlNames::XML_NAMESPACE) {
         qname = u"xml:" + localName;
     } else {
         icu::UnicodeString chosen;
-        if (!findPrefix(namespaceURI, true, prefix, chosen)) {
+        if (!m_scope.findPrefix(namespaceURI, true, prefix, chosen)) {
             chosen = prefix;
             if (!bind(chosen, namespaceURI)) return false;
         }
@@ -337,13 +289,9 @@ bool QXXmlWriter::attribute(const icu::UnicodeString& namespaceURI, const icu::U
     } else {
         if (!QXXmlNames::isNCName(localName)) return fail("invalid attribute name " + toUTF8(localName));
         if (!prefix.isEmpty() && !QXXmlNames::isNCName(prefix)) return fail("invalid namespace prefix " + toUTF8(prefix));
-        icu::UnicodeString chosen;
-        if (!findPrefix(namespaceURI, false, prefix, chosen)) {
-            chosen = prefix;
-            const icu::UnicodeString* taken = chosen.isEmpty() ? nullptr : boundNamespace(chosen);
-            if (chosen.isEmpty() || (taken && *taken != namespaceURI)) chosen = newPrefix();
-            if (!bind(chosen, namespaceURI)) return false;
-        }
+        bool mustBind = false;
+        const icu::UnicodeString chosen = m_scope.attributePrefix(namespaceURI, prefix, mustBind);
+        if (mustBind && !bind(chosen, namespaceURI)) return false;
         qname = chosen + u":" + localName;
     }
     if (!noteAttribute(namespaceURI, namespaceURI.isEmpty() ? qname : localName)) return false;
@@ -425,7 +373,7 @@ bool QXXmlWriter::endElement() {
         m_buf += open.qname;
         m_buf += '>';
     }
-    m_bindings.resize(m_stack.back().bindingsBegin);
+    m_scope.leave(m_stack.back().bindingsBegin);
     m_stack.pop_back();
     if (m_stack.empty()) m_state = State::Epilog;
     return m_buf.size() < kFlushSize || flush();

@@ -7,6 +7,7 @@
 
 #include <unicode/utf16.h>
 
+#include "XmlNamespaceScope.h"
 #include "qxcommon/QXSafeOFStream.h"
 #include "qxcommon/QXXmlNames.h"
 #include "qxcommon/QXXmlSerializer.h"
@@ -48,10 +49,6 @@ public:
 
 private:
     enum class State { NoOutput, Prolog, Body, Epilog, Done };
-    struct Binding {
-        icu::UnicodeString prefix;
-        icu::UnicodeString uri;
-    };
     struct Element {
         icu::UnicodeString namespaceURI;
         icu::UnicodeString localName;
@@ -67,13 +64,6 @@ private:
     void writeIndent(std::size_t depth);
     bool flush();
 
-    // The innermost namespace bound to prefix, null when none is.
-    const icu::UnicodeString* boundNamespace(const icu::UnicodeString& prefix) const;
-    // A prefix in scope for namespaceURI, trying preferred first; the empty prefix only when
-    // allowDefault (attributes never take the default namespace).
-    bool findPrefix(const icu::UnicodeString& namespaceURI, bool allowDefault,
-                    const icu::UnicodeString& preferred, icu::UnicodeString& prefix) const;
-    icu::UnicodeString newPrefix() const;
     // Binds prefix on the element being started and writes its declaration.
     bool bind(const icu::UnicodeString& prefix, const icu::UnicodeString& uri);
     bool checkBinding(const icu::UnicodeString& prefix, const icu::UnicodeString& uri);
@@ -87,8 +77,7 @@ private:
     bool m_rootWritten = false;
     bool m_anythingWritten = false;
     std::vector<Element> m_stack;
-    std::vector<Binding> m_bindings;
-    std::vector<Binding> m_pending;
+    XmlNamespaceScope m_scope;
     // Names written on the open start tag: (namespace, local name) or ("", raw qualified name).
     std::vector<std::pair<icu::UnicodeString, icu::UnicodeString>> m_attributeNames;
     // Prefixes used by raw qualified names on the open start tag, checked when it closes.
