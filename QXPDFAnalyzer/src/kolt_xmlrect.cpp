@@ -1,16 +1,20 @@
 #include "kolt_xmlrect.h"
 #include "tesselin/PDFXMLVocabulary.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace KOLT_ANALYZER {
 
 icu::UnicodeString KOLT_FormatPoints(double value)
 {
+    // The text of "%.2f" in the C locale (whatever locale the process runs in), without the
+    // cost of printf on every coordinate of the page tree.
     char buf[256];
-    if (!std::isfinite(value) || KOLT_FormatString(buf, sizeof buf, "%.2f", value) < 0)
+    const auto [end, error] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2);
+    if (!std::isfinite(value) || error != std::errc())
         return u"0.00";
-    return icu::UnicodeString(buf, -1, US_INV);
+    return icu::UnicodeString(buf, static_cast<int32_t>(end - buf), US_INV);
 }
 
 bool KOLT_WriteRectAttributes(QXCommonNS::QXXmlSerializer& writer, const icu::UnicodeString& ns, const KOLT_Box& box)

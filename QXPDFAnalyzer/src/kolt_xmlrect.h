@@ -16,7 +16,8 @@ bool KOLT_WriteRectAttributes(QXCommonNS::QXXmlSerializer& writer, const icu::Un
 bool KOLT_WriteSpacerParagraphs(QXCommonNS::QXXmlSerializer& writer, const icu::UnicodeString& ns, int count,
                                 double x, double y, bool vertical);
 
-// A double as the page tree writes it: "%.2f".
+// A double as the page tree writes it: "%.2f" in the C locale; "0.00" for NaN, infinities and
+// values of more than 255 characters.
 icu::UnicodeString KOLT_FormatPoints(double value);
 
 } // namespace KOLT_ANALYZER

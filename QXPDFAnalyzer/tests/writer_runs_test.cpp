@@ -2,7 +2,12 @@
 // made page models.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
 #include "kolt_writer_attrs.h"
+#include "kolt_xmlrect.h"
 #include "tables_fixture.h"
 
 using namespace KOLT_ANALYZER;
@@ -63,6 +68,27 @@ std::string Out(TablePage& t, F&& f)
 }
 
 } // namespace
+
+TEST(TesselinWriterSmall, PointsAreWrittenAsPrintfWritesThem)
+{
+    // Exact halves round to even as printf does; what lies just under or over a half follows
+    // the binary value.
+    for (const double v : {0.0, -0.0, 1.5, 0.125, 0.375, 2.675, 1.005, -0.004, -0.005, 595.275, 841.889999,
+                           1234567.891, -72.0, 1e15, 1e20, 123456789012345678.0, 0.001, 9.995, 9.994999})
+    {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.2f", v);
+        std::string written;
+        KOLT_FormatPoints(v).toUTF8String(written);
+        EXPECT_EQ(written, expected) << v;
+    }
+    // What printf would write past the buffer, and what is no number, is written as nothing.
+    for (const double v : {1e300, -1e300, std::numeric_limits<double>::quiet_NaN(), HUGE_VAL, -HUGE_VAL}) {
+        std::string written;
+        KOLT_FormatPoints(v).toUTF8String(written);
+        EXPECT_EQ(written, "0.00") << v;
+    }
+}
 
 TEST(TesselinWriterSmall, SpacerParagraphsAndAddSpaceRuns)
 {
