@@ -1,6 +1,7 @@
 #include "kolt_util.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include <pathwen/QXPWRecords.h>
@@ -124,9 +125,9 @@ KOLT_Box KOLT_GetGraphicBounds(const CQXPW_Graphic& graphic, double pageWidth, d
 
 icu::UnicodeString KOLT_IntToString(int value)
 {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, "%d", value);
-    return icu::UnicodeString(buf, -1, US_INV);
+    char buf[16];
+    const char* end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+    return icu::UnicodeString(buf, static_cast<int32_t>(end - buf), US_INV);
 }
 
 int KOLT_FormatString(char* buf, size_t size, const char* format, double value)

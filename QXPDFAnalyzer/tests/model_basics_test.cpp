@@ -1,6 +1,7 @@
 // Small records and helpers of the model: boxes, bounds, names, constants, borders, defaults.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <type_traits>
 
 #include "kolt_border.h"
@@ -75,6 +76,8 @@ TEST(TesselinTextHelpers, ContainsIntToStringAndBlanks)
     EXPECT_FALSE(KOLT_TextContains(u"Bo", "Bold"));
     EXPECT_EQ(KOLT_IntToString(-42), u"-42");
     EXPECT_EQ(KOLT_IntToString(0), u"0");
+    EXPECT_EQ(KOLT_IntToString(INT_MIN), u"-2147483648");
+    EXPECT_EQ(KOLT_IntToString(INT_MAX), u"2147483647");
     EXPECT_FALSE(KOLT_IsNonSpaceChar(u' '));
     EXPECT_FALSE(KOLT_IsNonSpaceChar(0x3000));
     EXPECT_TRUE(KOLT_IsNonSpaceChar(u'a'));
