@@ -43,13 +43,15 @@ int loadError(const std::string& bytes, std::u16string_view password = u"") {
     return 0;
 }
 
-ts::PdfBuilder threePages() {
+// Page one may take more keys (firstExtra) and annotations.
+ts::PdfBuilder threePages(const std::string& firstExtra = "", std::vector<std::string> firstAnnotations = {}) {
     ts::PdfBuilder b;
     b.compress(false);
     b.pageTree().mediaBox = ts::Rect{0, 0, 600, 800};
     b.pageTree().rotate = 90;
     b.pageTree().resources = ts::Resources().font("F1", b.font(ts::StandardFont{.baseFont = "Helvetica"}));
-    b.addPage({.contents = {"BT /F1 12 Tf 72 700 Td (PageOne) Tj ET"}});
+    b.addPage({.contents = {"BT /F1 12 Tf 72 700 Td (PageOne) Tj ET"}, .annotations = std::move(firstAnnotations),
+               .extra = firstExtra});
     b.addPage({.cropBox = ts::Rect{36, 72, 336, 472}, .rotate = 180,
                .contents = {"BT /F1 12 Tf 72 400 Td (PageTwo) Tj ET"},
                .annotations = {"<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /P {{page:3}} "
@@ -324,6 +326,41 @@ TEST(PtlPages, AppendedCopyTakesInheritedAttributesAndLeavesOtherPagesBehind) {
     // The source is unchanged.
     EXPECT_EQ(src.getPageCount(), 3);
     EXPECT_NE(allStreamData(saveBytes(src)).find("PageThreeMarker"), std::string::npos);
+}
+
+TEST(PtlPages, CopiesLeaveTheSourceAsItWasAndOtherPagesBehind) {
+    // Page one points at page three from its own dictionary and from an annotation; the copies
+    // carry neither page three nor its content, and the source gets no new objects from them.
+    ts::PdfBuilder b = threePages("<< /PieceInfo << /Other {{page:3}} >> /Thumb {{page:3}} >>",
+                                  {"<< /Type /Annot /Subtype /Square /Rect [0 0 20 20] /Other {{page:3}} >>"});
+    PtlPDFDocument src;
+    loadBytes(src, b.bytes());
+    QPDF& source = src.getPages().get(0).getQPDF();
+    const size_t objects = source.getObjectCount();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        PtlPDFDocument copy;
+        copy.getPages().append(src.getPages().get(0), 0);
+        copy.getPages().append(src.getPages().get(1), 0);
+        const std::string bytes = saveBytes(copy);
+        EXPECT_EQ(allStreamData(bytes).find("PageThreeMarker"), std::string::npos);
+        EXPECT_NE(allStreamData(bytes).find("PageOne"), std::string::npos);
+        QPDF q;
+        q.setSuppressWarnings(true);
+        q.processMemoryFile("copy", bytes.data(), bytes.size());
+        ASSERT_EQ(q.getAllPages().size(), 2u);
+        QPDFObjectHandle page = q.getAllPages().at(0);
+        EXPECT_TRUE(page.getKey("/Thumb").isNull());
+        EXPECT_TRUE(page.getKey("/PieceInfo").getKey("/Other").isNull());
+        QPDFObjectHandle annot = page.getKey("/Annots").getArrayItem(0);
+        EXPECT_TRUE(annot.getKey("/Other").isNull());
+        EXPECT_EQ(annot.getKey("/P").getObjGen(), page.getObjGen());
+        // Both pages share the font of the page tree: one copy of it.
+        QPDFObjectHandle second = q.getAllPages().at(1);
+        EXPECT_EQ(page.getKey("/Resources").getKey("/Font").getKey("/F1").getObjGen(),
+                  second.getKey("/Resources").getKey("/Font").getKey("/F1").getObjGen());
+    }
+    EXPECT_EQ(source.getObjectCount(), objects);
 }
 
 TEST(PtlPages, ACopyKeepsAnnotationsThatDrawAndNotWithoutBound) {
