@@ -252,11 +252,21 @@ TEST(QXPDFFont, SymbolicEmbeddedFontWithoutEncodingUsesTheProgram) {
             if (o.isDictionary() && o.getKey("/Type").isNameAndEquals("/FontDescriptor"))
                 o.replaceKey("/Flags", QPDFObjectHandle::newInteger(4));
     });
-    auto f = loadFont(b);
-    ASSERT_TRUE(f.font);
-    EXPECT_TRUE(f.font->isSymbolic());
-    EXPECT_TRUE(f.font->isEmbedded());
-    EXPECT_EQ(text(*f.font, "Hi!"), "Hi!");
+    for (bool closeFirst : {false, true}) {
+        SCOPED_TRACE(closeFirst);
+        auto f = loadFont(b);
+        ASSERT_TRUE(f.font);
+        EXPECT_TRUE(f.font->isSymbolic());
+        EXPECT_TRUE(f.font->isEmbedded());
+        // The program is opened when a code first needs it; a font kept after its document
+        // closed maps the same.
+        if (closeFirst) f.pdf->close();
+        EXPECT_EQ(text(*f.font, "Hi!"), "Hi!");
+        EXPECT_EQ(text(*f.font, "\x8E"), "é"); // the program's Macintosh cmap
+        std::string bytes;
+        EXPECT_TRUE(f.font->makeObjectString(icu::UnicodeString::fromUTF8("iH"), bytes));
+        EXPECT_EQ(bytes, "iH");
+    }
 }
 
 TEST(QXPDFFont, EmbeddedTrueTypeWidthsAndDescriptor) {

@@ -129,34 +129,11 @@ void readSimple(QXPDFFontImpl& f, QPDFObjectHandle dict) {
         }
     }
 
-    // Unicode per code.
-    const bool zapf = f.std14 == 13;
-    for (int c = 0; c < 256; ++c) {
-        std::u16string u;
-        if (f.toUnicode && f.toUnicode->lookupUnicode(uint32_t(c), u)) {
-            f.unicode[size_t(c)] = u;
-            continue;
-        }
-        if (!f.glyphNames[size_t(c)].empty() && glyphnames::toUnicode(f.glyphNames[size_t(c)], u, zapf)) {
-            f.unicode[size_t(c)] = u;
-            continue;
-        }
-        if (f.embedded && !type3 && (builtin || f.glyphNames[size_t(c)].empty() || f.symbolic)) {
-            if (const FontProgram* p = f.fontProgram()) {
-                uint32_t g = p->glyphForCode(uint32_t(c));
-                if (g && p->unicodeForGlyph(g, u)) {
-                    f.unicode[size_t(c)] = u;
-                    continue;
-                }
-            }
-        }
-        if (builtin && c >= 32 && c < 127 && fontdata::kStandardEncoding[c] &&
-            glyphnames::toUnicode(fontdata::kStandardEncoding[c], u)) {
-            // A symbolic font whose program says nothing: read the code as text.
-            f.unicode[size_t(c)] = u;
-        }
-    }
-
+    // Unicode per code is read when a code is first asked for (simpleUnicode): most codes of
+    // a font are never shown, and the font program, which only some codes need, is then never
+    // opened. Its data is read now, while the document is surely open.
+    f.builtinEncoding = builtin;
+    if (f.embedded && !type3) f.readProgramData();
     // Widths.
     f.missingWidth = f.descriptor ? f.descriptor->getMissingWidth() : 0.0f;
     QPDFObjectHandle widths = util::get(dict, "Widths");
@@ -270,16 +247,61 @@ void readCIDMetrics(QXPDFFontImpl& f, QPDFObjectHandle cid) {
 
 // ---- QXPDFFontImpl -----------------------------------------------------------------------
 
+void QXPDFFontImpl::readProgramData() {
+    if (programDataRead) return;
+    programDataRead = true;
+    auto d = doc.lock();
+    if (d && util::isStream(fontFile) && !util::streamData(fontFile, programData, size_t(64) << 20)) programData.clear();
+}
+
 const FontProgram* QXPDFFontImpl::fontProgram() const {
     if (!programTried) {
         programTried = true;
-        auto d = doc.lock();
-        if (d && util::isStream(fontFile)) {
-            std::string data;
-            if (util::streamData(fontFile, data, size_t(64) << 20)) program = FontProgram::load(std::move(data));
+        if (programDataRead) {
+            if (!programData.empty()) program = FontProgram::load(std::move(programData));
+            programData = std::string();
+        } else {
+            auto d = doc.lock();
+            if (d && util::isStream(fontFile)) {
+                std::string data;
+                if (util::streamData(fontFile, data, size_t(64) << 20)) program = FontProgram::load(std::move(data));
+            }
         }
     }
     return program.get();
+}
+
+const std::u16string& QXPDFFontImpl::simpleUnicode(unsigned c) const {
+    std::u16string& out = unicode[c & 0xFF];
+    if (unicodeRead[c & 0xFF]) return out;
+    unicodeRead[c & 0xFF] = true;
+    const bool type3 = type == QXPDFFontType::Type3;
+    const bool zapf = std14 == 13;
+    const std::string& glyph = glyphNames[c & 0xFF];
+    std::u16string u;
+    if (toUnicode && toUnicode->lookupUnicode(c, u)) {
+        out = u;
+        return out;
+    }
+    if (!glyph.empty() && glyphnames::toUnicode(glyph, u, zapf)) {
+        out = u;
+        return out;
+    }
+    if (embedded && !type3 && (builtinEncoding || glyph.empty() || symbolic)) {
+        if (const FontProgram* p = fontProgram()) {
+            uint32_t g = p->glyphForCode(c);
+            if (g && p->unicodeForGlyph(g, u)) {
+                out = u;
+                return out;
+            }
+        }
+    }
+    if (builtinEncoding && c >= 32 && c < 127 && fontdata::kStandardEncoding[c] &&
+        glyphnames::toUnicode(fontdata::kStandardEncoding[c], u)) {
+        // A symbolic font whose program says nothing: read the code as text.
+        out = u;
+    }
+    return out;
 }
 
 float QXPDFFontImpl::cidWidth(uint32_t cid) const {
@@ -388,11 +410,11 @@ void QXPDFFontImpl::buildReverse() const {
         // Prefer codes in the usual text range.
         for (int c = 32; c < 256; ++c) {
             char32_t ch;
-            if (single(unicode[size_t(c)], ch)) add(ch, {uint32_t(c), 1});
+            if (single(simpleUnicode(unsigned(c)), ch)) add(ch, {uint32_t(c), 1});
         }
         for (int c = 0; c < 32; ++c) {
             char32_t ch;
-            if (single(unicode[size_t(c)], ch)) add(ch, {uint32_t(c), 1});
+            if (single(simpleUnicode(unsigned(c)), ch)) add(ch, {uint32_t(c), 1});
         }
         return;
     }
@@ -640,7 +662,7 @@ icu::UnicodeString QXPDFFont::getCodeUnicode(uint32_t code) const {
     if (m_impl->type == QXPDFFontType::Type0) {
         u = m_impl->codeUnicode(code, m_impl->encoding ? m_impl->encoding->codeLength(code) : 2);
     } else if (code < 256) {
-        u = m_impl->unicode[code];
+        u = m_impl->simpleUnicode(code);
     }
     if (u.empty()) u = u"\xFFFF";
     return icu::UnicodeString(u.data(), int32_t(u.size()));
@@ -667,7 +689,7 @@ bool QXPDFFont::getUnicodeString(std::string_view bytes, icu::UnicodeString& out
         return true;
     }
     for (unsigned char c : bytes) {
-        const std::u16string& u = m_impl->unicode[c];
+        const std::u16string& u = m_impl->simpleUnicode(c);
         if (u.empty()) {
             out.append(char16_t(0xFFFF));
             if (countsPerCode) countsPerCode->push_back(1);

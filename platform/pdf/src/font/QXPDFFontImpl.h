@@ -43,7 +43,7 @@ public:
     int firstChar = 0, lastChar = -1;
     std::array<float, 256> widths{};
     std::array<std::string, 256> glyphNames;
-    std::array<std::u16string, 256> unicode;
+    bool builtinEncoding = false; // codes go through the program's own encoding
     QPDFObjectHandle charProcs, resources; // Type 3
 
     // Type 0 (encoding, Unicode sources) and CID fonts (metrics).
@@ -65,11 +65,19 @@ public:
     // Lazily filled.
     mutable bool programTried = false;
     mutable std::unique_ptr<FontProgram> program;
+    bool programDataRead = false;
+    mutable std::string programData; // the embedded program's data until the program is opened
+    mutable std::array<std::u16string, 256> unicode; // simple fonts, per code once read
+    mutable std::bitset<256> unicodeRead;
     mutable std::unordered_map<uint64_t, std::u16string> unicodeCache; // composite fonts
     mutable bool reverseBuilt = false;
     mutable std::unordered_map<char32_t, QXPDFCharCode> reverse;
 
+    // Reads the embedded program's data now, to open it later if a code needs it.
+    void readProgramData();
     const FontProgram* fontProgram() const;
+    // The Unicode text of a simple font's code (0 to 255), read on first use.
+    const std::u16string& simpleUnicode(unsigned c) const;
     float cidWidth(uint32_t cid) const;
     void cidVerticalMetrics(uint32_t cid, float& w1, float& vx, float& vy) const;
     uint32_t cidOf(uint32_t code, int byteCount) const;
