@@ -6,8 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <zip.h>
-
+#include "LibZip.h"
 #include "QXFileUtil.h"
 
 namespace QXZipNS {
@@ -104,16 +103,17 @@ bool QXZipReader::open(const std::string& path, const QXZipLimits& limits) {
     m_extracted = 0;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return fail("not a file: " + path, QXZipError::NotArchive);
+    if (std::string why; !loadLibZip(why)) return fail(why, QXZipError::FileError);
     int code = 0;
-    m_zip = ::zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    m_zip = libZip().zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!m_zip) {
         zip_error_t err;
-        zip_error_init_with_code(&err, code);
-        fail(std::string("not a ZIP archive: ") + zip_error_strerror(&err), QXZipError::NotArchive);
-        zip_error_fini(&err);
+        libZip().zip_error_init_with_code(&err, code);
+        fail(std::string("not a ZIP archive: ") + libZip().zip_error_strerror(&err), QXZipError::NotArchive);
+        libZip().zip_error_fini(&err);
         return false;
     }
-    const zip_int64_t count = ::zip_get_num_entries(m_zip, 0);
+    const zip_int64_t count = libZip().zip_get_num_entries(m_zip, 0);
     if (count < 0 || static_cast<uint64_t>(count) > m_limits.maxEntries) {
         close();
         return fail("too many entries", QXZipError::TooManyEntries);
@@ -123,7 +123,7 @@ bool QXZipReader::open(const std::string& path, const QXZipLimits& limits) {
 
 void QXZipReader::close() {
     if (m_zip) {
-        ::zip_discard(m_zip);
+        libZip().zip_discard(m_zip);
         m_zip = nullptr;
     }
 }
@@ -131,11 +131,11 @@ void QXZipReader::close() {
 std::vector<QXZipEntryInfo> QXZipReader::entries() {
     std::vector<QXZipEntryInfo> list;
     if (!m_zip) return list;
-    const zip_int64_t count = ::zip_get_num_entries(m_zip, 0);
+    const zip_int64_t count = libZip().zip_get_num_entries(m_zip, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
-        zip_stat_init(&st);
-        if (::zip_stat_index(m_zip, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
+        libZip().zip_stat_init(&st);
+        if (libZip().zip_stat_index(m_zip, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
         QXZipEntryInfo info;
         info.index = i;
         info.name = (st.valid & ZIP_STAT_NAME) && st.name ? st.name : "";
@@ -150,7 +150,7 @@ std::vector<QXZipEntryInfo> QXZipReader::entries() {
 
 int64_t QXZipReader::find(const std::string& entryName, bool ignoreCase) const {
     if (!m_zip || entryName.empty()) return -1;
-    return ::zip_name_locate(m_zip, entryName.c_str(), ignoreCase ? ZIP_FL_NOCASE : 0);
+    return libZip().zip_name_locate(m_zip, entryName.c_str(), ignoreCase ? ZIP_FL_NOCASE : 0);
 }
 
 bool QXZipReader::checkDeclaredSize(const QXZipEntryInfo& info) {
@@ -165,16 +165,16 @@ bool QXZipReader::checkDeclaredSize(const QXZipEntryInfo& info) {
 // Copies one entry to fd, trusting neither the declared size nor the data: the
 // bytes must match the declared size and stay inside the limits.
 bool QXZipReader::copyEntry(int64_t index, const QXZipEntryInfo& info, int fd) {
-    zip_file_t* file = ::zip_fopen_index(m_zip, static_cast<zip_uint64_t>(index), 0);
-    if (!file) return fail(std::string("cannot read ") + info.name + ": " + zip_strerror(m_zip));
+    zip_file_t* file = libZip().zip_fopen_index(m_zip, static_cast<zip_uint64_t>(index), 0);
+    if (!file) return fail(std::string("cannot read ") + info.name + ": " + libZip().zip_strerror(m_zip));
     char buffer[65536];
     uint64_t total = 0;
     bool ok = true;
     for (;;) {
-        const zip_int64_t n = ::zip_fread(file, buffer, sizeof buffer);
+        const zip_int64_t n = libZip().zip_fread(file, buffer, sizeof buffer);
         if (n < 0) {
             ok = fail(std::string("damaged entry ") + info.name + ": " +
-                      zip_error_strerror(zip_file_get_error(file)));
+                      libZip().zip_error_strerror(libZip().zip_file_get_error(file)));
             break;
         }
         if (n == 0) break;
@@ -189,7 +189,7 @@ bool QXZipReader::copyEntry(int64_t index, const QXZipEntryInfo& info, int fd) {
             break;
         }
     }
-    ::zip_fclose(file);
+    libZip().zip_fclose(file);
     if (ok && total != info.size) ok = fail("entry shorter than declared: " + info.name);
     if (ok) m_extracted += total;
     return ok;

@@ -7,8 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include <zip.h>
-
+#include "LibZip.h"
 #include "QXFileUtil.h"
 #include "qxzip/QXZipReader.h"
 
@@ -30,6 +29,7 @@ bool QXZipWriter::create(const std::string& targetPath) {
     m_errno = 0;
     m_broken = false;
     if (targetPath.empty()) return fail("empty archive path");
+    if (std::string why; !loadLibZip(why)) return fail(why);
 
     // Reserve a unique name beside the target so the final rename stays on one file system.
     std::vector<char> name(targetPath.begin(), targetPath.end());
@@ -51,14 +51,14 @@ bool QXZipWriter::create(const std::string& targetPath) {
     ::close(fd);
 
     int code = 0;
-    m_zip = ::zip_open(m_tempPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    m_zip = libZip().zip_open(m_tempPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!m_zip) {
         ::unlink(m_tempPath.c_str());
         m_tempPath.clear();
         zip_error_t err;
-        zip_error_init_with_code(&err, code);
-        fail(std::string("cannot start archive: ") + zip_error_strerror(&err));
-        zip_error_fini(&err);
+        libZip().zip_error_init_with_code(&err, code);
+        fail(std::string("cannot start archive: ") + libZip().zip_error_strerror(&err));
+        libZip().zip_error_fini(&err);
         return false;
     }
     m_target = targetPath;
@@ -76,11 +76,11 @@ bool QXZipWriter::addFile(const std::string& entryName, const std::string& fileP
     struct stat st {};
     if (::stat(filePath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return fail("not a readable file: " + filePath);
-    zip_source_t* src = ::zip_source_file(m_zip, filePath.c_str(), 0, -1);
-    if (!src) return fail(std::string("cannot read ") + filePath + ": " + zip_strerror(m_zip));
-    if (::zip_file_add(m_zip, entryName.c_str(), src, ZIP_FL_ENC_UTF_8) < 0) {
-        ::zip_source_free(src);
-        return fail(std::string("cannot add ") + entryName + ": " + zip_strerror(m_zip));
+    zip_source_t* src = libZip().zip_source_file(m_zip, filePath.c_str(), 0, -1);
+    if (!src) return fail(std::string("cannot read ") + filePath + ": " + libZip().zip_strerror(m_zip));
+    if (libZip().zip_file_add(m_zip, entryName.c_str(), src, ZIP_FL_ENC_UTF_8) < 0) {
+        libZip().zip_source_free(src);
+        return fail(std::string("cannot add ") + entryName + ": " + libZip().zip_strerror(m_zip));
     }
     return true;
 }
@@ -91,14 +91,14 @@ bool QXZipWriter::addBuffer(const std::string& entryName, const std::string& byt
     void* copy = std::malloc(bytes.empty() ? 1 : bytes.size());
     if (!copy) return fail("out of memory");
     if (!bytes.empty()) std::copy(bytes.begin(), bytes.end(), static_cast<char*>(copy));
-    zip_source_t* src = ::zip_source_buffer(m_zip, copy, bytes.size(), 1);
+    zip_source_t* src = libZip().zip_source_buffer(m_zip, copy, bytes.size(), 1);
     if (!src) {
         std::free(copy);
-        return fail(std::string("cannot add ") + entryName + ": " + zip_strerror(m_zip));
+        return fail(std::string("cannot add ") + entryName + ": " + libZip().zip_strerror(m_zip));
     }
-    if (::zip_file_add(m_zip, entryName.c_str(), src, ZIP_FL_ENC_UTF_8) < 0) {
-        ::zip_source_free(src);
-        return fail(std::string("cannot add ") + entryName + ": " + zip_strerror(m_zip));
+    if (libZip().zip_file_add(m_zip, entryName.c_str(), src, ZIP_FL_ENC_UTF_8) < 0) {
+        libZip().zip_source_free(src);
+        return fail(std::string("cannot add ") + entryName + ": " + libZip().zip_strerror(m_zip));
     }
     return true;
 }
@@ -111,9 +111,9 @@ bool QXZipWriter::commit() {
         m_error = why;
         return false;
     }
-    if (::zip_get_num_entries(m_zip, 0) == 0) {
+    if (libZip().zip_get_num_entries(m_zip, 0) == 0) {
         // libzip removes an archive without entries; write the bare end record instead.
-        ::zip_discard(m_zip);
+        libZip().zip_discard(m_zip);
         m_zip = nullptr;
         static const char emptyZip[22] = {'P', 'K', 5, 6};
         const int fd = ::open(m_tempPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
@@ -125,10 +125,10 @@ bool QXZipWriter::commit() {
             discard();
             return fail(why);
         }
-    } else if (::zip_close(m_zip) != 0) {
-        const std::string why = std::string("cannot write archive: ") + zip_strerror(m_zip);
-        zip_error_t* error = ::zip_get_error(m_zip);
-        const int system = ::zip_error_system_type(error) == ZIP_ET_SYS ? ::zip_error_code_system(error) : 0;
+    } else if (libZip().zip_close(m_zip) != 0) {
+        const std::string why = std::string("cannot write archive: ") + libZip().zip_strerror(m_zip);
+        zip_error_t* error = libZip().zip_get_error(m_zip);
+        const int system = libZip().zip_error_system_type(error) == ZIP_ET_SYS ? libZip().zip_error_code_system(error) : 0;
         discard();
         m_errno = system;
         return fail(why);
@@ -154,7 +154,7 @@ bool QXZipWriter::commit() {
 
 void QXZipWriter::discard() {
     if (m_zip) {
-        ::zip_discard(m_zip);
+        libZip().zip_discard(m_zip);
         m_zip = nullptr;
     }
     if (!m_tempPath.empty()) {
