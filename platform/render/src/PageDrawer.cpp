@@ -166,7 +166,7 @@ struct PageDrawer::Impl {
         return it != rotations.end() ? it->second : source.ownRotation(page);
     }
     Drawing drawing(const PageDrawer& d, int page, double scale) {
-        return {page, rotation(page), rules(d).key(), int(d.m_smoothText) | int(d.m_smoothGraphics) << 1, scale};
+        return {page, rotation(page), rules(d).key(), int(d.m_settings.smoothText) | int(d.m_settings.smoothGraphics) << 1, scale};
     }
     // The clip's pixels: a part of the kept page image when it holds them, else drawn (into
     // drawn while a page image is kept or when intoDrawn). view is valid until the next call.
@@ -182,7 +182,7 @@ struct PageDrawer::Impl {
         }
         RasterImage& into = kept || intoDrawn ? drawn : ownStorage();
         std::optional<ShownPage> part = forPart(d, s, page, rect, scale);
-        if (!rasterize(part ? *part : s, rect, scale, transparent, d.m_smoothText, d.m_smoothGraphics, into)) return false;
+        if (!rasterize(part ? *part : s, rect, scale, transparent, d.m_settings.smoothText, d.m_settings.smoothGraphics, into)) return false;
         view = into;
         return true;
     }
@@ -202,7 +202,7 @@ struct PageDrawer::Impl {
     }
 
     HideRules rules(const PageDrawer& d) const {
-        return HideRules{d.m_hideText, d.m_hideNonText, !d.m_artifactVisible, !d.m_nonArtifactVisible};
+        return HideRules{d.m_settings.hideText, d.m_settings.hideNonText, !d.m_settings.artifactVisible, !d.m_settings.nonArtifactVisible};
     }
     ShownPage shown(const PageDrawer& d, int page) {
         if (page < 1 || page > source.pageCount()) return ShownPage(nullptr, 0, 0);
@@ -241,13 +241,7 @@ bool PageDrawer::setPageRotation(int page, int degrees) {
 }
 
 void PageDrawer::setSettings(const DrawSettings& settings) {
-    m_deviceDpi = settings.deviceDpi;
-    m_hideText = settings.hideText;
-    m_hideNonText = settings.hideNonText;
-    m_artifactVisible = settings.artifactVisible;
-    m_nonArtifactVisible = settings.nonArtifactVisible;
-    m_smoothText = settings.smoothText;
-    m_smoothGraphics = settings.smoothGraphics;
+    m_settings = settings;
 }
 
 bool PageDrawer::drawPage(int page, cairo_t* cr, double x, double y, double scale, bool background) {
@@ -256,8 +250,8 @@ bool PageDrawer::drawPage(int page, cairo_t* cr, double x, double y, double scal
     if (!s.valid()) return false;
     cairo_save(cr);
     cairo_translate(cr, x, y);
-    cairo_set_antialias(cr, m_smoothGraphics ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-    s.draw(cr, s.whole(), m_deviceDpi / 72.0 * scale, background);
+    cairo_set_antialias(cr, m_settings.smoothGraphics ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    s.draw(cr, s.whole(), m_settings.deviceDpi / 72.0 * scale, background);
     cairo_restore(cr);
     return cairo_status(cr) == CAIRO_STATUS_SUCCESS;
 }
@@ -300,7 +294,7 @@ bool PageDrawer::keepPageImage(int page, int dpi, const std::string& sizeText, i
             dropPageImage();
             return false;
         }
-        if (!rasterize(s, rect, scale, false, m_smoothText, m_smoothGraphics, m_impl->ownStorage())) return false;
+        if (!rasterize(s, rect, scale, false, m_settings.smoothText, m_settings.smoothGraphics, m_impl->ownStorage())) return false;
         kept = Impl::Kept{drawing, rect};
         return true;
     } catch (const std::bad_alloc&) {

@@ -34,13 +34,7 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
-    double m_deviceDpi = 96.0;
-    bool m_hideText = false;
-    bool m_hideNonText = false;
-    bool m_artifactVisible = true;
-    bool m_nonArtifactVisible = true;
-    bool m_smoothText = true;
-    bool m_smoothGraphics = true;
+    DrawSettings m_settings;
 };
 
 } // namespace QXRenderNS
