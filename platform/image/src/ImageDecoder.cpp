@@ -12,9 +12,36 @@ namespace QXImageNS {
 
 namespace {
 
-bool tooLarge(uint64_t width, uint64_t height) {
-    return width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF ||
-           width * height > ImageDecoder::kMaxPixels;
+bool tooLarge(uint64_t width, uint64_t height, uint64_t maxPixels = ImageDecoder::kMaxPixels) {
+    return width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF || width * height > maxPixels;
+}
+
+// A whole PNG read into `pixels` in libpng's simplified `format`, over `background` where the
+// format has no alpha; false with `error` for a broken file or one above maxPixels.
+bool readPng(const uint8_t* data, size_t size, uint32_t format, const png_color* background, uint64_t maxPixels,
+             int32_t& width, int32_t& height, std::vector<uint8_t>& pixels, std::string& error) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!data || !png_image_begin_read_from_memory(&image, data, size)) {
+        error = std::string("PNG: ") + (data ? image.message : "no data");
+        return false;
+    }
+    if (tooLarge(image.width, image.height, maxPixels)) {
+        error = "PNG: image too large";
+        png_image_free(&image);
+        return false;
+    }
+    image.format = format;
+    width = int32_t(image.width);
+    height = int32_t(image.height);
+    pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, background, pixels.data(), 0, nullptr)) {
+        error = std::string("PNG: ") + image.message;
+        png_image_free(&image);
+        return false;
+    }
+    return true;
 }
 
 void markAlpha(DecodedImage& img) {
@@ -141,57 +168,18 @@ std::optional<DecodedImage> ImageDecoder::decode(const uint8_t* data, size_t siz
 }
 
 std::optional<DecodedImage> ImageDecoder::decodePNG(const uint8_t* data, size_t size, std::string& error) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data, size)) {
-        error = std::string("PNG: ") + image.message;
-        return std::nullopt;
-    }
-    if (tooLarge(image.width, image.height)) {
-        error = "PNG: image too large";
-        png_image_free(&image);
-        return std::nullopt;
-    }
-    image.format = PNG_FORMAT_RGBA;
     DecodedImage out;
-    out.width = int32_t(image.width);
-    out.height = int32_t(image.height);
-    out.rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) {
-        error = std::string("PNG: ") + image.message;
-        png_image_free(&image);
+    if (!readPng(data, size, PNG_FORMAT_RGBA, nullptr, kMaxPixels, out.width, out.height, out.rgba, error))
         return std::nullopt;
-    }
     markAlpha(out);
     return out;
 }
 
 std::optional<GrayImage> ImageDecoder::decodeGrayPng(const uint8_t* data, size_t size, std::string& error) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!data || !png_image_begin_read_from_memory(&image, data, size)) {
-        error = std::string("PNG: ") + (data ? image.message : "no data");
-        return std::nullopt;
-    }
-    if (image.width == 0 || image.height == 0 || image.width > 0x7FFFFFFF || image.height > 0x7FFFFFFF ||
-        uint64_t(image.width) * image.height > 4 * kMaxPixels) {
-        error = "PNG: image too large";
-        png_image_free(&image);
-        return std::nullopt;
-    }
-    image.format = PNG_FORMAT_GRAY;
     GrayImage out;
-    out.width = int32_t(image.width);
-    out.height = int32_t(image.height);
-    out.gray.resize(PNG_IMAGE_SIZE(image));
     const png_color white{255, 255, 255};
-    if (!png_image_finish_read(&image, &white, out.gray.data(), 0, nullptr)) {
-        error = std::string("PNG: ") + image.message;
-        png_image_free(&image);
+    if (!readPng(data, size, PNG_FORMAT_GRAY, &white, 4 * kMaxPixels, out.width, out.height, out.gray, error))
         return std::nullopt;
-    }
     return out;
 }
 
