@@ -4,13 +4,12 @@
 
 #include <unicode/unistr.h>
 
-#include <qxcommon/QXValue.h>
-
-#include "XmlDocument.h"
+#include "XmlElement.h"
 
 namespace QXPDFXMLReaderNS {
 
-QXCommonNS::QXValue getReaderAttribute(const XmlElement* element, NameId namespaceId, NameId localName);
+// The attribute's text; null when the element (or the attribute) is absent.
+const icu::UnicodeString* getReaderAttribute(const XmlElement* element, NameId namespaceId, NameId localName);
 
 icu::UnicodeString readStringAttribute(const XmlElement* element, const icu::UnicodeString& defaultValue,
                                        NameId namespaceId, NameId localName);
@@ -43,11 +42,8 @@ inline void readAttribute(const XmlElement* e, bool& field, NameId name)
 template <class Visit>
 void forEachChildElement(const XmlElement* element, Visit&& visit)
 {
-    if (!element)
-        return;
-    for (QXCommonNS::QXNode* node = element->firstChildPtr(); node; node = node->nextSiblingPtr())
-        if (XmlElement* child = XmlElement::from(node))
-            visit(*child);
+    if (element)
+        element->forEachChild(visit);
 }
 
 } // namespace QXPDFXMLReaderNS

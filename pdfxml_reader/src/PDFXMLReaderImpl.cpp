@@ -24,10 +24,10 @@ void loadStream(BaseXmlDocument& document, std::unique_ptr<std::istream> in)
 }
 
 // The same of a file the conversion recorded in memory: no text is written or parsed.
-void loadRecording(BaseXmlDocument& document, const QXXmlRecording& recording)
+void loadRecording(BaseXmlDocument& document, std::shared_ptr<const QXXmlRecording> recording)
 {
     try {
-        document.loadXml(recording);
+        document.loadXml(std::move(recording));
     } catch (const QXXmlException&) {
         throw XML2DOCError::fromReaderCode(XML2DOC_MALFORMED_XML);
     }
@@ -37,8 +37,9 @@ void loadRecording(BaseXmlDocument& document, const QXXmlRecording& recording)
 } // namespace
 
 PDFXMLReaderImpl::PDFXMLReaderImpl()
-    : contentXml(new ContentXml), styleXml(new StyleXml), articleXml(new ArticleXml), outlineXml(new OutlineXml),
-      documentXml(new DocumentXml)
+    : contentXml(std::make_unique<ContentXml>()), styleXml(std::make_unique<StyleXml>()),
+      articleXml(std::make_unique<ArticleXml>()), outlineXml(std::make_unique<OutlineXml>()),
+      documentXml(std::make_unique<DocumentXml>())
 {
     documentXml->setReader(this);
 }
@@ -119,7 +120,7 @@ void PDFXMLReaderImpl::loadCatalogXML(const icu::UnicodeString& catalogPath)
 void PDFXMLReaderImpl::loadListedFile(BaseXmlDocument& document, const icu::UnicodeString& href)
 {
     if (const auto recording = temporary->recordedFile(href)) {
-        loadRecording(document, *recording);
+        loadRecording(document, recording);
         return;
     }
     std::unique_ptr<std::istream> in(temporary->openFile(href));
@@ -132,7 +133,7 @@ void PDFXMLReaderImpl::loadFileSet()
 {
     if (const auto recording = temporary->recordedCatalog()) {
         notify(ReaderListenerLevelInfo, u"Loading Catalog XML.");
-        loadRecording(*contentXml, *recording);
+        loadRecording(*contentXml, recording);
     } else {
         std::unique_ptr<std::istream> in(temporary->openCatalog());
         if (!in)

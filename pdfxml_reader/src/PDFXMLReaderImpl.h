@@ -7,8 +7,6 @@
 
 #include <unicode/unistr.h>
 
-#include <qxcommon/QXRCObject.h>
-
 #include "ReaderDocuments.h"
 #include "TemporaryXml.h"
 #include "lorvex/QXPDFXMLReader.h"
@@ -42,11 +40,11 @@ public:
     bool inMemory = false;
     bool picturesOnly = false;
     std::shared_ptr<KOLT_ANALYZER::KOLT_WalkedPdf> walked;
-    QXCommonNS::QXPtr<ContentXml> contentXml;
-    QXCommonNS::QXPtr<StyleXml> styleXml;
-    QXCommonNS::QXPtr<ArticleXml> articleXml;
-    QXCommonNS::QXPtr<OutlineXml> outlineXml;
-    QXCommonNS::QXPtr<DocumentXml> documentXml;
+    std::unique_ptr<ContentXml> contentXml;
+    std::unique_ptr<StyleXml> styleXml;
+    std::unique_ptr<ArticleXml> articleXml;
+    std::unique_ptr<OutlineXml> outlineXml;
+    std::unique_ptr<DocumentXml> documentXml;
 
 private:
     // Empties the five model objects in place, so that references to them stay valid.

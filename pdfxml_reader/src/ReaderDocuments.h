@@ -14,35 +14,30 @@
 namespace QXPDFXMLReaderNS {
 
 class ContentXml : public BaseXmlDocument {
-    QX_DECLARE_TYPE(ContentXml, BaseXmlDocument, 0x7C0A1E01)
 public:
     const XmlHandlerMap& getHandlerMap() const override;
     QxpContents contents;
 };
 
 class StyleXml : public BaseXmlDocument {
-    QX_DECLARE_TYPE(StyleXml, BaseXmlDocument, 0x7C0A1E02)
 public:
     const XmlHandlerMap& getHandlerMap() const override;
     QxpStyles styles;
 };
 
 class ArticleXml : public BaseXmlDocument {
-    QX_DECLARE_TYPE(ArticleXml, BaseXmlDocument, 0x7C0A1E03)
 public:
     const XmlHandlerMap& getHandlerMap() const override;
     QxpThreads threads;
 };
 
 class OutlineXml : public BaseXmlDocument {
-    QX_DECLARE_TYPE(OutlineXml, BaseXmlDocument, 0x7C0A1E04)
 public:
     const XmlHandlerMap& getHandlerMap() const override;
     QxpOutlines outlines;
 };
 
 class DocumentXml : public BaseXmlDocument {
-    QX_DECLARE_TYPE(DocumentXml, BaseXmlDocument, 0x7C0A1E05)
 public:
     const XmlHandlerMap& getHandlerMap() const override;
     // Hands the reader to the document before loading, for its progress texts.
@@ -52,10 +47,10 @@ public:
         document.setPDFXMLReaderImpl(reader);
         BaseXmlDocument::loadXml(in);
     }
-    void loadXml(const QXCommonNS::QXXmlRecording& recording) override
+    void loadXml(std::shared_ptr<const QXCommonNS::QXXmlRecording> recording) override
     {
         document.setPDFXMLReaderImpl(reader);
-        BaseXmlDocument::loadXml(recording);
+        BaseXmlDocument::loadXml(std::move(recording));
     }
     QxpDocument document;
 

@@ -1,14 +1,10 @@
 #include "XmlDocument.h"
 
+#include <qxcommon/QXXmlException.h>
+
 namespace QXPDFXMLReaderNS {
 
 using namespace QXCommonNS;
-
-QXPtr<QXElement> BaseXmlDocument::createElementNS(const QXName& namespaceURI, const QXName& prefix,
-                                                  const QXName& localName)
-{
-    return QXPtr<QXElement>(new XmlElement(namespaceURI, prefix, localName));
-}
 
 const XmlHandlerMap& BaseXmlDocument::getHandlerMap() const
 {
@@ -19,32 +15,27 @@ const XmlHandlerMap& BaseXmlDocument::getHandlerMap() const
 
 void BaseXmlDocument::loadXml(std::istream* in)
 {
-    walker.reset(QXPtr<QXNode>());
-    load(in, nullptr, icu::UnicodeString());
-    resetWalker();
+    tree.reset();
+    if (!in)
+        throw QXXmlException("XML error: no input stream");
+    auto parsed = std::make_shared<QXXmlRecording>();
+    parsed->parse(*in);
+    tree = std::make_unique<ElementTree>(std::move(parsed));
 }
 
-void BaseXmlDocument::loadXml(const QXXmlRecording& recording)
+void BaseXmlDocument::loadXml(std::shared_ptr<const QXXmlRecording> recording)
 {
-    walker.reset(QXPtr<QXNode>());
-    recording.load(*this);
-    resetWalker();
+    tree.reset();
+    if (!recording)
+        throw QXXmlException("XML error: no recording");
+    tree = std::make_unique<ElementTree>(std::move(recording));
 }
 
-void BaseXmlDocument::resetWalker()
+std::optional<XmlElement> BaseXmlDocument::root() const
 {
-    QXPtr<QXElement> root = getDocumentElement();
-    walker.reset(XmlElement::from(root.get()) ? QXPtr<QXNode>(root) : QXPtr<QXNode>());
-    walkerFlag = false;
-    skipHandledSubtree = false;
-}
-
-void BaseXmlDocument::parseAll()
-{
-    while (dispatchNext() && !isFinished()) {
-    }
-    walker.reset(QXPtr<QXNode>());
-    removeAllChildren();
+    if (!tree || tree->root() >= tree->events().size())
+        return std::nullopt;
+    return XmlElement(*tree, tree->root());
 }
 
 const XmlHandlerEntry* BaseXmlDocument::findHandler(const XmlElement& element) const
@@ -60,33 +51,21 @@ const XmlHandlerEntry* BaseXmlDocument::findHandler(const XmlElement& element) c
     return nullptr;
 }
 
-bool BaseXmlDocument::dispatchNext(const XmlElement* stop)
+void BaseXmlDocument::parseAll()
 {
-    if (!walker.getStartNode())
-        return false;
-    for (;;) {
-        QXPtr<QXNode> node = skipHandledSubtree ? walker.nextNodeSkippingChildren() : walker.nextNode();
-        skipHandledSubtree = false;
-        if (!node)
-            return false;
-        XmlElement* element = XmlElement::from(node.get());
-        if (!element)
-            continue;
-        if (element == stop)
-            return false;
-        if (discardVisited && !walkerFlag) {
-            // Siblings before the element have been walked already: let them go.
-            if (QXPtr<QXNode> parent = element->getParentNode()) {
-                while (QXPtr<QXNode> previous = element->getPreviousSibling())
-                    parent->removeChild(previous);
+    if (const std::optional<XmlElement> top = root()) {
+        const auto& events = tree->events();
+        for (std::size_t i = top->getStart(), stop = tree->end(i); i <= stop && i < events.size(); ++i) {
+            if (events[i].kind != QXXmlEvent::StartElement)
+                continue;
+            XmlElement element(*tree, i);
+            if (const XmlHandlerEntry* entry = findHandler(element)) {
+                entry->handler(*this, &element, false);
+                i = tree->end(i);
             }
         }
-        if (const XmlHandlerEntry* entry = findHandler(*element)) {
-            entry->handler(*this, element, walkerFlag);
-            skipHandledSubtree = true;
-            return true;
-        }
     }
+    tree.reset();
 }
 
 } // namespace QXPDFXMLReaderNS

@@ -1,7 +1,9 @@
 // The name table, the attribute readers and the dispatch of root elements to the model.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
+#include <vector>
 
 #include "AttributeReaders.h"
 #include "LorvexTestSupport.h"
@@ -82,9 +84,9 @@ TEST(LorvexAttributeReaders, ValuesDefaultsAndNamespace)
 
 namespace {
 
-QXCommonNS::QXPtr<StyleXml> loadStyles(const std::string& text)
+std::unique_ptr<StyleXml> loadStyles(const std::string& text)
 {
-    QXCommonNS::QXPtr<StyleXml> doc(new StyleXml);
+    auto doc = std::make_unique<StyleXml>();
     std::istringstream in(pdfxml(text));
     doc->loadXml(&in);
     doc->parseAll();
@@ -109,16 +111,17 @@ TEST(LorvexDispatch, RootHandlerRunsOnlyForItsNameInTheNamespace)
               1);
 }
 
-TEST(LorvexDispatch, ElementsAreReaderElementsWithTheirIds)
+TEST(LorvexDispatch, ElementsKnowTheirIdsChildrenAndText)
 {
-    Parsed e("<qxp:frame $NS><qxp:unknown/><qxp:p/></qxp:frame>");
+    Parsed e("<qxp:frame $NS>a<qxp:unknown>b<!-- c --><qxp:p>d</qxp:p></qxp:unknown><?pi e?>f<x:p xmlns:x=\"urn:x\"/></qxp:frame>");
     ASSERT_NE(e.root(), nullptr);
-    EXPECT_TRUE(e->isA(XmlElement::TYPE_ID));
-    EXPECT_TRUE(e->isA(QXCommonNS::QXElement::TYPE_ID));
-    EXPECT_EQ(S(e->getTypeName()), "XmlElement");
     EXPECT_EQ(e->getLocalNameId(), E_frame);
     EXPECT_EQ(e->getNamespaceId(), N_NAMESPACE);
-    XmlElement* first = XmlElement::from(e->firstChildPtr());
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->getLocalNameId(), N_NONE);
+    // Element children only, in order; a grandchild is not a child.
+    std::vector<std::pair<NameId, NameId>> children;
+    e->forEachChild([&](XmlElement& child) { children.emplace_back(child.getNamespaceId(), child.getLocalNameId()); });
+    const std::vector<std::pair<NameId, NameId>> expected{{N_NAMESPACE, N_NONE}, {N_NONE, E_p}};
+    EXPECT_EQ(children, expected);
+    // The text of every descendant, without comments and processing instructions.
+    EXPECT_EQ(S(e->getInnerText()), "abdf");
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -33,20 +34,18 @@ inline std::string pdfxml(std::string_view text)
 class Parsed {
 public:
     explicit Parsed(std::string_view text)
-        : doc(new QXPDFXMLReaderNS::BaseXmlDocument)
     {
         std::istringstream in(pdfxml(text));
-        doc->loadXml(&in);
+        doc.loadXml(&in);
+        element = doc.root();
     }
-    QXPDFXMLReaderNS::XmlElement* root() const
-    {
-        return QXPDFXMLReaderNS::XmlElement::from(doc->getDocumentElement().get());
-    }
+    QXPDFXMLReaderNS::XmlElement* root() const { return element ? &*element : nullptr; }
     QXPDFXMLReaderNS::XmlElement* operator->() const { return root(); }
     operator QXPDFXMLReaderNS::XmlElement*() const { return root(); }
 
 private:
-    QXCommonNS::QXPtr<QXPDFXMLReaderNS::BaseXmlDocument> doc;
+    QXPDFXMLReaderNS::BaseXmlDocument doc;
+    mutable std::optional<QXPDFXMLReaderNS::XmlElement> element;
 };
 
 struct CatalogEntry {

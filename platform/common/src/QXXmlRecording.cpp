@@ -6,7 +6,6 @@
 #include <vector>
 
 #include <unicode/uchar.h>
-#include <vector>
 
 #include "QXXmlWriter.h"
 #include "XmlEventSource.h"
@@ -456,12 +455,29 @@ QXPtr<QXXmlSerializer> QXXmlRecording::createRecorder() { return QXPtr<QXXmlSeri
 
 bool QXXmlRecording::isComplete() const { return m->complete; }
 
-void QXXmlRecording::load(QXDocument& document, QXNode* parent) const {
+const std::vector<QXXmlEvent>& QXXmlRecording::events() const {
     if (!m->complete) throw QXXmlException("XML error: no complete document was recorded");
     if (m->tooDeep)
         throw QXXmlException("XML error: elements are nested deeper than " + std::to_string(QXDocument::MAX_DEPTH) +
                              " levels");
-    std::vector<QXPtr<QXNode>> nodes = detail::buildXmlTree(document, m->events);
+    return m->events;
+}
+
+void QXXmlRecording::parse(std::istream& in) {
+    if (!in) throw QXXmlException("XML error: the input stream cannot be read");
+    detail::XmlEventSource source(in);
+    std::vector<XmlEvent> events;
+    XmlEvent e;
+    while (source.next(e)) events.push_back(std::move(e));
+    // The source refuses what a load refuses, deep nesting among it.
+    m->events = std::move(events);
+    m->standalone.remove();
+    m->tooDeep = false;
+    m->complete = true;
+}
+
+void QXXmlRecording::load(QXDocument& document, QXNode* parent) const {
+    std::vector<QXPtr<QXNode>> nodes = detail::buildXmlTree(document, events());
     QXNode* target = parent ? parent : &document;
     if (!parent) document.removeAllChildren();
     for (auto& n : nodes) target->appendChild(n);

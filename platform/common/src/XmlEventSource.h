@@ -10,33 +10,13 @@
 
 #include <unicode/unistr.h>
 
-#include "qxcommon/QXName.h"
+#include "qxcommon/QXXmlEvent.h"
 
 namespace QXCommonNS::detail {
 
-struct XmlAttribute {
-    QXName namespaceURI;
-    QXName prefix;
-    QXName localName;
-    icu::UnicodeString value;
-};
-
-struct XmlNamespaceDeclaration {
-    QXName prefix; // empty for the default namespace
-    icu::UnicodeString uri;
-};
-
-struct XmlEvent {
-    enum Kind { StartElement, EndElement, Text, Comment, ProcessingInstruction };
-    Kind kind = Text;
-    QXName namespaceURI;
-    QXName prefix;
-    QXName localName; // the target of a processing instruction
-    std::vector<XmlNamespaceDeclaration> declarations;
-    std::vector<XmlAttribute> attributes;
-    icu::UnicodeString text; // text, comment, processing-instruction data
-    int line = 0;
-};
+using XmlAttribute = QXXmlEventAttribute;
+using XmlNamespaceDeclaration = QXXmlEventDeclaration;
+using XmlEvent = QXXmlEvent;
 
 class XmlEventSource {
 public:

@@ -452,3 +452,68 @@ TEST(QXXmlRecordingTest, NestingTheParserRefusesFailsOnLoadAsItWould) {
     EXPECT_THROW(recording.load(*document), QXXmlException);
     EXPECT_FALSE(document->getDocumentElement());
 }
+
+TEST(QXXmlRecordingTest, ParsedTextHoldsTheEventsOfItsNodes) {
+    for (const auto& c : writtenDocuments()) {
+        std::ostringstream text;
+        QXPtr<QXXmlSerializer> writer = QXXmlUtil::createXmlSerializer();
+        ASSERT_TRUE(writer->setOutput(text));
+        ASSERT_TRUE(c.steps(*writer)) << c.name;
+
+        QXXmlRecording parsed;
+        std::istringstream in(text.str());
+        parsed.parse(in);
+        ASSERT_TRUE(parsed.isComplete()) << c.name;
+        auto loaded = makeQX<QXDocument>();
+        parsed.load(*loaded);
+        EXPECT_EQ(describe(*loaded), describe(*parse(text.str()))) << c.name;
+
+        // The events are those a recorder of the same calls keeps, but for line numbers.
+        QXXmlRecording recording;
+        QXPtr<QXXmlSerializer> recorder = recording.createRecorder();
+        ASSERT_TRUE(c.steps(*recorder)) << c.name;
+        const std::vector<QXXmlEvent>& a = parsed.events();
+        const std::vector<QXXmlEvent>& b = recording.events();
+        ASSERT_EQ(a.size(), b.size()) << c.name;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].kind, b[i].kind) << c.name << " " << i;
+            EXPECT_EQ(a[i].namespaceURI, b[i].namespaceURI) << c.name << " " << i;
+            EXPECT_EQ(a[i].localName, b[i].localName) << c.name << " " << i;
+            EXPECT_TRUE(a[i].text == b[i].text) << c.name << " " << i;
+            ASSERT_EQ(a[i].attributes.size(), b[i].attributes.size()) << c.name << " " << i;
+            for (std::size_t k = 0; k < a[i].attributes.size(); ++k) {
+                EXPECT_EQ(a[i].attributes[k].namespaceURI, b[i].attributes[k].namespaceURI) << c.name;
+                EXPECT_EQ(a[i].attributes[k].localName, b[i].attributes[k].localName) << c.name;
+                EXPECT_TRUE(a[i].attributes[k].value == b[i].attributes[k].value) << c.name;
+            }
+        }
+    }
+}
+
+TEST(QXXmlRecordingTest, TextTheParserRefusesLeavesTheRecordingAsItWas) {
+    std::string deep;
+    for (int i = 0; i <= QXDocument::MAX_DEPTH; ++i) deep += "<e>";
+    for (int i = 0; i <= QXDocument::MAX_DEPTH; ++i) deep += "</e>";
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty", ""},
+        {"truncated", "<a><b>"},
+        {"mismatched", "<a></b>"},
+        {"no element", "<!-- only a comment -->"},
+        {"internal entity", "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>"},
+        {"external entity", "<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><a>&e;</a>"},
+        {"undeclared prefix", "<p:a/>"},
+        {"nesting too deep", deep},
+    };
+    for (const auto& [name, text] : cases) {
+        QXXmlRecording recording;
+        std::istringstream kept("<kept/>");
+        recording.parse(kept);
+        std::istringstream in(text);
+        EXPECT_THROW(recording.parse(in), QXXmlException) << name;
+        ASSERT_EQ(recording.events().size(), 2u) << name;
+        EXPECT_EQ(toUTF8(recording.events()[0].localName.toString()), "kept") << name;
+    }
+    // Nothing recorded yet: the events are refused as the load is.
+    QXXmlRecording empty;
+    EXPECT_THROW(empty.events(), QXXmlException);
+}

@@ -7,9 +7,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <istream>
 #include <ostream>
+#include <vector>
 
 #include "QXRCObject.h"
+#include "QXXmlEvent.h"
 #include "QXXmlSerializer.h"
 
 namespace QXCommonNS {
@@ -41,6 +44,15 @@ public:
     // QXXmlException where parsing the text would (nothing complete recorded, nesting deeper
     // than QXDocument::MAX_DEPTH), leaving the tree as it was.
     void load(QXDocument& document, QXNode* parent = nullptr) const;
+
+    // Replaces the content with the events parsing the text gives, the nodes QXDocument::load
+    // of the stream would make. Throws QXXmlException where that load would, leaving the
+    // content as it was.
+    void parse(std::istream& in);
+
+    // The recorded events in document order, for readers that need no tree. Throws
+    // QXXmlException where load would.
+    const std::vector<QXXmlEvent>& events() const;
 
     // The document as UTF-8 text that parses into the same nodes (with an XML declaration and
     // without the white space outside the root element). False when the stream failed or
