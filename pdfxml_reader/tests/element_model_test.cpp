@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "LorvexTestSupport.h"
+#include "ModelDescription.h"
+#include "ReaderDocuments.h"
 #include "lorvex/QxpDocument.h"
 
 using namespace QXPDFXMLReaderNS;
@@ -444,4 +446,49 @@ TEST(LorvexGeometry, RectReadTurned)
     margin.parse(Parsed(R"(<qxp:x $NS qxp:margin-l="1" qxp:margin-r="2" qxp:margin-t="3" qxp:margin-b="4" qxp:l="9"/>)"),
                  false);
     EXPECT_FLOAT_EQ(margin.getL() + margin.getR() * 10 + margin.getT() * 100 + margin.getB() * 1000, 4321);
+}
+
+TEST(LorvexDocumentTree, RecordedAndParsedTextsReadIntoEqualModels)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        int pages;
+    } cases[] = {
+        {"the analyser's shape", kDocument, 2},
+        {"run text in pieces",
+         R"(<qxp:document $NS><qxp:page><qxp:section><qxp:frame qxp:frame-type="text"><qxp:p><qxp:line>
+            <qxp:run qxp:l="1.00">a<!-- c -->b<![CDATA[<x> & y]]>&amp;&#x65E5;&#13;
+ z<?pi data?></qxp:run><qxp:run>  </qxp:run><qxp:run/></qxp:line></qxp:p></qxp:frame></qxp:section></qxp:page></qxp:document>)",
+         1},
+        {"numbers in every form",
+         R"(<qxp:document $NS qxp:page-count="2.9"><qxp:page qxp:width=" 72 " qxp:height="12pt" qxp:margin-l="1e3"
+            qxp:margin-r="-0.00" qxp:margin-t="1e400" qxp:margin-b="007.50"><qxp:section qxp:section-column-count="-3">
+            <qxp:frame qxp:rotation="-90.125" qxp:z-order="2147483648" qxp:page-no="+4" qxp:ope-no="0x10"
+            qxp:str-no="1234567890123456789" qxp:l="123456789012345.6" qxp:r="0.1" qxp:t="1." qxp:b=".5"/>
+            </qxp:section></qxp:page></qxp:document>)",
+         1},
+        // Children are told by their local names alone: the page of another namespace counts.
+        {"other namespaces and unknown elements between",
+         R"(<qxp:document $NS xmlns:x="urn:x"><x:page qxp:width="1"/><qxp:page qxp:width="2"><qxp:unknown>
+            <qxp:section/></qxp:unknown><x:section/><qxp:section qxp:l="3"><x:frame/><qxp:frame x:l="4" qxp:r="5"/>
+            </qxp:section></qxp:page></qxp:document>)",
+         2},
+        {"the namespace as default",
+         R"(<document xmlns="http://www.corvane.org/names/PDF/QXPDFXML" page-count="3"><page width="4"/>
+            <page/></document>)",
+         2},
+        {"a root of another name around the document",
+         R"(<x:wrap xmlns:x="urn:x"><x:document/><qxp:document $NS qxp:title="t"><qxp:page/></qxp:document></x:wrap>)",
+         1},
+    };
+    for (const auto& c : cases) {
+        const ReadBothWays<DocumentXml> read(c.text);
+        const std::string parsed = ModelDescription().of(read.parsed.document);
+        EXPECT_EQ(parsed, ModelDescription().of(read.recorded.document)) << c.name;
+        EXPECT_EQ(read.parsed.document.getNumberOfPages(), c.pages) << c.name;
+    }
+    // The description tells apart what the reader reads.
+    EXPECT_NE(ModelDescription().of(ReadBothWays<DocumentXml>(cases[0].text).parsed.document),
+              ModelDescription().of(ReadBothWays<DocumentXml>(cases[1].text).parsed.document));
 }

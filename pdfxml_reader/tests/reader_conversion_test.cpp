@@ -15,6 +15,7 @@
 #include <testsupport/TextEncoding.h>
 
 #include "LorvexTestSupport.h"
+#include "ModelDescription.h"
 #include "lorvex/QXPDFXMLReader.h"
 #include "tesselin/KOLT_Converter.h"
 #include "tesselin/KOLT_MemoryFiles.h"
@@ -282,6 +283,8 @@ TEST(LorvexConversion, AFileSetInMemoryIsRecordedAndLoadsAsItsText)
             parsed.setOption(option);
             ASSERT_EQ(openError(parsed, bytes).getCode(), 0) << what;
             EXPECT_EQ(frames(direct.getDocument()), frames(parsed.getDocument())) << what;
+            EXPECT_EQ(ModelDescription().of(direct.getDocument()), ModelDescription().of(parsed.getDocument())) << what;
+            EXPECT_EQ(ModelDescription().of(direct.getStyles()), ModelDescription().of(parsed.getStyles())) << what;
             EXPECT_EQ(direct.getStyles().getNumberOfStyleRuns(), parsed.getStyles().getNumberOfStyleRuns()) << what;
         }
     }

@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "LorvexTestSupport.h"
+#include "ModelDescription.h"
+#include "ReaderDocuments.h"
 #include "lorvex/QxpStyles.h"
 
 using namespace QXPDFXMLReaderNS;
@@ -233,4 +235,13 @@ TEST(LorvexStyles, CopiesAreDeep)
     EXPECT_FLOAT_EQ(assigned.getStyleRun(U("s3")).getFont().getSize(), 99);
     EXPECT_EQ(S(copy.getStyleCell(U("s5")).getMesh().getMeshType()), "cross");
     EXPECT_EQ(copy.getNumberOfStyleParagraphs(), 2);
+}
+
+TEST(LorvexStyles, RecordedAndParsedTextsReadIntoEqualModels)
+{
+    ReadBothWays<StyleXml> read(kStyles);
+    const std::string parsed = ModelDescription().of(read.parsed.styles);
+    EXPECT_EQ(parsed, ModelDescription().of(read.recorded.styles));
+    EXPECT_NE(parsed.find("[Helvetica-Bold]"), std::string::npos);
+    EXPECT_EQ(read.parsed.styles.getNumberOfStyleRuns(), 4);
 }

@@ -1,9 +1,16 @@
 // The name table, the attribute readers and the dispatch of root elements to the model.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <sstream>
 #include <vector>
+
+#include <qxcommon/QXParser.h>
+#include <qxcommon/QXXmlException.h>
 
 #include "AttributeReaders.h"
 #include "LorvexTestSupport.h"
@@ -82,6 +89,44 @@ TEST(LorvexAttributeReaders, ValuesDefaultsAndNamespace)
     EXPECT_EQ(readIntAttribute(nullptr, 4, N_NAMESPACE, id("size")), 4);
 }
 
+TEST(LorvexAttributeReaders, NumbersAreTheValuesOfTheGeneralParser)
+{
+    // Hand-picked texts around every limit of the quick reading of plain decimals, then the
+    // texts the analyser writes ("%.2f" of coordinates, integers) over wide ranges.
+    std::vector<std::string> texts = {
+        "0", "-0", "7", "-12", "007", "0.00", "-0.00", "0.1", "0.29", "1.005", "595.28", "841.89", "-3.75",
+        "2147483647", "2147483648", "-2147483648", "-2147483649", "9999999999", "123456789012345",
+        "1234567890123456", "-999999999999999", "12345678901234567890", "123456789.12345", "0.000000000000001",
+        "0.0000000000000001", "99999999999999.9", "1" + std::string(40, '0') + ".00", "3.4028235e38",
+        "3.5e38", "1e3", "1E-3", "12pt", "2.5CM", " 72 ", "+5", "5.", ".5", "-.5", "1.2.3", "-", "--1", "1-",
+        "0x10", "１２", "1e400", "1e-400", "nan", "inf",
+    };
+    char buf[64];
+    uint64_t state = 42;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        const double magnitude = static_cast<double>(state >> 11) / 9007199254740992.0 * std::pow(10.0, i % 12);
+        const double value = (state & 1) ? -magnitude : magnitude;
+        texts.emplace_back(buf, std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2).ptr);
+        texts.emplace_back(buf, std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(value)).ptr);
+    }
+    std::string xml = "<qxp:x $NS>";
+    for (const std::string& t : texts)
+        xml += "<qxp:e qxp:l=\"" + t + "\"/>";
+    Parsed parsed(xml + "</qxp:x>");
+    std::size_t i = 0;
+    parsed->forEachChild([&](XmlElement& e) {
+        const std::string& text = texts[i++];
+        const QXCommonNS::QXValue v = QXCommonNS::QXParser::parse(U(text));
+        const bool number = !v.isNull() && v.isNumber() && v.getValueType() != QXCommonNS::QXValueTypeString;
+        const float real = number ? v.getRealValue(QXCommonNS::QXUnitNone) : -7.0f;
+        EXPECT_EQ(std::bit_cast<uint32_t>(readFloatAttribute(&e, -7.0f, N_NAMESPACE, A_l)), std::bit_cast<uint32_t>(real))
+            << text;
+        EXPECT_EQ(readIntAttribute(&e, -7, N_NAMESPACE, A_l), number ? v.getIntegerValue() : -7) << text;
+    });
+    EXPECT_EQ(i, texts.size());
+}
+
 namespace {
 
 std::unique_ptr<StyleXml> loadStyles(const std::string& text)
@@ -124,4 +169,53 @@ TEST(LorvexDispatch, ElementsKnowTheirIdsChildrenAndText)
     EXPECT_EQ(children, expected);
     // The text of every descendant, without comments and processing instructions.
     EXPECT_EQ(S(e->getInnerText()), "abdf");
+}
+
+TEST(LorvexDispatch, RefusedTextsAndRecordingsLeaveNothingToRead)
+{
+    const std::string good = "<qxp:styles $NS><qxp:style qxp:style-type=\"run\" qxp:name=\"s\"/></qxp:styles>";
+    std::string deep;
+    for (int i = 0; i <= QXCommonNS::QXDocument::MAX_DEPTH; ++i)
+        deep += "<qxp:styles>";
+    const std::pair<const char*, std::string> texts[] = {
+        {"empty", ""},
+        {"truncated", "<qxp:styles $NS><qxp:style>"},
+        {"undeclared prefix", "<qxp:styles/>"},
+        {"entity", "<!DOCTYPE d [<!ENTITY e \"x\">]><qxp:styles $NS>&e;</qxp:styles>"},
+        {"nesting too deep", "<qxp:x $NS>" + deep},
+    };
+    for (const auto& [name, text] : texts) {
+        StyleXml doc;
+        std::istringstream first(pdfxml(good));
+        doc.loadXml(&first);
+        std::istringstream in(pdfxml(text));
+        EXPECT_THROW(doc.loadXml(&in), QXCommonNS::QXXmlException) << name;
+        doc.parseAll();
+        EXPECT_EQ(doc.styles.getNumberOfStyleRuns(), 0) << name;
+    }
+
+    // Recordings: nothing complete, nesting the parser would refuse, none at all.
+    auto incomplete = std::make_shared<QXCommonNS::QXXmlRecording>();
+    {
+        auto recorder = incomplete->createRecorder();
+        recorder->startElement(U(std::string(kNamespace)), U("styles"));
+    }
+    auto tooDeep = std::make_shared<QXCommonNS::QXXmlRecording>();
+    {
+        auto recorder = tooDeep->createRecorder();
+        for (int i = 0; i <= QXCommonNS::QXDocument::MAX_DEPTH; ++i)
+            recorder->startElement(U(std::string(kNamespace)), U("styles"));
+        ASSERT_TRUE(recorder->endDocument());
+    }
+    const std::pair<const char*, std::shared_ptr<const QXCommonNS::QXXmlRecording>> recordings[] = {
+        {"incomplete", incomplete}, {"too deep", tooDeep}, {"none", nullptr}};
+    for (const auto& [name, recording] : recordings) {
+        StyleXml doc;
+        doc.loadXml(recordedText(good));
+        EXPECT_THROW(doc.loadXml(recording), QXCommonNS::QXXmlException) << name;
+        doc.parseAll();
+        EXPECT_EQ(doc.styles.getNumberOfStyleRuns(), 0) << name;
+    }
+    StyleXml doc;
+    EXPECT_THROW(doc.loadXml(static_cast<std::istream*>(nullptr)), QXCommonNS::QXXmlException);
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -11,7 +13,9 @@
 
 #include <unicode/unistr.h>
 
+#include <qxcommon/QXDocument.h>
 #include <qxcommon/QXString.h>
+#include <qxcommon/QXXmlRecording.h>
 #include <testsupport/TempDir.h>
 
 #include "XmlDocument.h"
@@ -46,6 +50,35 @@ public:
 private:
     QXPDFXMLReaderNS::BaseXmlDocument doc;
     mutable std::optional<QXPDFXMLReaderNS::XmlElement> element;
+};
+
+// A PDF-XML text ("$NS" filled in) recorded through a serializer's calls, as a conversion in
+// memory hands its files to the reader.
+inline std::shared_ptr<const QXCommonNS::QXXmlRecording> recordedText(std::string_view text)
+{
+    const std::string xml = pdfxml(text);
+    auto document = QXCommonNS::makeQX<QXCommonNS::QXDocument>();
+    document->loadFromMemory(xml.data(), xml.size());
+    auto recording = std::make_shared<QXCommonNS::QXXmlRecording>();
+    const QXCommonNS::QXPtr<QXCommonNS::QXXmlSerializer> recorder = recording->createRecorder();
+    if (!recorder->startDocument() || !recorder->writeNode(*document) || !recorder->endDocument())
+        throw std::runtime_error("not recorded: " + recorder->getErrorMessage());
+    return recording;
+}
+
+// The model of one file read from its text and from its recording.
+template <class Doc>
+struct ReadBothWays {
+    explicit ReadBothWays(std::string_view text)
+    {
+        std::istringstream in(pdfxml(text));
+        parsed.loadXml(&in);
+        parsed.parseAll();
+        recorded.loadXml(recordedText(text));
+        recorded.parseAll();
+    }
+    Doc parsed;
+    Doc recorded;
 };
 
 struct CatalogEntry {

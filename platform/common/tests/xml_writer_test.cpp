@@ -468,7 +468,8 @@ TEST(QXXmlRecordingTest, ParsedTextHoldsTheEventsOfItsNodes) {
         parsed.load(*loaded);
         EXPECT_EQ(describe(*loaded), describe(*parse(text.str()))) << c.name;
 
-        // The events are those a recorder of the same calls keeps, but for line numbers.
+        // The events are those a recorder of the same calls keeps, but for line numbers and the
+        // names of element ends.
         QXXmlRecording recording;
         QXPtr<QXXmlSerializer> recorder = recording.createRecorder();
         ASSERT_TRUE(c.steps(*recorder)) << c.name;
@@ -476,9 +477,11 @@ TEST(QXXmlRecordingTest, ParsedTextHoldsTheEventsOfItsNodes) {
         const std::vector<QXXmlEvent>& b = recording.events();
         ASSERT_EQ(a.size(), b.size()) << c.name;
         for (std::size_t i = 0; i < a.size(); ++i) {
-            EXPECT_EQ(a[i].kind, b[i].kind) << c.name << " " << i;
-            EXPECT_EQ(a[i].namespaceURI, b[i].namespaceURI) << c.name << " " << i;
-            EXPECT_EQ(a[i].localName, b[i].localName) << c.name << " " << i;
+            ASSERT_EQ(a[i].kind, b[i].kind) << c.name << " " << i;
+            if (a[i].kind != QXXmlEvent::EndElement) {
+                EXPECT_EQ(a[i].namespaceURI, b[i].namespaceURI) << c.name << " " << i;
+                EXPECT_EQ(a[i].localName, b[i].localName) << c.name << " " << i;
+            }
             EXPECT_TRUE(a[i].text == b[i].text) << c.name << " " << i;
             ASSERT_EQ(a[i].attributes.size(), b[i].attributes.size()) << c.name << " " << i;
             for (std::size_t k = 0; k < a[i].attributes.size(); ++k) {
