@@ -220,7 +220,10 @@ public:
             return fail("attribute " + toUTF8(localName) + " written twice");
         m_attributeNames.push_back(key);
         a.value = carried(value);
-        m_events[m_stack.back().event].attributes.push_back(std::move(a));
+        std::vector<XmlAttribute>& attributes = m_events[m_stack.back().event].attributes;
+        // Elements of the page tree carry four to ten attributes: fewer regrowths than 1, 2, 4, 8.
+        if (attributes.empty()) attributes.reserve(4);
+        attributes.push_back(std::move(a));
         return true;
     }
 
@@ -388,7 +391,12 @@ private:
     bool ncName(const icu::UnicodeString& text, QXName& name) {
         const int32_t n = text.length();
         if (n == 0) return false;
-        CachedName& slot = m_names[(std::size_t(n) * 31 + text.charAt(0) * 7 + text.charAt(n - 1)) % m_names.size()];
+        // Hashed over every unit: names of one length and ends ("page-no", "ope-no") must not
+        // keep evicting each other.
+        const char16_t* units = text.getBuffer();
+        std::size_t hash = std::size_t(n);
+        for (int32_t i = 0; i < n; ++i) hash = hash * 31 + units[i];
+        CachedName& slot = m_names[hash % m_names.size()];
         if (!slot.name.isEmpty() && slot.text == text) {
             name = slot.name;
             return true;
@@ -411,7 +419,7 @@ private:
         icu::UnicodeString text;
         QXName name;
     };
-    std::array<CachedName, 128> m_names;
+    std::array<CachedName, 251> m_names;
     icu::UnicodeString m_lastText;
     QXName m_lastName;
     // The prefix an attribute of m_attributeNs took, while the bindings stay as they were.
