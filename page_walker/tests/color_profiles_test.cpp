@@ -61,11 +61,12 @@ TEST(PathwenColorProfiles, MissingOrBrokenFilesFallBack)
     EXPECT_NE(none.rgb(), nullptr);
 }
 
-TEST(PathwenColorProfiles, ModuleFolderHoldsTheLibrary)
+// The walker's code is linked into this test, so its module is the test executable.
+TEST(PathwenColorProfiles, ModuleFolderHoldsTheCodeThatRuns)
 {
     const auto folder = Pathwen::ColorProfiles::moduleFolder();
     ASSERT_FALSE(folder.empty());
-    EXPECT_TRUE(std::filesystem::exists(folder / "libpathwen.so"));
+    EXPECT_EQ(folder, std::filesystem::canonical("/proc/self/exe").parent_path());
 }
 
 } // namespace

@@ -1,0 +1,22 @@
+# cmake -DFILES=<file;...> -P CheckRunPaths.cmake
+# Fails when a built program or library has an empty or relative entry in its run path: the
+# loader would look for libraries in whatever folder the program was started from.
+foreach(file IN LISTS FILES)
+  execute_process(COMMAND readelf -d ${file} OUTPUT_VARIABLE dynamic RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "readelf -d ${file} failed")
+  endif()
+  if(NOT dynamic MATCHES "R(UN)?PATH\\)[^\n]*\\[([^]\n]*)\\]")
+    continue()
+  endif()
+  set(path "${CMAKE_MATCH_2}")
+  if(path STREQUAL "" OR path MATCHES "(^:|::|:$)")
+    message(FATAL_ERROR "${file}: run path \"${path}\" has an empty entry")
+  endif()
+  string(REPLACE ":" ";" entries "${path}")
+  foreach(entry IN LISTS entries)
+    if(NOT entry MATCHES "^(/|\\$ORIGIN)")
+      message(FATAL_ERROR "${file}: run path entry \"${entry}\" is relative")
+    endif()
+  endforeach()
+endforeach()
