@@ -9,6 +9,8 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include "qxpdf/QXPDFFontShare.h"
+
 namespace QXToolkitNS {
 
 struct PtlDocData {
@@ -17,6 +19,8 @@ struct PtlDocData {
     std::vector<std::shared_ptr<PtlDocData>> sources;
     int minimumVersion = 0; // raised by copied pages; the toolkit's version code
     bool loaded = false;    // read from an input (as opposed to made empty)
+    // The fonts of this document's page copies, made with the first copy that shares them.
+    std::shared_ptr<QXPDFNS::QXPDFFontShare> fontShare;
 
     // A new empty document.
     static std::shared_ptr<PtlDocData> makeEmpty();

@@ -68,7 +68,9 @@ void PtlPages::append(const PtlPage& page, int flags) {
     QPDFObjectHandle object = page.getObject();
     if (!(flags & PTL_APPEND_ALLOW_SIGNED) && isDigitallySigned(*source->qpdf)) throw PtlException(PTL_ERR_SIGNED, "pages of a signed PDF are not copied");
     try {
-        appendPageCopy(*m_doc->qpdf, *source->qpdf, object);
+        const bool share = (flags & PTL_APPEND_SHARE_FONTS) && source != m_doc;
+        if (share && !source->fontShare) source->fontShare = QXPDFNS::QXPDFFontShare::create();
+        appendPageCopy(*m_doc->qpdf, *source->qpdf, object, share ? source->fontShare.get() : nullptr);
     } catch (const std::bad_alloc&) {
         throw PtlException(PTL_ERR_TOO_LARGE, "out of memory copying the page");
     } catch (const std::exception&) {

@@ -10,7 +10,7 @@ bool CPageCopy::WritePageCopy(Keld::KeldTool& document, int pageIndex, int rotat
         // The page goes into a document of its own, written once: the copy is a new object
         // of that document, so turning it leaves the source as it was.
         Keld::KeldTool one;
-        one.GetDocument().getPages().append(page, 0);
+        one.GetDocument().getPages().append(page, QXToolkitNS::PTL_APPEND_SHARE_FONTS);
         QXToolkitNS::PtlPage copy = one.GetDocument().getPages().get(0);
         // The copy shows the page as the user turned it: its own rotation plus the user's.
         const int quarters = rotation >= 0 && rotation <= 3 ? rotation : 0;

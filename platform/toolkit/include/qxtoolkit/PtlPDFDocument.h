@@ -80,6 +80,10 @@ private:
 // Flags of PtlPages::append.
 enum PtlAppendFlags : int {
     PTL_APPEND_ALLOW_SIGNED = 1, // copy from a signed document too (for private renderings)
+    // For copies read back in this process only (never written out for the user): the copy's
+    // fonts name their source fonts, so documents opened from copies of the same source
+    // document read each font once (QXPDFNS::QXPDFFontShare).
+    PTL_APPEND_SHARE_FONTS = 2,
 };
 
 class QXTOOLKIT_EXPORT PtlPages {
