@@ -10,6 +10,7 @@
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include "qxpdf/QXPDFFontShare.h"
+#include "qxtoolkit/PtlParam.h"
 
 namespace QXToolkitNS {
 
@@ -21,6 +22,11 @@ struct PtlDocData {
     bool loaded = false;    // read from an input (as opposed to made empty)
     // The fonts of this document's page copies, made with the first copy that shares them.
     std::shared_ptr<QXPDFNS::QXPDFFontShare> fontShare;
+    // The document private page copies go through (PtlPages::writeCopy), kept for a run of
+    // copies so that what pages share is copied once. It never lists this document among its
+    // sources: this document outlives it.
+    std::shared_ptr<PtlDocData> copyTarget;
+    int copiesThroughTarget = 0;
 
     // A new empty document.
     static std::shared_ptr<PtlDocData> makeEmpty();
@@ -28,6 +34,9 @@ struct PtlDocData {
     // The page objects in order (QPDF caches the list).
     const std::vector<QPDFObjectHandle>& pages();
 };
+
+// Writes the document (PtlPDFDocument::save).
+void writeDocument(PtlDocData& doc, PtlParamOutput& output);
 
 // Version text ("1.7", "2.0") to the toolkit's code; 0 when it is not one.
 int versionCode(const std::string& text);

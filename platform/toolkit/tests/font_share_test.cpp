@@ -1,5 +1,6 @@
-// One-page copies that share their source's fonts: each font is read once for all copies,
-// and gives the same text and widths as a font read from the copy alone.
+// One-page copies for readers in this process: they share their source's fonts (each font is
+// read once for all copies, with the same text and widths as a font read from the copy alone),
+// and go through one kept document without holding more than a fresh copy would.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -35,9 +36,11 @@ std::string twoPages() {
     return b.bytes();
 }
 
-std::string pageCopy(PtlPDFDocument& source, int index, int flags) {
+std::string pageCopy(PtlPDFDocument& source, int index, int flags, int quarterTurns = 0) {
     PtlPDFDocument one;
     one.getPages().append(source.getPages().get(index), flags);
+    PtlPage copy = one.getPages().get(0);
+    copy.setRotate(copy.getRotateNative() + quarterTurns * 90);
     std::string out;
     PtlMemoryOutput o(out);
     one.save(o);
@@ -111,4 +114,29 @@ TEST(PtlPageCopyFonts, CopiesOfOneSourceShareItsFontsAndKeepEachFontApart) {
     EXPECT_NE(later.font("F1").get(), before.get());
     EXPECT_EQ(textOf(*later.font("F1")), u"X");
     EXPECT_FLOAT_EQ(later.font("F1")->getGlyphWidth('A'), 500);
+}
+
+TEST(PtlPageCopyFonts, CopiesThroughTheKeptDocumentAreThoseOfAFreshOne) {
+    const std::string bytes = twoPages();
+    PtlPDFDocument source;
+    PtlMemoryInput in(bytes);
+    source.load(in);
+    // The file identifier is made anew for every document written.
+    const auto withoutId = [](std::string pdf) {
+        const size_t at = pdf.find("/ID [");
+        if (at != std::string::npos) pdf.erase(at, pdf.find(']', at) + 1 - at);
+        return pdf;
+    };
+    // Enough copies to go through more than one kept document, pages and turns mixed.
+    for (int n = 0; n < 70; ++n) {
+        const int index = (n / 3) % 2, turns = n % 4;
+        SCOPED_TRACE(n);
+        std::string written;
+        PtlMemoryOutput out(written);
+        source.getPages().writeCopy(index, turns, out);
+        EXPECT_EQ(withoutId(written), withoutId(pageCopy(source, index, PTL_APPEND_SHARE_FONTS, turns)));
+    }
+    std::string unused;
+    PtlMemoryOutput out(unused);
+    EXPECT_THROW(source.getPages().writeCopy(2, 0, out), PtlException);
 }
