@@ -5,6 +5,7 @@
 
 #include "PdfUtil.h"
 #include "qxpdf/QXPDFFont.h"
+#include "qxpdf/QXPDFFontShare.h"
 #include "qxpdf/QXPDFObject.h"
 #include "qxpdf/QXPDFQPDF.h"
 
@@ -54,7 +55,15 @@ QXCommonNS::QXPtr<QXPDFFont> QXPDFDocData::font(const QPDFObjectHandle& dict, co
         if (it != m_fonts.end()) return it->second;
     }
     QXPDFObject obj(shared_from_this(), dict);
-    auto f = QXPDFFont::create(obj, QXPDFName(resourceName));
+    auto make = [&] { return QXPDFFont::create(obj, QXPDFName(resourceName)); };
+    // A one-page copy's font names its source font, which the copies share.
+    uint64_t sourceFont = 0;
+    std::shared_ptr<QXPDFFontShare> share;
+    if (og.isIndirect()) {
+        QPDFObjectHandle entry = util::get(dict, QXPDFFontShare::entryKey());
+        if (!entry.isNull()) share = QXPDFFontShare::find(util::stringBytes(entry), sourceFont);
+    }
+    auto f = share ? share->font(sourceFont, make) : make();
     if (og.isIndirect() && m_fonts.size() < 100000) m_fonts.emplace(og, f);
     return f;
 }

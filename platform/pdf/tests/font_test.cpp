@@ -6,6 +6,7 @@
 #include <qpdf/QPDF.hh>
 
 #include "TestUtil.h"
+#include "qxpdf/QXPDFFontShare.h"
 #include "testsupport/SystemFonts.h"
 #include "testsupport/TextEncoding.h"
 
@@ -334,4 +335,59 @@ TEST(QXPDFFont, DamagedFontDictionariesGiveUsableFonts) {
         f.font->makeGlyphPosition("abc", 10, 1, 1, g);
         for (const auto& p : g) EXPECT_TRUE(std::isfinite(p.advance) && std::isfinite(p.spacing)) << raw;
     }
+}
+
+TEST(QXPDFFontShare, OnlyValuesOfThisProcessAndOfALivingShareNameAFont) {
+    auto share = QXPDFFontShare::create();
+    const std::string good = share->entryValue(12, 3);
+    uint64_t font = 0;
+    ASSERT_EQ(QXPDFFontShare::find(good, font), share);
+    EXPECT_EQ(font, (uint64_t(12) << 32) | 3);
+
+    const std::string secret = good.substr(0, good.find(':'));
+    const std::string serial = good.substr(secret.size() + 1, good.find(':', secret.size() + 1) - secret.size() - 1);
+    const std::string otherSecret = (secret == "1" ? "2" : "1") + good.substr(secret.size());
+    const std::string forged[] = {
+        "", "garbage", otherSecret, good + ":1", good + "x", secret + ":", secret + ":" + serial + ":12",
+        secret + ":999999:12:3", secret + ":" + serial + ":99999999999:3", secret + ":" + serial + ":-1:3",
+    };
+    for (const std::string& value : forged) EXPECT_EQ(QXPDFFontShare::find(value, font), nullptr) << value;
+
+    // A font of a document whose dictionary carries a forged value is read from the document.
+    PdfBuilder b;
+    b.resources().font("F1", b.object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /QXSharedFont (" +
+                                      otherSecret + ") >>"));
+    auto f = loadFont(b);
+    ASSERT_TRUE(f.font);
+    EXPECT_EQ(text(*f.font, "A"), "A");
+    EXPECT_EQ(share->size(), 0u);
+
+    share.reset();
+    EXPECT_EQ(QXPDFFontShare::find(good, font), nullptr);
+}
+
+TEST(QXPDFFontShare, KeepsFontsByTheirSourceFontButNotType3) {
+    auto share = QXPDFFontShare::create();
+    PdfBuilder b;
+    b.resources().font("F1", b.font(StandardFont{.baseFont = "Courier"}));
+    auto f = loadFont(b);
+    ASSERT_TRUE(f.font);
+    int made = 0;
+    auto make = [&] {
+        ++made;
+        return f.font;
+    };
+    EXPECT_EQ(share->font(1, make), f.font);
+    EXPECT_EQ(share->font(1, make), f.font);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(share->size(), 1u);
+
+    PdfBuilder t;
+    t.resources().font("F1", t.font(testsupport::Type3Font{}));
+    auto type3 = loadFont(t);
+    ASSERT_TRUE(type3.font);
+    ASSERT_EQ(type3.font->getType(), QXPDFFontType::Type3);
+    share->font(2, [&] { return type3.font; });
+    share->font(2, [&] { return type3.font; });
+    EXPECT_EQ(share->size(), 1u); // made per copy: its glyph procedures belong to its document
 }

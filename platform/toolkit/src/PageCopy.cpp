@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "QpdfUtil.h"
@@ -96,9 +98,51 @@ private:
     std::map<QPDFObjGen, QPDFObjectHandle> m_otherPages;
 };
 
+// Writes into each copied font the source font it came from, walking the page's resources and
+// those of the forms they draw beside their copies (bounded: depth, forms met once, entries).
+class FontNamer {
+public:
+    FontNamer(QPDF& target, const QXPDFNS::QXPDFFontShare& share) : m_target(target), m_share(share) {}
+
+    void name(QPDFObjectHandle sourceResources, QPDFObjectHandle copyResources, int depth = 0) {
+        if (depth > kMaxDepth || !sourceResources.isDictionary() || !copyResources.isDictionary()) return;
+        const std::string entry = std::string("/") + QXPDFNS::QXPDFFontShare::entryKey();
+        QPDFObjectHandle fonts = qpdfutil::get(sourceResources, "/Font");
+        QPDFObjectHandle copies = qpdfutil::get(copyResources, "/Font");
+        if (fonts.isDictionary() && copies.isDictionary()) {
+            for (const std::string& key : fonts.getKeys()) {
+                if (--m_budget < 0) return;
+                QPDFObjectHandle font = fonts.getKey(key);
+                QPDFObjectHandle copy = copies.getKey(key);
+                if (!font.isIndirect() || !font.isDictionary() || !copy.isDictionary() || copy.getOwningQPDF() != &m_target)
+                    continue;
+                const QPDFObjGen og = font.getObjGen();
+                copy.replaceKey(entry, QPDFObjectHandle::newString(m_share.entryValue(og.getObj(), og.getGen())));
+            }
+        }
+        QPDFObjectHandle forms = qpdfutil::get(sourceResources, "/XObject");
+        QPDFObjectHandle formCopies = qpdfutil::get(copyResources, "/XObject");
+        if (!forms.isDictionary() || !formCopies.isDictionary()) return;
+        for (const std::string& key : forms.getKeys()) {
+            if (--m_budget < 0) return;
+            QPDFObjectHandle form = forms.getKey(key);
+            QPDFObjectHandle copy = formCopies.getKey(key);
+            if (!form.isStream() || !copy.isStream() || !m_forms.insert(form.getObjGen()).second) continue;
+            name(qpdfutil::get(form.getDict(), "/Resources"), qpdfutil::get(copy.getDict(), "/Resources"), depth + 1);
+        }
+    }
+
+private:
+    static constexpr int kMaxDepth = 8;
+    QPDF& m_target;
+    const QXPDFNS::QXPDFFontShare& m_share;
+    std::set<QPDFObjGen> m_forms;
+    int m_budget = 100000;
+};
+
 } // namespace
 
-void appendPageCopy(QPDF& target, QPDF& source, const QPDFObjectHandle& page) {
+void appendPageCopy(QPDF& target, QPDF& source, const QPDFObjectHandle& page, const QXPDFNS::QXPDFFontShare* share) {
     QPDFObjectHandle added;
     if (&target == &source) {
         added = source.makeIndirectObject(
@@ -108,6 +152,7 @@ void appendPageCopy(QPDF& target, QPDF& source, const QPDFObjectHandle& page) {
         const QPDFObjectHandle standalone = standalonePage(
             page, [&](const QPDFObjectHandle& a) { return target.makeIndirectObject(copier.copy(a)); });
         added = target.makeIndirectObject(copier.copy(standalone));
+        if (share) FontNamer(target, *share).name(qpdfutil::get(standalone, "/Resources"), qpdfutil::get(added, "/Resources"));
     }
     QPDFPageDocumentHelper(target).addPage(QPDFPageObjectHelper(added), false);
     // The annotations' page link points at the copy.

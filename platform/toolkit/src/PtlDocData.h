@@ -9,6 +9,9 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include "qxpdf/QXPDFFontShare.h"
+#include "qxtoolkit/PtlParam.h"
+
 namespace QXToolkitNS {
 
 struct PtlDocData {
@@ -17,6 +20,13 @@ struct PtlDocData {
     std::vector<std::shared_ptr<PtlDocData>> sources;
     int minimumVersion = 0; // raised by copied pages; the toolkit's version code
     bool loaded = false;    // read from an input (as opposed to made empty)
+    // The fonts of this document's page copies, made with the first copy that shares them.
+    std::shared_ptr<QXPDFNS::QXPDFFontShare> fontShare;
+    // The document private page copies go through (PtlPages::writeCopy), kept for a run of
+    // copies so that what pages share is copied once. It never lists this document among its
+    // sources: this document outlives it.
+    std::shared_ptr<PtlDocData> copyTarget;
+    int copiesThroughTarget = 0;
 
     // A new empty document.
     static std::shared_ptr<PtlDocData> makeEmpty();
@@ -24,6 +34,9 @@ struct PtlDocData {
     // The page objects in order (QPDF caches the list).
     const std::vector<QPDFObjectHandle>& pages();
 };
+
+// Writes the document (PtlPDFDocument::save).
+void writeDocument(PtlDocData& doc, PtlParamOutput& output);
 
 // Version text ("1.7", "2.0") to the toolkit's code; 0 when it is not one.
 int versionCode(const std::string& text);

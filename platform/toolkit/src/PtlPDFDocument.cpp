@@ -99,6 +99,25 @@ std::unique_ptr<PtlEncrypt> readEncryption(QPDF& pdf) {
 
 } // namespace
 
+void writeDocument(PtlDocData& doc, PtlParamOutput& output) {
+    if (!output.open()) throw PtlException(PTL_ERR_OPEN, "the PDF output cannot be opened");
+    try {
+        QPDFWriter writer(*doc.qpdf);
+        OutputPipeline pipe(output);
+        writer.setOutputPipeline(&pipe);
+        writer.setPreserveEncryption(doc.loaded);
+        if (doc.minimumVersion > 0) writer.setMinimumPDFVersion(versionText(doc.minimumVersion));
+        writer.write();
+    } catch (const PtlException&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw PtlException(PTL_ERR_TOO_LARGE, "out of memory writing the PDF");
+    } catch (const std::exception&) {
+        throw PtlException(PTL_ERR_WRITE, "the PDF cannot be written");
+    }
+    if (!output.close()) throw PtlException(PTL_ERR_WRITE, "the PDF output cannot be completed");
+}
+
 PtlPDFDocument::PtlPDFDocument() : m_doc(PtlDocData::makeEmpty()), m_pages(m_doc) {}
 
 PtlPDFDocument::~PtlPDFDocument() = default;
@@ -146,24 +165,7 @@ void PtlPDFDocument::load(PtlParamInput& input) {
     m_pages = PtlPages(m_doc);
 }
 
-void PtlPDFDocument::save(PtlParamOutput& output) {
-    if (!output.open()) throw PtlException(PTL_ERR_OPEN, "the PDF output cannot be opened");
-    try {
-        QPDFWriter writer(*m_doc->qpdf);
-        OutputPipeline pipe(output);
-        writer.setOutputPipeline(&pipe);
-        writer.setPreserveEncryption(m_doc->loaded);
-        if (m_doc->minimumVersion > 0) writer.setMinimumPDFVersion(versionText(m_doc->minimumVersion));
-        writer.write();
-    } catch (const PtlException&) {
-        throw;
-    } catch (const std::bad_alloc&) {
-        throw PtlException(PTL_ERR_TOO_LARGE, "out of memory writing the PDF");
-    } catch (const std::exception&) {
-        throw PtlException(PTL_ERR_WRITE, "the PDF cannot be written");
-    }
-    if (!output.close()) throw PtlException(PTL_ERR_WRITE, "the PDF output cannot be completed");
-}
+void PtlPDFDocument::save(PtlParamOutput& output) { writeDocument(*m_doc, output); }
 
 bool PtlPDFDocument::isEncrypted() const { return m_encrypt != nullptr; }
 

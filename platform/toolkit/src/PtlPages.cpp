@@ -1,5 +1,6 @@
 // Pages of a toolkit document: boxes, rotation, and copies between documents.
 #include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include <algorithm>
 #include <cmath>
@@ -68,7 +69,9 @@ void PtlPages::append(const PtlPage& page, int flags) {
     QPDFObjectHandle object = page.getObject();
     if (!(flags & PTL_APPEND_ALLOW_SIGNED) && isDigitallySigned(*source->qpdf)) throw PtlException(PTL_ERR_SIGNED, "pages of a signed PDF are not copied");
     try {
-        appendPageCopy(*m_doc->qpdf, *source->qpdf, object);
+        const bool share = (flags & PTL_APPEND_SHARE_FONTS) && source != m_doc;
+        if (share && !source->fontShare) source->fontShare = QXPDFNS::QXPDFFontShare::create();
+        appendPageCopy(*m_doc->qpdf, *source->qpdf, object, share ? source->fontShare.get() : nullptr);
     } catch (const std::bad_alloc&) {
         throw PtlException(PTL_ERR_TOO_LARGE, "out of memory copying the page");
     } catch (const std::exception&) {
@@ -79,6 +82,40 @@ void PtlPages::append(const PtlPage& page, int flags) {
             m_doc->sources.push_back(source);
         m_doc->minimumVersion = std::max(m_doc->minimumVersion, PtlDocProperty(source).getVersion());
     }
+}
+
+void PtlPages::writeCopy(int index, int quarterTurns, PtlParamOutput& output) {
+    // A fresh document now and then keeps what the copies leave behind bounded.
+    constexpr int kCopiesPerTarget = 32;
+    const QPDFObjectHandle object = get(index).getObject();
+    if (isDigitallySigned(*m_doc->qpdf)) throw PtlException(PTL_ERR_SIGNED, "pages of a signed PDF are not copied");
+    if (!m_doc->copyTarget || m_doc->copiesThroughTarget >= kCopiesPerTarget) {
+        m_doc->copyTarget = PtlDocData::makeEmpty();
+        m_doc->copiesThroughTarget = 0;
+    }
+    if (!m_doc->fontShare) m_doc->fontShare = QXPDFNS::QXPDFFontShare::create();
+    const std::shared_ptr<PtlDocData> target = m_doc->copyTarget;
+    ++m_doc->copiesThroughTarget;
+    try {
+        // The page of the last copy leaves the page tree; what only it used is no longer
+        // reachable and is not written.
+        QPDFPageDocumentHelper pages(*target->qpdf);
+        for (QPDFPageObjectHelper& page : pages.getAllPages()) pages.removePage(page);
+        appendPageCopy(*target->qpdf, *m_doc->qpdf, object, m_doc->fontShare.get());
+        target->minimumVersion = std::max(target->minimumVersion, PtlDocProperty(m_doc).getVersion());
+        PtlPage copy(target, 0);
+        copy.setRotate(copy.getRotateNative() + quarterTurns * 90);
+    } catch (const PtlException&) { // part of a page may be in the target: it goes
+        m_doc->copyTarget.reset();
+        throw;
+    } catch (const std::bad_alloc&) {
+        m_doc->copyTarget.reset();
+        throw PtlException(PTL_ERR_TOO_LARGE, "out of memory copying the page");
+    } catch (const std::exception&) {
+        m_doc->copyTarget.reset();
+        throw PtlException(PTL_ERR_DAMAGED, "the page cannot be copied");
+    }
+    writeDocument(*target, output);
 }
 
 } // namespace QXToolkitNS

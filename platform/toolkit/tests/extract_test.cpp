@@ -377,6 +377,18 @@ TEST(KeldTool_ExtractText, RepeatsDrawnOverTheirOriginalAreDropped) {
         EXPECT_EQ(extract(over).text, c.all);
         EXPECT_EQ(extract(over, [](KeldTool_ExtractText& x) { x.setDifferentTextOmitRatio(0.7, true); }).text, c.omitted);
     }
+    // Inside a region the repeats go too, whatever the sizes of the text elsewhere on the page:
+    // small text beside a glyph of 300 pt, each drawn twice.
+    const std::string mixed = onePage("BT /F1 10 Tf 100 700 Td (Bold) Tj 0.3 0 Td (Bold) Tj ET "
+                                      "BT /F1 300 Tf 50 100 Td (M) Tj 0.5 0 Td (M) Tj ET");
+    const struct {
+        Rect region;
+        std::u16string text;
+    } regions[] = {{Rect(90, 690, 200, 720), u"Bold"}, {Rect(40, 40, 400, 400), u"M"}};
+    for (const auto& r : regions) {
+        SCOPED_TRACE(utf8(r.text));
+        EXPECT_EQ(extract(mixed, [&](KeldTool_ExtractText& x) { x.setViewRectExtract({r.region}); }).text, r.text);
+    }
 }
 
 TEST(KeldTool_ExtractText, ClippedAndTransparentTextFollowTheSettings) {

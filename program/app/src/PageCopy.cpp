@@ -6,16 +6,11 @@
 
 bool CPageCopy::WritePageCopy(Keld::KeldTool& document, int pageIndex, int rotation, std::ostream& out) {
     try {
-        QXToolkitNS::PtlPage page = document.GetDocument().getPages().get(pageIndex);
-        // The page goes into a document of its own, written once: the copy is a new object
-        // of that document, so turning it leaves the source as it was.
-        Keld::KeldTool one;
-        one.GetDocument().getPages().append(page, 0);
-        QXToolkitNS::PtlPage copy = one.GetDocument().getPages().get(0);
-        // The copy shows the page as the user turned it: its own rotation plus the user's.
+        // The copy shows the page as the user turned it: its own rotation plus the user's. It is
+        // a page of another document, so turning it leaves the source as it was.
         const int quarters = rotation >= 0 && rotation <= 3 ? rotation : 0;
-        copy.setRotate(copy.getRotateNative() + quarters * 90);
-        one.Save(out);
+        Keld::outbuf sink(&out);
+        document.GetDocument().getPages().writeCopy(pageIndex, quarters, sink);
         out.clear();
         return true;
     } catch (const std::exception&) {

@@ -247,7 +247,7 @@ void readCIDMetrics(QXPDFFontImpl& f, QPDFObjectHandle cid) {
 
 // ---- QXPDFFontImpl -----------------------------------------------------------------------
 
-void QXPDFFontImpl::readProgramData() {
+void QXPDFFontImpl::readProgramData() const {
     if (programDataRead) return;
     programDataRead = true;
     auto d = doc.lock();
@@ -379,6 +379,7 @@ std::u16string QXPDFFontImpl::codeUnicode(uint32_t code, int byteCount) const {
                 appendCodePoint(u, horizontalForm((*cidToUnicode)[cid]));
             if (u.empty() && descendant) {
                 const QXPDFFontImpl& d = descendant->impl();
+                std::lock_guard<std::mutex> lock(d.lazyMutex);
                 if (const FontProgram* p = d.fontProgram()) {
                     uint32_t gid = cid;
                     if (d.isCIDType2 && !d.cidToGid.empty()) gid = cid < d.cidToGid.size() ? d.cidToGid[cid] : 0;
@@ -658,6 +659,7 @@ void QXPDFFont::splitCodes(std::string_view bytes, std::vector<QXPDFCharCode>& o
 }
 
 icu::UnicodeString QXPDFFont::getCodeUnicode(uint32_t code) const {
+    std::lock_guard<std::mutex> lock(m_impl->lazyMutex);
     std::u16string u;
     if (m_impl->type == QXPDFFontType::Type0) {
         u = m_impl->codeUnicode(code, m_impl->encoding ? m_impl->encoding->codeLength(code) : 2);
@@ -677,6 +679,7 @@ bool QXPDFFont::getUnicodeString(std::string_view bytes, icu::UnicodeString& out
     out.remove();
     if (countsPerCode) countsPerCode->clear();
     if (bytes.empty()) return false;
+    std::lock_guard<std::mutex> lock(m_impl->lazyMutex);
     if (m_impl->type == QXPDFFontType::Type0) {
         std::vector<QXPDFCharCode> codes;
         splitCodes(bytes, codes);
@@ -774,6 +777,7 @@ float QXPDFFont::makeGlyphPosition(std::string_view bytes, float fontSize, float
 
 bool QXPDFFont::makeObjectString(const icu::UnicodeString& text, std::string& bytes) const {
     bytes.clear();
+    std::lock_guard<std::mutex> lock(m_impl->lazyMutex);
     m_impl->buildReverse();
     bool ok = true;
     for (int32_t i = 0; i < text.length();) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <bitset>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -65,7 +66,7 @@ public:
     // Lazily filled.
     mutable bool programTried = false;
     mutable std::unique_ptr<FontProgram> program;
-    bool programDataRead = false;
+    mutable bool programDataRead = false;
     mutable std::string programData; // the embedded program's data until the program is opened
     mutable std::array<std::u16string, 256> unicode; // simple fonts, per code once read
     mutable std::bitset<256> unicodeRead;
@@ -73,8 +74,11 @@ public:
     mutable bool reverseBuilt = false;
     mutable std::unordered_map<char32_t, QXPDFCharCode> reverse;
 
+    // Guards the lazily filled members: a font may be shared by documents read on several threads.
+    mutable std::mutex lazyMutex;
+
     // Reads the embedded program's data now, to open it later if a code needs it.
-    void readProgramData();
+    void readProgramData() const;
     const FontProgram* fontProgram() const;
     // The Unicode text of a simple font's code (0 to 255), read on first use.
     const std::u16string& simpleUnicode(unsigned c) const;

@@ -80,6 +80,10 @@ private:
 // Flags of PtlPages::append.
 enum PtlAppendFlags : int {
     PTL_APPEND_ALLOW_SIGNED = 1, // copy from a signed document too (for private renderings)
+    // For copies read back in this process only (never written out for the user): the copy's
+    // fonts name their source fonts, so documents opened from copies of the same source
+    // document read each font once (QXPDFNS::QXPDFFontShare).
+    PTL_APPEND_SHARE_FONTS = 2,
 };
 
 class QXTOOLKIT_EXPORT PtlPages {
@@ -93,6 +97,13 @@ public:
     // their links to other pages, form fields and threads are cut. A page of a digitally
     // signed document throws PTL_ERR_SIGNED unless flags hold PTL_APPEND_ALLOW_SIGNED.
     void append(const PtlPage& page, int flags = 0);
+    // Writes what a new document holding append(get(index), PTL_APPEND_SHARE_FONTS) with that
+    // page turned by quarterTurns more quarter turns would save, for readers in this process.
+    // The copies go through one document kept with this one for a run of copies, so the
+    // objects pages share (fonts, their widths and descriptors) are copied once per run, not
+    // once per page; a copy holds only its page's objects all the same. Throws as get, append
+    // and save do.
+    void writeCopy(int index, int quarterTurns, PtlParamOutput& output);
 
 private:
     std::shared_ptr<PtlDocData> m_doc;

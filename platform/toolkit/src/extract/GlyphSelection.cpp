@@ -80,11 +80,11 @@ bool overlapsByDesign(const std::u16string& text) {
     return true;
 }
 
-double medianSize(const std::vector<Glyph>& glyphs) {
+double medianSize(const std::vector<const Glyph*>& glyphs) {
     if (glyphs.empty()) return 10.0;
     std::vector<double> sizes;
     sizes.reserve(glyphs.size());
-    for (const Glyph& g : glyphs) sizes.push_back(g.size);
+    for (const Glyph* g : glyphs) sizes.push_back(g->size);
     std::nth_element(sizes.begin(), sizes.begin() + long(sizes.size() / 2), sizes.end());
     return sizes[sizes.size() / 2];
 }
@@ -105,14 +105,24 @@ bool GlyphSelection::inside(const Glyph& g) const {
 }
 
 std::vector<Glyph> GlyphSelection::select(const std::vector<Glyph>& glyphs) const {
+    // An area takes a small part of its page: the glyphs inside come first, and only they are
+    // compared (the grid's cell size changes how fast neighbours are found, not which).
+    std::vector<const Glyph*> candidates;
+    for (const Glyph& g : glyphs)
+        if (inside(g)) candidates.push_back(&g);
     std::vector<Glyph> kept;
-    GlyphGrid grid(medianSize(glyphs));
+    kept.reserve(candidates.size());
     const bool omitSame = m_options.sameTextOmitRatio > 0;
     const bool omitOther = m_options.differentTextOmit && m_options.differentTextOmitRatio > 0;
-    for (const Glyph& g : glyphs) {
-        if (!inside(g)) continue;
+    if (!omitSame && !omitOther) {
+        for (const Glyph* g : candidates) kept.push_back(*g);
+        return kept;
+    }
+    GlyphGrid grid(medianSize(candidates));
+    for (const Glyph* candidate : candidates) {
+        const Glyph& g = *candidate;
         const double area = g.view.area();
-        if (area > 0 && (omitSame || omitOther)) {
+        if (area > 0) {
             const bool covered = grid.any(g.view, [&](int i) {
                 const Glyph& k = kept[size_t(i)];
                 const double common = g.view.intersectionArea(k.view);

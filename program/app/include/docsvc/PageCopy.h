@@ -16,8 +16,9 @@ class CORVANE_DOCSVC_EXPORT CPageCopy {
 public:
     // Writes page pageIndex (zero-based) of document as a complete, unencrypted one-page PDF
     // into out, shown turned by rotation more quarter turns (0 to 3; other values count as 0)
-    // than the page's own rotation. The page goes through a document of its own in memory
-    // twice, so the copy holds nothing of the source. False when the toolkit refuses any step:
+    // than the page's own rotation. The copy holds nothing of the source but its page, and its
+    // fonts are shared with the other copies read in this process (PtlPages::writeCopy).
+    // False when the toolkit refuses any step:
     // no such page, a digitally signed document, a damaged page, a failed write.
     static bool WritePageCopy(Keld::KeldTool& document, int pageIndex, int rotation, std::ostream& out);
 
