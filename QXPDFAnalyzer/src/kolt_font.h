@@ -26,7 +26,7 @@ public:
     bool bold = false;
 };
 
-bool KOLT_IsStandardEncoding(icu::UnicodeString encoding);
-bool KOLT_IsShiftJisCMap(icu::UnicodeString encoding);
+bool KOLT_IsStandardEncoding(const icu::UnicodeString& encoding);
+bool KOLT_IsShiftJisCMap(const icu::UnicodeString& encoding);
 
 } // namespace KOLT_ANALYZER
