@@ -30,7 +30,7 @@ KOLT_BoxGrid::KOLT_BoxGrid(const KOLT_Box& area, int squaresPerSide)
         m_area.y0 = 0, m_area.y1 = 1;
     m_cellW = (m_area.x1 - m_area.x0) / m_side;
     m_cellH = (m_area.y1 - m_area.y0) / m_side;
-    m_squares.resize(static_cast<size_t>(m_side) * static_cast<size_t>(m_side));
+    m_rows.resize(static_cast<size_t>(m_side));
 }
 
 int KOLT_BoxGrid::Column(double x) const
@@ -65,8 +65,7 @@ void KOLT_BoxGrid::Insert(int key, const KOLT_Box& box)
         return;
     }
     for (int r = s.r0; r <= s.r1; ++r)
-        for (int c = s.c0; c <= s.c1; ++c)
-            m_squares[static_cast<size_t>(r) * m_side + c].push_back(key);
+        m_rows[static_cast<size_t>(r)].push_back(Filed{key, s.c0, s.c1});
 }
 
 void KOLT_BoxGrid::Erase(int key, const KOLT_Box& box)
@@ -79,9 +78,13 @@ void KOLT_BoxGrid::Erase(int key, const KOLT_Box& box)
         EraseKey(m_wide, key);
         return;
     }
-    for (int r = s.r0; r <= s.r1; ++r)
-        for (int c = s.c0; c <= s.c1; ++c)
-            EraseKey(m_squares[static_cast<size_t>(r) * m_side + c], key);
+    for (int r = s.r0; r <= s.r1; ++r) {
+        std::vector<Filed>& row = m_rows[static_cast<size_t>(r)];
+        auto it = std::find_if(row.begin(), row.end(),
+                               [&](const Filed& f) { return f.key == key && f.c0 == s.c0 && f.c1 == s.c1; });
+        if (it != row.end())
+            row.erase(it);
+    }
 }
 
 std::vector<int> KOLT_BoxGrid::Near(const KOLT_Box& q) const
@@ -90,10 +93,9 @@ std::vector<int> KOLT_BoxGrid::Near(const KOLT_Box& q) const
     Span s;
     if (SpanOf(q, s))
         for (int r = s.r0; r <= s.r1; ++r)
-            for (int c = s.c0; c <= s.c1; ++c) {
-                const std::vector<int>& square = m_squares[static_cast<size_t>(r) * m_side + c];
-                keys.insert(keys.end(), square.begin(), square.end());
-            }
+            for (const Filed& f : m_rows[static_cast<size_t>(r)])
+                if (f.c0 <= s.c1 && s.c0 <= f.c1)
+                    keys.push_back(f.key);
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     return keys;

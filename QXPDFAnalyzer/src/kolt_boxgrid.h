@@ -36,10 +36,17 @@ private:
     int Column(double x) const;
     int Row(double y) const;
 
+    // A key filed in a row of squares, with the columns it covers there.
+    struct Filed {
+        int key, c0, c1;
+    };
+
     KOLT_Box m_area;
     int m_side;
     double m_cellW, m_cellH;
-    std::vector<std::vector<int>> m_squares;
+    // The squares row by row: a key is filed once in each row it covers, not once per square
+    // (a text line across the page covers one or two rows but dozens of squares).
+    std::vector<std::vector<Filed>> m_rows;
     std::vector<int> m_wide; // boxes over too many squares: always candidates
     size_t m_count = 0;
 };

@@ -26,6 +26,9 @@ struct KOLT_FigureFile {
     int index = -1;
     icu::UnicodeString path;
     CKOLT_Lib* memory = nullptr;
+    // A conversion in memory for pictures only has its figure files read by no one: each
+    // drawing is made and checked as usual (the same figures fail) but kept nowhere.
+    bool unwritten = false;
 };
 
 // Registers a figure file (KOLT_FILE_SVG or KOLT_FILE_EMF). False when the catalog name would

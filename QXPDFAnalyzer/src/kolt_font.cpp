@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "kolt_const.h"
 
@@ -23,22 +24,37 @@ bool CKOLT_Font::MarkStandardFont()
     return true;
 }
 
-bool KOLT_IsStandardEncoding(icu::UnicodeString encoding)
+bool KOLT_IsStandardEncoding(const icu::UnicodeString& encoding)
 {
-    return encoding == icu::UnicodeString("MacRomanEncoding", -1, US_INV) ||
-           encoding == icu::UnicodeString("WinAnsiEncoding", -1, US_INV);
+    return encoding == u"MacRomanEncoding" || encoding == u"WinAnsiEncoding";
 }
 
-bool KOLT_IsShiftJisCMap(icu::UnicodeString encoding)
+namespace {
+
+// Asked for every text of a page: the names are compared as UTF-16 as they are, with no
+// string made for either side.
+template <size_t N>
+bool IsOneOf(const icu::UnicodeString& encoding, const std::array<std::u16string_view, N>& names)
 {
-    static const std::array<const char*, 11> cmaps = {
-        "78-RKSJ-H",   "78-RKSJ-V",   "78ms-RKSJ-H", "78ms-RKSJ-V", "83pv-RKSJ-H", "90ms-RKSJ-H",
-        "90ms-RKSJ-V", "90msp-RKSJ-H", "90msp-RKSJ-V", "90pv-RKSJ-H", "90pv-RKSJ-V",
+    const std::u16string_view name(encoding.getBuffer(), static_cast<size_t>(encoding.length()));
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+} // namespace
+
+bool KOLT_IsShiftJisCMap(const icu::UnicodeString& encoding)
+{
+    static constexpr std::array<std::u16string_view, 11> cmaps = {
+        u"78-RKSJ-H",   u"78-RKSJ-V",   u"78ms-RKSJ-H", u"78ms-RKSJ-V", u"83pv-RKSJ-H", u"90ms-RKSJ-H",
+        u"90ms-RKSJ-V", u"90msp-RKSJ-H", u"90msp-RKSJ-V", u"90pv-RKSJ-H", u"90pv-RKSJ-V",
     };
-    for (const char* name : cmaps)
-        if (encoding == icu::UnicodeString(name, -1, US_INV))
-            return true;
-    return false;
+    return IsOneOf(encoding, cmaps);
+}
+
+bool KOLT_IsUniJisUtf16CMap(const icu::UnicodeString& encoding)
+{
+    static constexpr std::array<std::u16string_view, 3> cmaps = {u"UniJIS-UTF16-H", u"UniJIS-UTF16-V", u"UniJIS-UTF16"};
+    return IsOneOf(encoding, cmaps);
 }
 
 } // namespace KOLT_ANALYZER

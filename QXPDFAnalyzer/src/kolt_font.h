@@ -26,7 +26,9 @@ public:
     bool bold = false;
 };
 
-bool KOLT_IsStandardEncoding(icu::UnicodeString encoding);
-bool KOLT_IsShiftJisCMap(icu::UnicodeString encoding);
+bool KOLT_IsStandardEncoding(const icu::UnicodeString& encoding);
+bool KOLT_IsShiftJisCMap(const icu::UnicodeString& encoding);
+// UniJIS-UTF16-H, -V or the plain name: two bytes a code, four for a surrogate pair.
+bool KOLT_IsUniJisUtf16CMap(const icu::UnicodeString& encoding);
 
 } // namespace KOLT_ANALYZER

@@ -79,7 +79,7 @@ KOLT_GlyphBytes KOLT_GetGlyphByteRange(const CQXPW_Text& run, int firstGlyph, in
             unsigned char b = byteAt(pos);
             return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF) ? 2 : 1;
         });
-    } else if (e == u"UniJIS-UTF16-H" || e == u"UniJIS-UTF16-V" || e == u"UniJIS-UTF16") {
+    } else if (KOLT_IsUniJisUtf16CMap(e)) {
         walk([&](int pos) {
             unsigned char b = byteAt(pos);
             return b >= 0xD8 && b <= 0xDB ? 4 : 2;
@@ -473,15 +473,21 @@ std::vector<CKOLT_Text::GlyphSpan> CKOLT_Text::GlyphSpans() const
         return spans;
     }
     const double base = adv[0];
+    spans.reserve(static_cast<size_t>(glyphs));
+    // The glyphs' character offsets as a running sum (CharOffset would add them up again for
+    // every glyph).
+    int offset = 0;
     for (int g = 0; g < glyphs; ++g) {
         const double from = lo + std::fabs(adv[g] - base);
         const double to = g + 1 < glyphs ? lo + std::fabs(adv[g + 1] - base) : hi;
-        GlyphSpan span{std::min(from, to), std::max(from, to), blankChars(CharOffset(g), GlyphChars(g)), 0};
+        const int chars = GlyphChars(g);
+        GlyphSpan span{std::min(from, to), std::max(from, to), blankChars(offset, chars), 0};
         span.inkHi = span.hi;
-        const int last = CharOffset(g) + GlyphChars(g) - 1;
-        if (!span.blank && GlyphChars(g) > 1 && last < run.text.length() && IsBlank(run.text.charAt(last)))
+        const int last = offset + chars - 1;
+        if (!span.blank && chars > 1 && last < run.text.length() && IsBlank(run.text.charAt(last)))
             span.inkHi = std::min(span.hi, span.lo + 0.6 * FontSize());
         spans.push_back(span);
+        offset += chars;
     }
     return spans;
 }

@@ -140,7 +140,7 @@ int KOLT_FormatString(char* buf, size_t size, const char* format, double value)
     return n;
 }
 
-bool KOLT_TextContains(icu::UnicodeString text, const char* word)
+bool KOLT_TextContains(const icu::UnicodeString& text, const char* word)
 {
     if (!word)
         return false;

@@ -30,7 +30,7 @@ icu::UnicodeString KOLT_IntToString(int value);
 // printf-style formatting of one double into buf; the character count, or -1 on error.
 int KOLT_FormatString(char* buf, size_t size, const char* format, double value);
 // Whether the ASCII word occurs in the text.
-bool KOLT_TextContains(icu::UnicodeString text, const char* word);
+bool KOLT_TextContains(const icu::UnicodeString& text, const char* word);
 // False for U+0020 and U+3000.
 bool KOLT_IsNonSpaceChar(char16_t c);
 

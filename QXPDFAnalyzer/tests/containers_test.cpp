@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "kolt_boxgrid.h"
 #include "kolt_containers.h"
 #include "kolt_ruleline.h"
 
@@ -125,4 +126,63 @@ TEST(TesselinContainers, NanKeysDoNotBreakTheOrder)
     set.insert({0.1, std::nan(""), 0, 2});
     set.insert({5, 5, 0, 3});
     EXPECT_EQ(set.size(), 3u);
+}
+
+// The grid finds every filed box that meets a query, whatever its size, corner order or place
+// (beyond the area too), and nothing it no longer holds: boxes filed, some taken out again
+// and filed elsewhere, then asked for at random against the full comparison.
+TEST(TesselinBoxGrid, NearHoldsEveryFiledBoxMeetingTheQueryAndNoErasedOne)
+{
+    std::mt19937 random(11);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    const KOLT_Box area{0, 0, 600, 800};
+    KOLT_BoxGrid grid(area, 16);
+    std::map<int, KOLT_Box> filed;
+    auto meets = [](const KOLT_Box& a, const KOLT_Box& b) {
+        return std::min(a.x0, a.x1) <= std::max(b.x0, b.x1) && std::min(b.x0, b.x1) <= std::max(a.x0, a.x1) &&
+               std::min(a.y0, a.y1) <= std::max(b.y0, b.y1) && std::min(b.y0, b.y1) <= std::max(a.y0, a.y1);
+    };
+    auto randomBox = [&](int i) {
+        const double x = uniform(-100, 700), y = uniform(-100, 900);
+        switch (i % 4) {
+        case 0: return KOLT_Box{x, y, x + uniform(0, 500), y + uniform(0, 12)};  // a line of text
+        case 1: return KOLT_Box{x + uniform(0, 30), y + uniform(0, 30), x, y};    // corners swapped
+        case 2: return KOLT_Box{x, y, x + uniform(300, 700), y + uniform(300, 900)}; // over many squares
+        default: return KOLT_Box{x, y, x, y};                                     // a point
+        }
+    };
+    for (int i = 0; i < 400; ++i) {
+        filed[i] = randomBox(i);
+        grid.Insert(i, filed[i]);
+    }
+    // The same key filed twice under different boxes leaves one filing when one is taken out.
+    grid.Insert(1000, KOLT_Box{10, 10, 500, 12});
+    grid.Insert(1000, KOLT_Box{10, 10, 20, 12});
+    grid.Erase(1000, KOLT_Box{10, 10, 500, 12});
+    filed[1000] = KOLT_Box{10, 10, 20, 12};
+    for (int i = 0; i < 400; i += 3) {
+        grid.Erase(i, filed[i]);
+        filed.erase(i);
+        if (i % 2 == 0) {
+            filed[i] = randomBox(i + 1);
+            grid.Insert(i, filed[i]);
+        }
+    }
+    for (int q = 0; q < 300; ++q) {
+        const KOLT_Box query = randomBox(q);
+        const std::vector<int> near = grid.Near(query);
+        ASSERT_TRUE(std::is_sorted(near.begin(), near.end()));
+        ASSERT_EQ(std::adjacent_find(near.begin(), near.end()), near.end());
+        for (const auto& [key, box] : filed) {
+            if (meets(box, query)) {
+                EXPECT_TRUE(std::binary_search(near.begin(), near.end(), key)) << q << " " << key;
+            }
+        }
+        for (int key : near)
+            EXPECT_TRUE(filed.count(key)) << q << " " << key;
+    }
+    const std::vector<int> kept = grid.Near(KOLT_Box{15, 10, 16, 12});
+    EXPECT_TRUE(std::binary_search(kept.begin(), kept.end(), 1000));
+    const std::vector<int> taken = grid.Near(KOLT_Box{300, 10, 301, 12});
+    EXPECT_FALSE(std::binary_search(taken.begin(), taken.end(), 1000));
 }

@@ -109,6 +109,10 @@ TEST(TesselinFontNames, StandardFontsEncodingsAndShiftJisCMaps)
     EXPECT_FALSE(KOLT_IsStandardEncoding(u""));
     EXPECT_TRUE(KOLT_IsShiftJisCMap(u"90ms-RKSJ-V"));
     EXPECT_FALSE(KOLT_IsShiftJisCMap(u"UniJIS-UTF16-H"));
+    for (const char16_t* name : {u"UniJIS-UTF16-H", u"UniJIS-UTF16-V", u"UniJIS-UTF16"})
+        EXPECT_TRUE(KOLT_IsUniJisUtf16CMap(name));
+    EXPECT_FALSE(KOLT_IsUniJisUtf16CMap(u"UniJIS-UCS2-H"));
+    EXPECT_FALSE(KOLT_IsUniJisUtf16CMap(u"UniJIS-UTF16-HV"));
 }
 
 TEST(TesselinPageNumberTables, NumeralRows)

@@ -29,7 +29,7 @@ std::string readProfile(const std::filesystem::path& file)
     return bytes;
 }
 
-std::string builtInSRGB()
+std::string makeSRGB()
 {
     cmsHPROFILE profile = cmsCreate_sRGBProfile();
     if (!profile) return {};
@@ -40,6 +40,14 @@ std::string builtInSRGB()
         if (!cmsSaveProfileToMem(profile, bytes.data(), &size)) bytes.clear();
     }
     cmsCloseProfile(profile);
+    return bytes;
+}
+
+// Made once: Little CMS builds the same profile every time, at about a million instructions
+// for each document opened.
+const std::string& builtInSRGB()
+{
+    static const std::string bytes = makeSRGB();
     return bytes;
 }
 

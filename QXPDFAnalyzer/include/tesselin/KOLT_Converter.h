@@ -95,7 +95,8 @@ public:
     void KOLT_SetOutMemory(std::shared_ptr<KOLT_MemoryFiles> files);
     // The document file keeps the pages, sections and the frames of images and figures only:
     // text and table frames are analysed as usual but left out, for a caller that only asks
-    // where the pictures are.
+    // where the pictures are. In memory its figure files are then named in the file set but
+    // not kept: each drawing is still made and checked, so the same figures come out.
     void KOLT_SetPicturesOnly(bool on);
     void KOLT_SetBaseName(icu::UnicodeString name);
     void KOLT_SetSettingFile(icu::UnicodeString path);

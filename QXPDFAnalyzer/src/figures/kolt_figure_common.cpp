@@ -67,6 +67,7 @@ bool KOLT_RegisterFigure(CKOLT_Lib& lib, int fileType, KOLT_FigureFile& file)
     file.index = lib.Files()[index].index;
     file.path = lib.OutFolder() + name;
     file.memory = lib.InMemory() ? &lib : nullptr;
+    file.unwritten = lib.InMemory() && lib.PicturesOnly();
     return true;
 }
 

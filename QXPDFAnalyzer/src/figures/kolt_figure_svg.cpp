@@ -157,6 +157,8 @@ bool DrawGraphic(QXSvgWriter& w, ClipGroups& groups, const CQXPW_Graphic& g, dou
 bool Open(QXSvgWriter& w, const KOLT_FigureFile& file, const KOLT_Box& box)
 {
     w.setGenerator(kGenerator);
+    if (file.unwritten)
+        return w.openUnwritten(box.x1 - box.x0, box.y1 - box.y0);
     if (file.memory) {
         std::ostream* out = file.memory->CreateMemoryFile(file.path);
         return out && w.open(*out, box.x1 - box.x0, box.y1 - box.y0);

@@ -1,5 +1,6 @@
 // Filled rectangles drawn behind paragraphs or texts become their shading.
 #include <algorithm>
+#include <vector>
 
 #include "kolt_page.h"
 
@@ -28,6 +29,20 @@ void CKOLT_Page::ApplyTextBackgrounds()
 {
     if (graphics.empty() || paraPositions.empty())
         return;
+    // The paragraphs in position order with their boxes, up to the first one missing: looked
+    // up once, not again for every filled rectangle.
+    struct Placed {
+        CKOLT_Para* para;
+        KOLT_Box box;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(paraPositions.size());
+    for (const auto& entry : paraPositions) {
+        auto found = paragraphs.find(entry.second.paraId);
+        if (found == paragraphs.end() || !found->second)
+            break;
+        placed.push_back(Placed{found->second.get(), KOLT_NormalizedBox(found->second->GetBox())});
+    }
     for (auto& [graphicId, owned] : graphics) {
         if (!owned)
             continue;
@@ -39,14 +54,11 @@ void CKOLT_Page::ApplyTextBackgrounds()
         const QXCommonNS::QXColor& fill = G.path.state.fillColor;
         const double rw = R.x1 - R.x0, rh = R.y1 - R.y0;
 
-        for (const auto& entry : paraPositions) {
-            auto found = paragraphs.find(entry.second.paraId);
-            if (found == paragraphs.end() || !found->second)
-                break;
-            CKOLT_Para& Q = *found->second;
+        for (const Placed& p : placed) {
+            CKOLT_Para& Q = *p.para;
             if (Q.HasFlag(KOLT_PARA_PLACED_ELSEWHERE))
                 continue;
-            const KOLT_Box B = KOLT_NormalizedBox(Q.GetBox());
+            const KOLT_Box& B = p.box;
             if (KOLT_BoxWithin(B, R, 3.6) && rw < 1.5 * (B.x1 - B.x0) && (rh < 3 * (B.y1 - B.y0) || rh < 0.1 * height)) {
                 if (!pattern) {
                     Shade(Q.shading, fill);

@@ -69,6 +69,39 @@ std::string EncodeLink(const std::string& name)
     return out;
 }
 
+// Takes every call and writes nothing: the drawing's own checks stay, the text it would make
+// is neither built nor kept. Everything the writer hands it is well formed by construction,
+// so a real serializer over a stream in memory would not refuse any of it either.
+class UnwrittenXml final : public QXXmlSerializer {
+public:
+    void setIndentation(const icu::UnicodeString&) override {}
+    bool setOutput(const icu::UnicodeString&, const icu::UnicodeString&, const icu::UnicodeString&) override
+    {
+        return true;
+    }
+    bool setOutput(std::ostream&, const icu::UnicodeString&) override { return true; }
+    bool startDocument(const icu::UnicodeString&, const icu::UnicodeString&) override { return true; }
+    bool declarePrefix(const icu::UnicodeString&, const icu::UnicodeString&) override { return true; }
+    bool startElement(const icu::UnicodeString&, const icu::UnicodeString&, const icu::UnicodeString&) override
+    {
+        return true;
+    }
+    bool attribute(const icu::UnicodeString&, const icu::UnicodeString&, const icu::UnicodeString&,
+                   const icu::UnicodeString&) override
+    {
+        return true;
+    }
+    bool characters(const icu::UnicodeString&) override { return true; }
+    bool comment(const icu::UnicodeString&) override { return true; }
+    bool processingInstruction(const icu::UnicodeString&, const icu::UnicodeString&) override { return true; }
+    bool endElement(const icu::UnicodeString&, const icu::UnicodeString&) override { return true; }
+    bool endElement() override { return true; }
+    bool writeNode(const QXCommonNS::QXNode&) override { return true; }
+    bool endDocument() override { return true; }
+    bool hasError() const override { return false; }
+    std::string getErrorMessage() const override { return {}; }
+};
+
 } // namespace
 
 class QXSvgWriter::Impl {
@@ -155,6 +188,15 @@ bool QXSvgWriter::open(std::ostream& out, double width, double height)
         return fail("no XML writer");
     if (!m_impl->w->setOutput(out, u"UTF-8"))
         return fail(m_impl->w->getErrorMessage());
+    return start(width, height);
+}
+
+bool QXSvgWriter::openUnwritten(double width, double height)
+{
+    if (m_opened)
+        return fail("the writer was opened before");
+    m_impl->w = QXPtr<QXXmlSerializer>(new UnwrittenXml);
+    m_unwritten = true;
     return start(width, height);
 }
 
@@ -308,7 +350,7 @@ bool QXSvgWriter::drawPath(const QXSvgPath& path, const QXSvgPaint& paint)
     for (double d : paint.dash)
         if (!std::isfinite(d))
             return fail("a dash length is not finite");
-    if (path.isEmpty() || (!paint.fill && !paint.stroke))
+    if (path.isEmpty() || (!paint.fill && !paint.stroke) || m_unwritten)
         return true; // nothing to show
     QXXmlSerializer& w = *m_impl->w;
     const bool ok = w.startElement(kSvgNs, u"path") && m_impl->attr(u"d", U(path.data())) && m_impl->paint(paint) &&
@@ -333,6 +375,8 @@ bool QXSvgWriter::drawEmbeddedImage(double x, double y, double w, double h, cons
         format = sniffed;
     if (format == QXSvgImageFormat::Unknown || !data || size == 0)
         return fail("image bytes of no known format");
+    if (m_unwritten)
+        return writeImage(x, y, w, h, {});
     const std::string uri = std::string("data:") + QXSvgImageMimeType(format) + ";base64," + QXSvgBase64(data, size);
     return writeImage(x, y, w, h, uri);
 }

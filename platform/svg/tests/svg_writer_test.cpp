@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -405,4 +406,57 @@ TEST(SvgWriter, FileTargetIsReplacedOnlyByAFinishedDrawing)
     QXSvgWriter w;
     EXPECT_FALSE(w.open(dir.path() / "missing-folder" / "f.svg", 10, 10));
     EXPECT_FALSE(w.finish());
+}
+
+// A drawing that is only checked fails exactly where the written one fails, call by call.
+TEST(SvgWriter, AnUnwrittenDrawingRefusesWhatAWrittenOneRefuses)
+{
+    const double nan = std::nan("");
+    QXSvgPath square, broken, empty;
+    square.rect(1, 1, 4, 4);
+    broken.moveTo(0, 0);
+    broken.lineTo(nan, 1);
+    QXSvgPaint dashed = QXSvgPaint::stroked(0, 1);
+    dashed.dash = {2, nan};
+    const unsigned char junk[] = {1, 2, 3, 4};
+    struct Case {
+        const char* name;
+        double width, height;
+        std::vector<std::function<bool(QXSvgWriter&)>> calls;
+    };
+    const std::vector<Case> cases = {
+        {"a plain drawing", 20, 10,
+         {[&](QXSvgWriter& w) { return w.drawPath(square, QXSvgPaint::filled(0x102030)); },
+          [&](QXSvgWriter& w) { return w.drawEmbeddedImage(0, 0, 5, 5, kPng, sizeof kPng); },
+          [&](QXSvgWriter& w) { return w.clipWith(w.defineClip(square, QXSvgFillRule::EvenOdd)); },
+          [&](QXSvgWriter& w) { return w.drawPath(empty, QXSvgPaint::filled(0)); },
+          [&](QXSvgWriter& w) { return w.endGroup(); }}},
+        {"a size of no drawing", 0, 10, {[&](QXSvgWriter& w) { return w.drawPath(square, QXSvgPaint::filled(0)); }}},
+        {"a path off the numbers", 20, 10,
+         {[&](QXSvgWriter& w) { return w.drawPath(broken, QXSvgPaint::filled(0)); },
+          [&](QXSvgWriter& w) { return w.drawPath(square, QXSvgPaint::filled(0)); }}},
+        {"a dash off the numbers", 20, 10, {[&](QXSvgWriter& w) { return w.drawPath(square, dashed); }}},
+        {"a clip off the numbers", 20, 10,
+         {[&](QXSvgWriter& w) { return !w.defineClip(broken, QXSvgFillRule::NonZero).empty(); }}},
+        {"an unknown clip", 20, 10, {[&](QXSvgWriter& w) { return w.clipWith("clip7"); }}},
+        {"image bytes of no format", 20, 10,
+         {[&](QXSvgWriter& w) { return w.drawEmbeddedImage(0, 0, 1, 1, junk, sizeof junk); }}},
+        {"an image off the numbers", 20, 10,
+         {[&](QXSvgWriter& w) { return w.drawEmbeddedImage(nan, 0, 1, 1, kPng, sizeof kPng); }}},
+        {"a group too many", 20, 10,
+         {[&](QXSvgWriter& w) { return w.pushState(); }, [&](QXSvgWriter& w) { return w.endGroup(); }}},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        QXSvgWriter written, unwritten;
+        std::vector<bool> expected{written.open(out, c.width, c.height)}, got{unwritten.openUnwritten(c.width, c.height)};
+        for (const auto& call : c.calls) {
+            expected.push_back(call(written));
+            got.push_back(call(unwritten));
+        }
+        expected.push_back(written.finish());
+        got.push_back(unwritten.finish());
+        EXPECT_EQ(got, expected) << c.name;
+        EXPECT_EQ(unwritten.hasError(), written.hasError()) << c.name;
+    }
 }

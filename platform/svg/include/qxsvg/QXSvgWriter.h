@@ -53,6 +53,9 @@ public:
     // Starts the drawing. Sizes must be finite and positive. Only one open per writer.
     bool open(const std::filesystem::path& target, double width, double height);
     bool open(std::ostream& out, double width, double height);
+    // A drawing that is checked call by call as a written one would be (the same calls fail)
+    // but goes nowhere: for a caller that needs to know the drawing can be made, not its file.
+    bool openUnwritten(double width, double height);
 
     // Groups. beginGroup opens a g element with a transform (left out when identity) and an
     // opacity (left out when 1); endGroup closes the innermost group.
@@ -107,6 +110,7 @@ private:
     std::string m_error;
     bool m_opened = false;
     bool m_finished = false;
+    bool m_unwritten = false;
     std::vector<int> m_states; // group depth at each pushState
     int m_depth = 0;           // open g elements
     int m_clipCounter = 0;
