@@ -8,6 +8,10 @@
 #include <png.h>
 #include <zlib.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "qximage/ImageEncoder.h"
 
 namespace QXImageNS {
@@ -40,9 +44,9 @@ int pngColorType(ImageRows::ColorType type)
     }
 }
 
-// One row of blue, green, red and a byte left out as red, green, blue: a word at a time on a
-// little-endian machine (out has a byte to spare at its end), cheaper than libpng's transforms.
-void bgrxToRgb(const uint8_t* in, int width, uint8_t* out)
+// Blue, green, red and a byte left out as red, green, blue: a word at a time on a
+// little-endian machine (out has a byte to spare at its end).
+void bgrxToRgbWords(const uint8_t* in, int width, uint8_t* out)
 {
     if constexpr (std::endian::native == std::endian::little) {
         for (int x = 0; x < width; ++x, in += 4, out += 3) {
@@ -60,8 +64,31 @@ void bgrxToRgb(const uint8_t* in, int width, uint8_t* out)
     }
 }
 
+#if defined(__x86_64__)
+// Four pixels a step with one byte shuffle (out has four bytes to spare at its end).
+__attribute__((target("ssse3"))) void bgrxToRgbShuffled(const uint8_t* in, int width, uint8_t* out)
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 4 <= width; x += 4, in += 16, out += 12)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), order));
+    bgrxToRgbWords(in, width - x, out);
+}
+#endif
+
+// One row of a drawing surface's pixels as libpng takes RGB, cheaper than its own transforms.
+void bgrxToRgb(const uint8_t* in, int width, uint8_t* out)
+{
+#if defined(__x86_64__)
+    static const bool shuffle = __builtin_cpu_supports("ssse3");
+    if (shuffle) return bgrxToRgbShuffled(in, width, out);
+#endif
+    bgrxToRgbWords(in, width, out);
+}
+
 // libpng reports errors by longjmp: nothing with a destructor lives in this frame. rgbRow:
-// room for a row of Bgrx rows as Rgb, and a byte more.
+// room for a row of Bgrx rows as Rgb, and four bytes more.
 bool encode(png_structp png, png_infop info, const ImageRows& rows, const PngSettings& settings,
             const png_color* palette, int paletteSize, uint8_t* rgbRow)
 {
@@ -108,7 +135,7 @@ bool write(const ImageRows& rows, const PngSettings& settings, void* io, png_rw_
         return false;
     }
     png_set_write_fn(png, io, writeFn, flushFn);
-    std::vector<uint8_t> rgbRow(rows.colorType == ImageRows::Bgrx ? size_t(rows.width) * 3 + 1 : 0);
+    std::vector<uint8_t> rgbRow(rows.colorType == ImageRows::Bgrx ? size_t(rows.width) * 3 + 4 : 0);
     const bool ok = encode(png, info, rows, settings, palette.data(), int(palette.size()), rgbRow.data());
     png_destroy_write_struct(&png, &info);
     return ok;
