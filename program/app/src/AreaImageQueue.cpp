@@ -23,8 +23,8 @@ int EncoderCount(int asked) {
 }
 
 int DrawerCount(int asked) {
-    // A second drawing document holds its own fonts, page copies and decoded pictures: about
-    // 50 MB more at the peak of a 101-page manual, for a third less time. One unless asked.
+    // A second drawing thread holds a second document's fonts, page copies and decoded
+    // pictures: about 50 MB more at the peak of a 101-page manual. One unless asked.
     return std::max(asked, 1);
 }
 
@@ -55,18 +55,9 @@ bool SyncFileSystems(const std::vector<std::string>& files) {
 
 CAreaImageQueue::CAreaImageQueue(const Tallowin::CGleanerTemplate& model, QXRenderNS::PDFDocument& renderer,
                                  std::mutex& renderLock, int encoders, std::size_t budget, int drawers)
-    : m_exporter(model, renderer, renderLock), m_renderer(renderer), m_renderLock(renderLock),
+    : m_model(model), m_exporter(model, renderer, renderLock), m_renderer(renderer), m_renderLock(renderLock),
       m_encoderCount(EncoderCount(encoders)), m_drawerCount(DrawerCount(drawers)), m_budget(budget) {
-    for (int i = 0; i < m_drawerCount; ++i) {
-        auto drawer = std::make_unique<Drawer>();
-        if (i == 0) {
-            drawer->exporter = std::make_unique<CAreaImageExporter>(model, renderer, renderLock);
-        } else {
-            drawer->document = std::make_unique<QXRenderNS::PDFDocument>();
-            drawer->exporter = std::make_unique<CAreaImageExporter>(model, *drawer->document, drawer->lock);
-        }
-        m_drawers.push_back(std::move(drawer));
-    }
+    for (int i = 0; i < m_drawerCount; ++i) m_drawers.push_back(std::make_unique<Drawer>());
 }
 
 CAreaImageQueue::~CAreaImageQueue() {
@@ -163,11 +154,15 @@ void CAreaImageQueue::HoldLocked(std::size_t bytes) {
 }
 
 void CAreaImageQueue::DrawLoop(Drawer& drawer) {
-    if (drawer.document) {
-        // A drawing thread of its own document opens it here, off the caller's thread; one
-        // that cannot leaves the drawing to the others.
+    // Each thread draws with a document of its own, opened here off the caller's thread, so
+    // that the caller's calls on the renderer (a page's size before it is analysed) do not
+    // wait for a drawing. One that cannot be opened draws with the renderer under its lock.
+    {
         std::lock_guard<std::mutex> guard(m_renderLock);
-        if (!drawer.document->openDocument(m_renderer)) return;
+        if (drawer.document.openDocument(m_renderer))
+            drawer.exporter = std::make_unique<CAreaImageExporter>(m_model, drawer.document, drawer.lock);
+        else
+            drawer.exporter = std::make_unique<CAreaImageExporter>(m_model, m_renderer, m_renderLock);
     }
     for (;;) {
         Item item;

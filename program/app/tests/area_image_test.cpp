@@ -322,6 +322,15 @@ TEST_F(AreaImageTest, PicturesDrawnOnSeveralThreadsAreTheFilesSavingWritesWithin
             << p.name.toStdString();
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("qlarge.png")));
+
+    // A renderer with nothing open gives the threads no document of their own: they draw with
+    // it, and its failures are reported.
+    QXRenderNS::PDFDocument closed;
+    std::mutex closedLock;
+    CAreaImageQueue none(model(), closed, closedLock, 1, budget, 2);
+    ASSERT_TRUE(none.Add(0, pictures[0].area, dir.filePath("none.png")));
+    EXPECT_EQ(none.Finish(), QStringList({dir.filePath("none.png")}));
+    EXPECT_FALSE(QFile::exists(dir.filePath("none.png")));
 }
 
 TEST(HighlightPainter, BoxesAreAndedWithTheEmphasisColour) {

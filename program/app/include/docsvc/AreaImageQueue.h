@@ -1,9 +1,8 @@
-// Area images written while the caller goes on: each image is drawn on one of a few drawing
-// threads (the first draws with the caller's renderer under the render lock, the others each
-// with a document of their own opened from it) and encoded and written on one of a few worker
-// threads, so an export analyses and writes text while the pictures of the pages behind it are
-// drawn and compressed. The pictures of one page are drawn by one thread, in the order they
-// were added. The files are the ones CAreaImageExporter::SaveAreaImage writes.
+// Area images written while the caller goes on: each image is drawn on a drawing thread (each
+// with a document of its own opened from the caller's renderer) and encoded and written on one
+// of a few worker threads, so an export analyses and writes text while the pictures of the
+// pages behind it are drawn and compressed. The pictures of one page are drawn by one thread,
+// in the order they were added. The files are the ones CAreaImageExporter::SaveAreaImage writes.
 #pragma once
 
 #include "corvane_docsvc_export.h"
@@ -22,6 +21,7 @@
 #include <QStringList>
 
 #include "docsvc/AreaImageExporter.h"
+#include "qxrender/PDFDocument.h"
 
 class CORVANE_DOCSVC_EXPORT CAreaImageQueue {
 public:
@@ -57,9 +57,9 @@ public:
 private:
     // A drawing thread with the document it draws with.
     struct Drawer {
-        std::unique_ptr<QXRenderNS::PDFDocument> document; // null: the caller's renderer
-        std::mutex lock;                                   // its document's
-        std::unique_ptr<CAreaImageExporter> exporter;
+        QXRenderNS::PDFDocument document;
+        std::mutex lock; // its document's
+        std::unique_ptr<CAreaImageExporter> exporter; // with its document, or the renderer
         // Pictures cut from a page's drawing read it where it is until written, so another
         // page is drawn (into the same storage) once they are: one page drawing is held at a
         // time. The page is also the one whose further pictures this thread draws.
@@ -80,6 +80,7 @@ private:
     std::deque<Item>::iterator NextToDrawLocked(const Drawer& drawer);
     void HoldLocked(std::size_t bytes);
 
+    const Tallowin::CGleanerTemplate& m_model;
     CAreaImageExporter m_exporter;
     QXRenderNS::PDFDocument& m_renderer;
     std::mutex& m_renderLock;
