@@ -1,10 +1,16 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <csetjmp>
+#include <cstring>
 #include <vector>
 
 #include <png.h>
 #include <zlib.h>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "qximage/ImageEncoder.h"
 
@@ -38,9 +44,53 @@ int pngColorType(ImageRows::ColorType type)
     }
 }
 
-// libpng reports errors by longjmp: nothing with a destructor lives in this frame.
+// Blue, green, red and a byte left out as red, green, blue: a word at a time on a
+// little-endian machine (out has a byte to spare at its end).
+void bgrxToRgbWords(const uint8_t* in, int width, uint8_t* out)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        for (int x = 0; x < width; ++x, in += 4, out += 3) {
+            uint32_t p;
+            std::memcpy(&p, in, 4);
+            p = __builtin_bswap32(p) >> 8;
+            std::memcpy(out, &p, 4);
+        }
+    } else {
+        for (int x = 0; x < width; ++x, in += 4, out += 3) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        }
+    }
+}
+
+#if defined(__x86_64__)
+// Four pixels a step with one byte shuffle (out has four bytes to spare at its end).
+__attribute__((target("ssse3"))) void bgrxToRgbShuffled(const uint8_t* in, int width, uint8_t* out)
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 4 <= width; x += 4, in += 16, out += 12)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), order));
+    bgrxToRgbWords(in, width - x, out);
+}
+#endif
+
+// One row of a drawing surface's pixels as libpng takes RGB, cheaper than its own transforms.
+void bgrxToRgb(const uint8_t* in, int width, uint8_t* out)
+{
+#if defined(__x86_64__)
+    static const bool shuffle = __builtin_cpu_supports("ssse3");
+    if (shuffle) return bgrxToRgbShuffled(in, width, out);
+#endif
+    bgrxToRgbWords(in, width, out);
+}
+
+// libpng reports errors by longjmp: nothing with a destructor lives in this frame. rgbRow:
+// room for a row of Bgrx rows as Rgb, and four bytes more.
 bool encode(png_structp png, png_infop info, const ImageRows& rows, const PngSettings& settings,
-            const png_color* palette, int paletteSize)
+            const png_color* palette, int paletteSize, uint8_t* rgbRow)
 {
     if (setjmp(png_jmpbuf(png))) return false;
     if (settings.compressionLevel >= 0) png_set_compression_level(png, settings.compressionLevel);
@@ -59,10 +109,13 @@ bool encode(png_structp png, png_infop info, const ImageRows& rows, const PngSet
     }
     png_write_info(png, info);
     if (rows.colorType == ImageRows::Bgrx) {
-        png_set_bgr(png);
-        png_set_filler(png, 0, PNG_FILLER_AFTER);
+        for (int y = 0; y < rows.height; ++y) {
+            bgrxToRgb(rows.row(y), rows.width, rgbRow);
+            png_write_row(png, rgbRow);
+        }
+    } else {
+        for (int y = 0; y < rows.height; ++y) png_write_row(png, const_cast<png_bytep>(rows.row(y)));
     }
-    for (int y = 0; y < rows.height; ++y) png_write_row(png, const_cast<png_bytep>(rows.row(y)));
     png_write_end(png, info);
     return true;
 }
@@ -82,7 +135,8 @@ bool write(const ImageRows& rows, const PngSettings& settings, void* io, png_rw_
         return false;
     }
     png_set_write_fn(png, io, writeFn, flushFn);
-    const bool ok = encode(png, info, rows, settings, palette.data(), int(palette.size()));
+    std::vector<uint8_t> rgbRow(rows.colorType == ImageRows::Bgrx ? size_t(rows.width) * 3 + 4 : 0);
+    const bool ok = encode(png, info, rows, settings, palette.data(), int(palette.size()), rgbRow.data());
     png_destroy_write_struct(&png, &info);
     return ok;
 }

@@ -79,6 +79,42 @@ TEST(QXImagePng, EveryLayoutReadsBackAsWritten)
     }
 }
 
+TEST(QXImagePng, DrawingSurfacePixelsMakeTheFileTheirRgbMakes)
+{
+    // Blue, green, red and a byte left out, rows with room to spare after them, as a drawing
+    // surface holds them: the file is byte for byte the one of the same pixels given as RGB.
+    // Odd widths catch a row's last pixel, every byte value a mixed-up channel.
+    for (const int width : {1, 2, 7, 33}) {
+        const int height = 5;
+        const size_t stride = size_t(width) * 4 + 8;
+        std::vector<uint8_t> bgrx(stride * height, 0xEE), rgb(size_t(width) * 3 * height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                uint8_t* in = bgrx.data() + y * stride + size_t(x) * 4;
+                uint8_t* out = rgb.data() + (size_t(y) * width + x) * 3;
+                for (int c = 0; c < 3; ++c) out[c] = in[2 - c] = uint8_t(y * 97 + x * 31 + c * 85);
+                in[3] = uint8_t(x * 13);
+            }
+        ImageRows asBgrx;
+        asBgrx.colorType = ImageRows::Bgrx;
+        asBgrx.width = width;
+        asBgrx.height = height;
+        asBgrx.data = bgrx.data();
+        asBgrx.rowBytes = stride;
+        ImageRows asRgb = asBgrx;
+        asRgb.colorType = ImageRows::Rgb;
+        asRgb.data = rgb.data();
+        asRgb.rowBytes = size_t(width) * 3;
+        using Filter = PngSettings::Filter;
+        for (const PngSettings& settings : {PngSettings{1, Filter::Up, 150}, PngSettings{6, Filter::Adaptive, 0}}) {
+            std::string fromBgrx, fromRgb;
+            ASSERT_TRUE(WritePng(asBgrx, settings, fromBgrx)) << width;
+            ASSERT_TRUE(WritePng(asRgb, settings, fromRgb)) << width;
+            EXPECT_EQ(fromBgrx, fromRgb) << width;
+        }
+    }
+}
+
 TEST(QXImageJpeg, GrayAndColourReadBackClose)
 {
     std::vector<uint8_t> rgb(16 * 16 * 3, 200), gray(16 * 16, 60);

@@ -136,6 +136,27 @@ bool PDFDocument::openDocument(std::istream& stream, const std::u16string& passw
     return true;
 }
 
+bool PDFDocument::openDocument(const PDFDocument& other) {
+    closeDocument();
+    if (!other.m_impl || &other == this) return false;
+    auto impl = std::make_unique<Impl>();
+    impl->bytes = other.m_impl->bytes;
+    impl->password = other.m_impl->password;
+    impl->rotations = other.m_impl->rotations;
+    // The toolkit's reading is not shared between threads: the engine reads the page count,
+    // and the page copies read the bytes again when they need to.
+    if (!impl->drawing()) return false;
+    m_impl = std::move(impl);
+    m_deviceDpi = other.m_deviceDpi;
+    m_hideText = other.m_hideText;
+    m_hideNonText = other.m_hideNonText;
+    m_artifactVisible = other.m_artifactVisible;
+    m_nonArtifactVisible = other.m_nonArtifactVisible;
+    m_smoothText = other.m_smoothText;
+    m_smoothGraphics = other.m_smoothGraphics;
+    return true;
+}
+
 void PDFDocument::closeDocument() { m_impl.reset(); }
 
 bool PDFDocument::isOpen() const { return m_impl != nullptr; }

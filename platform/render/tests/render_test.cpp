@@ -139,6 +139,33 @@ TEST(PDFDocument, OpensFilesAndStreamsWithPasswords) {
     EXPECT_FALSE(doc.makePngPage(1, 72, "100%", 0, 0, kWhole, out));
 }
 
+TEST(PDFDocument, ADocumentOpenedFromAnotherDrawsAsItDoes) {
+    // A locked document, turned and with its text hidden: the one opened from it draws the same
+    // bytes, and goes on drawing once the first is closed.
+    ts::PdfBuilder b;
+    b.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
+    b.addPage({.mediaBox = ts::Rect{0, 0, 200, 100},
+               .contents = {"1 0 0 rg 10 10 40 20 re f 0 g BT /F1 20 Tf 100 50 Td (XXXX) Tj ET"}});
+    b.addPage({});
+    b.encrypt({.userPassword = "user", .ownerPassword = "owner"});
+    PDFDocument doc, copy, before;
+    EXPECT_FALSE(copy.openDocument(doc)) << "nothing open";
+    ASSERT_TRUE(openBytes(doc, b.bytes(), u"user"));
+    ASSERT_TRUE(before.openDocument(doc));
+    ASSERT_TRUE(doc.setPageRotation(1, 90));
+    doc.setHideText(true);
+    doc.setSmoothing(false, false, true);
+    ASSERT_TRUE(copy.openDocument(doc));
+    EXPECT_EQ(copy.getPageCount(), 2);
+    EXPECT_EQ(copy.getPageRotation(1), 90);
+    const std::string drawn = png(doc, 72);
+    EXPECT_NE(png(before, 72), drawn) << "settings as they were when it was opened";
+    doc.closeDocument();
+    EXPECT_EQ(png(copy, 72), drawn);
+    EXPECT_FALSE(copy.openDocument(doc));
+    EXPECT_FALSE(copy.isOpen());
+}
+
 TEST(PDFDocument, PageSizesFollowTheRotationShown) {
     ts::PdfBuilder b;
     b.addPage({.mediaBox = ts::Rect{0, 0, 200, 100}});

@@ -1,6 +1,7 @@
 #include "docsvc/AreaImageQueue.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <set>
 
@@ -21,6 +22,20 @@ int EncoderCount(int asked) {
     return std::clamp(cores - 2, 1, 3);
 }
 
+int DrawerCount(int asked) {
+    // A second drawing thread holds a second document's fonts, page copies and decoded
+    // pictures: about 50 MB more at the peak of a 101-page manual. One unless asked.
+    return std::max(asked, 1);
+}
+
+// At least the bytes of the pixels the job's image will have (its clip at its resolution).
+std::size_t BytesOf(const CAreaImageExporter::Job& job) {
+    const auto side = [&job](long a, long b) {
+        return std::size_t(std::max(0.0, std::fabs(double(b) - double(a)) * std::max(job.dpi, 0) / 1440.0)) + 2;
+    };
+    return side(job.clip.left, job.clip.right) * side(job.clip.top, job.clip.bottom) * 4;
+}
+
 // One sync of each folder's file system makes the files written there durable together: far
 // cheaper than a sync of every file and of its folder after each.
 bool SyncFileSystems(const std::vector<std::string>& files) {
@@ -39,8 +54,11 @@ bool SyncFileSystems(const std::vector<std::string>& files) {
 } // namespace
 
 CAreaImageQueue::CAreaImageQueue(const Tallowin::CGleanerTemplate& model, QXRenderNS::PDFDocument& renderer,
-                                 std::mutex& renderLock, int encoders, std::size_t budget)
-    : m_exporter(model, renderer, renderLock), m_encoderCount(EncoderCount(encoders)), m_budget(budget) {}
+                                 std::mutex& renderLock, int encoders, std::size_t budget, int drawers)
+    : m_model(model), m_exporter(model, renderer, renderLock), m_renderer(renderer), m_renderLock(renderLock),
+      m_encoderCount(EncoderCount(encoders)), m_drawerCount(DrawerCount(drawers)), m_budget(budget) {
+    for (int i = 0; i < m_drawerCount; ++i) m_drawers.push_back(std::make_unique<Drawer>());
+}
 
 CAreaImageQueue::~CAreaImageQueue() {
     Finish(true);
@@ -61,11 +79,15 @@ bool CAreaImageQueue::Add(int page, const Tallowin::CGleanerArea& area, const QS
         // The threads start with the first image: an export without pictures makes none.
         try {
             if (m_threads.empty()) {
-                m_threads.emplace_back([this] { DrawLoop(); });
+                m_threads.reserve(m_drawers.size() + size_t(m_encoderCount));
+                m_threads.emplace_back([this] { DrawLoop(*m_drawers.front()); });
                 for (int i = 0; i < m_encoderCount; ++i) m_threads.emplace_back([this] { EncodeLoop(); });
+                for (size_t i = 1; i < m_drawers.size(); ++i)
+                    m_threads.emplace_back([this, i] { DrawLoop(*m_drawers[i]); });
             }
         } catch (const std::exception&) {
-            // Nothing to write it with: the stop lets the threads made go.
+            // Nothing to write it with: the stop lets the threads made go. Drawing threads
+            // beyond the first are not needed.
             if (m_threads.size() < size_t(1 + m_encoderCount)) return false;
         }
         item.order = m_added++;
@@ -80,6 +102,11 @@ bool CAreaImageQueue::IdleLocked() const { return m_toDraw.empty() && m_toEncode
 void CAreaImageQueue::Wait() {
     std::unique_lock<std::mutex> guard(m_lock);
     m_changed.wait(guard, [this] { return IdleLocked(); });
+}
+
+std::size_t CAreaImageQueue::PeakHeld() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_peakHeld;
 }
 
 QStringList CAreaImageQueue::Finish(bool discard) {
@@ -104,45 +131,82 @@ QStringList CAreaImageQueue::Finish(bool discard) {
     return failed;
 }
 
-bool CAreaImageQueue::MayDrawLocked() const {
-    if (m_toDraw.empty()) return false;
-    // Drawing waits while enough pixels wait for their encoding (one image always goes).
-    if (m_inFlight != 0 && m_inFlight >= m_budget) return false;
-    // Another page is drawn over the last one's drawing once its pictures are written.
-    return m_toDraw.front().job.pageNo == m_lastPage || m_reading == 0;
+std::deque<CAreaImageQueue::Item>::iterator CAreaImageQueue::NextToDrawLocked(const Drawer& drawer) {
+    for (auto it = m_toDraw.begin(); it != m_toDraw.end(); ++it) {
+        const int page = it->job.pageNo;
+        if (page != drawer.page) {
+            // Another thread's page is drawn there; another page is drawn over this thread's
+            // page drawing once its pictures are written.
+            const bool another = std::any_of(m_drawers.begin(), m_drawers.end(),
+                                             [&](const auto& d) { return d.get() != &drawer && d->page == page; });
+            if (another || drawer.reading != 0) continue;
+        }
+        // Drawing waits while enough pixels are held (one image always goes).
+        if (m_held != 0 && m_held + BytesOf(it->job) > m_budget) return m_toDraw.end();
+        return it;
+    }
+    return m_toDraw.end();
 }
 
-void CAreaImageQueue::DrawLoop() {
+void CAreaImageQueue::HoldLocked(std::size_t bytes) {
+    m_held += bytes;
+    m_peakHeld = std::max(m_peakHeld, m_held);
+}
+
+void CAreaImageQueue::DrawLoop(Drawer& drawer) {
+    // Each thread draws with a document of its own, opened here off the caller's thread, so
+    // that the caller's calls on the renderer (a page's size before it is analysed) do not
+    // wait for a drawing. One that cannot be opened draws with the renderer under its lock.
+    {
+        std::lock_guard<std::mutex> guard(m_renderLock);
+        if (drawer.document.openDocument(m_renderer))
+            drawer.exporter = std::make_unique<CAreaImageExporter>(m_model, drawer.document, drawer.lock);
+        else
+            drawer.exporter = std::make_unique<CAreaImageExporter>(m_model, m_renderer, m_renderLock);
+    }
     for (;;) {
         Item item;
         {
             std::unique_lock<std::mutex> guard(m_lock);
-            m_changed.wait(guard, [this] { return m_stopping || MayDrawLocked(); });
+            std::deque<Item>::iterator next;
+            m_changed.wait(guard, [&] { return m_stopping || (next = NextToDrawLocked(drawer)) != m_toDraw.end(); });
             if (m_stopping) return;
-            item = std::move(m_toDraw.front());
-            m_toDraw.pop_front();
+            item = std::move(*next);
+            m_toDraw.erase(next);
             ++m_busy;
+            drawer.page = item.job.pageNo;
+            item.drawer = &drawer;
+            item.held = BytesOf(item.job);
+            HoldLocked(item.held);
             if (!m_spare.empty()) {
                 item.image = std::move(m_spare.back());
                 m_spare.pop_back();
             }
         }
-        // One thread draws, in the order the images came: the pictures of a page are cut from
-        // one drawing of it, and the renderer's memory stays in one heap.
-        if (!item.image) item.image = std::make_unique<QXRenderNS::DrawnImage>();
-        const CAreaImageExporter::DrawResult drawn = m_exporter.Draw(item.job, *item.image);
+        // The pictures of a page are cut from one drawing of it, by the one thread that draws
+        // them in the order they came.
+        CAreaImageExporter::DrawResult drawn = CAreaImageExporter::DrawResult::Failed;
+        try {
+            if (!item.image) item.image = std::make_unique<QXRenderNS::DrawnImage>();
+            drawn = drawer.exporter->Draw(item.job, *item.image);
+        } catch (const std::bad_alloc&) {
+        }
         {
             std::lock_guard<std::mutex> guard(m_lock);
-            m_lastPage = item.job.pageNo;
+            m_held -= item.held;
             if (drawn == CAreaImageExporter::DrawResult::Drawn) {
-                m_inFlight += item.image->size();
-                if (item.image->readsPageImage()) ++m_reading;
+                item.held = item.image->size();
+                HoldLocked(item.held);
+                if (item.image->readsPageImage()) ++drawer.reading;
                 m_toEncode.push_back(std::move(item));
             } else {
                 if (drawn == CAreaImageExporter::DrawResult::Failed) m_failed.emplace_back(item.order, item.job.fileName);
                 else m_written.push_back({item.order, item.job.fileName, item.job.path});
-                item.image->release();
-                if (m_spare.size() < size_t(m_encoderCount) + 1) m_spare.push_back(std::move(item.image));
+                if (item.image) {
+                    item.image->release();
+                    if (m_spare.size() < size_t(m_encoderCount) + m_drawers.size())
+                        m_spare.push_back(std::move(item.image));
+                }
             }
             --m_busy;
         }
@@ -172,9 +236,10 @@ void CAreaImageQueue::EncodeLoop() {
             std::lock_guard<std::mutex> guard(m_lock);
             if (!ok) m_failed.emplace_back(item.order, item.job.fileName);
             else m_written.push_back({item.order, item.job.fileName, item.job.path});
-            m_inFlight -= bytes;
-            if (reading) --m_reading;
-            if (item.image && m_spare.size() < size_t(m_encoderCount) + 1) m_spare.push_back(std::move(item.image));
+            m_held -= item.held;
+            if (reading) --item.drawer->reading;
+            if (item.image && m_spare.size() < size_t(m_encoderCount) + m_drawers.size())
+                m_spare.push_back(std::move(item.image));
             --m_busy;
         }
         m_changed.notify_all();

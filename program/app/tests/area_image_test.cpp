@@ -263,6 +263,76 @@ TEST_F(AreaImageTest, QueuedImagesAreTheFilesSavingWritesAndFailuresAreReported)
     EXPECT_TRUE(queue.Finish().isEmpty());
 }
 
+TEST_F(AreaImageTest, PicturesDrawnOnSeveralThreadsAreTheFilesSavingWritesWithinTheBudget) {
+    // Six pages, each its own colours, with two pictures close together (cut from one drawing
+    // of the page) and one apart, in every raster format and as SVG: three drawing threads and
+    // two encoders write byte for byte what saving them one by one gives, and report the
+    // failures (a missing folder, a page too large) in the order added.
+    ts::PdfBuilder b;
+    constexpr int kPages = 6;
+    for (int i = 0; i < kPages; ++i) {
+        const double r = i / 5.0, g = 1 - i / 5.0;
+        b.addPage({.mediaBox = ts::Rect{0, 0, kW, kH},
+                   .contents = {std::to_string(r) + " " + std::to_string(g) + " 0.4 rg " + std::to_string(95.3 + i * 7) +
+                                " 690.1 110.7 53.3 re f 0 0 1 RG 2.3 w 80 600 m 230 760 l S 0.1 g 300 100 80.5 40.25 re f"}});
+    }
+    b.addPage({.mediaBox = ts::Rect{0, 0, 2500, 2500}, .contents = {"0 g 0 0 10 10 re f"}});
+    open(b.bytes());
+    options().image_dpi = 150;
+    struct Picture {
+        int page;
+        Tallowin::CGleanerArea area;
+        QString name;
+    };
+    std::vector<Picture> pictures;
+    const char* extensions[] = {".png", ".jpg", ".svg", ".bmp"};
+    for (int i = 0; i < kPages; ++i) {
+        const Tallowin::CGleanerArea areas[] = {imageArea(91.3, 93.7, 150.2, 131.9, i % 2),
+                                                imageArea(149.9, 120.1, 211.7, 161.3),
+                                                imageArea(295.5, 700.6, 390.3, 745.1, i == 2 ? 2 : i == 4 ? 3 : 0)};
+        pageData(i).image_areas = {areas[0], areas[1], areas[2]};
+        for (size_t k = 0; k < std::size(areas); ++k)
+            pictures.push_back({i, areas[k], QString("p%1-%2%3").arg(i).arg(k).arg(extensions[areas[k].image_type])});
+    }
+    // A picture of the first page again once the others are queued, one whose folder is missing
+    // and one of a page too large for the resolution.
+    pictures.push_back({0, pictures[1].area, "again.png"});
+    pictures.insert(pictures.begin() + 4, {1, imageArea(90, 90, 150, 130), "missing/a.png"});
+    pictures.insert(pictures.begin() + 9, {kPages, imageArea(0, 0, 20, 20), "large.png"});
+
+    // A budget of about two pictures (the largest are 198 x 93 pixels): no more pixels are
+    // held at once.
+    const std::size_t budget = 120000;
+    CAreaImageQueue queue(model(), renderer, renderLock, 2, budget, 3);
+    for (const Picture& p : pictures) {
+        // The last page is too large at 300 dpi.
+        options().image_dpi = p.name == "large.png" ? 300 : 150;
+        ASSERT_TRUE(queue.Add(p.page, p.area, dir.filePath("q" + p.name)));
+    }
+    options().image_dpi = 150;
+    EXPECT_EQ(queue.Finish(), QStringList({dir.filePath("qmissing/a.png"), dir.filePath("qlarge.png")}));
+    EXPECT_GT(queue.PeakHeld(), 0u);
+    EXPECT_LE(queue.PeakHeld(), budget);
+    CAreaImageExporter(model(), renderer, renderLock).ReleasePageImage();
+    for (const Picture& p : pictures) {
+        if (p.name.startsWith("missing") || p.name == "large.png") continue;
+        ASSERT_TRUE(save(p.area, "s" + p.name, p.page));
+        EXPECT_EQ(withoutSurfaceNumbers(readFile(dir.filePath("q" + p.name))),
+                  withoutSurfaceNumbers(readFile(dir.filePath("s" + p.name))))
+            << p.name.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("qlarge.png")));
+
+    // A renderer with nothing open gives the threads no document of their own: they draw with
+    // it, and its failures are reported.
+    QXRenderNS::PDFDocument closed;
+    std::mutex closedLock;
+    CAreaImageQueue none(model(), closed, closedLock, 1, budget, 2);
+    ASSERT_TRUE(none.Add(0, pictures[0].area, dir.filePath("none.png")));
+    EXPECT_EQ(none.Finish(), QStringList({dir.filePath("none.png")}));
+    EXPECT_FALSE(QFile::exists(dir.filePath("none.png")));
+}
+
 TEST(HighlightPainter, BoxesAreAndedWithTheEmphasisColour) {
     const Tallowin::COLORREF yellow = 0x0000FFFF; // as COLORREF
     QImage image(40, 20, QImage::Format_RGB32);

@@ -1,7 +1,8 @@
-// Area images written while the caller goes on: each image is drawn in the order it was
-// added (one drawing at a time, under the render lock) and encoded and written on one of a few
-// worker threads, so an export analyses and writes text while the pictures of the pages
-// behind it are compressed. The files are the ones CAreaImageExporter::SaveAreaImage writes.
+// Area images written while the caller goes on: each image is drawn on a drawing thread (each
+// with a document of its own opened from the caller's renderer) and encoded and written on one
+// of a few worker threads, so an export analyses and writes text while the pictures of the
+// pages behind it are drawn and compressed. The pictures of one page are drawn by one thread,
+// in the order they were added. The files are the ones CAreaImageExporter::SaveAreaImage writes.
 #pragma once
 
 #include "corvane_docsvc_export.h"
@@ -20,14 +21,21 @@
 #include <QStringList>
 
 #include "docsvc/AreaImageExporter.h"
+#include "qxrender/PDFDocument.h"
 
 class CORVANE_DOCSVC_EXPORT CAreaImageQueue {
 public:
+    // Pixels held at once by default: a drawn page picture of 2480 x 3508 pixels being written
+    // while the next is drawn.
+    static constexpr std::size_t kDefaultBudget = std::size_t(72) << 20;
+
     // model, renderer and renderLock as for CAreaImageExporter. encoders: the threads that
-    // encode and write (0: by the machine's cores), beside the one that draws. budget: the
-    // bytes of drawn pixels waiting for their encoding beyond which drawing waits.
+    // encode and write (0: by the machine's cores). drawers: the threads that draw (0: one).
+    // budget: the bytes of pixels being drawn or drawn and not yet written beyond which no
+    // further drawing starts (an image drawn when none is held may exceed it).
     CAreaImageQueue(const Tallowin::CGleanerTemplate& model, QXRenderNS::PDFDocument& renderer,
-                    std::mutex& renderLock, int encoders = 0, std::size_t budget = std::size_t(8) << 20);
+                    std::mutex& renderLock, int encoders = 0, std::size_t budget = kDefaultBudget,
+                    int drawers = 0);
     // Drops the images not yet drawn and waits for the others.
     ~CAreaImageQueue();
     CAreaImageQueue(const CAreaImageQueue&) = delete;
@@ -43,21 +51,41 @@ public:
     QStringList Finish(bool discard = false);
     // Waits as Finish does and keeps the failures for it.
     void Wait();
+    // The most bytes of pixels held at once so far, as the budget counts them.
+    std::size_t PeakHeld();
 
 private:
+    // A drawing thread with the document it draws with.
+    struct Drawer {
+        QXRenderNS::PDFDocument document;
+        std::mutex lock; // its document's
+        std::unique_ptr<CAreaImageExporter> exporter; // with its document, or the renderer
+        // Pictures cut from a page's drawing read it where it is until written, so another
+        // page is drawn (into the same storage) once they are: one page drawing is held at a
+        // time. The page is also the one whose further pictures this thread draws.
+        int page = 0;             // one-based
+        std::size_t reading = 0;  // images that read the page's drawing
+    };
     struct Item {
         std::size_t order = 0;
         CAreaImageExporter::Job job;
         std::unique_ptr<QXRenderNS::DrawnImage> image;
+        std::size_t held = 0; // bytes counted against the budget
+        Drawer* drawer = nullptr;
     };
-    void DrawLoop();
+    void DrawLoop(Drawer& drawer);
     void EncodeLoop();
     bool IdleLocked() const;
-    // Whether the next image waiting may be drawn now.
-    bool MayDrawLocked() const;
+    // The next image waiting that the drawer may draw now, or the end.
+    std::deque<Item>::iterator NextToDrawLocked(const Drawer& drawer);
+    void HoldLocked(std::size_t bytes);
 
+    const Tallowin::CGleanerTemplate& m_model;
     CAreaImageExporter m_exporter;
+    QXRenderNS::PDFDocument& m_renderer;
+    std::mutex& m_renderLock;
     const int m_encoderCount;
+    const int m_drawerCount;
     const std::size_t m_budget;
     std::mutex m_lock;
     std::condition_variable m_changed;
@@ -65,12 +93,10 @@ private:
     std::deque<Item> m_toEncode;
     std::size_t m_added = 0;
     std::size_t m_busy = 0;     // images taken by a thread and not handed on
-    std::size_t m_inFlight = 0; // bytes drawn and not yet written
+    std::size_t m_held = 0;     // bytes being drawn or drawn and not yet written
+    std::size_t m_peakHeld = 0;
     bool m_stopping = false;
-    // Pictures cut from a page's drawing read it where it is until written, so another page is
-    // drawn (into the same storage) once they are: one page drawing is held at a time.
-    std::size_t m_reading = 0; // images that read the last page's drawing
-    int m_lastPage = 0;        // one-based
+    std::vector<std::unique_ptr<Drawer>> m_drawers;
     std::vector<std::pair<std::size_t, QString>> m_failed; // by the order added
     struct Written {
         std::size_t order;
