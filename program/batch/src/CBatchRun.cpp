@@ -226,6 +226,7 @@ void CBatchRun::RunAnalysisJob() {
         // copy is made once, and nothing of the pages behind is kept. Ctrl+C stops the export
         // before the next page.
         const bool saved = ExportToOutput([&](int i) {
+            if (i > 0) CorvaneJobs::ReleasePageAreas(m_document, i - 1);
             analysePage(i);
             return true;
         });

@@ -265,6 +265,15 @@ RecognizeResult RecognizePageByOcr(COpenDocument& document, int pageIndex, COcrE
     return {};
 }
 
+void ReleasePageAreas(COpenDocument& document, int pageIndex) {
+    if (pageIndex < 0 || pageIndex >= document.PageCount()) return;
+    CGleanerPage& page = document.Page(pageIndex);
+    // clear() keeps a list's storage; assigning an empty one frees it.
+    page.text_areas = {};
+    page.image_areas = {};
+    page.break_areas = {};
+}
+
 CTemplateApplier::Outcome ApplyTemplate(COpenDocument& document, const QString& path, bool repeat, bool applyOptions,
                                         bool applyEdits, CTemplateApplier::RepeatRule rule) {
     return CTemplateApplier::ApplyTemplate(document.Data(), path, repeat, applyOptions, applyEdits, rule);

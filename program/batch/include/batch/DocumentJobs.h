@@ -72,6 +72,10 @@ CORVANE_BATCH_EXPORT RecognizeResult RecognizePageByAnalysis(COpenDocument& docu
 CORVANE_BATCH_EXPORT RecognizeResult RecognizePageByOcr(COpenDocument& document, int pageIndex, COcrEngine& engine, const QString& workFolder,
                                    bool keepApart = false);
 
+// Frees the areas of a page already written (text, image and break areas, with their storage):
+// an export that analyses each page as it reaches it keeps nothing of the pages behind it.
+CORVANE_BATCH_EXPORT void ReleasePageAreas(COpenDocument& document, int pageIndex);
+
 // Applies a template file to the open document's pages (see CTemplateApplier::ApplyTemplate).
 CORVANE_BATCH_EXPORT CTemplateApplier::Outcome ApplyTemplate(COpenDocument& document, const QString& path, bool repeat, bool applyOptions,
                                         bool applyEdits,
