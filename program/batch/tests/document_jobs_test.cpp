@@ -6,7 +6,9 @@
 #include <sstream>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QFileInfo>
 
 #include "batch/DocumentJobs.h"
@@ -17,6 +19,9 @@
 #include "testsupport/PdfBuilder.h"
 #include "testsupport/TempDir.h"
 
+// fontconfig keeps a pattern the drawing of the pictures' files made for the process's life.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 std::string threePages() {
@@ -24,6 +29,17 @@ std::string threePages() {
     b.addFont("F1", testsupport::StandardFont{.baseFont = "Helvetica"});
     for (int i = 1; i <= 3; ++i)
         b.addPage({.contents = {"BT /F1 14 Tf 72 760 Td (Page " + std::to_string(i) + " says its own words) Tj ET"}});
+    return b.bytes();
+}
+
+// Three pages of text, each with a picture, for the export's picture files and their summary.
+std::string threePagesWithPictures() {
+    testsupport::PdfBuilder b;
+    b.addFont("F1", testsupport::StandardFont{.baseFont = "Helvetica"});
+    b.addImage("Im1", testsupport::Image{.width = 16, .height = 16});
+    for (int i = 1; i <= 3; ++i)
+        b.addPage({.contents = {"BT /F1 14 Tf 72 760 Td (Page " + std::to_string(i) +
+                                " says its own words) Tj ET q 200 0 0 150 72 400 cm /Im1 Do Q"}});
     return b.bytes();
 }
 
@@ -117,6 +133,67 @@ TEST_F(DocumentJobsTest, TheGivenPageIsRecognisedAndExportedAsTheCurrentPage) {
     EXPECT_EQ(document.PageCount(), 0);
     EXPECT_FALSE(QFileInfo::exists(copy));
     EXPECT_EQ(document.KeldTool(), nullptr);
+}
+
+// Every file of an export under folder whose name starts with stem, by its path and with its
+// contents (the summary names the picture files) both without the stem.
+QMap<QString, QByteArray> exportFiles(const QString& folder, const QString& stem) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString relative = QDir(folder).relativeFilePath(file);
+        if (!relative.startsWith(stem)) continue;
+        QFile f(file);
+        files[QString(relative).remove(stem)] = f.open(QIODevice::ReadOnly) ? f.readAll().replace(stem.toUtf8(), "") : QByteArray();
+    }
+    return files;
+}
+
+TEST_F(DocumentJobsTest, PagesReleasedBehindTheExportWriteWhatKeptPagesWrite) {
+    ASSERT_TRUE(CorvaneJobs::OpenDocument(document, request(write("pictures.pdf", threePagesWithPictures()))));
+    ASSERT_EQ(document.PageCount(), 3);
+    const auto exportAs = [&](const char* name, const std::function<bool(int)>& prepare) {
+        CorvaneJobs::ExportRequest r;
+        r.path = path(name);
+        r.preparePage = prepare;
+        std::ostringstream pages;
+        r.pages = &pages;
+        const CorvaneJobs::ExportResult result = CorvaneJobs::ExportDocument(document, r);
+        EXPECT_TRUE(result.ok) << result.errors.join(u'\n').toStdString();
+    };
+
+    // All pages analysed first and kept.
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(CorvaneJobs::RecognizePageByAnalysis(document, i).status, CorvaneJobs::RecognizeDone);
+    ASSERT_GE(document.Page(0).image_areas.size(), 1) << "the fixture's pictures are exported";
+    exportAs("kept.txt", {});
+
+    // Each page analysed as the export reaches it, the page behind it freed.
+    for (int i = 0; i < 3; ++i) CorvaneJobs::ReleasePageAreas(document, i);
+    exportAs("released.txt", [&](int i) {
+        if (i > 0) {
+            CorvaneJobs::ReleasePageAreas(document, i - 1);
+            const Tallowin::CGleanerPage& behind = document.Page(i - 1);
+            EXPECT_EQ(behind.text_areas.capacity() + behind.image_areas.capacity() + behind.break_areas.capacity(), 0)
+                << "page " << i << " keeps storage";
+        }
+        return CorvaneJobs::RecognizePageByAnalysis(document, i).status == CorvaneJobs::RecognizeDone;
+    });
+    EXPECT_GE(document.Page(2).text_areas.size(), 1) << "the page being written keeps its areas";
+
+    const QMap<QString, QByteArray> kept = exportFiles(path(""), QStringLiteral("kept"));
+    EXPECT_GE(kept.size(), 3) << "text, pictures and their summary";
+    EXPECT_TRUE(kept.value(QStringLiteral(".txt")).contains("Page 3 says"));
+    const QMap<QString, QByteArray> released = exportFiles(path(""), QStringLiteral("released"));
+    EXPECT_EQ(released.keys(), kept.keys());
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+        EXPECT_EQ(released.value(it.key()).toStdString(), it.value().toStdString()) << it.key().toStdString();
+
+    // Pages outside the document are left alone.
+    CorvaneJobs::ReleasePageAreas(document, -1);
+    CorvaneJobs::ReleasePageAreas(document, 3);
+    EXPECT_GE(document.Page(2).text_areas.size(), 1);
+    CorvaneJobs::CloseDocument(document, profile);
 }
 
 TEST_F(DocumentJobsTest, FailuresComeBackAsTheMessagesToShow) {
