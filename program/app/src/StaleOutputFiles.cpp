@@ -1,14 +1,15 @@
 #include "corvane/StaleOutputFiles.h"
 
 #include <filesystem>
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace CorvaneStale {
 
@@ -21,12 +22,57 @@ bool OwnedByMe(const QString& path, bool& isFolder) {
     return S_ISDIR(st.st_mode) || S_ISREG(st.st_mode);
 }
 
-int RemoveMatching(const QString& folder, const QRegularExpression& pattern) {
+// The names are read by hand: every run checks them before its first page, and compiling a
+// regular expression for that costs more than listing the folder.
+bool IsLowerHex(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); }
+
+bool IsLetterOrDigit(QChar c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// text is exactly count characters that pass.
+bool Run(QStringView text, qsizetype count, bool (*pass)(QChar)) {
+    if (text.size() != count) return false;
+    for (QChar c : text)
+        if (!pass(c)) return false;
+    return true;
+}
+
+// name is head, then tag, then a run of count characters that pass.
+bool Tagged(QStringView name, QStringView head, QStringView tag, qsizetype count, bool (*pass)(QChar)) {
+    return name.size() == head.size() + tag.size() + count && name.startsWith(head) &&
+           name.sliced(head.size(), tag.size()) == tag && Run(name.sliced(head.size() + tag.size()), count, pass);
+}
+
+// A safe-write temporary file: ".<name>.tmp-<12 hex>".
+bool IsSafeWriteTemp(QStringView name, QStringView dottedFile) {
+    return Tagged(name, dottedFile, u".tmp-", 12, IsLowerHex);
+}
+
+// The package's "<name>.part-<6>", or libzip's "<name>.part-<6>.<6>".
+bool IsPackagePart(QStringView name, QStringView file) {
+    constexpr QStringView tag = u".part-";
+    if (Tagged(name, file, tag, 6, IsLetterOrDigit)) return true;
+    const qsizetype tail = file.size() + tag.size() + 6;
+    return name.size() == tail + 7 && name[tail] == u'.' && Tagged(name.first(tail), file, tag, 6, IsLetterOrDigit) &&
+           Run(name.sliced(tail + 1), 6, IsLetterOrDigit);
+}
+
+// A safe-write temporary file of any name, as the side folders hold: ".<name>.tmp-<12 hex>".
+bool IsAnySafeWriteTemp(QStringView name) {
+    constexpr qsizetype tail = 5 + 12;  // ".tmp-" and the hex digits
+    if (name.size() < 2 + tail || name.front() != u'.') return false;
+    const QStringView stem = name.sliced(1, name.size() - 1 - tail);
+    return !stem.contains(u'\n') && IsSafeWriteTemp(name, name.first(name.size() - tail));
+}
+
+// Removes the entries of folder whose names are stale, in one listing.
+int RemoveMatching(const QString& folder, const std::function<bool(QStringView)>& stale) {
     int removed = 0;
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        if (!pattern.match(name).hasMatch()) continue;
-        const QString path = dir.filePath(name);
+    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        if (!stale(entries.fileName())) continue;
         bool isFolder = false;
         if (!OwnedByMe(path, isFolder)) continue;
         std::error_code ec;
@@ -41,19 +87,21 @@ int RemoveMatching(const QString& folder, const QRegularExpression& pattern) {
 
 int RemoveStaleOutputFiles(const QString& target) {
     const QFileInfo info(target);
-    const QString file = QRegularExpression::escape(info.fileName());
+    const QString file = info.fileName();
+    const QString dottedFile = u'.' + file;
     // The side folders take the name without its last extension.
-    const qsizetype dot = info.fileName().lastIndexOf(u'.');
-    const QString name = dot < 0 ? info.fileName() : info.fileName().left(dot);
+    const qsizetype dot = file.lastIndexOf(u'.');
+    const QString name = dot < 0 ? file : file.left(dot);
     const QString folder = info.absolutePath();
-    int removed = RemoveMatching(folder, QRegularExpression(QStringLiteral("^\\.%1\\.tmp-[0-9a-f]{12}$").arg(file)));
-    removed += RemoveMatching(folder, QRegularExpression(QStringLiteral("^%1\\.part-[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6})?$").arg(file)));
-    removed += RemoveMatching(folder, QRegularExpression(QStringLiteral("^\\.%1\\.export-[A-Za-z0-9]{6}$").arg(file)));
+    int removed = RemoveMatching(folder, [&](QStringView entry) {
+        return IsSafeWriteTemp(entry, dottedFile) || IsPackagePart(entry, file) ||
+               Tagged(entry, dottedFile, u".export-", 6, IsLetterOrDigit);
+    });
     // Safe-write temporary files of the side folders of an earlier export.
-    const QRegularExpression sideTemp(QStringLiteral("^\\..+\\.tmp-[0-9a-f]{12}$"));
     for (const char* side : {"_image", "_csv"}) {
         const QString sideFolder = QDir(folder).filePath(name + QString::fromLatin1(side));
-        if (QFileInfo(sideFolder).isDir() && !QFileInfo(sideFolder).isSymLink()) removed += RemoveMatching(sideFolder, sideTemp);
+        if (QFileInfo(sideFolder).isDir() && !QFileInfo(sideFolder).isSymLink())
+            removed += RemoveMatching(sideFolder, IsAnySafeWriteTemp);
     }
     return removed;
 }

@@ -288,6 +288,7 @@ TEST_F(AppStateTest, WhatKilledRunsLeftIsRemovedByTheNextRun) {
     // Beside an output: the temporary files of its writers, by their names.
     const QString folder = sandbox.path(QStringLiteral("out"));
     ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("doc_image")));
+    ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("doc_csv")));
     ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral(".doc.html.export-q1W2e3/doc_image")));
     const std::pair<const char*, bool> names[] = {
         {".doc.html.tmp-0123456789ab", true},   {"doc.html.part-AbC123", true},
@@ -295,9 +296,16 @@ TEST_F(AppStateTest, WhatKilledRunsLeftIsRemovedByTheNextRun) {
         {"doc.html", false},                    {"doc_image/img-001.png", false},
         {".doc.html.tmp-short", false},         {".other.html.tmp-0123456789ab", false},
         {"doc.html.part-AbC12", false},         {"doc_image/img-001.png.tmp-0123456789ab", false},
+        {".doc.html.tmp-0123456789AB", false},  {".doc.html.tmp-0123456789abc", false},
+        {"doc.html.part-AbC123.xYz78", false},  {"doc.html.part-AbC123-xYz789", false},
+        {".doc.html.export-q1W2e", false},      {"doc_image/.tmp-0123456789ab", false},
+        {"xdoc.html.part-AbC123", false},       {"doc_csv/.t.csv.tmp-0123456789ab", true},
+        {"a+b.html.part-AbC123", true},         {"aab.html.part-AbC123", false},
     };
     for (const auto& [name, stale] : names) sandbox.write(QStringLiteral("out/") + QString::fromLatin1(name), "x");
-    EXPECT_EQ(CorvaneStale::RemoveStaleOutputFiles(folder + QStringLiteral("/doc.html")), 5);
+    EXPECT_EQ(CorvaneStale::RemoveStaleOutputFiles(folder + QStringLiteral("/doc.html")), 6);
+    // A name that would be a pattern is taken as it is.
+    EXPECT_EQ(CorvaneStale::RemoveStaleOutputFiles(folder + QStringLiteral("/a+b.html")), 1);
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/.doc.html.export-q1W2e3")));
     for (const auto& [name, stale] : names)
         EXPECT_EQ(QFileInfo::exists(folder + u'/' + QString::fromLatin1(name)), !stale) << name;
