@@ -93,15 +93,62 @@ private:
     std::vector<Bytef> m_out;
 };
 
+// The pieces of one stream: taken in order by whichever thread is free, no further ahead of
+// the piece to hand on than a few per thread, so that a slow piece holds back little memory.
 class Run {
 public:
-    explicit Run(const DeflatePieces& pieces) : m_pieces(pieces), m_done(size_t(pieces.count)) {}
-
-    // Deflates the next piece nobody has taken; false when none is left.
-    bool deflateOne(Deflater& deflater)
+    Run(const DeflatePieces& pieces, int threads)
+        : m_pieces(pieces), m_ahead(2 * threads), m_done(size_t(pieces.count))
     {
-        const int number = m_next++;
-        if (number >= m_pieces.count) return false;
+    }
+
+    // Helpers deflate pieces until none is left or the run stops.
+    void help()
+    {
+        Deflater deflater(m_pieces.level, m_pieces.strategy);
+        while (deflateOne(deflater, true)) {}
+    }
+
+    // Piece number once deflated, the caller deflating others meanwhile; false on a failure.
+    bool wait(int number, Deflater& deflater, Piece& out)
+    {
+        while (!isDone(number) && deflateOne(deflater, false)) {}
+        std::unique_lock lock(m_lock);
+        m_changed.wait(lock, [&] { return m_done[size_t(number)].done; });
+        out = std::move(m_done[size_t(number)]);
+        // Room for one more piece.
+        m_handedOn = number + 1;
+        m_changed.notify_all();
+        return !m_failed;
+    }
+
+    // The helpers take no more pieces.
+    void stop()
+    {
+        std::lock_guard lock(m_lock);
+        m_next = m_pieces.count;
+        m_changed.notify_all();
+    }
+
+private:
+    bool isDone(int number)
+    {
+        std::lock_guard lock(m_lock);
+        return m_done[size_t(number)].done;
+    }
+
+    // Deflates the next piece; false when none is left, or (unless waitForRoom) none lies
+    // close enough to the piece to hand on.
+    bool deflateOne(Deflater& deflater, bool waitForRoom)
+    {
+        int number = 0;
+        {
+            std::unique_lock lock(m_lock);
+            const auto room = [&] { return m_next >= m_pieces.count || m_next < m_handedOn + m_ahead; };
+            if (waitForRoom) m_changed.wait(lock, room);
+            if (m_next >= m_pieces.count || !room()) return false;
+            number = m_next++;
+        }
         Piece piece;
         bool ok = false;
         try {
@@ -112,40 +159,16 @@ public:
         m_done[size_t(number)] = std::move(piece);
         m_done[size_t(number)].done = true;
         m_failed = m_failed || !ok;
-        m_ready.notify_all();
+        m_changed.notify_all();
         return true;
     }
 
-    void help()
-    {
-        Deflater deflater(m_pieces.level, m_pieces.strategy);
-        while (deflateOne(deflater)) {}
-    }
-
-    // Piece number once deflated, the caller deflating others meanwhile; false on a failure.
-    bool wait(int number, Deflater& deflater, Piece& out)
-    {
-        for (;;) {
-            {
-                std::lock_guard lock(m_lock);
-                if (m_done[size_t(number)].done) break;
-            }
-            if (!deflateOne(deflater)) break;
-        }
-        std::unique_lock lock(m_lock);
-        m_ready.wait(lock, [&] { return m_done[size_t(number)].done; });
-        out = std::move(m_done[size_t(number)]);
-        return !m_failed;
-    }
-
-    // The helpers take no more pieces.
-    void stop() { m_next = m_pieces.count; }
-
-private:
     const DeflatePieces& m_pieces;
-    std::atomic<int> m_next{0};
+    const int m_ahead;
     std::mutex m_lock;
-    std::condition_variable m_ready;
+    std::condition_variable m_changed;
+    int m_next = 0;
+    int m_handedOn = 0;
     std::vector<Piece> m_done;
     bool m_failed = false;
 };
@@ -171,8 +194,8 @@ bool deflateInPieces(const DeflatePieces& pieces, const std::function<bool(std::
 {
     if (pieces.count <= 0) return false;
     const int asked = pieces.threads > 0 ? std::min(pieces.threads, kMostThreads) : machineThreads();
-    Run run(pieces);
     const int helpers = HelperBudget::take(std::min(asked, pieces.count) - 1);
+    Run run(pieces, helpers + 1);
     std::vector<std::thread> threads;
     try {
         for (int i = 0; i < helpers; ++i) threads.emplace_back([&run] { run.help(); });
