@@ -17,6 +17,22 @@ size_t rowBytesOf(const ImageRows& rows)
     return (size_t(rows.width) * size_t(samples) * size_t(rows.bitDepth) + 7) / 8;
 }
 
+// out = in less above, byte by byte: sixteen bytes a step (the compiler does not vectorise a
+// loop whose arrays may overlap).
+void subtractRow(const uint8_t* in, const uint8_t* above, size_t size, uint8_t* out)
+{
+    typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+    size_t i = 0;
+    for (; i + 16 <= size; i += 16) {
+        Bytes16 a, b;
+        std::memcpy(&a, in + i, 16);
+        std::memcpy(&b, above + i, 16);
+        a -= b;
+        std::memcpy(out + i, &a, 16);
+    }
+    for (; i < size; ++i) out[i] = uint8_t(in[i] - above[i]);
+}
+
 } // namespace
 
 PngRowFilter::PngRowFilter(const ImageRows& rows, bool up)
@@ -44,7 +60,7 @@ void PngRowFilter::filter(int first, int end, uint8_t* out) const
         const uint8_t* in = row(y);
         out[0] = m_up ? 2 : 0;
         if (m_up) {
-            for (size_t i = 0; i < m_rowBytes; ++i) out[1 + i] = uint8_t(in[i] - above[i]);
+            subtractRow(in, above, m_rowBytes, out + 1);
             above = in;
         } else {
             std::memcpy(out + 1, in, m_rowBytes);
