@@ -27,14 +27,14 @@ public:
     static int take(int wanted)
     {
         if (wanted <= 0) return 0;
-        int left = free().load();
-        while (left > 0 && !free().compare_exchange_weak(left, left - std::min(left, wanted))) {}
+        int left = spare().load();
+        while (left > 0 && !spare().compare_exchange_weak(left, left - std::min(left, wanted))) {}
         return std::max(0, std::min(left, wanted));
     }
-    static void giveBack(int count) { free() += count; }
+    static void giveBack(int count) { spare() += count; }
 
 private:
-    static std::atomic<int>& free()
+    static std::atomic<int>& spare()
     {
         static std::atomic<int> count(machineThreads() - 1);
         return count;
