@@ -1,38 +1,73 @@
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <csetjmp>
-#include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include <png.h>
 #include <zlib.h>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
+#include "BgrxToRgb.h"
+#include "PieceDeflater.h"
+#include "PngRowFilter.h"
 #include "qximage/ImageEncoder.h"
 
 namespace QXImageNS {
 
 namespace {
 
-void toStream(png_structp png, png_bytep data, png_size_t length)
+// Pieces of filtered rows deflated apart: large enough that a piece's fresh start costs well
+// under one per cent of the file, small enough that a page-size picture keeps four threads busy.
+constexpr size_t kPieceBytes = size_t(256) << 10;
+
+// Where a file goes: a stream or a string.
+class Output {
+public:
+    explicit Output(std::ostream& stream) : m_stream(&stream) {}
+    explicit Output(std::string& text) : m_text(&text) {}
+
+    bool put(const void* data, size_t size)
+    {
+        if (m_text) {
+            m_text->append(static_cast<const char*>(data), size);
+            return true;
+        }
+        m_stream->write(static_cast<const char*>(data), std::streamsize(size));
+        return bool(*m_stream);
+    }
+    bool put(std::string_view data) { return put(data.data(), data.size()); }
+    void flush()
+    {
+        if (m_stream) m_stream->flush();
+    }
+
+private:
+    std::ostream* m_stream = nullptr;
+    std::string* m_text = nullptr;
+};
+
+void toOutput(png_structp png, png_bytep data, png_size_t length)
 {
-    auto* out = static_cast<std::ostream*>(png_get_io_ptr(png));
-    out->write(reinterpret_cast<const char*>(data), std::streamsize(length));
-    if (!*out) png_error(png, "write failed");
+    if (!static_cast<Output*>(png_get_io_ptr(png))->put(data, length)) png_error(png, "write failed");
 }
 
-void flushStream(png_structp png) { static_cast<std::ostream*>(png_get_io_ptr(png))->flush(); }
+void flushOutput(png_structp png) { static_cast<Output*>(png_get_io_ptr(png))->flush(); }
 
-void toString(png_structp png, png_bytep data, png_size_t length)
+std::string bigEndian(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+
+// A chunk of the file: its length, type, the parts of its data and their CRC.
+bool putChunk(Output& out, const char* type, std::initializer_list<std::string_view> parts)
 {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+    size_t size = 0;
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+    for (std::string_view part : parts) {
+        size += part.size();
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(part.data()), uInt(part.size()));
+    }
+    bool ok = out.put(bigEndian(uint32_t(size))) && out.put(type, 4);
+    for (std::string_view part : parts) ok = ok && out.put(part);
+    return ok && out.put(bigEndian(uint32_t(crc)));
 }
-
-void noFlush(png_structp) {}
 
 int pngColorType(ImageRows::ColorType type)
 {
@@ -44,58 +79,36 @@ int pngColorType(ImageRows::ColorType type)
     }
 }
 
-// Blue, green, red and a byte left out as red, green, blue: a word at a time on a
-// little-endian machine (out has a byte to spare at its end).
-void bgrxToRgbWords(const uint8_t* in, int width, uint8_t* out)
+bool packed(const ImageRows& rows) { return rows.bitDepth < 8 || rows.colorType == ImageRows::Palette; }
+
+// Up applies to rows of whole samples that are not palette indices.
+bool filteredUp(const ImageRows& rows, const PngSettings& settings)
 {
-    if constexpr (std::endian::native == std::endian::little) {
-        for (int x = 0; x < width; ++x, in += 4, out += 3) {
-            uint32_t p;
-            std::memcpy(&p, in, 4);
-            p = __builtin_bswap32(p) >> 8;
-            std::memcpy(out, &p, 4);
-        }
-    } else {
-        for (int x = 0; x < width; ++x, in += 4, out += 3) {
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
-        }
-    }
+    return settings.filter == PngSettings::Filter::Up && !packed(rows);
 }
 
-#if defined(__x86_64__)
-// Four pixels a step with one byte shuffle (out has four bytes to spare at its end).
-__attribute__((target("ssse3"))) void bgrxToRgbShuffled(const uint8_t* in, int width, uint8_t* out)
+// Rows a piece of kPieceBytes holds; pieces stop at whole rows.
+int rowsPerPiece(const PngRowFilter& filter)
 {
-    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
-    int x = 0;
-    for (; x + 4 <= width; x += 4, in += 16, out += 12)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), order));
-    bgrxToRgbWords(in, width - x, out);
-}
-#endif
-
-// One row of a drawing surface's pixels as libpng takes RGB, cheaper than its own transforms.
-void bgrxToRgb(const uint8_t* in, int width, uint8_t* out)
-{
-#if defined(__x86_64__)
-    static const bool shuffle = __builtin_cpu_supports("ssse3");
-    if (shuffle) return bgrxToRgbShuffled(in, width, out);
-#endif
-    bgrxToRgbWords(in, width, out);
+    return int(std::max<size_t>(1, kPieceBytes / filter.lineBytes()));
 }
 
-// libpng reports errors by longjmp: nothing with a destructor lives in this frame. rgbRow:
-// room for a row of Bgrx rows as Rgb, and four bytes more.
-bool encode(png_structp png, png_infop info, const ImageRows& rows, const PngSettings& settings,
-            const png_color* palette, int paletteSize, uint8_t* rgbRow)
+// Large pictures with one fixed filter are deflated in pieces on several threads; the
+// adaptive filter is libpng's own, and a single thread asked for is libpng's deflate.
+bool inPieces(const ImageRows& rows, const PngSettings& settings)
+{
+    if (settings.filter == PngSettings::Filter::Adaptive || settings.threads == 1) return false;
+    return rows.height > rowsPerPiece(PngRowFilter(rows, false));
+}
+
+// libpng reports errors by longjmp: nothing with a destructor lives in these frames. Up to the
+// pixel data.
+bool encodeHeader(png_structp png, png_infop info, const ImageRows& rows, const PngSettings& settings,
+                  const png_color* palette, int paletteSize)
 {
     if (setjmp(png_jmpbuf(png))) return false;
     if (settings.compressionLevel >= 0) png_set_compression_level(png, settings.compressionLevel);
-    const bool packed = rows.bitDepth < 8 || rows.colorType == ImageRows::Palette;
-    if (settings.filter == PngSettings::Filter::None || (settings.filter == PngSettings::Filter::Up && packed))
+    if (settings.filter == PngSettings::Filter::None || (settings.filter == PngSettings::Filter::Up && packed(rows)))
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     else if (settings.filter == PngSettings::Filter::Up)
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
@@ -108,6 +121,14 @@ bool encode(png_structp png, png_infop info, const ImageRows& rows, const PngSet
         png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
     }
     png_write_info(png, info);
+    return true;
+}
+
+// The rows and the end of the file by libpng. rgbRow: room for a row of Bgrx rows as Rgb, and
+// four bytes more.
+bool encodeRows(png_structp png, png_infop info, const ImageRows& rows, uint8_t* rgbRow)
+{
+    if (setjmp(png_jmpbuf(png))) return false;
     if (rows.colorType == ImageRows::Bgrx) {
         for (int y = 0; y < rows.height; ++y) {
             bgrxToRgb(rows.row(y), rows.width, rgbRow);
@@ -120,7 +141,28 @@ bool encode(png_structp png, png_infop info, const ImageRows& rows, const PngSet
     return true;
 }
 
-bool write(const ImageRows& rows, const PngSettings& settings, void* io, png_rw_ptr writeFn, png_flush_ptr flushFn)
+// The pixel data as IDAT chunks, one a piece, and the end of the file.
+bool encodeInPieces(const ImageRows& rows, const PngSettings& settings, Output& out)
+{
+    const bool up = filteredUp(rows, settings);
+    const PngRowFilter filter(rows, up);
+    const int pieceRows = rowsPerPiece(filter);
+    DeflatePieces pieces;
+    pieces.count = (rows.height + pieceRows - 1) / pieceRows;
+    pieces.fill = [&](int piece, std::vector<uint8_t>& raw) {
+        const int first = piece * pieceRows, end = std::min(rows.height, first + pieceRows);
+        raw.resize(filter.lineBytes() * size_t(end - first));
+        filter.filter(first, end, raw.data());
+    };
+    pieces.level = settings.compressionLevel >= 0 ? settings.compressionLevel : Z_DEFAULT_COMPRESSION;
+    // libpng's choice for filtered and unfiltered rows.
+    pieces.strategy = up ? Z_FILTERED : Z_DEFAULT_STRATEGY;
+    pieces.threads = settings.threads;
+    const bool ok = deflateInPieces(pieces, [&out](std::string_view part) { return putChunk(out, "IDAT", {part}); });
+    return ok && putChunk(out, "IEND", {});
+}
+
+bool write(const ImageRows& rows, const PngSettings& settings, Output& out)
 {
     if (rows.width <= 0 || rows.height <= 0 || !rows.data) return false;
     if (rows.colorType == ImageRows::Bgrx && rows.bitDepth != 8) return false;
@@ -134,34 +176,24 @@ bool write(const ImageRows& rows, const PngSettings& settings, void* io, png_rw_
         png_destroy_write_struct(&png, nullptr);
         return false;
     }
-    png_set_write_fn(png, io, writeFn, flushFn);
+    png_set_write_fn(png, &out, toOutput, flushOutput);
+    bool ok = encodeHeader(png, info, rows, settings, palette.data(), int(palette.size()));
+    if (ok && inPieces(rows, settings)) {
+        png_destroy_write_struct(&png, &info);
+        return encodeInPieces(rows, settings, out);
+    }
     std::vector<uint8_t> rgbRow(rows.colorType == ImageRows::Bgrx ? size_t(rows.width) * 3 + 4 : 0);
-    const bool ok = encode(png, info, rows, settings, palette.data(), int(palette.size()), rgbRow.data());
+    ok = ok && encodeRows(png, info, rows, rgbRow.data());
     png_destroy_write_struct(&png, &info);
     return ok;
-}
-
-void appendU32(std::string& out, uint32_t v)
-{
-    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    out.append(b, 4);
-}
-
-void appendChunk(std::string& out, const char* type, std::string_view data)
-{
-    appendU32(out, static_cast<uint32_t>(data.size()));
-    const size_t start = out.size();
-    out.append(type, 4);
-    out.append(data);
-    const auto* p = reinterpret_cast<const Bytef*>(out.data() + start);
-    appendU32(out, static_cast<uint32_t>(crc32(0, p, static_cast<uInt>(out.size() - start))));
 }
 
 } // namespace
 
 bool WritePng(const ImageRows& rows, const PngSettings& settings, std::ostream& out)
 {
-    const bool ok = write(rows, settings, &out, toStream, flushStream);
+    Output output(out);
+    const bool ok = write(rows, settings, output);
     out.flush();
     return ok && bool(out);
 }
@@ -169,7 +201,8 @@ bool WritePng(const ImageRows& rows, const PngSettings& settings, std::ostream& 
 bool WritePng(const ImageRows& rows, const PngSettings& settings, std::string& out)
 {
     out.clear();
-    return write(rows, settings, &out, toString, noFlush);
+    Output output(out);
+    return write(rows, settings, output);
 }
 
 bool WrapPngData(const ImageRows& rows, std::string_view zlibData, std::string& out)
@@ -178,18 +211,17 @@ bool WrapPngData(const ImageRows& rows, std::string_view zlibData, std::string& 
     std::string file;
     file.reserve(zlibData.size() + 1024);
     file = "\x89PNG\r\n\x1a\n";
-    std::string header;
-    appendU32(header, static_cast<uint32_t>(rows.width));
-    appendU32(header, static_cast<uint32_t>(rows.height));
+    Output output(file);
+    std::string header = bigEndian(uint32_t(rows.width)) + bigEndian(uint32_t(rows.height));
     header += char(rows.bitDepth), header += char(pngColorType(rows.colorType));
     header += '\0', header += '\0', header += '\0';
-    appendChunk(file, "IHDR", header);
+    putChunk(output, "IHDR", {header});
     if (rows.colorType == ImageRows::Palette) {
         const size_t size = std::min<size_t>(rows.palette.size() / 3, 256) * 3;
-        appendChunk(file, "PLTE", std::string_view(reinterpret_cast<const char*>(rows.palette.data()), size));
+        putChunk(output, "PLTE", {std::string_view(reinterpret_cast<const char*>(rows.palette.data()), size)});
     }
-    appendChunk(file, "IDAT", zlibData);
-    appendChunk(file, "IEND", {});
+    putChunk(output, "IDAT", {zlibData});
+    putChunk(output, "IEND", {});
     out = std::move(file);
     return true;
 }

@@ -1,11 +1,15 @@
-// PNG and JPEG files written from rows of every layout, read back through the decoder; the
-// decoder's refusals.
+// PNG and JPEG files written from rows of every layout, read back through the decoder; large
+// PNGs deflated on several threads against one; the decoder's refusals.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <array>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "qximage/ImageDecoder.h"
@@ -21,6 +25,116 @@ std::optional<DecodedImage> decode(const std::string& bytes, std::string& error)
 }
 
 const uint8_t* pixel(const DecodedImage& img, int x, int y) { return img.rgba.data() + (size_t(y) * img.width + x) * 4; }
+
+// A PNG file taken apart: its chunks other than IDAT (type and data, "IDAT" where the first
+// stood), and its IDAT data inflated; empty when a CRC, the zlib stream or its checksum is wrong.
+struct PngParts {
+    std::vector<std::string> others;
+    std::string rows;
+    int idats = 0;
+    bool whole = false;
+};
+
+uint32_t bigEndianAt(const std::string& s, size_t at)
+{
+    return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 | uint32_t(uint8_t(s[at + 2])) << 8 |
+           uint8_t(s[at + 3]);
+}
+
+PngParts pngParts(const std::string& file)
+{
+    PngParts parts;
+    std::string deflated;
+    if (file.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return parts;
+    for (size_t at = 8; at < file.size();) {
+        if (at + 12 > file.size()) return parts;
+        const size_t size = bigEndianAt(file, at);
+        if (at + 12 + size > file.size()) return parts;
+        const std::string typeAndData = file.substr(at + 4, 4 + size);
+        if (crc32(0, reinterpret_cast<const Bytef*>(typeAndData.data()), uInt(typeAndData.size())) !=
+            bigEndianAt(file, at + 8 + size))
+            return parts;
+        if (typeAndData.compare(0, 4, "IDAT") == 0) {
+            if (parts.idats++ == 0) parts.others.push_back("IDAT");
+            deflated += typeAndData.substr(4);
+        } else {
+            parts.others.push_back(typeAndData);
+        }
+        at += 12 + size;
+    }
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return parts;
+    std::string out(size_t(1) << 20, '\0');
+    size_t used = 0;
+    z.next_in = reinterpret_cast<Bytef*>(deflated.data());
+    z.avail_in = uInt(deflated.size());
+    int result = Z_OK;
+    while (result == Z_OK) {
+        if (used == out.size()) out.resize(out.size() * 2);
+        z.next_out = reinterpret_cast<Bytef*>(out.data() + used);
+        z.avail_out = uInt(out.size() - used);
+        result = inflate(&z, Z_NO_FLUSH);
+        used = out.size() - z.avail_out;
+    }
+    inflateEnd(&z);
+    // Z_STREAM_END only once the stream's Adler-32 matched; nothing may follow it.
+    if (result != Z_STREAM_END || z.avail_in != 0) return parts;
+    out.resize(used);
+    parts.rows = std::move(out);
+    parts.whole = true;
+    return parts;
+}
+
+// Accepts the first `room` bytes, then fails.
+class LimitedBuffer : public std::streambuf {
+public:
+    explicit LimitedBuffer(size_t room) : m_room(room) {}
+    size_t written = 0;
+
+protected:
+    std::streamsize xsputn(const char*, std::streamsize count) override
+    {
+        const std::streamsize taken = std::min<std::streamsize>(count, std::streamsize(m_room - written));
+        written += size_t(taken);
+        return taken;
+    }
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof()) || written == m_room) return traits_type::eof();
+        ++written;
+        return c;
+    }
+
+private:
+    size_t m_room;
+};
+
+// Rows of a picture in every layout, with bytes left over after each row: smooth runs that
+// deflate well and a noisy stripe that does not.
+struct Picture {
+    ImageRows rows;
+    std::vector<uint8_t> data;
+
+    Picture(ImageRows::ColorType type, int depth, int width, int height)
+    {
+        const int samples = type == ImageRows::Rgb ? 3 : type == ImageRows::RgbAlpha || type == ImageRows::Bgrx ? 4 : 1;
+        rows.colorType = type;
+        rows.bitDepth = depth;
+        rows.width = width;
+        rows.height = height;
+        rows.rowBytes = (size_t(width) * samples * depth + 7) / 8 + 5;
+        data.resize(rows.rowBytes * size_t(height));
+        uint32_t noise = 12345;
+        for (int y = 0; y < height; ++y)
+            for (size_t i = 0; i < rows.rowBytes; ++i) {
+                noise = noise * 1103515245u + 12345u;
+                data[size_t(y) * rows.rowBytes + i] = i % 97 < 10 ? uint8_t(noise >> 24) : uint8_t(i / 7 + y / 3);
+            }
+        if (type == ImageRows::Palette)
+            for (int i = 0; i < (1 << depth) * 3; ++i) rows.palette.push_back(uint8_t(i * 5));
+        rows.data = data.data();
+    }
+};
 
 } // namespace
 
@@ -111,6 +225,96 @@ TEST(QXImagePng, DrawingSurfacePixelsMakeTheFileTheirRgbMakes)
             ASSERT_TRUE(WritePng(asBgrx, settings, fromBgrx)) << width;
             ASSERT_TRUE(WritePng(asRgb, settings, fromRgb)) << width;
             EXPECT_EQ(fromBgrx, fromRgb) << width;
+        }
+    }
+}
+
+TEST(QXImagePng, LargePicturesOnSeveralThreadsHoldTheRowsOfOne)
+{
+    // Pieces hold 256 KB of filtered rows, filter bytes included: pictures within one piece are
+    // libpng's files byte for byte; larger ones cut in pieces at whole rows, the last piece
+    // whole or not, one row longer than a piece, rows of one byte and packed bits.
+    struct Case {
+        const char* what;
+        ImageRows::ColorType type;
+        int depth, width, height;
+        bool crosses;
+    } cases[] = {
+        {"rgb within a piece", ImageRows::Rgb, 8, 300, 200, false},
+        {"grey of exactly one piece", ImageRows::Gray, 8, 1023, 256, false},
+        {"grey one row past a piece", ImageRows::Gray, 8, 1023, 257, true},
+        {"rgb across pieces", ImageRows::Rgb, 8, 700, 400, true},
+        {"drawing surface across pieces", ImageRows::Bgrx, 8, 513, 600, true},
+        {"grey one pixel wide", ImageRows::Gray, 8, 1, 300000, true},
+        {"rows longer than a piece", ImageRows::Gray, 8, 300000, 3, true},
+        {"packed grey", ImageRows::Gray, 1, 8003, 800, true},
+        {"palette of 4 bits", ImageRows::Palette, 4, 2001, 600, true},
+        {"rgb with alpha of 16 bits", ImageRows::RgbAlpha, 16, 300, 300, true},
+    };
+    using Filter = PngSettings::Filter;
+    for (const Case& c : cases) {
+        const Picture picture(c.type, c.depth, c.width, c.height);
+        for (PngSettings settings : {PngSettings{1, Filter::Up, 150}, PngSettings{6, Filter::None, 0}}) {
+            settings.threads = 1;
+            std::string single;
+            ASSERT_TRUE(WritePng(picture.rows, settings, single)) << c.what;
+            const PngParts expected = pngParts(single);
+            ASSERT_TRUE(expected.whole) << c.what;
+            std::string first;
+            for (const int threads : {0, 2, 4}) {
+                settings.threads = threads;
+                std::string bytes;
+                ASSERT_TRUE(WritePng(picture.rows, settings, bytes)) << c.what << ", " << threads;
+                const PngParts parts = pngParts(bytes);
+                ASSERT_TRUE(parts.whole) << c.what << ", " << threads;
+                EXPECT_EQ(parts.others, expected.others) << c.what << ", " << threads;
+                EXPECT_TRUE(parts.rows == expected.rows) << c.what << ", " << threads;
+                EXPECT_EQ(bytes == single, !c.crosses) << c.what << ", " << threads;
+                if (first.empty()) first = bytes;
+                EXPECT_TRUE(bytes == first) << c.what << ": the same file whatever the number of threads";
+            }
+            std::string error;
+            const auto fromPieces = decode(first, error);
+            ASSERT_TRUE(fromPieces) << c.what << ": " << error;
+            const auto fromOne = decode(single, error);
+            ASSERT_TRUE(fromOne) << c.what << ": " << error;
+            EXPECT_TRUE(fromPieces->rgba == fromOne->rgba) << c.what;
+        }
+    }
+}
+
+TEST(QXImagePng, PicturesWrittenAtOnceShareTheThreads)
+{
+    // More pictures at once than the threads there are: each the file it is alone.
+    const Picture picture(ImageRows::Bgrx, 8, 1001, 700);
+    const PngSettings settings{1, PngSettings::Filter::Up, 0};
+    std::string alone;
+    ASSERT_TRUE(WritePng(picture.rows, settings, alone));
+    std::vector<std::string> files(6);
+    std::vector<std::thread> writers;
+    for (std::string& file : files)
+        writers.emplace_back([&] {
+            for (int i = 0; i < 3; ++i) WritePng(picture.rows, settings, file);
+        });
+    for (std::thread& t : writers) t.join();
+    for (const std::string& file : files) EXPECT_TRUE(file == alone);
+}
+
+TEST(QXImagePng, AStreamThatFailsIsReported)
+{
+    // Past the header, within the pixel data and in the file's last bytes, written on one
+    // thread or several.
+    const Picture picture(ImageRows::Rgb, 8, 700, 400);
+    for (const int threads : {1, 0}) {
+        PngSettings settings{1, PngSettings::Filter::Up, 0};
+        settings.threads = threads;
+        std::string file;
+        ASSERT_TRUE(WritePng(picture.rows, settings, file));
+        for (const size_t room : {size_t(0), size_t(40), file.size() / 2, file.size() - 3, file.size()}) {
+            LimitedBuffer buffer(room);
+            std::ostream out(&buffer);
+            EXPECT_EQ(WritePng(picture.rows, settings, out), room == file.size()) << threads << ", " << room;
+            EXPECT_LE(buffer.written, room);
         }
     }
 }

@@ -39,6 +39,12 @@ struct QXIMAGE_EXPORT PngSettings {
     int compressionLevel = -1;        // zlib level 0 to 9; below 0, libpng's default
     Filter filter = Filter::Adaptive;
     double dpi = 0;                   // above 0, recorded as the file's resolution
+    // Threads that deflate a large picture with a fixed filter (Up or None), each its own
+    // pieces of some hundred KB of rows joined into one stream: 0 takes the machine's cores, at
+    // most 4, shared by the pictures written at once. The file is the same whatever the
+    // number, unless 1: libpng deflates the rows as one piece (the same rows, a file within
+    // about 1 % of the size). Small pictures are always written that way.
+    int threads = 0;
 };
 
 QXIMAGE_EXPORT bool WritePng(const ImageRows& rows, const PngSettings& settings, std::ostream& out);

@@ -1,0 +1,11 @@
+// Drawing-surface pixels (blue, green, red and a byte left out) as the RGB rows a PNG stores.
+#pragma once
+
+#include <cstdint>
+
+namespace QXImageNS {
+
+// One row of width pixels; out has room for width * 3 bytes and four more.
+void bgrxToRgb(const uint8_t* in, int width, uint8_t* out);
+
+} // namespace QXImageNS

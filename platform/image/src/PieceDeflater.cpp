@@ -1,0 +1,227 @@
+#include "PieceDeflater.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <zlib.h>
+
+namespace QXImageNS {
+
+namespace {
+
+constexpr int kMostThreads = 4;
+
+int machineThreads()
+{
+    return std::clamp(int(std::thread::hardware_concurrency()), 1, kMostThreads);
+}
+
+// Threads beside the callers, shared by every stream deflated at once: several pictures
+// encoded together take no more cores than one.
+class HelperBudget {
+public:
+    static int take(int wanted)
+    {
+        if (wanted <= 0) return 0;
+        int left = spare().load();
+        while (left > 0 && !spare().compare_exchange_weak(left, left - std::min(left, wanted))) {}
+        return std::max(0, std::min(left, wanted));
+    }
+    static void giveBack(int count) { spare() += count; }
+
+private:
+    static std::atomic<int>& spare()
+    {
+        static std::atomic<int> count(machineThreads() - 1);
+        return count;
+    }
+};
+
+struct Piece {
+    std::string data;
+    uLong adler = 0;
+    size_t rawBytes = 0;
+    bool done = false;
+};
+
+// One thread's zlib stream and buffers, reused from piece to piece.
+class Deflater {
+public:
+    Deflater(int level, int strategy)
+    {
+        m_ok = deflateInit2(&m_z, level, Z_DEFLATED, -MAX_WBITS, 8, strategy) == Z_OK;
+    }
+    ~Deflater()
+    {
+        if (m_ok) deflateEnd(&m_z);
+    }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    bool deflatePiece(const DeflatePieces& pieces, int number, Piece& out)
+    {
+        if (!m_ok || deflateReset(&m_z) != Z_OK) return false;
+        pieces.fill(number, m_raw);
+        const bool last = number + 1 == pieces.count;
+        m_z.next_in = m_raw.data();
+        m_z.avail_in = uInt(m_raw.size());
+        m_out.resize(deflateBound(&m_z, uLong(m_raw.size())) + 16);
+        size_t used = 0;
+        for (;;) {
+            m_z.next_out = m_out.data() + used;
+            m_z.avail_out = uInt(m_out.size() - used);
+            const int result = deflate(&m_z, last ? Z_FINISH : Z_FULL_FLUSH);
+            used = m_out.size() - m_z.avail_out;
+            if (last ? result == Z_STREAM_END : result == Z_OK && m_z.avail_out > 0) break;
+            if (result != Z_OK && result != Z_BUF_ERROR) return false;
+            m_out.resize(m_out.size() * 2);
+        }
+        out.data.assign(reinterpret_cast<const char*>(m_out.data()), used);
+        out.adler = adler32(adler32(0, nullptr, 0), m_raw.data(), uInt(m_raw.size()));
+        out.rawBytes = m_raw.size();
+        return true;
+    }
+
+private:
+    z_stream m_z{};
+    bool m_ok = false;
+    std::vector<uint8_t> m_raw;
+    std::vector<Bytef> m_out;
+};
+
+// The pieces of one stream: taken in order by whichever thread is free, no further ahead of
+// the piece to hand on than a few per thread, so that a slow piece holds back little memory.
+class Run {
+public:
+    Run(const DeflatePieces& pieces, int threads)
+        : m_pieces(pieces), m_ahead(2 * threads), m_done(size_t(pieces.count))
+    {
+    }
+
+    // Helpers deflate pieces until none is left or the run stops.
+    void help()
+    {
+        Deflater deflater(m_pieces.level, m_pieces.strategy);
+        while (deflateOne(deflater, true)) {}
+    }
+
+    // Piece number once deflated, the caller deflating others meanwhile; false on a failure.
+    bool wait(int number, Deflater& deflater, Piece& out)
+    {
+        while (!isDone(number) && deflateOne(deflater, false)) {}
+        std::unique_lock lock(m_lock);
+        m_changed.wait(lock, [&] { return m_done[size_t(number)].done; });
+        out = std::move(m_done[size_t(number)]);
+        // Room for one more piece.
+        m_handedOn = number + 1;
+        m_changed.notify_all();
+        return !m_failed;
+    }
+
+    // The helpers take no more pieces.
+    void stop()
+    {
+        std::lock_guard lock(m_lock);
+        m_next = m_pieces.count;
+        m_changed.notify_all();
+    }
+
+private:
+    bool isDone(int number)
+    {
+        std::lock_guard lock(m_lock);
+        return m_done[size_t(number)].done;
+    }
+
+    // Deflates the next piece; false when none is left, or (unless waitForRoom) none lies
+    // close enough to the piece to hand on.
+    bool deflateOne(Deflater& deflater, bool waitForRoom)
+    {
+        int number = 0;
+        {
+            std::unique_lock lock(m_lock);
+            const auto room = [&] { return m_next >= m_pieces.count || m_next < m_handedOn + m_ahead; };
+            if (waitForRoom) m_changed.wait(lock, room);
+            if (m_next >= m_pieces.count || !room()) return false;
+            number = m_next++;
+        }
+        Piece piece;
+        bool ok = false;
+        try {
+            ok = deflater.deflatePiece(m_pieces, number, piece);
+        } catch (...) {
+        }
+        std::lock_guard lock(m_lock);
+        m_done[size_t(number)] = std::move(piece);
+        m_done[size_t(number)].done = true;
+        m_failed = m_failed || !ok;
+        m_changed.notify_all();
+        return true;
+    }
+
+    const DeflatePieces& m_pieces;
+    const int m_ahead;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    int m_next = 0;
+    int m_handedOn = 0;
+    std::vector<Piece> m_done;
+    bool m_failed = false;
+};
+
+// The stream's two header bytes as zlib writes them for the level: a 32 KB window.
+std::string zlibHeader(int level, int strategy)
+{
+    if (level < 0) level = 6;
+    const int speed = strategy >= Z_HUFFMAN_ONLY || level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+    const unsigned head = (0x78u << 8) | unsigned(speed << 6);
+    const unsigned checked = head + 31 - head % 31;
+    return {char(checked >> 8), char(checked & 0xFF)};
+}
+
+std::string bigEndian(uLong value)
+{
+    return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+}
+
+} // namespace
+
+bool deflateInPieces(const DeflatePieces& pieces, const std::function<bool(std::string_view)>& put)
+{
+    if (pieces.count <= 0) return false;
+    const int asked = pieces.threads > 0 ? std::min(pieces.threads, kMostThreads) : machineThreads();
+    const int helpers = HelperBudget::take(std::min(asked, pieces.count) - 1);
+    Run run(pieces, helpers + 1);
+    std::vector<std::thread> threads;
+    try {
+        for (int i = 0; i < helpers; ++i) threads.emplace_back([&run] { run.help(); });
+    } catch (...) {
+        // Fewer threads do the same work.
+    }
+    bool ok = true;
+    try {
+        Deflater deflater(pieces.level, pieces.strategy);
+        uLong adler = adler32(0, nullptr, 0);
+        for (int number = 0; ok && number < pieces.count; ++number) {
+            Piece piece;
+            ok = run.wait(number, deflater, piece);
+            if (!ok) break;
+            adler = adler32_combine(adler, piece.adler, z_off_t(piece.rawBytes));
+            if (number == 0) piece.data.insert(0, zlibHeader(pieces.level, pieces.strategy));
+            if (number + 1 == pieces.count) piece.data += bigEndian(adler);
+            ok = put(piece.data);
+        }
+    } catch (...) {
+        ok = false;
+    }
+    run.stop();
+    for (std::thread& t : threads) t.join();
+    HelperBudget::giveBack(helpers);
+    return ok;
+}
+
+} // namespace QXImageNS

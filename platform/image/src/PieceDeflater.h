@@ -1,0 +1,27 @@
+// One zlib stream deflated in pieces, each on whichever of a few threads is free: every piece
+// but the last ends with a full flush, so the pieces join into one stream, and their Adler-32
+// values combine into the stream's. The stream's bytes depend on the pieces, not on the
+// number of threads.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace QXImageNS {
+
+struct DeflatePieces {
+    int count = 0;
+    // Replaces raw with piece number piece; called from several threads at once.
+    std::function<void(int piece, std::vector<uint8_t>& raw)> fill;
+    int level = -1;    // zlib's levels; below 0, its default
+    int strategy = 0;  // zlib's strategy
+    int threads = 0;   // at most, the caller's included; 0: by the machine's cores, at most 4
+};
+
+// Hands the stream to put in order, in one or more parts. False when put refused a part (the
+// rest is then not deflated), or zlib or the memory failed.
+bool deflateInPieces(const DeflatePieces& pieces, const std::function<bool(std::string_view)>& put);
+
+} // namespace QXImageNS
