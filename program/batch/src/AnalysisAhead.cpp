@@ -7,16 +7,22 @@ std::unique_ptr<CPageAnalysis> CAnalysisAhead::Wait() {
     return std::move(m_analysis);
 }
 
-void CAnalysisAhead::Start(std::unique_ptr<CPageAnalysis> analysis) {
+void CAnalysisAhead::Start(COpenDocument& document, int pageIndex) {
     Drop();
-    m_analysis = std::move(analysis);
-    if (m_analysis) m_thread = std::thread([job = m_analysis.get()] { job->Run(); });
+    m_analysis = std::make_unique<CPageAnalysis>(document, pageIndex);
+    m_thread = std::thread([job = m_analysis.get()] { job->Run(); });
 }
 
-std::unique_ptr<CPageAnalysis> CAnalysisAhead::Take(int pageIndex) {
+CorvaneJobs::RecognizeResult CAnalysisAhead::Finish(COpenDocument& document, int pageIndex) {
     std::unique_ptr<CPageAnalysis> analysis = Wait();
-    if (analysis && analysis->PageIndex() != pageIndex) analysis.reset();
-    return analysis;
+    if (analysis && analysis->PageIndex() == pageIndex) {
+        ++m_takenAhead;
+        return analysis->Finish(document);
+    }
+    analysis.reset();
+    CPageAnalysis now(document, pageIndex);
+    now.Run();
+    return now.Finish(document);
 }
 
 void CAnalysisAhead::Drop() { Wait().reset(); }

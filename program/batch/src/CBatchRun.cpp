@@ -236,14 +236,8 @@ void CBatchRun::RunAnalysisJob() {
             if (i > 0) CorvaneJobs::ReleasePageAreas(m_document, i - 1);
             if (pageError != 0) return true;
             m_document.PageCache().ReleaseAllBut(i);
-            std::unique_ptr<CPageAnalysis> analysis = ahead.Take(i);
-            if (!analysis) {
-                analysis = std::make_unique<CPageAnalysis>(m_document, i);
-                analysis->Run();
-            }
-            tell(i, analysis->Finish(m_document));
-            if (pageError == 0 && i + 1 < pageCount && !g_stopRequested)
-                ahead.Start(std::make_unique<CPageAnalysis>(m_document, i + 1));
+            tell(i, ahead.Finish(m_document, i));
+            if (pageError == 0 && i + 1 < pageCount && !g_stopRequested) ahead.Start(m_document, i + 1);
             return true;
         });
         // A page analysed ahead of a stopped export is not written.

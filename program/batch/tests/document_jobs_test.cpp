@@ -238,18 +238,14 @@ TEST_F(DocumentJobsTest, PagesAnalysedAheadOnAThreadWriteWhatPagesAnalysedInTurn
     // page when the export reaches it.
     for (int i = 0; i < kPages; ++i) CorvaneJobs::ReleasePageAreas(document, i);
     CAnalysisAhead ahead;
-    int takenAhead = 0;
     exportAs("ahead.txt", [&](int i) {
         if (i > 0) CorvaneJobs::ReleasePageAreas(document, i - 1);
         document.PageCache().ReleaseAllBut(i);
-        std::unique_ptr<CPageAnalysis> analysis = ahead.Take(i);
-        if (analysis) ++takenAhead;
-        else (analysis = std::make_unique<CPageAnalysis>(document, i))->Run();
-        EXPECT_EQ(analysis->Finish(document).status, CorvaneJobs::RecognizeDone) << "page " << i;
-        if (i + 1 < kPages) ahead.Start(std::make_unique<CPageAnalysis>(document, i + 1));
+        EXPECT_EQ(ahead.Finish(document, i).status, CorvaneJobs::RecognizeDone) << "page " << i;
+        if (i + 1 < kPages) ahead.Start(document, i + 1);
         return true;
     });
-    EXPECT_EQ(takenAhead, kPages - 1);
+    EXPECT_EQ(ahead.PagesTakenAhead(), kPages - 1);
 
     const QMap<QString, QByteArray> inTurn = exportFiles(path(""), QStringLiteral("inturn"));
     EXPECT_GE(inTurn.size(), 2 + kPages) << "text, the pictures and their summary";
@@ -259,13 +255,15 @@ TEST_F(DocumentJobsTest, PagesAnalysedAheadOnAThreadWriteWhatPagesAnalysedInTurn
     for (auto it = inTurn.begin(); it != inTurn.end(); ++it)
         EXPECT_EQ(aheadFiles.value(it.key()).toStdString(), it.value().toStdString()) << it.key().toStdString();
 
-    // An analysis is taken back for its own page only; one of another page is dropped.
-    EXPECT_EQ(ahead.Take(2), nullptr);
-    ahead.Start(std::make_unique<CPageAnalysis>(document, 2));
-    EXPECT_EQ(ahead.Take(3), nullptr);
-    EXPECT_EQ(ahead.Take(2), nullptr);
+    // An analysis is taken back for its own page only; one of another page is dropped and the
+    // page asked for analysed then.
+    for (int i = 0; i < kPages; ++i) CorvaneJobs::ReleasePageAreas(document, i);
+    ahead.Start(document, 2);
+    EXPECT_EQ(ahead.Finish(document, 3).status, CorvaneJobs::RecognizeDone);
+    EXPECT_EQ(ahead.PagesTakenAhead(), kPages - 1);
+    EXPECT_GE(document.Page(3).text_areas.size(), 1);
     // One still under way when the caller goes is waited for.
-    ahead.Start(std::make_unique<CPageAnalysis>(document, 4));
+    ahead.Start(document, 4);
     ahead.Drop();
     CorvaneJobs::CloseDocument(document, profile);
 }

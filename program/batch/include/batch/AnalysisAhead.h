@@ -1,6 +1,8 @@
 // Runs the analysis of one page on a thread of its own while the caller goes on with the page
-// before it: one page ahead at most. The caller makes the analysis (CPageAnalysis) on the
-// document's thread, starts it here, and takes it back once the export reaches its page.
+// before it: one page ahead at most. Start and Finish are called on the document's thread; the
+// analysis started reads nothing of the document (CPageAnalysis).
+//   ahead.Finish(document, i);     // page i's areas: analysed ahead, or now
+//   ahead.Start(document, i + 1);  // then page i is written while page i + 1 is analysed
 #pragma once
 
 #include "corvane_batch_export.h"
@@ -18,17 +20,21 @@ public:
     CAnalysisAhead(const CAnalysisAhead&) = delete;
     CAnalysisAhead& operator=(const CAnalysisAhead&) = delete;
 
-    // Runs analysis on the thread; one started before and not taken is waited for and dropped.
-    void Start(std::unique_ptr<CPageAnalysis> analysis);
-    // The analysis of pageIndex once it has run; null when none was started for that page (one
-    // of another page is waited for and dropped).
-    std::unique_ptr<CPageAnalysis> Take(int pageIndex);
+    // Readies page pageIndex for its analysis and runs the analysis on the thread; one started
+    // before and not finished is waited for and dropped.
+    void Start(COpenDocument& document, int pageIndex);
+    // Puts page pageIndex's areas on the page: those of the analysis started for it, once run,
+    // else of one run now (one started for another page is waited for and dropped).
+    CorvaneJobs::RecognizeResult Finish(COpenDocument& document, int pageIndex);
     // Waits for the analysis under way and drops it.
     void Drop();
+    // The pages whose analysis Finish took from the thread.
+    int PagesTakenAhead() const { return m_takenAhead; }
 
 private:
     std::unique_ptr<CPageAnalysis> Wait();
 
     std::unique_ptr<CPageAnalysis> m_analysis;
     std::thread m_thread;
+    int m_takenAhead = 0;
 };
