@@ -7,7 +7,9 @@
 
 #include "corvane_batch_export.h"
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "batch/PageAnalysis.h"
@@ -34,7 +36,13 @@ public:
 private:
     std::unique_ptr<CPageAnalysis> Wait();
 
+    void Loop();
+
     std::unique_ptr<CPageAnalysis> m_analysis;
-    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_running = false; // m_analysis is being run on the thread
+    bool m_quit = false;
+    std::thread m_thread; // made with the first analysis started
     int m_takenAhead = 0;
 };
