@@ -394,11 +394,28 @@ TEST_F(BatchTest, APageThatCannotBeAnalysedEndsTheLoopAndThePackageIsStillSaved)
     b.addPage({.mediaBox = testsupport::Rect{0, 0, 3000, 4000}, .contents = {"BT /F1 14 Tf 72 760 Td (Huge) Tj ET"}});
     b.addPage({.contents = {"BT /F1 14 Tf 72 760 Td (Never reached) Tj ET"}});
     const QString pdf = sandbox.write(QStringLiteral("huge.pdf"), b.bytes());
+    const QString tooLarge = QStringLiteral(u"自動認識できません。\n本製品で扱える最大のページサイズはA0サイズ（841 x 1189 mm x 200 dpi）です。\n");
     const QString out = sandbox.path(QStringLiteral("huge.ivor"));
     const apptest::RunResult r = analyse(pdf, out);
     EXPECT_EQ(r.exitCode, 4) << r.out.toStdString() << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("ページを解析して認識 %1\n総ページ数 3 ... 1 2 処理エラー -2 \n認識結果 %2\n").arg(pdf, out));
+    EXPECT_EQ(r.err, tooLarge);
     EXPECT_TRUE(QFile::exists(out));
+    EXPECT_TRUE(workFoldersGone());
+
+    // Exported as each page is analysed (the next page's analysis under way while a page is
+    // written): the same report in the same place, every page written, the pages after the
+    // failed one without areas.
+    const QString text = sandbox.path(QStringLiteral("huge.txt"));
+    const apptest::RunResult t = analyse(pdf, text, {QStringLiteral("/P"), QStringLiteral("@TEXT")});
+    EXPECT_EQ(t.exitCode, 4) << t.out.toStdString() << t.err.toStdString();
+    EXPECT_EQ(t.out, QStringLiteral("ページを解析して認識 %1\n総ページ数 3 ... 1 2 処理エラー -2 \nTEXT保存 %1\n"
+                                    "総ページ数 3 ... 1 2 3 \nTEXTファイルの保存を終了しました。\n保存結果 %2\n")
+                         .arg(pdf, text));
+    EXPECT_EQ(t.err, tooLarge);
+    const QString written = apptest::readFile(text);
+    EXPECT_TRUE(written.contains(QStringLiteral("A page of text"))) << written.toStdString();
+    EXPECT_FALSE(written.contains(QStringLiteral("Never reached"))) << written.toStdString();
     EXPECT_TRUE(workFoldersGone());
 }
 

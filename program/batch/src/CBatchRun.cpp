@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 
+#include "batch/AnalysisAhead.h"
 #include "corvane/AppPaths.h"
 #include "corvane/StaleOutputFiles.h"
 #include "corvres/AppTexts.h"
@@ -205,12 +206,9 @@ void CBatchRun::RunAnalysisJob() {
     m_console.Write(FormatText(CorvaneText::kTotalPages, pageCount));
     m_console.Flush();
     int pageError = 0;
-    // Analyses page i. The pages after one that could not be analysed stay without areas.
-    const auto analysePage = [&](int i) {
-        if (pageError != 0) return;
-        // The job has moved on: what was kept of the pages before goes.
-        m_document.PageCache().ReleaseAllBut(i);
-        const CorvaneJobs::RecognizeResult result = CorvaneJobs::RecognizePageByAnalysis(m_document, i);
+    // Tells how the analysis of page i went. The pages after one that could not be analysed
+    // stay without areas.
+    const auto tell = [&](int i, const CorvaneJobs::RecognizeResult& result) {
         if (result.status != CorvaneJobs::RecognizeDone) m_console.WriteErrorLine(result.message);
         m_console.Write(FormatText(CorvaneText::kPageDone, i + 1));
         m_console.Flush();
@@ -220,16 +218,30 @@ void CBatchRun::RunAnalysisJob() {
             pageError = result.status;
         }
     };
+    const auto analysePage = [&](int i) {
+        if (pageError != 0) return;
+        // The job has moved on: what was kept of the pages before goes.
+        m_document.PageCache().ReleaseAllBut(i);
+        tell(i, CorvaneJobs::RecognizePageByAnalysis(m_document, i));
+    };
 
     if (WantsDirectExport(cl)) {
         // Each page is analysed as the export reaches it and written at once: its one-page
-        // copy is made once, and nothing of the pages behind is kept. Ctrl+C stops the export
-        // before the next page.
+        // copy is made once, and nothing of the pages behind is kept. While a page is written
+        // the next one is analysed on a thread of its own; its areas are put on the page when
+        // the export reaches it, and what it tells comes then. Ctrl+C stops the export before
+        // the next page.
+        CAnalysisAhead ahead;
         const bool saved = ExportToOutput([&](int i) {
             if (i > 0) CorvaneJobs::ReleasePageAreas(m_document, i - 1);
-            analysePage(i);
+            if (pageError != 0) return true;
+            m_document.PageCache().ReleaseAllBut(i);
+            tell(i, ahead.Finish(m_document, i));
+            if (pageError == 0 && i + 1 < pageCount && !g_stopRequested) ahead.Start(m_document, i + 1);
             return true;
         });
+        // A page analysed ahead of a stopped export is not written.
+        ahead.Drop();
         if (m_exitCode == ExitInterrupted) return Interrupted();
         CloseInput();
         m_exitCode = !saved ? ExitJobFailed : pageError != 0 ? ExitPageErrors : ExitOk;

@@ -9,6 +9,7 @@
 
 #include <QFile>
 
+#include "batch/PageAnalysis.h"
 #include "corvane/AppPaths.h"
 #include "corvane/CLayoutRecognizer.h"
 #include "corvane/COcrRecognizer.h"
@@ -89,21 +90,6 @@ int checkPassword(const OpenRequest& request, const QString& name, const QString
     return request.checkPassword ? request.checkPassword(name, path, password) : 0;
 }
 
-// The page emptied of its text and image areas, every page back at its place, the document
-// marked as changed: where a recognition starts.
-CGleanerPage& clearForRecognition(COpenDocument& document, int pageIndex) {
-    Tallowin::CGleanerAppData& data = document.Data();
-    CGleanerPage& page = document.Page(pageIndex);
-    page.text_areas.clear();
-    page.image_areas.clear();
-    for (CGleanerPage& p : data.gleaner_template.pages) {
-        p.page_offset_x = 0;
-        p.page_offset_y = 0;
-    }
-    data.modified = 1;
-    return page;
-}
-
 CLayoutRecognizer layoutOf(COpenDocument& document) {
     return CLayoutRecognizer(
         [&document](int index, int rotation, std::ostream& out) { return document.WritePageCopy(index, rotation, out); },
@@ -118,6 +104,19 @@ void buildPageRecords(COpenDocument& document, int pageCount) {
 }
 
 } // namespace
+
+CGleanerPage& ClearForRecognition(COpenDocument& document, int pageIndex) {
+    Tallowin::CGleanerAppData& data = document.Data();
+    CGleanerPage& page = document.Page(pageIndex);
+    page.text_areas.clear();
+    page.image_areas.clear();
+    for (CGleanerPage& p : data.gleaner_template.pages) {
+        p.page_offset_x = 0;
+        p.page_offset_y = 0;
+    }
+    data.modified = 1;
+    return page;
+}
 
 JobResult OpenDocument(COpenDocument& document, const OpenRequest& request) {
     Tallowin::CGleanerAppData& data = document.Data();
@@ -234,22 +233,14 @@ void CloseDocument(COpenDocument& document, CRVProfile& profile) {
 }
 
 RecognizeResult RecognizePageByAnalysis(COpenDocument& document, int pageIndex, bool keepApart) {
-    CGleanerPage& page = clearForRecognition(document, pageIndex);
-    const Tallowin::CGleanerOption& option = document.Data().gleaner_template.option;
-    if (!document.IsPageRenderable(pageIndex + 1, option.text_dpi, 0))
-        return {RecognizePageTooLarge, CorvaneRes::LoadResString(CorvaneRes::IDS_PAGE_TOO_LARGE)};
-    try {
-        layoutOf(document).RecognizePage(pageIndex, page, keepApart);
-    } catch (...) {
-        // Whatever the analyser or the copy throws, the page stays without areas.
-        return {RecognizeAnalysisFailed, QString::fromUtf8(CorvaneText::kAnalysisFailed)};
-    }
-    return {};
+    CPageAnalysis analysis(document, pageIndex, keepApart);
+    analysis.Run();
+    return analysis.Finish(document);
 }
 
 RecognizeResult RecognizePageByOcr(COpenDocument& document, int pageIndex, COcrEngine& engine, const QString& workFolder,
                                    bool keepApart) {
-    CGleanerPage& page = clearForRecognition(document, pageIndex);
+    CGleanerPage& page = ClearForRecognition(document, pageIndex);
     const Tallowin::CGleanerOption& option = document.Data().gleaner_template.option;
     COcrRecognizer ocr(engine, option, document.OcrImagePaths(), workFolder);
     if (!document.Renderer() || !ocr.MakeOcrPageImage(pageIndex, page, *document.Renderer(), document.RenderMutex()))

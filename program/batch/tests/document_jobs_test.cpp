@@ -11,12 +11,15 @@
 #include <QMap>
 #include <QFileInfo>
 
+#include "batch/AnalysisAhead.h"
 #include "batch/DocumentJobs.h"
 #include "brasken/CRVProfile.h"
 #include "export/ExportProgress.h"
 #include "gleaner/CGleanerHost.h"
 #include "gleaner/CGleanerTemplate.h"
 #include "testsupport/PdfBuilder.h"
+#include "testsupport/SystemFonts.h"
+#include "testsupport/TextEncoding.h"
 #include "testsupport/TempDir.h"
 
 // fontconfig keeps a pattern the drawing of the pictures' files made for the process's life.
@@ -40,6 +43,27 @@ std::string threePagesWithPictures() {
     for (int i = 1; i <= 3; ++i)
         b.addPage({.contents = {"BT /F1 14 Tf 72 760 Td (Page " + std::to_string(i) +
                                 " says its own words) Tj ET q 200 0 0 150 72 400 cm /Im1 Do Q"}});
+    return b.bytes();
+}
+
+// Pages whose fonts every page shares, an embedded TrueType and a composite font read through
+// its program (no ToUnicode), each page with a picture: while one page is written and the next
+// analysed, both read the same fonts.
+std::string pagesSharingFonts(int count) {
+    testsupport::PdfBuilder b;
+    b.addFont("F1", testsupport::TrueTypeFont{});
+    const std::filesystem::path japanese = testsupport::japaneseFontPath();
+    const testsupport::EncodedText line = testsupport::encodeIdentity(japanese, "ページごとの本文が続いている");
+    b.addFont("F2", testsupport::CidFont{.file = japanese, .widths = line.widths});
+    b.addImage("Im1", testsupport::Image{.width = 16, .height = 16});
+    for (int i = 1; i <= count; ++i) {
+        std::string content;
+        for (int row = 0; row < 12; ++row)
+            content += "BT /F1 11 Tf 72 " + std::to_string(760 - 16 * row) + " Td (Page " + std::to_string(i) +
+                       " line " + std::to_string(row) + " of its own words) Tj ET ";
+        content += "BT /F2 11 Tf 72 540 Td " + line.pdf() + " Tj ET q 200 0 0 150 72 300 cm /Im1 Do Q";
+        b.addPage({.contents = {content}});
+    }
     return b.bytes();
 }
 
@@ -72,6 +96,16 @@ protected:
     }
     CorvaneJobs::TempFilePath tempFiles() const {
         return [this](const QString& suffix) { return Tallowin::MakeTempFilePath(path("work"), suffix); };
+    }
+    // Exports the open document to name (text), readying each page with prepare.
+    void exportAs(const char* name, const std::function<bool(int)>& prepare) {
+        CorvaneJobs::ExportRequest r;
+        r.path = path(name);
+        r.preparePage = prepare;
+        std::ostringstream pages;
+        r.pages = &pages;
+        const CorvaneJobs::ExportResult result = CorvaneJobs::ExportDocument(document, r);
+        EXPECT_TRUE(result.ok) << result.errors.join(u'\n').toStdString();
     }
     // No model host is registered: the jobs and the document's services take the model they read.
     void SetUp() override { ASSERT_TRUE(QDir().mkpath(path("work"))); }
@@ -153,16 +187,6 @@ QMap<QString, QByteArray> exportFiles(const QString& folder, const QString& stem
 TEST_F(DocumentJobsTest, PagesReleasedBehindTheExportWriteWhatKeptPagesWrite) {
     ASSERT_TRUE(CorvaneJobs::OpenDocument(document, request(write("pictures.pdf", threePagesWithPictures()))));
     ASSERT_EQ(document.PageCount(), 3);
-    const auto exportAs = [&](const char* name, const std::function<bool(int)>& prepare) {
-        CorvaneJobs::ExportRequest r;
-        r.path = path(name);
-        r.preparePage = prepare;
-        std::ostringstream pages;
-        r.pages = &pages;
-        const CorvaneJobs::ExportResult result = CorvaneJobs::ExportDocument(document, r);
-        EXPECT_TRUE(result.ok) << result.errors.join(u'\n').toStdString();
-    };
-
     // All pages analysed first and kept.
     for (int i = 0; i < 3; ++i) ASSERT_EQ(CorvaneJobs::RecognizePageByAnalysis(document, i).status, CorvaneJobs::RecognizeDone);
     ASSERT_GE(document.Page(0).image_areas.size(), 1) << "the fixture's pictures are exported";
@@ -193,6 +217,54 @@ TEST_F(DocumentJobsTest, PagesReleasedBehindTheExportWriteWhatKeptPagesWrite) {
     CorvaneJobs::ReleasePageAreas(document, -1);
     CorvaneJobs::ReleasePageAreas(document, 3);
     EXPECT_GE(document.Page(2).text_areas.size(), 1);
+    CorvaneJobs::CloseDocument(document, profile);
+}
+
+TEST_F(DocumentJobsTest, PagesAnalysedAheadOnAThreadWriteWhatPagesAnalysedInTurnWrite) {
+    if (testsupport::japaneseFontPath().empty()) GTEST_SKIP() << "no Japanese font on this machine";
+    constexpr int kPages = 6;
+    ASSERT_TRUE(CorvaneJobs::OpenDocument(document, request(write("shared.pdf", pagesSharingFonts(kPages)))));
+    ASSERT_EQ(document.PageCount(), kPages);
+
+    // Each page analysed as the export reaches it.
+    exportAs("inturn.txt", [&](int i) {
+        if (i > 0) CorvaneJobs::ReleasePageAreas(document, i - 1);
+        document.PageCache().ReleaseAllBut(i);
+        return CorvaneJobs::RecognizePageByAnalysis(document, i).status == CorvaneJobs::RecognizeDone;
+    });
+    ASSERT_GE(document.Page(kPages - 1).image_areas.size(), 1) << "the fixture's pictures are exported";
+
+    // The next page analysed on its own thread while a page is written, its areas put on the
+    // page when the export reaches it.
+    for (int i = 0; i < kPages; ++i) CorvaneJobs::ReleasePageAreas(document, i);
+    CAnalysisAhead ahead;
+    exportAs("ahead.txt", [&](int i) {
+        if (i > 0) CorvaneJobs::ReleasePageAreas(document, i - 1);
+        document.PageCache().ReleaseAllBut(i);
+        EXPECT_EQ(ahead.Finish(document, i).status, CorvaneJobs::RecognizeDone) << "page " << i;
+        if (i + 1 < kPages) ahead.Start(document, i + 1);
+        return true;
+    });
+    EXPECT_EQ(ahead.PagesTakenAhead(), kPages - 1);
+
+    const QMap<QString, QByteArray> inTurn = exportFiles(path(""), QStringLiteral("inturn"));
+    EXPECT_GE(inTurn.size(), 2 + kPages) << "text, the pictures and their summary";
+    EXPECT_TRUE(inTurn.value(QStringLiteral(".txt")).contains("Page 6 line 11"));
+    const QMap<QString, QByteArray> aheadFiles = exportFiles(path(""), QStringLiteral("ahead"));
+    EXPECT_EQ(aheadFiles.keys(), inTurn.keys());
+    for (auto it = inTurn.begin(); it != inTurn.end(); ++it)
+        EXPECT_EQ(aheadFiles.value(it.key()).toStdString(), it.value().toStdString()) << it.key().toStdString();
+
+    // An analysis is taken back for its own page only; one of another page is dropped and the
+    // page asked for analysed then.
+    for (int i = 0; i < kPages; ++i) CorvaneJobs::ReleasePageAreas(document, i);
+    ahead.Start(document, 2);
+    EXPECT_EQ(ahead.Finish(document, 3).status, CorvaneJobs::RecognizeDone);
+    EXPECT_EQ(ahead.PagesTakenAhead(), kPages - 1);
+    EXPECT_GE(document.Page(3).text_areas.size(), 1);
+    // One still under way when the caller goes is waited for.
+    ahead.Start(document, 4);
+    ahead.Drop();
     CorvaneJobs::CloseDocument(document, profile);
 }
 

@@ -63,7 +63,11 @@ struct CORVANE_BATCH_EXPORT RecognizeResult {
     int status = RecognizeDone;
     QString message; // for a status other than done
 };
-// Replaces the page's text and image areas with those the layout analysis finds. keepApart:
+// The page emptied of its text and image areas, every page back at its place, the document
+// marked as changed: where a recognition starts.
+CORVANE_BATCH_EXPORT Tallowin::CGleanerPage& ClearForRecognition(COpenDocument& document, int pageIndex);
+// Replaces the page's text and image areas with those the layout analysis finds (CPageAnalysis,
+// run at once). keepApart:
 // neighbouring frames stay separate areas (the window's recognition with Ctrl held).
 CORVANE_BATCH_EXPORT RecognizeResult RecognizePageByAnalysis(COpenDocument& document, int pageIndex, bool keepApart = false);
 // The same with text and tables by OCR of the page's image (engine), images still by layout

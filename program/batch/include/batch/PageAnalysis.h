@@ -1,0 +1,44 @@
+// The layout analysis of one page as a job of its own, so that the analysis can run on another
+// thread while the document's thread goes on (the batch writes one page while the next one is
+// analysed):
+//   CPageAnalysis analysis(document, i);   // the document's thread
+//   analysis.Run();                        // any one thread; reads nothing of the document
+//   RecognizeResult r = analysis.Finish(document); // the document's thread, after Run
+// What the analysis reads is taken at construction: the page's record (emptied of its areas),
+// the options and the page's one-page copy from the document's page cache. Run works on these
+// alone; the analyser itself is process-wide, so only one page is analysed at a time.
+#pragma once
+
+#include "corvane_batch_export.h"
+
+#include <memory>
+#include <string>
+
+#include "batch/DocumentJobs.h"
+#include "gleaner/CGleanerOption.h"
+#include "gleaner/CGleanerPage.h"
+
+class CORVANE_BATCH_EXPORT CPageAnalysis {
+public:
+    // Readies page pageIndex for recognition (see CorvaneJobs::ClearForRecognition); a page too
+    // large to render is settled here and Run does nothing for it.
+    CPageAnalysis(COpenDocument& document, int pageIndex, bool keepApart = false);
+    CPageAnalysis(const CPageAnalysis&) = delete;
+    CPageAnalysis& operator=(const CPageAnalysis&) = delete;
+
+    int PageIndex() const { return m_pageIndex; }
+    // The analysis; whatever it throws ends as a failed result.
+    void Run();
+    // Puts what Run recognised on the document's page (which must not have changed since the
+    // construction) and answers how it went.
+    CorvaneJobs::RecognizeResult Finish(COpenDocument& document);
+
+private:
+    const int m_pageIndex;
+    const bool m_keepApart;
+    const Tallowin::CGleanerOption m_options;
+    Tallowin::CGleanerPage m_page;
+    std::shared_ptr<const std::string> m_copy; // null when it could not be made
+    CorvaneJobs::RecognizeResult m_result;
+    bool m_settled = false;
+};

@@ -1,0 +1,50 @@
+#include "batch/PageAnalysis.h"
+
+#include "corvane/CLayoutRecognizer.h"
+#include "corvres/AppTexts.h"
+#include "corvres/StringTable.h"
+
+CPageAnalysis::CPageAnalysis(COpenDocument& document, int pageIndex, bool keepApart)
+    : m_pageIndex(pageIndex), m_keepApart(keepApart), m_options(document.Data().gleaner_template.option),
+      m_page(CorvaneJobs::ClearForRecognition(document, pageIndex)) {
+    if (!document.IsPageRenderable(pageIndex + 1, m_options.text_dpi, 0)) {
+        m_result = {CorvaneJobs::RecognizePageTooLarge, CorvaneRes::LoadResString(CorvaneRes::IDS_PAGE_TOO_LARGE)};
+        m_settled = true;
+        return;
+    }
+    try {
+        m_copy = document.GetPageCopy(pageIndex, m_page.page_rotate);
+    } catch (...) {
+        // Run fails for want of a copy, as an analysis whose copy fails does.
+        m_copy.reset();
+    }
+}
+
+void CPageAnalysis::Run() {
+    if (m_settled) return;
+    m_settled = true;
+    try {
+        const std::shared_ptr<const std::string> copy = m_copy;
+        const int pageIndex = m_pageIndex, rotation = m_page.page_rotate;
+        CLayoutRecognizer layout(
+            [copy, pageIndex, rotation](int index, int turns, std::ostream& out) {
+                if (!copy || index != pageIndex || turns != rotation) return false;
+                out.write(copy->data(), std::streamsize(copy->size()));
+                return bool(out);
+            },
+            m_options);
+        layout.RecognizePage(m_pageIndex, m_page, m_keepApart);
+    } catch (...) {
+        // Whatever the analyser or the copy throws, the page stays without areas.
+        m_result = {CorvaneJobs::RecognizeAnalysisFailed, QString::fromUtf8(CorvaneText::kAnalysisFailed)};
+    }
+    // The document's cache keeps the copy for the page's export.
+    m_copy.reset();
+}
+
+CorvaneJobs::RecognizeResult CPageAnalysis::Finish(COpenDocument& document) {
+    if (!m_settled) Run();
+    document.Page(m_pageIndex) = m_page;
+    m_page = Tallowin::CGleanerPage();
+    return m_result;
+}
