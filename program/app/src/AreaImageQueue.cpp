@@ -23,17 +23,29 @@ int EncoderCount(int asked) {
 }
 
 int DrawerCount(int asked) {
-    // A second drawing thread holds a second document's fonts, page copies and decoded
-    // pictures: about 50 MB more at the peak of a 101-page manual. One unless asked.
-    return std::max(asked, 1);
+    if (asked > 0) return asked;
+    // Two where the machine has the cores: with the large pictures kept to the first, the two
+    // draw the books and long reports faster than the caller analyses them, so a third would
+    // gain nothing. Each holds a document of its own, read again with its fonts and pages
+    // (about 13 MB on the 101-page manual), so a third would cost as much again.
+    return std::thread::hardware_concurrency() >= 4 ? 2 : 1;
 }
 
-// At least the bytes of the pixels the job's image will have (its clip at its resolution).
-std::size_t BytesOf(const CAreaImageExporter::Job& job) {
+// At least the bytes of the pixels of region at the job's resolution.
+std::size_t BytesOf(const CAreaImageExporter::Job& job, const QXRenderNS::TwipRect& region) {
     const auto side = [&job](long a, long b) {
         return std::size_t(std::max(0.0, std::fabs(double(b) - double(a)) * std::max(job.dpi, 0) / 1440.0)) + 2;
     };
-    return side(job.clip.left, job.clip.right) * side(job.clip.top, job.clip.bottom) * 4;
+    return side(region.left, region.right) * side(region.top, region.bottom) * 4;
+}
+
+// At least the bytes of the pixels the job's image will have (its clip at its resolution).
+std::size_t BytesOf(const CAreaImageExporter::Job& job) { return BytesOf(job, job.clip); }
+
+// The bytes of what drawing the job draws: the page region its picture is cut from, or the
+// picture.
+std::size_t DrawingBytesOf(const CAreaImageExporter::Job& job) {
+    return job.keepPage ? std::max(BytesOf(job, job.keepRegion), BytesOf(job)) : BytesOf(job);
 }
 
 // One sync of each folder's file system makes the files written there durable together: far
@@ -54,9 +66,10 @@ bool SyncFileSystems(const std::vector<std::string>& files) {
 } // namespace
 
 CAreaImageQueue::CAreaImageQueue(const Tallowin::CGleanerTemplate& model, QXRenderNS::PDFDocument& renderer,
-                                 std::mutex& renderLock, int encoders, std::size_t budget, int drawers)
+                                 std::mutex& renderLock, int encoders, std::size_t budget, int drawers,
+                                 std::size_t large)
     : m_model(model), m_exporter(model, renderer, renderLock), m_renderer(renderer), m_renderLock(renderLock),
-      m_encoderCount(EncoderCount(encoders)), m_drawerCount(DrawerCount(drawers)), m_budget(budget) {
+      m_encoderCount(EncoderCount(encoders)), m_drawerCount(DrawerCount(drawers)), m_budget(budget), m_large(large) {
     for (int i = 0; i < m_drawerCount; ++i) m_drawers.push_back(std::make_unique<Drawer>());
 }
 
@@ -91,6 +104,7 @@ bool CAreaImageQueue::Add(int page, const Tallowin::CGleanerArea& area, const QS
             if (m_threads.size() < size_t(1 + m_encoderCount)) return false;
         }
         item.order = m_added++;
+        item.large = DrawingBytesOf(item.job) > m_large;
         m_toDraw.push_back(std::move(item));
     }
     m_changed.notify_all();
@@ -107,6 +121,16 @@ void CAreaImageQueue::Wait() {
 std::size_t CAreaImageQueue::PeakHeld() {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_peakHeld;
+}
+
+std::size_t CAreaImageQueue::PeakDrawing() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_peakDrawing;
+}
+
+std::size_t CAreaImageQueue::PeakLargeDrawing() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_peakLargeDrawing;
 }
 
 QStringList CAreaImageQueue::Finish(bool discard) {
@@ -131,14 +155,22 @@ QStringList CAreaImageQueue::Finish(bool discard) {
     return failed;
 }
 
+bool CAreaImageQueue::MayDrawLocked(const Drawer& drawer, const Item& item) const {
+    // A large drawing holds several times its pixels at its peak (the pictures decoded, scaled
+    // and masked): large ones are drawn by the first thread alone, so never two at once.
+    return !item.large || &drawer == m_drawers.front().get();
+}
+
 std::deque<CAreaImageQueue::Item>::iterator CAreaImageQueue::NextToDrawLocked(const Drawer& drawer) {
     for (auto it = m_toDraw.begin(); it != m_toDraw.end(); ++it) {
+        if (!MayDrawLocked(drawer, *it)) continue;
         const int page = it->job.pageNo;
         if (page != drawer.page) {
-            // Another thread's page is drawn there; another page is drawn over this thread's
-            // page drawing once its pictures are written.
-            const bool another = std::any_of(m_drawers.begin(), m_drawers.end(),
-                                             [&](const auto& d) { return d.get() != &drawer && d->page == page; });
+            // Another thread that may draw it has the page drawn there; another page is drawn
+            // over this thread's page drawing once its pictures are written.
+            const bool another = std::any_of(m_drawers.begin(), m_drawers.end(), [&](const auto& d) {
+                return d.get() != &drawer && d->page == page && MayDrawLocked(*d, *it);
+            });
             if (another || drawer.reading != 0) continue;
         }
         // Drawing waits while enough pixels are held (one image always goes).
@@ -178,6 +210,8 @@ void CAreaImageQueue::DrawLoop(Drawer& drawer) {
             item.drawer = &drawer;
             item.held = BytesOf(item.job);
             HoldLocked(item.held);
+            m_peakDrawing = std::max(m_peakDrawing, ++m_drawing);
+            if (item.large) m_peakLargeDrawing = std::max(m_peakLargeDrawing, ++m_drawingLarge);
             if (!m_spare.empty()) {
                 item.image = std::move(m_spare.back());
                 m_spare.pop_back();
@@ -194,6 +228,8 @@ void CAreaImageQueue::DrawLoop(Drawer& drawer) {
         {
             std::lock_guard<std::mutex> guard(m_lock);
             m_held -= item.held;
+            --m_drawing;
+            if (item.large) --m_drawingLarge;
             if (drawn == CAreaImageExporter::DrawResult::Drawn) {
                 item.held = item.image->size();
                 HoldLocked(item.held);

@@ -333,6 +333,74 @@ TEST_F(AreaImageTest, PicturesDrawnOnSeveralThreadsAreTheFilesSavingWritesWithin
     EXPECT_FALSE(QFile::exists(dir.filePath("none.png")));
 }
 
+TEST_F(AreaImageTest, LargeDrawingsAreMadeOneAtATimeWhileSmallOnesSpreadOverTheDrawingThreads) {
+    // Eight pages, each its own colours, drawn by three threads at 100 dpi with 100 000 bytes
+    // as the size of a large drawing: a picture of 300 x 200 pt is 463 000 bytes, one of
+    // 60 x 40 pt 19 000, and two of them side by side are cut from one drawing of 38 000.
+    ts::PdfBuilder b;
+    constexpr int kPages = 8;
+    for (int i = 0; i < kPages; ++i) {
+        const std::string colour = std::to_string(i / 7.0) + " " + std::to_string(1 - i / 7.0) + " 0.3 rg ";
+        b.addPage({.mediaBox = ts::Rect{0, 0, kW, kH},
+                   .contents = {colour + "60 250 380 280 re f 0 0 1 rg 110 705 100 30 re f 410 110 40 30 re f"}});
+    }
+    open(b.bytes());
+    options().image_dpi = 100;
+    constexpr std::size_t kLarge = 100000;
+    const Tallowin::CGleanerArea large = imageArea(100, 300, 400, 500);
+    const Tallowin::CGleanerArea apart = imageArea(400, 700, 460, 740);
+    const Tallowin::CGleanerArea pair[] = {imageArea(100, 100, 160, 140), imageArea(160, 100, 220, 140)};
+    struct Case {
+        const char* name;
+        std::vector<Tallowin::CGleanerArea> areas; // of every page, in the order added
+        std::size_t large;
+        bool someLarge;
+        bool allLarge; // then never two drawings at once
+    };
+    const Case cases[] = {
+        {"small pictures", {apart, pair[0]}, kLarge, false, false},
+        {"large pictures", {large}, kLarge, true, true},
+        // Each picture is small but the region they are cut from is not.
+        {"a pair cut from one large drawing", {pair[0], pair[1]}, 30000, true, true},
+        // The small picture first: the large one of a page another thread has goes to the first.
+        {"small and large pictures", {apart, large}, kLarge, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < kPages; ++i) pageData(i).image_areas = {c.areas.begin(), c.areas.end()};
+        // Drawing several at once depends on the threads' timing: a few tries show it.
+        bool spread = false;
+        for (int round = 0; round < 10 && !spread; ++round) {
+            CAreaImageQueue queue(model(), renderer, renderLock, 2, CAreaImageQueue::kDefaultBudget, 3, c.large);
+            {
+                // The threads open their documents under the render lock: all start with
+                // every picture waiting.
+                std::lock_guard<std::mutex> hold(renderLock);
+                for (int i = 0; i < kPages; ++i) {
+                    for (size_t k = 0; k < c.areas.size(); ++k)
+                        ASSERT_TRUE(queue.Add(i, c.areas[k], dir.filePath(QString("q%1-%2.png").arg(i).arg(k))));
+                }
+            }
+            EXPECT_TRUE(queue.Finish().isEmpty());
+            EXPECT_EQ(queue.PeakLargeDrawing(), c.someLarge ? 1u : 0u);
+            if (c.allLarge) {
+                EXPECT_EQ(queue.PeakDrawing(), 1u);
+            }
+            spread = queue.PeakDrawing() > 1;
+        }
+        EXPECT_EQ(spread, !c.allLarge);
+        CAreaImageExporter(model(), renderer, renderLock).ReleasePageImage();
+        for (int i = 0; i < kPages; ++i) {
+            for (size_t k = 0; k < c.areas.size(); ++k) {
+                const QString name = QString("%1-%2.png").arg(i).arg(k);
+                ASSERT_TRUE(save(c.areas[k], "s" + name, i));
+                EXPECT_EQ(readFile(dir.filePath("q" + name)), readFile(dir.filePath("s" + name))) << name.toStdString();
+            }
+        }
+        CAreaImageExporter(model(), renderer, renderLock).ReleasePageImage();
+    }
+}
+
 TEST(HighlightPainter, BoxesAreAndedWithTheEmphasisColour) {
     const Tallowin::COLORREF yellow = 0x0000FFFF; // as COLORREF
     QImage image(40, 20, QImage::Format_RGB32);

@@ -2,7 +2,8 @@
 // with a document of its own opened from the caller's renderer) and encoded and written on one
 // of a few worker threads, so an export analyses and writes text while the pictures of the
 // pages behind it are drawn and compressed. The pictures of one page are drawn by one thread,
-// in the order they were added. The files are the ones CAreaImageExporter::SaveAreaImage writes.
+// in the order they were added, but for a large one that thread may not draw, which the first
+// draws. The files are the ones CAreaImageExporter::SaveAreaImage writes.
 #pragma once
 
 #include "corvane_docsvc_export.h"
@@ -28,14 +29,19 @@ public:
     // Pixels held at once by default: a drawn page picture of 2480 x 3508 pixels being written
     // while the next is drawn.
     static constexpr std::size_t kDefaultBudget = std::size_t(72) << 20;
+    // Bytes of a drawing beyond which it is large: a 1024 x 1024 pixel picture.
+    static constexpr std::size_t kDefaultLarge = std::size_t(4) << 20;
 
     // model, renderer and renderLock as for CAreaImageExporter. encoders: the threads that
-    // encode and write (0: by the machine's cores). drawers: the threads that draw (0: one).
-    // budget: the bytes of pixels being drawn or drawn and not yet written beyond which no
-    // further drawing starts (an image drawn when none is held may exceed it).
+    // encode and write (0: by the machine's cores). drawers: the threads that draw (0: by the
+    // machine's cores, at most two). budget: the bytes of pixels being drawn or drawn and not
+    // yet written beyond which no further drawing starts (an image drawn when none is held may
+    // exceed it). large: the bytes of pixels of a drawing (the picture, or the page region it
+    // is cut from) beyond which only the first drawing thread draws it, so that large drawings
+    // are made one at a time while small ones spread over the threads.
     CAreaImageQueue(const Tallowin::CGleanerTemplate& model, QXRenderNS::PDFDocument& renderer,
                     std::mutex& renderLock, int encoders = 0, std::size_t budget = kDefaultBudget,
-                    int drawers = 0);
+                    int drawers = 0, std::size_t large = kDefaultLarge);
     // Drops the images not yet drawn and waits for the others.
     ~CAreaImageQueue();
     CAreaImageQueue(const CAreaImageQueue&) = delete;
@@ -53,6 +59,9 @@ public:
     void Wait();
     // The most bytes of pixels held at once so far, as the budget counts them.
     std::size_t PeakHeld();
+    // The most images being drawn at once so far, and of them the large.
+    std::size_t PeakDrawing();
+    std::size_t PeakLargeDrawing();
 
 private:
     // A drawing thread with the document it draws with.
@@ -71,11 +80,13 @@ private:
         CAreaImageExporter::Job job;
         std::unique_ptr<QXRenderNS::DrawnImage> image;
         std::size_t held = 0; // bytes counted against the budget
+        bool large = false;   // drawn by the first drawing thread only
         Drawer* drawer = nullptr;
     };
     void DrawLoop(Drawer& drawer);
     void EncodeLoop();
     bool IdleLocked() const;
+    bool MayDrawLocked(const Drawer& drawer, const Item& item) const;
     // The next image waiting that the drawer may draw now, or the end.
     std::deque<Item>::iterator NextToDrawLocked(const Drawer& drawer);
     void HoldLocked(std::size_t bytes);
@@ -87,6 +98,7 @@ private:
     const int m_encoderCount;
     const int m_drawerCount;
     const std::size_t m_budget;
+    const std::size_t m_large;
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::deque<Item> m_toDraw;
@@ -95,6 +107,10 @@ private:
     std::size_t m_busy = 0;     // images taken by a thread and not handed on
     std::size_t m_held = 0;     // bytes being drawn or drawn and not yet written
     std::size_t m_peakHeld = 0;
+    std::size_t m_drawing = 0; // images being drawn
+    std::size_t m_drawingLarge = 0;
+    std::size_t m_peakDrawing = 0;
+    std::size_t m_peakLargeDrawing = 0;
     bool m_stopping = false;
     std::vector<std::unique_ptr<Drawer>> m_drawers;
     std::vector<std::pair<std::size_t, QString>> m_failed; // by the order added
