@@ -79,12 +79,14 @@ KOLT_FigureWrite KOLT_WriteRegionSvg(const KOLT_FigureFile& file, const std::vec
                                      const std::function<void()>& eachGraphic = {});
 KOLT_FigureWrite KOLT_WriteImageSvg(const KOLT_FigureFile& file, const CQXPW_Image& image, double pageWidth,
                                     double pageHeight, KOLT_Box& box);
-// One path painted as the paint type says, under the graphic state.
+// One path painted as the paint type says, under the graphic state. checkOnly: for a drawing
+// kept nowhere, the path is checked as it would be written but its data is not made.
 bool KOLT_WriteSvgPath(QXSvgNS::QXSvgWriter& w, const std::vector<CQXPW_Operator>& operators, int paintType,
-                       const CQXPW_GraphicState& state, double originX, double originY);
-// The clipping paths, each narrowing what follows until the caller pops the state.
+                       const CQXPW_GraphicState& state, double originX, double originY, bool checkOnly = false);
+// The clipping paths, each narrowing what follows until the caller pops the state; checkOnly
+// as for KOLT_WriteSvgPath.
 bool KOLT_WriteSvgClips(QXSvgNS::QXSvgWriter& w, const CQXPW_ClipList& clips, double originX,
-                        double originY);
+                        double originY, bool checkOnly = false);
 
 // EMF figure files, in page coordinates as the EMF writer takes them. A graphic that lies
 // off the page (by more than 3 pt) is skipped, and so is a region member.

@@ -69,7 +69,7 @@ public:
     void SetOutMemory(std::shared_ptr<KOLT_MemoryFiles> files) { m_memory = std::move(files); }
     bool InMemory() const { return m_memory != nullptr; }
     // The document file keeps the pages, sections and picture frames only: texts and tables
-    // are analysed as usual but not written.
+    // are analysed as usual but not written, and the style file lists no style.
     void SetPicturesOnly(bool on) { m_picturesOnly = on; }
     bool PicturesOnly() const { return m_picturesOnly; }
     // Also the prefix of page image and figure file names.

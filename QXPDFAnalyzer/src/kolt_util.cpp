@@ -146,10 +146,17 @@ bool KOLT_TextContains(const icu::UnicodeString& text, const char* word)
         return false;
     const int32_t wordLength = static_cast<int32_t>(std::char_traits<char>::length(word));
     const int32_t textLength = text.length();
+    if (wordLength == 0)
+        return true;
+    // Every text of the page asks this of its font name several times: the characters are
+    // read in place.
+    const char16_t* chars = text.getBuffer();
+    const auto at = [word](int32_t i) { return static_cast<char16_t>(static_cast<unsigned char>(word[i])); };
     for (int32_t start = 0; start + wordLength <= textLength; ++start) {
-        int32_t i = 0;
-        while (i < wordLength &&
-               text.charAt(start + i) == static_cast<char16_t>(static_cast<unsigned char>(word[i])))
+        if (chars[start] != at(0))
+            continue;
+        int32_t i = 1;
+        while (i < wordLength && chars[start + i] == at(i))
             ++i;
         if (i == wordLength)
             return true;

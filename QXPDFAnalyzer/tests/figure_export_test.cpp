@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <qxcommon/QXString.h>
+#include <qxsvg/QXSvgWriter.h>
 
 #include "SvgProbe.h"
 #include "kolt_error.h"
@@ -321,6 +322,64 @@ TEST(FigureExport, PaintTypesBecomeFillAndStroke)
         }
         const std::string d = svg.str("//s:path/@d");
         EXPECT_EQ(d.back() == 'Z', c.closed) << c.paint << " " << d;
+    }
+}
+
+// A drawing kept nowhere skips making the path data but must fail exactly where a written one
+// fails: on a coordinate that becomes infinite only once the origin is taken off, on a
+// rectangle's far corner, on a paint value.
+TEST(FigureExport, UnwrittenPathsFailWhereWrittenOnesFail)
+{
+    auto op = [](int kind, double x1, double y1, double x2 = 0, double y2 = 0, double x3 = 0, double y3 = 0) {
+        CQXPW_Operator o;
+        o.kind = kind;
+        o.x1 = x1, o.y1 = y1, o.x2 = x2, o.y2 = y2, o.x3 = x3, o.y3 = y3;
+        return o;
+    };
+    constexpr double big = 1.7e308, inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::vector<CQXPW_Operator> path;
+        double origin;
+        double lineWidth;
+        bool drawn;   // as a painted path
+        bool clipped; // as a clipping path, which has no line width
+    };
+    const std::vector<Case> cases = {
+        {"lines", {op(QXPW_OpMoveTo, 1, 2), op(QXPW_OpLineTo, 3, 4), op(QXPW_OpClose, 0, 0)}, 0, 1, true, true},
+        {"curves without a current point",
+         {op(QXPW_OpCurveV, 1, 2, 3, 4), op(QXPW_OpCurveY, 5, 6, 7, 8), op(QXPW_OpCurveTo, 1, 1, 2, 2, 3, 3)},
+         0,
+         1,
+         true,
+         true},
+        {"only a close", {op(QXPW_OpClose, 0, 0)}, 0, 1, true, true},
+        {"a point past the origin", {op(QXPW_OpMoveTo, big, 0), op(QXPW_OpLineTo, 0, 0)}, -big, 1, false, false},
+        {"a curve's end past the origin", {op(QXPW_OpMoveTo, 0, 0), op(QXPW_OpCurveTo, 0, 0, 0, 0, -big, 0)}, big,
+         1, false, false},
+        {"a rectangle's far corner", {op(QXPW_OpRectangle, big, 0, big, 10)}, 0, 1, false, false},
+        {"a curve without a current point past the origin", {op(QXPW_OpCurveV, big, 0, 1, 1)}, -big, 1, false, false},
+        {"a line width", {op(QXPW_OpMoveTo, 1, 2), op(QXPW_OpLineTo, 3, 4)}, 0, inf, false, true},
+    };
+    for (const Case& c : cases) {
+        CQXPW_GraphicState state;
+        state.lineWidth = c.lineWidth;
+        CQXPW_Clipping clip;
+        clip.path = c.path;
+        for (bool asClip : {false, true}) {
+            std::ostringstream out;
+            QXSvgNS::QXSvgWriter written, unwritten;
+            ASSERT_TRUE(written.open(out, 100, 100));
+            ASSERT_TRUE(unwritten.openUnwritten(100, 100));
+            auto draw = [&](QXSvgNS::QXSvgWriter& w, bool checkOnly) {
+                return asClip ? KOLT_WriteSvgClips(w, {clip}, c.origin, 0, checkOnly)
+                              : KOLT_WriteSvgPath(w, c.path, QXPW_PaintStroke, state, c.origin, 0, checkOnly);
+            };
+            const bool wrote = draw(written, false);
+            EXPECT_EQ(wrote, asClip ? c.clipped : c.drawn) << c.name << (asClip ? " as a clip" : "");
+            EXPECT_EQ(draw(unwritten, true), wrote) << c.name << (asClip ? " as a clip" : "");
+            EXPECT_EQ(unwritten.finish(), written.finish()) << c.name << (asClip ? " as a clip" : "");
+        }
     }
 }
 

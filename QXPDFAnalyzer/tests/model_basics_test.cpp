@@ -74,6 +74,11 @@ TEST(TesselinTextHelpers, ContainsIntToStringAndBlanks)
     EXPECT_TRUE(KOLT_TextContains(u"Minion-BoldItalic", "Bold"));
     EXPECT_FALSE(KOLT_TextContains(u"Minion-Bol", "Bold"));
     EXPECT_FALSE(KOLT_TextContains(u"Bo", "Bold"));
+    // At the very end, after a start that fails, and the empty word everywhere.
+    EXPECT_TRUE(KOLT_TextContains(u"Minion-Bold", "Bold"));
+    EXPECT_TRUE(KOLT_TextContains(u"BoBold", "Bold"));
+    EXPECT_FALSE(KOLT_TextContains(u"Minion-bold", "Bold"));
+    EXPECT_TRUE(KOLT_TextContains(u"", ""));
     EXPECT_EQ(KOLT_IntToString(-42), u"-42");
     EXPECT_EQ(KOLT_IntToString(0), u"0");
     EXPECT_EQ(KOLT_IntToString(INT_MIN), u"-2147483648");

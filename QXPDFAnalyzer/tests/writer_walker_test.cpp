@@ -496,6 +496,12 @@ TEST(TesselinWriterWalker, APicturesOnlyDocumentKeepsEveryPictureFrameAsItWas)
         if (kind == "text" || kind == "table") {
             EXPECT_LT(expected.size(), SectionFrames(whole).size()) << kind;
         }
+        // No text is left to refer to a style.
+        EXPECT_GT(whole.getStyles().getNumberOfStyleRuns(), 0) << kind;
+        EXPECT_EQ(pictures.getStyles().getNumberOfStyleRuns() + pictures.getStyles().getNumberOfStyleParagraphs() +
+                      pictures.getStyles().getNumberOfStyleCells(),
+                  0)
+            << kind;
         // The sections themselves stay.
         ASSERT_EQ(pictures.getDocument().getNumberOfPages(), whole.getDocument().getNumberOfPages());
         EXPECT_EQ(pictures.getDocument().getPage(0).getNumberOfSections(),

@@ -1,6 +1,7 @@
 // SVG figure files: painted paths and clipped images, placed relative to the figure box.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
 #include <qxcommon/QXString.h>
@@ -56,11 +57,13 @@ QXSvgPaint PaintOf(const CQXPW_GraphicState& state, int paintType)
     return p;
 }
 
-// The operators as SVG path data, relative to the origin. A rectangle keeps the corner order
-// of the content stream, so the winding that nonzero fills depend on stays as drawn.
-QXSvgPath PathOf(const std::vector<CQXPW_Operator>& operators, double ox, double oy, bool closeAtEnd)
+// The operators as path segments, relative to the origin, into an SVG path or a FiniteCheck. A
+// rectangle keeps the corner order of the content stream, so the winding that nonzero fills
+// depend on stays as drawn.
+template <class Path>
+Path PathOf(const std::vector<CQXPW_Operator>& operators, double ox, double oy, bool closeAtEnd)
 {
-    QXSvgPath p;
+    Path p;
     for (const CQXPW_Operator& op : operators) {
         switch (op.kind) {
         case QXPW_OpLineTo:
@@ -96,13 +99,92 @@ QXSvgPath PathOf(const std::vector<CQXPW_Operator>& operators, double ox, double
     return p;
 }
 
+// What an SVG path keeps of its segments that decides whether it can be drawn: whether every
+// coordinate it was given or made (a rectangle's far corner) is finite, and its current point.
+// The path data itself, most of a figure's cost, is not formatted.
+class FiniteCheck {
+public:
+    void moveTo(double x, double y)
+    {
+        if (!Check({x, y}))
+            return;
+        m_hasCurrent = true;
+        m_cx = m_sx = x;
+        m_cy = m_sy = y;
+    }
+    void lineTo(double x, double y)
+    {
+        if (!Check({x, y}))
+            return;
+        if (!m_hasCurrent)
+            return moveTo(x, y);
+        m_cx = x;
+        m_cy = y;
+    }
+    void cubicTo(double x1, double y1, double x2, double y2, double x, double y)
+    {
+        if (!Check({x1, y1, x2, y2, x, y}))
+            return;
+        if (!m_hasCurrent)
+            moveTo(x1, y1);
+        m_cx = x;
+        m_cy = y;
+    }
+    void close()
+    {
+        if (!m_hasCurrent)
+            return;
+        m_cx = m_sx;
+        m_cy = m_sy;
+    }
+    void rect(double x, double y, double w, double h)
+    {
+        // A closed subpath from (x, y) through its other corners: it ends where it began.
+        if (Check({x, y, w, h, x + w, y + h}))
+            moveTo(x, y);
+    }
+    bool hasCurrentPoint() const { return m_hasCurrent; }
+    double currentX() const { return m_cx; }
+    double currentY() const { return m_cy; }
+    bool isValid() const { return m_valid; }
+
+private:
+    bool Check(std::initializer_list<double> values)
+    {
+        for (double v : values)
+            if (!std::isfinite(v))
+                m_valid = false;
+        return m_valid;
+    }
+
+    bool m_valid = true;
+    bool m_hasCurrent = false;
+    double m_cx = 0, m_cy = 0;
+    double m_sx = 0, m_sy = 0;
+};
+
+// The path to hand the writer. A drawing kept nowhere only needs the path to fail where the
+// full path would: an empty path, or one made invalid, stands in for it.
+QXSvgPath SvgPathOf(const std::vector<CQXPW_Operator>& operators, double ox, double oy, bool closeAtEnd,
+                    bool checkOnly)
+{
+    if (!checkOnly)
+        return PathOf<QXSvgPath>(operators, ox, oy, closeAtEnd);
+    QXSvgPath stand;
+    if (!PathOf<FiniteCheck>(operators, ox, oy, closeAtEnd).isValid())
+        stand.moveTo(std::nan(""), 0);
+    return stand;
+}
+
 // The clipping groups open in a figure file. Graphics drawn in turn mostly share their
 // clipping paths (a page clipped once, then every graphic inside it): the groups they share
 // stay open, and each distinct path is defined once in the file, so the file grows with the
 // graphics and the distinct paths, not with graphics times clips.
 class ClipGroups {
 public:
-    explicit ClipGroups(QXSvgWriter& w) : m_w(w) {}
+    // checkOnly: the drawing is kept nowhere (KOLT_FigureFile::unwritten).
+    ClipGroups(QXSvgWriter& w, bool checkOnly) : m_w(w), m_checkOnly(checkOnly) {}
+    bool CheckOnly() const { return m_checkOnly; }
 
     bool Enter(const CQXPW_ClipList& clips, double ox, double oy)
     {
@@ -121,7 +203,7 @@ public:
                 continue;
             }
             const QXSvgFillRule rule = clip.kind == QXPW_ClipEvenOdd ? QXSvgFillRule::EvenOdd : QXSvgFillRule::NonZero;
-            std::string id = m_w.defineClip(PathOf(clip.path, ox, oy, false), rule);
+            std::string id = m_w.defineClip(SvgPathOf(clip.path, ox, oy, false, m_checkOnly), rule);
             if (id.empty())
                 return false;
             wanted.push_back(std::move(id));
@@ -145,13 +227,15 @@ public:
 
 private:
     QXSvgWriter& m_w;
+    bool m_checkOnly;
     std::vector<std::string> m_open;               // ids of the open groups, outermost first
     std::vector<const CQXPW_Clipping*> m_openClips; // the clippings they were made from
 };
 
 bool DrawGraphic(QXSvgWriter& w, ClipGroups& groups, const CQXPW_Graphic& g, double ox, double oy)
 {
-    return groups.Enter(g.clips, ox, oy) && KOLT_WriteSvgPath(w, g.path, g.paintType, g.state, ox, oy);
+    return groups.Enter(g.clips, ox, oy) &&
+           KOLT_WriteSvgPath(w, g.path, g.paintType, g.state, ox, oy, groups.CheckOnly());
 }
 
 bool Open(QXSvgWriter& w, const KOLT_FigureFile& file, const KOLT_Box& box)
@@ -190,16 +274,16 @@ bool ImageMatrix(const CQXPW_Image& im, QXSvgMatrix& m)
 } // namespace
 
 bool KOLT_WriteSvgPath(QXSvgWriter& w, const std::vector<CQXPW_Operator>& operators, int paintType,
-                       const CQXPW_GraphicState& state, double originX, double originY)
+                       const CQXPW_GraphicState& state, double originX, double originY, bool checkOnly)
 {
     const bool closeAtEnd = paintType == QXPW_PaintCloseStroke || paintType == QXPW_PaintCloseFillStroke ||
                             paintType == QXPW_PaintCloseEOFillStroke;
-    return w.drawPath(PathOf(operators, originX, originY, closeAtEnd), PaintOf(state, paintType));
+    return w.drawPath(SvgPathOf(operators, originX, originY, closeAtEnd, checkOnly), PaintOf(state, paintType));
 }
 
-bool KOLT_WriteSvgClips(QXSvgWriter& w, const CQXPW_ClipList& clips, double originX, double originY)
+bool KOLT_WriteSvgClips(QXSvgWriter& w, const CQXPW_ClipList& clips, double originX, double originY, bool checkOnly)
 {
-    ClipGroups groups(w);
+    ClipGroups groups(w, checkOnly);
     return groups.Enter(clips, originX, originY);
 }
 
@@ -211,7 +295,7 @@ KOLT_FigureWrite KOLT_WriteGraphicSvg(const KOLT_FigureFile& file, const CQXPW_G
         return KOLT_FigureWrite::Skipped;
     box = KOLT_RoomyFigureBox(box);
     QXSvgWriter w;
-    ClipGroups groups(w);
+    ClipGroups groups(w, file.unwritten);
     return Done(Open(w, file, box) && DrawGraphic(w, groups, graphic, box.x0, box.y0) && w.finish());
 }
 
@@ -231,7 +315,7 @@ KOLT_FigureWrite KOLT_WriteRegionSvg(const KOLT_FigureFile& file, const std::vec
         return KOLT_FigureWrite::Skipped;
     box = KOLT_RoomyFigureBox(box);
     QXSvgWriter w;
-    ClipGroups groups(w);
+    ClipGroups groups(w, file.unwritten);
     bool ok = Open(w, file, box);
     for (const CQXPW_Graphic* g : drawn) {
         if (eachGraphic)
@@ -255,7 +339,7 @@ KOLT_FigureWrite KOLT_WriteImageSvg(const KOLT_FigureFile& file, const CQXPW_Ima
     const auto size = static_cast<size_t>(image.dataSize);
 
     QXSvgWriter w;
-    bool ok = Open(w, file, box) && w.pushState() && KOLT_WriteSvgClips(w, image.clips, ox, oy);
+    bool ok = Open(w, file, box) && w.pushState() && KOLT_WriteSvgClips(w, image.clips, ox, oy, file.unwritten);
     QXSvgMatrix m;
     if (ok && ImageMatrix(image, m)) {
         m.e -= ox;

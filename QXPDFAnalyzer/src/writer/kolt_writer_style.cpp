@@ -193,9 +193,11 @@ void CKOLT_Lib::WriteStyleFile()
     RegisterListedFile(KOLT_FILE_STYLE, name);
     const icu::UnicodeString& ns = NamespaceUri();
     auto w = KOLT_OpenXmlFile(*this, m_outFolder + name, ns, QXPDFXML::E_styles);
-    for (const auto& [id, style] : m_styles)
-        if (style)
-            style->WriteXml(*w, ns);
+    // A document of pictures only holds no text that would refer to a style.
+    if (!m_picturesOnly)
+        for (const auto& [id, style] : m_styles)
+            if (style)
+                style->WriteXml(*w, ns);
     w->endElement(ns, QXPDFXML::E_styles);
     KOLT_CloseXmlFile(w.get());
 }

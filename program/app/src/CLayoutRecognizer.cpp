@@ -107,8 +107,14 @@ CLayoutRecognizer::CLayoutRecognizer(PageWriter writer, const Tallowin::CGleaner
 
 void CLayoutRecognizer::Analyse(int pageIndex, int rotation, int options, QXPDFXMLReader& reader,
                                 const WalkedPage& walked) {
+    // A copy kept for this page is read again, moved in and out so that it is never held twice.
+    const bool shared = m_copy && m_copy->page == pageIndex && m_copy->rotation == rotation;
     std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
-    if (!m_writer || !m_writer(pageIndex, rotation, stream)) throw CPageCopyError(pageIndex);
+    if (shared && !m_copy->bytes.empty()) {
+        stream.str(std::move(m_copy->bytes));
+    } else if (!m_writer || !m_writer(pageIndex, rotation, stream)) {
+        throw CPageCopyError(pageIndex);
+    }
     stream.clear();
     stream.seekg(0);
     reader.setOption(options);
@@ -117,6 +123,7 @@ void CLayoutRecognizer::Analyse(int pageIndex, int rotation, int options, QXPDFX
     // Only the model is read back: the analyser's files need not reach the disk.
     reader.setInMemory(true);
     reader.open(&stream);
+    if (shared) m_copy->bytes = std::move(stream).str();
 }
 
 std::vector<CFrameRect> CLayoutRecognizer::Order(const CGleanerPage& page, std::vector<CFrameRect> frames,
@@ -252,6 +259,12 @@ void CLayoutRecognizer::RecognizePage(int pageIndex, CGleanerPage& page, bool ke
     // image areas there is nothing to share.
     const WalkedPage walked =
         m_options.create_imagearea != 0 ? std::make_shared<KOLT_ANALYZER::KOLT_WalkedPdf>(true) : nullptr;
+    // Both conversions read the one copy of the page.
+    m_copy = PageCopy{pageIndex, page.page_rotate, {}};
+    struct DropCopy {
+        std::optional<PageCopy>& copy;
+        ~DropCopy() { copy.reset(); }
+    } dropCopy{m_copy};
     RecognizePage(pageIndex, page, RecognizeTextByAnalysis(pageIndex, page, keepApart, walked), keepApart, walked);
 }
 

@@ -274,6 +274,45 @@ TEST(Recognition, OneWalkOfThePageGivesTheAreasOfTwoWalks) {
     }
 }
 
+TEST(Recognition, BothConversionsReadOneCopyOfThePageAndTheNextRecognitionWritesItAgain) {
+    auto pageWith = [](const std::string& content) {
+        ts::PdfBuilder pdf;
+        pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
+        pdf.addImage("Im1", ts::Image{.width = 16, .height = 16});
+        pdf.addPage({.mediaBox = ts::Rect{0, 0, 612, 792}, .contents = {content}});
+        return pdf.bytes();
+    };
+    const std::string text = "BT /F1 10 Tf 72 700 Td (Some text on the page.) Tj ET ";
+    std::string bytes = pageWith(text + "q 200 0 0 120 72 400 cm /Im1 Do Q");
+    int copies = 0;
+    CGleanerOption option;
+    CLayoutRecognizer recognizer(
+        [&](int, int, std::ostream& out) {
+            ++copies;
+            out << bytes;
+            return bool(out);
+        },
+        option);
+    CGleanerPage page;
+    page.page_width = disp(612);
+    page.page_height = disp(792);
+    recognizer.RecognizePage(0, page, false);
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(page.text_areas.size(), 1);
+    EXPECT_EQ(page.image_areas.size(), 1);
+    // The same page changed (as an edit changes it) is copied again: nothing of the last copy
+    // is read.
+    bytes = pageWith(text);
+    recognizer.RecognizePage(0, page, false);
+    EXPECT_EQ(copies, 2);
+    EXPECT_EQ(page.text_areas.size(), 1);
+    EXPECT_TRUE(page.image_areas.isEmpty());
+    // Conversions called one by one copy the page each time.
+    recognizer.RecognizeImages(0, page, false);
+    recognizer.RecognizeImages(0, page, false);
+    EXPECT_EQ(copies, 4);
+}
+
 TEST(Recognition, NoAreaLeavesItsPage) {
     // A run that goes on past the right edge, a large line through the bottom edge, a table
     // whose right part lies off the page and one whose left part does.

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -103,4 +104,11 @@ private:
 
     PageWriter m_writer;
     const Tallowin::CGleanerOption& m_options;
+    // The one-page copy that RecognizePage writes once for both conversions of its page.
+    struct PageCopy {
+        int page = -1;
+        int rotation = 0;
+        std::string bytes;
+    };
+    std::optional<PageCopy> m_copy;
 };
