@@ -62,35 +62,50 @@ public:
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
 
+    // The piece's parts deflate straight into its own bytes: the piece never sits whole in
+    // memory before it is deflated.
     bool deflatePiece(const DeflatePieces& pieces, int number, Piece& out)
     {
         if (!m_ok || deflateReset(&m_z) != Z_OK) return false;
-        pieces.fill(number, m_raw);
         const bool last = number + 1 == pieces.count;
-        m_z.next_in = m_raw.data();
-        m_z.avail_in = uInt(m_raw.size());
-        m_out.resize(deflateBound(&m_z, uLong(m_raw.size())) + 16);
+        out.adler = adler32(0, nullptr, 0);
+        out.rawBytes = 0;
         size_t used = 0;
-        for (;;) {
-            m_z.next_out = m_out.data() + used;
-            m_z.avail_out = uInt(m_out.size() - used);
-            const int result = deflate(&m_z, last ? Z_FINISH : Z_FULL_FLUSH);
-            used = m_out.size() - m_z.avail_out;
-            if (last ? result == Z_STREAM_END : result == Z_OK && m_z.avail_out > 0) break;
-            if (result != Z_OK && result != Z_BUF_ERROR) return false;
-            m_out.resize(m_out.size() * 2);
+        const auto deflateSome = [&](int flush) {
+            for (;;) {
+                if (out.data.size() - used < kOutStep) out.data.resize(used + kOutStep);
+                m_z.next_out = reinterpret_cast<Bytef*>(out.data.data() + used);
+                m_z.avail_out = uInt(out.data.size() - used);
+                const int result = deflate(&m_z, flush);
+                used = out.data.size() - m_z.avail_out;
+                if (result != Z_OK && result != Z_BUF_ERROR && result != Z_STREAM_END) return false;
+                // Done once zlib left room unused (for a flush, with all of it said).
+                if (flush == Z_FINISH ? result == Z_STREAM_END : m_z.avail_in == 0 && m_z.avail_out > 0) return true;
+            }
+        };
+        for (int part = 0;; ++part) {
+            const size_t bytes = pieces.fill(number, part, m_raw);
+            if (bytes == 0) break;
+            m_z.next_in = m_raw.data();
+            m_z.avail_in = uInt(bytes);
+            out.adler = adler32(out.adler, m_raw.data(), uInt(bytes));
+            out.rawBytes += bytes;
+            if (!deflateSome(Z_NO_FLUSH)) return false;
         }
-        out.data.assign(reinterpret_cast<const char*>(m_out.data()), used);
-        out.adler = adler32(adler32(0, nullptr, 0), m_raw.data(), uInt(m_raw.size()));
-        out.rawBytes = m_raw.size();
+        m_z.next_in = nullptr;
+        m_z.avail_in = 0;
+        if (!deflateSome(last ? Z_FINISH : Z_FULL_FLUSH)) return false;
+        out.data.resize(used);
         return true;
     }
 
 private:
+    // Room added to a piece's bytes at a time.
+    static constexpr size_t kOutStep = size_t(32) << 10;
+
     z_stream m_z{};
     bool m_ok = false;
     std::vector<uint8_t> m_raw;
-    std::vector<Bytef> m_out;
 };
 
 // The pieces of one stream: taken in order by whichever thread is free, no further ahead of

@@ -13,8 +13,10 @@ namespace QXImageNS {
 
 struct DeflatePieces {
     int count = 0;
-    // Replaces raw with piece number piece; called from several threads at once.
-    std::function<void(int piece, std::vector<uint8_t>& raw)> fill;
+    // Puts part number part of piece number piece at the start of raw, grown as needed, and
+    // gives its bytes; the parts are asked for in order from 0, and 0 bytes end the piece.
+    // Called from several threads at once.
+    std::function<size_t(int piece, int part, std::vector<uint8_t>& raw)> fill;
     int level = -1;    // zlib's levels; below 0, its default
     int strategy = 0;  // zlib's strategy
     int threads = 0;   // at most, the caller's included; 0: by the machine's cores, at most 4

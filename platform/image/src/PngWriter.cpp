@@ -19,6 +19,8 @@ namespace {
 // Pieces of filtered rows deflated apart: large enough that a piece's fresh start costs well
 // under one per cent of the file, small enough that a page-size picture keeps four threads busy.
 constexpr size_t kPieceBytes = size_t(256) << 10;
+// Filtered rows handed to deflate at a time.
+constexpr size_t kPartBytes = size_t(128) << 10;
 
 // Where a file goes: a stream or a string.
 class Output {
@@ -149,10 +151,17 @@ bool encodeInPieces(const ImageRows& rows, const PngSettings& settings, Output& 
     const int pieceRows = rowsPerPiece(filter);
     DeflatePieces pieces;
     pieces.count = (rows.height + pieceRows - 1) / pieceRows;
-    pieces.fill = [&](int piece, std::vector<uint8_t>& raw) {
-        const int first = piece * pieceRows, end = std::min(rows.height, first + pieceRows);
-        raw.resize(filter.lineBytes() * size_t(end - first));
+    // A piece's rows are filtered a few at a time, as its deflate takes them.
+    const int partRows = int(std::max<size_t>(1, kPartBytes / filter.lineBytes()));
+    pieces.fill = [&](int piece, int part, std::vector<uint8_t>& raw) -> size_t {
+        const int pieceEnd = std::min(rows.height, (piece + 1) * pieceRows);
+        const int first = piece * pieceRows + part * partRows;
+        if (first >= pieceEnd) return 0;
+        const int end = std::min(pieceEnd, first + partRows);
+        const size_t bytes = filter.lineBytes() * size_t(end - first);
+        if (raw.size() < bytes) raw.resize(bytes);
         filter.filter(first, end, raw.data());
+        return bytes;
     };
     pieces.level = settings.compressionLevel >= 0 ? settings.compressionLevel : Z_DEFAULT_COMPRESSION;
     // libpng's choice for filtered and unfiltered rows.

@@ -233,7 +233,8 @@ TEST(QXImagePng, LargePicturesOnSeveralThreadsHoldTheRowsOfOne)
 {
     // Pieces hold 256 KB of filtered rows, filter bytes included: pictures within one piece are
     // libpng's files byte for byte; larger ones cut in pieces at whole rows, the last piece
-    // whole or not, one row longer than a piece, rows of one byte and packed bits.
+    // whole or not, one row longer than a piece, rows of one byte and packed bits; a piece's
+    // rows go to deflate 128 KB at a time, its last part shorter or not.
     struct Case {
         const char* what;
         ImageRows::ColorType type;
@@ -244,6 +245,7 @@ TEST(QXImagePng, LargePicturesOnSeveralThreadsHoldTheRowsOfOne)
         {"grey of exactly one piece", ImageRows::Gray, 8, 1023, 256, false},
         {"grey one row past a piece", ImageRows::Gray, 8, 1023, 257, true},
         {"rgb across pieces", ImageRows::Rgb, 8, 700, 400, true},
+        {"rgb pieces ending in a short part", ImageRows::Rgb, 8, 1000, 200, true},
         {"drawing surface across pieces", ImageRows::Bgrx, 8, 513, 600, true},
         {"grey one pixel wide", ImageRows::Gray, 8, 1, 300000, true},
         {"rows longer than a piece", ImageRows::Gray, 8, 300000, 3, true},

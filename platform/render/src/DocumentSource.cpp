@@ -41,7 +41,7 @@ PopplerDocPtr DocumentSource::openPoppler(const std::shared_ptr<std::string>& by
 }
 
 bool DocumentSource::open(std::shared_ptr<std::string> bytes, const std::u16string& password,
-                          std::shared_ptr<QXToolkitNS::PtlPDFDocument> parsed) {
+                          std::shared_ptr<SharedReading> parsed) {
     if (!bytes || bytes->size() > kMaxBytes) return false;
     // Poppler converts ICC-based pictures pixel by pixel through unoptimised transforms.
     QXImageNS::RememberColorTransforms();
@@ -56,14 +56,14 @@ bool DocumentSource::open(std::shared_ptr<std::string> bytes, const std::u16stri
 
 int DocumentSource::pageCount() const { return m_doc ? poppler_document_get_n_pages(m_doc.get()) : 0; }
 
-QXToolkitNS::PtlPDFDocument* DocumentSource::toolkitSource() {
+SharedReading* DocumentSource::toolkitSource() {
     if (!m_source && !m_sourceFailed) {
         try {
             auto doc = std::make_shared<QXToolkitNS::PtlPDFDocument>();
             doc->setPassword(m_password);
             QXToolkitNS::PtlMemoryInput in(*m_bytes);
             doc->load(in);
-            m_source = std::move(doc);
+            m_source = std::make_shared<SharedReading>(std::move(doc));
         } catch (const QXToolkitNS::PtlException&) {
             m_sourceFailed = true;
         }
@@ -75,9 +75,11 @@ int DocumentSource::ownRotation(int pageNo) {
     auto it = m_ownRotation.find(pageNo);
     if (it != m_ownRotation.end()) return it->second;
     int rotation = 0;
-    if (QXToolkitNS::PtlPDFDocument* doc = toolkitSource()) {
+    if (SharedReading* source = toolkitSource()) {
         try {
-            rotation = doc->getPages().get(pageNo - 1).getRotateNative();
+            rotation = source->use([pageNo](QXToolkitNS::PtlPDFDocument& doc) {
+                return doc.getPages().get(pageNo - 1).getRotateNative();
+            });
         } catch (const QXToolkitNS::PtlException&) {
         }
     }
@@ -86,32 +88,37 @@ int DocumentSource::ownRotation(int pageNo) {
 }
 
 long long DocumentSource::picturePixels(int pageNo) {
-    QXToolkitNS::PtlPDFDocument* source = toolkitSource();
+    SharedReading* source = toolkitSource();
     if (!source) return 0;
-    long long pixels = 0;
     try {
-        QPDFPageObjectHelper page(source->getPages().get(pageNo - 1).getObject());
-        for (auto& [name, image] : page.getImages()) {
-            QPDFObjectHandle dict = image.getDict();
-            QPDFObjectHandle width = dict.getKey("/Width"), height = dict.getKey("/Height");
-            if (width.isInteger() && height.isInteger() && width.getIntValue() > 0 && height.getIntValue() > 0)
-                pixels += std::min<long long>(width.getIntValue(), 1 << 20) * std::min<long long>(height.getIntValue(), 1 << 20);
-        }
+        return source->use([pageNo](QXToolkitNS::PtlPDFDocument& doc) {
+            long long pixels = 0;
+            QPDFPageObjectHelper page(doc.getPages().get(pageNo - 1).getObject());
+            for (auto& [name, image] : page.getImages()) {
+                QPDFObjectHandle dict = image.getDict();
+                QPDFObjectHandle width = dict.getKey("/Width"), height = dict.getKey("/Height");
+                if (width.isInteger() && height.isInteger() && width.getIntValue() > 0 && height.getIntValue() > 0)
+                    pixels += std::min<long long>(width.getIntValue(), 1 << 20) * std::min<long long>(height.getIntValue(), 1 << 20);
+            }
+            return pixels;
+        });
     } catch (const std::exception&) {
         return 0;
     }
-    return pixels;
 }
 
 bool DocumentSource::rewrittenCopy(int pageNo, const std::function<bool(QXPDFNS::QXPDF&)>& rewrite, std::string& out) {
-    QXToolkitNS::PtlPDFDocument* source = toolkitSource();
+    SharedReading* source = toolkitSource();
     if (!source) return false;
     try {
         std::string onePage;
-        QXToolkitNS::PtlPDFDocument one;
-        one.getPages().append(source->getPages().get(pageNo - 1), QXToolkitNS::PTL_APPEND_ALLOW_SIGNED);
-        QXToolkitNS::PtlMemoryOutput output(onePage);
-        one.save(output);
+        source->use([&](QXToolkitNS::PtlPDFDocument& doc) {
+            // The copy reads the document's objects until it is written and gone.
+            QXToolkitNS::PtlPDFDocument one;
+            one.getPages().append(doc.getPages().get(pageNo - 1), QXToolkitNS::PTL_APPEND_ALLOW_SIGNED);
+            QXToolkitNS::PtlMemoryOutput output(onePage);
+            one.save(output);
+        });
         QXCommonNS::QXPtr<QXPDFNS::QXPDF> pdf(new QXPDFNS::QXPDF());
         if (pdf->beginMemory(onePage.data(), onePage.size()) != 0 || !rewrite(*pdf)) return false;
         std::ostringstream rewritten;

@@ -12,7 +12,7 @@
 #include "PictureCulling.h"
 #include "PopplerHandles.h"
 #include "RenderEngine.h"
-#include "qxtoolkit/PtlPDFDocument.h"
+#include "SharedReading.h"
 
 namespace QXRenderNS {
 
@@ -29,7 +29,7 @@ public:
 
     // parsed: the toolkit's reading of the same bytes, or null to read them when needed.
     bool open(std::shared_ptr<std::string> bytes, const std::u16string& password,
-              std::shared_ptr<QXToolkitNS::PtlPDFDocument> parsed);
+              std::shared_ptr<SharedReading> parsed);
     int pageCount() const;
     // Page pageNo (1-based) as poppler holds it, from the document itself or from a copy
     // rewritten by the rules; null when it cannot be had.
@@ -53,14 +53,14 @@ private:
     bool rewrittenCopy(int pageNo, const std::function<bool(QXPDFNS::QXPDF&)>& rewrite, std::string& out);
     static PopplerDocPtr openPoppler(const std::shared_ptr<std::string>& bytes, GBytesPtr& gbytes,
                                      const std::string& password);
-    QXToolkitNS::PtlPDFDocument* toolkitSource();
+    SharedReading* toolkitSource();
     PopplerDocument* filtered(int pageNo, const HideRules& rules);
 
     std::shared_ptr<std::string> m_bytes;
     QXToolkitNS::PtlParamString m_password;
     GBytesPtr m_gbytes;
     PopplerDocPtr m_doc;
-    std::shared_ptr<QXToolkitNS::PtlPDFDocument> m_source;
+    std::shared_ptr<SharedReading> m_source;
     bool m_sourceFailed = false;
     std::map<int, int> m_ownRotation;
     std::map<std::pair<int, int>, Filtered> m_filtered;

@@ -11,6 +11,7 @@
 
 #include "ImageWriters.h"
 #include "RenderEngine.h"
+#include "SharedReading.h"
 #include "qxcommon/QXModule.h"
 #include "qxcommon/QXSafeOFStream.h"
 #include "qxtoolkit/PtlPDFDocument.h"
@@ -69,9 +70,9 @@ long twipsOf(double millimetres) {
 struct PDFDocument::Impl {
     std::shared_ptr<std::string> bytes;
     std::u16string password;
-    // The toolkit's reading of the bytes; null when it cannot read them (the engine then
-    // answers everything).
-    std::shared_ptr<QXToolkitNS::PtlPDFDocument> parsed;
+    // The toolkit's reading of the bytes, shared with the documents opened from this one;
+    // null when it cannot read them (the engine then answers everything).
+    std::shared_ptr<SharedReading> parsed;
     std::map<int, int> rotations;
     std::unique_ptr<RenderEngine> engine;
     bool engineFailed = false;
@@ -92,13 +93,13 @@ struct PDFDocument::Impl {
         return engine.get();
     }
     int pageCount() const {
-        if (parsed) return parsed->getPages().getCount();
+        if (parsed) return parsed->use([](QXToolkitNS::PtlPDFDocument& doc) { return doc.getPages().getCount(); });
         return engine ? engine->getPageCount() : 0;
     }
     int ownRotation(int page) const {
         if (!parsed) return 0;
         try {
-            return parsed->getPages().get(page - 1).getRotateNative();
+            return parsed->use([page](QXToolkitNS::PtlPDFDocument& doc) { return doc.getPages().get(page - 1).getRotateNative(); });
         } catch (const std::exception&) {
             return 0;
         }
@@ -126,7 +127,7 @@ bool PDFDocument::openDocument(std::istream& stream, const std::u16string& passw
         parsed->setPassword(QXToolkitNS::PtlParamString(password));
         QXToolkitNS::PtlMemoryInput in(*impl->bytes);
         parsed->load(in);
-        impl->parsed = std::move(parsed);
+        impl->parsed = std::make_shared<SharedReading>(std::move(parsed));
     } catch (const std::exception&) {
         // What the toolkit cannot read, poppler may: the engine decides now.
         if (!impl->drawing()) return false;
@@ -143,8 +144,7 @@ bool PDFDocument::openDocument(const PDFDocument& other) {
     impl->bytes = other.m_impl->bytes;
     impl->password = other.m_impl->password;
     impl->rotations = other.m_impl->rotations;
-    // The toolkit's reading is not shared between threads: the engine reads the page count,
-    // and the page copies read the bytes again when they need to.
+    impl->parsed = other.m_impl->parsed;
     if (!impl->drawing()) return false;
     m_impl = std::move(impl);
     m_deviceDpi = other.m_deviceDpi;
@@ -169,7 +169,8 @@ TwipSize PDFDocument::getPageSize(int page) const {
     // turned as shown, is the same.
     if (m_impl->engine) return m_impl->engine->getPageSize(page);
     try {
-        const QXToolkitNS::PtlRect box = m_impl->parsed->getPages().get(page - 1).getCropBox();
+        const QXToolkitNS::PtlRect box =
+            m_impl->parsed->use([page](QXToolkitNS::PtlPDFDocument& doc) { return doc.getPages().get(page - 1).getCropBox(); });
         long width = twipsOf(box.getWidth()), height = twipsOf(box.getHeight());
         if (width <= 0 || height <= 0) return {};
         if (getPageRotation(page) % 180 == 90) std::swap(width, height);

@@ -214,7 +214,7 @@ PageDrawer::PageDrawer() = default;
 PageDrawer::~PageDrawer() = default;
 
 bool PageDrawer::open(std::shared_ptr<std::string> bytes, const std::u16string& password,
-                      std::shared_ptr<QXToolkitNS::PtlPDFDocument> parsed) {
+                      std::shared_ptr<SharedReading> parsed) {
     auto impl = std::make_unique<Impl>();
     if (!impl->source.open(std::move(bytes), password, std::move(parsed))) return false;
     m_impl = std::move(impl);

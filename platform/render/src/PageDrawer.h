@@ -12,7 +12,7 @@ public:
     ~PageDrawer() override;
 
     bool open(std::shared_ptr<std::string> bytes, const std::u16string& password,
-              std::shared_ptr<QXToolkitNS::PtlPDFDocument> parsed) override;
+              std::shared_ptr<SharedReading> parsed) override;
     int getPageCount() const override;
     TwipSize getPageSize(int page) const override;
     bool setPageRotation(int page, int degrees) override;

@@ -11,11 +11,9 @@
 
 #include "qxrender/PDFDocument.h"
 
-namespace QXToolkitNS {
-class PtlPDFDocument;
-}
-
 namespace QXRenderNS {
+
+class SharedReading;
 
 // Files above this size are not opened.
 inline constexpr size_t kMaxDocumentBytes = size_t(2) << 30;
@@ -40,7 +38,7 @@ public:
     // The PDF's bytes (kept alive by the engine as long as it reads them) with its password;
     // parsed: the toolkit's reading of the same bytes, or null to read them again when needed.
     virtual bool open(std::shared_ptr<std::string> bytes, const std::u16string& password,
-                      std::shared_ptr<QXToolkitNS::PtlPDFDocument> parsed) = 0;
+                      std::shared_ptr<SharedReading> parsed) = 0;
     virtual int getPageCount() const = 0;
     virtual TwipSize getPageSize(int page) const = 0;
     virtual bool setPageRotation(int page, int degrees) = 0;

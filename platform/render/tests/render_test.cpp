@@ -2,6 +2,7 @@
 // hidden text, non-text and artifacts, drawing into a caller's surface.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cairo.h>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <jpeglib.h>
 #include <png.h>
 #include <sstream>
+#include <thread>
 
 #include "qxrender/PDFDocument.h"
 #include "testsupport/PdfBuilder.h"
@@ -164,6 +166,59 @@ TEST(PDFDocument, ADocumentOpenedFromAnotherDrawsAsItDoes) {
     EXPECT_EQ(png(copy, 72), drawn);
     EXPECT_FALSE(copy.openDocument(doc));
     EXPECT_FALSE(copy.isOpen());
+}
+
+TEST(PDFDocument, DocumentsOpenedFromOneAnotherDrawOnThreadsOfTheirOwn) {
+    // They share the first one's reading of the file. Parts of turned and upright pages beside a
+    // large picture (drawn from copies of the page without it), plain and with the text hidden
+    // (from copies without it), drawn on several threads at once while the first document
+    // answers sizes and rotations, are what a document of its own draws.
+    ts::PdfBuilder b;
+    b.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
+    b.addImage("Im1", ts::Image{.width = 1000, .height = 600, .colorSpace = ts::ColorSpace::DeviceGray});
+    constexpr int kPages = 4;
+    for (int i = 0; i < kPages; ++i)
+        b.addPage({.mediaBox = ts::Rect{0, 0, 400, 400}, .rotate = i % 2 ? 90 : 0,
+                   .contents = {"q 280 0 0 140 60 200 cm /Im1 Do Q 0 g 60 99 280 2 re f BT /F1 20 Tf 100 50 Td (XXXX) Tj ET"}});
+    const std::string bytes = b.bytes();
+    const TwipRect part{200, 600, 5800, 1600};
+    const auto draw = [&part](PDFDocument& doc, int page) {
+        std::ostringstream out;
+        EXPECT_TRUE(doc.makePngPage(page, 100, "100%", 0, ColorFull, part, out)) << page;
+        return out.str();
+    };
+    std::string alone[2][kPages];
+    for (int hidden = 0; hidden < 2; ++hidden) {
+        PDFDocument doc;
+        ASSERT_TRUE(openBytes(doc, bytes));
+        doc.setHideText(hidden != 0);
+        for (int page = 1; page <= kPages; ++page) alone[hidden][page - 1] = draw(doc, page);
+    }
+    ASSERT_NE(alone[0][0], alone[1][0]) << "the text is in the part";
+
+    PDFDocument first;
+    ASSERT_TRUE(openBytes(first, bytes));
+    PDFDocument copies[4];
+    for (PDFDocument& copy : copies) ASSERT_TRUE(copy.openDocument(first));
+    std::vector<std::thread> threads;
+    std::string drawn[4][kPages];
+    std::atomic<int> finished{0};
+    for (int i = 0; i < 4; ++i) {
+        copies[i].setHideText(i % 2 != 0);
+        threads.emplace_back([&, i] {
+            for (int round = 0; round < 3; ++round)
+                for (int page = kPages; page >= 1; --page) drawn[i][page - 1] = draw(copies[i], page);
+            ++finished;
+        });
+    }
+    while (finished < 4)
+        for (int page = 1; page <= kPages; ++page) {
+            EXPECT_EQ(first.getPageRotation(page), page % 2 ? 0 : 90);
+            EXPECT_EQ(first.getPageSize(page).cx, 8000);
+        }
+    for (std::thread& t : threads) t.join();
+    for (int i = 0; i < 4; ++i)
+        for (int page = 1; page <= kPages; ++page) EXPECT_EQ(drawn[i][page - 1], alone[i % 2][page - 1]) << i << " " << page;
 }
 
 TEST(PDFDocument, PageSizesFollowTheRotationShown) {

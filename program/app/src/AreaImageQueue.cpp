@@ -240,7 +240,7 @@ void CAreaImageQueue::DrawLoop(Drawer& drawer) {
                 else m_written.push_back({item.order, item.job.fileName, item.job.path});
                 if (item.image) {
                     item.image->release();
-                    if (m_spare.size() < size_t(m_encoderCount) + m_drawers.size())
+                    if (m_spare.size() < m_drawers.size())
                         m_spare.push_back(std::move(item.image));
                 }
             }
@@ -274,7 +274,7 @@ void CAreaImageQueue::EncodeLoop() {
             else m_written.push_back({item.order, item.job.fileName, item.job.path});
             m_held -= item.held;
             if (reading) --item.drawer->reading;
-            if (item.image && m_spare.size() < size_t(m_encoderCount) + m_drawers.size())
+            if (item.image && m_spare.size() < m_drawers.size())
                 m_spare.push_back(std::move(item.image));
             --m_busy;
         }

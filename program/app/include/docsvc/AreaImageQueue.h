@@ -121,6 +121,8 @@ private:
     };
     std::vector<Written> m_written; // since the last Finish, not yet synced
     // Pixel storage of written images for the next ones: fresh memory costs more than drawing.
+    // One a drawing thread, as each draws one image at a time: more sat unused, counted in no
+    // budget, at the peak of the long reports.
     std::vector<std::unique_ptr<QXRenderNS::DrawnImage>> m_spare;
     std::vector<std::thread> m_threads;
 };

@@ -1,0 +1,33 @@
+// The toolkit's reading of one PDF, shared by the documents opened from one another, each of
+// which may draw on a thread of its own: the toolkit's objects are not safe to use from two
+// threads at once, so every use goes through use(), one at a time.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "qxtoolkit/PtlPDFDocument.h"
+
+namespace QXRenderNS {
+
+class SharedReading {
+public:
+    explicit SharedReading(std::shared_ptr<QXToolkitNS::PtlPDFDocument> doc) : m_doc(std::move(doc)) {}
+    SharedReading(const SharedReading&) = delete;
+    SharedReading& operator=(const SharedReading&) = delete;
+
+    // f(document)'s result, with no other use at the same time. f must not use the reading
+    // again, and whatever of the toolkit's it made must be gone by its return.
+    template <class F>
+    decltype(auto) use(F&& f) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return std::forward<F>(f)(*m_doc);
+    }
+
+private:
+    std::mutex m_lock;
+    const std::shared_ptr<QXToolkitNS::PtlPDFDocument> m_doc;
+};
+
+} // namespace QXRenderNS
