@@ -8,7 +8,7 @@
 #include <zlib.h>
 
 #include "BgrxToRgb.h"
-#include "PieceDeflater.h"
+#include "BandDeflater.h"
 #include "PngRowFilter.h"
 #include "qximage/ImageEncoder.h"
 
@@ -16,9 +16,9 @@ namespace QXImageNS {
 
 namespace {
 
-// Pieces of filtered rows deflated apart: large enough that a piece's fresh start costs well
+// Bands of filtered rows deflated apart: large enough that a band's fresh start costs well
 // under one per cent of the file, small enough that a page-size picture keeps four threads busy.
-constexpr size_t kPieceBytes = size_t(256) << 10;
+constexpr size_t kBandBytes = size_t(256) << 10;
 // Filtered rows handed to deflate at a time.
 constexpr size_t kPartBytes = size_t(128) << 10;
 
@@ -89,18 +89,18 @@ bool filteredUp(const ImageRows& rows, const PngSettings& settings)
     return settings.filter == PngSettings::Filter::Up && !packed(rows);
 }
 
-// Rows a piece of kPieceBytes holds; pieces stop at whole rows.
-int rowsPerPiece(const PngRowFilter& filter)
+// Rows a band of kBandBytes holds; bands stop at whole rows.
+int rowsPerBand(const PngRowFilter& filter)
 {
-    return int(std::max<size_t>(1, kPieceBytes / filter.lineBytes()));
+    return int(std::max<size_t>(1, kBandBytes / filter.lineBytes()));
 }
 
-// Large pictures with one fixed filter are deflated in pieces on several threads; the
+// Large pictures with one fixed filter are deflated in bands on several threads; the
 // adaptive filter is libpng's own, and a single thread asked for is libpng's deflate.
-bool inPieces(const ImageRows& rows, const PngSettings& settings)
+bool inBands(const ImageRows& rows, const PngSettings& settings)
 {
     if (settings.filter == PngSettings::Filter::Adaptive || settings.threads == 1) return false;
-    return rows.height > rowsPerPiece(PngRowFilter(rows, false));
+    return rows.height > rowsPerBand(PngRowFilter(rows, false));
 }
 
 // libpng reports errors by longjmp: nothing with a destructor lives in these frames. Up to the
@@ -143,31 +143,31 @@ bool encodeRows(png_structp png, png_infop info, const ImageRows& rows, uint8_t*
     return true;
 }
 
-// The pixel data as IDAT chunks, one a piece, and the end of the file.
-bool encodeInPieces(const ImageRows& rows, const PngSettings& settings, Output& out)
+// The pixel data as IDAT chunks, one a band, and the end of the file.
+bool encodeInBands(const ImageRows& rows, const PngSettings& settings, Output& out)
 {
     const bool up = filteredUp(rows, settings);
     const PngRowFilter filter(rows, up);
-    const int pieceRows = rowsPerPiece(filter);
-    DeflatePieces pieces;
-    pieces.count = (rows.height + pieceRows - 1) / pieceRows;
-    // A piece's rows are filtered a few at a time, as its deflate takes them.
+    const int bandRows = rowsPerBand(filter);
+    DeflateBands bands;
+    bands.count = (rows.height + bandRows - 1) / bandRows;
+    // A band's rows are filtered a few at a time, as its deflate takes them.
     const int partRows = int(std::max<size_t>(1, kPartBytes / filter.lineBytes()));
-    pieces.fill = [&](int piece, int part, std::vector<uint8_t>& raw) -> size_t {
-        const int pieceEnd = std::min(rows.height, (piece + 1) * pieceRows);
-        const int first = piece * pieceRows + part * partRows;
-        if (first >= pieceEnd) return 0;
-        const int end = std::min(pieceEnd, first + partRows);
+    bands.fill = [&](int band, int part, std::vector<uint8_t>& raw) -> size_t {
+        const int bandEnd = std::min(rows.height, (band + 1) * bandRows);
+        const int first = band * bandRows + part * partRows;
+        if (first >= bandEnd) return 0;
+        const int end = std::min(bandEnd, first + partRows);
         const size_t bytes = filter.lineBytes() * size_t(end - first);
         if (raw.size() < bytes) raw.resize(bytes);
         filter.filter(first, end, raw.data());
         return bytes;
     };
-    pieces.level = settings.compressionLevel >= 0 ? settings.compressionLevel : Z_DEFAULT_COMPRESSION;
+    bands.level = settings.compressionLevel >= 0 ? settings.compressionLevel : Z_DEFAULT_COMPRESSION;
     // libpng's choice for filtered and unfiltered rows.
-    pieces.strategy = up ? Z_FILTERED : Z_DEFAULT_STRATEGY;
-    pieces.threads = settings.threads;
-    const bool ok = deflateInPieces(pieces, [&out](std::string_view part) { return putChunk(out, "IDAT", {part}); });
+    bands.strategy = up ? Z_FILTERED : Z_DEFAULT_STRATEGY;
+    bands.threads = settings.threads;
+    const bool ok = deflateInBands(bands, [&out](std::string_view part) { return putChunk(out, "IDAT", {part}); });
     return ok && putChunk(out, "IEND", {});
 }
 
@@ -187,9 +187,9 @@ bool write(const ImageRows& rows, const PngSettings& settings, Output& out)
     }
     png_set_write_fn(png, &out, toOutput, flushOutput);
     bool ok = encodeHeader(png, info, rows, settings, palette.data(), int(palette.size()));
-    if (ok && inPieces(rows, settings)) {
+    if (ok && inBands(rows, settings)) {
         png_destroy_write_struct(&png, &info);
-        return encodeInPieces(rows, settings, out);
+        return encodeInBands(rows, settings, out);
     }
     std::vector<uint8_t> rgbRow(rows.colorType == ImageRows::Bgrx ? size_t(rows.width) * 3 + 4 : 0);
     ok = ok && encodeRows(png, info, rows, rgbRow.data());

@@ -231,9 +231,9 @@ TEST(QXImagePng, DrawingSurfacePixelsMakeTheFileTheirRgbMakes)
 
 TEST(QXImagePng, LargePicturesOnSeveralThreadsHoldTheRowsOfOne)
 {
-    // Pieces hold 256 KB of filtered rows, filter bytes included: pictures within one piece are
-    // libpng's files byte for byte; larger ones cut in pieces at whole rows, the last piece
-    // whole or not, one row longer than a piece, rows of one byte and packed bits; a piece's
+    // Bands hold 256 KB of filtered rows, filter bytes included: pictures within one band are
+    // libpng's files byte for byte; larger ones cut in bands at whole rows, the last band
+    // whole or not, one row longer than a band, rows of one byte and packed bits; a band's
     // rows go to deflate 128 KB at a time, its last part shorter or not.
     struct Case {
         const char* what;
@@ -241,14 +241,14 @@ TEST(QXImagePng, LargePicturesOnSeveralThreadsHoldTheRowsOfOne)
         int depth, width, height;
         bool crosses;
     } cases[] = {
-        {"rgb within a piece", ImageRows::Rgb, 8, 300, 200, false},
-        {"grey of exactly one piece", ImageRows::Gray, 8, 1023, 256, false},
-        {"grey one row past a piece", ImageRows::Gray, 8, 1023, 257, true},
-        {"rgb across pieces", ImageRows::Rgb, 8, 700, 400, true},
-        {"rgb pieces ending in a short part", ImageRows::Rgb, 8, 1000, 200, true},
-        {"drawing surface across pieces", ImageRows::Bgrx, 8, 513, 600, true},
+        {"rgb within a band", ImageRows::Rgb, 8, 300, 200, false},
+        {"grey of exactly one band", ImageRows::Gray, 8, 1023, 256, false},
+        {"grey one row past a band", ImageRows::Gray, 8, 1023, 257, true},
+        {"rgb across bands", ImageRows::Rgb, 8, 700, 400, true},
+        {"rgb bands ending in a short part", ImageRows::Rgb, 8, 1000, 200, true},
+        {"drawing surface across bands", ImageRows::Bgrx, 8, 513, 600, true},
         {"grey one pixel wide", ImageRows::Gray, 8, 1, 300000, true},
-        {"rows longer than a piece", ImageRows::Gray, 8, 300000, 3, true},
+        {"rows longer than a band", ImageRows::Gray, 8, 300000, 3, true},
         {"packed grey", ImageRows::Gray, 1, 8003, 800, true},
         {"palette of 4 bits", ImageRows::Palette, 4, 2001, 600, true},
         {"rgb with alpha of 16 bits", ImageRows::RgbAlpha, 16, 300, 300, true},
@@ -276,11 +276,11 @@ TEST(QXImagePng, LargePicturesOnSeveralThreadsHoldTheRowsOfOne)
                 EXPECT_TRUE(bytes == first) << c.what << ": the same file whatever the number of threads";
             }
             std::string error;
-            const auto fromPieces = decode(first, error);
-            ASSERT_TRUE(fromPieces) << c.what << ": " << error;
+            const auto fromBands = decode(first, error);
+            ASSERT_TRUE(fromBands) << c.what << ": " << error;
             const auto fromOne = decode(single, error);
             ASSERT_TRUE(fromOne) << c.what << ": " << error;
-            EXPECT_TRUE(fromPieces->rgba == fromOne->rgba) << c.what;
+            EXPECT_TRUE(fromBands->rgba == fromOne->rgba) << c.what;
         }
     }
 }

@@ -40,9 +40,9 @@ struct QXIMAGE_EXPORT PngSettings {
     Filter filter = Filter::Adaptive;
     double dpi = 0;                   // above 0, recorded as the file's resolution
     // Threads that deflate a large picture with a fixed filter (Up or None), each its own
-    // pieces of some hundred KB of rows joined into one stream: 0 takes the machine's cores, at
+    // bands of some hundred KB of rows joined into one stream: 0 takes the machine's cores, at
     // most 4, shared by the pictures written at once. The file is the same whatever the
-    // number, unless 1: libpng deflates the rows as one piece (the same rows, a file within
+    // number, unless 1: libpng deflates the rows as one band (the same rows, a file within
     // about 1 % of the size). Small pictures are always written that way.
     int threads = 0;
 };

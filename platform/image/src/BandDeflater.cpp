@@ -1,4 +1,4 @@
-#include "PieceDeflater.h"
+#include "BandDeflater.h"
 
 #include <algorithm>
 #include <atomic>
@@ -41,14 +41,14 @@ private:
     }
 };
 
-struct Piece {
+struct Band {
     std::string data;
     uLong adler = 0;
     size_t rawBytes = 0;
     bool done = false;
 };
 
-// One thread's zlib stream and buffers, reused from piece to piece.
+// One thread's zlib stream and buffers, reused from band to band.
 class Deflater {
 public:
     Deflater(int level, int strategy)
@@ -62,12 +62,12 @@ public:
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
 
-    // The piece's parts deflate straight into its own bytes: the piece never sits whole in
+    // The band's parts deflate straight into its own bytes: the band never sits whole in
     // memory before it is deflated.
-    bool deflatePiece(const DeflatePieces& pieces, int number, Piece& out)
+    bool deflateBand(const DeflateBands& bands, int number, Band& out)
     {
         if (!m_ok || deflateReset(&m_z) != Z_OK) return false;
-        const bool last = number + 1 == pieces.count;
+        const bool last = number + 1 == bands.count;
         out.adler = adler32(0, nullptr, 0);
         out.rawBytes = 0;
         size_t used = 0;
@@ -84,7 +84,7 @@ public:
             }
         };
         for (int part = 0;; ++part) {
-            const size_t bytes = pieces.fill(number, part, m_raw);
+            const size_t bytes = bands.fill(number, part, m_raw);
             if (bytes == 0) break;
             m_z.next_in = m_raw.data();
             m_z.avail_in = uInt(bytes);
@@ -100,7 +100,7 @@ public:
     }
 
 private:
-    // Room added to a piece's bytes at a time.
+    // Room added to a band's bytes at a time.
     static constexpr size_t kOutStep = size_t(32) << 10;
 
     z_stream m_z{};
@@ -108,40 +108,40 @@ private:
     std::vector<uint8_t> m_raw;
 };
 
-// The pieces of one stream: taken in order by whichever thread is free, no further ahead of
-// the piece to hand on than a few per thread, so that a slow piece holds back little memory.
+// The bands of one stream: taken in order by whichever thread is free, no further ahead of
+// the band to hand on than a few per thread, so that a slow band holds back little memory.
 class Run {
 public:
-    Run(const DeflatePieces& pieces, int threads)
-        : m_pieces(pieces), m_ahead(2 * threads), m_done(size_t(pieces.count))
+    Run(const DeflateBands& bands, int threads)
+        : m_bands(bands), m_ahead(2 * threads), m_done(size_t(bands.count))
     {
     }
 
-    // Helpers deflate pieces until none is left or the run stops.
+    // Helpers deflate bands until none is left or the run stops.
     void help()
     {
-        Deflater deflater(m_pieces.level, m_pieces.strategy);
+        Deflater deflater(m_bands.level, m_bands.strategy);
         while (deflateOne(deflater, true)) {}
     }
 
-    // Piece number once deflated, the caller deflating others meanwhile; false on a failure.
-    bool wait(int number, Deflater& deflater, Piece& out)
+    // Band number once deflated, the caller deflating others meanwhile; false on a failure.
+    bool wait(int number, Deflater& deflater, Band& out)
     {
         while (!isDone(number) && deflateOne(deflater, false)) {}
         std::unique_lock lock(m_lock);
         m_changed.wait(lock, [&] { return m_done[size_t(number)].done; });
         out = std::move(m_done[size_t(number)]);
-        // Room for one more piece.
+        // Room for one more band.
         m_handedOn = number + 1;
         m_changed.notify_all();
         return !m_failed;
     }
 
-    // The helpers take no more pieces.
+    // The helpers take no more bands.
     void stop()
     {
         std::lock_guard lock(m_lock);
-        m_next = m_pieces.count;
+        m_next = m_bands.count;
         m_changed.notify_all();
     }
 
@@ -152,39 +152,39 @@ private:
         return m_done[size_t(number)].done;
     }
 
-    // Deflates the next piece; false when none is left, or (unless waitForRoom) none lies
-    // close enough to the piece to hand on.
+    // Deflates the next band; false when none is left, or (unless waitForRoom) none lies
+    // close enough to the band to hand on.
     bool deflateOne(Deflater& deflater, bool waitForRoom)
     {
         int number = 0;
         {
             std::unique_lock lock(m_lock);
-            const auto room = [&] { return m_next >= m_pieces.count || m_next < m_handedOn + m_ahead; };
+            const auto room = [&] { return m_next >= m_bands.count || m_next < m_handedOn + m_ahead; };
             if (waitForRoom) m_changed.wait(lock, room);
-            if (m_next >= m_pieces.count || !room()) return false;
+            if (m_next >= m_bands.count || !room()) return false;
             number = m_next++;
         }
-        Piece piece;
+        Band band;
         bool ok = false;
         try {
-            ok = deflater.deflatePiece(m_pieces, number, piece);
+            ok = deflater.deflateBand(m_bands, number, band);
         } catch (...) {
         }
         std::lock_guard lock(m_lock);
-        m_done[size_t(number)] = std::move(piece);
+        m_done[size_t(number)] = std::move(band);
         m_done[size_t(number)].done = true;
         m_failed = m_failed || !ok;
         m_changed.notify_all();
         return true;
     }
 
-    const DeflatePieces& m_pieces;
+    const DeflateBands& m_bands;
     const int m_ahead;
     std::mutex m_lock;
     std::condition_variable m_changed;
     int m_next = 0;
     int m_handedOn = 0;
-    std::vector<Piece> m_done;
+    std::vector<Band> m_done;
     bool m_failed = false;
 };
 
@@ -205,12 +205,12 @@ std::string bigEndian(uLong value)
 
 } // namespace
 
-bool deflateInPieces(const DeflatePieces& pieces, const std::function<bool(std::string_view)>& put)
+bool deflateInBands(const DeflateBands& bands, const std::function<bool(std::string_view)>& put)
 {
-    if (pieces.count <= 0) return false;
-    const int asked = pieces.threads > 0 ? std::min(pieces.threads, kMostThreads) : machineThreads();
-    const int helpers = HelperBudget::take(std::min(asked, pieces.count) - 1);
-    Run run(pieces, helpers + 1);
+    if (bands.count <= 0) return false;
+    const int asked = bands.threads > 0 ? std::min(bands.threads, kMostThreads) : machineThreads();
+    const int helpers = HelperBudget::take(std::min(asked, bands.count) - 1);
+    Run run(bands, helpers + 1);
     std::vector<std::thread> threads;
     try {
         for (int i = 0; i < helpers; ++i) threads.emplace_back([&run] { run.help(); });
@@ -219,16 +219,16 @@ bool deflateInPieces(const DeflatePieces& pieces, const std::function<bool(std::
     }
     bool ok = true;
     try {
-        Deflater deflater(pieces.level, pieces.strategy);
+        Deflater deflater(bands.level, bands.strategy);
         uLong adler = adler32(0, nullptr, 0);
-        for (int number = 0; ok && number < pieces.count; ++number) {
-            Piece piece;
-            ok = run.wait(number, deflater, piece);
+        for (int number = 0; ok && number < bands.count; ++number) {
+            Band band;
+            ok = run.wait(number, deflater, band);
             if (!ok) break;
-            adler = adler32_combine(adler, piece.adler, z_off_t(piece.rawBytes));
-            if (number == 0) piece.data.insert(0, zlibHeader(pieces.level, pieces.strategy));
-            if (number + 1 == pieces.count) piece.data += bigEndian(adler);
-            ok = put(piece.data);
+            adler = adler32_combine(adler, band.adler, z_off_t(band.rawBytes));
+            if (number == 0) band.data.insert(0, zlibHeader(bands.level, bands.strategy));
+            if (number + 1 == bands.count) band.data += bigEndian(adler);
+            ok = put(band.data);
         }
     } catch (...) {
         ok = false;
