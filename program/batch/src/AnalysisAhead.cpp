@@ -1,5 +1,7 @@
 #include "batch/AnalysisAhead.h"
 
+#include <system_error>
+
 CAnalysisAhead::~CAnalysisAhead() {
     Drop();
     if (!m_thread.joinable()) return;
@@ -34,11 +36,17 @@ std::unique_ptr<CPageAnalysis> CAnalysisAhead::Wait() {
 void CAnalysisAhead::Start(COpenDocument& document, int pageIndex) {
     Drop();
     std::unique_ptr<CPageAnalysis> analysis = std::make_unique<CPageAnalysis>(document, pageIndex);
-    if (!m_thread.joinable()) m_thread = std::thread([this] { Loop(); });
+    if (!m_thread.joinable()) {
+        try {
+            m_thread = std::thread([this] { Loop(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: Finish runs the analysis on the caller's thread.
+        }
+    }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_analysis = std::move(analysis);
-        m_running = true;
+        m_running = m_thread.joinable();
     }
     m_changed.notify_all();
 }
