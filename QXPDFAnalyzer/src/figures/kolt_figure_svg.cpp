@@ -1,7 +1,6 @@
 // SVG figure files: painted paths and clipped images, placed relative to the figure box.
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <string>
 
 #include <qxcommon/QXString.h>
@@ -57,13 +56,12 @@ QXSvgPaint PaintOf(const CQXPW_GraphicState& state, int paintType)
     return p;
 }
 
-// The operators as path segments, relative to the origin, into an SVG path or a FiniteCheck. A
-// rectangle keeps the corner order of the content stream, so the winding that nonzero fills
-// depend on stays as drawn.
-template <class Path>
-Path PathOf(const std::vector<CQXPW_Operator>& operators, double ox, double oy, bool closeAtEnd)
+// The operators as SVG path data, relative to the origin. A rectangle keeps the corner order
+// of the content stream, so the winding that nonzero fills depend on stays as drawn. checkOnly:
+// the drawing is kept nowhere, so the path only tells whether it could be written.
+QXSvgPath PathOf(const std::vector<CQXPW_Operator>& operators, double ox, double oy, bool closeAtEnd, bool checkOnly)
 {
-    Path p;
+    QXSvgPath p = checkOnly ? QXSvgPath::checkedOnly() : QXSvgPath();
     for (const CQXPW_Operator& op : operators) {
         switch (op.kind) {
         case QXPW_OpLineTo:
@@ -99,83 +97,6 @@ Path PathOf(const std::vector<CQXPW_Operator>& operators, double ox, double oy, 
     return p;
 }
 
-// What an SVG path keeps of its segments that decides whether it can be drawn: whether every
-// coordinate it was given or made (a rectangle's far corner) is finite, and its current point.
-// The path data itself, most of a figure's cost, is not formatted.
-class FiniteCheck {
-public:
-    void moveTo(double x, double y)
-    {
-        if (!Check({x, y}))
-            return;
-        m_hasCurrent = true;
-        m_cx = m_sx = x;
-        m_cy = m_sy = y;
-    }
-    void lineTo(double x, double y)
-    {
-        if (!Check({x, y}))
-            return;
-        if (!m_hasCurrent)
-            return moveTo(x, y);
-        m_cx = x;
-        m_cy = y;
-    }
-    void cubicTo(double x1, double y1, double x2, double y2, double x, double y)
-    {
-        if (!Check({x1, y1, x2, y2, x, y}))
-            return;
-        if (!m_hasCurrent)
-            moveTo(x1, y1);
-        m_cx = x;
-        m_cy = y;
-    }
-    void close()
-    {
-        if (!m_hasCurrent)
-            return;
-        m_cx = m_sx;
-        m_cy = m_sy;
-    }
-    void rect(double x, double y, double w, double h)
-    {
-        // A closed subpath from (x, y) through its other corners: it ends where it began.
-        if (Check({x, y, w, h, x + w, y + h}))
-            moveTo(x, y);
-    }
-    bool hasCurrentPoint() const { return m_hasCurrent; }
-    double currentX() const { return m_cx; }
-    double currentY() const { return m_cy; }
-    bool isValid() const { return m_valid; }
-
-private:
-    bool Check(std::initializer_list<double> values)
-    {
-        for (double v : values)
-            if (!std::isfinite(v))
-                m_valid = false;
-        return m_valid;
-    }
-
-    bool m_valid = true;
-    bool m_hasCurrent = false;
-    double m_cx = 0, m_cy = 0;
-    double m_sx = 0, m_sy = 0;
-};
-
-// The path to hand the writer. A drawing kept nowhere only needs the path to fail where the
-// full path would: an empty path, or one made invalid, stands in for it.
-QXSvgPath SvgPathOf(const std::vector<CQXPW_Operator>& operators, double ox, double oy, bool closeAtEnd,
-                    bool checkOnly)
-{
-    if (!checkOnly)
-        return PathOf<QXSvgPath>(operators, ox, oy, closeAtEnd);
-    QXSvgPath stand;
-    if (!PathOf<FiniteCheck>(operators, ox, oy, closeAtEnd).isValid())
-        stand.moveTo(std::nan(""), 0);
-    return stand;
-}
-
 // The clipping groups open in a figure file. Graphics drawn in turn mostly share their
 // clipping paths (a page clipped once, then every graphic inside it): the groups they share
 // stay open, and each distinct path is defined once in the file, so the file grows with the
@@ -203,7 +124,7 @@ public:
                 continue;
             }
             const QXSvgFillRule rule = clip.kind == QXPW_ClipEvenOdd ? QXSvgFillRule::EvenOdd : QXSvgFillRule::NonZero;
-            std::string id = m_w.defineClip(SvgPathOf(clip.path, ox, oy, false, m_checkOnly), rule);
+            std::string id = m_w.defineClip(PathOf(clip.path, ox, oy, false, m_checkOnly), rule);
             if (id.empty())
                 return false;
             wanted.push_back(std::move(id));
@@ -278,7 +199,7 @@ bool KOLT_WriteSvgPath(QXSvgWriter& w, const std::vector<CQXPW_Operator>& operat
 {
     const bool closeAtEnd = paintType == QXPW_PaintCloseStroke || paintType == QXPW_PaintCloseFillStroke ||
                             paintType == QXPW_PaintCloseEOFillStroke;
-    return w.drawPath(SvgPathOf(operators, originX, originY, closeAtEnd, checkOnly), PaintOf(state, paintType));
+    return w.drawPath(PathOf(operators, originX, originY, closeAtEnd, checkOnly), PaintOf(state, paintType));
 }
 
 bool KOLT_WriteSvgClips(QXSvgWriter& w, const CQXPW_ClipList& clips, double originX, double originY, bool checkOnly)

@@ -13,10 +13,25 @@ bool QXSvgPath::check(double v)
     return m_valid;
 }
 
+QXSvgPath QXSvgPath::checkedOnly()
+{
+    QXSvgPath p;
+    p.m_keepData = false;
+    return p;
+}
+
+void QXSvgPath::put(char op)
+{
+    if (m_keepData)
+        m_data += op;
+}
+
 void QXSvgPath::point(double x, double y)
 {
+    if (!m_keepData)
+        return;
     QXSvgAppendNumber(m_data, x);
-    m_data += ' ';
+    put(' ');
     QXSvgAppendNumber(m_data, y);
 }
 
@@ -24,7 +39,7 @@ void QXSvgPath::moveTo(double x, double y)
 {
     if (!check(x) || !check(y))
         return;
-    m_data += 'M';
+    put('M');
     point(x, y);
     m_hasCurrent = true;
     m_cx = m_sx = x;
@@ -40,7 +55,7 @@ void QXSvgPath::lineTo(double x, double y)
         moveTo(x, y);
         return;
     }
-    m_data += 'L';
+    put('L');
     point(x, y);
     m_cx = x;
     m_cy = y;
@@ -52,11 +67,11 @@ void QXSvgPath::cubicTo(double x1, double y1, double x2, double y2, double x, do
         return;
     if (!m_hasCurrent)
         moveTo(x1, y1);
-    m_data += 'C';
+    put('C');
     point(x1, y1);
-    m_data += ' ';
+    put(' ');
     point(x2, y2);
-    m_data += ' ';
+    put(' ');
     point(x, y);
     m_cx = x;
     m_cy = y;
@@ -66,7 +81,7 @@ void QXSvgPath::close()
 {
     if (!m_hasCurrent)
         return;
-    m_data += 'Z';
+    put('Z');
     m_cx = m_sx;
     m_cy = m_sy;
 }

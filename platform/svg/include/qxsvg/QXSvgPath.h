@@ -10,6 +10,11 @@ namespace QXSvgNS {
 
 class QXSVG_EXPORT QXSvgPath {
 public:
+    QXSvgPath() = default;
+    // A path that keeps no data, only whether it is valid and its current point: for a drawing
+    // checked but kept nowhere, where formatting the numbers would be the whole cost.
+    static QXSvgPath checkedOnly();
+
     void moveTo(double x, double y);
     void lineTo(double x, double y);
     void cubicTo(double x1, double y1, double x2, double y2, double x, double y);
@@ -31,9 +36,11 @@ public:
 
 private:
     bool check(double v);
+    void put(char op);
     void point(double x, double y);
 
     std::string m_data;
+    bool m_keepData = true;
     bool m_valid = true;
     bool m_hasCurrent = false;
     double m_cx = 0, m_cy = 0;
