@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 #include <dlfcn.h>
@@ -64,24 +65,41 @@ template <unsigned In> inline uint32_t slotOf(uint32_t key) {
 // A pixel of N bytes as a number, little end first, and back (a three-byte memcpy goes through
 // the stack).
 template <unsigned N> inline uint32_t load(const uint8_t* p) {
-    if constexpr (N == 1) return p[0];
-    uint16_t low;
-    std::memcpy(&low, p, 2);
-    if constexpr (N == 2) return low;
-    uint16_t high = p[2];
-    if constexpr (N == 4) std::memcpy(&high, p + 2, 2);
-    return uint32_t(high) << 16 | low;
+    if constexpr (N == 1) {
+        return p[0];
+    } else if constexpr (N == 3) {
+        uint16_t low;
+        std::memcpy(&low, p, 2);
+        return uint32_t(p[2]) << 16 | low;
+    } else {
+        uint32_t v = 0;
+        std::memcpy(&v, p, N);
+        return v;
+    }
 }
 
 template <unsigned N> inline void store(uint8_t* p, uint32_t v) {
-    if constexpr (N == 1) {
-        p[0] = uint8_t(v);
-    } else {
-        const auto low = uint16_t(v), high = uint16_t(v >> 16);
+    if constexpr (N == 3) {
+        const auto low = uint16_t(v);
         std::memcpy(p, &low, 2);
-        if constexpr (N == 3) p[2] = uint8_t(high);
-        if constexpr (N == 4) std::memcpy(p + 2, &high, 2);
+        p[2] = uint8_t(v >> 16);
+    } else {
+        std::memcpy(p, &v, N);
     }
+}
+
+// The same where the byte after a three-byte pixel may be read, or written over before it is
+// written for itself: one load or store of four bytes.
+template <unsigned N> inline uint32_t loadWide(const uint8_t* p) {
+    if constexpr (N != 3) return load<N>(p);
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v & 0xFFFFFFu;
+}
+
+template <unsigned N> inline void storeWide(uint8_t* p, uint32_t v) {
+    if constexpr (N == 3) std::memcpy(p, &v, 4);
+    else store<N>(p, v);
 }
 
 void runWorker(_cmsTransform2Fn worker, _cmstransform_struct* t, const void* in, void* out, cmsUInt32Number n,
@@ -141,25 +159,44 @@ Tally lookUp(_cmstransform_struct* t, _cmsTransform2Fn worker, Memo& memo, const
     uint64_t looked = 0;
     uint32_t lastKey = 0, lastValue = zero;
     bool lastMissed = false;
-    for (cmsUInt32Number i = 0; i < n; ++i) {
-        const uint32_t key = load<In>(src + size_t(i) * In);
+    // Pixel i, whose key was read before anything was written to pixel i - 1: written in place,
+    // a wide store may reach the first byte of the next pixel's input.
+    auto visit = [&](cmsUInt32Number i, uint32_t key, auto wide) {
         if (key == lastKey) {
             if (lastMissed) ++missRun[misses - 1];
+            else if constexpr (decltype(wide)::value) storeWide<Out>(dst + size_t(i) * Out, lastValue);
             else store<Out>(dst + size_t(i) * Out, lastValue);
-            continue;
+            return;
         }
         ++looked;
         lastKey = key;
         const uint64_t slot = std::atomic_ref<uint64_t>(slots[slotOf<In>(key)]).load(std::memory_order_relaxed);
         lastMissed = uint32_t(slot) != key;
         if (lastMissed) {
-            std::memcpy(missIn + size_t(misses) * In, src + size_t(i) * In, In);
+            store<In>(missIn + size_t(misses) * In, key);
             missAt[misses] = i;
             missRun[misses++] = 1;
-        } else {
-            lastValue = uint32_t(slot >> 32) ^ zero;
-            store<Out>(dst + size_t(i) * Out, lastValue);
+            return;
         }
+        lastValue = uint32_t(slot >> 32) ^ zero;
+        if constexpr (decltype(wide)::value) storeWide<Out>(dst + size_t(i) * Out, lastValue);
+        else store<Out>(dst + size_t(i) * Out, lastValue);
+    };
+    // Wide loads stop a pixel before the last, wide stores at it.
+    if (n >= 2) {
+        uint32_t next = loadWide<In>(src);
+        cmsUInt32Number i = 0;
+        for (; i + 2 < n; ++i) {
+            const uint32_t key = next;
+            next = loadWide<In>(src + size_t(i + 1) * In);
+            visit(i, key, std::true_type{});
+        }
+        const uint32_t key = next;
+        next = load<In>(src + size_t(n - 1) * In);
+        visit(n - 2, key, std::true_type{});
+        visit(n - 1, next, std::false_type{});
+    } else {
+        visit(0, load<In>(src), std::false_type{});
     }
     if (misses == 0) return {looked, looked};
     runWorker(worker, t, missIn, missOut, misses, In, Out);
