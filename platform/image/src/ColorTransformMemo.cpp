@@ -56,7 +56,8 @@ unsigned plainBytes(cmsUInt32Number format) {
 constexpr unsigned slotBits(unsigned inBytes) { return inBytes <= 2 ? 8 * inBytes : kHashedBits; }
 
 // Pixels of three or four bytes by a 64-bit multiplicative hash: the top bits of a 32-bit
-// product spread the nearby colours of a scan poorly (five times the misses on a small one).
+// product spread the nearby colours of a scan poorly (nearly five times the misses on a small
+// one).
 template <unsigned In> inline uint32_t slotOf(uint32_t key) {
     if constexpr (In <= 2) return key;
     else return uint32_t((uint64_t(key) * 0x9E3779B97F4A7C15ull) >> (64 - kHashedBits));
