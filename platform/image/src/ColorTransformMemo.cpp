@@ -17,8 +17,12 @@ namespace QXImageNS {
 namespace {
 
 // Pixels of three or four bytes are hashed into 256 K slots (2 MB, touched as used: a scanned
-// page has some 150 K colours); pixels of one or two bytes have a slot each.
+// page has some 150 K colours), or 64 K for a transform first called on lines narrower than
+// kWideLine pixels (a small picture has fewer colours, and a large table of them would touch
+// every page of its memory all the same); pixels of one or two bytes have a slot each.
 constexpr unsigned kHashedBits = 18;
+constexpr unsigned kNarrowHashedBits = 16;
+constexpr cmsUInt32Number kWideLine = 512;
 constexpr cmsUInt32Number kMinPixels = 64; // shorter calls (single colours) go straight through
 constexpr uint32_t kTag = 0x4d454d4f;
 
@@ -37,6 +41,7 @@ struct Memo {
     unsigned inBytes = 0;
     unsigned outBytes = 0;
     uint32_t zeroResult = 0;
+    unsigned shift = 0;          // 64 - slot bits, for hashed pixels
     uint64_t* slots = nullptr;   // calloc'ed
     std::atomic<uint64_t> looked{0}, found{0};
     std::atomic<bool> aside{false};
@@ -53,14 +58,12 @@ unsigned plainBytes(cmsUInt32Number format) {
     return channels >= 1 && channels <= 4 ? channels : 0;
 }
 
-constexpr unsigned slotBits(unsigned inBytes) { return inBytes <= 2 ? 8 * inBytes : kHashedBits; }
-
 // Pixels of three or four bytes by a 64-bit multiplicative hash: the top bits of a 32-bit
 // product spread the nearby colours of a scan poorly (nearly five times the misses on a small
 // one).
-template <unsigned In> inline uint32_t slotOf(uint32_t key) {
+template <unsigned In> inline uint32_t slotOf(uint32_t key, unsigned shift) {
     if constexpr (In <= 2) return key;
-    else return uint32_t((uint64_t(key) * 0x9E3779B97F4A7C15ull) >> (64 - kHashedBits));
+    else return uint32_t((uint64_t(key) * 0x9E3779B97F4A7C15ull) >> shift);
 }
 
 // A pixel of N bytes as a number, little end first, and back (a three-byte memcpy goes through
@@ -111,7 +114,7 @@ void runWorker(_cmsTransform2Fn worker, _cmstransform_struct* t, const void* in,
 
 std::mutex g_memoLock; // guards each transform's user data while its table is made
 
-Memo* memoFor(_cmstransform_struct* t, _cmsTransform2Fn worker) {
+Memo* memoFor(_cmstransform_struct* t, _cmsTransform2Fn worker, cmsUInt32Number n) {
     const unsigned in = plainBytes(cmsGetTransformInputFormat(t));
     const unsigned out = plainBytes(cmsGetTransformOutputFormat(t));
     if (in == 0 || out == 0) return nullptr;
@@ -123,7 +126,9 @@ Memo* memoFor(_cmstransform_struct* t, _cmsTransform2Fn worker) {
     auto memo = std::make_unique<Memo>();
     memo->inBytes = in;
     memo->outBytes = out;
-    memo->slots = static_cast<uint64_t*>(std::calloc(size_t(1) << slotBits(in), sizeof(uint64_t)));
+    const unsigned bits = in <= 2 ? 8 * in : n >= kWideLine ? kHashedBits : kNarrowHashedBits;
+    memo->shift = 64 - bits;
+    memo->slots = static_cast<uint64_t*>(std::calloc(size_t(1) << bits, sizeof(uint64_t)));
     if (!memo->slots) return nullptr;
     const uint8_t zeros[4] = {};
     uint8_t result[4] = {};
@@ -155,6 +160,7 @@ Tally lookUp(_cmstransform_struct* t, _cmsTransform2Fn worker, Memo& memo, const
     uint8_t* const missIn = missInStore.data();
     uint8_t* const missOut = missOutStore.data();
     uint64_t* const slots = memo.slots;
+    const unsigned shift = memo.shift;
     const uint32_t zero = memo.zeroResult;
     cmsUInt32Number misses = 0;
     uint64_t looked = 0;
@@ -171,7 +177,7 @@ Tally lookUp(_cmstransform_struct* t, _cmsTransform2Fn worker, Memo& memo, const
         }
         ++looked;
         lastKey = key;
-        const uint64_t slot = std::atomic_ref<uint64_t>(slots[slotOf<In>(key)]).load(std::memory_order_relaxed);
+        const uint64_t slot = std::atomic_ref<uint64_t>(slots[slotOf<In>(key, shift)]).load(std::memory_order_relaxed);
         lastMissed = uint32_t(slot) != key;
         if (lastMissed) {
             store<In>(missIn + size_t(misses) * In, key);
@@ -205,7 +211,7 @@ Tally lookUp(_cmstransform_struct* t, _cmsTransform2Fn worker, Memo& memo, const
         const uint32_t value = load<Out>(missOut + size_t(j) * Out);
         const uint32_t key = load<In>(missIn + size_t(j) * In);
         for (uint32_t i = missAt[j], end = i + missRun[j]; i < end; ++i) store<Out>(dst + size_t(i) * Out, value);
-        std::atomic_ref<uint64_t>(slots[slotOf<In>(key)]).store(uint64_t(value ^ zero) << 32 | key, std::memory_order_relaxed);
+        std::atomic_ref<uint64_t>(slots[slotOf<In>(key, shift)]).store(uint64_t(value ^ zero) << 32 | key, std::memory_order_relaxed);
     }
     return {looked, looked - misses};
 }
@@ -235,7 +241,7 @@ void weigh(Memo& memo, const Tally& call) {
 void scheduler(_cmstransform_struct* t, const void* in, void* out, cmsUInt32Number n, cmsUInt32Number lines,
                const cmsStride* stride) {
     const _cmsTransform2Fn worker = _cmsGetTransformWorker(t);
-    Memo* memo = lines == 1 && n >= kMinPixels ? memoFor(t, worker) : nullptr;
+    Memo* memo = lines == 1 && n >= kMinPixels ? memoFor(t, worker, n) : nullptr;
     const auto* src = static_cast<const uint8_t*>(in);
     auto* dst = static_cast<uint8_t*>(out);
     // Written in place, a pixel's result must not reach inputs still unread.
