@@ -2,6 +2,7 @@
 // write without it: against twins made in a Little CMS context of its own, which has no table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -41,16 +42,26 @@ cmsHPROFILE gray(cmsContext c) {
 
 cmsHPROFILE lab(cmsContext c) { return cmsCreateLab4ProfileTHR(c, nullptr); }
 
+// A CMYK device link with a curve per ink: four-byte pixels in and out.
+cmsHPROFILE cmykLink(cmsContext c) {
+    cmsToneCurve* gamma = cmsBuildGamma(c, 1.7);
+    cmsToneCurve* curves[4] = {gamma, gamma, gamma, gamma};
+    cmsHPROFILE p = cmsCreateLinearizationDeviceLinkTHR(c, cmsSigCmykData, curves);
+    cmsFreeToneCurve(gamma);
+    return p;
+}
+
 struct Transform {
     cmsHTRANSFORM handle = nullptr;
+    // No second profile (to) for a device link.
     Transform(cmsContext c, const ProfileMaker& from, cmsUInt32Number inFormat, const ProfileMaker& to,
               cmsUInt32Number outFormat) {
-        cmsHPROFILE a = from(c), b = to(c);
+        cmsHPROFILE a = from(c), b = to ? to(c) : nullptr;
         // As Poppler makes them: no optimisation, black point compensation.
         handle = cmsCreateTransformTHR(c, a, inFormat, b, outFormat, INTENT_RELATIVE_COLORIMETRIC,
                                        cmsFLAGS_NOOPTIMIZE | cmsFLAGS_BLACKPOINTCOMPENSATION);
         cmsCloseProfile(a);
-        cmsCloseProfile(b);
+        if (b) cmsCloseProfile(b);
     }
     ~Transform() {
         if (handle) cmsDeleteTransform(handle);
@@ -59,15 +70,22 @@ struct Transform {
     Transform& operator=(const Transform&) = delete;
 };
 
-// Lines of pixels: long runs, a few colours over and over, and more distinct colours than the
-// table holds, so that slots are reused.
-std::vector<std::vector<uint8_t>> sampleLines(unsigned bytesPerPixel) {
+// Lines of `width` pixels: long runs, a few colours over and over, and more distinct colours
+// than the table holds, so that slots are reused; after `noise` lines of noise (every pixel a
+// new colour, well past the sample after which a table seldom found steps aside).
+std::vector<std::vector<uint8_t>> sampleLines(unsigned bytesPerPixel, size_t width, int noise) {
     std::vector<std::vector<uint8_t>> lines;
     uint32_t seed = 12345;
     auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
-    for (int l = 0; l < 40; ++l) {
-        std::vector<uint8_t> line(size_t(3000) * bytesPerPixel);
-        for (size_t px = 0; px < 3000; ++px) {
+    for (int l = 0; l < noise; ++l) {
+        std::vector<uint8_t> line(width * bytesPerPixel);
+        for (uint8_t& b : line) b = uint8_t(next() >> 24);
+        lines.push_back(std::move(line));
+    }
+    const int count = int(std::max<size_t>(40, 120000 / width));
+    for (int l = 0; l < count; ++l) {
+        std::vector<uint8_t> line(width * bytesPerPixel);
+        for (size_t px = 0; px < width; ++px) {
             uint32_t colour = 0;
             if (l % 4 == 0) colour = next() >> 8;                           // mostly new colours
             else if (l % 4 == 1) colour = (px / 100) * 0x030507u;           // runs
@@ -92,14 +110,21 @@ TEST(QXImageColorMemo, ResultsAreTheTransformsOwn) {
         ProfileMaker to;
         cmsUInt32Number out;
         bool remembered; // 8-bit pixels without extra channels
+        int noise = 0;       // lines of noise first: the table steps aside
+        size_t width = 3000; // narrow lines make a smaller table
     } cases[] = {
         {"rgb to rgb", wideGamma, TYPE_RGB_8, srgb, TYPE_RGB_8, true},
         {"bgr to rgb", srgb, TYPE_BGR_8, wideGamma, TYPE_RGB_8, true},
         {"gray to rgb", gray, TYPE_GRAY_8, srgb, TYPE_RGB_8, true},
         {"rgb to gray", wideGamma, TYPE_RGB_8, gray, TYPE_GRAY_8, true},
         {"rgb to lab", srgb, TYPE_RGB_8, lab, TYPE_Lab_8, true},
+        {"cmyk link", cmykLink, TYPE_CMYK_8, nullptr, TYPE_CMYK_8, true},
         {"rgb to 4-byte rgb", srgb, TYPE_RGB_8, wideGamma, TYPE_BGRA_8, false},
         {"16-bit rgb", wideGamma, TYPE_RGB_16, srgb, TYPE_RGB_16, false},
+        {"rgb to rgb after noise", wideGamma, TYPE_RGB_8, srgb, TYPE_RGB_8, true, 150},
+        {"cmyk link after noise", cmykLink, TYPE_CMYK_8, nullptr, TYPE_CMYK_8, true, 150},
+        {"rgb to rgb, narrow lines", wideGamma, TYPE_RGB_8, srgb, TYPE_RGB_8, true, 0, 100},
+        {"cmyk link, narrow lines", cmykLink, TYPE_CMYK_8, nullptr, TYPE_CMYK_8, true, 0, 100},
     };
     cmsContext own = cmsCreateContext(nullptr, nullptr);
     ASSERT_NE(own, nullptr);
@@ -112,7 +137,7 @@ TEST(QXImageColorMemo, ResultsAreTheTransformsOwn) {
         const unsigned inBytes = T_BYTES(c.in) * (T_CHANNELS(c.in) + T_EXTRA(c.in));
         const unsigned outBytes = T_BYTES(c.out) * (T_CHANNELS(c.out) + T_EXTRA(c.out));
         // Twice over the lines: the second pass reads what the first left in the table.
-        const auto lines = sampleLines(inBytes);
+        const auto lines = sampleLines(inBytes, c.width, c.noise);
         for (int pass = 0; pass < 2; ++pass) {
             for (size_t l = 0; l < lines.size(); ++l) {
                 const auto n = cmsUInt32Number(lines[l].size() / inBytes);
