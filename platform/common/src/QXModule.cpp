@@ -55,6 +55,13 @@ void* openModule(const char* fileName, const void* beside, std::string& error) {
     return nullptr;
 }
 
+void* openSystemLibrary(const char* soname, std::string& error) {
+    if (void* library = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL)) return library;
+    const char* why = ::dlerror();
+    error = std::string(soname) + " cannot be loaded: " + (why ? why : "unknown reason");
+    return nullptr;
+}
+
 void* moduleEntry(void* module, const char* name, std::string& error) {
     ::dlerror();
     void* entry = ::dlsym(module, name);

@@ -13,6 +13,8 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlversion.h>
 
+#include "LibXml2.h"
+
 #include "qxcommon/QXDocument.h"
 #include "qxcommon/QXString.h"
 #include "qxcommon/QXXmlException.h"
@@ -27,16 +29,25 @@ std::string_view view(const xmlChar* s) {
     return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
 }
 
+// libxml2 once initLibxml has loaded it: no parser starts before.
+const LibXml2& xml() {
+    static const LibXml2* const loaded = [] {
+        std::string unused;
+        return loadLibXml2(unused);
+    }();
+    return *loaded;
+}
+
 // libxml2 reports some errors (encoding conversion) through its per-thread generic handler,
 // which prints to stderr; while this reader runs they are dropped: its own errors carry them.
 void dropMessage(void*, const char*, ...) {}
 
 class QuietLibxml {
 public:
-    QuietLibxml() : m_func(xmlGenericError), m_context(xmlGenericErrorContext) {
-        xmlSetGenericErrorFunc(nullptr, dropMessage);
+    QuietLibxml() : m_func(*xml().genericError()), m_context(*xml().genericErrorContext()) {
+        xml().xmlSetGenericErrorFunc(nullptr, dropMessage);
     }
-    ~QuietLibxml() { xmlSetGenericErrorFunc(m_context, m_func); }
+    ~QuietLibxml() { xml().xmlSetGenericErrorFunc(m_context, m_func); }
     QuietLibxml(const QuietLibxml&) = delete;
     QuietLibxml& operator=(const QuietLibxml&) = delete;
 
@@ -64,20 +75,22 @@ bool attributeAmpersandsStayEncoded() {
         };
         static const char doc[] = "<a b='&amp;'/>";
         QuietLibxml quiet;
-        xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, &probe, nullptr, 0, nullptr);
+        xmlParserCtxtPtr ctxt = xml().xmlCreatePushParserCtxt(&sax, &probe, nullptr, 0, nullptr);
         if (!ctxt) return true;
-        xmlCtxtUseOptions(ctxt, XML_PARSE_NONET);
-        xmlParseChunk(ctxt, doc, static_cast<int>(sizeof doc - 1), 1);
-        xmlFreeParserCtxt(ctxt);
+        xml().xmlCtxtUseOptions(ctxt, XML_PARSE_NONET);
+        xml().xmlParseChunk(ctxt, doc, static_cast<int>(sizeof doc - 1), 1);
+        xml().xmlFreeParserCtxt(ctxt);
         return probe.value == "&#38;";
     }();
     return encoded;
 }
 
 void initLibxml() {
+    std::string error;
+    if (!loadLibXml2(error)) throw QXXmlException("XML error: " + error);
     static std::once_flag once;
     std::call_once(once, [] {
-        xmlInitParser();
+        xml().xmlInitParser();
         attributeAmpersandsStayEncoded();
     });
 }
@@ -112,12 +125,12 @@ struct XmlEventSource::Impl {
     ~Impl() {
         if (!ctxt) return;
         // libxml2 keeps DTD declarations in a document of its own even for SAX parsing.
-        if (ctxt->myDoc) xmlFreeDoc(ctxt->myDoc);
+        if (ctxt->myDoc) xml().xmlFreeDoc(ctxt->myDoc);
         ctxt->myDoc = nullptr;
-        xmlFreeParserCtxt(ctxt);
+        xml().xmlFreeParserCtxt(ctxt);
     }
 
-    int line() const { return ctxt ? xmlSAX2GetLineNumber(ctxt) : 0; }
+    int line() const { return ctxt ? xml().xmlSAX2GetLineNumber(ctxt) : 0; }
 
     void fail(const std::string& message, int atLine = -1, int atColumn = 0) {
         if (!failed) {
@@ -126,7 +139,7 @@ struct XmlEventSource::Impl {
             errorLine = atLine >= 0 ? atLine : line();
             errorColumn = atColumn;
         }
-        if (ctxt) xmlStopParser(ctxt);
+        if (ctxt) xml().xmlStopParser(ctxt);
     }
 
     QXName name(const xmlChar* s) {
@@ -328,10 +341,10 @@ struct XmlEventSource::Impl {
         sax.getParameterEntity = onGetEntity;
         sax.resolveEntity = onResolveEntity;
         sax.serror = onError;
-        ctxt = xmlCreatePushParserCtxt(&sax, this, first, firstSize, nullptr);
+        ctxt = xml().xmlCreatePushParserCtxt(&sax, this, first, firstSize, nullptr);
         if (!ctxt) throw std::bad_alloc();
         // No DTD loading, no entity substitution, no network; libxml2's own size limits stay on.
-        xmlCtxtUseOptions(ctxt, XML_PARSE_NONET);
+        xml().xmlCtxtUseOptions(ctxt, XML_PARSE_NONET);
     }
 
     // Reads the next chunk of input; 0 at the end.
@@ -364,16 +377,16 @@ struct XmlEventSource::Impl {
             int head = static_cast<int>(std::min<std::size_t>(n, 4));
             start(chunk.data(), head);
             rc = n > static_cast<std::size_t>(head)
-                     ? xmlParseChunk(ctxt, chunk.data() + head, static_cast<int>(n) - head, 0)
+                     ? xml().xmlParseChunk(ctxt, chunk.data() + head, static_cast<int>(n) - head, 0)
                      : 0;
         } else if (n == 0) {
-            rc = xmlParseChunk(ctxt, nullptr, 0, 1);
+            rc = xml().xmlParseChunk(ctxt, nullptr, 0, 1);
             finished = true;
         } else {
-            rc = xmlParseChunk(ctxt, chunk.data(), static_cast<int>(n), 0);
+            rc = xml().xmlParseChunk(ctxt, chunk.data(), static_cast<int>(n), 0);
         }
         if (rc != 0 && !failed) {
-            const xmlError* err = xmlCtxtGetLastError(ctxt);
+            const xmlError* err = xml().xmlCtxtGetLastError(ctxt);
             std::string message = err && err->message ? err->message : "malformed XML";
             while (!message.empty() && message.back() == '\n') message.pop_back();
             fail(message, err ? err->line : line(), err ? err->int2 : 0);

@@ -11,6 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "AppTestSupport.h"
 #include "brasken/CRVProfile.h"
@@ -101,6 +106,63 @@ TEST_F(AppStateTest, ARefusedSecondInstanceWritesNoSettings) {
     EXPECT_EQ(app.ExitInstance(), CCorvaneApp::ExitNotStarted);
     CRVProfile profile;
     EXPECT_TRUE(profile.GetProfileString(QStringLiteral("General"), QStringLiteral("lastPath-0"), {}).isEmpty());
+}
+
+TEST_F(AppStateTest, TheSingleInstanceLockLastsAsLongAsItsHolder) {
+    const QString path = CSingleInstanceLock::LockFilePath(QStringLiteral("ExtractApplication100"));
+    // Files that runs which did not end cleanly leave behind, the empty one of a run stopped
+    // while writing it included, keep no one out.
+    for (const char* left : {"", "999999999\ncorvane\nsomehost\n"}) {
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(left);
+        }
+        CSingleInstanceLock lock;
+        EXPECT_EQ(lock.Acquire(), CSingleInstanceLock::Acquired) << left;
+        lock.Release();
+        EXPECT_FALSE(QFile::exists(path));
+    }
+
+    {
+        // While held, neither a second lock nor a Qt lock file on the same name gets it.
+        CSingleInstanceLock first;
+        ASSERT_EQ(first.Acquire(), CSingleInstanceLock::Acquired);
+        CSingleInstanceLock second;
+        EXPECT_EQ(second.Acquire(), CSingleInstanceLock::HeldByOther);
+        QLockFile qtLock(path);
+        EXPECT_FALSE(qtLock.tryLock(0));
+    }
+    // Let go of with its holder.
+    CSingleInstanceLock next;
+    EXPECT_EQ(next.Acquire(), CSingleInstanceLock::Acquired);
+}
+
+TEST_F(AppStateTest, TheSingleInstanceLockOfAKilledProcessIsFree) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CSingleInstanceLock lock;
+        const char held = lock.Acquire() == CSingleInstanceLock::Acquired ? '1' : '0';
+        if (::write(ready[1], &held, 1) != 1) ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    EXPECT_EQ(held, '1');
+    CSingleInstanceLock lock;
+    EXPECT_EQ(lock.Acquire(), CSingleInstanceLock::HeldByOther);
+
+    // Killed, it cannot remove its file; the lock goes all the same.
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_TRUE(QFile::exists(CSingleInstanceLock::LockFilePath(QStringLiteral("ExtractApplication100"))));
+    EXPECT_EQ(lock.Acquire(), CSingleInstanceLock::Acquired);
 }
 
 TEST_F(AppStateTest, AnOcrEngineThatFailsEndsStartUp) {

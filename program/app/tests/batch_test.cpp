@@ -98,9 +98,10 @@ TEST_F(BatchTest, EveryPageIsAnalysedAndThePackageLoadsBack) {
 }
 
 // The batch loads only what it uses: the window's libraries (Qt Widgets, Qt Gui and the rest), the
-// OCR engine (Tesseract, Leptonica and what they pull in), libzip and the renderer's drawing
-// engine (poppler, cairo) are opened when a window, a recognition, a package or a drawing asks
-// for them. A page with a picture draws it for the export; a page of text alone draws nothing.
+// OCR engine (Tesseract, Leptonica and what they pull in), libzip, libxml2, the renderer's drawing
+// engine (poppler, cairo) and FreeType are opened when a window, a recognition, a package, an XML
+// text, a drawing or a font program asks for them. A page with a picture draws it for the export;
+// a page of text alone in a standard font draws nothing and reads no font program.
 TEST_F(BatchTest, AnExportLoadsNeitherTheWindowNorTheOcrEngineAndTextAloneNotTheRenderer) {
     testsupport::PdfBuilder text;
     text.addFont("F1", testsupport::StandardFont{.baseFont = "Helvetica"});
@@ -124,9 +125,9 @@ TEST_F(BatchTest, AnExportLoadsNeitherTheWindowNorTheOcrEngineAndTextAloneNotThe
             loaded += apptest::readFile(file.filePath());
         ASSERT_TRUE(loaded.contains(QStringLiteral("libcorvane_core.so"))) << "the loader wrote no log";
         for (const char* name : {"libcorvane_window.so", "libQt6Widgets.so", "libQt6Gui.so", "libQt6Network.so",
-                                 "libcorvane_tesseract.so", "libtesseract.so", "liblept.so", "libzip.so"})
+                                 "libcorvane_tesseract.so", "libtesseract.so", "liblept.so", "libzip.so", "libxml2.so"})
             EXPECT_FALSE(loaded.contains(QLatin1String(name))) << name;
-        for (const char* name : {"libqxrender_draw.so", "libpoppler", "libcairo.so"})
+        for (const char* name : {"libqxrender_draw.so", "libpoppler", "libcairo.so", "libfreetype.so"})
             EXPECT_EQ(loaded.contains(QLatin1String(name)), drawn) << name;
     }
 }

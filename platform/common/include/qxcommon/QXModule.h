@@ -18,4 +18,19 @@ QXCOMMON_EXPORT void* openModule(const char* fileName, const void* beside, std::
 // The named entry of an opened library; null when it has none, with the reason in error.
 QXCOMMON_EXPORT void* moduleEntry(void* module, const char* name, std::string& error);
 
+// The same as the function it is; false when the library has none, with the reason in error
+// unless error already holds one (a table of entries reports its first missing one).
+template <class Function>
+bool moduleEntry(void* module, const char* name, Function& out, std::string& error) {
+    std::string why;
+    out = reinterpret_cast<Function>(moduleEntry(module, name, why));
+    if (!out && error.empty()) error = why;
+    return out != nullptr;
+}
+
+// Opens a library of the system by its name for the loader (its soname), for the process's
+// life: one the program needs only for some inputs, so that a run without them does not load it
+// and what it pulls in. Null when it cannot be opened, with the reason in error.
+QXCOMMON_EXPORT void* openSystemLibrary(const char* soname, std::string& error);
+
 } // namespace QXCommonNS

@@ -5,9 +5,12 @@
 
 namespace QXPDFNS::fontdata {
 
+// The entries hold their texts rather than pointers to them, so that the tables are read-only
+// data the loader has nothing to relocate in (one pointer each would be some 12,000 relocations
+// and 140 KB of pages written at every start).
 struct GlyphNameEntry {
-    const char* name;
-    const char16_t* unicode; // UTF-16
+    char name[40];
+    char16_t unicode[5]; // UTF-16, up to four units
 };
 extern const GlyphNameEntry kAdobeGlyphList[]; // sorted by name
 extern const size_t kAdobeGlyphListSize;
@@ -15,7 +18,7 @@ extern const GlyphNameEntry kZapfDingbatsGlyphList[]; // sorted by name
 extern const size_t kZapfDingbatsGlyphListSize;
 
 struct GlyphWidthEntry {
-    const char* name;
+    char name[16];
     int width; // 1/1000 em
 };
 struct Standard14Widths {

@@ -1,14 +1,12 @@
-// The guard against a second running instance: a lock file in the user's runtime folder. A
-// lock left by a process that no longer runs is taken over.
+// The guard against a second running instance: a lock file in the user's runtime folder, held
+// with flock(2) for as long as the program runs. The kernel lets go of the lock when its process
+// ends, however it ends, so a file that a crashed run left behind never keeps the next one out.
 #pragma once
 
 #include "corvane_core_export.h"
 
-#include <memory>
-
+#include <QByteArray>
 #include <QString>
-
-class QLockFile;
 
 class CORVANE_CORE_EXPORT CSingleInstanceLock {
 public:
@@ -21,13 +19,13 @@ public:
 
     Result Acquire();
     void Release();
-    bool IsHeld() const { return m_held; }
+    bool IsHeld() const { return m_fd >= 0; }
 
     // The lock file of a name: in the runtime folder (XDG_RUNTIME_DIR), else in the temporary
     // folder under a name that carries the user id.
     static QString LockFilePath(const QString& name);
 
 private:
-    std::unique_ptr<QLockFile> m_lock;
-    bool m_held = false;
+    QByteArray m_path;
+    int m_fd = -1;
 };
