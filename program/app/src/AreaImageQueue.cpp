@@ -6,14 +6,19 @@
 #include <set>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include "qxrender/PDFDocument.h"
 
 namespace {
 
-// Drawn pixels kept for the next images: enough for most pictures, not for the few large.
-constexpr std::size_t kSpareBytes = std::size_t(4) << 20;
+// Drawn pixels kept for the next images: enough for most pictures, not for the few large. A
+// storage kept stays as large as the most it held, beside every drawing after.
+constexpr std::size_t kSpareBytes = std::size_t(1) << 20;
+// A drawing this large decoded pictures of megabytes, whose freed blocks the thread's malloc
+// arena keeps once its threshold for mapping blocks of their own has risen above them.
+constexpr std::size_t kTrimAfterBytes = std::size_t(4) << 20;
 
 int EncoderCount(int asked) {
     if (asked > 0) return asked;
@@ -24,10 +29,10 @@ int EncoderCount(int asked) {
 
 int DrawerCount(int asked) {
     if (asked > 0) return asked;
-    // Two where the machine has the cores: with the large pictures kept to the first, the two
-    // draw the books and long reports faster than the caller analyses them, so a third would
-    // gain nothing. Each holds a document of its own, read again with its fonts and pages
-    // (about 13 MB on the 101-page manual), so a third would cost as much again.
+    // Two where the machine has the cores: the two draw the books and long reports faster than
+    // the caller analyses them, so a third would gain nothing. Each holds a document of its
+    // own, read again with its fonts and pages (about 13 MB on the 101-page manual), so a
+    // third would cost as much again.
     return std::thread::hardware_concurrency() >= 4 ? 2 : 1;
 }
 
@@ -67,9 +72,10 @@ bool SyncFileSystems(const std::vector<std::string>& files) {
 
 CAreaImageQueue::CAreaImageQueue(const Tallowin::CGleanerTemplate& model, QXRenderNS::PDFDocument& renderer,
                                  std::mutex& renderLock, int encoders, std::size_t budget, int drawers,
-                                 std::size_t large)
+                                 std::size_t drawingBudget)
     : m_model(model), m_exporter(model, renderer, renderLock), m_renderer(renderer), m_renderLock(renderLock),
-      m_encoderCount(EncoderCount(encoders)), m_drawerCount(DrawerCount(drawers)), m_budget(budget), m_large(large) {
+      m_encoderCount(EncoderCount(encoders)), m_drawerCount(DrawerCount(drawers)), m_budget(budget),
+      m_drawingBudget(drawingBudget) {
     for (int i = 0; i < m_drawerCount; ++i) m_drawers.push_back(std::make_unique<Drawer>());
 }
 
@@ -104,7 +110,6 @@ bool CAreaImageQueue::Add(int page, const Tallowin::CGleanerArea& area, const QS
             if (m_threads.size() < size_t(1 + m_encoderCount)) return false;
         }
         item.order = m_added++;
-        item.large = DrawingBytesOf(item.job) > m_large;
         m_toDraw.push_back(std::move(item));
     }
     m_changed.notify_all();
@@ -128,9 +133,9 @@ std::size_t CAreaImageQueue::PeakDrawing() {
     return m_peakDrawing;
 }
 
-std::size_t CAreaImageQueue::PeakLargeDrawing() {
+std::size_t CAreaImageQueue::PeakDrawingBytes() {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_peakLargeDrawing;
+    return m_peakDrawingBytes;
 }
 
 QStringList CAreaImageQueue::Finish(bool discard) {
@@ -155,10 +160,33 @@ QStringList CAreaImageQueue::Finish(bool discard) {
     return failed;
 }
 
+std::size_t CAreaImageQueue::NeedLocked(const Drawer& drawer, const Item& item) const {
+    const std::size_t bytes = DrawingBytesOf(item.job);
+    // A picture of the page whose drawing the drawer keeps is cut from it.
+    if (item.job.keepPage && item.job.pageNo == drawer.page && drawer.kept != 0 && !drawer.pageDone)
+        return bytes > drawer.kept ? bytes - drawer.kept : 0;
+    return bytes;
+}
+
+std::size_t CAreaImageQueue::DrawingBytesLocked() const {
+    std::size_t bytes = m_drawn;
+    for (const auto& d : m_drawers) bytes += d->kept + d->drawing;
+    return bytes;
+}
+
 bool CAreaImageQueue::MayDrawLocked(const Drawer& drawer, const Item& item) const {
     // A large drawing holds several times its pixels at its peak (the pictures decoded, scaled
-    // and masked): large ones are drawn by the first thread alone, so never two at once.
-    return !item.large || &drawer == m_drawers.front().get();
+    // and masked, the page region drawn): two go together only within the drawing budget. The
+    // page whose drawing a thread keeps is finished first, so that the drawing goes; a drawing
+    // beside which no other holds bytes always goes, so that whatever waits is drawn once the
+    // others are done.
+    if (item.job.pageNo == drawer.page && drawer.kept != 0 && !drawer.pageDone) return true;
+    const std::size_t others = DrawingBytesLocked() - drawer.kept - drawer.drawing;
+    return others == 0 || others + NeedLocked(drawer, item) <= m_drawingBudget;
+}
+
+bool CAreaImageQueue::PageWaitsLocked(const Drawer& drawer) const {
+    return std::any_of(m_toDraw.begin(), m_toDraw.end(), [&](const Item& i) { return i.job.pageNo == drawer.page; });
 }
 
 std::deque<CAreaImageQueue::Item>::iterator CAreaImageQueue::NextToDrawLocked(const Drawer& drawer) {
@@ -198,25 +226,34 @@ void CAreaImageQueue::DrawLoop(Drawer& drawer) {
     }
     for (;;) {
         Item item;
+        bool releaseFirst = false;
         {
             std::unique_lock<std::mutex> guard(m_lock);
             std::deque<Item>::iterator next;
             m_changed.wait(guard, [&] { return m_stopping || (next = NextToDrawLocked(drawer)) != m_toDraw.end(); });
             if (m_stopping) return;
+            drawer.drawing = NeedLocked(drawer, *next);
             item = std::move(*next);
             m_toDraw.erase(next);
             ++m_busy;
+            if (item.job.pageNo != drawer.page) {
+                // Another page: what the drawer kept of the last goes first (nothing reads it).
+                releaseFirst = drawer.kept > kSpareBytes;
+                drawer.kept = 0;
+            }
             drawer.page = item.job.pageNo;
+            drawer.pageDone = false;
             item.drawer = &drawer;
             item.held = BytesOf(item.job);
             HoldLocked(item.held);
             m_peakDrawing = std::max(m_peakDrawing, ++m_drawing);
-            if (item.large) m_peakLargeDrawing = std::max(m_peakLargeDrawing, ++m_drawingLarge);
+            m_peakDrawingBytes = std::max(m_peakDrawingBytes, DrawingBytesLocked());
             if (!m_spare.empty()) {
                 item.image = std::move(m_spare.back());
                 m_spare.pop_back();
             }
         }
+        if (releaseFirst) drawer.exporter->ReleasePageImage();
         // The pictures of a page are cut from one drawing of it, by the one thread that draws
         // them in the order they came.
         CAreaImageExporter::DrawResult drawn = CAreaImageExporter::DrawResult::Failed;
@@ -225,15 +262,25 @@ void CAreaImageQueue::DrawLoop(Drawer& drawer) {
             drawn = drawer.exporter->Draw(item.job, *item.image);
         } catch (const std::bad_alloc&) {
         }
+        bool release = false;
+        const bool trim = DrawingBytesOf(item.job) > kTrimAfterBytes;
         {
             std::lock_guard<std::mutex> guard(m_lock);
             m_held -= item.held;
             --m_drawing;
-            if (item.large) --m_drawingLarge;
+            if (item.job.keepPage) {
+                drawer.kept = std::max(drawer.kept, DrawingBytesOf(item.job));
+                // A large page drawing goes once its last picture is cut: it stays only while
+                // the pictures read it.
+                drawer.pageDone = !PageWaitsLocked(drawer);
+                release = drawer.pageDone && drawer.kept > kSpareBytes;
+            }
+            drawer.drawing = 0;
             if (drawn == CAreaImageExporter::DrawResult::Drawn) {
                 item.held = item.image->size();
                 HoldLocked(item.held);
                 if (item.image->readsPageImage()) ++drawer.reading;
+                else m_drawn += item.held;
                 m_toEncode.push_back(std::move(item));
             } else {
                 if (drawn == CAreaImageExporter::DrawResult::Failed) m_failed.emplace_back(item.order, item.job.fileName);
@@ -244,8 +291,11 @@ void CAreaImageQueue::DrawLoop(Drawer& drawer) {
                         m_spare.push_back(std::move(item.image));
                 }
             }
+            if (drawer.pageDone && drawer.reading == 0) drawer.kept = 0;
             --m_busy;
         }
+        if (release) drawer.exporter->ReleasePageImage();
+        if (trim) malloc_trim(0);
         m_changed.notify_all();
     }
 }
@@ -264,6 +314,7 @@ void CAreaImageQueue::EncodeLoop() {
         const bool ok = CAreaImageExporter::WriteDrawn(item.job, *item.image);
         const std::size_t bytes = item.image->size();
         const bool reading = item.image->readsPageImage();
+        const std::size_t own = reading ? 0 : bytes;
         // The page drawing it was cut from is free for the next once its pictures are written.
         item.image->release();
         // The storage of a large picture goes; the next is drawn into fresh memory.
@@ -273,7 +324,8 @@ void CAreaImageQueue::EncodeLoop() {
             if (!ok) m_failed.emplace_back(item.order, item.job.fileName);
             else m_written.push_back({item.order, item.job.fileName, item.job.path});
             m_held -= item.held;
-            if (reading) --item.drawer->reading;
+            m_drawn -= own;
+            if (reading && --item.drawer->reading == 0 && item.drawer->pageDone) item.drawer->kept = 0;
             if (item.image && m_spare.size() < m_drawers.size())
                 m_spare.push_back(std::move(item.image));
             --m_busy;
