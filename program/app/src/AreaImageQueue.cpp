@@ -6,7 +6,6 @@
 #include <set>
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include "qxrender/PDFDocument.h"
@@ -16,9 +15,6 @@ namespace {
 // Drawn pixels kept for the next images: enough for most pictures, not for the few large. A
 // storage kept stays as large as the most it held, beside every drawing after.
 constexpr std::size_t kSpareBytes = std::size_t(1) << 20;
-// A drawing this large decoded pictures of megabytes, whose freed blocks the thread's malloc
-// arena keeps once its threshold for mapping blocks of their own has risen above them.
-constexpr std::size_t kTrimAfterBytes = std::size_t(4) << 20;
 
 int EncoderCount(int asked) {
     if (asked > 0) return asked;
@@ -263,7 +259,6 @@ void CAreaImageQueue::DrawLoop(Drawer& drawer) {
         } catch (const std::bad_alloc&) {
         }
         bool release = false;
-        const bool trim = DrawingBytesOf(item.job) > kTrimAfterBytes;
         {
             std::lock_guard<std::mutex> guard(m_lock);
             m_held -= item.held;
@@ -295,7 +290,6 @@ void CAreaImageQueue::DrawLoop(Drawer& drawer) {
             --m_busy;
         }
         if (release) drawer.exporter->ReleasePageImage();
-        if (trim) malloc_trim(0);
         m_changed.notify_all();
     }
 }
