@@ -29,9 +29,10 @@ public:
     // Pixels held at once by default: a drawn page picture of 2480 x 3508 pixels being written
     // while the next is drawn.
     static constexpr std::size_t kDefaultBudget = std::size_t(72) << 20;
-    // Pixels the drawings hold at once by default: two drawings of most of an A4 page at 300
-    // dpi (26 MB each), not two whole pages.
-    static constexpr std::size_t kDefaultDrawingBudget = std::size_t(56) << 20;
+    // Pixels the drawings hold at once by default: a drawing of most of an A4 page at 300 dpi
+    // (26 MB) beside a picture of up to 20 MB, but not two such page drawings, which with what
+    // drawing them decodes took the 101-page manual to 150 MB.
+    static constexpr std::size_t kDefaultDrawingBudget = std::size_t(48) << 20;
 
     // model, renderer and renderLock as for CAreaImageExporter. encoders: the threads that
     // encode and write (0: by the machine's cores). drawers: the threads that draw (0: by the
