@@ -158,9 +158,9 @@ QStringList CAreaImageQueue::Finish(bool discard) {
 
 std::size_t CAreaImageQueue::NeedLocked(const Drawer& drawer, const Item& item) const {
     const std::size_t bytes = DrawingBytesOf(item.job);
-    // A picture of the page whose drawing the drawer keeps is cut from it.
-    if (item.job.keepPage && item.job.pageNo == drawer.page && drawer.kept != 0 && !drawer.pageDone)
-        return bytes > drawer.kept ? bytes - drawer.kept : 0;
+    // A page drawing goes into the storage the drawer keeps for them, or is cut from the one
+    // kept there.
+    if (item.job.keepPage) return bytes > drawer.kept ? bytes - drawer.kept : 0;
     return bytes;
 }
 
@@ -172,17 +172,20 @@ std::size_t CAreaImageQueue::DrawingBytesLocked() const {
 
 bool CAreaImageQueue::MayDrawLocked(const Drawer& drawer, const Item& item) const {
     // A large drawing holds several times its pixels at its peak (the pictures decoded, scaled
-    // and masked, the page region drawn): two go together only within the drawing budget. The
-    // page whose drawing a thread keeps is finished first, so that the drawing goes; a drawing
-    // beside which no other holds bytes always goes, so that whatever waits is drawn once the
-    // others are done.
-    if (item.job.pageNo == drawer.page && drawer.kept != 0 && !drawer.pageDone) return true;
+    // and masked, the page region drawn): two go together only within the drawing budget. One
+    // that needs nothing beyond what its thread holds always goes; so does one beside which no
+    // other holds bytes, so that whatever waits is drawn once the others are done.
+    const std::size_t need = NeedLocked(drawer, item);
+    if (need == 0) return true;
     const std::size_t others = DrawingBytesLocked() - drawer.kept - drawer.drawing;
-    return others == 0 || others + NeedLocked(drawer, item) <= m_drawingBudget;
+    return others == 0 || others + drawer.kept + need <= m_drawingBudget;
 }
 
-bool CAreaImageQueue::PageWaitsLocked(const Drawer& drawer) const {
-    return std::any_of(m_toDraw.begin(), m_toDraw.end(), [&](const Item& i) { return i.job.pageNo == drawer.page; });
+bool CAreaImageQueue::HoldsBackLocked(const Drawer& drawer) const {
+    if (drawer.kept == 0 || drawer.reading != 0 || drawer.drawing != 0) return false;
+    return std::any_of(m_toDraw.begin(), m_toDraw.end(), [&](const Item& item) {
+        return std::none_of(m_drawers.begin(), m_drawers.end(), [&](const auto& d) { return MayDrawLocked(*d, item); });
+    });
 }
 
 std::deque<CAreaImageQueue::Item>::iterator CAreaImageQueue::NextToDrawLocked(const Drawer& drawer) {
@@ -222,23 +225,27 @@ void CAreaImageQueue::DrawLoop(Drawer& drawer) {
     }
     for (;;) {
         Item item;
-        bool releaseFirst = false;
         {
             std::unique_lock<std::mutex> guard(m_lock);
             std::deque<Item>::iterator next;
-            m_changed.wait(guard, [&] { return m_stopping || (next = NextToDrawLocked(drawer)) != m_toDraw.end(); });
+            m_changed.wait(guard, [&] {
+                return m_stopping || (next = NextToDrawLocked(drawer)) != m_toDraw.end() || HoldsBackLocked(drawer);
+            });
             if (m_stopping) return;
+            if (next == m_toDraw.end()) {
+                // A picture no thread may draw waits for the page drawing storage this idle
+                // thread keeps: it goes.
+                drawer.kept = 0;
+                guard.unlock();
+                drawer.exporter->ReleasePageImage();
+                m_changed.notify_all();
+                continue;
+            }
             drawer.drawing = NeedLocked(drawer, *next);
             item = std::move(*next);
             m_toDraw.erase(next);
             ++m_busy;
-            if (item.job.pageNo != drawer.page) {
-                // Another page: what the drawer kept of the last goes first (nothing reads it).
-                releaseFirst = drawer.kept > kSpareBytes;
-                drawer.kept = 0;
-            }
             drawer.page = item.job.pageNo;
-            drawer.pageDone = false;
             item.drawer = &drawer;
             item.held = BytesOf(item.job);
             HoldLocked(item.held);
@@ -249,7 +256,6 @@ void CAreaImageQueue::DrawLoop(Drawer& drawer) {
                 m_spare.pop_back();
             }
         }
-        if (releaseFirst) drawer.exporter->ReleasePageImage();
         // The pictures of a page are cut from one drawing of it, by the one thread that draws
         // them in the order they came.
         CAreaImageExporter::DrawResult drawn = CAreaImageExporter::DrawResult::Failed;
@@ -258,18 +264,13 @@ void CAreaImageQueue::DrawLoop(Drawer& drawer) {
             drawn = drawer.exporter->Draw(item.job, *item.image);
         } catch (const std::bad_alloc&) {
         }
-        bool release = false;
         {
             std::lock_guard<std::mutex> guard(m_lock);
             m_held -= item.held;
             --m_drawing;
-            if (item.job.keepPage) {
-                drawer.kept = std::max(drawer.kept, DrawingBytesOf(item.job));
-                // A large page drawing goes once its last picture is cut: it stays only while
-                // the pictures read it.
-                drawer.pageDone = !PageWaitsLocked(drawer);
-                release = drawer.pageDone && drawer.kept > kSpareBytes;
-            }
+            // The storage of a page drawing stays for the next: fresh memory costs more than
+            // drawing into it.
+            if (item.job.keepPage) drawer.kept = std::max(drawer.kept, DrawingBytesOf(item.job));
             drawer.drawing = 0;
             if (drawn == CAreaImageExporter::DrawResult::Drawn) {
                 item.held = item.image->size();
@@ -286,10 +287,8 @@ void CAreaImageQueue::DrawLoop(Drawer& drawer) {
                         m_spare.push_back(std::move(item.image));
                 }
             }
-            if (drawer.pageDone && drawer.reading == 0) drawer.kept = 0;
             --m_busy;
         }
-        if (release) drawer.exporter->ReleasePageImage();
         m_changed.notify_all();
     }
 }
@@ -319,7 +318,7 @@ void CAreaImageQueue::EncodeLoop() {
             else m_written.push_back({item.order, item.job.fileName, item.job.path});
             m_held -= item.held;
             m_drawn -= own;
-            if (reading && --item.drawer->reading == 0 && item.drawer->pageDone) item.drawer->kept = 0;
+            if (reading) --item.drawer->reading;
             if (item.image && m_spare.size() < m_drawers.size())
                 m_spare.push_back(std::move(item.image));
             --m_busy;

@@ -352,24 +352,31 @@ TEST_F(AreaImageTest, DrawingsGoTogetherOnlyWithinTheDrawingBudget) {
     struct Case {
         const char* name;
         std::vector<Tallowin::CGleanerArea> areas; // of every page, in the order added
+        std::vector<Tallowin::CGleanerArea> odd;   // of the odd pages where not empty
         std::size_t budget;
         bool together;         // whether several drawings go at once (else never two)
         std::size_t peakBelow; // the most bytes the drawings may hold at once
     };
     const Case cases[] = {
-        {"small pictures", {apart, pair[0]}, 100000, true, 100000},
+        {"small pictures", {apart, pair[0]}, {}, 100000, true, 100000},
         // Each alone exceeds the budget, and still goes once nothing else is held.
-        {"large pictures over the budget", {large}, 100000, false, 470000},
-        {"large pictures within the budget", {large}, 1000000, true, 1000000},
+        {"large pictures over the budget", {large}, {}, 100000, false, 470000},
+        {"large pictures within the budget", {large}, {}, 1000000, true, 1000000},
         // Each picture is small but the region they are cut from is not.
-        {"a pair cut from one drawing over the budget", {pair[0], pair[1]}, 30000, false, 40000},
+        {"a pair cut from one drawing over the budget", {pair[0], pair[1]}, {}, 30000, false, 40000},
         // The small picture first: the page of a large one is often another thread's, which
         // must not wait for a budget that only the large one's drawing alone can meet.
-        {"small and large pictures", {apart, large}, 100000, true, 463000 + 19000},
+        {"small and large pictures", {apart, large}, {}, 100000, true, 463000 + 19000},
+        // Both threads keep storage for the pairs' drawings, which holds back the large
+        // pictures until a thread lets its storage go.
+        {"pairs on two threads, then large pictures", {pair[0], pair[1]}, {large}, 80000, true, 463000 + 2 * 38000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (int i = 0; i < kPages; ++i) pageData(i).image_areas = {c.areas.begin(), c.areas.end()};
+        const auto areasOf = [&c](int page) -> const std::vector<Tallowin::CGleanerArea>& {
+            return page % 2 == 1 && !c.odd.empty() ? c.odd : c.areas;
+        };
+        for (int i = 0; i < kPages; ++i) pageData(i).image_areas = {areasOf(i).begin(), areasOf(i).end()};
         // Drawing several at once depends on the threads' timing: a few tries show it.
         bool spread = false;
         for (int round = 0; round < 10 && !spread; ++round) {
@@ -379,8 +386,8 @@ TEST_F(AreaImageTest, DrawingsGoTogetherOnlyWithinTheDrawingBudget) {
                 // every picture waiting.
                 std::lock_guard<std::mutex> hold(renderLock);
                 for (int i = 0; i < kPages; ++i) {
-                    for (size_t k = 0; k < c.areas.size(); ++k)
-                        ASSERT_TRUE(queue.Add(i, c.areas[k], dir.filePath(QString("q%1-%2.png").arg(i).arg(k))));
+                    for (size_t k = 0; k < areasOf(i).size(); ++k)
+                        ASSERT_TRUE(queue.Add(i, areasOf(i)[k], dir.filePath(QString("q%1-%2.png").arg(i).arg(k))));
                 }
             }
             EXPECT_TRUE(queue.Finish().isEmpty());
@@ -394,9 +401,9 @@ TEST_F(AreaImageTest, DrawingsGoTogetherOnlyWithinTheDrawingBudget) {
         EXPECT_EQ(spread, c.together);
         CAreaImageExporter(model(), renderer, renderLock).ReleasePageImage();
         for (int i = 0; i < kPages; ++i) {
-            for (size_t k = 0; k < c.areas.size(); ++k) {
+            for (size_t k = 0; k < areasOf(i).size(); ++k) {
                 const QString name = QString("%1-%2.png").arg(i).arg(k);
-                ASSERT_TRUE(save(c.areas[k], "s" + name, i));
+                ASSERT_TRUE(save(areasOf(i)[k], "s" + name, i));
                 EXPECT_EQ(readFile(dir.filePath("q" + name)), readFile(dir.filePath("s" + name))) << name.toStdString();
             }
         }

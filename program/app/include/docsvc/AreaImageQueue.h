@@ -30,19 +30,19 @@ public:
     // while the next is drawn.
     static constexpr std::size_t kDefaultBudget = std::size_t(72) << 20;
     // Pixels the drawings hold at once by default: a drawing of most of an A4 page at 300 dpi
-    // (26 MB) beside a picture of up to 20 MB, but not two such page drawings, which with what
-    // drawing them decodes took the 101-page manual to 150 MB.
-    static constexpr std::size_t kDefaultDrawingBudget = std::size_t(48) << 20;
+    // (26 MB) beside a picture of up to 13 MB. With what drawing them decodes (not counted),
+    // more took the 117-page file and the 101-page manual to 150 MB.
+    static constexpr std::size_t kDefaultDrawingBudget = std::size_t(40) << 20;
 
     // model, renderer and renderLock as for CAreaImageExporter. encoders: the threads that
     // encode and write (0: by the machine's cores). drawers: the threads that draw (0: by the
     // machine's cores, at most two). budget: the bytes of pixels being drawn or drawn and not
     // yet written beyond which no further drawing starts (an image drawn when none is held may
-    // exceed it). drawingBudget: the bytes of pixels the drawings under way hold at once (each
-    // the picture drawn, or the page region its picture is cut from, kept until the pictures
-    // cut from it are written): a drawing starts when no other holds any or when its bytes
-    // and theirs stay within it, so that large drawings are made together only where the
-    // memory allows while small ones spread over the threads.
+    // exceed it). drawingBudget: the bytes of pixels the drawings hold at once (the pictures
+    // drawn and not yet written, and the storage each thread keeps for the page regions whose
+    // pictures are cut from one drawing): a drawing starts when no other holds any or when its
+    // bytes and theirs stay within it, so that large drawings are made together only where
+    // the memory allows while small ones spread over the threads.
     CAreaImageQueue(const Tallowin::CGleanerTemplate& model, QXRenderNS::PDFDocument& renderer,
                     std::mutex& renderLock, int encoders = 0, std::size_t budget = kDefaultBudget,
                     int drawers = 0, std::size_t drawingBudget = kDefaultDrawingBudget);
@@ -79,13 +79,10 @@ private:
         // time. The page is also the one whose further pictures this thread draws.
         int page = 0;             // one-based
         std::size_t reading = 0;  // images that read the page's drawing
-        // Bytes counted against the drawing budget: of the page's drawing while it is kept for
-        // further pictures or read by pictures not yet written, and of the drawing under way
-        // beyond that.
+        // Bytes counted against the drawing budget: of the storage kept for page drawings
+        // (as large as the largest drawn), and of the drawing under way beyond that.
         std::size_t kept = 0;
         std::size_t drawing = 0;
-        // No further picture is cut from the page's drawing: it counts until they are written.
-        bool pageDone = false;
     };
     struct Item {
         std::size_t order = 0;
@@ -101,8 +98,8 @@ private:
     std::size_t NeedLocked(const Drawer& drawer, const Item& item) const;
     bool MayDrawLocked(const Drawer& drawer, const Item& item) const;
     std::size_t DrawingBytesLocked() const;
-    // Whether further pictures of the drawer's page wait to be drawn.
-    bool PageWaitsLocked(const Drawer& drawer) const;
+    // Whether the idle drawer's page drawing storage holds back a picture no thread may draw.
+    bool HoldsBackLocked(const Drawer& drawer) const;
     // The next image waiting that the drawer may draw now, or the end.
     std::deque<Item>::iterator NextToDrawLocked(const Drawer& drawer);
     void HoldLocked(std::size_t bytes);
