@@ -12,9 +12,8 @@
 
 namespace {
 
-// Drawn pixels kept for the next images: enough for most pictures, not for the few large. A
-// storage kept stays as large as the most it held, beside every drawing after.
-constexpr std::size_t kSpareBytes = std::size_t(1) << 20;
+// Drawn pixels kept for the next images: enough for most pictures, not for the few large.
+constexpr std::size_t kSpareBytes = std::size_t(4) << 20;
 
 int EncoderCount(int asked) {
     if (asked > 0) return asked;
