@@ -125,8 +125,7 @@ bool PDFDocument::openDocument(std::istream& stream, const std::u16string& passw
     try {
         auto parsed = std::make_shared<QXToolkitNS::PtlPDFDocument>();
         parsed->setPassword(QXToolkitNS::PtlParamString(password));
-        QXToolkitNS::PtlMemoryInput in(*impl->bytes);
-        parsed->load(in);
+        parsed->load(std::shared_ptr<const std::string>(impl->bytes));
         impl->parsed = std::make_shared<SharedReading>(std::move(parsed));
     } catch (const std::exception&) {
         // What the toolkit cannot read, poppler may: the engine decides now.

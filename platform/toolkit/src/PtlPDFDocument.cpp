@@ -27,6 +27,10 @@ void wipe(std::string& s) {
 struct PasswordBytes {
     explicit PasswordBytes(const PtlParamString& s) : bytes(s.toUTF8()) {}
     ~PasswordBytes() { wipe(bytes); }
+    void check() const {
+        if (bytes.find('\0') != std::string::npos || bytes.size() > kMaxPasswordBytes)
+            throw PtlException(PTL_ERR_PASSWORD_UNUSABLE, "the password cannot be used");
+    }
     std::string bytes;
 };
 
@@ -131,10 +135,15 @@ void PtlPDFDocument::reset() {
 void PtlPDFDocument::setPassword(const PtlParamString& password) { m_password = password; }
 
 void PtlPDFDocument::load(PtlParamInput& input) {
+    // An unusable password is refused before the input is read.
+    PasswordBytes(m_password).check();
+    load(readAll(input));
+}
+
+void PtlPDFDocument::load(std::shared_ptr<const std::string> bytes) {
     PasswordBytes password(m_password);
-    if (password.bytes.find('\0') != std::string::npos || password.bytes.size() > kMaxPasswordBytes)
-        throw PtlException(PTL_ERR_PASSWORD_UNUSABLE, "the password cannot be used");
-    auto bytes = readAll(input);
+    password.check();
+    if (!bytes) bytes = std::make_shared<const std::string>();
 
     auto doc = std::make_shared<PtlDocData>();
     doc->bytes = bytes;

@@ -277,6 +277,45 @@ TEST(PtlPDFDocument, InputsOfUnknownSizeOrShortReadsLoadWhole) {
         }
 }
 
+TEST(PtlPDFDocument, BytesHandedOverAreReadWhereTheyAreAndKeptWhileLoaded) {
+    ts::PdfBuilder locked;
+    locked.addPage({});
+    locked.encrypt({.userPassword = "u", .ownerPassword = "o"});
+    struct Case {
+        const char* name;
+        std::shared_ptr<const std::string> bytes;
+        std::u16string password;
+        int error; // 0: loads
+        int pages;
+    };
+    const Case cases[] = {
+        {"three pages", std::make_shared<const std::string>(threePages().bytes()), u"", 0, 3},
+        {"encrypted, user password", std::make_shared<const std::string>(locked.bytes()), u"u", 0, 1},
+        {"encrypted, none given", std::make_shared<const std::string>(locked.bytes()), u"", PTL_ERR_PASSWORD_REQUIRED, 0},
+        {"password with NUL", std::make_shared<const std::string>(threePages().bytes()), std::u16string(u"a\0b", 3),
+         PTL_ERR_PASSWORD_UNUSABLE, 0},
+        {"no bytes", nullptr, u"", PTL_ERR_DAMAGED, 0},
+        {"not a pdf", std::make_shared<const std::string>("not a pdf"), u"", PTL_ERR_DAMAGED, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtlPDFDocument doc;
+        doc.setPassword(PtlParamString(c.password));
+        int error = 0;
+        try {
+            doc.load(c.bytes);
+        } catch (const PtlException& e) {
+            error = e.getErrorCode();
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(doc.getPageCount(), c.pages);
+        // A loaded document holds the caller's bytes, not a copy of them.
+        if (c.bytes) {
+            EXPECT_EQ(c.bytes.use_count(), error ? 1 : 2);
+        }
+    }
+}
+
 TEST(PtlPDFDocument, SavingAnEncryptedDocumentKeepsItsEncryption) {
     ts::PdfBuilder b;
     b.addPage({});

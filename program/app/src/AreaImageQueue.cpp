@@ -24,10 +24,10 @@ int EncoderCount(int asked) {
 
 int DrawerCount(int asked) {
     if (asked > 0) return asked;
-    // Two where the machine has the cores: with the large pictures kept to the first, the two
-    // draw the books and long reports faster than the caller analyses them, so a third would
-    // gain nothing. Each holds a document of its own, read again with its fonts and pages
-    // (about 13 MB on the 101-page manual), so a third would cost as much again.
+    // Two where the machine has the cores: the two draw the books and long reports faster than
+    // the caller analyses them, so a third would gain nothing. Each holds a document of its
+    // own, read again with its fonts and pages (about 13 MB on the 101-page manual), so a
+    // third would cost as much again.
     return std::thread::hardware_concurrency() >= 4 ? 2 : 1;
 }
 
@@ -67,9 +67,10 @@ bool SyncFileSystems(const std::vector<std::string>& files) {
 
 CAreaImageQueue::CAreaImageQueue(const Tallowin::CGleanerTemplate& model, QXRenderNS::PDFDocument& renderer,
                                  std::mutex& renderLock, int encoders, std::size_t budget, int drawers,
-                                 std::size_t large)
+                                 std::size_t drawingBudget)
     : m_model(model), m_exporter(model, renderer, renderLock), m_renderer(renderer), m_renderLock(renderLock),
-      m_encoderCount(EncoderCount(encoders)), m_drawerCount(DrawerCount(drawers)), m_budget(budget), m_large(large) {
+      m_encoderCount(EncoderCount(encoders)), m_drawerCount(DrawerCount(drawers)), m_budget(budget),
+      m_drawingBudget(drawingBudget) {
     for (int i = 0; i < m_drawerCount; ++i) m_drawers.push_back(std::make_unique<Drawer>());
 }
 
@@ -104,7 +105,6 @@ bool CAreaImageQueue::Add(int page, const Tallowin::CGleanerArea& area, const QS
             if (m_threads.size() < size_t(1 + m_encoderCount)) return false;
         }
         item.order = m_added++;
-        item.large = DrawingBytesOf(item.job) > m_large;
         m_toDraw.push_back(std::move(item));
     }
     m_changed.notify_all();
@@ -128,9 +128,9 @@ std::size_t CAreaImageQueue::PeakDrawing() {
     return m_peakDrawing;
 }
 
-std::size_t CAreaImageQueue::PeakLargeDrawing() {
+std::size_t CAreaImageQueue::PeakDrawingBytes() {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_peakLargeDrawing;
+    return m_peakDrawingBytes;
 }
 
 QStringList CAreaImageQueue::Finish(bool discard) {
@@ -155,10 +155,36 @@ QStringList CAreaImageQueue::Finish(bool discard) {
     return failed;
 }
 
+std::size_t CAreaImageQueue::NeedLocked(const Drawer& drawer, const Item& item) const {
+    const std::size_t bytes = DrawingBytesOf(item.job);
+    // A page drawing goes into the storage the drawer keeps for them, or is cut from the one
+    // kept there.
+    if (item.job.keepPage) return bytes > drawer.kept ? bytes - drawer.kept : 0;
+    return bytes;
+}
+
+std::size_t CAreaImageQueue::DrawingBytesLocked() const {
+    std::size_t bytes = m_drawn;
+    for (const auto& d : m_drawers) bytes += d->kept + d->drawing;
+    return bytes;
+}
+
 bool CAreaImageQueue::MayDrawLocked(const Drawer& drawer, const Item& item) const {
     // A large drawing holds several times its pixels at its peak (the pictures decoded, scaled
-    // and masked): large ones are drawn by the first thread alone, so never two at once.
-    return !item.large || &drawer == m_drawers.front().get();
+    // and masked, the page region drawn): two go together only within the drawing budget. One
+    // that needs nothing beyond what its thread holds always goes; so does one beside which no
+    // other holds bytes, so that whatever waits is drawn once the others are done.
+    const std::size_t need = NeedLocked(drawer, item);
+    if (need == 0) return true;
+    const std::size_t others = DrawingBytesLocked() - drawer.kept - drawer.drawing;
+    return others == 0 || others + drawer.kept + need <= m_drawingBudget;
+}
+
+bool CAreaImageQueue::HoldsBackLocked(const Drawer& drawer) const {
+    if (drawer.kept == 0 || drawer.reading != 0 || drawer.drawing != 0) return false;
+    return std::any_of(m_toDraw.begin(), m_toDraw.end(), [&](const Item& item) {
+        return std::none_of(m_drawers.begin(), m_drawers.end(), [&](const auto& d) { return MayDrawLocked(*d, item); });
+    });
 }
 
 std::deque<CAreaImageQueue::Item>::iterator CAreaImageQueue::NextToDrawLocked(const Drawer& drawer) {
@@ -201,8 +227,20 @@ void CAreaImageQueue::DrawLoop(Drawer& drawer) {
         {
             std::unique_lock<std::mutex> guard(m_lock);
             std::deque<Item>::iterator next;
-            m_changed.wait(guard, [&] { return m_stopping || (next = NextToDrawLocked(drawer)) != m_toDraw.end(); });
+            m_changed.wait(guard, [&] {
+                return m_stopping || (next = NextToDrawLocked(drawer)) != m_toDraw.end() || HoldsBackLocked(drawer);
+            });
             if (m_stopping) return;
+            if (next == m_toDraw.end()) {
+                // A picture no thread may draw waits for the page drawing storage this idle
+                // thread keeps: it goes.
+                drawer.kept = 0;
+                guard.unlock();
+                drawer.exporter->ReleasePageImage();
+                m_changed.notify_all();
+                continue;
+            }
+            drawer.drawing = NeedLocked(drawer, *next);
             item = std::move(*next);
             m_toDraw.erase(next);
             ++m_busy;
@@ -211,7 +249,7 @@ void CAreaImageQueue::DrawLoop(Drawer& drawer) {
             item.held = BytesOf(item.job);
             HoldLocked(item.held);
             m_peakDrawing = std::max(m_peakDrawing, ++m_drawing);
-            if (item.large) m_peakLargeDrawing = std::max(m_peakLargeDrawing, ++m_drawingLarge);
+            m_peakDrawingBytes = std::max(m_peakDrawingBytes, DrawingBytesLocked());
             if (!m_spare.empty()) {
                 item.image = std::move(m_spare.back());
                 m_spare.pop_back();
@@ -229,11 +267,15 @@ void CAreaImageQueue::DrawLoop(Drawer& drawer) {
             std::lock_guard<std::mutex> guard(m_lock);
             m_held -= item.held;
             --m_drawing;
-            if (item.large) --m_drawingLarge;
+            // The storage of a page drawing stays for the next: fresh memory costs more than
+            // drawing into it.
+            if (item.job.keepPage) drawer.kept = std::max(drawer.kept, DrawingBytesOf(item.job));
+            drawer.drawing = 0;
             if (drawn == CAreaImageExporter::DrawResult::Drawn) {
                 item.held = item.image->size();
                 HoldLocked(item.held);
                 if (item.image->readsPageImage()) ++drawer.reading;
+                else m_drawn += item.held;
                 m_toEncode.push_back(std::move(item));
             } else {
                 if (drawn == CAreaImageExporter::DrawResult::Failed) m_failed.emplace_back(item.order, item.job.fileName);
@@ -264,6 +306,7 @@ void CAreaImageQueue::EncodeLoop() {
         const bool ok = CAreaImageExporter::WriteDrawn(item.job, *item.image);
         const std::size_t bytes = item.image->size();
         const bool reading = item.image->readsPageImage();
+        const std::size_t own = reading ? 0 : bytes;
         // The page drawing it was cut from is free for the next once its pictures are written.
         item.image->release();
         // The storage of a large picture goes; the next is drawn into fresh memory.
@@ -273,6 +316,7 @@ void CAreaImageQueue::EncodeLoop() {
             if (!ok) m_failed.emplace_back(item.order, item.job.fileName);
             else m_written.push_back({item.order, item.job.fileName, item.job.path});
             m_held -= item.held;
+            m_drawn -= own;
             if (reading) --item.drawer->reading;
             if (item.image && m_spare.size() < m_drawers.size())
                 m_spare.push_back(std::move(item.image));

@@ -333,10 +333,10 @@ TEST_F(AreaImageTest, PicturesDrawnOnSeveralThreadsAreTheFilesSavingWritesWithin
     EXPECT_FALSE(QFile::exists(dir.filePath("none.png")));
 }
 
-TEST_F(AreaImageTest, LargeDrawingsAreMadeOneAtATimeWhileSmallOnesSpreadOverTheDrawingThreads) {
-    // Eight pages, each its own colours, drawn by three threads at 100 dpi with 100 000 bytes
-    // as the size of a large drawing: a picture of 300 x 200 pt is 463 000 bytes, one of
-    // 60 x 40 pt 19 000, and two of them side by side are cut from one drawing of 38 000.
+TEST_F(AreaImageTest, DrawingsGoTogetherOnlyWithinTheDrawingBudget) {
+    // Eight pages, each its own colours, drawn by three threads at 100 dpi: a picture of
+    // 300 x 200 pt is 463 000 bytes, one of 60 x 40 pt 19 000, and two of them side by side
+    // are cut from one drawing of 38 000.
     ts::PdfBuilder b;
     constexpr int kPages = 8;
     for (int i = 0; i < kPages; ++i) {
@@ -346,54 +346,64 @@ TEST_F(AreaImageTest, LargeDrawingsAreMadeOneAtATimeWhileSmallOnesSpreadOverTheD
     }
     open(b.bytes());
     options().image_dpi = 100;
-    constexpr std::size_t kLarge = 100000;
     const Tallowin::CGleanerArea large = imageArea(100, 300, 400, 500);
     const Tallowin::CGleanerArea apart = imageArea(400, 700, 460, 740);
     const Tallowin::CGleanerArea pair[] = {imageArea(100, 100, 160, 140), imageArea(160, 100, 220, 140)};
     struct Case {
         const char* name;
         std::vector<Tallowin::CGleanerArea> areas; // of every page, in the order added
-        std::size_t large;
-        bool someLarge;
-        bool allLarge; // then never two drawings at once
+        std::vector<Tallowin::CGleanerArea> odd;   // of the odd pages where not empty
+        std::size_t budget;
+        bool together;         // whether several drawings go at once (else never two)
+        std::size_t peakBelow; // the most bytes the drawings may hold at once
     };
     const Case cases[] = {
-        {"small pictures", {apart, pair[0]}, kLarge, false, false},
-        {"large pictures", {large}, kLarge, true, true},
+        {"small pictures", {apart, pair[0]}, {}, 100000, true, 100000},
+        // Each alone exceeds the budget, and still goes once nothing else is held.
+        {"large pictures over the budget", {large}, {}, 100000, false, 470000},
+        {"large pictures within the budget", {large}, {}, 1000000, true, 1000000},
         // Each picture is small but the region they are cut from is not.
-        {"a pair cut from one large drawing", {pair[0], pair[1]}, 30000, true, true},
-        // The small picture first: the large one of a page another thread has goes to the first.
-        {"small and large pictures", {apart, large}, kLarge, true, false},
+        {"a pair cut from one drawing over the budget", {pair[0], pair[1]}, {}, 30000, false, 40000},
+        // The small picture first: the page of a large one is often another thread's, which
+        // must not wait for a budget that only the large one's drawing alone can meet.
+        {"small and large pictures", {apart, large}, {}, 100000, true, 463000 + 19000},
+        // Both threads keep storage for the pairs' drawings, which holds back the large
+        // pictures until a thread lets its storage go.
+        {"pairs on two threads, then large pictures", {pair[0], pair[1]}, {large}, 80000, true, 463000 + 2 * 38000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (int i = 0; i < kPages; ++i) pageData(i).image_areas = {c.areas.begin(), c.areas.end()};
+        const auto areasOf = [&c](int page) -> const std::vector<Tallowin::CGleanerArea>& {
+            return page % 2 == 1 && !c.odd.empty() ? c.odd : c.areas;
+        };
+        for (int i = 0; i < kPages; ++i) pageData(i).image_areas = {areasOf(i).begin(), areasOf(i).end()};
         // Drawing several at once depends on the threads' timing: a few tries show it.
         bool spread = false;
         for (int round = 0; round < 10 && !spread; ++round) {
-            CAreaImageQueue queue(model(), renderer, renderLock, 2, CAreaImageQueue::kDefaultBudget, 3, c.large);
+            CAreaImageQueue queue(model(), renderer, renderLock, 2, CAreaImageQueue::kDefaultBudget, 3, c.budget);
             {
                 // The threads open their documents under the render lock: all start with
                 // every picture waiting.
                 std::lock_guard<std::mutex> hold(renderLock);
                 for (int i = 0; i < kPages; ++i) {
-                    for (size_t k = 0; k < c.areas.size(); ++k)
-                        ASSERT_TRUE(queue.Add(i, c.areas[k], dir.filePath(QString("q%1-%2.png").arg(i).arg(k))));
+                    for (size_t k = 0; k < areasOf(i).size(); ++k)
+                        ASSERT_TRUE(queue.Add(i, areasOf(i)[k], dir.filePath(QString("q%1-%2.png").arg(i).arg(k))));
                 }
             }
             EXPECT_TRUE(queue.Finish().isEmpty());
-            EXPECT_EQ(queue.PeakLargeDrawing(), c.someLarge ? 1u : 0u);
-            if (c.allLarge) {
+            EXPECT_GT(queue.PeakDrawingBytes(), 0u);
+            EXPECT_LT(queue.PeakDrawingBytes(), c.peakBelow);
+            if (!c.together) {
                 EXPECT_EQ(queue.PeakDrawing(), 1u);
             }
             spread = queue.PeakDrawing() > 1;
         }
-        EXPECT_EQ(spread, !c.allLarge);
+        EXPECT_EQ(spread, c.together);
         CAreaImageExporter(model(), renderer, renderLock).ReleasePageImage();
         for (int i = 0; i < kPages; ++i) {
-            for (size_t k = 0; k < c.areas.size(); ++k) {
+            for (size_t k = 0; k < areasOf(i).size(); ++k) {
                 const QString name = QString("%1-%2.png").arg(i).arg(k);
-                ASSERT_TRUE(save(c.areas[k], "s" + name, i));
+                ASSERT_TRUE(save(areasOf(i)[k], "s" + name, i));
                 EXPECT_EQ(readFile(dir.filePath("q" + name)), readFile(dir.filePath("s" + name))) << name.toStdString();
             }
         }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "qxtoolkit/PtlException.h"
 #include "qxtoolkit/PtlParam.h"
@@ -166,6 +167,8 @@ public:
     void setPassword(const PtlParamString& password);
     // Replaces the document by the PDF read from input. The password refusals are 110 to 112.
     void load(PtlParamInput& input);
+    // The same for the PDF's bytes, read where they are (no copy) and kept while loaded.
+    void load(std::shared_ptr<const std::string> bytes);
     // Writes the document with its pages as they are now. A loaded encrypted document keeps its
     // encryption; a new one is written unencrypted.
     void save(PtlParamOutput& output);

@@ -2,8 +2,8 @@
 // with a document of its own opened from the caller's renderer) and encoded and written on one
 // of a few worker threads, so an export analyses and writes text while the pictures of the
 // pages behind it are drawn and compressed. The pictures of one page are drawn by one thread,
-// in the order they were added, but for a large one that thread may not draw, which the first
-// draws. The files are the ones CAreaImageExporter::SaveAreaImage writes.
+// in the order they were added, as long as the drawing budget lets that thread draw them. The
+// files are the ones CAreaImageExporter::SaveAreaImage writes.
 #pragma once
 
 #include "corvane_docsvc_export.h"
@@ -29,19 +29,23 @@ public:
     // Pixels held at once by default: a drawn page picture of 2480 x 3508 pixels being written
     // while the next is drawn.
     static constexpr std::size_t kDefaultBudget = std::size_t(72) << 20;
-    // Bytes of a drawing beyond which it is large: a 1024 x 1024 pixel picture.
-    static constexpr std::size_t kDefaultLarge = std::size_t(4) << 20;
+    // Pixels the drawings hold at once by default: a drawing of most of an A4 page at 300 dpi
+    // (26 MB) beside a picture of up to 13 MB. With what drawing them decodes (not counted),
+    // more took the 117-page file and the 101-page manual to 150 MB.
+    static constexpr std::size_t kDefaultDrawingBudget = std::size_t(40) << 20;
 
     // model, renderer and renderLock as for CAreaImageExporter. encoders: the threads that
     // encode and write (0: by the machine's cores). drawers: the threads that draw (0: by the
     // machine's cores, at most two). budget: the bytes of pixels being drawn or drawn and not
     // yet written beyond which no further drawing starts (an image drawn when none is held may
-    // exceed it). large: the bytes of pixels of a drawing (the picture, or the page region it
-    // is cut from) beyond which only the first drawing thread draws it, so that large drawings
-    // are made one at a time while small ones spread over the threads.
+    // exceed it). drawingBudget: the bytes of pixels the drawings hold at once (the pictures
+    // drawn and not yet written, and the storage each thread keeps for the page regions whose
+    // pictures are cut from one drawing): a drawing starts when no other holds any or when its
+    // bytes and theirs stay within it, so that large drawings are made together only where
+    // the memory allows while small ones spread over the threads.
     CAreaImageQueue(const Tallowin::CGleanerTemplate& model, QXRenderNS::PDFDocument& renderer,
                     std::mutex& renderLock, int encoders = 0, std::size_t budget = kDefaultBudget,
-                    int drawers = 0, std::size_t large = kDefaultLarge);
+                    int drawers = 0, std::size_t drawingBudget = kDefaultDrawingBudget);
     // Drops the images not yet drawn and waits for the others.
     ~CAreaImageQueue();
     CAreaImageQueue(const CAreaImageQueue&) = delete;
@@ -59,9 +63,10 @@ public:
     void Wait();
     // The most bytes of pixels held at once so far, as the budget counts them.
     std::size_t PeakHeld();
-    // The most images being drawn at once so far, and of them the large.
+    // The most images being drawn at once so far, and the most bytes the drawings held at
+    // once, as the drawing budget counts them.
     std::size_t PeakDrawing();
-    std::size_t PeakLargeDrawing();
+    std::size_t PeakDrawingBytes();
 
 private:
     // A drawing thread with the document it draws with.
@@ -74,19 +79,27 @@ private:
         // time. The page is also the one whose further pictures this thread draws.
         int page = 0;             // one-based
         std::size_t reading = 0;  // images that read the page's drawing
+        // Bytes counted against the drawing budget: of the storage kept for page drawings
+        // (as large as the largest drawn), and of the drawing under way beyond that.
+        std::size_t kept = 0;
+        std::size_t drawing = 0;
     };
     struct Item {
         std::size_t order = 0;
         CAreaImageExporter::Job job;
         std::unique_ptr<QXRenderNS::DrawnImage> image;
         std::size_t held = 0; // bytes counted against the budget
-        bool large = false;   // drawn by the first drawing thread only
         Drawer* drawer = nullptr;
     };
     void DrawLoop(Drawer& drawer);
     void EncodeLoop();
     bool IdleLocked() const;
+    // The bytes drawing the item adds to what the drawer holds.
+    std::size_t NeedLocked(const Drawer& drawer, const Item& item) const;
     bool MayDrawLocked(const Drawer& drawer, const Item& item) const;
+    std::size_t DrawingBytesLocked() const;
+    // Whether the idle drawer's page drawing storage holds back a picture no thread may draw.
+    bool HoldsBackLocked(const Drawer& drawer) const;
     // The next image waiting that the drawer may draw now, or the end.
     std::deque<Item>::iterator NextToDrawLocked(const Drawer& drawer);
     void HoldLocked(std::size_t bytes);
@@ -98,7 +111,7 @@ private:
     const int m_encoderCount;
     const int m_drawerCount;
     const std::size_t m_budget;
-    const std::size_t m_large;
+    const std::size_t m_drawingBudget;
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::deque<Item> m_toDraw;
@@ -106,11 +119,11 @@ private:
     std::size_t m_added = 0;
     std::size_t m_busy = 0;     // images taken by a thread and not handed on
     std::size_t m_held = 0;     // bytes being drawn or drawn and not yet written
+    std::size_t m_drawn = 0;    // of them, drawn into storage of their own
     std::size_t m_peakHeld = 0;
     std::size_t m_drawing = 0; // images being drawn
-    std::size_t m_drawingLarge = 0;
     std::size_t m_peakDrawing = 0;
-    std::size_t m_peakLargeDrawing = 0;
+    std::size_t m_peakDrawingBytes = 0;
     bool m_stopping = false;
     std::vector<std::unique_ptr<Drawer>> m_drawers;
     std::vector<std::pair<std::size_t, QString>> m_failed; // by the order added
