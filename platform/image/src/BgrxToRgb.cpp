@@ -42,19 +42,24 @@ template <bool OnWhite> void toRgbWords(const uint8_t* in, int width, uint8_t* o
 }
 
 #if defined(__x86_64__)
-// Four pixels a step with one byte shuffle, laid on white by a saturating add of each pixel's
-// 255 - alpha (out has four bytes to spare at its end).
-template <bool OnWhite> __attribute__((target("ssse3"))) void toRgbShuffled(const uint8_t* in, int width, uint8_t* out)
+// Eight pixels a step, laid on white by a saturating add of each pixel's 255 - alpha, then
+// shuffled four in each half of the vector: the halves' twelve bytes are stored one after the
+// other, the second store writing four bytes past the step (out has four to spare at its end).
+template <bool OnWhite> __attribute__((target("avx2"))) void toRgbWide(const uint8_t* in, int width, uint8_t* out)
 {
-    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
-    const __m128i alphas = _mm_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
-    const __m128i ones = _mm_set1_epi8(-1);
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10,
+                                           9, 8, 14, 13, 12, -1, -1, -1, -1);
+    const __m256i alphas = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7, 7,
+                                            7, 11, 11, 11, 11, 15, 15, 15, 15);
+    const __m256i ones = _mm256_set1_epi8(-1);
     int x = 0;
-    for (; x + 4 <= width; x += 4, in += 16, out += 12) {
-        __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    for (; x + 8 <= width; x += 8, in += 32, out += 24) {
+        __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
         if constexpr (OnWhite)
-            pixels = _mm_adds_epu8(pixels, _mm_xor_si128(_mm_shuffle_epi8(pixels, alphas), ones));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(pixels, order));
+            pixels = _mm256_adds_epu8(pixels, _mm256_xor_si256(_mm256_shuffle_epi8(pixels, alphas), ones));
+        pixels = _mm256_shuffle_epi8(pixels, order);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(pixels));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_extracti128_si256(pixels, 1));
     }
     toRgbWords<OnWhite>(in, width - x, out);
 }
@@ -63,8 +68,8 @@ template <bool OnWhite> __attribute__((target("ssse3"))) void toRgbShuffled(cons
 template <bool OnWhite> void toRgb(const uint8_t* in, int width, uint8_t* out)
 {
 #if defined(__x86_64__)
-    static const bool shuffle = __builtin_cpu_supports("ssse3");
-    if (shuffle) return toRgbShuffled<OnWhite>(in, width, out);
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) return toRgbWide<OnWhite>(in, width, out);
 #endif
     toRgbWords<OnWhite>(in, width, out);
 }

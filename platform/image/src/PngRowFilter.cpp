@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "BgrxToRgb.h"
+#include "SubtractRow.h"
 
 namespace QXImageNS {
 
@@ -15,22 +16,6 @@ size_t rowBytesOf(const ImageRows& rows)
     if (rows.colorType == ImageRows::Rgb || surfaceToRgb(rows)) samples = 3;
     else if (rows.colorType == ImageRows::RgbAlpha) samples = 4;
     return (size_t(rows.width) * size_t(samples) * size_t(rows.bitDepth) + 7) / 8;
-}
-
-// out = in less above, byte by byte: sixteen bytes a step (the compiler does not vectorise a
-// loop whose arrays may overlap).
-void subtractRow(const uint8_t* in, const uint8_t* above, size_t size, uint8_t* out)
-{
-    typedef uint8_t Bytes16 __attribute__((vector_size(16)));
-    size_t i = 0;
-    for (; i + 16 <= size; i += 16) {
-        Bytes16 a, b;
-        std::memcpy(&a, in + i, 16);
-        std::memcpy(&b, above + i, 16);
-        a -= b;
-        std::memcpy(out + i, &a, 16);
-    }
-    for (; i < size; ++i) out[i] = uint8_t(in[i] - above[i]);
 }
 
 } // namespace

@@ -201,10 +201,12 @@ TEST(QXImagePng, DrawingSurfacePixelsMakeTheFileTheirRgbMakes)
     // Blue, green, red and a byte left out, or alpha with the colours premultiplied (laid on
     // white: each colour plus 255 less alpha, at most 255), rows with room to spare after them
     // and starting anywhere, as a drawing surface holds them: the file is byte for byte the one
-    // of the same pixels given as RGB. Odd widths catch a row's last pixel, every byte value a
-    // mixed-up channel, a wide picture the rows deflated in bands.
+    // of the same pixels given as RGB. Widths about the step of 8 pixels run the vectored loop
+    // and the plain one on what it leaves, and catch a row's last pixels; every byte value a
+    // mixed-up channel; a wide picture the rows deflated in bands.
     for (const ImageRows::ColorType type : {ImageRows::Bgrx, ImageRows::BgraOnWhite})
-        for (const auto& [width, height] : {std::pair{1, 5}, {2, 5}, {3, 5}, {4, 5}, {7, 5}, {33, 5}, {1001, 90}})
+        for (const auto& [width, height] : {std::pair{1, 5}, {2, 5}, {3, 5}, {4, 5}, {7, 5}, {8, 5}, {9, 5}, {15, 5}, {16, 5},
+                                                {17, 5}, {33, 5}, {1001, 90}})
             for (const size_t offset : {0, 1, 3}) {
                 const std::string what = std::to_string(type) + ", " + std::to_string(width) + " from " + std::to_string(offset);
                 const size_t stride = size_t(width) * 4 + 8;
