@@ -9,6 +9,8 @@
 
 #include <zlib.h>
 
+#include "Adler32.h"
+
 namespace QXImageNS {
 
 namespace {
@@ -88,7 +90,7 @@ public:
             if (bytes == 0) break;
             m_z.next_in = m_raw.data();
             m_z.avail_in = uInt(bytes);
-            out.adler = adler32(out.adler, m_raw.data(), uInt(bytes));
+            out.adler = adler32Of(uint32_t(out.adler), m_raw.data(), bytes);
             out.rawBytes += bytes;
             if (!deflateSome(Z_NO_FLUSH)) return false;
         }

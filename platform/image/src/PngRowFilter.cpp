@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "BgrxToRgb.h"
+#include "SubtractRow.h"
 
 namespace QXImageNS {
 
@@ -12,28 +13,19 @@ namespace {
 size_t rowBytesOf(const ImageRows& rows)
 {
     int samples = 1;
-    if (rows.colorType == ImageRows::Rgb || rows.colorType == ImageRows::Bgrx) samples = 3;
+    if (rows.colorType == ImageRows::Rgb || surfaceToRgb(rows)) samples = 3;
     else if (rows.colorType == ImageRows::RgbAlpha) samples = 4;
     return (size_t(rows.width) * size_t(samples) * size_t(rows.bitDepth) + 7) / 8;
 }
 
-// out = in less above, byte by byte: sixteen bytes a step (the compiler does not vectorise a
-// loop whose arrays may overlap).
-void subtractRow(const uint8_t* in, const uint8_t* above, size_t size, uint8_t* out)
-{
-    typedef uint8_t Bytes16 __attribute__((vector_size(16)));
-    size_t i = 0;
-    for (; i + 16 <= size; i += 16) {
-        Bytes16 a, b;
-        std::memcpy(&a, in + i, 16);
-        std::memcpy(&b, above + i, 16);
-        a -= b;
-        std::memcpy(out + i, &a, 16);
-    }
-    for (; i < size; ++i) out[i] = uint8_t(in[i] - above[i]);
-}
-
 } // namespace
+
+ToRgb surfaceToRgb(const ImageRows& rows)
+{
+    if (rows.colorType == ImageRows::Bgrx) return bgrxToRgb;
+    if (rows.colorType == ImageRows::BgraOnWhite) return bgraOnWhiteToRgb;
+    return nullptr;
+}
 
 PngRowFilter::PngRowFilter(const ImageRows& rows, bool up)
     : m_rows(rows), m_up(up), m_rowBytes(rowBytesOf(rows))
@@ -42,15 +34,15 @@ PngRowFilter::PngRowFilter(const ImageRows& rows, bool up)
 
 void PngRowFilter::filter(int first, int end, uint8_t* out) const
 {
-    const bool bgrx = m_rows.colorType == ImageRows::Bgrx;
+    const ToRgb toRgb = surfaceToRgb(m_rows);
     // Drawing-surface rows are turned into RGB here, the one above kept for Up.
-    std::vector<uint8_t> converted(bgrx ? (m_rowBytes + 4) * 2 : 0);
+    std::vector<uint8_t> converted(toRgb ? (m_rowBytes + 4) * 2 : 0);
     uint8_t* spare = converted.data();
-    uint8_t* last = spare + (bgrx ? m_rowBytes + 4 : 0);
+    uint8_t* last = spare + (toRgb ? m_rowBytes + 4 : 0);
     const auto row = [&](int y) -> const uint8_t* {
-        if (!bgrx) return m_rows.row(y);
+        if (!toRgb) return m_rows.row(y);
         std::swap(spare, last);
-        bgrxToRgb(m_rows.row(y), m_rows.width, last);
+        toRgb(m_rows.row(y), m_rows.width, last);
         return last;
     };
     // Up takes the first row's bytes less zeros.

@@ -7,7 +7,6 @@
 #include <png.h>
 #include <zlib.h>
 
-#include "BgrxToRgb.h"
 #include "BandDeflater.h"
 #include "PngRowFilter.h"
 #include "qximage/ImageEncoder.h"
@@ -126,14 +125,14 @@ bool encodeHeader(png_structp png, png_infop info, const ImageRows& rows, const 
     return true;
 }
 
-// The rows and the end of the file by libpng. rgbRow: room for a row of Bgrx rows as Rgb, and
-// four bytes more.
+// The rows and the end of the file by libpng. rgbRow: room for a row of drawing-surface rows
+// as Rgb, and four bytes more.
 bool encodeRows(png_structp png, png_infop info, const ImageRows& rows, uint8_t* rgbRow)
 {
     if (setjmp(png_jmpbuf(png))) return false;
-    if (rows.colorType == ImageRows::Bgrx) {
+    if (const ToRgb toRgb = surfaceToRgb(rows)) {
         for (int y = 0; y < rows.height; ++y) {
-            bgrxToRgb(rows.row(y), rows.width, rgbRow);
+            toRgb(rows.row(y), rows.width, rgbRow);
             png_write_row(png, rgbRow);
         }
     } else {
@@ -174,7 +173,7 @@ bool encodeInBands(const ImageRows& rows, const PngSettings& settings, Output& o
 bool write(const ImageRows& rows, const PngSettings& settings, Output& out)
 {
     if (rows.width <= 0 || rows.height <= 0 || !rows.data) return false;
-    if (rows.colorType == ImageRows::Bgrx && rows.bitDepth != 8) return false;
+    if (surfaceToRgb(rows) && rows.bitDepth != 8) return false;
     std::vector<png_color> palette;
     for (size_t i = 0; i + 2 < rows.palette.size() && palette.size() < 256; i += 3)
         palette.push_back({rows.palette[i], rows.palette[i + 1], rows.palette[i + 2]});
@@ -191,7 +190,7 @@ bool write(const ImageRows& rows, const PngSettings& settings, Output& out)
         png_destroy_write_struct(&png, &info);
         return encodeInBands(rows, settings, out);
     }
-    std::vector<uint8_t> rgbRow(rows.colorType == ImageRows::Bgrx ? size_t(rows.width) * 3 + 4 : 0);
+    std::vector<uint8_t> rgbRow(surfaceToRgb(rows) ? size_t(rows.width) * 3 + 4 : 0);
     ok = ok && encodeRows(png, info, rows, rgbRow.data());
     png_destroy_write_struct(&png, &info);
     return ok;

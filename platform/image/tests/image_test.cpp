@@ -1,9 +1,11 @@
 // PNG and JPEG files written from rows of every layout, read back through the decoder; large
-// PNGs deflated on several threads against one; the decoder's refusals.
+// PNGs deflated on several threads against one; the vectored loops against the plain ones; the
+// decoder's refusals.
 #include <gtest/gtest.h>
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "Adler32.h"
 #include "qximage/ImageDecoder.h"
 #include "qximage/ImageEncoder.h"
 
@@ -117,7 +120,7 @@ struct Picture {
 
     Picture(ImageRows::ColorType type, int depth, int width, int height)
     {
-        const int samples = type == ImageRows::Rgb ? 3 : type == ImageRows::RgbAlpha || type == ImageRows::Bgrx ? 4 : 1;
+        const int samples = type == ImageRows::Rgb ? 3 : type == ImageRows::RgbAlpha || type == ImageRows::Bgrx || type == ImageRows::BgraOnWhite ? 4 : 1;
         rows.colorType = type;
         rows.bitDepth = depth;
         rows.width = width;
@@ -195,38 +198,49 @@ TEST(QXImagePng, EveryLayoutReadsBackAsWritten)
 
 TEST(QXImagePng, DrawingSurfacePixelsMakeTheFileTheirRgbMakes)
 {
-    // Blue, green, red and a byte left out, rows with room to spare after them, as a drawing
-    // surface holds them: the file is byte for byte the one of the same pixels given as RGB.
-    // Odd widths catch a row's last pixel, every byte value a mixed-up channel.
-    for (const int width : {1, 2, 7, 33}) {
-        const int height = 5;
-        const size_t stride = size_t(width) * 4 + 8;
-        std::vector<uint8_t> bgrx(stride * height, 0xEE), rgb(size_t(width) * 3 * height);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                uint8_t* in = bgrx.data() + y * stride + size_t(x) * 4;
-                uint8_t* out = rgb.data() + (size_t(y) * width + x) * 3;
-                for (int c = 0; c < 3; ++c) out[c] = in[2 - c] = uint8_t(y * 97 + x * 31 + c * 85);
-                in[3] = uint8_t(x * 13);
+    // Blue, green, red and a byte left out, or alpha with the colours premultiplied (laid on
+    // white: each colour plus 255 less alpha, at most 255), rows with room to spare after them
+    // and starting anywhere, as a drawing surface holds them: the file is byte for byte the one
+    // of the same pixels given as RGB. Widths about the step of 8 pixels run the vectored loop
+    // and the plain one on what it leaves, and catch a row's last pixels; every byte value a
+    // mixed-up channel; a wide picture the rows deflated in bands.
+    for (const ImageRows::ColorType type : {ImageRows::Bgrx, ImageRows::BgraOnWhite})
+        for (const auto& [width, height] : {std::pair{1, 5}, {2, 5}, {3, 5}, {4, 5}, {7, 5}, {8, 5}, {9, 5}, {15, 5}, {16, 5},
+                                                {17, 5}, {33, 5}, {1001, 90}})
+            for (const size_t offset : {0, 1, 3}) {
+                const std::string what = std::to_string(type) + ", " + std::to_string(width) + " from " + std::to_string(offset);
+                const size_t stride = size_t(width) * 4 + 8;
+                std::vector<uint8_t> surface(offset + stride * height, 0xEE), rgb(size_t(width) * 3 * height);
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x) {
+                        uint8_t* in = surface.data() + offset + y * stride + size_t(x) * 4;
+                        uint8_t* out = rgb.data() + (size_t(y) * width + x) * 3;
+                        const uint8_t alpha = x % 5 == 0 ? 255 : x % 5 == 1 ? 0 : uint8_t(y * 7 + x * 13);
+                        in[3] = alpha;
+                        const unsigned white = type == ImageRows::BgraOnWhite ? 255u - alpha : 0u;
+                        for (int c = 0; c < 3; ++c) {
+                            in[2 - c] = uint8_t(y * 97 + x * 31 + c * 85);
+                            out[c] = uint8_t(std::min(255u, in[2 - c] + white));
+                        }
+                    }
+                ImageRows asSurface;
+                asSurface.colorType = type;
+                asSurface.width = width;
+                asSurface.height = height;
+                asSurface.data = surface.data() + offset;
+                asSurface.rowBytes = stride;
+                ImageRows asRgb = asSurface;
+                asRgb.colorType = ImageRows::Rgb;
+                asRgb.data = rgb.data();
+                asRgb.rowBytes = size_t(width) * 3;
+                using Filter = PngSettings::Filter;
+                for (const PngSettings& settings : {PngSettings{1, Filter::Up, 150}, PngSettings{6, Filter::Adaptive, 0}}) {
+                    std::string fromSurface, fromRgb;
+                    ASSERT_TRUE(WritePng(asSurface, settings, fromSurface)) << what;
+                    ASSERT_TRUE(WritePng(asRgb, settings, fromRgb)) << what;
+                    EXPECT_EQ(fromSurface, fromRgb) << what;
+                }
             }
-        ImageRows asBgrx;
-        asBgrx.colorType = ImageRows::Bgrx;
-        asBgrx.width = width;
-        asBgrx.height = height;
-        asBgrx.data = bgrx.data();
-        asBgrx.rowBytes = stride;
-        ImageRows asRgb = asBgrx;
-        asRgb.colorType = ImageRows::Rgb;
-        asRgb.data = rgb.data();
-        asRgb.rowBytes = size_t(width) * 3;
-        using Filter = PngSettings::Filter;
-        for (const PngSettings& settings : {PngSettings{1, Filter::Up, 150}, PngSettings{6, Filter::Adaptive, 0}}) {
-            std::string fromBgrx, fromRgb;
-            ASSERT_TRUE(WritePng(asBgrx, settings, fromBgrx)) << width;
-            ASSERT_TRUE(WritePng(asRgb, settings, fromRgb)) << width;
-            EXPECT_EQ(fromBgrx, fromRgb) << width;
-        }
-    }
 }
 
 TEST(QXImagePng, LargePicturesOnSeveralThreadsHoldTheRowsOfOne)
@@ -247,6 +261,7 @@ TEST(QXImagePng, LargePicturesOnSeveralThreadsHoldTheRowsOfOne)
         {"rgb across bands", ImageRows::Rgb, 8, 700, 400, true},
         {"rgb bands ending in a short part", ImageRows::Rgb, 8, 1000, 200, true},
         {"drawing surface across bands", ImageRows::Bgrx, 8, 513, 600, true},
+        {"drawing surface laid on white across bands", ImageRows::BgraOnWhite, 8, 513, 600, true},
         {"grey one pixel wide", ImageRows::Gray, 8, 1, 300000, true},
         {"rows longer than a band", ImageRows::Gray, 8, 300000, 3, true},
         {"packed grey", ImageRows::Gray, 1, 8003, 800, true},
@@ -319,6 +334,35 @@ TEST(QXImagePng, AStreamThatFailsIsReported)
             EXPECT_LE(buffer.written, room);
         }
     }
+}
+
+TEST(QXImageAdler32, VectorsSumAsZlibAtEveryLengthAndAlignment)
+{
+    // Lengths about a step of 32 bytes and the 5552 bytes between reductions, none, and
+    // several reductions; starts off any alignment; noise and bytes all 255 (the largest
+    // sums); continued from the first sum, from one part way and from sums just below the
+    // modulus.
+    uint32_t probe = 1;
+    if (!adler32Vectored(probe, nullptr, 0)) GTEST_SKIP() << "no AVX2";
+    std::vector<uint8_t> noise(70000 + 64), full(noise.size(), 0xFF);
+    uint32_t seed = 7;
+    for (uint8_t& b : noise) {
+        seed = seed * 1103515245u + 12345u;
+        b = uint8_t(seed >> 23);
+    }
+    const size_t lengths[] = {0, 1, 5, 31, 32, 33, 63, 64, 95, 1000, 5535, 5536, 5537, 5551, 5552, 5553, 11104, 11107, 70000};
+    const uint32_t starts[] = {1, 0x1234ABCD % 65521 | (0x77u << 16), 65520u << 16 | 65520u};
+    for (const std::vector<uint8_t>* bytes : {&noise, &full})
+        for (const size_t length : lengths)
+            for (const size_t offset : {0, 1, 7, 16, 31})
+                for (const uint32_t start : starts) {
+                    const uint8_t* data = bytes->data() + offset;
+                    uint32_t ours = start;
+                    ASSERT_TRUE(adler32Vectored(ours, data, length));
+                    EXPECT_EQ(ours, uint32_t(adler32_z(start, data, length)))
+                        << (bytes == &full ? "255s" : "noise") << ", " << length << " from " << offset << ", start " << start;
+                    EXPECT_EQ(adler32Of(start, data, length), ours);
+                }
 }
 
 TEST(QXImageJpeg, GrayAndColourReadBackClose)

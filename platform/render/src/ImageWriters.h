@@ -14,8 +14,8 @@ namespace QXRenderNS {
 QXImageNS::ImageRows imageRows(const PixelRows& rows);
 
 bool writePng(const PixelRows& rows, double dpi, std::ostream& out);
-// Opaque pixels (isOpaque) as a colour PNG, read where they are.
-bool writeOpaquePng(const RasterView& image, double dpi, std::ostream& out);
+// Pixels laid on white as a colour PNG, read where they are (little-endian machines only).
+bool writeSurfacePng(const RasterView& image, double dpi, std::ostream& out);
 // A page image's pixels as a PNG of the colour type (ColorFull and the others); alpha keeps
 // the transparency of full colour.
 bool encodePng(const RasterView& image, int colorType, bool alpha, double dpi, std::ostream& out);

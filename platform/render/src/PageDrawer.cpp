@@ -9,6 +9,7 @@
 
 #include <cairo-svg.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include "DocumentSource.h"
 #include "ImageWriters.h"
@@ -78,6 +79,22 @@ void adviseHugePages(std::vector<uint8_t>& pixels) {
 #endif
 }
 
+// Makes the storage's bytes [from, to), not yet written, present in one call before they are
+// cleared: written first, fresh memory faults a 4 KB page at a time where huge pages do not
+// cover it (the start of every storage, all of a small one), and on a virtual machine each
+// such fault costs more than clearing the page. A system without the call faults as before.
+void makePresent(std::vector<uint8_t>& pixels, size_t from, size_t to) {
+#ifdef MADV_POPULATE_WRITE
+    if (to <= from) return;
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(pixels.data()) + from) & ~(page - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(pixels.data()) + to;
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)pixels, (void)from, (void)to;
+#endif
+}
+
 // The page's pixels of rect at scale pixels a point. cairo draws straight into the image's
 // own pixels, which start as the background: white (every byte 0xFF is opaque white) or
 // transparent.
@@ -96,6 +113,9 @@ bool rasterize(ShownPage& s, const PixelRect& rect, double scale, bool transpare
         out.pixels.reserve(std::max(size, size_t(std::min(page, kMaxKeptPixels * 4))));
         adviseHugePages(out.pixels);
     }
+    // Storage is written up to its size (each drawing clears what it draws into); new storage
+    // has none.
+    makePresent(out.pixels, out.pixels.size(), size);
     out.pixels.assign(size, transparent ? 0x00 : 0xFF);
     SurfacePtr surface(cairo_image_surface_create_for_data(out.pixels.data(), CAIRO_FORMAT_ARGB32, int(rect.width),
                                                            int(rect.height), stride));

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdlib>
+
+#include "BgrxToRgb.h"
 
 namespace QXRenderNS {
 
@@ -83,31 +84,17 @@ uint8_t paletteIndex(const Rgba& c) {
 
 } // namespace
 
-bool isOpaque(const RasterView& img) {
-    if constexpr (std::endian::native != std::endian::little) return false;
-    for (int y = 0; y < img.height; ++y) {
-        const uint8_t* p = img.row(y) + 3;
-        for (int x = 0; x < img.width; ++x, p += 4)
-            if (*p != 0xFF) return false;
-    }
-    return true;
-}
-
 PixelRows toRgb(const RasterView& img, bool keepAlpha) {
     const int channels = keepAlpha ? 4 : 3;
     PixelRows rows = shape(img, keepAlpha ? PixelRows::Rgba : PixelRows::Rgb, img.width * channels);
+    // Rows laid on white as colourAt lays them, a few pixels a step (the pixel bytes are B, G,
+    // R, A); the conversion writes four bytes past a row.
+    std::vector<uint8_t> line(keepAlpha ? 0 : size_t(rows.rowBytes) + 4);
     for (int y = 0; y < img.height; ++y) {
         uint8_t* out = rows.data.data() + size_t(y) * size_t(rows.rowBytes);
         if (!keepAlpha) {
-            // The opaque case, by far the most common, straight along the row: the pixel
-            // bytes are B, G, R, A; each colour is laid on white as colourAt does.
-            const uint8_t* in = img.row(y);
-            for (int x = 0; x < img.width; ++x, in += 4, out += 3) {
-                const unsigned white = 255u - in[3];
-                out[0] = uint8_t(std::min(255u, in[2] + white));
-                out[1] = uint8_t(std::min(255u, in[1] + white));
-                out[2] = uint8_t(std::min(255u, in[0] + white));
-            }
+            QXImageNS::bgraOnWhiteToRgb(img.row(y), img.width, line.data());
+            std::copy_n(line.data(), rows.rowBytes, out);
             continue;
         }
         for (int x = 0; x < img.width; ++x) {

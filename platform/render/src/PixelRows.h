@@ -41,10 +41,6 @@ struct PixelRows {
     const uint8_t* row(int y) const { return data.data() + size_t(y) * size_t(rowBytes); }
 };
 
-// Whether every pixel is opaque, so that its bytes are blue, green, red (and alpha 255) as a
-// colour file stores them (on a little-endian machine; never on another).
-bool isOpaque(const RasterView& image);
-
 // Converts cairo ARGB32 pixels. Transparent pixels are laid on white except for Rgba.
 PixelRows toRgb(const RasterView& image, bool keepAlpha);
 PixelRows toGray(const RasterView& image);

@@ -1,5 +1,7 @@
 #include "ImageWriters.h"
 
+#include <bit>
+
 #include "qximage/ImageEncoder.h"
 
 namespace QXRenderNS {
@@ -49,10 +51,10 @@ bool writePng(const PixelRows& rows, double dpi, std::ostream& out)
     return QXImageNS::WritePng(imageRows(rows), pngSettings(dpi), out);
 }
 
-bool writeOpaquePng(const RasterView& image, double dpi, std::ostream& out)
+bool writeSurfacePng(const RasterView& image, double dpi, std::ostream& out)
 {
     QXImageNS::ImageRows rows;
-    rows.colorType = QXImageNS::ImageRows::Bgrx;
+    rows.colorType = QXImageNS::ImageRows::BgraOnWhite;
     rows.width = image.width;
     rows.height = image.height;
     rows.data = image.data;
@@ -62,8 +64,10 @@ bool writeOpaquePng(const RasterView& image, double dpi, std::ostream& out)
 
 bool encodePng(const RasterView& image, int colorType, bool alpha, double dpi, std::ostream& out)
 {
-    // Opaque colour pixels go to the file as they are, without a converted copy.
-    if (colorType == ColorFull && !alpha && isOpaque(image)) return writeOpaquePng(image, dpi, out);
+    // Colour pixels laid on white go to the file from where they are, without a converted copy
+    // (the bytes are blue, green, red and alpha on a little-endian machine only).
+    if (colorType == ColorFull && !alpha && std::endian::native == std::endian::little)
+        return writeSurfacePng(image, dpi, out);
     return writePng(forColorType(image, colorType, alpha), dpi, out);
 }
 
