@@ -20,9 +20,11 @@ struct Store {
     size_t bytes = 0;
 };
 
+// Never destroyed: documents still kept at exit would otherwise be freed during static
+// destruction, after what their fonts use (FreeType) may be gone.
 Store& store() {
-    static Store s;
-    return s;
+    static Store* s = new Store;
+    return *s;
 }
 
 } // namespace
