@@ -45,6 +45,8 @@ void QXPDFExplorerLib::setInstance(std::unique_ptr<QXPDFExplorerLib> state)
 int QXPDFExplorerLib::open(std::istream& in, int& passwordFlags)
 {
     pdf = QXCommonNS::makeQX<QXPDFNS::QXPDF>(ignoreReport, this);
+    // The walk only reads: a page copy read next by the text extraction need not be parsed again.
+    pdf->setKeepParseAtClose(true);
     passwordFlags = 0;
     profiles.load(ColorProfiles::moduleFolder());
     if (profiles.rgb()) pdf->setOutputDeviceRGBColorProfile(profiles.rgb());

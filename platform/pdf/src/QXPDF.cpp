@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "KeptParses.h"
 #include "PdfUtil.h"
 #include "QXPDFDocData.h"
 #include "qxpdf/QXPDFFont.h"
@@ -88,6 +89,14 @@ int QXPDF::beginMemory(const void* data, size_t size, const icu::UnicodeString& 
 int QXPDF::open(const icu::UnicodeString& password, bool ownerOnly) {
     if (!m_bytes) return QXPDF_ERR_NOT_OPEN;
     const bool first = !m_doc && !m_needsUserPassword;
+    if (first && password.isEmpty() && !ownerOnly) {
+        if (std::shared_ptr<QXPDFDocData> kept = KeptParses::take(*m_bytes, m_repair)) {
+            kept->setListener(m_listener, m_userData);
+            m_bytes = kept->bytes();
+            m_doc = std::move(kept);
+            return QXPDF_OK;
+        }
+    }
     std::string pw = toUtf8(password);
     auto doc = std::make_shared<QXPDFDocData>(m_bytes, m_listener, m_userData);
     int result = QXPDF_OK;
@@ -128,6 +137,8 @@ int QXPDF::open(const icu::UnicodeString& password, bool ownerOnly) {
 }
 
 void QXPDF::close() {
+    // Kept only when nothing else holds the document: an object handed out could still use it.
+    if (m_keepParse && m_doc && m_doc.use_count() == 1) KeptParses::keep(std::move(m_doc), m_repair);
     m_doc.reset();
     m_bytes.reset();
     m_needsUserPassword = false;

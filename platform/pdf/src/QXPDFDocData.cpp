@@ -76,6 +76,7 @@ bool QXPDFDocData::drainWarnings() {
     } catch (std::exception&) {
         return false;
     }
+    if (!warnings.empty()) m_warned = true;
     for (const auto& w : warnings) {
         if (!m_listener || m_reports >= kMaxReports) break;
         ++m_reports;
@@ -89,12 +90,21 @@ bool QXPDFDocData::drainWarnings() {
 }
 
 bool QXPDFDocData::report(int code, const std::string& message) {
+    m_warned = true;
     if (!m_listener || m_reports >= kMaxReports) return false;
     ++m_reports;
     QXPDFError e;
     e.code = code;
     e.message = message;
     return m_listener(m_userData, e);
+}
+
+bool QXPDFDocData::readCleanly() {
+    try {
+        return !m_warned && !m_qpdf->anyWarnings() && !m_qpdf->isEncrypted();
+    } catch (std::exception&) {
+        return false;
+    }
 }
 
 } // namespace QXPDFNS

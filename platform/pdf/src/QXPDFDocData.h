@@ -24,6 +24,9 @@ public:
     ~QXPDFDocData();
 
     QPDF& qpdf() { return *m_qpdf; }
+    const std::shared_ptr<const std::string>& bytes() const { return m_bytes; }
+    // Opened and read so far without a warning or report, and not encrypted.
+    bool readCleanly();
 
     // Page handles in document order, and the 1-based number of a page object.
     const std::vector<QPDFObjectHandle>& pages() const { return m_pages; }
@@ -50,6 +53,7 @@ private:
     QXPDFErrorListener m_listener;
     void* m_userData;
     int m_reports = 0;
+    bool m_warned = false; // a warning or report came, whether or not a listener took it
     std::vector<QPDFObjectHandle> m_pages;
     std::map<QPDFObjGen, int> m_pageNumbers;
     std::map<QPDFObjGen, QXCommonNS::QXPtr<QXPDFFont>> m_fonts;

@@ -295,3 +295,102 @@ TEST(QXPDFDocument, ErrorListenerHearsRepairs) {
     QXPtr<QXPDF> b(new QXPDF(listener, &strict));
     EXPECT_EQ(b->beginMemory(damaged.data(), damaged.size()), QXPDF_ERR_DAMAGED);
 }
+
+namespace {
+
+// A one-page document showing font F1; tag makes its bytes its own (parses may be kept
+// between cases).
+PdfBuilder fontPage(const std::string& tag, const std::string& baseFont = "Helvetica") {
+    PdfBuilder b;
+    b.addFont("F1", testsupport::StandardFont{.baseFont = baseFont});
+    b.addPage({.contents = {"BT /F1 10 Tf (" + tag + ") Tj ET"}});
+    return b;
+}
+
+QXPtr<QXPDFFont> fontF1(QXPDF& pdf) {
+    auto page = pdf.getPage(1);
+    auto content = page ? page->beginContent() : nullptr;
+    return content ? content->lookupFont(QXPDFName(std::string_view("F1"))) : nullptr;
+}
+
+// Opens bytes as a reader that keeps its parse, reads F1 and closes; the font read.
+QXPtr<QXPDFFont> readAndKeep(const std::string& bytes, bool repair = true) {
+    QXPtr<QXPDF> pdf(new QXPDF());
+    pdf->setKeepParseAtClose(true);
+    EXPECT_EQ(pdf->beginMemory(bytes.data(), bytes.size(), icu::UnicodeString(), repair), QXPDF_OK);
+    QXPtr<QXPDFFont> font = fontF1(*pdf);
+    pdf->close();
+    return font;
+}
+
+} // namespace
+
+// A reader that changes nothing leaves its parse to the next open of the same bytes (the same
+// font objects come back), and to that one only.
+TEST(QXPDFDocument, KeptParseGoesToOneOpenOfTheSameBytes) {
+    const std::string bytes = fontPage("one").bytes();
+    const QXPtr<QXPDFFont> first = readAndKeep(bytes);
+    ASSERT_TRUE(first);
+
+    QXPtr<QXPDF> taker = open(bytes);
+    EXPECT_EQ(fontF1(*taker).get(), first.get());
+    EXPECT_EQ(taker->getPageCount(), 1);
+    EXPECT_EQ(*taker->getSourceBytes(), bytes);
+    QXPtr<QXPDF> another = open(bytes);
+    const QXPtr<QXPDFFont> fresh = fontF1(*another);
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh.get(), first.get());
+    EXPECT_EQ(utf8(fresh->getBaseFont()), "Helvetica");
+
+    // The taker, not asked to keep it, lets it go at close.
+    taker->close();
+    QXPtr<QXPDF> after = open(bytes);
+    EXPECT_NE(fontF1(*after).get(), first.get());
+}
+
+// Parses that are not kept or not handed on: each later open reads the bytes it is given.
+TEST(QXPDFDocument, KeptParseOnlyWhenUnchangedAndClean) {
+    auto encrypted = fontPage("encrypted");
+    encrypted.encrypt({.userPassword = "", .ownerPassword = "own"});
+    const std::string locked = encrypted.bytes();
+    const std::string damaged = testsupport::damage::brokenXref(fontPage("damaged").bytes());
+    struct Case {
+        std::string name;
+        std::string read;           // the bytes the keeping reader read
+        std::string opened;         // the bytes opened next
+        bool holdPage = false;      // the reader still holds a page when it closes
+        bool keep = true;           // the reader asks to keep its parse
+        bool repairNext = true;     // the repair setting of the next open
+        std::string baseFontNext;   // the font the next open reads
+    };
+    const Case cases[] = {
+        {"the document changed", fontPage("changed").bytes(), fontPage("changed", "Courier").bytes(), false, true, true,
+         "Courier"},
+        {"not asked to keep", fontPage("not asked").bytes(), fontPage("not asked").bytes(), false, false, true,
+         "Helvetica"},
+        {"a page still held at close", fontPage("held").bytes(), fontPage("held").bytes(), true, true, true,
+         "Helvetica"},
+        {"another repair setting", fontPage("repair").bytes(), fontPage("repair").bytes(), false, true, false,
+         "Helvetica"},
+        {"repaired on opening", damaged, damaged, false, true, true, "Helvetica"},
+        {"encrypted", locked, locked, false, true, true, "Helvetica"},
+    };
+    for (const auto& k : cases) {
+        QXPtr<QXPDF> reader(new QXPDF());
+        reader->setKeepParseAtClose(k.keep);
+        ASSERT_EQ(reader->beginMemory(k.read.data(), k.read.size()), QXPDF_OK) << k.name;
+        const QXPtr<QXPDFFont> read = fontF1(*reader);
+        ASSERT_TRUE(read) << k.name;
+        QXPtr<QXPDFPage> held = k.holdPage ? reader->getPage(1) : nullptr;
+        reader->close();
+
+        QXPtr<QXPDF> next(new QXPDF());
+        ASSERT_EQ(next->beginMemory(k.opened.data(), k.opened.size(), icu::UnicodeString(), k.repairNext), QXPDF_OK)
+            << k.name;
+        const QXPtr<QXPDFFont> font = fontF1(*next);
+        ASSERT_TRUE(font) << k.name;
+        EXPECT_NE(font.get(), read.get()) << k.name;
+        EXPECT_EQ(utf8(font->getBaseFont()), k.baseFontNext) << k.name;
+        EXPECT_EQ(next->isEncrypted(), k.name == "encrypted") << k.name;
+    }
+}

@@ -5,6 +5,7 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "PtlDocData.h"
@@ -73,11 +74,31 @@ std::shared_ptr<const std::string> readAll(PtlParamInput& input) {
     return bytes;
 }
 
-// QPDF's output handed to a toolkit output.
+// QPDF's output handed to a toolkit output. QPDF writes a token at a time; the output gets
+// them in blocks. flush() hands over the rest: finish() does not, QPDF may call it while
+// unwinding, where a failure could not be thrown.
 class OutputPipeline : public Pipeline {
 public:
-    explicit OutputPipeline(PtlParamOutput& out) : Pipeline("toolkit output", nullptr), m_out(out) {}
+    static constexpr size_t kBlock = size_t(64) << 10;
+
+    explicit OutputPipeline(PtlParamOutput& out) : Pipeline("toolkit output", nullptr), m_out(out) {
+        m_buffer.reserve(kBlock);
+    }
     void write(unsigned char const* data, size_t len) override {
+        if (m_buffer.size() + len > kBlock) {
+            flush();
+            if (len >= kBlock) return pass(data, len);
+        }
+        m_buffer.append(reinterpret_cast<const char*>(data), len);
+    }
+    void finish() override {}
+    void flush() {
+        pass(reinterpret_cast<const unsigned char*>(m_buffer.data()), m_buffer.size());
+        m_buffer.clear();
+    }
+
+private:
+    void pass(unsigned char const* data, size_t len) {
         while (len > 0) {
             const size_t n = std::min(len, size_t(1) << 30);
             if (m_out.write(data, int64_t(n)) != int64_t(n)) throw PtlException(PTL_ERR_WRITE, "writing the PDF failed");
@@ -85,10 +106,9 @@ public:
             len -= n;
         }
     }
-    void finish() override {}
 
-private:
     PtlParamOutput& m_out;
+    std::string m_buffer;
 };
 
 std::unique_ptr<PtlEncrypt> readEncryption(QPDF& pdf) {
@@ -112,6 +132,7 @@ void writeDocument(PtlDocData& doc, PtlParamOutput& output) {
         writer.setPreserveEncryption(doc.loaded);
         if (doc.minimumVersion > 0) writer.setMinimumPDFVersion(versionText(doc.minimumVersion));
         writer.write();
+        pipe.flush();
     } catch (const PtlException&) {
         throw;
     } catch (const std::bad_alloc&) {

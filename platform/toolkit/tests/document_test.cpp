@@ -316,6 +316,60 @@ TEST(PtlPDFDocument, BytesHandedOverAreReadWhereTheyAreAndKeptWhileLoaded) {
     }
 }
 
+// The output gets the file in blocks, not a token at a time; an output that fails, early or
+// after many blocks, fails the save.
+TEST(PtlPDFDocument, SavesReachTheOutputInBlocksAndItsFailuresStopThem) {
+    // Takes `room` bytes, then fails every write.
+    class Limited : public PtlParamOutput {
+    public:
+        explicit Limited(int64_t room) : m_room(room) {}
+        bool open() override { return true; }
+        bool close() override { return true; }
+        int64_t write(const void* data, int64_t length) override {
+            ++writes;
+            if (length > m_room) return -1;
+            m_room -= length;
+            bytes.append(static_cast<const char*>(data), size_t(length));
+            return length;
+        }
+        PtlParamString getPath() const override { return {}; }
+        std::string bytes;
+        int writes = 0;
+
+    private:
+        int64_t m_room;
+    };
+
+    // Half a megabyte of tokens that do not compress much: numbers drawn one by one.
+    ts::PdfBuilder b;
+    std::string content;
+    for (uint32_t x = 1; content.size() < (size_t(512) << 10);) {
+        x = x * 1664525u + 1013904223u;
+        content += std::to_string(x >> 8) + " " + std::to_string(x & 0xFF) + " 1 1 re f\n";
+    }
+    b.addPage({.contents = {content}});
+    PtlPDFDocument doc;
+    loadBytes(doc, b.bytes());
+    const std::string whole = saveBytes(doc);
+    ASSERT_GT(whole.size(), size_t(128) << 10);
+
+    Limited roomy(int64_t(whole.size()));
+    doc.save(roomy);
+    EXPECT_EQ(roomy.bytes, whole);
+    EXPECT_LE(roomy.writes, int(whole.size() / (size_t(16) << 10)) + 2);
+
+    for (int64_t room : {int64_t(0), int64_t(1000), int64_t(whole.size() / 2), int64_t(whole.size()) - 1}) {
+        Limited full(room);
+        int error = 0;
+        try {
+            doc.save(full);
+        } catch (const PtlException& e) {
+            error = e.getErrorCode();
+        }
+        EXPECT_EQ(error, PTL_ERR_WRITE) << room;
+    }
+}
+
 TEST(PtlPDFDocument, SavingAnEncryptedDocumentKeepsItsEncryption) {
     ts::PdfBuilder b;
     b.addPage({});

@@ -116,6 +116,11 @@ public:
                     bool repair = true);
     void close();
     bool isOpen() const;
+    // For a reader that changes nothing in the document (nor in its QPDF): when it closes, the
+    // parse it read is kept a while, and an open of the same bytes with the same repair setting
+    // and no password in this process takes it instead of parsing again. Only a document read
+    // without warnings is kept; each kept parse goes to one opener.
+    void setKeepParseAtClose(bool keep) { m_keepParse = keep; }
 
     // Reopen with a password: setPassword tries it as user or owner password, setOwnerPassword
     // as the owner password only. 0 when accepted (QXPDF_ERR_PASSWORD_WRONG otherwise).
@@ -185,6 +190,7 @@ private:
     std::istream* m_cmykProfile = nullptr;
     std::shared_ptr<const std::string> m_bytes; // the file, kept for reopening with a password
     bool m_repair = true;
+    bool m_keepParse = false;
     std::shared_ptr<QXPDFDocData> m_doc;
     bool m_needsUserPassword = false;
     bool m_ownerPasswordSet = false;
