@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "BgrxToRgb.h"
+#include "SurfaceToRgb.h"
 #include "SubtractRow.h"
 
 namespace QXImageNS {
@@ -13,19 +13,12 @@ namespace {
 size_t rowBytesOf(const ImageRows& rows)
 {
     int samples = 1;
-    if (rows.colorType == ImageRows::Rgb || surfaceToRgb(rows)) samples = 3;
+    if (rows.colorType == ImageRows::Rgb || rows.colorType == ImageRows::BgraOnWhite) samples = 3;
     else if (rows.colorType == ImageRows::RgbAlpha) samples = 4;
     return (size_t(rows.width) * size_t(samples) * size_t(rows.bitDepth) + 7) / 8;
 }
 
 } // namespace
-
-ToRgb surfaceToRgb(const ImageRows& rows)
-{
-    if (rows.colorType == ImageRows::Bgrx) return bgrxToRgb;
-    if (rows.colorType == ImageRows::BgraOnWhite) return bgraOnWhiteToRgb;
-    return nullptr;
-}
 
 PngRowFilter::PngRowFilter(const ImageRows& rows, bool up)
     : m_rows(rows), m_up(up), m_rowBytes(rowBytesOf(rows))
@@ -34,15 +27,15 @@ PngRowFilter::PngRowFilter(const ImageRows& rows, bool up)
 
 void PngRowFilter::filter(int first, int end, uint8_t* out) const
 {
-    const ToRgb toRgb = surfaceToRgb(m_rows);
+    const bool surface = m_rows.colorType == ImageRows::BgraOnWhite;
     // Drawing-surface rows are turned into RGB here, the one above kept for Up.
-    std::vector<uint8_t> converted(toRgb ? (m_rowBytes + 4) * 2 : 0);
+    std::vector<uint8_t> converted(surface ? (m_rowBytes + 4) * 2 : 0);
     uint8_t* spare = converted.data();
-    uint8_t* last = spare + (toRgb ? m_rowBytes + 4 : 0);
+    uint8_t* last = spare + (surface ? m_rowBytes + 4 : 0);
     const auto row = [&](int y) -> const uint8_t* {
-        if (!toRgb) return m_rows.row(y);
+        if (!surface) return m_rows.row(y);
         std::swap(spare, last);
-        toRgb(m_rows.row(y), m_rows.width, last);
+        bgraOnWhiteToRgb(m_rows.row(y), m_rows.width, last);
         return last;
     };
     // Up takes the first row's bytes less zeros.

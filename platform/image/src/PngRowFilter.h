@@ -9,12 +9,6 @@
 
 namespace QXImageNS {
 
-// How drawing-surface rows become the RGB rows stored: one row of width pixels into out, which
-// has four bytes to spare at its end.
-using ToRgb = void (*)(const uint8_t* in, int width, uint8_t* out);
-// That of the rows' layout; none for rows stored as they are.
-ToRgb surfaceToRgb(const ImageRows& rows);
-
 class PngRowFilter {
 public:
     // rows must outlive the filter; up asks for Up, else the rows go as they are.

@@ -9,6 +9,7 @@
 
 #include "BandDeflater.h"
 #include "PngRowFilter.h"
+#include "SurfaceToRgb.h"
 #include "qximage/ImageEncoder.h"
 
 namespace QXImageNS {
@@ -130,9 +131,9 @@ bool encodeHeader(png_structp png, png_infop info, const ImageRows& rows, const 
 bool encodeRows(png_structp png, png_infop info, const ImageRows& rows, uint8_t* rgbRow)
 {
     if (setjmp(png_jmpbuf(png))) return false;
-    if (const ToRgb toRgb = surfaceToRgb(rows)) {
+    if (rows.colorType == ImageRows::BgraOnWhite) {
         for (int y = 0; y < rows.height; ++y) {
-            toRgb(rows.row(y), rows.width, rgbRow);
+            bgraOnWhiteToRgb(rows.row(y), rows.width, rgbRow);
             png_write_row(png, rgbRow);
         }
     } else {
@@ -173,7 +174,7 @@ bool encodeInBands(const ImageRows& rows, const PngSettings& settings, Output& o
 bool write(const ImageRows& rows, const PngSettings& settings, Output& out)
 {
     if (rows.width <= 0 || rows.height <= 0 || !rows.data) return false;
-    if (surfaceToRgb(rows) && rows.bitDepth != 8) return false;
+    if (rows.colorType == ImageRows::BgraOnWhite && rows.bitDepth != 8) return false;
     std::vector<png_color> palette;
     for (size_t i = 0; i + 2 < rows.palette.size() && palette.size() < 256; i += 3)
         palette.push_back({rows.palette[i], rows.palette[i + 1], rows.palette[i + 2]});
@@ -190,7 +191,7 @@ bool write(const ImageRows& rows, const PngSettings& settings, Output& out)
         png_destroy_write_struct(&png, &info);
         return encodeInBands(rows, settings, out);
     }
-    std::vector<uint8_t> rgbRow(surfaceToRgb(rows) ? size_t(rows.width) * 3 + 4 : 0);
+    std::vector<uint8_t> rgbRow(rows.colorType == ImageRows::BgraOnWhite ? size_t(rows.width) * 3 + 4 : 0);
     ok = ok && encodeRows(png, info, rows, rgbRow.data());
     png_destroy_write_struct(&png, &info);
     return ok;

@@ -120,7 +120,7 @@ struct Picture {
 
     Picture(ImageRows::ColorType type, int depth, int width, int height)
     {
-        const int samples = type == ImageRows::Rgb ? 3 : type == ImageRows::RgbAlpha || type == ImageRows::Bgrx || type == ImageRows::BgraOnWhite ? 4 : 1;
+        const int samples = type == ImageRows::Rgb ? 3 : type == ImageRows::RgbAlpha || type == ImageRows::BgraOnWhite ? 4 : 1;
         rows.colorType = type;
         rows.bitDepth = depth;
         rows.width = width;
@@ -159,8 +159,9 @@ TEST(QXImagePng, EveryLayoutReadsBackAsWritten)
         {"rgb 8", ImageRows::Rgb, 8, {1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 8, 9}, 9, {}, {1, 2, 3, 255}, {7, 8, 9, 255}},
         {"rgb with alpha", ImageRows::RgbAlpha, 8, {1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 8, 9, 10},
          12, {}, {1, 2, 3, 4}, {7, 8, 9, 10}},
-        {"bgrx 8", ImageRows::Bgrx, 8, {3, 2, 1, 99, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 8, 7, 0}, 12, {},
-         {1, 2, 3, 255}, {7, 8, 9, 255}},
+        {"drawing surface", ImageRows::BgraOnWhite, 8,
+         {3, 2, 1, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 8, 7, 128}, 12, {}, {1, 2, 3, 255},
+         {134, 135, 136, 255}},
         {"palette 4", ImageRows::Palette, 4, {0x01, 0x00, 0x00, 0x10}, 2, {10, 20, 30, 40, 50, 60}, {10, 20, 30, 255},
          {40, 50, 60, 255}},
     };
@@ -198,49 +199,48 @@ TEST(QXImagePng, EveryLayoutReadsBackAsWritten)
 
 TEST(QXImagePng, DrawingSurfacePixelsMakeTheFileTheirRgbMakes)
 {
-    // Blue, green, red and a byte left out, or alpha with the colours premultiplied (laid on
-    // white: each colour plus 255 less alpha, at most 255), rows with room to spare after them
+    // Blue, green, red and alpha with the colours premultiplied (laid on white: each colour
+    // plus 255 less alpha, at most 255), rows with room to spare after them
     // and starting anywhere, as a drawing surface holds them: the file is byte for byte the one
     // of the same pixels given as RGB. Widths about the step of 8 pixels run the vectored loop
     // and the plain one on what it leaves, and catch a row's last pixels; every byte value a
     // mixed-up channel; a wide picture the rows deflated in bands.
-    for (const ImageRows::ColorType type : {ImageRows::Bgrx, ImageRows::BgraOnWhite})
-        for (const auto& [width, height] : {std::pair{1, 5}, {2, 5}, {3, 5}, {4, 5}, {7, 5}, {8, 5}, {9, 5}, {15, 5}, {16, 5},
-                                                {17, 5}, {33, 5}, {1001, 90}})
-            for (const size_t offset : {0, 1, 3}) {
-                const std::string what = std::to_string(type) + ", " + std::to_string(width) + " from " + std::to_string(offset);
-                const size_t stride = size_t(width) * 4 + 8;
-                std::vector<uint8_t> surface(offset + stride * height, 0xEE), rgb(size_t(width) * 3 * height);
-                for (int y = 0; y < height; ++y)
-                    for (int x = 0; x < width; ++x) {
-                        uint8_t* in = surface.data() + offset + y * stride + size_t(x) * 4;
-                        uint8_t* out = rgb.data() + (size_t(y) * width + x) * 3;
-                        const uint8_t alpha = x % 5 == 0 ? 255 : x % 5 == 1 ? 0 : uint8_t(y * 7 + x * 13);
-                        in[3] = alpha;
-                        const unsigned white = type == ImageRows::BgraOnWhite ? 255u - alpha : 0u;
-                        for (int c = 0; c < 3; ++c) {
-                            in[2 - c] = uint8_t(y * 97 + x * 31 + c * 85);
-                            out[c] = uint8_t(std::min(255u, in[2 - c] + white));
-                        }
+    for (const auto& [width, height] : {std::pair{1, 5}, {2, 5}, {3, 5}, {4, 5}, {7, 5}, {8, 5}, {9, 5}, {15, 5}, {16, 5},
+                                            {17, 5}, {33, 5}, {1001, 90}})
+        for (const size_t offset : {0, 1, 3}) {
+            const std::string what = std::to_string(width) + " from " + std::to_string(offset);
+            const size_t stride = size_t(width) * 4 + 8;
+            std::vector<uint8_t> surface(offset + stride * height, 0xEE), rgb(size_t(width) * 3 * height);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    uint8_t* in = surface.data() + offset + y * stride + size_t(x) * 4;
+                    uint8_t* out = rgb.data() + (size_t(y) * width + x) * 3;
+                    const uint8_t alpha = x % 5 == 0 ? 255 : x % 5 == 1 ? 0 : uint8_t(y * 7 + x * 13);
+                    in[3] = alpha;
+                    const unsigned white = 255u - alpha;
+                    for (int c = 0; c < 3; ++c) {
+                        in[2 - c] = uint8_t(y * 97 + x * 31 + c * 85);
+                        out[c] = uint8_t(std::min(255u, in[2 - c] + white));
                     }
-                ImageRows asSurface;
-                asSurface.colorType = type;
-                asSurface.width = width;
-                asSurface.height = height;
-                asSurface.data = surface.data() + offset;
-                asSurface.rowBytes = stride;
-                ImageRows asRgb = asSurface;
-                asRgb.colorType = ImageRows::Rgb;
-                asRgb.data = rgb.data();
-                asRgb.rowBytes = size_t(width) * 3;
-                using Filter = PngSettings::Filter;
-                for (const PngSettings& settings : {PngSettings{1, Filter::Up, 150}, PngSettings{6, Filter::Adaptive, 0}}) {
-                    std::string fromSurface, fromRgb;
-                    ASSERT_TRUE(WritePng(asSurface, settings, fromSurface)) << what;
-                    ASSERT_TRUE(WritePng(asRgb, settings, fromRgb)) << what;
-                    EXPECT_EQ(fromSurface, fromRgb) << what;
                 }
+            ImageRows asSurface;
+            asSurface.colorType = ImageRows::BgraOnWhite;
+            asSurface.width = width;
+            asSurface.height = height;
+            asSurface.data = surface.data() + offset;
+            asSurface.rowBytes = stride;
+            ImageRows asRgb = asSurface;
+            asRgb.colorType = ImageRows::Rgb;
+            asRgb.data = rgb.data();
+            asRgb.rowBytes = size_t(width) * 3;
+            using Filter = PngSettings::Filter;
+            for (const PngSettings& settings : {PngSettings{1, Filter::Up, 150}, PngSettings{6, Filter::Adaptive, 0}}) {
+                std::string fromSurface, fromRgb;
+                ASSERT_TRUE(WritePng(asSurface, settings, fromSurface)) << what;
+                ASSERT_TRUE(WritePng(asRgb, settings, fromRgb)) << what;
+                EXPECT_EQ(fromSurface, fromRgb) << what;
             }
+        }
 }
 
 TEST(QXImagePng, LargePicturesOnSeveralThreadsHoldTheRowsOfOne)
@@ -260,7 +260,6 @@ TEST(QXImagePng, LargePicturesOnSeveralThreadsHoldTheRowsOfOne)
         {"grey one row past a band", ImageRows::Gray, 8, 1023, 257, true},
         {"rgb across bands", ImageRows::Rgb, 8, 700, 400, true},
         {"rgb bands ending in a short part", ImageRows::Rgb, 8, 1000, 200, true},
-        {"drawing surface across bands", ImageRows::Bgrx, 8, 513, 600, true},
         {"drawing surface laid on white across bands", ImageRows::BgraOnWhite, 8, 513, 600, true},
         {"grey one pixel wide", ImageRows::Gray, 8, 1, 300000, true},
         {"rows longer than a band", ImageRows::Gray, 8, 300000, 3, true},
@@ -303,7 +302,7 @@ TEST(QXImagePng, LargePicturesOnSeveralThreadsHoldTheRowsOfOne)
 TEST(QXImagePng, PicturesWrittenAtOnceShareTheThreads)
 {
     // More pictures at once than the threads there are: each the file it is alone.
-    const Picture picture(ImageRows::Bgrx, 8, 1001, 700);
+    const Picture picture(ImageRows::BgraOnWhite, 8, 1001, 700);
     const PngSettings settings{1, PngSettings::Filter::Up, 0};
     std::string alone;
     ASSERT_TRUE(WritePng(picture.rows, settings, alone));

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "BgrxToRgb.h"
+#include "SurfaceToRgb.h"
 
 namespace QXRenderNS {
 

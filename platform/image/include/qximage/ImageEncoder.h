@@ -14,12 +14,11 @@
 namespace QXImageNS {
 
 // Rows of pixels as a PNG file stores them: samples big-endian, rows packed to whole bytes;
-// or (Bgrx, 8 bits only) four bytes a pixel, blue, green, red and one left out, as a drawing
-// surface holds opaque pixels, stored as Rgb; or (BgraOnWhite, 8 bits only) blue, green, red
-// and alpha, the colours premultiplied by alpha, as a drawing surface holds any pixels, stored
-// as Rgb laid on white (each colour plus 255 less alpha, at most 255).
+// or (BgraOnWhite, 8 bits only) blue, green, red and alpha, the colours premultiplied by
+// alpha, as a drawing surface holds them, stored as Rgb laid on white (each colour plus 255
+// less alpha, at most 255).
 struct QXIMAGE_EXPORT ImageRows {
-    enum ColorType { Gray, Rgb, RgbAlpha, Palette, Bgrx, BgraOnWhite };
+    enum ColorType { Gray, Rgb, RgbAlpha, Palette, BgraOnWhite };
     ColorType colorType = Rgb;
     int width = 0;
     int height = 0;
