@@ -14,7 +14,7 @@ namespace QXRenderNS {
 
 namespace {
 
-void releaseBytes(gpointer data) { delete static_cast<std::shared_ptr<std::string>*>(data); }
+void releaseBytes(gpointer data) { delete static_cast<std::shared_ptr<const std::string>*>(data); }
 
 } // namespace
 
@@ -26,11 +26,11 @@ DocumentSource::~DocumentSource() {
     m_gbytes.reset();
 }
 
-PopplerDocPtr DocumentSource::openPoppler(const std::shared_ptr<std::string>& bytes, GBytesPtr& gbytes,
+PopplerDocPtr DocumentSource::openPoppler(const std::shared_ptr<const std::string>& bytes, GBytesPtr& gbytes,
                                           const std::string& password) {
     // The GBytes keeps the bytes alive for poppler, however long it holds them.
     gbytes.reset(g_bytes_new_with_free_func(bytes->data(), bytes->size(), releaseBytes,
-                                            new std::shared_ptr<std::string>(bytes)));
+                                            new std::shared_ptr<const std::string>(bytes)));
     // Read through a memory stream: poppler's own reader of bytes crashes on a wrong password.
     std::unique_ptr<GInputStream, GObjectUnref> stream(g_memory_input_stream_new_from_bytes(gbytes.get()));
     GError* error = nullptr;
@@ -40,7 +40,7 @@ PopplerDocPtr DocumentSource::openPoppler(const std::shared_ptr<std::string>& by
     return PopplerDocPtr(doc);
 }
 
-bool DocumentSource::open(std::shared_ptr<std::string> bytes, const std::u16string& password,
+bool DocumentSource::open(std::shared_ptr<const std::string> bytes, const std::u16string& password,
                           std::shared_ptr<SharedReading> parsed) {
     if (!bytes || bytes->size() > kMaxBytes) return false;
     // Poppler converts ICC-based pictures pixel by pixel through unoptimised transforms.
@@ -61,8 +61,7 @@ SharedReading* DocumentSource::toolkitSource() {
         try {
             auto doc = std::make_shared<QXToolkitNS::PtlPDFDocument>();
             doc->setPassword(m_password);
-            QXToolkitNS::PtlMemoryInput in(*m_bytes);
-            doc->load(in);
+            doc->load(m_bytes);
             m_source = std::make_shared<SharedReading>(std::move(doc));
         } catch (const QXToolkitNS::PtlException&) {
             m_sourceFailed = true;

@@ -28,7 +28,7 @@ public:
     ~DocumentSource();
 
     // parsed: the toolkit's reading of the same bytes, or null to read them when needed.
-    bool open(std::shared_ptr<std::string> bytes, const std::u16string& password,
+    bool open(std::shared_ptr<const std::string> bytes, const std::u16string& password,
               std::shared_ptr<SharedReading> parsed);
     int pageCount() const;
     // Page pageNo (1-based) as poppler holds it, from the document itself or from a copy
@@ -43,7 +43,7 @@ public:
 
 private:
     struct Filtered {
-        std::shared_ptr<std::string> bytes;
+        std::shared_ptr<const std::string> bytes;
         GBytesPtr gbytes;
         PopplerDocPtr doc;
     };
@@ -51,12 +51,12 @@ private:
     long long picturePixels(int pageNo);
     // A one-page copy of page pageNo, rewritten; false when rewrite or the copy fails.
     bool rewrittenCopy(int pageNo, const std::function<bool(QXPDFNS::QXPDF&)>& rewrite, std::string& out);
-    static PopplerDocPtr openPoppler(const std::shared_ptr<std::string>& bytes, GBytesPtr& gbytes,
+    static PopplerDocPtr openPoppler(const std::shared_ptr<const std::string>& bytes, GBytesPtr& gbytes,
                                      const std::string& password);
     SharedReading* toolkitSource();
     PopplerDocument* filtered(int pageNo, const HideRules& rules);
 
-    std::shared_ptr<std::string> m_bytes;
+    std::shared_ptr<const std::string> m_bytes;
     QXToolkitNS::PtlParamString m_password;
     GBytesPtr m_gbytes;
     PopplerDocPtr m_doc;

@@ -68,7 +68,7 @@ long twipsOf(double millimetres) {
 } // namespace
 
 struct PDFDocument::Impl {
-    std::shared_ptr<std::string> bytes;
+    std::shared_ptr<const std::string> bytes;
     std::u16string password;
     // The toolkit's reading of the bytes, shared with the documents opened from this one;
     // null when it cannot read them (the engine then answers everything).
@@ -118,14 +118,21 @@ bool PDFDocument::openDocument(const std::string& path, const std::u16string& pa
 
 bool PDFDocument::openDocument(std::istream& stream, const std::u16string& password) {
     closeDocument();
+    auto bytes = std::make_shared<std::string>();
+    if (!readStream(stream, *bytes)) return false;
+    return openDocument(std::shared_ptr<const std::string>(std::move(bytes)), password);
+}
+
+bool PDFDocument::openDocument(std::shared_ptr<const std::string> bytes, const std::u16string& password) {
+    closeDocument();
+    if (!bytes || bytes->size() > kMaxDocumentBytes) return false;
     auto impl = std::make_unique<Impl>();
-    impl->bytes = std::make_shared<std::string>();
-    if (!readStream(stream, *impl->bytes)) return false;
+    impl->bytes = std::move(bytes);
     impl->password = password;
     try {
         auto parsed = std::make_shared<QXToolkitNS::PtlPDFDocument>();
         parsed->setPassword(QXToolkitNS::PtlParamString(password));
-        parsed->load(std::shared_ptr<const std::string>(impl->bytes));
+        parsed->load(impl->bytes);
         impl->parsed = std::make_shared<SharedReading>(std::move(parsed));
     } catch (const std::exception&) {
         // What the toolkit cannot read, poppler may: the engine decides now.

@@ -233,7 +233,7 @@ struct PageDrawer::Impl {
 PageDrawer::PageDrawer() = default;
 PageDrawer::~PageDrawer() = default;
 
-bool PageDrawer::open(std::shared_ptr<std::string> bytes, const std::u16string& password,
+bool PageDrawer::open(std::shared_ptr<const std::string> bytes, const std::u16string& password,
                       std::shared_ptr<SharedReading> parsed) {
     auto impl = std::make_unique<Impl>();
     if (!impl->source.open(std::move(bytes), password, std::move(parsed))) return false;

@@ -11,7 +11,7 @@ public:
     PageDrawer();
     ~PageDrawer() override;
 
-    bool open(std::shared_ptr<std::string> bytes, const std::u16string& password,
+    bool open(std::shared_ptr<const std::string> bytes, const std::u16string& password,
               std::shared_ptr<SharedReading> parsed) override;
     int getPageCount() const override;
     TwipSize getPageSize(int page) const override;

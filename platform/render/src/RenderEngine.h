@@ -37,7 +37,7 @@ public:
 
     // The PDF's bytes (kept alive by the engine as long as it reads them) with its password;
     // parsed: the toolkit's reading of the same bytes, or null to read them again when needed.
-    virtual bool open(std::shared_ptr<std::string> bytes, const std::u16string& password,
+    virtual bool open(std::shared_ptr<const std::string> bytes, const std::u16string& password,
                       std::shared_ptr<SharedReading> parsed) = 0;
     virtual int getPageCount() const = 0;
     virtual TwipSize getPageSize(int page) const = 0;

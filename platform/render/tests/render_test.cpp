@@ -141,6 +141,29 @@ TEST(PDFDocument, OpensFilesAndStreamsWithPasswords) {
     EXPECT_FALSE(doc.makePngPage(1, 72, "100%", 0, 0, kWhole, out));
 }
 
+TEST(PDFDocument, BytesHandedOverAreReadWhereTheyAreAndKeptWhileOpen) {
+    // A locked document: opened from the caller's bytes it draws what reading them from a
+    // stream does, holding those bytes rather than a copy until it is closed; a refusal keeps
+    // nothing.
+    ts::PdfBuilder b;
+    b.addPage({.mediaBox = ts::Rect{0, 0, 200, 100}, .contents = {"1 0 0 rg 10 10 40 20 re f"}});
+    b.addPage({});
+    b.encrypt({.userPassword = "user", .ownerPassword = "owner"});
+    const auto bytes = std::make_shared<const std::string>(b.bytes());
+    PDFDocument shared, read;
+    EXPECT_FALSE(shared.openDocument(std::shared_ptr<const std::string>(), u"user"));
+    EXPECT_FALSE(shared.openDocument(bytes, u"wrong"));
+    EXPECT_FALSE(shared.openDocument(std::make_shared<const std::string>("not a pdf")));
+    EXPECT_EQ(bytes.use_count(), 1);
+    ASSERT_TRUE(shared.openDocument(bytes, u"user"));
+    EXPECT_GT(bytes.use_count(), 1);
+    EXPECT_EQ(shared.getPageCount(), 2);
+    ASSERT_TRUE(openBytes(read, *bytes, u"user"));
+    EXPECT_EQ(png(shared, 72), png(read, 72));
+    shared.closeDocument();
+    EXPECT_EQ(bytes.use_count(), 1);
+}
+
 TEST(PDFDocument, ADocumentOpenedFromAnotherDrawsAsItDoes) {
     // A locked document, turned and with its text hidden: the one opened from it draws the same
     // bytes, and goes on drawing once the first is closed.

@@ -195,6 +195,8 @@ void PtlPDFDocument::load(std::shared_ptr<const std::string> bytes) {
     m_pages = PtlPages(m_doc);
 }
 
+std::shared_ptr<const std::string> PtlPDFDocument::getLoadedBytes() const { return m_doc->bytes; }
+
 void PtlPDFDocument::save(PtlParamOutput& output) { writeDocument(*m_doc, output); }
 
 bool PtlPDFDocument::isEncrypted() const { return m_encrypt != nullptr; }

@@ -213,6 +213,7 @@ TEST(PtlPDFDocument, FilesAreReadAndReplacedWhole) {
     { std::ofstream(dst) << "old contents"; }
 
     PtlPDFDocument doc;
+    EXPECT_FALSE(doc.getLoadedBytes()) << "a new document has none";
     PtlParamInput in(PtlParamString::fromUTF8(src.string()));
     doc.load(in);
     doc.getPages().get(0).setRotate(270);
@@ -274,6 +275,9 @@ TEST(PtlPDFDocument, InputsOfUnknownSizeOrShortReadsLoadWhole) {
             doc.load(in);
             EXPECT_EQ(doc.getPageCount(), 3) << step << " " << sized;
             EXPECT_EQ(allStreamData(saveBytes(doc)), allStreamData(bytes)) << step << " " << sized;
+            // The bytes read are what the document hands on, as read.
+            ASSERT_TRUE(doc.getLoadedBytes()) << step << " " << sized;
+            EXPECT_EQ(*doc.getLoadedBytes(), bytes) << step << " " << sized;
         }
 }
 
@@ -309,9 +313,12 @@ TEST(PtlPDFDocument, BytesHandedOverAreReadWhereTheyAreAndKeptWhileLoaded) {
         }
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(doc.getPageCount(), c.pages);
-        // A loaded document holds the caller's bytes, not a copy of them.
+        // A loaded document holds the caller's bytes, not a copy of them, and hands them on.
         if (c.bytes) {
             EXPECT_EQ(c.bytes.use_count(), error ? 1 : 2);
+        }
+        if (!error) {
+            EXPECT_EQ(doc.getLoadedBytes(), c.bytes);
         }
     }
 }

@@ -188,9 +188,12 @@ JobResult OpenDocument(COpenDocument& document, const OpenRequest& request) {
         if (!document.WritePageCopy(0, 0, probe)) return openFailed(CorvaneRes::IDS_SIGNED_PDF);
     }
 
+    // The renderer reads the bytes the toolkit read from the same file: one copy held, not two.
     QXRenderNS::PDFDocument& renderer = *document.Renderer();
-    if (!renderer.openDocument(QFile::encodeName(data.work_pdf_path).toStdString(), toU16(password)))
-        return openFailed(CorvaneRes::IDS_PDF_OPEN_FAILED);
+    const std::shared_ptr<const std::string> bytes = tool.GetDocument().getLoadedBytes();
+    const bool rendererOpen = bytes ? renderer.openDocument(bytes, toU16(password))
+                                    : renderer.openDocument(QFile::encodeName(data.work_pdf_path).toStdString(), toU16(password));
+    if (!rendererOpen) return openFailed(CorvaneRes::IDS_PDF_OPEN_FAILED);
     // The toolkit and the renderer may read a repaired file differently; use the pages both see.
     const int pageCount = std::min(renderer.getPageCount(), tool.GetDocument().getPageCount());
     if (pageCount <= 0) return openFailed(CorvaneRes::IDS_PDF_OPEN_FAILED);

@@ -80,6 +80,9 @@ public:
     bool openDocument(const std::string& path, const std::u16string& password = {});
     // Opens the PDF read from the stream (to its end).
     bool openDocument(std::istream& stream, const std::u16string& password = {});
+    // Opens the PDF of these bytes, read where they are (shared, not copied): one copy of a
+    // file the caller has read already serves both.
+    bool openDocument(std::shared_ptr<const std::string> bytes, const std::u16string& password = {});
     // Opens the document other has open, for drawing on another thread: its bytes (shared, not
     // copied), password, rotations and drawing settings as they are now. Call under other's lock.
     bool openDocument(const PDFDocument& other);

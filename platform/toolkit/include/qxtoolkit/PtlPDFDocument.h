@@ -169,6 +169,9 @@ public:
     void load(PtlParamInput& input);
     // The same for the PDF's bytes, read where they are (no copy) and kept while loaded.
     void load(std::shared_ptr<const std::string> bytes);
+    // The bytes the document was loaded from, as read (its changes since are not in them);
+    // null for a new document.
+    std::shared_ptr<const std::string> getLoadedBytes() const;
     // Writes the document with its pages as they are now. A loaded encrypted document keeps its
     // encryption; a new one is written unencrypted.
     void save(PtlParamOutput& output);
