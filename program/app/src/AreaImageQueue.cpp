@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 
@@ -48,6 +49,17 @@ std::size_t DrawingBytesOf(const CAreaImageExporter::Job& job) {
     return job.keepPage ? std::max(BytesOf(job, job.keepRegion), BytesOf(job)) : BytesOf(job);
 }
 
+// The memory the process holds now (0 when the system does not say).
+std::size_t ResidentBytes() {
+    std::FILE* f = std::fopen("/proc/self/statm", "re");
+    if (!f) return 0;
+    unsigned long size = 0, resident = 0;
+    const bool read = std::fscanf(f, "%lu %lu", &size, &resident) == 2;
+    std::fclose(f);
+    const long page = sysconf(_SC_PAGESIZE);
+    return read && page > 0 ? std::size_t(resident) * std::size_t(page) : 0;
+}
+
 // One sync of each folder's file system makes the files written there durable together: far
 // cheaper than a sync of every file and of its folder after each.
 bool SyncFileSystems(const std::vector<std::string>& files) {
@@ -67,10 +79,10 @@ bool SyncFileSystems(const std::vector<std::string>& files) {
 
 CAreaImageQueue::CAreaImageQueue(const Tallowin::CGleanerTemplate& model, QXRenderNS::PDFDocument& renderer,
                                  std::mutex& renderLock, int encoders, std::size_t budget, int drawers,
-                                 std::size_t drawingBudget)
+                                 std::size_t drawingBudget, std::size_t pageDrawingBudget, std::size_t residentLimit)
     : m_model(model), m_exporter(model, renderer, renderLock), m_renderer(renderer), m_renderLock(renderLock),
       m_encoderCount(EncoderCount(encoders)), m_drawerCount(DrawerCount(drawers)), m_budget(budget),
-      m_drawingBudget(drawingBudget) {
+      m_drawingBudget(drawingBudget), m_pageDrawingBudget(pageDrawingBudget), m_residentLimit(residentLimit) {
     for (int i = 0; i < m_drawerCount; ++i) m_drawers.push_back(std::make_unique<Drawer>());
 }
 
@@ -171,13 +183,24 @@ std::size_t CAreaImageQueue::DrawingBytesLocked() const {
 
 bool CAreaImageQueue::MayDrawLocked(const Drawer& drawer, const Item& item) const {
     // A large drawing holds several times its pixels at its peak (the pictures decoded, scaled
-    // and masked, the page region drawn): two go together only within the drawing budget. One
-    // that needs nothing beyond what its thread holds always goes; so does one beside which no
-    // other holds bytes, so that whatever waits is drawn once the others are done.
+    // and masked, the page region drawn): two go together only within the drawing budget, or
+    // two page drawings within theirs. One that needs nothing beyond what its thread holds
+    // always goes; so does one beside which no other holds bytes, so that whatever waits is
+    // drawn once the others are done.
     const std::size_t need = NeedLocked(drawer, item);
     if (need == 0) return true;
     const std::size_t others = DrawingBytesLocked() - drawer.kept - drawer.drawing;
-    return others == 0 || others + drawer.kept + need <= m_drawingBudget;
+    const std::size_t bytes = others + drawer.kept + need;
+    if (others == 0 || bytes <= m_drawingBudget) return true;
+    // Pictures drawn on their own and waiting to be written would come on top of both.
+    return item.job.keepPage && m_drawn == 0 && bytes <= m_pageDrawingBudget && ResidentRoomForPair();
+}
+
+bool CAreaImageQueue::ResidentRoomForPair() const {
+    // What the drawings decode comes on top of their pixels and is counted nowhere: the memory
+    // the process holds says whether a second page drawing still fits.
+    const std::size_t resident = ResidentBytes();
+    return resident != 0 && resident <= m_residentLimit;
 }
 
 bool CAreaImageQueue::HoldsBackLocked(const Drawer& drawer) const {

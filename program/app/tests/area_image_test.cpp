@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <png.h>
 
 #include "DocsvcFixture.h"
@@ -356,6 +357,10 @@ TEST_F(AreaImageTest, DrawingsGoTogetherOnlyWithinTheDrawingBudget) {
         std::size_t budget;
         bool together;         // whether several drawings go at once (else never two)
         std::size_t peakBelow; // the most bytes the drawings may hold at once
+        std::size_t pageBudget = 0; // for page drawings together; 0: the budget
+        // the most the process may hold for a second page drawing (the test's own memory,
+        // under a sanitizer, is far above the program's)
+        std::size_t residentLimit = std::numeric_limits<std::size_t>::max();
     };
     const Case cases[] = {
         {"small pictures", {apart, pair[0]}, {}, 100000, true, 100000},
@@ -370,6 +375,10 @@ TEST_F(AreaImageTest, DrawingsGoTogetherOnlyWithinTheDrawingBudget) {
         // Both threads keep storage for the pairs' drawings, which holds back the large
         // pictures until a thread lets its storage go.
         {"pairs on two threads, then large pictures", {pair[0], pair[1]}, {large}, 80000, true, 463000 + 2 * 38000},
+        // Two drawings the pairs are cut from fit the budget for page drawings, three do not.
+        {"pairs' drawings together within their budget", {pair[0], pair[1]}, {}, 30000, true, 80000, 80000},
+        // The process holds more than the limit: one page drawing at a time.
+        {"pairs' drawings apart over the memory limit", {pair[0], pair[1]}, {}, 30000, false, 40000, 80000, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -380,7 +389,8 @@ TEST_F(AreaImageTest, DrawingsGoTogetherOnlyWithinTheDrawingBudget) {
         // Drawing several at once depends on the threads' timing: a few tries show it.
         bool spread = false;
         for (int round = 0; round < 10 && !spread; ++round) {
-            CAreaImageQueue queue(model(), renderer, renderLock, 2, CAreaImageQueue::kDefaultBudget, 3, c.budget);
+            CAreaImageQueue queue(model(), renderer, renderLock, 2, CAreaImageQueue::kDefaultBudget, 3, c.budget,
+                                  c.pageBudget ? c.pageBudget : c.budget, c.residentLimit);
             {
                 // The threads open their documents under the render lock: all start with
                 // every picture waiting.

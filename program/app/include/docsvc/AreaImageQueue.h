@@ -33,6 +33,12 @@ public:
     // (26 MB) beside a picture of up to 13 MB. With what drawing them decodes (not counted),
     // more took the 117-page file and the 101-page manual to 150 MB.
     static constexpr std::size_t kDefaultDrawingBudget = std::size_t(40) << 20;
+    // Pixels two page drawings hold at once by default: two regions of an A4 page at 300 dpi,
+    // so that the pages of a book with a picture on most are drawn two at a time.
+    static constexpr std::size_t kDefaultPageDrawingBudget = std::size_t(54) << 20;
+    // The most the process may hold for a second page drawing to start beside another: one such
+    // drawing with its decoded pictures adds about 30 MB, and the export stays under 150 MB.
+    static constexpr std::size_t kDefaultPairResidentLimit = std::size_t(110) << 20;
 
     // model, renderer and renderLock as for CAreaImageExporter. encoders: the threads that
     // encode and write (0: by the machine's cores). drawers: the threads that draw (0: by the
@@ -42,10 +48,15 @@ public:
     // drawn and not yet written, and the storage each thread keeps for the page regions whose
     // pictures are cut from one drawing): a drawing starts when no other holds any or when its
     // bytes and theirs stay within it, so that large drawings are made together only where
-    // the memory allows while small ones spread over the threads.
+    // the memory allows while small ones spread over the threads. pageDrawingBudget: beyond
+    // drawingBudget, a drawing of a page region for its pictures starts beside the other
+    // threads' page drawings (and no picture drawn on its own and waiting) when the bytes stay
+    // within it and the process holds at most residentLimit.
     CAreaImageQueue(const Tallowin::CGleanerTemplate& model, QXRenderNS::PDFDocument& renderer,
                     std::mutex& renderLock, int encoders = 0, std::size_t budget = kDefaultBudget,
-                    int drawers = 0, std::size_t drawingBudget = kDefaultDrawingBudget);
+                    int drawers = 0, std::size_t drawingBudget = kDefaultDrawingBudget,
+                    std::size_t pageDrawingBudget = kDefaultPageDrawingBudget,
+                    std::size_t residentLimit = kDefaultPairResidentLimit);
     // Drops the images not yet drawn and waits for the others.
     ~CAreaImageQueue();
     CAreaImageQueue(const CAreaImageQueue&) = delete;
@@ -100,6 +111,8 @@ private:
     std::size_t DrawingBytesLocked() const;
     // Whether the idle drawer's page drawing storage holds back a picture no thread may draw.
     bool HoldsBackLocked(const Drawer& drawer) const;
+    // Whether the process holds little enough for a second page drawing.
+    bool ResidentRoomForPair() const;
     // The next image waiting that the drawer may draw now, or the end.
     std::deque<Item>::iterator NextToDrawLocked(const Drawer& drawer);
     void HoldLocked(std::size_t bytes);
@@ -112,6 +125,8 @@ private:
     const int m_drawerCount;
     const std::size_t m_budget;
     const std::size_t m_drawingBudget;
+    const std::size_t m_pageDrawingBudget;
+    const std::size_t m_residentLimit;
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::deque<Item> m_toDraw;
