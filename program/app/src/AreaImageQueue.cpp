@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <set>
 
 #include <fcntl.h>
@@ -79,10 +80,12 @@ bool SyncFileSystems(const std::vector<std::string>& files) {
 
 CAreaImageQueue::CAreaImageQueue(const Tallowin::CGleanerTemplate& model, QXRenderNS::PDFDocument& renderer,
                                  std::mutex& renderLock, int encoders, std::size_t budget, int drawers,
-                                 std::size_t drawingBudget, std::size_t pageDrawingBudget, std::size_t residentLimit)
+                                 std::size_t drawingBudget, std::size_t pageDrawingBudget, std::size_t residentLimit,
+                                 std::size_t pairResidentLimit)
     : m_model(model), m_exporter(model, renderer, renderLock), m_renderer(renderer), m_renderLock(renderLock),
       m_encoderCount(EncoderCount(encoders)), m_drawerCount(DrawerCount(drawers)), m_budget(budget),
-      m_drawingBudget(drawingBudget), m_pageDrawingBudget(pageDrawingBudget), m_residentLimit(residentLimit) {
+      m_drawingBudget(drawingBudget), m_pageDrawingBudget(pageDrawingBudget), m_residentLimit(residentLimit),
+      m_pairResidentLimit(pairResidentLimit) {
     for (int i = 0; i < m_drawerCount; ++i) m_drawers.push_back(std::make_unique<Drawer>());
 }
 
@@ -191,16 +194,16 @@ bool CAreaImageQueue::MayDrawLocked(const Drawer& drawer, const Item& item) cons
     if (need == 0) return true;
     const std::size_t others = DrawingBytesLocked() - drawer.kept - drawer.drawing;
     const std::size_t bytes = others + drawer.kept + need;
-    if (others == 0 || bytes <= m_drawingBudget) return true;
+    if (others == 0) return true;
+    if (bytes <= m_drawingBudget) return HoldsAtMost(m_residentLimit);
     // Pictures drawn on their own and waiting to be written would come on top of both.
-    return item.job.keepPage && m_drawn == 0 && bytes <= m_pageDrawingBudget && ResidentRoomForPair();
+    return item.job.keepPage && m_drawn == 0 && bytes <= m_pageDrawingBudget && HoldsAtMost(m_pairResidentLimit);
 }
 
-bool CAreaImageQueue::ResidentRoomForPair() const {
-    // What the drawings decode comes on top of their pixels and is counted nowhere: the memory
-    // the process holds says whether a second page drawing still fits.
+bool CAreaImageQueue::HoldsAtMost(std::size_t limit) {
+    if (limit == std::numeric_limits<std::size_t>::max()) return true;
     const std::size_t resident = ResidentBytes();
-    return resident != 0 && resident <= m_residentLimit;
+    return resident != 0 && resident <= limit;
 }
 
 bool CAreaImageQueue::HoldsBackLocked(const Drawer& drawer) const {

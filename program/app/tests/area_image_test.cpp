@@ -358,9 +358,10 @@ TEST_F(AreaImageTest, DrawingsGoTogetherOnlyWithinTheDrawingBudget) {
         bool together;         // whether several drawings go at once (else never two)
         std::size_t peakBelow; // the most bytes the drawings may hold at once
         std::size_t pageBudget = 0; // for page drawings together; 0: the budget
-        // the most the process may hold for a second page drawing (the test's own memory,
-        // under a sanitizer, is far above the program's)
+        // the most the process may hold for any drawing beside another and for a second page
+        // drawing (the test's own memory, under a sanitizer, is far above the program's)
         std::size_t residentLimit = std::numeric_limits<std::size_t>::max();
+        std::size_t pairLimit = std::numeric_limits<std::size_t>::max();
     };
     const Case cases[] = {
         {"small pictures", {apart, pair[0]}, {}, 100000, true, 100000},
@@ -377,8 +378,10 @@ TEST_F(AreaImageTest, DrawingsGoTogetherOnlyWithinTheDrawingBudget) {
         {"pairs on two threads, then large pictures", {pair[0], pair[1]}, {large}, 80000, true, 463000 + 2 * 38000},
         // Two drawings the pairs are cut from fit the budget for page drawings, three do not.
         {"pairs' drawings together within their budget", {pair[0], pair[1]}, {}, 30000, true, 80000, 80000},
-        // The process holds more than the limit: one page drawing at a time.
-        {"pairs' drawings apart over the memory limit", {pair[0], pair[1]}, {}, 30000, false, 40000, 80000, 1},
+        // The process holds more than the limits: one drawing, or one page drawing, at a time.
+        {"small pictures apart over the memory limit", {apart, pair[0]}, {}, 100000, false, 100000, 0, 1},
+        {"pairs' drawings apart over their memory limit", {pair[0], pair[1]}, {}, 30000, false, 40000, 80000,
+         std::numeric_limits<std::size_t>::max(), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -390,7 +393,7 @@ TEST_F(AreaImageTest, DrawingsGoTogetherOnlyWithinTheDrawingBudget) {
         bool spread = false;
         for (int round = 0; round < 10 && !spread; ++round) {
             CAreaImageQueue queue(model(), renderer, renderLock, 2, CAreaImageQueue::kDefaultBudget, 3, c.budget,
-                                  c.pageBudget ? c.pageBudget : c.budget, c.residentLimit);
+                                  c.pageBudget ? c.pageBudget : c.budget, c.residentLimit, c.pairLimit);
             {
                 // The threads open their documents under the render lock: all start with
                 // every picture waiting.

@@ -46,6 +46,8 @@ bool CBatchRun::InputIsPackage(const CKTCommandLineInfo& commandLine) {
 
 int CBatchRun::Run() {
     m_exitCode = ExitOk;
+    // A run of its own keeps its pictures' drawings within its memory goal.
+    m_document.LimitImageMemory();
     // A place the output cannot go is found before any work is done.
     if (!CheckOutputPlace()) return m_exitCode;
     // What the document warns of while it is read goes to standard error, as every message of

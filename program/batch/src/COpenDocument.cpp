@@ -1,5 +1,7 @@
 #include "batch/COpenDocument.h"
 
+#include <limits>
+
 #include <QFile>
 
 #include "docsvc/AreaImageExporter.h"
@@ -119,8 +121,14 @@ bool COpenDocument::SaveAreaImage(int page, const Tallowin::CGleanerArea& area, 
 
 bool COpenDocument::StartAreaImage(int page, const Tallowin::CGleanerArea& area, const QString& fileName) {
     if (!m_renderer) return false;
-    if (!m_imageQueue)
-        m_imageQueue = std::make_unique<CAreaImageQueue>(m_data.gleaner_template, *m_renderer, m_renderMutex);
+    if (!m_imageQueue) {
+        constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+        m_imageQueue = std::make_unique<CAreaImageQueue>(
+            m_data.gleaner_template, *m_renderer, m_renderMutex, 0, CAreaImageQueue::kDefaultBudget, 0,
+            CAreaImageQueue::kDefaultDrawingBudget, CAreaImageQueue::kDefaultPageDrawingBudget,
+            m_limitImageMemory ? CAreaImageQueue::kBatchResidentLimit : kNone,
+            m_limitImageMemory ? CAreaImageQueue::kBatchPairResidentLimit : kNone);
+    }
     return m_imageQueue->Add(page, area, fileName);
 }
 

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,9 +37,13 @@ public:
     // Pixels two page drawings hold at once by default: two regions of an A4 page at 300 dpi,
     // so that the pages of a book with a picture on most are drawn two at a time.
     static constexpr std::size_t kDefaultPageDrawingBudget = std::size_t(54) << 20;
-    // The most the process may hold for a second page drawing to start beside another: one such
-    // drawing with its decoded pictures adds about 30 MB, and the export stays under 150 MB.
-    static constexpr std::size_t kDefaultPairResidentLimit = std::size_t(110) << 20;
+    // What drawings decode and the encoders' work come on top of the budgets and are counted
+    // nowhere, so where the process must stay small the memory it holds decides too: a drawing
+    // starts beside another only while the process holds at most the first, and a second page
+    // drawing beyond the drawing budget at most the second (one adds about 30 MB). With these
+    // the batch stays under 150 MB.
+    static constexpr std::size_t kBatchResidentLimit = std::size_t(118) << 20;
+    static constexpr std::size_t kBatchPairResidentLimit = std::size_t(110) << 20;
 
     // model, renderer and renderLock as for CAreaImageExporter. encoders: the threads that
     // encode and write (0: by the machine's cores). drawers: the threads that draw (0: by the
@@ -51,12 +56,13 @@ public:
     // the memory allows while small ones spread over the threads. pageDrawingBudget: beyond
     // drawingBudget, a drawing of a page region for its pictures starts beside the other
     // threads' page drawings (and no picture drawn on its own and waiting) when the bytes stay
-    // within it and the process holds at most residentLimit.
+    // within it. residentLimit and pairResidentLimit: the memory limits above (none by default).
     CAreaImageQueue(const Tallowin::CGleanerTemplate& model, QXRenderNS::PDFDocument& renderer,
                     std::mutex& renderLock, int encoders = 0, std::size_t budget = kDefaultBudget,
                     int drawers = 0, std::size_t drawingBudget = kDefaultDrawingBudget,
                     std::size_t pageDrawingBudget = kDefaultPageDrawingBudget,
-                    std::size_t residentLimit = kDefaultPairResidentLimit);
+                    std::size_t residentLimit = std::numeric_limits<std::size_t>::max(),
+                    std::size_t pairResidentLimit = std::numeric_limits<std::size_t>::max());
     // Drops the images not yet drawn and waits for the others.
     ~CAreaImageQueue();
     CAreaImageQueue(const CAreaImageQueue&) = delete;
@@ -111,8 +117,8 @@ private:
     std::size_t DrawingBytesLocked() const;
     // Whether the idle drawer's page drawing storage holds back a picture no thread may draw.
     bool HoldsBackLocked(const Drawer& drawer) const;
-    // Whether the process holds little enough for a second page drawing.
-    bool ResidentRoomForPair() const;
+    // Whether the process holds at most limit.
+    static bool HoldsAtMost(std::size_t limit);
     // The next image waiting that the drawer may draw now, or the end.
     std::deque<Item>::iterator NextToDrawLocked(const Drawer& drawer);
     void HoldLocked(std::size_t bytes);
@@ -127,6 +133,7 @@ private:
     const std::size_t m_drawingBudget;
     const std::size_t m_pageDrawingBudget;
     const std::size_t m_residentLimit;
+    const std::size_t m_pairResidentLimit;
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::deque<Item> m_toDraw;

@@ -96,6 +96,9 @@ public:
     // Area images drawn in order and encoded on worker threads while the caller goes on.
     bool StartAreaImage(int page, const Tallowin::CGleanerArea& area, const QString& fileName) override;
     QStringList FinishAreaImages(bool discard) override;
+    // Area images started from now on keep to the memory limits of a run of its own (the
+    // batch): their drawings go together only while the process holds little enough.
+    void LimitImageMemory() { m_limitImageMemory = true; }
     // Drops the one-page copies and the page image kept for area images (once the images
     // started are written).
     void ClearPageCache() override;
@@ -114,6 +117,7 @@ private:
     std::unique_ptr<QXRenderNS::PDFDocument> m_renderer;
     // Made with the first image started; goes before the renderer it draws with.
     std::unique_ptr<CAreaImageQueue> m_imageQueue;
+    bool m_limitImageMemory = false;
     COnePageCache m_pageCache;
     COcrCharCache m_ocrChars;
     QStringList m_ocrImagePaths;
