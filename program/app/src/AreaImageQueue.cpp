@@ -1,6 +1,7 @@
 #include "docsvc/AreaImageQueue.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -195,15 +196,21 @@ bool CAreaImageQueue::MayDrawLocked(const Drawer& drawer, const Item& item) cons
     const std::size_t others = DrawingBytesLocked() - drawer.kept - drawer.drawing;
     const std::size_t bytes = others + drawer.kept + need;
     if (others == 0) return true;
-    if (bytes <= m_drawingBudget) return HoldsAtMost(m_residentLimit);
+    if (bytes <= m_drawingBudget) return HoldsAtMostLocked(m_residentLimit);
     // Pictures drawn on their own and waiting to be written would come on top of both.
-    return item.job.keepPage && m_drawn == 0 && bytes <= m_pageDrawingBudget && HoldsAtMost(m_pairResidentLimit);
+    return item.job.keepPage && m_drawn == 0 && bytes <= m_pageDrawingBudget && HoldsAtMostLocked(m_pairResidentLimit);
 }
 
-bool CAreaImageQueue::HoldsAtMost(std::size_t limit) {
+bool CAreaImageQueue::HoldsAtMostLocked(std::size_t limit) const {
     if (limit == std::numeric_limits<std::size_t>::max()) return true;
-    const std::size_t resident = ResidentBytes();
-    return resident != 0 && resident <= limit;
+    // Read at most once a millisecond: the threads ask for every picture waiting.
+    const auto now = std::chrono::steady_clock::now();
+    if (m_residentRead == std::chrono::steady_clock::time_point() ||
+        now - m_residentRead > std::chrono::milliseconds(1)) {
+        m_resident = ResidentBytes();
+        m_residentRead = now;
+    }
+    return m_resident != 0 && m_resident <= limit;
 }
 
 bool CAreaImageQueue::HoldsBackLocked(const Drawer& drawer) const {

@@ -8,6 +8,7 @@
 
 #include "corvane_docsvc_export.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -118,7 +119,7 @@ private:
     // Whether the idle drawer's page drawing storage holds back a picture no thread may draw.
     bool HoldsBackLocked(const Drawer& drawer) const;
     // Whether the process holds at most limit.
-    static bool HoldsAtMost(std::size_t limit);
+    bool HoldsAtMostLocked(std::size_t limit) const;
     // The next image waiting that the drawer may draw now, or the end.
     std::deque<Item>::iterator NextToDrawLocked(const Drawer& drawer);
     void HoldLocked(std::size_t bytes);
@@ -134,6 +135,9 @@ private:
     const std::size_t m_pageDrawingBudget;
     const std::size_t m_residentLimit;
     const std::size_t m_pairResidentLimit;
+    // The memory the process held when last read, and when.
+    mutable std::size_t m_resident = 0;
+    mutable std::chrono::steady_clock::time_point m_residentRead;
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::deque<Item> m_toDraw;
