@@ -1,28 +1,13 @@
 #include "kolt_budget.h"
 
-#include <cstdio>
-
-#include <unistd.h>
-
+#include "qxcommon/QXProcessMemory.h"
 
 namespace KOLT_ANALYZER {
-
-uint64_t KOLT_PageBudget::ResidentBytes()
-{
-    std::FILE* f = std::fopen("/proc/self/statm", "r");
-    if (!f)
-        return 0;
-    unsigned long long size = 0, resident = 0;
-    const int read = std::fscanf(f, "%llu %llu", &size, &resident);
-    std::fclose(f);
-    const long page = ::sysconf(_SC_PAGESIZE);
-    return read == 2 && page > 0 ? resident * static_cast<uint64_t>(page) : 0;
-}
 
 void KOLT_PageBudget::Start()
 {
     m_start = std::chrono::steady_clock::now();
-    m_startResident = ResidentBytes();
+    m_startResident = QXCommonNS::residentBytes();
     m_output = 0;
     m_calls = 0;
     m_active = true;
@@ -36,7 +21,7 @@ void KOLT_PageBudget::Check(bool now)
         throw KOLT_PageOverBudget{"time"};
     if ((++m_calls & 1023) != 0 && !now)
         return;
-    const uint64_t resident = ResidentBytes();
+    const uint64_t resident = QXCommonNS::residentBytes();
     if (resident > m_startResident && resident - m_startResident > m_limits.memoryBytes)
         throw KOLT_PageOverBudget{"memory"};
 }

@@ -34,9 +34,6 @@ public:
     // Counts bytes written for the page and throws when they are past the limit.
     void AddOutput(uint64_t bytes);
 
-    // The resident memory of the process, in bytes; 0 when it cannot be read.
-    static uint64_t ResidentBytes();
-
 private:
 
     KOLT_PageLimits m_limits;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <set>
@@ -11,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "qxcommon/QXProcessMemory.h"
 #include "qxrender/PDFDocument.h"
 
 namespace {
@@ -49,17 +49,6 @@ std::size_t BytesOf(const CAreaImageExporter::Job& job) { return BytesOf(job, jo
 // picture.
 std::size_t DrawingBytesOf(const CAreaImageExporter::Job& job) {
     return job.keepPage ? std::max(BytesOf(job, job.keepRegion), BytesOf(job)) : BytesOf(job);
-}
-
-// The memory the process holds now (0 when the system does not say).
-std::size_t ResidentBytes() {
-    std::FILE* f = std::fopen("/proc/self/statm", "re");
-    if (!f) return 0;
-    unsigned long size = 0, resident = 0;
-    const bool read = std::fscanf(f, "%lu %lu", &size, &resident) == 2;
-    std::fclose(f);
-    const long page = sysconf(_SC_PAGESIZE);
-    return read && page > 0 ? std::size_t(resident) * std::size_t(page) : 0;
 }
 
 // One sync of each folder's file system makes the files written there durable together: far
@@ -207,7 +196,7 @@ bool CAreaImageQueue::HoldsAtMostLocked(std::size_t limit) const {
     const auto now = std::chrono::steady_clock::now();
     if (m_residentRead == std::chrono::steady_clock::time_point() ||
         now - m_residentRead > std::chrono::milliseconds(1)) {
-        m_resident = ResidentBytes();
+        m_resident = std::size_t(QXCommonNS::residentBytes());
         m_residentRead = now;
     }
     return m_resident != 0 && m_resident <= limit;
