@@ -27,10 +27,11 @@ int EncoderCount(int asked) {
 
 int DrawerCount(int asked) {
     if (asked > 0) return asked;
-    // Two where the machine has the cores: the two draw the books and long reports faster than
-    // the caller analyses them, so a third would gain nothing. Each holds a document of its
-    // own, read again with its fonts and pages (about 13 MB on the 101-page manual), so a
-    // third would cost as much again.
+    // Two where the machine has the cores. The long reports keep both busy from start to end,
+    // yet a third gains nothing over the corpus: the manual's drawings are held back by the
+    // memory limits, the book is no faster, and only the 117-page file gains 0.2 s. Each holds
+    // a document of its own, read again with its fonts and pages (about 13 MB on the 101-page
+    // manual; a third took the book's peak from about 100 to 110 MB).
     return std::thread::hardware_concurrency() >= 4 ? 2 : 1;
 }
 
