@@ -2,6 +2,7 @@
 // later conversion of the same PDF; what it does not hold is asked of the other source.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -34,7 +35,8 @@ struct KOLT_WalkedPage {
     double height = 0;
     int rotate = 0;
     unsigned mask = 0; // what the walk read
-    std::vector<KOLT_WalkedItem> items;
+    // A deque: a page's records are large and many, and a vector moves them all as it grows.
+    std::deque<KOLT_WalkedItem> items;
     int ended = 0;
     bool whole = false; // walked to its end with one mask
 };
