@@ -46,7 +46,10 @@ bool toFile(const std::string& path, Write&& write) {
 }
 
 // The engine's maker, from its library opened on the first call (null, said once on standard
-// error, when the library cannot be loaded).
+// error, when the library cannot be loaded). It is not loaded ahead on a thread of its own:
+// the loader holds its lock for the whole load (20 to 40 ms, with poppler's and cairo's
+// libraries), and meanwhile the caller's new threads, thread-local objects and libraries opened
+// on demand wait for it, so the caller loses about what the early load would gain.
 MakeRenderEngine engineMaker() {
     static const MakeRenderEngine make = [] {
         std::string error;
