@@ -283,6 +283,11 @@ void PDFDocument::dropPageImage() {
     if (m_impl && m_impl->engine) m_impl->engine->dropPageImage();
 }
 
+void PDFDocument::releaseEngine() {
+    // One that could not be had is not tried again.
+    if (m_impl) m_impl->engine.reset();
+}
+
 RasterView DrawnImage::pixels() const {
     if (!m_page) return RasterView(m_pixels);
     return RasterView(m_page->pixels.data() + m_offset, m_width, m_height, m_page->stride);

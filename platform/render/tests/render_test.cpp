@@ -185,6 +185,8 @@ TEST(PDFDocument, ADocumentOpenedFromAnotherDrawsAsItDoes) {
     EXPECT_EQ(copy.getPageRotation(1), 90);
     const std::string drawn = png(doc, 72);
     EXPECT_NE(png(before, 72), drawn) << "settings as they were when it was opened";
+    doc.releaseEngine();
+    EXPECT_EQ(png(doc, 72), drawn) << "the engine opened again, turned and with the settings";
     doc.closeDocument();
     EXPECT_EQ(png(copy, 72), drawn);
     EXPECT_FALSE(copy.openDocument(doc));
@@ -349,13 +351,14 @@ TEST(PDFDocument, ClipsCutFromAKeptPageImageMatchTheirOwnDrawing) {
     EXPECT_EQ(box.at(box.width - 3, box.height - 3), kRed);
 
     // A clip drawn for later encoding reads the page image where it lies: the page drawn again
-    // (turned) meanwhile, or the kept image dropped, leaves it what it was.
+    // (turned) meanwhile, the kept image dropped, or the engine let go, leaves it what it was.
     DrawnImage drawn;
     ASSERT_TRUE(kept.drawImage(1, 150, "100%", 0, ColorFull, clips[0], drawn));
     EXPECT_TRUE(drawn.readsPageImage());
     ASSERT_TRUE(kept.setPageRotation(1, 180));
     ASSERT_TRUE(kept.keepPageImage(1, 150, "100%", 0, kWhole));
     kept.dropPageImage();
+    kept.releaseEngine();
     std::ostringstream later, own;
     ASSERT_TRUE(drawn.writePng(later));
     ASSERT_TRUE(alone.makePngPage(1, 150, "100%", 0, ColorFull, clips[0], own));

@@ -139,6 +139,16 @@ std::size_t CAreaImageQueue::PeakDrawingBytes() {
     return m_peakDrawingBytes;
 }
 
+void CAreaImageQueue::SetPagesPerEngine(int pages) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_pagesPerEngine = std::max(1, pages);
+}
+
+std::size_t CAreaImageQueue::EnginesReleased() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_enginesReleased;
+}
+
 QStringList CAreaImageQueue::Finish(bool discard) {
     std::unique_lock<std::mutex> guard(m_lock);
     if (discard) {
@@ -238,15 +248,18 @@ void CAreaImageQueue::DrawLoop(Drawer& drawer) {
     // Each thread draws with a document of its own, opened here off the caller's thread, so
     // that the caller's calls on the renderer (a page's size before it is analysed) do not
     // wait for a drawing. One that cannot be opened draws with the renderer under its lock.
+    bool ownDocument = false;
     {
         std::lock_guard<std::mutex> guard(m_renderLock);
-        if (drawer.document.openDocument(m_renderer))
+        ownDocument = drawer.document.openDocument(m_renderer);
+        if (ownDocument)
             drawer.exporter = std::make_unique<CAreaImageExporter>(m_model, drawer.document, drawer.lock);
         else
             drawer.exporter = std::make_unique<CAreaImageExporter>(m_model, m_renderer, m_renderLock);
     }
     for (;;) {
         Item item;
+        bool releaseEngine = false;
         {
             std::unique_lock<std::mutex> guard(m_lock);
             std::deque<Item>::iterator next;
@@ -263,6 +276,14 @@ void CAreaImageQueue::DrawLoop(Drawer& drawer) {
                 m_changed.notify_all();
                 continue;
             }
+            // Another page: none of this thread's pictures reads its page drawing any more.
+            if (ownDocument && next->job.pageNo != drawer.page && ++drawer.pagesDrawn > m_pagesPerEngine) {
+                // The storage kept for page drawings goes with the engine.
+                releaseEngine = true;
+                drawer.pagesDrawn = 1;
+                drawer.kept = 0;
+                ++m_enginesReleased;
+            }
             drawer.drawing = NeedLocked(drawer, *next);
             item = std::move(*next);
             m_toDraw.erase(next);
@@ -277,6 +298,10 @@ void CAreaImageQueue::DrawLoop(Drawer& drawer) {
                 item.image = std::move(m_spare.back());
                 m_spare.pop_back();
             }
+        }
+        if (releaseEngine) {
+            std::lock_guard<std::mutex> guard(drawer.lock);
+            drawer.document.releaseEngine();
         }
         // The pictures of a page are cut from one drawing of it, by the one thread that draws
         // them in the order they came.

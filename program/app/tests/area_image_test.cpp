@@ -302,27 +302,39 @@ TEST_F(AreaImageTest, PicturesDrawnOnSeveralThreadsAreTheFilesSavingWritesWithin
     pictures.insert(pictures.begin() + 9, {kPages, imageArea(0, 0, 20, 20), "large.png"});
 
     // A budget of about two pictures (the largest are 198 x 93 pixels): no more pixels are
-    // held at once.
+    // held at once. The threads keep their drawing engines, or let them go at every new page
+    // and open them again: the same files either way.
     const std::size_t budget = 120000;
-    CAreaImageQueue queue(model(), renderer, renderLock, 2, budget, 3);
-    for (const Picture& p : pictures) {
-        // The last page is too large at 300 dpi.
-        options().image_dpi = p.name == "large.png" ? 300 : 150;
-        ASSERT_TRUE(queue.Add(p.page, p.area, dir.filePath("q" + p.name)));
+    for (const int pagesPerEngine : {CAreaImageQueue::kDefaultPagesPerEngine, 1}) {
+        SCOPED_TRACE(pagesPerEngine);
+        const QString prefix = QString("q%1-").arg(pagesPerEngine);
+        CAreaImageQueue queue(model(), renderer, renderLock, 2, budget, 3);
+        queue.SetPagesPerEngine(pagesPerEngine);
+        for (const Picture& p : pictures) {
+            // The last page is too large at 300 dpi.
+            options().image_dpi = p.name == "large.png" ? 300 : 150;
+            ASSERT_TRUE(queue.Add(p.page, p.area, dir.filePath(prefix + p.name)));
+        }
+        options().image_dpi = 150;
+        EXPECT_EQ(queue.Finish(), QStringList({dir.filePath(prefix + "missing/a.png"), dir.filePath(prefix + "large.png")}));
+        EXPECT_GT(queue.PeakHeld(), 0u);
+        EXPECT_LE(queue.PeakHeld(), budget);
+        if (pagesPerEngine == 1) {
+            EXPECT_GT(queue.EnginesReleased(), 0u);
+        } else {
+            EXPECT_EQ(queue.EnginesReleased(), 0u);
+        }
+        EXPECT_FALSE(QFile::exists(dir.filePath(prefix + "large.png")));
     }
-    options().image_dpi = 150;
-    EXPECT_EQ(queue.Finish(), QStringList({dir.filePath("qmissing/a.png"), dir.filePath("qlarge.png")}));
-    EXPECT_GT(queue.PeakHeld(), 0u);
-    EXPECT_LE(queue.PeakHeld(), budget);
     CAreaImageExporter(model(), renderer, renderLock).ReleasePageImage();
     for (const Picture& p : pictures) {
         if (p.name.startsWith("missing") || p.name == "large.png") continue;
         ASSERT_TRUE(save(p.area, "s" + p.name, p.page));
-        EXPECT_EQ(withoutSurfaceNumbers(readFile(dir.filePath("q" + p.name))),
-                  withoutSurfaceNumbers(readFile(dir.filePath("s" + p.name))))
-            << p.name.toStdString();
+        const std::string saved = withoutSurfaceNumbers(readFile(dir.filePath("s" + p.name)));
+        for (const int pagesPerEngine : {CAreaImageQueue::kDefaultPagesPerEngine, 1})
+            EXPECT_EQ(withoutSurfaceNumbers(readFile(dir.filePath(QString("q%1-").arg(pagesPerEngine) + p.name))), saved)
+                << pagesPerEngine << " " << p.name.toStdString();
     }
-    EXPECT_FALSE(QFile::exists(dir.filePath("qlarge.png")));
 
     // A renderer with nothing open gives the threads no document of their own: they draw with
     // it, and its failures are reported.

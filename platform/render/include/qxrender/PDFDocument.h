@@ -137,6 +137,11 @@ public:
     // reads it. False when the region cannot be drawn or is too large to keep.
     bool keepPageImage(int page, int dpi, const std::string& sizeText, int pageHeight, const TwipRect& region);
     void dropPageImage();
+    // Lets the drawing engine go with all it has read of the document (every page it has drawn,
+    // with its annotations, and the fonts); the next drawing opens it again. The engine keeps
+    // those until the document closes, which a long run of drawings feels. Images drawn before
+    // keep the page image they read.
+    void releaseEngine();
 
     // What later renderings leave out.
     void setHideText(bool hide) { m_hideText = hide; }

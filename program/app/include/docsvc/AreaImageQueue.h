@@ -45,6 +45,12 @@ public:
     // the batch stays under 150 MB.
     static constexpr std::size_t kBatchResidentLimit = std::size_t(118) << 20;
     static constexpr std::size_t kBatchPairResidentLimit = std::size_t(110) << 20;
+    // Pages a drawing thread draws before its document's drawing engine is let go and opened
+    // again. The engine keeps every page it has drawn, with its annotations, until the
+    // document closes: 3,000 pages of a book took the batch to 173 MB, 147 MB with this.
+    // Opening it again costs the fonts and the page tree up to the page, so it is seldom: at
+    // 1,000 pages it gains nothing (the peak a few MB higher).
+    static constexpr int kDefaultPagesPerEngine = 300;
 
     // model, renderer and renderLock as for CAreaImageExporter. encoders: the threads that
     // encode and write (0: by the machine's cores). drawers: the threads that draw (0: by the
@@ -85,6 +91,10 @@ public:
     // once, as the drawing budget counts them.
     std::size_t PeakDrawing();
     std::size_t PeakDrawingBytes();
+    // The pages a drawing thread draws with one engine (see above); set before the first Add.
+    void SetPagesPerEngine(int pages);
+    // How often a drawing thread has let its engine go so far.
+    std::size_t EnginesReleased();
 
 private:
     // A drawing thread with the document it draws with.
@@ -101,6 +111,7 @@ private:
         // (as large as the largest drawn), and of the drawing under way beyond that.
         std::size_t kept = 0;
         std::size_t drawing = 0;
+        int pagesDrawn = 0; // pages begun with its engine
     };
     struct Item {
         std::size_t order = 0;
@@ -150,6 +161,8 @@ private:
     std::size_t m_drawing = 0; // images being drawn
     std::size_t m_peakDrawing = 0;
     std::size_t m_peakDrawingBytes = 0;
+    int m_pagesPerEngine = kDefaultPagesPerEngine;
+    std::size_t m_enginesReleased = 0;
     bool m_stopping = false;
     std::vector<std::unique_ptr<Drawer>> m_drawers;
     std::vector<std::pair<std::size_t, QString>> m_failed; // by the order added
