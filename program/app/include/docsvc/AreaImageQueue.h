@@ -47,7 +47,7 @@ public:
     static constexpr std::size_t kBatchPairResidentLimit = std::size_t(110) << 20;
     // Pages a drawing thread draws before its document's drawing engine is let go and opened
     // again. The engine keeps every page it has drawn, with its annotations, until the
-    // document closes: 3,000 pages of a book took the batch to 173 MB, 147 MB with this.
+    // document closes: 3,000 pages of a book took the batch to 169 MB, 145 MB with this.
     // Opening it again costs the fonts and the page tree up to the page, so it is seldom: at
     // 1,000 pages it gains nothing (the peak a few MB higher).
     static constexpr int kDefaultPagesPerEngine = 300;
