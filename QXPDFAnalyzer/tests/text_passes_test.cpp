@@ -1,6 +1,10 @@
 // Text passes run right after loading: overprinted bold and the two reading orders.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <random>
+
 #include "ScriptedPageSource.h"
 #include "kolt_page.h"
 
@@ -8,6 +12,23 @@ using namespace KOLT_ANALYZER;
 using KOLT_TEST::MakeRun;
 
 namespace {
+
+// Adds a text whose reference point is (x, y) to the page.
+CKOLT_Text& AddText(CKOLT_Page& page, int serial, const std::u16string& s, double x, double y, double size,
+                    bool vertical)
+{
+    CQXPW_Text run = MakeRun(s, x, y, size);
+    run.fontInfo.vertical = vertical;
+    int cursor = 0;
+    auto t = std::make_unique<CKOLT_Text>(page.NextTextId(), serial, run, cursor,
+                                          static_cast<int>(run.charCounts.size()));
+    t->run.originX = x;
+    t->run.originY = y;
+    t->UpdateBox();
+    CKOLT_Text& ref = *t;
+    page.RegisterText(std::move(t), ref.GetBox());
+    return ref;
+}
 
 class TesselinTextPasses : public ::testing::Test {
 protected:
@@ -21,18 +42,9 @@ protected:
     // Adds a text whose reference point is (x, y).
     CKOLT_Text& Add(const std::u16string& s, double x, double y, double size = 12, bool vertical = false)
     {
-        CQXPW_Text run = MakeRun(s, x, y, size);
-        run.fontInfo.vertical = vertical;
-        int cursor = 0;
-        auto t = std::make_unique<CKOLT_Text>(page.NextTextId(), serial++, run, cursor,
-                                              static_cast<int>(run.charCounts.size()));
-        t->run.originX = x;
-        t->run.originY = y;
-        t->UpdateBox();
-        page.directionTally += vertical ? -t->charCount : t->charCount;
-        CKOLT_Text& ref = *t;
-        page.RegisterText(std::move(t), ref.GetBox());
-        return ref;
+        CKOLT_Text& t = AddText(page, serial++, s, x, y, size, vertical);
+        page.directionTally += vertical ? -t.charCount : t.charCount;
+        return t;
     }
     std::u16string Order() const
     {
@@ -188,4 +200,111 @@ TEST_F(TesselinTextPasses, LargeHeadingsLookPastFarTextsForTheirCopies)
         page.MarkOverprintedTexts();
         EXPECT_EQ(heading.HasFlag(KOLT_FLAG_TAKEN), c.found) << c.size;
     }
+}
+
+namespace {
+
+// The overprint walk as a plain scan of the position set, every text looked up at every step:
+// what the pass must keep doing, however it skips its work.
+bool ReferenceOverprintWalk(CKOLT_Page& page)
+{
+    for (auto p = page.textPositions.begin(); p != page.textPositions.end(); ++p) {
+        auto found = page.texts.find(p->id);
+        if (found == page.texts.end())
+            return false;
+        CKOLT_Text& P = *found->second;
+        if (P.HasFlag(KOLT_TEXT_INLINE_AREA | KOLT_FLAG_TAKEN))
+            continue;
+        for (auto e = std::next(p); e != page.textPositions.end(); ++e) {
+            auto other = page.texts.find(e->id);
+            if (other == page.texts.end())
+                break;
+            CKOLT_Text& E = *other->second;
+            if (E.HasFlag(KOLT_FLAG_TAKEN))
+                continue;
+            const double d = E.FontSize() / 3;
+            if (std::fabs(E.RefX() - P.RefX()) > d && std::fabs(E.RefY() - P.RefY()) > d) {
+                if (P.FontSize() > 60)
+                    continue;
+                break;
+            }
+            if (&E != &P && E.IsOverprintOf(P)) {
+                if (P.HasFlag(KOLT_FLAG_TAKEN))
+                    E.run.boldByRendering = true;
+                else
+                    P.run.boldByRendering = true;
+            }
+        }
+    }
+    return true;
+}
+
+// A page of one-glyph and two-glyph texts on a few lines, with copies drawn again a little
+// off, glyphs that overlap their neighbour, vertical texts and odd sizes.
+void AddGlyphPage(CKOLT_Page& page, unsigned seed, bool dropOne)
+{
+    page.width = 595;
+    page.height = 842;
+    page.pageBox = {0, 0, 595, 842};
+    page.singleCharRuns = false;
+    std::mt19937 random(seed);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const std::u16string glyphs[] = {u"a", u"b", u"ab", u"ba", u"I", u".", u"ff", u"fi", u"i"};
+    const double sizes[] = {0, 2, 9, 12, 12, 12, 70};
+    int serial = 0;
+    std::vector<std::pair<std::u16string, std::array<double, 3>>> drawn;
+    for (int n = 0; n < 160; ++n) {
+        std::u16string s = glyphs[pick(9)];
+        double size = sizes[pick(7)];
+        double x = 50 + pick(60) * 6.0 + pick(5) * 0.4;
+        double y = 100 + pick(4) * 14.0 + pick(3) * 0.3;
+        if (!drawn.empty() && pick(4) == 0) {
+            // The one before drawn again, or the next glyph starting inside it.
+            const auto& [ps, pos] = drawn[size_t(pick(int(drawn.size())))];
+            s = pick(2) ? ps : ps.substr(ps.size() - 1);
+            size = pos[2];
+            const double dx[] = {0, 0.1, 0.2, -0.3 * size, -0.5 * size};
+            const double dy[] = {0, 0.05, 0.9};
+            x = pos[0] + dx[pick(5)];
+            y = pos[1] + dy[pick(3)];
+        }
+        drawn.push_back({s, {x, y, size}});
+        CKOLT_Text& t = AddText(page, serial++, s, x, y, size, pick(10) == 0);
+        if (pick(12) == 0)
+            t.flags |= KOLT_FLAG_TAKEN;
+    }
+    if (dropOne)
+        page.texts.erase(std::next(page.texts.begin(), 120));
+}
+
+} // namespace
+
+TEST(TesselinOverprintWalk, GlyphPagesComeOutAsTheTextByTextWalkLeavesThem)
+{
+    int bold = 0, cut = 0;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        const bool dropOne = seed % 5 == 0;
+        CKOLT_Page walked, reference;
+        AddGlyphPage(walked, seed, dropOne);
+        AddGlyphPage(reference, seed, dropOne);
+        std::map<int, int> lengths;
+        for (const auto& [id, t] : walked.texts)
+            lengths[id] = t->Chars().length();
+        EXPECT_EQ(walked.MarkOverprintedTexts(), ReferenceOverprintWalk(reference)) << seed;
+        ASSERT_EQ(walked.texts.size(), reference.texts.size());
+        for (auto a = walked.texts.begin(), b = reference.texts.begin(); a != walked.texts.end(); ++a, ++b) {
+            const CKOLT_Text& A = *a->second;
+            const CKOLT_Text& B = *b->second;
+            EXPECT_EQ(A.flags, B.flags) << seed << " text " << a->first;
+            EXPECT_EQ(A.run.boldByRendering, B.run.boldByRendering) << seed << " text " << a->first;
+            EXPECT_TRUE(A.Chars() == B.Chars()) << seed << " text " << a->first;
+            EXPECT_EQ(A.charCount, B.charCount) << seed << " text " << a->first;
+            EXPECT_EQ(A.Width(), B.Width()) << seed << " text " << a->first;
+            bold += A.run.boldByRendering;
+            cut += A.Chars().length() < lengths[a->first];
+        }
+    }
+    // Both kinds of match were met: copies made bold, and a glyph cut where the next overlaps it.
+    EXPECT_GT(bold, 40);
+    EXPECT_GT(cut, 0);
 }
