@@ -192,3 +192,34 @@ TEST(TesselinWalkedPdf, AWalkThatNeededAPasswordIsNeverPlayedBack)
         EXPECT_FALSE(walked->IsKept());
     }
 }
+
+TEST(TesselinWalkedPdf, APageThatDrawsOnlyTextIsToldOnlyWhenItsWholeWalkWithPicturesIsKept)
+{
+    ScriptedDocument doc = Mixed();
+    ScriptedPage text;
+    text.items.push_back(MakeRun(u"Only words", 72, 80, 18));
+    text.items.push_back(MakeRun(u"on this page", 72, 120));
+    doc.pages.insert(doc.pages.begin(), text);
+    ScriptedPage ruled = text;
+    ruled.items.push_back(MakeLine(72, 150, 500, 150));
+    doc.pages.push_back(ruled);
+
+    auto walked = std::make_shared<KOLT_WalkedPdf>(true);
+    EXPECT_FALSE(walked->DrawsOnlyText(1)); // nothing walked yet
+    ASSERT_EQ(Converted(doc, kTextOnly, walked).result, KOLT_NO_ERROR);
+    EXPECT_TRUE(walked->DrawsOnlyText(1));
+    EXPECT_FALSE(walked->DrawsOnlyText(2)); // pictures and rules
+    EXPECT_FALSE(walked->DrawsOnlyText(4)); // a rule alone
+    EXPECT_FALSE(walked->DrawsOnlyText(5)); // no such page
+
+    // Kept without pictures, the walk cannot tell.
+    auto withoutPictures = std::make_shared<KOLT_WalkedPdf>(false);
+    ASSERT_EQ(Converted(doc, kTextOnly, withoutPictures).result, KOLT_NO_ERROR);
+    EXPECT_FALSE(withoutPictures->DrawsOnlyText(1));
+
+    // What it promises: the image conversion of such a page writes no picture or figure.
+    ScriptedDocument alone;
+    alone.pages.push_back(text);
+    for (const auto& [name, bytes] : Converted(alone, kImages).Files())
+        EXPECT_FALSE(name.ends_with(".png") || name.ends_with(".svg") || name.ends_with(".emf")) << name;
+}

@@ -28,6 +28,9 @@ public:
 
     // True once a conversion has opened, walked and closed the PDF into it.
     bool IsKept() const;
+    // True when the kept walk holds page pageNo (1-based) whole, pictures read, and the page
+    // draws nothing but text: no conversion of it finds a picture or a figure.
+    bool DrawsOnlyText(int pageNo) const;
 
     struct Data;
     Data& Kept() { return *m_data; }

@@ -32,6 +32,24 @@ bool KOLT_WalkedPdf::IsKept() const
     return m_data->kept && !m_data->unusable;
 }
 
+bool KOLT_WalkedPdf::DrawsOnlyText(int pageNo) const
+{
+    if (!IsKept())
+        return false;
+    bool found = false;
+    for (const auto& [key, page] : m_data->pages) {
+        if (key.second != pageNo)
+            continue;
+        if (!page.whole || page.mask == ~0u || (page.mask & kImageBits) != kImageBits)
+            return false;
+        for (const KOLT_WalkedItem& item : page.items)
+            if (!std::holds_alternative<CQXPW_Text>(item))
+                return false;
+        found = true;
+    }
+    return found;
+}
+
 KOLT_WalkedPageSource::KOLT_WalkedPageSource(std::unique_ptr<KOLT_PageSource> walker,
                                              std::shared_ptr<KOLT_WalkedPdf> walked)
     : m_walker(std::move(walker)), m_walked(std::move(walked)), m_data(m_walked->Kept())

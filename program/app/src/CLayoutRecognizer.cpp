@@ -221,6 +221,9 @@ std::vector<CFrameRect> CLayoutRecognizer::RecognizeTextByAnalysis(int pageIndex
 std::vector<CFrameRect> CLayoutRecognizer::RecognizeImages(int pageIndex, const CGleanerPage& page, bool keepApart,
                                                            bool pageHasText, const WalkedPage& walked) {
     if (m_options.create_imagearea == 0) return {};
+    // A page that draws only text has no picture to find: its one-page copy, walked by the
+    // text conversion, is page 1.
+    if (walked && walked->DrawsOnlyText(1)) return {};
     QXPDFXMLReader reader;
     // Only the picture frames are read of this run.
     reader.setPicturesOnly(true);
