@@ -8,11 +8,13 @@ namespace KOLT_ANALYZER {
 
 namespace {
 
-// A text of the position set with what the walk reads of it on every step. Positions and
-// font sizes do not change during the pass; flags and characters do, and are read from the text.
+// A text of the position set with what the walk reads of it on every step. Positions, writing
+// directions and font sizes do not change during the pass; flags and characters do, and are
+// read from the text.
 struct OverprintEntry {
     CKOLT_Text* text;
     double x, y, size;
+    bool vertical;
 };
 
 } // namespace
@@ -33,7 +35,7 @@ bool CKOLT_Page::MarkOverprintedTexts()
             break;
         }
         CKOLT_Text& t = *found->second;
-        order.push_back({&t, t.RefX(), t.RefY(), t.FontSize()});
+        order.push_back({&t, t.RefX(), t.RefY(), t.FontSize(), t.vertical});
     }
     for (size_t i = 0; i < order.size(); ++i) {
         CKOLT_Text& P = *order[i].text;
@@ -48,7 +50,7 @@ bool CKOLT_Page::MarkOverprintedTexts()
             const bool far = std::fabs(e.x - px) > d && std::fabs(e.y - py) > d;
             // Between horizontal texts, one that starts more than a quarter of its size to the
             // right can neither repeat P nor overlap its last character (IsOverprintOf).
-            if (!far && e.size > 0 && e.x - px > 0.25 * e.size && !P.vertical && !e.text->vertical)
+            if (!far && e.size > 0 && e.x - px > 0.25 * e.size && !P.vertical && !e.vertical)
                 continue;
             CKOLT_Text& E = *e.text;
             if (E.HasFlag(KOLT_FLAG_TAKEN))
