@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "extract/AccentJoiner.h"
 #include "extract/CharacterFilter.h"
 #include "extract/GlyphCollector.h"
 #include "extract/GlyphSelection.h"
@@ -117,7 +118,7 @@ bool KeldTool_ExtractText::extract(std::u16string& text) {
         selection.sameTextOmitRatio = m_options.sameTextOmitRatio;
         selection.differentTextOmitRatio = m_options.differentTextOmitRatio;
         selection.differentTextOmit = m_options.differentTextOmit;
-        const std::vector<Glyph> glyphs = GlyphSelection(selection).select(*all);
+        const std::vector<Glyph> glyphs = joinAccents(GlyphSelection(selection).select(*all));
 
         std::vector<Line> lines = LineBuilder(m_options.lineOverlap).build(glyphs);
         if (m_options.textType != 0) ReadingOrder::order(lines, ReadingOrder::dominantDirection(glyphs));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "qxpdf/QXPDFLib.h"
 #include "qxtoolkit/KeldTool_ExtractText.h"
@@ -233,6 +234,45 @@ TEST(KeldTool_ExtractText, WhiteSpaceAndMarksDrawnUnderTextHideNothing) {
               u" Note\u0301e");
 }
 
+TEST(KeldTool_ExtractText, AccentsDrawnOverALetterJoinIt) {
+    // TeX sets an accented letter as a spacing accent and the letter drawn on one place, the
+    // accent first (the cedilla after). Codes of the letter's width show the accents, so that the
+    // two glyphs have the same box; other text drawn over text is left out, as for export.
+    const ts::ToUnicodeMap codes = {{'d', "\xC2\xA8"},       // diaeresis, a modifier symbol
+                                    {'b', "\xCB\x9C"},       // small tilde, the same
+                                    {'q', "\xCB\x86"},       // circumflex, a modifier letter
+                                    {'h', "\xCB\x87"},       // caron
+                                    {'k', "\xC2\xB8"},       // cedilla
+                                    {'g', "\xC4\xB1"},       // dotless i
+                                    {'p', "\xE3\x83\xBC"}}; // prolonged sound mark: a letter, no accent
+    const struct {
+        std::string first, second; // (code) x
+        std::u16string text;
+    } cases[] = {
+        {"(d) 100", "(o) 100", u"\u00F6"},
+        {"(b) 100", "(n) 100", u"\u00F1"},
+        {"(q) 100", "(a) 100", u"\u00E2"},
+        {"(c) 100", "(k) 100", u"\u00E7"},
+        {"(g) 100", "(d) 100", u"\u00EF"},              // TeX's dotless i takes the dot off
+        {"(h) 100", "(w) 100", u"w\u030C"},             // no such letter: the combining caron
+        {"(o) 100", "(d) 105.56", u"o\u00A8"},          // beside the o, not over it
+        {"(p) 100", "(e) 100", u"\u30FC"},              // not an accent: the later letter goes
+        {"(d) 100", "(b) 100", u"\u00A8\u02DC"},        // two accents, no letter
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first + " " + c.second);
+        ts::PdfBuilder b;
+        b.addFont("F1", ts::StandardFont{.baseFont = "Helvetica", .toUnicode = codes});
+        const auto show = [](const std::string& glyph) {
+            const size_t space = glyph.find(' ');
+            return "BT /F1 10 Tf " + glyph.substr(space + 1) + " 700 Td " + glyph.substr(0, space) + " Tj ET ";
+        };
+        b.addPage({.mediaBox = ts::Rect{0, 0, 600, 800}, .contents = {show(c.first) + show(c.second)}});
+        EXPECT_EQ(utf8(extract(b.bytes(), [](KeldTool_ExtractText& x) { x.setDifferentTextOmitRatio(0.7, true); }).text),
+                  utf8(c.text));
+    }
+}
+
 TEST(KeldTool_ExtractText, RightToLeftLinesComeInReadingOrder) {
     // Codes Q V X Z show the Hebrew letters of "shalom" as they stand from left to right.
     ts::PdfBuilder b;
@@ -361,14 +401,15 @@ TEST(KeldTool_ExtractText, RepeatsDrawnOverTheirOriginalAreDropped) {
     EXPECT_EQ(extract(bold).text, u"Bold");
     EXPECT_EQ(extract(bold, [](KeldTool_ExtractText& x) { x.setSameTextOmitRatio(0); }).text, u"BoldBold");
     // Other text drawn over it stays unless asked; then the later of two glyphs on one place
-    // goes, unless it is small text set inside a glyph at least twice its size.
+    // goes, unless one is small text set inside the other, at least twice its size (a limit
+    // under a large operator drawn after it).
     struct Case {
         const char* content;
         std::u16string all, omitted;
     } cases[] = {
         {"BT /F1 10 Tf 100 700 Td (X) Tj ET BT /F1 10 Tf 100.2 700 Td (Y) Tj ET", u"XY", u"X"},
         {"BT /F1 40 Tf 100 700 Td (W) Tj ET BT /F1 10 Tf 105 705 Td (s) Tj ET", u"Ws", u"Ws"},
-        {"BT /F1 10 Tf 105 705 Td (s) Tj ET BT /F1 40 Tf 100 700 Td (W) Tj ET", u"sW", u"s"},
+        {"BT /F1 10 Tf 105 705 Td (s) Tj ET BT /F1 40 Tf 100 700 Td (W) Tj ET", u"sW", u"sW"},
         {"BT /F1 10 Tf 100 700 Td (X) Tj ET BT /F1 8 Tf 100.2 701 Td (Y) Tj ET", u"XY", u"X"},
     };
     for (const Case& c : cases) {

@@ -137,7 +137,8 @@ public:
     // smaller one (default 0.65).
     void setOverlapAsLine(double ratio);
     // With on, a glyph that covers an earlier glyph of other text by more than ratio of the
-    // smaller box is left out.
+    // smaller box is left out; white space, marks and accents, and text set inside a glyph at
+    // least twice its size, stay.
     void setDifferentTextOmitRatio(double ratio, bool on);
     // quads: fill quadrilaterals (always done); perCharacter: one run per character.
     void needQuadPont(bool quads, bool perCharacter);

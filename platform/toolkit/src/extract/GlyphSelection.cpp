@@ -68,13 +68,17 @@ private:
     int m_count = 0;
 };
 
-// A glyph that shows only white space, or a combining mark set over its base: drawn where
-// other text is by design, it neither hides other text nor is hidden by it.
+// A glyph that shows only white space, a combining mark set over its base, or an accent of its
+// own drawn over a letter (TeX sets "ö" as the spacing diaeresis and the o, one over the
+// other): drawn where other text is by design, it neither hides other text nor is hidden by it.
 bool overlapsByDesign(const std::u16string& text) {
     if (text.empty()) return true;
     const UChar32 first = U16_IS_LEAD(text[0]) && text.size() > 1 ? U16_GET_SUPPLEMENTARY(text[0], text[1]) : text[0];
     const int8_t type = u_charType(first);
-    if (type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK) return true;
+    if (type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_MODIFIER_SYMBOL) return true;
+    // The spacing modifier letters (circumflex, caron and the like); not the modifier letters
+    // of other scripts, such as the Japanese prolonged sound mark.
+    if (type == U_MODIFIER_LETTER && first >= 0x02B0 && first <= 0x02FF) return true;
     for (char16_t c : text)
         if (!u_isUWhiteSpace(c)) return false;
     return true;
@@ -130,8 +134,9 @@ std::vector<Glyph> GlyphSelection::select(const std::vector<Glyph>& glyphs) cons
                 if (k.text == g.text) return omitSame && common / area > m_options.sameTextOmitRatio;
                 if (overlapsByDesign(g.text) || overlapsByDesign(k.text)) return false;
                 // Small text set inside a larger glyph's box (reading marks beside kanji,
-                // indices, text over a large letter drawn before it) is placed there by design.
-                if (area * 2 <= k.view.area()) return false;
+                // indices and limits beside a large operator, text over a large letter) is
+                // placed there by design, whichever of the two is drawn first.
+                if (area * 2 <= k.view.area() || k.view.area() * 2 <= area) return false;
                 const double smaller = std::min(area, k.view.area());
                 return omitOther && smaller > 0 && common / smaller > m_options.differentTextOmitRatio;
             });

@@ -1,5 +1,6 @@
-// Chooses the glyphs inside the regions and drops those drawn over earlier ones (white space
-// and combining marks take no part in dropping other text, nor are they dropped for it).
+// Chooses the glyphs inside the regions and drops those drawn over earlier ones (white space,
+// combining marks and accents take no part in dropping other text, nor are they dropped for it,
+// and neither does text set inside a glyph at least twice its size).
 #pragma once
 
 #include <vector>
