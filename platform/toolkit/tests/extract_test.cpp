@@ -256,6 +256,7 @@ TEST(KeldTool_ExtractText, AccentsDrawnOverALetterJoinIt) {
         {"(g) 100", "(d) 100", u"\u00EF"},              // TeX's dotless i takes the dot off
         {"(h) 100", "(w) 100", u"w\u030C"},             // no such letter: the combining caron
         {"(o) 100", "(d) 105.56", u"o\u00A8"},          // beside the o, not over it
+        {"(d) 102.6", "(o) 100", u"\u00F6"},            // over the o, right of its middle (math italic)
         {"(p) 100", "(e) 100", u"\u30FC"},              // not an accent: the later letter goes
         {"(d) 100", "(b) 100", u"\u00A8\u02DC"},        // two accents, no letter
     };

@@ -50,9 +50,10 @@ bool setOver(const Glyph& accent, const Glyph& letter) {
     if (accent.direction != letter.direction) return false;
     const LineBox a = LineBox::of(accent.view, accent.direction);
     const LineBox l = LineBox::of(letter.view, letter.direction);
-    // Well inside: an accent beside the letter (a tilde in "a~b") is no accent of it.
-    const double middle = (a.u0 + a.u1) / 2, margin = (l.u1 - l.u0) / 10;
-    return l.u1 > l.u0 && middle > l.u0 + margin && middle < l.u1 - margin && a.w0 < l.w1 && l.w0 < a.w1;
+    // The middle inside, not on an edge: an accent beside the letter (a tilde in "a~b") is no
+    // accent of it, while math italic shifts accents right of the middle (f̃).
+    const double middle = (a.u0 + a.u1) / 2;
+    return a.u1 > a.u0 && l.u1 > l.u0 && middle > l.u0 && middle < l.u1 && a.w0 < l.w1 && l.w0 < a.w1;
 }
 
 std::u16string accented(std::u16string letter, char16_t mark) {

@@ -10,7 +10,7 @@
 namespace QXToolkitNS::extract {
 
 // Glyphs in content order. An accent next to a letter in that order, set over it (its middle
-// well inside the letter's extent along the line, the two overlapping across it), becomes the
+// inside the letter's extent along the line, the two overlapping across it), becomes the
 // letter's combining mark, composed where Unicode has the accented letter; the accent's glyph
 // goes and the letter keeps its own place.
 std::vector<Glyph> joinAccents(std::vector<Glyph> glyphs);
