@@ -244,6 +244,8 @@ TEST(KeldTool_ExtractText, AccentsDrawnOverALetterJoinIt) {
                                     {'h', "\xCB\x87"},       // caron
                                     {'k', "\xC2\xB8"},       // cedilla
                                     {'g', "\xC4\xB1"},       // dotless i
+                                    {'m', "\xE3\x82\xAB"},   // katakana ka
+                                    {'x', "\xE3\x82\x9B"},   // voiced sound mark, spacing
                                     {'p', "\xE3\x83\xBC"}}; // prolonged sound mark: a letter, no accent
     const struct {
         std::string first, second; // (code) x
@@ -259,6 +261,7 @@ TEST(KeldTool_ExtractText, AccentsDrawnOverALetterJoinIt) {
         {"(d) 102.6", "(o) 100", u"\u00F6"},            // over the o, right of its middle (math italic)
         {"(p) 100", "(e) 100", u"\u30FC"},              // not an accent: the later letter goes
         {"(d) 100", "(b) 100", u"\u00A8\u02DC"},        // two accents, no letter
+        {"(m) 100", "(x) 100", u"\u30AC"},              // a kana and its voiced mark drawn over it
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first + " " + c.second);

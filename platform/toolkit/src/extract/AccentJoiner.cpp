@@ -29,6 +29,8 @@ char16_t combiningMark(const std::u16string& text) {
     case 0x02C7: return 0x030C; // caron
     case 0x00B8: return 0x0327; // cedilla
     case 0x02DB: return 0x0328; // ogonek
+    case 0x309B: return 0x3099; // the kana voiced sound mark
+    case 0x309C: return 0x309A; // and the semi-voiced one
     default: return 0;
     }
 }

@@ -1,6 +1,6 @@
 // Joins an accent drawn as a glyph of its own over a letter with that letter: TeX and other
-// typesetters show "ö" as a spacing diaeresis and an o on one place, which reads as "¨o" or,
-// worse, as two words.
+// typesetters show "ö" as a spacing diaeresis and an o on one place (and some Japanese ones "ガ"
+// as カ and a voiced sound mark), which reads as "¨o" or, worse, as two words.
 #pragma once
 
 #include <vector>
