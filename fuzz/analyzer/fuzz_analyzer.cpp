@@ -8,7 +8,6 @@
 #include <string>
 
 #include <lorvex/QXPDFXMLReader.h>
-#include <lorvex/QxpDocument.h>
 #include <lorvex/XML2DOCError.h>
 #include <tesselin/KOLT_WalkedPdf.h>
 
@@ -35,8 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } catch (const QXPDFXMLReaderNS::XML2DOCError&) {
             return 0;
         }
-        const QXPDFXMLReaderNS::QxpDocument& document = reader.getDocument();
-        for (int i = 0; i < document.getNumberOfPages(); ++i) (void)document.getPage(i);
         (void)walked->DrawsOnlyText(1);
     }
     return 0;

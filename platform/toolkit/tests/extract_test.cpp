@@ -255,7 +255,7 @@ TEST(KeldTool_ExtractText, AccentsDrawnOverALetterJoinIt) {
         {"(b) 100", "(n) 100", u"\u00F1"},
         {"(q) 100", "(a) 100", u"\u00E2"},
         {"(c) 100", "(k) 100", u"\u00E7"},
-        {"(g) 100", "(d) 100", u"\u00EF"},              // TeX's dotless i takes the dot off
+        {"(g) 100", "(d) 100", u"\u00EF"},              // over the dotless i TeX accents: an i
         {"(h) 100", "(w) 100", u"w\u030C"},             // no such letter: the combining caron
         {"(o) 100", "(d) 105.56", u"o\u00A8"},          // beside the o, not over it
         {"(d) 102.6", "(o) 100", u"\u00F6"},            // over the o, right of its middle (math italic)
