@@ -100,6 +100,29 @@ bool LiesWithin(const GleanerRect& inner, const GleanerRect& outer) {
     return !common.IsRectEmpty() && area(inner) > 0 && area(common) >= 0.9 * area(inner);
 }
 
+// Pictures that run across the whole page and together cover nearly all of it are one
+// background cut in bands, as some producers slice a page-sized picture: bands as wide as the
+// page stacked down it, or as high as the page side by side.
+void dropBackgroundBands(std::vector<CFrameRect>& frames, const GleanerRect& page) {
+    for (const bool stacked : {true, false}) {
+        auto isBand = [&](const CFrameRect& f) {
+            return stacked ? f.rect.right - f.rect.left >= 0.98 * (page.right - page.left)
+                           : f.rect.bottom - f.rect.top >= 0.98 * (page.bottom - page.top);
+        };
+        std::vector<std::pair<long, long>> spans;
+        for (const CFrameRect& f : frames)
+            if (isBand(f)) spans.emplace_back(stacked ? f.rect.top : f.rect.left, stacked ? f.rect.bottom : f.rect.right);
+        std::sort(spans.begin(), spans.end());
+        long covered = 0, reach = stacked ? page.top : page.left;
+        for (const auto& [from, to] : spans) {
+            covered += std::max(0L, to - std::max(from, reach));
+            reach = std::max(reach, to);
+        }
+        const long extent = stacked ? page.bottom - page.top : page.right - page.left;
+        if (covered >= 0.9 * double(extent)) std::erase_if(frames, isBand);
+    }
+}
+
 } // namespace
 
 CLayoutRecognizer::CLayoutRecognizer(PageWriter writer, const Tallowin::CGleanerOption& options)
@@ -202,6 +225,7 @@ std::vector<CFrameRect> CLayoutRecognizer::ImageFrames(const QxpPage& analysed, 
             frames.push_back(record);
         }
     }
+    if (pageHasText && !pageRect.IsRectEmpty()) dropBackgroundBands(frames, pageRect);
     return frames;
 }
 

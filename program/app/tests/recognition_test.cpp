@@ -197,6 +197,16 @@ TEST(Recognition, ImagesGetAreasUnlessTheyAreTheBackgroundOfText) {
         GleanerRect expected; // empty: no image area
     };
     const std::string text = "BT /F1 10 Tf 72 500 Td (Some text on the page.) Tj ET ";
+    // Pictures as wide as the page, 99 points high, stacked from `from` up to the top; or as
+    // high as the page, 102 points wide, side by side.
+    auto bands = [](int from) {
+        std::string s;
+        for (int y = from; y < 792; y += 99) s += "q 612 0 0 99 0 " + std::to_string(y) + " cm /Im1 Do Q ";
+        return s;
+    };
+    std::string columns;
+    for (int x = 0; x < 612; x += 102) columns += "q 102 0 0 792 " + std::to_string(x) + " 0 cm /Im1 Do Q ";
+    const std::string picture = "q 200 0 0 120 72 400 cm /Im1 Do Q ";
     const Case cases[] = {
         {"an image-only page", "q 612 0 0 792 0 0 cm /Im1 Do Q", GleanerRect(0, 0, disp(612), disp(792))},
         {"an image touching the top edge", text + "q 300 0 0 100 100 692 cm /Im1 Do Q",
@@ -206,6 +216,12 @@ TEST(Recognition, ImagesGetAreasUnlessTheyAreTheBackgroundOfText) {
         {"an image reaching off the page", text + "q 300 0 0 100 400 -50 cm /Im1 Do Q",
          GleanerRect(disp(400), disp(742), disp(612), disp(792))},
         {"the background of a page of text", "q 612 0 0 792 0 0 cm /Im1 Do Q " + text, GleanerRect()},
+        {"a background cut in bands", bands(0) + text, GleanerRect()},
+        {"a background cut in columns", columns + text, GleanerRect()},
+        {"a picture on a background cut in bands", bands(0) + picture + text,
+         GleanerRect(disp(72), disp(272), disp(272), disp(392))},
+        {"bands over the upper half of the page", bands(396) + text, GleanerRect(0, 0, disp(612), disp(396))},
+        {"an image-only page cut in bands", bands(0), GleanerRect(0, 0, disp(612), disp(792))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -63,7 +63,8 @@ public:
     std::vector<CFrameRect> RecognizeTextByAnalysis(int pageIndex, Tallowin::CGleanerPage& page, bool keepApart,
                                                     const WalkedPage& walked = nullptr);
     // Image frames in reading order; none when the option create_imagearea is 0. A picture as
-    // large as the page counts only on a page without text (pageHasText false).
+    // large as the page, or pictures across the page that together cover it, count only on a
+    // page without text (pageHasText false).
     std::vector<CFrameRect> RecognizeImages(int pageIndex, const Tallowin::CGleanerPage& page, bool keepApart,
                                             bool pageHasText = true, const WalkedPage& walked = nullptr);
 
