@@ -648,6 +648,13 @@ bool CKOLT_Graphic::CountSegments(int mode)
     return true;
 }
 
+bool CKOLT_Graphic::PaintsOnlyWhite() const
+{
+    const int p = path.paintType;
+    return (p == QXPW_PaintFill || p == QXPW_PaintEOFill) && !path.state.fillIsPattern &&
+           KOLT_IsNearWhite(path.state.fillColor);
+}
+
 bool CKOLT_Graphic::IsDrawnContent(int options) const
 {
     int count = 0, nonMoves = 0;

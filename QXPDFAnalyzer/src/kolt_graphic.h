@@ -36,6 +36,8 @@ public:
     bool GetSubpathBoxes(const KOLT_Box& reference) const;
     bool CountSegments(int mode);
     bool IsDrawnContent(int options) const;
+    // Filled in plain near-white and not stroked: on a white page it shows nothing of its own.
+    bool PaintsOnlyWhite() const;
 
     int serial = 0;
     CQXPW_Graphic path; // the source record with its operators rebuilt

@@ -131,15 +131,25 @@ bool CKOLT_Page::ExportRegionFigure(const KOLT_Box& box, const std::vector<KOLT_
         return true;
     FigureObject f;
     std::set<int> seen;
+    bool shows = false;
     for (const KOLT_RegionMember& m : members) {
-        if (m.kind != KOLT_KIND_GRAPHIC || !seen.insert(m.id).second)
+        if (m.kind != KOLT_KIND_GRAPHIC) {
+            shows = shows || m.kind == KOLT_KIND_IMAGE;
+            continue;
+        }
+        if (!seen.insert(m.id).second)
             continue;
         auto it = graphics.find(m.id);
         if (it == graphics.end() || !it->second)
             continue;
         it->second->flags |= KOLT_GRAPHIC_IN_FIGURE;
         f.memberIds.push_back(m.id);
+        shows = shows || !it->second->PaintsOnlyWhite();
     }
+    // White fills alone (a page or paragraph background) draw nothing to see: a figure of them
+    // would only be a picture of the text over them.
+    if (!shows)
+        return true;
     const bool emf = UsesEmf(*this);
     KOLT_FigureFile file;
     if (!context || !KOLT_RegisterFigure(*context, emf ? KOLT_FILE_EMF : KOLT_FILE_SVG, file))
@@ -221,7 +231,7 @@ bool CKOLT_Page::ExportFigures()
         CKOLT_Graphic* G = graphic.get();
         if (!G)
             break;
-        if (G->HasFlag(KOLT_GRAPHIC_IN_FIGURE | KOLT_FLAG_TAKEN) || !G->IsDrawnContent(options))
+        if (G->HasFlag(KOLT_GRAPHIC_IN_FIGURE | KOLT_FLAG_TAKEN) || !G->IsDrawnContent(options) || G->PaintsOnlyWhite())
             continue;
         const KOLT_Box b = KOLT_NormalizedBox(G->GetBox());
         const double w = b.x1 - b.x0, h = b.y1 - b.y0;

@@ -222,6 +222,9 @@ TEST(Recognition, ImagesGetAreasUnlessTheyAreTheBackgroundOfText) {
          GleanerRect(disp(72), disp(272), disp(272), disp(392))},
         {"bands over the upper half of the page", bands(396) + text, GleanerRect(0, 0, disp(612), disp(396))},
         {"an image-only page cut in bands", bands(0), GleanerRect(0, 0, disp(612), disp(792))},
+        {"a white background behind a paragraph", "1 g 60 480 400 40 re f 0 g " + text, GleanerRect()},
+        {"a white shape beside a coloured one", "1 0 0 rg 100 300 100 80 re f 1 g 200 300 100 80 re f 0 g " + text,
+         GleanerRect(disp(100), disp(412), disp(300), disp(492))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
