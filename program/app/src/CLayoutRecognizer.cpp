@@ -102,12 +102,16 @@ bool LiesWithin(const GleanerRect& inner, const GleanerRect& outer) {
 
 // Pictures that run across the whole page and together cover nearly all of it are one
 // background cut in bands, as some producers slice a page-sized picture: bands as wide as the
-// page stacked down it, or as high as the page side by side.
+// page stacked down it, or as high as the page side by side. A band is at most a quarter of
+// the page, so that a few large photographs set edge to edge stay pictures.
 void dropBackgroundBands(std::vector<CFrameRect>& frames, const GleanerRect& page) {
     for (const bool stacked : {true, false}) {
+        const double across = stacked ? page.right - page.left : page.bottom - page.top;
+        const double along = stacked ? page.bottom - page.top : page.right - page.left;
         auto isBand = [&](const CFrameRect& f) {
-            return stacked ? f.rect.right - f.rect.left >= 0.98 * (page.right - page.left)
-                           : f.rect.bottom - f.rect.top >= 0.98 * (page.bottom - page.top);
+            const double length = stacked ? f.rect.right - f.rect.left : f.rect.bottom - f.rect.top;
+            const double thickness = stacked ? f.rect.bottom - f.rect.top : f.rect.right - f.rect.left;
+            return length >= 0.98 * across && thickness <= 0.25 * along;
         };
         std::vector<std::pair<long, long>> spans;
         for (const CFrameRect& f : frames)
@@ -118,8 +122,7 @@ void dropBackgroundBands(std::vector<CFrameRect>& frames, const GleanerRect& pag
             covered += std::max(0L, to - std::max(from, reach));
             reach = std::max(reach, to);
         }
-        const long extent = stacked ? page.bottom - page.top : page.right - page.left;
-        if (covered >= 0.9 * double(extent)) std::erase_if(frames, isBand);
+        if (covered >= 0.9 * along) std::erase_if(frames, isBand);
     }
 }
 
