@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "docsvc/AreaTextExtractor.h"
 #include "qxpdf/QXPDFLib.h"
 #include "qxtoolkit/KeldTool_ExtractText.h"
 
@@ -17,19 +18,8 @@ namespace {
 void extractInside(QXPDFNS::QXPDF& pdf, QXPDFNS::QXPDFPage& page, const KeldTool_ExtractText::Rect& region) {
     KeldTool_ExtractText extraction(pdf, page);
     extraction.setViewRectExtract({region});
-    extraction.setUnicodeToRemove(244);
-    extraction.setTextType(2);
-    extraction.needSpace(true);
-    extraction.setIgnoreTranceparentText(true);
-    extraction.setExtractTextClipping(true);
-    extraction.setTextOverlapRatio(0.5);
-    extraction.setSameTextOmitRatio(0.8);
-    extraction.setOverlapAsLine(0.65);
-    extraction.setDifferentTextOmitRatio(0.7, true);
-    extraction.needQuadPont(true, false);
-    for (char16_t c = 0; c < 0x20; ++c)
-        if (c != u'\t') extraction.setUnicodeToRemove(c);
-    extraction.setUnicodeToSpace(u'\t');
+    // An area's default ratios: 45 % overlap, 80 % for repeated text.
+    CAreaTextExtractor::ApplyExportSettings(extraction, 0.45, 0.8);
     std::u16string text;
     if (!extraction.extract(text)) return;
     for (const KeldTool_ExtractedText& run : extraction.getExtrctTexts())

@@ -56,6 +56,23 @@ void CAreaTextExtractor::ReportOcrFailure(int page, const GleanerRect& rect) {
     m_ocrFailure.clear();
 }
 
+void CAreaTextExtractor::ApplyExportSettings(QXToolkitNS::KeldTool_ExtractText& extraction, double overlap,
+                                             double omit) {
+    extraction.setUnicodeToRemove(244);
+    extraction.setTextType(2);
+    extraction.needSpace(true);
+    extraction.setIgnoreTranceparentText(true);
+    extraction.setExtractTextClipping(true);
+    extraction.setTextOverlapRatio(overlap);
+    extraction.setSameTextOmitRatio(omit);
+    extraction.setOverlapAsLine(0.65);
+    extraction.setDifferentTextOmitRatio(0.7, true);
+    extraction.needQuadPont(true, false);
+    for (char16_t c = 0; c < 0x20; ++c)
+        if (c != u'\t') extraction.setUnicodeToRemove(c);
+    extraction.setUnicodeToSpace(u'\t');
+}
+
 bool CAreaTextExtractor::Extract(int page, int percent, int omitRatio, int overlapRatio, int excludeRatio, int useOcr,
                                  const GleanerRect& rect, QString& text, QList<GleanerRect>& boxes, bool applyRange,
                                  bool applyExclusion) {
@@ -104,19 +121,7 @@ bool CAreaTextExtractor::Extract(int page, int percent, int omitRatio, int overl
     extraction.setTextCache(entry->text);
     extraction.setViewRectExtract({QXToolkitNS::KeldTool_ExtractText::Rect(pdfRegion.left, pdfRegion.bottom,
                                                                            pdfRegion.right, pdfRegion.top)});
-    extraction.setUnicodeToRemove(244);
-    extraction.setTextType(2);
-    extraction.needSpace(true);
-    extraction.setIgnoreTranceparentText(true);
-    extraction.setExtractTextClipping(true);
-    extraction.setTextOverlapRatio(overlap);
-    extraction.setSameTextOmitRatio(omit);
-    extraction.setOverlapAsLine(0.65);
-    extraction.setDifferentTextOmitRatio(0.7, true);
-    extraction.needQuadPont(true, false);
-    for (char16_t c = 0; c < 0x20; ++c)
-        if (c != u'\t') extraction.setUnicodeToRemove(c);
-    extraction.setUnicodeToSpace(u'\t');
+    ApplyExportSettings(extraction, overlap, omit);
     if (options.clipping_textarea) extraction.setIgnoreClipping(true);
 
     text.clear();

@@ -15,6 +15,9 @@
 namespace Keld {
 class KeldTool;
 }
+namespace QXToolkitNS {
+class KeldTool_ExtractText;
+}
 namespace Tallowin {
 class CGleanerTemplate;
 }
@@ -60,6 +63,11 @@ public:
     // width or height is empty; one that misses the extraction range, or whose row cannot be
     // read, has ok false. False on an exception (the one-page cache is then dropped).
     bool GetTableCells(int page, const Tallowin::CGleanerArea& area, bool applyRange, Tallowin::GleanerTableText& cells);
+
+    // Sets up extraction as area text is read for export: words spaced in reading order,
+    // transparent text and control characters left out (a tab read as a space), other text drawn
+    // over text left out. overlap and omit are the area's ratios, from 0 to 1.
+    static void ApplyExportSettings(QXToolkitNS::KeldTool_ExtractText& extraction, double overlap, double omit);
 
 private:
     bool Extract(int page, int percent, int omitRatio, int overlapRatio, int excludeRatio, int useOcr,
