@@ -20,6 +20,7 @@
 #include "QXPDFEditMCContainerImpl.h"
 #include "QXPDFEditPathImpl.h"
 #include "QXPDFEditTextImpl.h"
+#include "QXPDFEditTextItemImpl.h"
 #include "QXPDFEditTextStateImpl.h"
 
 using namespace QXPDFNS;
@@ -266,6 +267,8 @@ void QXPDFEditContentParser::restore()
 {
     const bool savedDrawn = !ps.saves.empty() && ps.saves.back().drawnSinceSave;
     restoreBookkeeping(savedDrawn);
+    if (!ps.saves.empty() && ps.saves.back().clip != ps.currentClip)
+        keepUncarriedClipText(ps.saves.back().clip ? ps.saves.back().clip->getImpl()->count() : 0, true);
     if (ps.saves.empty())
         return; // a Q without its q restores nothing
     QXPDFEditParseState::SaveLevel level = std::move(ps.saves.back());
@@ -325,7 +328,7 @@ void QXPDFEditContentParser::restoreBookkeeping(bool savedDrawn)
                 ps.swallowedRestoreCount -= 1;
             } else if (L->qBefore - L->qAfter > 0) {
                 L->qAfter += 1;
-            } else if (L->qBefore > 0 && text) {
+            } else if (L->qBefore > 0 && text && !static_cast<QXPDFEditTextImpl*>(L)->ownSaveLevel) {
                 L->qBefore -= 1;
             } else if (QXPDFEditClipImpl* k = L->getClipImpl()) {
                 for (int j = k->count() - 1; j >= 0; --j) {
@@ -610,8 +613,54 @@ bool QXPDFEditContentParser::report(const ElementPtr& element)
     return !r.elementCallback || r.elementCallback(element, r.elementData);
 }
 
+void QXPDFEditContentParser::keepUncarriedClipText(int keptCount, bool ownSaveLevel)
+{
+    if (!ps.currentClip)
+        return;
+    QXPDFEditClipImpl* k = ps.currentClip->getImpl();
+    for (int j = k->count() - 1; j >= keptCount; --j) {
+        QXPDFEditElementImpl* e = k->elementImpl(j);
+        if (e->referenceCount > 0)
+            return; // drawn together with what it clips
+        if (e->getType() != QXPDFEditObject::Text)
+            continue;
+        auto* t = static_cast<QXPDFEditTextImpl*>(e);
+        const QXPDFEditTextItemImpl* first = t->items.empty() ? nullptr : implOf(t->items.front().get());
+        const int mode = first && first->textState ? implOf(first->textState.get())->renderMode : 7;
+        if (mode < 4 || mode > 6)
+            continue;
+        const ElementPtr text = k->elements[size_t(j)];
+        // The members after it only clip, and nothing is drawn under them.
+        k->elements.resize(size_t(j));
+        if (k->innerCmFlags.size() > k->elements.size())
+            k->innerCmFlags.resize(k->elements.size());
+        t->isClipPath = false;
+        if (ownSaveLevel) {
+            // Its clip ends here and must not reach what follows, nor must the save levels its
+            // clip members open before it.
+            t->ownSaveLevel = true;
+            t->qBefore = 1;
+            t->qAfter = 1;
+            t->qSettled += t->qUnwritten; // the Q that closed them has been read
+            t->qUnwritten = 0;
+            for (int m = keptCount; m < k->count(); ++m)
+                t->qAfter += std::max(0, k->elementImpl(m)->qBefore - k->elementImpl(m)->qAfter);
+        } else if (t->qParsed > 0 && t->qBefore > 0) {
+            t->qBefore -= 1;
+        }
+        if (k->count() > 0)
+            t->attachParsedClip(ps.currentClip);
+        else if (ps.firstClip == ps.currentClip)
+            ps.firstClip = nullptr;
+        c.appendParsedElement(text);
+        report(text);
+        return;
+    }
+}
+
 void QXPDFEditContentParser::endOfStream()
 {
+    keepUncarriedClipText(0, false);
     ps.currentClip = nullptr;
     if (ps.firstClip && !c.elements.empty()) {
         QXPDFEditClipImpl* k = ps.firstClip->getImpl();
