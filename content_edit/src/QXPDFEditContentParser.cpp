@@ -20,7 +20,6 @@
 #include "QXPDFEditMCContainerImpl.h"
 #include "QXPDFEditPathImpl.h"
 #include "QXPDFEditTextImpl.h"
-#include "QXPDFEditTextItemImpl.h"
 #include "QXPDFEditTextStateImpl.h"
 
 using namespace QXPDFNS;
@@ -625,10 +624,9 @@ void QXPDFEditContentParser::keepUncarriedClipText(int keptCount, bool ownSaveLe
         if (e->getType() != QXPDFEditObject::Text)
             continue;
         auto* t = static_cast<QXPDFEditTextImpl*>(e);
-        const QXPDFEditTextItemImpl* first = t->items.empty() ? nullptr : implOf(t->items.front().get());
-        const int mode = first && first->textState ? implOf(first->textState.get())->renderMode : 7;
-        if (mode < 4 || mode > 6)
-            continue;
+        // Only where it keeps its place in stream order: nothing of this content after it.
+        if (t->ownerContent != &c || (!c.elements.empty() && c.elements.back()->getImpl()->opeNo > t->opeNo))
+            return;
         const ElementPtr text = k->elements[size_t(j)];
         // The members after it only clip, and nothing is drawn under them.
         k->elements.resize(size_t(j));

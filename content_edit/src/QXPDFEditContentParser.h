@@ -55,10 +55,11 @@ private:
     // A copy of the clip in force to extend, or a new clip started by the parse.
     QXCommonNS::QXPtr<QXPDFEditClip> extendedClip() const;
     void endOfStream();
-    // Text that fills or strokes as it clips draws even when nothing is drawn under its clip.
-    // When the current clip ends carried by nothing, its last such text becomes a drawn element,
-    // the members before it its clip. Members below keptCount belong to the clip that stays;
-    // ownSaveLevel writes the text inside a q ... Q of its own, where its clip ends at a Q.
+    // Text that fills or strokes as it clips draws even when nothing is drawn under its clip, and
+    // text that only clips is still text of the page. When the current clip ends carried by
+    // nothing, its last text becomes an element, the members before it its clip. Members below
+    // keptCount belong to the clip that stays; ownSaveLevel writes the text inside a q ... Q of
+    // its own, where its clip ends at a Q.
     void keepUncarriedClipText(int keptCount, bool ownSaveLevel);
 
     // ---- text objects ------------------------------------------------------------------------------

@@ -80,6 +80,8 @@ const Case kCases[] = {
     {"text_fill_clip_at_end", "BT /F1 48 Tf 4 Tr 10 100 Td (AB) Tj ET"},
     {"text_stroke_clip_in_save", "q BT /F1 48 Tf 5 Tr 10 100 Td (AB) Tj ET Q BT /F1 12 Tf 0 Tr 10 10 Td (c) Tj ET"},
     {"text_clip_unclosed", "BT /F1 48 Tf 6 Tr 10 100 Td (AB) Tj"},
+    {"text_clip_only_unclosed", "BT /F1 48 Tf 7 Tr 10 100 Td (AB) Tj"},
+    {"text_fills_then_clips_at_end", "BT /F1 12 Tf 10 10 Td (a) Tj 5 Tr (b) Tj ET"},
     {"text_clip_in_two_saves", "q q BT /F1 48 Tf 4 Tr 10 100 Td (AB) Tj ET Q Q BT /F1 12 Tf 0 Tr 10 10 Td (c) Tj ET"},
     {"text_clip_after_path_in_save",
      "q 0 0 5 5 re f 1 0 0 rg BT /F1 48 Tf 4 Tr 10 100 Td (AB) Tj ET Q BT /F1 12 Tf 0 Tr 10 10 Td (c) Tj ET"},
