@@ -206,6 +206,16 @@ std::vector<CFrameRect> CLayoutRecognizer::TextFrames(const QxpPage& analysed, Q
             }
         }
     }
+    // A text frame within a table, such as the footnote marks and line ends the table left out,
+    // would give its text twice: the table's cells take everything inside it.
+    std::vector<GleanerRect> tables;
+    for (const CFrameRect& f : frames)
+        if (f.isTable) tables.push_back(f.rect);
+    if (!tables.empty())
+        std::erase_if(frames, [&](const CFrameRect& f) {
+            return !f.isTable && std::any_of(tables.begin(), tables.end(),
+                                             [&](const GleanerRect& t) { return LiesWithin(f.rect, t); });
+        });
     return frames;
 }
 

@@ -1,4 +1,5 @@
-// Recognition on the corpus: every glyph of every page lies in a recognised area. Each file is
+// Recognition on the corpus: every glyph of every page lies in a recognised area, and no text
+// area lies within a table area, where its text would be written twice. Each file is
 // walked once for its glyphs and converted once by the analyser with the recognition's text
 // options; the areas of each page are made from that conversion as the batch makes them.
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@ namespace {
 using Tallowin::CGleanerArea;
 using Tallowin::CGleanerOption;
 using Tallowin::CGleanerPage;
+using Tallowin::GleanerRect;
 
 struct Glyph {
     double x = 0, y = 0; // page space, points, y down
@@ -96,7 +98,7 @@ std::vector<WalkedPage> WalkGlyphs(const std::string& bytes, const std::string& 
     return pages;
 }
 
-TEST(RecognitionCorpus, EveryGlyphOfAPageLiesInAnArea) {
+TEST(RecognitionCorpus, EveryGlyphOfAPageLiesInAnAreaAndNoTextAreaInATable) {
     const std::vector<testsupport::CorpusFile> rows = testsupport::ReadCorpusManifest();
     if (rows.empty()) GTEST_SKIP() << "corpus not found";
     const int dpi = 400;
@@ -137,6 +139,16 @@ TEST(RecognitionCorpus, EveryGlyphOfAPageLiesInAnArea) {
             page.tate = horizontal < vertical ? 1 : 0;
             const std::vector<CFrameRect> ordered = recognizer.Order(page, std::move(frames), false);
             ++pagesChecked;
+            for (const CFrameRect& t : ordered) {
+                if (!t.isTable) continue;
+                for (const CFrameRect& f : ordered) {
+                    const GleanerRect common = IntersectRects(f.rect, t.rect);
+                    const auto size = [](const GleanerRect& r) { return double(r.right - r.left) * (r.bottom - r.top); };
+                    if (!f.isTable && !common.IsRectEmpty() && size(common) >= 0.9 * size(f.rect))
+                        ADD_FAILURE() << "p" << p + 1 << ": a text area within a table at (" << f.rect.left << ","
+                                      << f.rect.top << ")";
+                }
+            }
             for (const Glyph& g : walked[p].glyphs) {
                 bool held = false;
                 for (const CFrameRect& f : ordered) {
