@@ -89,6 +89,7 @@ bool ContentMarker::Read(QXPDFContent& content) {
         bool dropped = false;
         int replacedAt = -1;
         int frame = 0;
+        int begin = -1;
     };
     std::vector<OpenMark> openMarks;
     int pathStart = -1;
@@ -145,20 +146,23 @@ bool ContentMarker::Read(QXPDFContent& content) {
                 m_dropped.back() = true;
                 openMarks.push_back(OpenMark{true});
             } else {
-                openMarks.push_back(OpenMark{false, -1, contexts.Push(Frame::Marked)});
+                openMarks.push_back(OpenMark{false, -1, contexts.Push(Frame::Marked), index});
             }
             break;
         case E::EMC: {
             const OpenMark mark = openMarks.empty() ? OpenMark{true} : openMarks.back();
             if (!openMarks.empty()) openMarks.pop_back();
-            if (mark.dropped || (mark.replacedAt >= 0 && contexts.Current() != mark.frame)) {
+            if (mark.dropped || contexts.Current() != mark.frame) {
                 // The end of a left-out mark, of one that ends nothing, or of a kept one that does
-                // not nest (which goes too: its begin and end are both left out).
+                // not nest with the save levels and text objects (which goes too: its begin and
+                // end are both left out, as marks written around ours must nest).
                 m_dropped.back() = true;
                 m_oldMarks = true;
                 if (!mark.dropped && mark.replacedAt >= 0) {
                     m_replaced.erase(mark.replacedAt);
                     m_dropped[size_t(mark.replacedAt)] = true;
+                } else if (!mark.dropped && mark.begin >= 0) {
+                    m_dropped[size_t(mark.begin)] = true;
                 }
             } else {
                 contexts.Pop(Frame::Marked);

@@ -6,7 +6,9 @@
 // marked content, so every sequence nests with q/Q, BT/ET and the marks around it. Marks of an
 // earlier tagging (those that carry an MCID, and artifacts) are left out, their content kept;
 // one whose properties give a replacement text, an alternate description, an expansion or a
-// language stays as a /Span of no element with just those.
+// language stays as a /Span of no element with just those. A mark that does not nest with the
+// save levels and text objects around it (some producers end a mark in another save level) is
+// left out too, its content kept.
 #pragma once
 
 #include <map>

@@ -66,6 +66,9 @@ TEST(ContentMarker, SequencesNestWithTheContent) {
         {"an old mark with a replacement text that does not nest goes",
          "q /Span <</MCID 0 /ActualText (x)>> BDC BT (a) Tj ET Q EMC /Span <</MCID 1 /Alt (y)>> BDC", {0},
          "q BT /S0 BMC (a) Tj EMC ET Q "},
+        {"a kept mark that does not nest with the save levels goes, its content stays",
+         "q BT (a) Tj ET /PlacedPDF /MC0 BDC Q q BT (b) Tj ET EMC Q", {0, 1},
+         "q BT /S0 BMC (a) Tj EMC ET Q q BT /S1 BMC (b) Tj EMC ET Q "},
         {"an inline image is one step", "q BI /W 1 /H 1 /CS /G /BPC 8 ID \x7f EI Q", {0},
          "q /S0 BMC BI /W 1 /H 1 /CS /G /BPC 8 ID \x7f EI EMC Q "},
     };
