@@ -89,16 +89,34 @@ const QXPDFOperand* QXPDFOperand::find(std::string_view key) const {
 
 namespace {
 
+// The digits of a number's text after any leading zeros.
+int significantDigits(const char* begin, const char* end) {
+    int digits = 0;
+    bool leading = true;
+    for (const char* c = begin; c != end; ++c) {
+        if (*c < '0' || *c > '9') continue;
+        if (leading && *c == '0') continue;
+        leading = false;
+        ++digits;
+    }
+    return digits;
+}
+
 // The shortest fixed-point text that reads back as the same double (content has no exponents).
-// Values set through the float-valued operator calls are written as their float, so 0.1f is "0.1".
+// Values set through the float-valued operator calls are written as their float, so 0.1f is "0.1"
+// and not "0.10000000149011612"; a value that a float holds exactly but whose double text is as
+// short as a float's (1102.53125, read from a content) keeps that text, as readers read doubles.
 std::string realText(double v) {
     if (!std::isfinite(v) || v == 0.0) return "0";
     char buf[400]; // the longest fixed form of a double is about 330 characters
-    const float f = static_cast<float>(v);
-    auto r = std::fabs(v) < 16777216.0 && static_cast<double>(f) == v
-                 ? std::to_chars(buf, buf + sizeof buf, f, std::chars_format::fixed)
-                 : std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
     if (r.ec != std::errc()) return "0";
+    const float f = static_cast<float>(v);
+    if (std::fabs(v) < 16777216.0 && static_cast<double>(f) == v && significantDigits(buf, r.ptr) > 9) {
+        const auto s = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::fixed);
+        if (s.ec == std::errc()) return std::string(buf, s.ptr);
+        return "0";
+    }
     return std::string(buf, r.ptr);
 }
 

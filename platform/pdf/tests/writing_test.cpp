@@ -74,6 +74,26 @@ TEST(QXPDFWriting, ReadOperatorsSerialiseToTheSameContent) {
     }
 }
 
+// Numbers read from a content are written as the same doubles, also those a float holds exactly
+// (whose float text would be shorter and read back as another double).
+TEST(QXPDFWriting, ReadNumbersAreWrittenAsTheSameDoubles) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"1102.53125 -10012.2656 Td", "1102.53125 -10012.2656 Td"},
+        {"0.240000000 0 0 -0.240000000 10.0800000 831.920000 cm", "0.24 0 0 -0.24 10.08 831.92 cm"},
+        {"308.421875 0.5 m", "308.421875 0.5 m"},
+        {"[(a) -2726.5 (b)] TJ", "[(a) -2726.5 (b)] TJ"},
+    };
+    for (const auto& k : cases) {
+        QXPtr<QXPDFContent> c(new QXPDFContent(k.in, nullptr));
+        QXPtr<QXPDFOperator> op = c->nextOperator(OC_All);
+        ASSERT_TRUE(op) << k.in;
+        EXPECT_EQ(op->serialize(), k.out);
+    }
+}
+
 TEST(QXPDFWriting, AppendedContentCanBeReadBack) {
     PdfBuilder b;
     b.addPage({});
