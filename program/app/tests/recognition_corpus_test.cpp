@@ -139,11 +139,11 @@ TEST(RecognitionCorpus, EveryGlyphOfAPageLiesInAnAreaAndNoTextAreaInATable) {
             page.tate = horizontal < vertical ? 1 : 0;
             const std::vector<CFrameRect> ordered = recognizer.Order(page, std::move(frames), false);
             ++pagesChecked;
+            const auto size = [](const GleanerRect& r) { return double(r.right - r.left) * (r.bottom - r.top); };
             for (const CFrameRect& t : ordered) {
                 if (!t.isTable) continue;
                 for (const CFrameRect& f : ordered) {
                     const GleanerRect common = IntersectRects(f.rect, t.rect);
-                    const auto size = [](const GleanerRect& r) { return double(r.right - r.left) * (r.bottom - r.top); };
                     if (!f.isTable && !common.IsRectEmpty() && size(common) >= 0.9 * size(f.rect))
                         ADD_FAILURE() << "p" << p + 1 << ": a text area within a table at (" << f.rect.left << ","
                                       << f.rect.top << ")";

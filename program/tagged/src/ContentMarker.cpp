@@ -82,14 +82,13 @@ bool ContentMarker::Read(QXPDFContent& content) {
     m_oldMarks = false;
 
     Contexts contexts;
-    // The open marks of the content: left out, kept, or kept for their reading properties (the
-    // index of their begin and their frame; such a mark stays only when it nests with the save
-    // levels and text objects around it).
+    // The open marks of the content: left out, or kept (the index of their begin, in m_replaced
+    // when kept for its reading properties, and their frame; a kept mark stays only when it nests
+    // with the save levels and text objects around it).
     struct OpenMark {
         bool dropped = false;
-        int replacedAt = -1;
-        int frame = 0;
         int begin = -1;
+        int frame = 0;
     };
     std::vector<OpenMark> openMarks;
     int pathStart = -1;
@@ -146,7 +145,7 @@ bool ContentMarker::Read(QXPDFContent& content) {
                 m_dropped.back() = true;
                 openMarks.push_back(OpenMark{true});
             } else {
-                openMarks.push_back(OpenMark{false, -1, contexts.Push(Frame::Marked), index});
+                openMarks.push_back(OpenMark{false, index, contexts.Push(Frame::Marked)});
             }
             break;
         case E::EMC: {
@@ -158,10 +157,8 @@ bool ContentMarker::Read(QXPDFContent& content) {
                 // end are both left out, as marks written around ours must nest).
                 m_dropped.back() = true;
                 m_oldMarks = true;
-                if (!mark.dropped && mark.replacedAt >= 0) {
-                    m_replaced.erase(mark.replacedAt);
-                    m_dropped[size_t(mark.replacedAt)] = true;
-                } else if (!mark.dropped && mark.begin >= 0) {
+                if (!mark.dropped) {
+                    m_replaced.erase(mark.begin);
                     m_dropped[size_t(mark.begin)] = true;
                 }
             } else {
@@ -189,9 +186,8 @@ bool ContentMarker::Read(QXPDFContent& content) {
     }
     // A kept mark still open at the end of the content ends nothing: it goes.
     for (const OpenMark& mark : openMarks) {
-        if (mark.replacedAt < 0) continue;
-        m_replaced.erase(mark.replacedAt);
-        m_dropped[size_t(mark.replacedAt)] = true;
+        if (mark.dropped || !m_replaced.erase(mark.begin)) continue;
+        m_dropped[size_t(mark.begin)] = true;
     }
     return content.isAtEnd();
 }

@@ -57,7 +57,8 @@ public:
     // The number of the operator at index (the numbering of the PDF layer).
     int OperatorNo(int index) const { return m_ops[size_t(index)]->getOperatorNo(); }
     const std::vector<PaintStep>& Steps() const { return m_steps; }
-    // Whether marks of an earlier tagging are left out when the content is written.
+    // Whether marks are left out when the content is written: those of an earlier tagging, and
+    // kept ones that do not nest.
     bool HasOldMarks() const { return m_oldMarks; }
 
     // Consecutive steps of one group (one value per step) in one context make a sequence, as
