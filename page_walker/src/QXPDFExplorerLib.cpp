@@ -6,9 +6,11 @@ namespace Pathwen {
 
 namespace {
 
+// One state a thread, so that pages can be walked on several threads at once, each with a
+// document of its own.
 std::unique_ptr<QXPDFExplorerLib>& current()
 {
-    static std::unique_ptr<QXPDFExplorerLib> state;
+    static thread_local std::unique_ptr<QXPDFExplorerLib> state;
     return state;
 }
 

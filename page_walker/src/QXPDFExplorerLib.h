@@ -46,9 +46,9 @@ public:
     QXPDFExplorerLib(const QXPDFExplorerLib&) = delete;
     QXPDFExplorerLib& operator=(const QXPDFExplorerLib&) = delete;
 
-    // The process-wide state; null while no document is open.
+    // The calling thread's state; null while the thread has no document open.
     static QXPDFExplorerLib* instance();
-    // Makes a new state the process-wide one (the old one is destroyed), or destroys it (null).
+    // Makes a new state the calling thread's (its old one is destroyed), or destroys it (null).
     static void setInstance(std::unique_ptr<QXPDFExplorerLib> state);
 
     // Opening (see QXPDFExplorer::OpenPdfFile).

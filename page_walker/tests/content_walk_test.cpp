@@ -3,6 +3,10 @@
 
 #include <QXPDFExplorerLib.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 using namespace PathwenTest;
 using testsupport::Form;
 using testsupport::PdfBuilder;
@@ -230,6 +234,45 @@ TEST(PathwenContent, UnbalancedSaveDoesNotLeakIntoTheNextPage)
     const PageWalk w = doc.walk(2);
     ASSERT_EQ(w.graphics.size(), 1u);
     EXPECT_TRUE(w.graphics[0].clips.empty());
+}
+
+// Each thread walks a document of its own: threads walking at once see their own pages only.
+TEST(PathwenContent, ThreadsWalkDocumentsOfTheirOwnAtOnce)
+{
+    constexpr int kThreads = 4, kPages = 6, kRounds = 5;
+    const auto document = [](int thread) {
+        PdfBuilder pdf;
+        pdf.addFont("F1", testsupport::StandardFont{.baseFont = "Helvetica"});
+        for (int page = 0; page < kPages; ++page) {
+            std::string content;
+            for (int line = 0; line <= thread; ++line)
+                content += "BT /F1 10 Tf 72 " + std::to_string(700 - 14 * line) + " Td (t" + std::to_string(thread) + "p" +
+                           std::to_string(page) + ") Tj ET ";
+            pdf.addPage({.contents = {content}});
+        }
+        return pdf.bytes();
+    };
+    std::vector<std::string> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            const std::string bytes = document(t);
+            for (int round = 0; round < kRounds; ++round) {
+                OpenPdf doc(bytes);
+                if (doc.result != 0) return;
+                for (int page = 1; page <= doc.x.GetPageCount(); ++page)
+                    for (const CQXPW_Text& text : doc.walk(page).texts) seen[t] += utf8(text.text) + " ";
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    for (int t = 0; t < kThreads; ++t) {
+        std::string expected;
+        for (int round = 0; round < kRounds; ++round)
+            for (int page = 0; page < kPages; ++page)
+                for (int line = 0; line <= t; ++line) expected += "t" + std::to_string(t) + "p" + std::to_string(page) + " ";
+        EXPECT_EQ(seen[t], expected) << "thread " << t;
+    }
+    EXPECT_EQ(QXPDFExplorer().GetPageCount(), 0) << "this thread has no document open";
 }
 
 } // namespace

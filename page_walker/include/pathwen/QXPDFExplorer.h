@@ -4,9 +4,10 @@
 // run, painted path or image (pathwen/QXPWRecords.h), plus the document's information,
 // metadata, embedded files, article threads and outline.
 //
-// The facade holds no data: every call works on one process-wide document state, which
-// OpenPdfFile creates and ClosePdfFile destroys. One document is open per process and the calls
-// of that document come from one thread, one after another; no locks are taken.
+// The facade holds no data: every call works on the calling thread's document state, which
+// OpenPdfFile creates and ClosePdfFile destroys. One document is open per thread and its calls
+// come from that thread, one after another; no locks are taken. Other threads may walk
+// documents of their own at the same time.
 //
 // Results are ints, never exceptions: 0 success, 2049 a password is needed (or copying is
 // forbidden), -1 an exception inside the walker, other values the PDF layer's codes.

@@ -41,15 +41,27 @@ bool COnePageCache::OpenEntry(Entry& entry) {
 
 std::shared_ptr<const std::string> COnePageCache::GetCopy(int page, int rotation, const CopyWriter& writer) {
     if (Slot* slot = Lookup(page, rotation)) return slot->entry.bytes;
+    std::shared_ptr<const std::string> bytes = CopyOf(page, rotation, writer);
+    if (bytes) Adopt(page, rotation, bytes);
+    return bytes;
+}
+
+std::shared_ptr<const std::string> COnePageCache::CopyOf(int page, int rotation, const CopyWriter& writer) {
+    if (Slot* slot = Lookup(page, rotation)) return slot->entry.bytes;
     if (!writer) return nullptr;
     std::ostringstream out(std::ios::out | std::ios::binary);
     if (!writer(page, rotation, out) || !out) return nullptr;
     ++m_copiesWritten;
+    return std::make_shared<const std::string>(std::move(out).str());
+}
+
+void COnePageCache::Adopt(int page, int rotation, std::shared_ptr<const std::string> bytes) {
+    if (!bytes || Lookup(page, rotation)) return;
     Entry entry;
     entry.page = page;
     entry.rotation = rotation;
-    entry.bytes = std::make_shared<const std::string>(std::move(out).str());
-    return Keep(std::move(entry)).entry.bytes;
+    entry.bytes = std::move(bytes);
+    Keep(std::move(entry));
 }
 
 COnePageCache::Entry* COnePageCache::Open(int page, int rotation, const CopyWriter& writer) {

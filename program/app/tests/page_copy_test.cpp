@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <vector>
 
 #include "DocsvcFixture.h"
 #include "docsvc/PageCopy.h"
@@ -153,6 +154,25 @@ TEST_F(PageCopyTest, ThePageCacheWritesEachCopyOnceAndLetsGoOfThePagesBehind) {
     EXPECT_EQ(written, 0);
     cache.GetCopy(1, 0, writer);
     EXPECT_EQ(written, 1);
+
+    // Pages readied ahead of the job: their copies are written but take no place until the
+    // job reaches them and they are adopted, so the page being written stays opened.
+    cache.Clear();
+    COnePageCache::Entry* current = cache.Open(0, 0, writer);
+    ASSERT_TRUE(current);
+    written = 0;
+    std::vector<std::shared_ptr<const std::string>> ahead;
+    for (int page : {1, 2, 3}) ahead.push_back(cache.CopyOf(page, 0, writer));
+    EXPECT_EQ(written, 3);
+    EXPECT_EQ(cache.Count(), 1);
+    EXPECT_EQ(cache.Find(0), current);
+    EXPECT_EQ(cache.CopyOf(0, 0, writer), current->bytes) << "a kept copy is not written again";
+    cache.ReleaseAllBut(1);
+    cache.Adopt(1, 0, ahead[0]);
+    EXPECT_EQ(cache.GetCopy(1, 0, writer), ahead[0]);
+    cache.Adopt(1, 0, ahead[1]);
+    EXPECT_EQ(cache.GetCopy(1, 0, writer), ahead[0]) << "the first adopted stays";
+    EXPECT_EQ(written, 3);
 
     // A page that cannot be copied leaves nothing behind and is tried again.
     EXPECT_FALSE(cache.GetCopy(9, 0, writer));

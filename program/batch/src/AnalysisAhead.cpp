@@ -1,66 +1,123 @@
 #include "batch/AnalysisAhead.h"
 
+#include <algorithm>
+#include <climits>
 #include <system_error>
+
+namespace {
+
+int WorkerCount(int asked) {
+    if (asked > 0) return asked;
+    // Two where the machine has the cores: the caller writes the pages and the picture export
+    // draws and encodes beside them. Each analysis under way holds about 15 MB more (a third
+    // took a 93-page manual with 145 pictures from 131 to 150 MB for 0.1 to 0.3 s).
+    return std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 2);
+}
+
+} // namespace
+
+CAnalysisAhead::CAnalysisAhead(int workers) : m_workers(WorkerCount(workers)) {}
 
 CAnalysisAhead::~CAnalysisAhead() {
     Drop();
-    if (!m_thread.joinable()) return;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_quit = true;
     }
     m_changed.notify_all();
-    m_thread.join();
+    for (std::thread& t : m_threads) t.join();
 }
 
 void CAnalysisAhead::Loop() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [this] { return m_running || m_quit; });
+        auto next = m_started.end();
+        m_changed.wait(lock, [this, &next] {
+            next = std::find_if(m_started.begin(), m_started.end(),
+                                [](const auto& s) { return !s.second.running && !s.second.done; });
+            return m_quit || next != m_started.end();
+        });
         if (m_quit) return;
-        CPageAnalysis* job = m_analysis.get();
+        Started& job = next->second;
+        job.running = true;
+        CPageAnalysis* analysis = job.analysis.get();
         lock.unlock();
-        job->Run();
+        analysis->Run();
         lock.lock();
-        m_running = false;
+        // The entry stays where it is: only Finish and Drop erase, and they wait for it.
+        job.running = false;
+        job.done = true;
         m_changed.notify_all();
     }
 }
 
-std::unique_ptr<CPageAnalysis> CAnalysisAhead::Wait() {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [this] { return !m_running; });
-    return std::move(m_analysis);
+bool CAnalysisAhead::StartThreads() {
+    if (!m_threads.empty()) return true;
+    try {
+        m_threads.reserve(size_t(m_workers));
+        for (int i = 0; i < m_workers; ++i) m_threads.emplace_back([this] { Loop(); });
+    } catch (const std::system_error&) {
+        // Fewer threads, or none: Finish runs what no thread took on the caller's thread.
+    }
+    return !m_threads.empty();
 }
 
 void CAnalysisAhead::Start(COpenDocument& document, int pageIndex) {
-    Drop();
-    std::unique_ptr<CPageAnalysis> analysis = std::make_unique<CPageAnalysis>(document, pageIndex);
-    if (!m_thread.joinable()) {
-        try {
-            m_thread = std::thread([this] { Loop(); });
-        } catch (const std::system_error&) {
-            // No thread to be had: Finish runs the analysis on the caller's thread.
-        }
-    }
+    if (IsStarted(pageIndex)) return;
+    auto analysis = std::make_unique<CPageAnalysis>(document, pageIndex);
+    const bool threads = StartThreads();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_analysis = std::move(analysis);
-        m_running = m_thread.joinable();
+        Started& job = m_started[pageIndex];
+        job.analysis = std::move(analysis);
+        // Without a thread it waits for Finish.
+        job.running = false;
+        job.done = false;
+        if (!threads) return;
     }
     m_changed.notify_all();
 }
 
-CorvaneJobs::RecognizeResult CAnalysisAhead::Finish(COpenDocument& document, int pageIndex) {
-    std::unique_ptr<CPageAnalysis> analysis = Wait();
-    if (analysis && analysis->PageIndex() == pageIndex) {
-        ++m_takenAhead;
-        return analysis->Finish(document);
-    }
-    analysis.reset();
-    CPageAnalysis now(document, pageIndex);
-    now.Run();
-    return now.Finish(document);
+bool CAnalysisAhead::IsStarted(int pageIndex) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_started.count(pageIndex) != 0;
 }
 
-void CAnalysisAhead::Drop() { Wait().reset(); }
+void CAnalysisAhead::DropBefore(std::unique_lock<std::mutex>& lock, int before) {
+    const auto end = m_started.lower_bound(before);
+    m_changed.wait(lock, [this, end] {
+        return std::none_of(m_started.begin(), end, [](const auto& s) { return s.second.running; });
+    });
+    // Freed outside the lock: an analysis holds its page's copy and record.
+    std::vector<std::unique_ptr<CPageAnalysis>> dropped;
+    for (auto it = m_started.begin(); it != end; it = m_started.erase(it)) dropped.push_back(std::move(it->second.analysis));
+    lock.unlock();
+    dropped.clear();
+    lock.lock();
+}
+
+CorvaneJobs::RecognizeResult CAnalysisAhead::Finish(COpenDocument& document, int pageIndex) {
+    std::unique_ptr<CPageAnalysis> analysis;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        DropBefore(lock, pageIndex);
+        auto it = m_started.find(pageIndex);
+        if (it != m_started.end()) {
+            m_changed.wait(lock, [&it] { return !it->second.running; });
+            analysis = std::move(it->second.analysis);
+            m_started.erase(it);
+        }
+    }
+    if (analysis)
+        ++m_takenAhead;
+    else
+        analysis = std::make_unique<CPageAnalysis>(document, pageIndex);
+    // One no thread took up runs here.
+    analysis->Run();
+    return analysis->Finish(document);
+}
+
+void CAnalysisAhead::Drop() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    DropBefore(lock, INT_MAX);
+}

@@ -1,11 +1,13 @@
 #include "batch/CBatchRun.h"
 
+#include <algorithm>
 #include <csignal>
 #include <sstream>
 
 #include <QFileInfo>
 
 #include "batch/AnalysisAhead.h"
+#include "qxcommon/QXProcessMemory.h"
 #include "corvane/AppPaths.h"
 #include "corvane/StaleOutputFiles.h"
 #include "corvres/AppTexts.h"
@@ -22,6 +24,15 @@ QString lowerExtension(const QString& pathIn) {
     QString path = pathIn, folder, name, extension;
     CorvanePaths::SplitPath(path, folder, name, extension);
     return extension.toLower();
+}
+
+// A page analysed ahead holds its copy and the analyser's work, about 15 MB for a page of text:
+// pages beyond the next start only while the process holds at most this, so that the pictures
+// written beside them keep their room and the batch stays under 150 MB.
+bool MayAnalyseFurther() {
+    constexpr uint64_t kAheadResidentLimit = uint64_t(100) << 20;
+    const uint64_t resident = QXCommonNS::residentBytes();
+    return resident != 0 && resident <= kAheadResidentLimit;
 }
 } // namespace
 
@@ -230,16 +241,20 @@ void CBatchRun::RunAnalysisJob() {
     if (WantsDirectExport(cl)) {
         // Each page is analysed as the export reaches it and written at once: its one-page
         // copy is made once, and nothing of the pages behind is kept. While a page is written
-        // the next one is analysed on a thread of its own; its areas are put on the page when
-        // the export reaches it, and what it tells comes then. Ctrl+C stops the export before
-        // the next page.
+        // the next ones are analysed on threads of their own; their areas are put on each page
+        // when the export reaches it, and what it tells comes then. Ctrl+C stops the export
+        // before the next page.
         CAnalysisAhead ahead;
         const bool saved = ExportToOutput([&](int i) {
             if (i > 0) CorvaneJobs::ReleasePageAreas(m_document, i - 1);
             if (pageError != 0) return true;
             m_document.PageCache().ReleaseAllBut(i);
+            const int last = std::min(pageCount - 1, i + ahead.Workers());
+            for (int next = i + 1; next <= last && !g_stopRequested; ++next) {
+                if (next > i + 1 && !MayAnalyseFurther()) break;
+                ahead.Start(m_document, next);
+            }
             tell(i, ahead.Finish(m_document, i));
-            if (pageError == 0 && i + 1 < pageCount && !g_stopRequested) ahead.Start(m_document, i + 1);
             return true;
         });
         // A page analysed ahead of a stopped export is not written.

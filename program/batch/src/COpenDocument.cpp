@@ -73,11 +73,24 @@ CAreaTextExtractor COpenDocument::TextExtractor() {
     return extractor;
 }
 
+COnePageCache::CopyWriter COpenDocument::PageCopyWriter() {
+    return [this](int index, int turns, std::ostream& out) {
+        return CPageCopy::WritePageCopy(*m_keldTool, index, turns, out);
+    };
+}
+
 std::shared_ptr<const std::string> COpenDocument::GetPageCopy(int pageIndex, int rotation) {
     if (!IsLoaded()) return nullptr;
-    return m_pageCache.GetCopy(pageIndex, rotation, [this](int index, int turns, std::ostream& out) {
-        return CPageCopy::WritePageCopy(*m_keldTool, index, turns, out);
-    });
+    return m_pageCache.GetCopy(pageIndex, rotation, PageCopyWriter());
+}
+
+std::shared_ptr<const std::string> COpenDocument::MakePageCopy(int pageIndex, int rotation) {
+    if (!IsLoaded()) return nullptr;
+    return m_pageCache.CopyOf(pageIndex, rotation, PageCopyWriter());
+}
+
+void COpenDocument::KeepPageCopy(int pageIndex, int rotation, std::shared_ptr<const std::string> copy) {
+    if (IsLoaded()) m_pageCache.Adopt(pageIndex, rotation, std::move(copy));
 }
 
 bool COpenDocument::WritePageCopy(int pageIndex, int rotation, std::ostream& out) {

@@ -13,7 +13,8 @@ CPageAnalysis::CPageAnalysis(COpenDocument& document, int pageIndex, bool keepAp
         return;
     }
     try {
-        m_copy = document.GetPageCopy(pageIndex, m_page.page_rotate);
+        m_copyTurns = m_page.page_rotate;
+        m_copy = document.MakePageCopy(pageIndex, m_copyTurns);
     } catch (...) {
         // Run fails for want of a copy, as an analysis whose copy fails does.
         m_copy.reset();
@@ -25,7 +26,7 @@ void CPageAnalysis::Run() {
     m_settled = true;
     try {
         const std::shared_ptr<const std::string> copy = m_copy;
-        const int pageIndex = m_pageIndex, rotation = m_page.page_rotate;
+        const int pageIndex = m_pageIndex, rotation = m_copyTurns;
         CLayoutRecognizer layout(
             [copy, pageIndex, rotation](int index, int turns, std::ostream& out) {
                 if (!copy || index != pageIndex || turns != rotation) return false;
@@ -38,12 +39,12 @@ void CPageAnalysis::Run() {
         // Whatever the analyser or the copy throws, the page stays without areas.
         m_result = {CorvaneJobs::RecognizeAnalysisFailed, QString::fromUtf8(CorvaneText::kAnalysisFailed)};
     }
-    // The document's cache keeps the copy for the page's export.
-    m_copy.reset();
 }
 
 CorvaneJobs::RecognizeResult CPageAnalysis::Finish(COpenDocument& document) {
     if (!m_settled) Run();
+    // The copy goes to the document's cache for the page's export.
+    document.KeepPageCopy(m_pageIndex, m_copyTurns, std::move(m_copy));
     document.Page(m_pageIndex) = m_page;
     m_page = Tallowin::CGleanerPage();
     return m_result;

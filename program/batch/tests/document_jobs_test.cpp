@@ -3,6 +3,7 @@
 // working file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include <QDir>
@@ -234,18 +235,22 @@ TEST_F(DocumentJobsTest, PagesAnalysedAheadOnAThreadWriteWhatPagesAnalysedInTurn
     });
     ASSERT_GE(document.Page(kPages - 1).image_areas.size(), 1) << "the fixture's pictures are exported";
 
-    // The next page analysed on its own thread while a page is written, its areas put on the
-    // page when the export reaches it.
+    // The next pages analysed on threads of their own, several at once, while a page is
+    // written, their areas put on each page when the export reaches it.
     for (int i = 0; i < kPages; ++i) CorvaneJobs::ReleasePageAreas(document, i);
-    CAnalysisAhead ahead;
+    CAnalysisAhead ahead(3);
+    ASSERT_EQ(ahead.Workers(), 3);
     exportAs("ahead.txt", [&](int i) {
         if (i > 0) CorvaneJobs::ReleasePageAreas(document, i - 1);
         document.PageCache().ReleaseAllBut(i);
+        for (int next = i + 1; next <= std::min(kPages - 1, i + ahead.Workers()); ++next) ahead.Start(document, next);
+        EXPECT_TRUE(ahead.IsStarted(std::min(kPages - 1, i + 1)));
         EXPECT_EQ(ahead.Finish(document, i).status, CorvaneJobs::RecognizeDone) << "page " << i;
-        if (i + 1 < kPages) ahead.Start(document, i + 1);
+        EXPECT_FALSE(i > 0 && ahead.IsStarted(i)) << "taken by Finish";
         return true;
     });
     EXPECT_EQ(ahead.PagesTakenAhead(), kPages - 1);
+    EXPECT_EQ(document.PageCache().CopiesWritten(), 2 * kPages) << "each page copied once a run";
 
     const QMap<QString, QByteArray> inTurn = exportFiles(path(""), QStringLiteral("inturn"));
     EXPECT_GE(inTurn.size(), 2 + kPages) << "text, the pictures and their summary";
@@ -255,16 +260,25 @@ TEST_F(DocumentJobsTest, PagesAnalysedAheadOnAThreadWriteWhatPagesAnalysedInTurn
     for (auto it = inTurn.begin(); it != inTurn.end(); ++it)
         EXPECT_EQ(aheadFiles.value(it.key()).toStdString(), it.value().toStdString()) << it.key().toStdString();
 
-    // An analysis is taken back for its own page only; one of another page is dropped and the
-    // page asked for analysed then.
+    // Finish takes the analysis of its own page only. Those of the pages before it are
+    // dropped; those after it stay for their pages. A page not started is analysed then.
     for (int i = 0; i < kPages; ++i) CorvaneJobs::ReleasePageAreas(document, i);
     ahead.Start(document, 2);
+    ahead.Start(document, 4);
     EXPECT_EQ(ahead.Finish(document, 3).status, CorvaneJobs::RecognizeDone);
     EXPECT_EQ(ahead.PagesTakenAhead(), kPages - 1);
     EXPECT_GE(document.Page(3).text_areas.size(), 1);
-    // One still under way when the caller goes is waited for.
-    ahead.Start(document, 4);
+    EXPECT_FALSE(ahead.IsStarted(2));
+    EXPECT_TRUE(document.Page(2).text_areas.empty());
+    EXPECT_TRUE(ahead.IsStarted(4));
+    EXPECT_EQ(ahead.Finish(document, 4).status, CorvaneJobs::RecognizeDone);
+    EXPECT_EQ(ahead.PagesTakenAhead(), kPages);
+    EXPECT_GE(document.Page(4).text_areas.size(), 1);
+    // Those still under way when the caller goes are waited for.
+    ahead.Start(document, 0);
+    ahead.Start(document, 5);
     ahead.Drop();
+    EXPECT_FALSE(ahead.IsStarted(0) || ahead.IsStarted(5));
     CorvaneJobs::CloseDocument(document, profile);
 }
 

@@ -48,6 +48,11 @@ public:
     // The copy of page with rotation, written by writer on the first request; null when it
     // cannot be written (nothing is kept then, so a later request tries again).
     std::shared_ptr<const std::string> GetCopy(int page, int rotation, const CopyWriter& writer);
+    // The same copy, but one written now is not kept: a page readied ahead of the job takes no
+    // place from the pages the job is at until Adopt keeps it, once the job reaches it.
+    std::shared_ptr<const std::string> CopyOf(int page, int rotation, const CopyWriter& writer);
+    // Keeps bytes (from CopyOf) as the copy of page with rotation, unless one is kept already.
+    void Adopt(int page, int rotation, std::shared_ptr<const std::string> bytes);
     // The entry of page with rotation, its copy opened; null when the copy cannot be made or
     // opened. The entry stays valid until the cache drops its page.
     Entry* Open(int page, int rotation, const CopyWriter& writer);

@@ -5,8 +5,8 @@
 //   analysis.Run();                        // any one thread; reads nothing of the document
 //   RecognizeResult r = analysis.Finish(document); // the document's thread, after Run
 // What the analysis reads is taken at construction: the page's record (emptied of its areas),
-// the options and the page's one-page copy from the document's page cache. Run works on these
-// alone; the analyser itself is process-wide, so only one page is analysed at a time.
+// the options and the page's one-page copy, which goes to the document's page cache at Finish.
+// Run works on these alone, so analyses of several pages may run at once, each on a thread.
 #pragma once
 
 #include "corvane_batch_export.h"
@@ -39,6 +39,7 @@ private:
     const Tallowin::CGleanerOption m_options;
     Tallowin::CGleanerPage m_page;
     std::shared_ptr<const std::string> m_copy; // null when it could not be made
+    int m_copyTurns = 0;                       // the quarter turns it was made with
     CorvaneJobs::RecognizeResult m_result;
     bool m_settled = false;
 };
