@@ -231,30 +231,28 @@ void CBatchRun::RunAnalysisJob() {
             pageError = result.status;
         }
     };
+    // Page i's areas, while the pages after it are analysed on threads of their own: what
+    // each tells comes when the job reaches its page.
+    CAnalysisAhead ahead;
     const auto analysePage = [&](int i) {
         if (pageError != 0) return;
         // The job has moved on: what was kept of the pages before goes.
         m_document.PageCache().ReleaseAllBut(i);
-        tell(i, CorvaneJobs::RecognizePageByAnalysis(m_document, i));
+        const int last = std::min(pageCount - 1, i + ahead.Workers());
+        for (int next = i + 1; next <= last && !g_stopRequested; ++next) {
+            if (next > i + 1 && !MayAnalyseFurther()) break;
+            ahead.Start(m_document, next);
+        }
+        tell(i, ahead.Finish(m_document, i));
     };
 
     if (WantsDirectExport(cl)) {
         // Each page is analysed as the export reaches it and written at once: its one-page
-        // copy is made once, and nothing of the pages behind is kept. While a page is written
-        // the next ones are analysed on threads of their own; their areas are put on each page
-        // when the export reaches it, and what it tells comes then. Ctrl+C stops the export
+        // copy is made once, and nothing of the pages behind is kept. Ctrl+C stops the export
         // before the next page.
-        CAnalysisAhead ahead;
         const bool saved = ExportToOutput([&](int i) {
             if (i > 0) CorvaneJobs::ReleasePageAreas(m_document, i - 1);
-            if (pageError != 0) return true;
-            m_document.PageCache().ReleaseAllBut(i);
-            const int last = std::min(pageCount - 1, i + ahead.Workers());
-            for (int next = i + 1; next <= last && !g_stopRequested; ++next) {
-                if (next > i + 1 && !MayAnalyseFurther()) break;
-                ahead.Start(m_document, next);
-            }
-            tell(i, ahead.Finish(m_document, i));
+            analysePage(i);
             return true;
         });
         // A page analysed ahead of a stopped export is not written.
@@ -265,9 +263,13 @@ void CBatchRun::RunAnalysisJob() {
         return;
     }
     for (int i = 0; i < pageCount && pageError == 0; ++i) {
-        if (g_stopRequested) return Interrupted();
+        if (g_stopRequested) {
+            ahead.Drop();
+            return Interrupted();
+        }
         analysePage(i);
     }
+    ahead.Drop();
     m_console.WriteLine();
     m_document.PageCache().ReleaseAllBut(-1);
     if (g_stopRequested) {
