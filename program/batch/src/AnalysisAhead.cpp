@@ -28,23 +28,31 @@ CAnalysisAhead::~CAnalysisAhead() {
     for (std::thread& t : m_threads) t.join();
 }
 
-void CAnalysisAhead::Loop() {
+void CAnalysisAhead::Loop(int worker) {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         auto next = m_started.end();
-        m_changed.wait(lock, [this, &next] {
+        // A thread takes an analysis only while those before it are busy: an analysis holds its
+        // thread's memory pool at its peak afterwards, so pages analysed one at a time keep to
+        // the first thread's.
+        m_changed.wait(lock, [this, &next, worker] {
+            if (m_quit) return true;
+            if (m_running < worker) return false;
             next = std::find_if(m_started.begin(), m_started.end(),
                                 [](const auto& s) { return !s.second.running && !s.second.done; });
-            return m_quit || next != m_started.end();
+            return next != m_started.end();
         });
         if (m_quit) return;
         Started& job = next->second;
         job.running = true;
+        ++m_running;
+        m_changed.notify_all();
         CPageAnalysis* analysis = job.analysis.get();
         lock.unlock();
         analysis->Run();
         lock.lock();
         // The entry stays where it is: only Finish and Drop erase, and they wait for it.
+        --m_running;
         job.running = false;
         job.done = true;
         m_changed.notify_all();
@@ -55,7 +63,7 @@ bool CAnalysisAhead::StartThreads() {
     if (!m_threads.empty()) return true;
     try {
         m_threads.reserve(size_t(m_workers));
-        for (int i = 0; i < m_workers; ++i) m_threads.emplace_back([this] { Loop(); });
+        for (int i = 0; i < m_workers; ++i) m_threads.emplace_back([this, i] { Loop(i); });
     } catch (const std::system_error&) {
         // Fewer threads, or none: Finish runs what no thread took on the caller's thread.
     }

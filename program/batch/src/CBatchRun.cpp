@@ -26,9 +26,10 @@ QString lowerExtension(const QString& pathIn) {
     return extension.toLower();
 }
 
-// A page analysed ahead holds its copy and the analyser's work, about 15 MB for a page of text:
-// pages beyond the next start only while the process holds at most this, so that the pictures
-// written beside them keep their room and the batch stays under 150 MB.
+// A page analysed ahead holds its copy and the analyser's work, about 15 MB for a page of text,
+// and its thread's memory pool keeps that much afterwards: pages are analysed several at once
+// only while the process holds at most this, so that the pictures written beside them keep
+// their room and the batch stays under 150 MB.
 bool MayAnalyseFurther() {
     constexpr uint64_t kAheadResidentLimit = uint64_t(100) << 20;
     const uint64_t resident = QXCommonNS::residentBytes();
@@ -232,18 +233,20 @@ void CBatchRun::RunAnalysisJob() {
         }
     };
     // Page i's areas, while the pages after it are analysed on threads of their own: what
-    // each tells comes when the job reaches its page.
+    // each tells comes when the job reaches its page. While the process is small the next
+    // pages start before page i is finished, so that several are analysed at once; else the
+    // next one starts once page i is done, and one page is analysed at a time.
     CAnalysisAhead ahead;
     const auto analysePage = [&](int i) {
         if (pageError != 0) return;
         // The job has moved on: what was kept of the pages before goes.
         m_document.PageCache().ReleaseAllBut(i);
-        const int last = std::min(pageCount - 1, i + ahead.Workers());
-        for (int next = i + 1; next <= last && !g_stopRequested; ++next) {
-            if (next > i + 1 && !MayAnalyseFurther()) break;
-            ahead.Start(m_document, next);
+        if (MayAnalyseFurther()) {
+            const int last = std::min(pageCount - 1, i + ahead.Workers());
+            for (int next = i + 1; next <= last && !g_stopRequested; ++next) ahead.Start(m_document, next);
         }
         tell(i, ahead.Finish(m_document, i));
+        if (pageError == 0 && i + 1 < pageCount && !g_stopRequested) ahead.Start(m_document, i + 1);
     };
 
     if (WantsDirectExport(cl)) {

@@ -47,7 +47,7 @@ private:
         bool done = false;    // run on a thread
     };
 
-    void Loop();
+    void Loop(int worker);
     bool StartThreads();
     // Drops the analyses of the pages before `before` (all with INT_MAX), waiting for those
     // under way.
@@ -58,6 +58,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_quit = false;
+    int m_running = 0; // analyses running on the threads
     std::vector<std::thread> m_threads; // made with the first analysis started
     int m_takenAhead = 0;
 };
