@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 #include <sstream>
+#include <thread>
 
 #include <QFileInfo>
 
@@ -35,6 +36,10 @@ bool MayAnalyseFurther() {
     const uint64_t resident = QXCommonNS::residentBytes();
     return resident != 0 && resident <= kAheadResidentLimit;
 }
+
+// The package job draws no pictures beside its analyses: a thread a core but the caller's, up to
+// four (two took a 93-page manual 2.4 to 3.0 s, four 1.5 s, its peak 74 to 100 MB).
+int PackageJobWorkers() { return std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 4); }
 } // namespace
 
 CBatchRun::CBatchRun(CConsole& console, const CKTCommandLineInfo& commandLine, COpenDocument& document,
@@ -236,7 +241,7 @@ void CBatchRun::RunAnalysisJob() {
     // each tells comes when the job reaches its page. While the process is small the next
     // pages start before page i is finished, so that several are analysed at once; else the
     // next one starts once page i is done, and one page is analysed at a time.
-    CAnalysisAhead ahead;
+    CAnalysisAhead ahead(WantsDirectExport(cl) ? 0 : PackageJobWorkers());
     const auto analysePage = [&](int i) {
         if (pageError != 0) return;
         // The job has moved on: what was kept of the pages before goes.
