@@ -186,8 +186,10 @@ bool ContentMarker::Read(QXPDFContent& content) {
     }
     // A kept mark still open at the end of the content ends nothing: it goes.
     for (const OpenMark& mark : openMarks) {
-        if (mark.dropped || !m_replaced.erase(mark.begin)) continue;
+        if (mark.dropped) continue;
+        m_replaced.erase(mark.begin);
         m_dropped[size_t(mark.begin)] = true;
+        m_oldMarks = true;
     }
     return content.isAtEnd();
 }

@@ -69,6 +69,8 @@ TEST(ContentMarker, SequencesNestWithTheContent) {
         {"a kept mark that does not nest with the save levels goes, its content stays",
          "q BT (a) Tj ET /PlacedPDF /MC0 BDC Q q BT (b) Tj ET EMC Q", {0, 1},
          "q BT /S0 BMC (a) Tj EMC ET Q q BT /S1 BMC (b) Tj EMC ET Q "},
+        {"a kept mark never ended goes, its content stays", "/OC /L BDC q BT (a) Tj ET Q", {0},
+         "q BT /S0 BMC (a) Tj EMC ET Q "},
         {"an inline image is one step", "q BI /W 1 /H 1 /CS /G /BPC 8 ID \x7f EI Q", {0},
          "q /S0 BMC BI /W 1 /H 1 /CS /G /BPC 8 ID \x7f EI EMC Q "},
     };
