@@ -40,7 +40,6 @@ bool COnePageCache::OpenEntry(Entry& entry) {
 }
 
 std::shared_ptr<const std::string> COnePageCache::GetCopy(int page, int rotation, const CopyWriter& writer) {
-    if (Slot* slot = Lookup(page, rotation)) return slot->entry.bytes;
     std::shared_ptr<const std::string> bytes = CopyOf(page, rotation, writer);
     if (bytes) Adopt(page, rotation, bytes);
     return bytes;

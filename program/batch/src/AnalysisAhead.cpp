@@ -76,14 +76,10 @@ void CAnalysisAhead::Start(COpenDocument& document, int pageIndex) {
     const bool threads = StartThreads();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        Started& job = m_started[pageIndex];
-        job.analysis = std::move(analysis);
-        // Without a thread it waits for Finish.
-        job.running = false;
-        job.done = false;
-        if (!threads) return;
+        m_started[pageIndex].analysis = std::move(analysis);
     }
-    m_changed.notify_all();
+    // Without a thread it waits for Finish.
+    if (threads) m_changed.notify_all();
 }
 
 bool CAnalysisAhead::IsStarted(int pageIndex) {

@@ -1,7 +1,7 @@
 // Runs the analyses of the pages ahead of the caller on threads of its own while the caller
 // goes on with the page before them. Start and Finish are called on the document's thread; the
 // analyses started read nothing of the document (CPageAnalysis), so several run at once.
-//   for (j = i + 1; j <= i + ahead.Workers(); ++j) if (!ahead.IsStarted(j)) ahead.Start(document, j);
+//   for (j = i + 1; j <= i + ahead.Workers(); ++j) ahead.Start(document, j); // once a page
 //   ahead.Finish(document, i);     // page i's areas: analysed ahead, or now
 //   ...                            // page i is written while the pages after it are analysed
 #pragma once
