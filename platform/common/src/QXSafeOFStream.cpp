@@ -217,4 +217,14 @@ bool QXSafeOFStream::writeFile(const fs::path& target, const void* data, std::si
     return out.commit();
 }
 
+bool QXSafeOFStream::syncFileSystem(const fs::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::syncfs(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
+}
+
 } // namespace QXCommonNS

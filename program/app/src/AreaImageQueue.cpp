@@ -7,10 +7,8 @@
 #include <limits>
 #include <set>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "qxcommon/QXProcessMemory.h"
+#include "qxcommon/QXSafeOFStream.h"
 #include "qxrender/PDFDocument.h"
 
 namespace {
@@ -57,14 +55,8 @@ std::size_t DrawingBytesOf(const CAreaImageExporter::Job& job) {
 bool SyncFileSystems(const std::vector<std::string>& files) {
     std::set<std::string> folders;
     for (const std::string& file : files) folders.insert(std::filesystem::path(file).parent_path().string());
-    for (const std::string& folder : folders) {
-        const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return false;
-        const bool synced = ::syncfs(fd) == 0;
-        ::close(fd);
-        if (!synced) return false;
-    }
-    return true;
+    return std::all_of(folders.begin(), folders.end(),
+                       [](const std::string& folder) { return QXCommonNS::QXSafeOFStream::syncFileSystem(folder); });
 }
 
 } // namespace

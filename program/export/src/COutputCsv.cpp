@@ -32,7 +32,7 @@ int COutputCsv::OutputFile(const QString& text, bool imageSummary) {
     m_filePath = m_folder + u'/' + name;
     if (!IsPlainFileName(name)) return NotWritten;
 
-    CEncodedTextFile file(m_filePath, CsvFileEncoding(m_encoding, m_csvEncoding));
+    CEncodedTextFile file(m_filePath, CsvFileEncoding(m_encoding, m_csvEncoding), m_deferSync);
     if (!file.IsOpen()) return NotWritten;
     file.Write(text);
     return file.Commit() ? Written : NotWritten;

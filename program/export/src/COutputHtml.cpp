@@ -31,8 +31,10 @@ COutputHtml::COutputHtml(int html, int encoding, const QString& outputPath, int 
 
 COutputHtml::~COutputHtml() { CloseOutput(); }
 
+bool COutputHtml::IsStaged() const { return m_staging && m_staging->IsActive(); }
+
 QString COutputHtml::WorkingOutputPath() const {
-    return m_staging && m_staging->IsActive() ? m_staging->StagedPath() : m_outputPath;
+    return IsStaged() ? m_staging->StagedPath() : m_outputPath;
 }
 
 QString COutputHtml::PublicPath(const QString& path) const {
@@ -45,7 +47,7 @@ void COutputHtml::CheckStop() {
 
 bool COutputHtml::OpenOutput() {
     CloseOutput();
-    m_file = std::make_unique<CEncodedTextFile>(WorkingOutputPath(), MainFileEncoding(m_html != 0, m_encoding));
+    m_file = std::make_unique<CEncodedTextFile>(WorkingOutputPath(), MainFileEncoding(m_html != 0, m_encoding), IsStaged());
     m_paragraphOpen = false;
     m_paragraphTail.clear();
     m_prevAreaType = 8;
@@ -153,6 +155,7 @@ bool COutputHtml::Run(CExportProgress* progress, std::ostream* console) {
     // when every file of the export was written.
     if (ok && m_errors.isEmpty() && !m_imageSummary.isEmpty()) {
         COutputCsv summary(m_encoding, 0, 0, WorkingOutputPath(), csvEncoding, m_model.option);
+        if (IsStaged()) summary.DeferSync();
         if (summary.OutputFile(QString::fromUtf16(kSummaryHeader) + m_imageSummary, true) == COutputCsv::Written)
             m_written.append(PublicPath(summary.GetFilePath()));
         else

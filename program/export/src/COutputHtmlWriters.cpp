@@ -228,6 +228,7 @@ void COutputHtml::WriteTableToCsv(int page, const CGleanerArea& area, const QStr
 
     CheckStop();
     COutputCsv csv(m_encoding, page + 1, area.id, WorkingOutputPath(), csvEncoding, m_model.option);
+    if (IsStaged()) csv.DeferSync();
     const int result = csv.OutputFile(m_capture, false);
     m_capture.clear();
     if (result != COutputCsv::Written) {

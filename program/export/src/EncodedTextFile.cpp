@@ -38,7 +38,7 @@ TextFileEncoding CsvFileEncoding(int encoding, int csvEncoding) {
     }
 }
 
-CEncodedTextFile::CEncodedTextFile(const QString& path, TextFileEncoding encoding) : m_path(path) {
+CEncodedTextFile::CEncodedTextFile(const QString& path, TextFileEncoding encoding, bool deferSync) : m_path(path) {
     UErrorCode status = U_ZERO_ERROR;
     m_converter = ucnv_open(encoding.converter, &status);
     if (U_FAILURE(status) || !m_converter) {
@@ -50,7 +50,9 @@ CEncodedTextFile::CEncodedTextFile(const QString& path, TextFileEncoding encodin
         status = U_ZERO_ERROR;
         ucnv_setSubstChars(m_converter, "?", 1, &status);
     }
-    m_out = std::make_unique<QXCommonNS::QXSafeOFStream>(std::filesystem::path(path.toStdU16String()));
+    m_out = std::make_unique<QXCommonNS::QXSafeOFStream>(
+        std::filesystem::path(path.toStdU16String()), false,
+        deferSync ? QXCommonNS::QXSafeOFStream::Sync::Scratch : QXCommonNS::QXSafeOFStream::Sync::Durable);
     if (!m_out->isOpen()) {
         m_failed = true;
         return;

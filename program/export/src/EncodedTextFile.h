@@ -24,7 +24,9 @@ TextFileEncoding CsvFileEncoding(int encoding, int csvEncoding);
 
 class CEncodedTextFile {
 public:
-    CEncodedTextFile(const QString& path, TextFileEncoding encoding);
+    // deferSync: the commit does not sync the file; the caller makes it durable later, with
+    // the other files of its export.
+    CEncodedTextFile(const QString& path, TextFileEncoding encoding, bool deferSync = false);
     ~CEncodedTextFile(); // discards what was not committed
     CEncodedTextFile(const CEncodedTextFile&) = delete;
     CEncodedTextFile& operator=(const CEncodedTextFile&) = delete;
@@ -34,7 +36,7 @@ public:
     // encoding lacks become "?" (Shift_JIS) or U+FFFD.
     void Write(const QString& text);
     bool Good() const;
-    // Ends the conversion, then syncs and renames over the target. False when anything failed;
+    // Ends the conversion, then syncs (unless deferred) and renames over the target. False when anything failed;
     // the target is then untouched.
     bool Commit();
     void Discard();

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 
 #include "ExportNames.h"
+#include "qxcommon/QXSafeOFStream.h"
 
 namespace {
 
@@ -150,6 +151,14 @@ QString CExportStaging::PublicPath(const QString& stagedFile) const {
 
 bool CExportStaging::Publish(QString* why) {
     if (m_folder.isEmpty()) return false;
+    // The staged files are not synced one by one: one sync of their file system makes them
+    // all durable before any of them takes the place of the old set.
+    if (!QXCommonNS::QXSafeOFStream::syncFileSystem(Native(m_folder))) {
+        const int error = errno;
+        if (why) *why = ErrnoText(error);
+        Abandon();
+        return false;
+    }
     const QString name = SplitOutputPath(m_target).name;
     struct Moved {
         std::string staged, target;

@@ -16,7 +16,9 @@ class QXCOMMON_EXPORT QXSafeOFStream : public std::ostream {
 public:
     // Durable: the commit syncs the file and its folder before and after the rename (skipped
     // inside a private temporary folder of this process, which goes with the process).
-    // Scratch: never synced; for files nobody needs after a crash.
+    // Scratch: never synced by the stream; for files nobody needs after a crash, or that the
+    // caller makes durable together with others (one sync of their file system) before it
+    // relies on them.
     enum class Sync { Durable, Scratch };
 
     // commitOnDestroy: the destructor commits when the stream is still good; otherwise it
@@ -43,6 +45,11 @@ public:
     // target as it was, when any step fails.
     static bool writeFile(const std::filesystem::path& target, const void* data, std::size_t size,
                           Sync sync = Sync::Durable);
+
+    // Makes durable what is written on the file system of folder, names and data: one sync
+    // for the files committed there with Sync::Scratch, far cheaper than a sync of each file
+    // and its folder. False (errno set) when the folder cannot be opened or the sync fails.
+    static bool syncFileSystem(const std::filesystem::path& folder);
 
 private:
     class Buffer;

@@ -26,6 +26,9 @@ public:
     int OutputFile(const QString& text, bool imageSummary);
     // "〓表:<file name>:表〓" for the file last written.
     QString GetCaption() const;
+    // The files are not synced one by one: the caller makes them durable together with the
+    // other files of its export (the export's staging folder is synced before it is published).
+    void DeferSync() { m_deferSync = true; }
     // The path of the file last written (or tried).
     const QString& GetFilePath() const { return m_filePath; }
 
@@ -41,5 +44,6 @@ private:
     int m_csvEncoding;
     Tallowin::CGleanerOption m_options;
     bool m_folderReady = false;
+    bool m_deferSync = false;
     QString m_filePath;
 };

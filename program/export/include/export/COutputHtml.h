@@ -110,6 +110,9 @@ private:
     // Where the main file and its side files are written now (aside during an export), and
     // the path a file written there will have for the user.
     QString WorkingOutputPath() const;
+    // Whether the files go to a staging folder, which is synced once before it is published:
+    // its files need no sync of their own.
+    bool IsStaged() const;
     QString PublicPath(const QString& path) const;
     // Throws to end the export when a stop was asked for.
     void CheckStop();
