@@ -8,6 +8,8 @@
 #include "corvane/CAnalyzeFrame.h"
 #include "corvane/CSectionProcessing.h"
 #include "lorvex/QXPDFXMLReader.h"
+#include "lorvex/XML2DOCError.h"
+#include "tesselin/KOLT_Converter.h"
 #include "tesselin/KOLT_WalkedPdf.h"
 
 using namespace QXPDFXMLReaderNS;
@@ -148,7 +150,12 @@ void CLayoutRecognizer::Analyse(int pageIndex, int rotation, int options, QXPDFX
     reader.setWalkedPdf(walked);
     // Only the model is read back: the analyser's files need not reach the disk.
     reader.setInMemory(true);
-    reader.open(&stream);
+    try {
+        reader.open(&stream);
+    } catch (const XML2DOCError& e) {
+        if (e.getCode() == KOLT_ANALYZER::KOLT_PAGE_ERROR) throw CPageOverBudget(pageIndex);
+        throw;
+    }
     if (shared) m_copy->bytes = std::move(stream).str();
 }
 

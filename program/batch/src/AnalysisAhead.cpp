@@ -16,7 +16,31 @@ int WorkerCount(int asked) {
 
 } // namespace
 
-CAnalysisAhead::CAnalysisAhead(int workers) : m_workers(WorkerCount(workers)) {}
+CAnalysisAhead::CAnalysisAhead(int workers, MakeAnalysis make)
+    : m_workers(WorkerCount(workers)),
+      m_make(make ? std::move(make) : [](COpenDocument& document, int pageIndex) {
+          return std::make_unique<CPageAnalysis>(document, pageIndex);
+      }) {}
+
+void CAnalysisAhead::BeginLocked(bool& beside) {
+    m_underWay.push_back(&beside);
+    if (m_underWay.size() > 1)
+        for (bool* flag : m_underWay) *flag = true;
+}
+
+void CAnalysisAhead::EndLocked(bool& beside) { std::erase(m_underWay, &beside); }
+
+bool CAnalysisAhead::RunHere(CPageAnalysis& analysis) {
+    bool beside = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        BeginLocked(beside);
+    }
+    analysis.Run();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    EndLocked(beside);
+    return beside;
+}
 
 CAnalysisAhead::~CAnalysisAhead() {
     Drop();
@@ -37,7 +61,7 @@ void CAnalysisAhead::Loop(int worker) {
         // the first thread's.
         m_changed.wait(lock, [this, &next, worker] {
             if (m_quit) return true;
-            if (m_running < worker) return false;
+            if (m_alone || m_running < worker) return false;
             next = std::find_if(m_started.begin(), m_started.end(),
                                 [](const auto& s) { return !s.second.running && !s.second.done; });
             return next != m_started.end();
@@ -46,12 +70,14 @@ void CAnalysisAhead::Loop(int worker) {
         Started& job = next->second;
         job.running = true;
         ++m_running;
+        BeginLocked(job.beside);
         m_changed.notify_all();
         CPageAnalysis* analysis = job.analysis.get();
         lock.unlock();
         analysis->Run();
         lock.lock();
         // The entry stays where it is: only Finish and Drop erase, and they wait for it.
+        EndLocked(job.beside);
         --m_running;
         job.running = false;
         job.done = true;
@@ -72,7 +98,7 @@ bool CAnalysisAhead::StartThreads() {
 
 void CAnalysisAhead::Start(COpenDocument& document, int pageIndex) {
     if (IsStarted(pageIndex)) return;
-    auto analysis = std::make_unique<CPageAnalysis>(document, pageIndex);
+    std::unique_ptr<CPageAnalysis> analysis = m_make(document, pageIndex);
     const bool threads = StartThreads();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -102,6 +128,7 @@ void CAnalysisAhead::DropBefore(std::unique_lock<std::mutex>& lock, int before) 
 
 CorvaneJobs::RecognizeResult CAnalysisAhead::Finish(COpenDocument& document, int pageIndex) {
     std::unique_ptr<CPageAnalysis> analysis;
+    bool beside = false, done = false;
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         DropBefore(lock, pageIndex);
@@ -109,16 +136,41 @@ CorvaneJobs::RecognizeResult CAnalysisAhead::Finish(COpenDocument& document, int
         if (it != m_started.end()) {
             m_changed.wait(lock, [&it] { return !it->second.running; });
             analysis = std::move(it->second.analysis);
+            beside = it->second.beside;
+            done = it->second.done;
             m_started.erase(it);
         }
     }
     if (analysis)
         ++m_takenAhead;
     else
-        analysis = std::make_unique<CPageAnalysis>(document, pageIndex);
+        analysis = m_make(document, pageIndex);
     // One no thread took up runs here.
-    analysis->Run();
-    return analysis->Finish(document);
+    if (!done) beside = RunHere(*analysis);
+    CorvaneJobs::RecognizeResult result = analysis->Finish(document);
+    if (result.status == CorvaneJobs::RecognizeDone || !analysis->OverBudget() || !beside) return result;
+
+    // Given up while other pages grew the process too: the page again, with nothing beside it.
+    analysis.reset();
+    std::unique_ptr<CPageAnalysis> again = m_make(document, pageIndex);
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_alone = true;
+        m_changed.wait(lock, [this] { return m_underWay.empty(); });
+    }
+    struct Release {
+        CAnalysisAhead& ahead;
+        ~Release() {
+            {
+                std::lock_guard<std::mutex> lock(ahead.m_mutex);
+                ahead.m_alone = false;
+            }
+            ahead.m_changed.notify_all();
+        }
+    } release{*this};
+    ++m_analysedAgain;
+    again->Run();
+    return again->Finish(document);
 }
 
 void CAnalysisAhead::Drop() {

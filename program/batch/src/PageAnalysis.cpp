@@ -24,21 +24,31 @@ CPageAnalysis::CPageAnalysis(COpenDocument& document, int pageIndex, bool keepAp
 void CPageAnalysis::Run() {
     if (m_settled) return;
     m_settled = true;
-    try {
-        const std::shared_ptr<const std::string> copy = m_copy;
-        const int pageIndex = m_pageIndex, rotation = m_copyTurns;
-        CLayoutRecognizer layout(
-            [copy, pageIndex, rotation](int index, int turns, std::ostream& out) {
-                if (!copy || index != pageIndex || turns != rotation) return false;
-                out.write(copy->data(), std::streamsize(copy->size()));
-                return bool(out);
-            },
-            m_options);
-        layout.RecognizePage(m_pageIndex, m_page, m_keepApart);
-    } catch (...) {
-        // Whatever the analyser or the copy throws, the page stays without areas.
+    // Whatever the analyser or the copy throws, the page stays without areas.
+    const auto fail = [this] {
         m_result = {CorvaneJobs::RecognizeAnalysisFailed, QString::fromUtf8(CorvaneText::kAnalysisFailed)};
+    };
+    try {
+        Recognize(m_page, m_copy, m_copyTurns);
+    } catch (const CPageOverBudget&) {
+        fail();
+        m_overBudget = true;
+    } catch (...) {
+        fail();
     }
+}
+
+void CPageAnalysis::Recognize(Tallowin::CGleanerPage& page, const std::shared_ptr<const std::string>& copy,
+                              int turns) {
+    const int pageIndex = m_pageIndex;
+    CLayoutRecognizer layout(
+        [copy, pageIndex, turns](int index, int rotation, std::ostream& out) {
+            if (!copy || index != pageIndex || rotation != turns) return false;
+            out.write(copy->data(), std::streamsize(copy->size()));
+            return bool(out);
+        },
+        m_options);
+    layout.RecognizePage(m_pageIndex, page, m_keepApart);
 }
 
 CorvaneJobs::RecognizeResult CPageAnalysis::Finish(COpenDocument& document) {

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 #include <QDir>
@@ -15,6 +19,7 @@
 #include "batch/AnalysisAhead.h"
 #include "batch/DocumentJobs.h"
 #include "brasken/CRVProfile.h"
+#include "corvane/CLayoutRecognizer.h"
 #include "export/ExportProgress.h"
 #include "gleaner/CGleanerHost.h"
 #include "gleaner/CGleanerTemplate.h"
@@ -279,6 +284,98 @@ TEST_F(DocumentJobsTest, PagesAnalysedAheadOnAThreadWriteWhatPagesAnalysedInTurn
     ahead.Start(document, 5);
     ahead.Drop();
     EXPECT_FALSE(ahead.IsStarted(0) || ahead.IsStarted(5));
+    CorvaneJobs::CloseDocument(document, profile);
+}
+
+// Analyses whose pages are given up past their budget as a script says, each run counted with
+// the analyses under way beside it.
+struct BudgetScript {
+    std::mutex lock;
+    std::condition_variable changed;
+    int underWay = 0;
+    std::map<int, std::vector<int>> runs; // by page: the analyses under way as each run began
+    // The page given up past its budget on its first run once another is under way; the
+    // page that runs beside it waits until that has happened.
+    int givenUpBeside = -1, besideIt = -1;
+    bool givenUp = false;
+    int givenUpAlone = -1; // given up past its budget on every run
+    // Waits for pred at most 20 s, so that a broken order fails the test instead of hanging it.
+    template <typename Pred>
+    bool waitFor(std::unique_lock<std::mutex>& l, Pred pred) {
+        return changed.wait_for(l, std::chrono::seconds(20), pred);
+    }
+};
+
+class ScriptedAnalysis : public CPageAnalysis {
+public:
+    ScriptedAnalysis(COpenDocument& document, int page, BudgetScript& script)
+        : CPageAnalysis(document, page), m_script(script) {}
+
+protected:
+    void Recognize(Tallowin::CGleanerPage& page, const std::shared_ptr<const std::string>& copy, int turns) override {
+        BudgetScript& s = m_script;
+        std::unique_lock<std::mutex> l(s.lock);
+        ++s.underWay;
+        s.runs[PageIndex()].push_back(s.underWay);
+        s.changed.notify_all();
+        struct Leave {
+            BudgetScript& s;
+            std::unique_lock<std::mutex>& l;
+            ~Leave() {
+                if (!l.owns_lock()) l.lock();
+                --s.underWay;
+                s.changed.notify_all();
+            }
+        } leave{s, l};
+        if (PageIndex() == s.givenUpAlone) throw CPageOverBudget(PageIndex());
+        if (PageIndex() == s.givenUpBeside && s.runs[PageIndex()].size() == 1) {
+            EXPECT_TRUE(s.waitFor(l, [&] { return s.underWay > 1; })) << "no analysis came beside it";
+            s.givenUp = true;
+            s.changed.notify_all();
+            throw CPageOverBudget(PageIndex());
+        }
+        if (PageIndex() == s.besideIt) {
+            EXPECT_TRUE(s.waitFor(l, [&] { return s.givenUp; }));
+        }
+        l.unlock();
+        CPageAnalysis::Recognize(page, copy, turns);
+    }
+
+private:
+    BudgetScript& m_script;
+};
+
+TEST_F(DocumentJobsTest, APageGivenUpPastItsBudgetBesideAnotherIsAnalysedAgainAlone) {
+    ASSERT_TRUE(CorvaneJobs::OpenDocument(document, request(write("three.pdf", threePages()))));
+    BudgetScript script;
+    script.givenUpBeside = 0;
+    script.besideIt = 1;
+    script.givenUpAlone = 2;
+    CAnalysisAhead ahead(2, [&script](COpenDocument& d, int page) {
+        return std::make_unique<ScriptedAnalysis>(d, page, script);
+    });
+
+    // Page 1 runs on a thread while page 0 runs on the caller's and is given up: the process's
+    // memory that its budget counts grew for both. Page 0 is analysed again once page 1 is
+    // done, alone, and keeps its areas.
+    ahead.Start(document, 1);
+    const CorvaneJobs::RecognizeResult first = ahead.Finish(document, 0);
+    EXPECT_EQ(first.status, CorvaneJobs::RecognizeDone) << first.message.toStdString();
+    EXPECT_GE(document.Page(0).text_areas.size(), 1);
+    ASSERT_EQ(script.runs[0].size(), 2);
+    EXPECT_EQ(script.runs[0][1], 1) << "analysed again alone";
+    EXPECT_EQ(ahead.PagesAnalysedAgain(), 1);
+    EXPECT_EQ(ahead.Finish(document, 1).status, CorvaneJobs::RecognizeDone);
+    EXPECT_EQ(script.runs[1].size(), 1) << "its result kept";
+    EXPECT_GE(document.Page(1).text_areas.size(), 1);
+
+    // Given up alone: the page's own doing, so it fails once, as it always did.
+    const CorvaneJobs::RecognizeResult alone = ahead.Finish(document, 2);
+    EXPECT_EQ(alone.status, CorvaneJobs::RecognizeAnalysisFailed);
+    EXPECT_EQ(script.runs[2], std::vector<int>{1});
+    EXPECT_TRUE(document.Page(2).text_areas.empty());
+    EXPECT_EQ(ahead.PagesAnalysedAgain(), 1);
+    EXPECT_EQ(document.PageCache().CopiesWritten(), 3) << "the page analysed again reads its copy again";
     CorvaneJobs::CloseDocument(document, profile);
 }
 

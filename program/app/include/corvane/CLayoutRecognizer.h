@@ -27,14 +27,27 @@ namespace KOLT_ANALYZER {
 class KOLT_WalkedPdf;
 }
 
-// A one-page copy could not be made.
-class CORVANE_RECOGNITION_EXPORT CPageCopyError : public std::runtime_error {
+// A page that could not be recognised, and why.
+class CORVANE_RECOGNITION_EXPORT CPageError : public std::runtime_error {
 public:
-    explicit CPageCopyError(int page) : std::runtime_error("page copy failed"), m_page(page) {}
+    CPageError(const char* what, int page) : std::runtime_error(what), m_page(page) {}
     int Page() const { return m_page; }
 
 private:
     int m_page;
+};
+
+// A one-page copy could not be made.
+class CORVANE_RECOGNITION_EXPORT CPageCopyError : public CPageError {
+public:
+    explicit CPageCopyError(int page) : CPageError("page copy failed", page) {}
+};
+
+// The analyser gave the page up past its work budget (time, memory growth of the process or
+// bytes written while it analysed the page).
+class CORVANE_RECOGNITION_EXPORT CPageOverBudget : public CPageError {
+public:
+    explicit CPageOverBudget(int page) : CPageError("page over its work budget", page) {}
 };
 
 class CORVANE_RECOGNITION_EXPORT CLayoutRecognizer {
@@ -58,8 +71,8 @@ public:
 
     // Text and table frames of the page in reading order; sets the page's tate flag from the
     // writing direction of most runs. keepApart: neighbouring frames are not merged. walked:
-    // see WalkedPage (null: the page is walked for this call alone). Throws XML2DOCError or
-    // CPageCopyError.
+    // see WalkedPage (null: the page is walked for this call alone). Throws XML2DOCError,
+    // CPageCopyError or CPageOverBudget.
     std::vector<CFrameRect> RecognizeTextByAnalysis(int pageIndex, Tallowin::CGleanerPage& page, bool keepApart,
                                                     const WalkedPage& walked = nullptr);
     // Image frames in reading order; none when the option create_imagearea is 0. A picture as

@@ -23,15 +23,25 @@ public:
     // Readies page pageIndex for recognition (see CorvaneJobs::ClearForRecognition); a page too
     // large to render is settled here and Run does nothing for it.
     CPageAnalysis(COpenDocument& document, int pageIndex, bool keepApart = false);
+    virtual ~CPageAnalysis() = default;
     CPageAnalysis(const CPageAnalysis&) = delete;
     CPageAnalysis& operator=(const CPageAnalysis&) = delete;
 
     int PageIndex() const { return m_pageIndex; }
     // The analysis; whatever it throws ends as a failed result.
     void Run();
+    // Whether Run failed because the analyser gave the page up past its work budget. The
+    // memory it counts is the process's, so a page analysed beside another may be given up
+    // for the other's growth.
+    bool OverBudget() const { return m_overBudget; }
     // Puts what Run recognised on the document's page (which must not have changed since the
     // construction) and answers how it went.
     CorvaneJobs::RecognizeResult Finish(COpenDocument& document);
+
+protected:
+    // Recognises the page's areas into page from the page's one-page copy (rotated by turns
+    // quarter turns; null when it could not be made). Throws what recognition throws.
+    virtual void Recognize(Tallowin::CGleanerPage& page, const std::shared_ptr<const std::string>& copy, int turns);
 
 private:
     const int m_pageIndex;
@@ -42,4 +52,5 @@ private:
     int m_copyTurns = 0;                       // the quarter turns it was made with
     CorvaneJobs::RecognizeResult m_result;
     bool m_settled = false;
+    bool m_overBudget = false;
 };
