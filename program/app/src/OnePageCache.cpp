@@ -6,6 +6,18 @@
 #include "qxpdf/QXPDF.h"
 #include "qxtoolkit/KeldTool_ExtractText.h"
 
+namespace {
+
+COnePageCache::Entry copyEntry(int page, int rotation, std::shared_ptr<const std::string> bytes) {
+    COnePageCache::Entry entry;
+    entry.page = page;
+    entry.rotation = rotation;
+    entry.bytes = std::move(bytes);
+    return entry;
+}
+
+} // namespace
+
 COnePageCache::COnePageCache() = default;
 COnePageCache::~COnePageCache() = default;
 
@@ -39,14 +51,7 @@ bool COnePageCache::OpenEntry(Entry& entry) {
     return true;
 }
 
-std::shared_ptr<const std::string> COnePageCache::GetCopy(int page, int rotation, const CopyWriter& writer) {
-    std::shared_ptr<const std::string> bytes = CopyOf(page, rotation, writer);
-    if (bytes) Adopt(page, rotation, bytes);
-    return bytes;
-}
-
-std::shared_ptr<const std::string> COnePageCache::CopyOf(int page, int rotation, const CopyWriter& writer) {
-    if (Slot* slot = Lookup(page, rotation)) return slot->entry.bytes;
+std::shared_ptr<const std::string> COnePageCache::Write(int page, int rotation, const CopyWriter& writer) {
     if (!writer) return nullptr;
     std::ostringstream out(std::ios::out | std::ios::binary);
     if (!writer(page, rotation, out) || !out) return nullptr;
@@ -54,18 +59,28 @@ std::shared_ptr<const std::string> COnePageCache::CopyOf(int page, int rotation,
     return std::make_shared<const std::string>(std::move(out).str());
 }
 
+COnePageCache::Slot* COnePageCache::Take(int page, int rotation, const CopyWriter& writer) {
+    if (Slot* slot = Lookup(page, rotation)) return slot;
+    std::shared_ptr<const std::string> bytes = Write(page, rotation, writer);
+    return bytes ? &Keep(copyEntry(page, rotation, std::move(bytes))) : nullptr;
+}
+
+std::shared_ptr<const std::string> COnePageCache::GetCopy(int page, int rotation, const CopyWriter& writer) {
+    Slot* slot = Take(page, rotation, writer);
+    return slot ? slot->entry.bytes : nullptr;
+}
+
+std::shared_ptr<const std::string> COnePageCache::CopyOf(int page, int rotation, const CopyWriter& writer) {
+    if (Slot* slot = Lookup(page, rotation)) return slot->entry.bytes;
+    return Write(page, rotation, writer);
+}
+
 void COnePageCache::Adopt(int page, int rotation, std::shared_ptr<const std::string> bytes) {
-    if (!bytes || Lookup(page, rotation)) return;
-    Entry entry;
-    entry.page = page;
-    entry.rotation = rotation;
-    entry.bytes = std::move(bytes);
-    Keep(std::move(entry));
+    if (bytes && !Lookup(page, rotation)) Keep(copyEntry(page, rotation, std::move(bytes)));
 }
 
 COnePageCache::Entry* COnePageCache::Open(int page, int rotation, const CopyWriter& writer) {
-    if (!GetCopy(page, rotation, writer)) return nullptr;
-    Slot* slot = Lookup(page, rotation);
+    Slot* slot = Take(page, rotation, writer);
     return slot && OpenEntry(slot->entry) ? &slot->entry : nullptr;
 }
 

@@ -29,7 +29,7 @@ void CPageAnalysis::Run() {
         m_result = {CorvaneJobs::RecognizeAnalysisFailed, QString::fromUtf8(CorvaneText::kAnalysisFailed)};
     };
     try {
-        Recognize(m_page, m_copy, m_copyTurns);
+        Recognize(m_page);
     } catch (const CPageOverBudget&) {
         fail();
         m_overBudget = true;
@@ -38,9 +38,9 @@ void CPageAnalysis::Run() {
     }
 }
 
-void CPageAnalysis::Recognize(Tallowin::CGleanerPage& page, const std::shared_ptr<const std::string>& copy,
-                              int turns) {
-    const int pageIndex = m_pageIndex;
+void CPageAnalysis::Recognize(Tallowin::CGleanerPage& page) {
+    const std::shared_ptr<const std::string> copy = m_copy;
+    const int pageIndex = m_pageIndex, turns = m_copyTurns;
     CLayoutRecognizer layout(
         [copy, pageIndex, turns](int index, int rotation, std::ostream& out) {
             if (!copy || index != pageIndex || rotation != turns) return false;

@@ -312,7 +312,7 @@ public:
         : CPageAnalysis(document, page), m_script(script) {}
 
 protected:
-    void Recognize(Tallowin::CGleanerPage& page, const std::shared_ptr<const std::string>& copy, int turns) override {
+    void Recognize(Tallowin::CGleanerPage& page) override {
         BudgetScript& s = m_script;
         std::unique_lock<std::mutex> l(s.lock);
         ++s.underWay;
@@ -338,7 +338,7 @@ protected:
             EXPECT_TRUE(s.waitFor(l, [&] { return s.givenUp; }));
         }
         l.unlock();
-        CPageAnalysis::Recognize(page, copy, turns);
+        CPageAnalysis::Recognize(page);
     }
 
 private:

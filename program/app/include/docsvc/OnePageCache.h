@@ -76,6 +76,10 @@ private:
     };
     Slot* Lookup(int page, int rotation);
     Slot& Keep(Entry entry);
+    // A new copy written by writer (counted), not kept; null when it cannot be written.
+    std::shared_ptr<const std::string> Write(int page, int rotation, const CopyWriter& writer);
+    // The slot of the copy: kept already, or written now and kept; null when it cannot be.
+    Slot* Take(int page, int rotation, const CopyWriter& writer);
     static bool OpenEntry(Entry& entry);
 
     std::list<Slot> m_entries; // a list: entries stay where they are while others come and go

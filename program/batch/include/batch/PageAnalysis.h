@@ -39,9 +39,9 @@ public:
     CorvaneJobs::RecognizeResult Finish(COpenDocument& document);
 
 protected:
-    // Recognises the page's areas into page from the page's one-page copy (rotated by turns
-    // quarter turns; null when it could not be made). Throws what recognition throws.
-    virtual void Recognize(Tallowin::CGleanerPage& page, const std::shared_ptr<const std::string>& copy, int turns);
+    // Recognises the page's areas into page from its one-page copy. Throws what recognition
+    // throws.
+    virtual void Recognize(Tallowin::CGleanerPage& page);
 
 private:
     const int m_pageIndex;
