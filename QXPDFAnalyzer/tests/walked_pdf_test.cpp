@@ -223,3 +223,60 @@ TEST(TesselinWalkedPdf, APageThatDrawsOnlyTextIsToldOnlyWhenItsWholeWalkWithPict
     for (const auto& [name, bytes] : Converted(alone, kImages).Files())
         EXPECT_FALSE(name.ends_with(".png") || name.ends_with(".svg") || name.ends_with(".emf")) << name;
 }
+
+// A box with two ruled tables, each ruled by thin bars filled as one path, and text between:
+// whether all it paints there is table ruling.
+TEST(TesselinWalkedPdf, ADrawingIsToldToBeOnlyTableRulesByWhatItPaintsAroundTheTables)
+{
+    const KOLT_WalkedPdf::Box area{70, 90, 480, 330};
+    const std::vector<KOLT_WalkedPdf::Box> tables{{72, 100, 472, 180}, {72, 240, 472, 320}};
+    auto ruled = [] {
+        ScriptedPage page;
+        for (const double top : {100.0, 240.0}) {
+            CQXPW_Graphic bars = MakeRect(72, top, 400, 0.5, QXPW_PaintFill);
+            for (int r = 1; r <= 4; ++r)
+                bars.path.push_back(MakeRect(72, top + 20 * r, 400, 0.5, QXPW_PaintFill).path.front());
+            for (int c = 0; c <= 2; ++c)
+                bars.path.push_back(MakeRect(72 + 200 * c, top, 0.5, 80, QXPW_PaintFill).path.front());
+            page.items.push_back(bars);
+            page.items.push_back(MakeRun(u"Cell", 80, top + 14));
+        }
+        page.items.push_back(MakeRun(u"Text between the tables", 72, 210));
+        return page;
+    };
+    CQXPW_Graphic curve = MakeLine(80, 120, 460, 170);
+    curve.path.back().kind = QXPW_OpCurveTo;
+    curve.path.back().x3 = 460;
+    curve.path.back().y3 = 170;
+    curve.path.back().x2 = 300;
+    curve.path.back().y2 = 110;
+    struct Case {
+        const char* name;
+        std::vector<ScriptedItem> extra;
+        bool rulesOnly;
+    };
+    const std::vector<Case> cases = {
+        {"rules alone", {}, true},
+        {"a stroked rule", {MakeLine(72, 130, 472, 130)}, true},
+        {"a white page behind it", {MakeRect(0, 0, 612, 792, QXPW_PaintFill)}, true},
+        {"a rule beyond the box", {MakeLine(72, 400, 472, 400)}, true},
+        {"a curve in a table", {curve}, false},
+        {"a slanted line in a table", {MakeLine(80, 250, 460, 310)}, false},
+        {"a broad fill in a cell", {MakeRect(73, 101, 198, 18, QXPW_PaintFill)}, false},
+        {"a rule between the tables", {MakeLine(72, 220, 472, 220)}, false},
+        {"a picture in the box", {MakeImage(300, 190, 50, 40, 11, 2, OnePixelPng())}, false},
+    };
+    ScriptedDocument doc;
+    for (const Case& c : cases) {
+        ScriptedPage page = ruled();
+        page.items.insert(page.items.end(), c.extra.begin(), c.extra.end());
+        doc.pages.push_back(page);
+    }
+    auto walked = std::make_shared<KOLT_WalkedPdf>(true);
+    EXPECT_FALSE(walked->DrawsOnlyRulesWithin(1, area, tables)); // nothing walked yet
+    ASSERT_EQ(Converted(doc, kTextOnly, walked).result, KOLT_NO_ERROR);
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(walked->DrawsOnlyRulesWithin(int(i) + 1, area, tables), cases[i].rulesOnly) << cases[i].name;
+    EXPECT_FALSE(walked->DrawsOnlyRulesWithin(1, area, {tables.front()})); // the second table's rules are no table's
+    EXPECT_FALSE(walked->DrawsOnlyRulesWithin(int(cases.size()) + 1, area, tables)); // no such page
+}

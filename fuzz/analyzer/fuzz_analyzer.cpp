@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return 0;
         }
         (void)walked->DrawsOnlyText(1);
+        (void)walked->DrawsOnlyRulesWithin(1, {0, 0, 612, 792}, {{72, 72, 540, 400}, {72, 420, 540, 720}});
     }
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "tesselin_export.h"
 
 #include <memory>
+#include <vector>
 
 namespace KOLT_ANALYZER {
 
@@ -31,6 +32,16 @@ public:
     // True when the kept walk holds page pageNo (1-based) whole, pictures read, and the page
     // draws nothing but text: no conversion of it finds a picture or a figure.
     bool DrawsOnlyText(int pageNo) const;
+
+    // A box on the page in the conversion's page units, as its frames give them.
+    struct Box {
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    // True when the kept walk holds page pageNo whole, pictures read, and everything it paints
+    // within area is ruling: straight horizontal or vertical lines and thin bars, each inside
+    // one of tables. A painting that covers the whole area is its background and does not
+    // count; a picture, a curve, a slanted line or a broad fill there does.
+    bool DrawsOnlyRulesWithin(int pageNo, const Box& area, const std::vector<Box>& tables) const;
 
     struct Data;
     Data& Kept() { return *m_data; }

@@ -1,5 +1,10 @@
 #include "kolt_walked_source.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "kolt_graphic.h"
+
 namespace KOLT_ANALYZER {
 
 namespace {
@@ -16,6 +21,96 @@ bool Serves(unsigned walked, unsigned mask)
 bool ImagePasses(const CQXPW_Image& image, unsigned mask)
 {
     return (mask & (image.objectNo == -1 ? KOLT_MASK_INLINE_IMAGE : KOLT_MASK_IMAGE_XOBJECT)) != 0;
+}
+
+using Box = KOLT_WalkedPdf::Box;
+
+// Slack for where a rule lies, in page units: rules sit on a table's edge, half their width out.
+constexpr double kRuleSlack = 2.0;
+// A fill at most this thick is a rule drawn as a bar.
+constexpr double kBarThickness = 3.6;
+// A step this small across a line's direction leaves it straight.
+constexpr double kStraight = 0.5;
+
+Box Normal(double x0, double y0, double x1, double y1)
+{
+    return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+}
+
+bool Overlap(const Box& a, const Box& b)
+{
+    return a.x0 < b.x1 - kRuleSlack && b.x0 < a.x1 - kRuleSlack && a.y0 < b.y1 - kRuleSlack &&
+           b.y0 < a.y1 - kRuleSlack;
+}
+
+bool Inside(const Box& inner, const Box& outer)
+{
+    return inner.x0 >= outer.x0 - kRuleSlack && inner.y0 >= outer.y0 - kRuleSlack &&
+           inner.x1 <= outer.x1 + kRuleSlack && inner.y1 <= outer.y1 + kRuleSlack;
+}
+
+bool Straight(double xa, double ya, double xb, double yb)
+{
+    return std::fabs(xb - xa) <= kStraight || std::fabs(yb - ya) <= kStraight;
+}
+
+bool IsFill(int32_t paintType)
+{
+    return paintType != QXPW_PaintStroke && paintType != QXPW_PaintCloseStroke;
+}
+
+// Whether the path draws ruling: every piece a horizontal or vertical line, closing lines
+// included, and, when it is filled, every part of it a thin bar (a table's rules often come as
+// one fill of many bars).
+bool IsRuling(const CQXPW_Graphic& graphic)
+{
+    const bool fill = IsFill(graphic.paintType);
+    double x = 0, y = 0, startX = 0, startY = 0;
+    Box part;
+    bool open = false;
+    const auto thin = [&] { return !open || std::min(part.x1 - part.x0, part.y1 - part.y0) <= kBarThickness; };
+    const auto begin = [&](const Box& b) {
+        if (fill && !thin())
+            return false;
+        part = b;
+        open = true;
+        return true;
+    };
+    const auto extend = [&](double px, double py) {
+        part = Normal(std::min(part.x0, px), std::min(part.y0, py), std::max(part.x1, px), std::max(part.y1, py));
+    };
+    for (const CQXPW_Operator& op : graphic.path) {
+        switch (op.kind) {
+        case QXPW_OpMoveTo:
+            if (!begin(Normal(op.x1, op.y1, op.x1, op.y1)))
+                return false;
+            x = startX = op.x1;
+            y = startY = op.y1;
+            break;
+        case QXPW_OpRectangle:
+            if (!begin(Normal(op.x1, op.y1, op.x1 + op.x2, op.y1 + op.y2)))
+                return false;
+            x = startX = op.x1;
+            y = startY = op.y1;
+            break;
+        case QXPW_OpLineTo:
+            if (!Straight(x, y, op.x1, op.y1))
+                return false;
+            x = op.x1;
+            y = op.y1;
+            extend(x, y);
+            break;
+        case QXPW_OpClose:
+            if (!Straight(x, y, startX, startY))
+                return false;
+            x = startX;
+            y = startY;
+            break;
+        default:
+            return false; // a curve
+        }
+    }
+    return !fill || thin();
 }
 
 } // namespace
@@ -48,6 +143,45 @@ bool KOLT_WalkedPdf::DrawsOnlyText(int pageNo) const
         found = true;
     }
     return found;
+}
+
+bool KOLT_WalkedPdf::DrawsOnlyRulesWithin(int pageNo, const Box& area, const std::vector<Box>& tables) const
+{
+    if (!IsKept())
+        return false;
+    const KOLT_WalkedPage* walked = nullptr;
+    for (const auto& [key, page] : m_data->pages) {
+        if (key.second != pageNo)
+            continue;
+        // Walks of other page boxes would place the same painting elsewhere.
+        if (walked || !page.whole || page.mask == ~0u || (page.mask & kImageBits) != kImageBits)
+            return false;
+        walked = &page;
+    }
+    if (!walked)
+        return false;
+    const Box within = Normal(area.x0, area.y0, area.x1, area.y1);
+    for (const KOLT_WalkedItem& item : walked->items) {
+        if (const auto* image = std::get_if<KOLT_WalkedImage>(&item)) {
+            const CQXPW_Image& r = image->record;
+            if (Overlap(Normal(r.x0, r.y0, r.x1, r.y1), within))
+                return false;
+            continue;
+        }
+        const auto* graphic = std::get_if<CQXPW_Graphic>(&item);
+        if (!graphic || graphic->path.empty() || graphic->paintType == QXPW_PaintNone ||
+            graphic->paintType == QXPW_PaintNoPaint || graphic->paintType == QXPW_PaintNoPaintClosed)
+            continue;
+        const KOLT_Box b = KOLT_GetPathBounds(*graphic);
+        const Box box = Normal(b.x0, b.y0, b.x1, b.y1);
+        if (!Overlap(box, within) || Inside(within, box))
+            continue;
+        if (!IsRuling(*graphic))
+            return false;
+        if (std::none_of(tables.begin(), tables.end(), [&](const Box& t) { return Inside(box, Normal(t.x0, t.y0, t.x1, t.y1)); }))
+            return false;
+    }
+    return true;
 }
 
 KOLT_WalkedPageSource::KOLT_WalkedPageSource(std::unique_ptr<KOLT_PageSource> walker,

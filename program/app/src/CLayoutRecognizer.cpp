@@ -128,7 +128,24 @@ void dropBackgroundBands(std::vector<CFrameRect>& frames, const GleanerRect& pag
     }
 }
 
+// A box in display units back in the page units the conversion works in.
+KOLT_ANALYZER::KOLT_WalkedPdf::Box pageUnits(const GleanerRect& r, int dpi) {
+    const double scale = 72.0 / dpi;
+    return {r.left * scale, r.top * scale, r.right * scale, r.bottom * scale};
+}
+
 } // namespace
+
+bool CLayoutRecognizer::DrawsOnlyTableRules(const KOLT_ANALYZER::KOLT_WalkedPdf& walked, const CFrameRect& image,
+                                            const std::vector<CFrameRect>& text) const {
+    const int dpi = m_options.text_dpi;
+    if (dpi <= 0) return false;
+    std::vector<KOLT_ANALYZER::KOLT_WalkedPdf::Box> tables;
+    for (const CFrameRect& t : text)
+        if (t.isTable && !IntersectRects(t.rect, image.rect).IsRectEmpty()) tables.push_back(pageUnits(t.rect, dpi));
+    // The one-page copy is page 1 of its walk.
+    return !tables.empty() && walked.DrawsOnlyRulesWithin(1, pageUnits(image.rect, dpi), tables);
+}
 
 CLayoutRecognizer::CLayoutRecognizer(PageWriter writer, const Tallowin::CGleanerOption& options)
     : m_writer(std::move(writer)), m_options(options) {}
@@ -326,6 +343,9 @@ void CLayoutRecognizer::RecognizePage(int pageIndex, CGleanerPage& page, const s
         return std::any_of(text.begin(), text.end(),
                            [&](const CFrameRect& t) { return t.isTable && LiesWithin(image.rect, t.rect); });
     });
+    // It may also take in several tables and what lies between them: a picture that paints
+    // nothing but the rules of tables is those tables.
+    if (walked) std::erase_if(images, [&](const CFrameRect& image) { return DrawsOnlyTableRules(*walked, image, text); });
     page.text_areas = ImportFrames(text);
     page.image_areas = ImportFrames(images);
     RenumberOutputOrder(page);

@@ -170,4 +170,36 @@ TEST(RecognitionCorpus, EveryGlyphOfAPageLiesInAnAreaAndNoTextAreaInATable) {
     EXPECT_GT(pagesChecked, 0);
 }
 
+// Pages of two ruled tables with text between them, drawn as thin filled bars: the analysis
+// without tables takes both in one drawing, which is no picture of its own.
+TEST(RecognitionCorpus, TablesTakenInByOneDrawingGiveNoPicture) {
+    const std::vector<testsupport::CorpusFile> rows = testsupport::ReadCorpusManifest();
+    if (rows.empty()) GTEST_SKIP() << "corpus not found";
+    int checked = 0;
+    for (const testsupport::CorpusFile& row : rows) {
+        if (row.name != "tbl-spanning-cells.pdf" && row.name != "tbl-ja-kessan-twotables.pdf") continue;
+        SCOPED_TRACE(row.name);
+        std::ifstream file(row.path, std::ios::binary);
+        ASSERT_TRUE(file);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::vector<WalkedPage> walked = WalkGlyphs(bytes, "");
+        ASSERT_EQ(walked.size(), 1u); // a one-page file is its own one-page copy
+        CGleanerOption option;
+        CGleanerPage page;
+        page.page_width = PointsToDisplay(float(walked[0].width), option.text_dpi);
+        page.page_height = PointsToDisplay(float(walked[0].height), option.text_dpi);
+        CLayoutRecognizer recognizer(
+            [&](int, int, std::ostream& out) {
+                out << bytes;
+                return bool(out);
+            },
+            option);
+        recognizer.RecognizePage(0, page, false);
+        EXPECT_EQ(std::count_if(page.text_areas.begin(), page.text_areas.end(), [](const CGleanerArea& a) { return a.is_table; }), 2);
+        EXPECT_TRUE(page.image_areas.isEmpty());
+        ++checked;
+    }
+    EXPECT_EQ(checked, 2);
+}
+
 } // namespace

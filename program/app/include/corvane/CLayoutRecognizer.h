@@ -112,6 +112,11 @@ public:
     static bool CutToPage(CFrameRect& frame, const Tallowin::CGleanerPage& page);
 
 private:
+    // Whether the picture, found without table recognition, paints nothing within it but the
+    // rules of the tables among text that it reaches into.
+    bool DrawsOnlyTableRules(const KOLT_ANALYZER::KOLT_WalkedPdf& walked, const CFrameRect& image,
+                             const std::vector<CFrameRect>& text) const;
+
     // Converts the page's one-page copy through the analyser into reader.
     void Analyse(int pageIndex, int rotation, int options, QXPDFXMLReaderNS::QXPDFXMLReader& reader,
                  const WalkedPage& walked);
