@@ -250,6 +250,8 @@ TEST(TesselinWalkedPdf, ADrawingIsToldToBeOnlyTableRulesByWhatItPaintsAroundTheT
     curve.path.back().y3 = 170;
     curve.path.back().x2 = 300;
     curve.path.back().y2 = 110;
+    CQXPW_Graphic acrossBoth = MakeRect(72, 110, 400, 0.5, QXPW_PaintFill);
+    acrossBoth.path.push_back(MakeRect(72, 250, 400, 0.5, QXPW_PaintFill).path.front());
     struct Case {
         const char* name;
         std::vector<ScriptedItem> extra;
@@ -258,11 +260,14 @@ TEST(TesselinWalkedPdf, ADrawingIsToldToBeOnlyTableRulesByWhatItPaintsAroundTheT
     const std::vector<Case> cases = {
         {"rules alone", {}, true},
         {"a stroked rule", {MakeLine(72, 130, 472, 130)}, true},
+        {"rules of both tables in one path", {acrossBoth}, true},
         {"a white page behind it", {MakeRect(0, 0, 612, 792, QXPW_PaintFill)}, true},
         {"a rule beyond the box", {MakeLine(72, 400, 472, 400)}, true},
         {"a curve in a table", {curve}, false},
         {"a slanted line in a table", {MakeLine(80, 250, 460, 310)}, false},
-        {"a broad fill in a cell", {MakeRect(73, 101, 198, 18, QXPW_PaintFill)}, false},
+        {"a cell shaded between its rules", {MakeRect(72.5, 100.5, 199.5, 19.5, QXPW_PaintFill)}, true},
+        {"a bar of a chart in a table", {MakeRect(100, 135, 30, 45, QXPW_PaintFill)}, false},
+        {"a fill across the text between", {MakeRect(72, 180, 400, 60, QXPW_PaintFill)}, false},
         {"a rule between the tables", {MakeLine(72, 220, 472, 220)}, false},
         {"a picture in the box", {MakeImage(300, 190, 50, 40, 11, 2, OnePixelPng())}, false},
     };

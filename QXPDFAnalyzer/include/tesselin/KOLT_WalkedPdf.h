@@ -38,9 +38,10 @@ public:
         double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     };
     // True when the kept walk holds page pageNo whole, pictures read, and everything it paints
-    // within area is ruling: straight horizontal or vertical lines and thin bars, each inside
-    // one of tables. A painting that covers the whole area is its background and does not
-    // count; a picture, a curve, a slanted line or a broad fill there does.
+    // within area is ruling, each part inside one of tables: straight horizontal or vertical
+    // lines, thin bars, and cells shaded between them (fills whose every side lies on a rule or
+    // a table's edge). A painting that covers the whole area is its background and does not
+    // count; a picture, a curve, a slanted line or any other fill there does.
     bool DrawsOnlyRulesWithin(int pageNo, const Box& area, const std::vector<Box>& tables) const;
 
     struct Data;

@@ -59,37 +59,17 @@ bool IsFill(int32_t paintType)
     return paintType != QXPW_PaintStroke && paintType != QXPW_PaintCloseStroke;
 }
 
-// Whether the path draws ruling: every piece a horizontal or vertical line, closing lines
-// included, and, when it is filled, every part of it a thin bar (a table's rules often come as
-// one fill of many bars).
-bool IsRuling(const CQXPW_Graphic& graphic)
+// The bounds of each subpath of a path made only of horizontal and vertical lines, closing
+// lines included; false for a path with a curve or a slanted line.
+bool RectilinearParts(const std::vector<CQXPW_Operator>& path, std::vector<Box>& parts)
 {
-    const bool fill = IsFill(graphic.paintType);
     double x = 0, y = 0, startX = 0, startY = 0;
-    Box part;
-    bool open = false;
-    const auto thin = [&] { return !open || std::min(part.x1 - part.x0, part.y1 - part.y0) <= kBarThickness; };
-    const auto begin = [&](const Box& b) {
-        if (fill && !thin())
-            return false;
-        part = b;
-        open = true;
-        return true;
-    };
-    const auto extend = [&](double px, double py) {
-        part = Normal(std::min(part.x0, px), std::min(part.y0, py), std::max(part.x1, px), std::max(part.y1, py));
-    };
-    for (const CQXPW_Operator& op : graphic.path) {
+    for (const CQXPW_Operator& op : path) {
         switch (op.kind) {
         case QXPW_OpMoveTo:
-            if (!begin(Normal(op.x1, op.y1, op.x1, op.y1)))
-                return false;
-            x = startX = op.x1;
-            y = startY = op.y1;
-            break;
         case QXPW_OpRectangle:
-            if (!begin(Normal(op.x1, op.y1, op.x1 + op.x2, op.y1 + op.y2)))
-                return false;
+            parts.push_back(op.kind == QXPW_OpMoveTo ? Normal(op.x1, op.y1, op.x1, op.y1)
+                                                     : Normal(op.x1, op.y1, op.x1 + op.x2, op.y1 + op.y2));
             x = startX = op.x1;
             y = startY = op.y1;
             break;
@@ -98,7 +78,10 @@ bool IsRuling(const CQXPW_Graphic& graphic)
                 return false;
             x = op.x1;
             y = op.y1;
-            extend(x, y);
+            if (parts.empty())
+                parts.push_back(Normal(x, y, x, y));
+            parts.back() = Normal(std::min(parts.back().x0, x), std::min(parts.back().y0, y),
+                                  std::max(parts.back().x1, x), std::max(parts.back().y1, y));
             break;
         case QXPW_OpClose:
             if (!Straight(x, y, startX, startY))
@@ -110,7 +93,14 @@ bool IsRuling(const CQXPW_Graphic& graphic)
             return false; // a curve
         }
     }
-    return !fill || thin();
+    return true;
+}
+
+// Whether v lies on one of the sorted places.
+bool OnOneOf(double v, const std::vector<double>& places)
+{
+    const auto at = std::lower_bound(places.begin(), places.end(), v - kRuleSlack);
+    return at != places.end() && *at <= v + kRuleSlack;
 }
 
 } // namespace
@@ -161,6 +151,18 @@ bool KOLT_WalkedPdf::DrawsOnlyRulesWithin(int pageNo, const Box& area, const std
     if (!walked)
         return false;
     const Box within = Normal(area.x0, area.y0, area.x1, area.y1);
+    std::vector<Box> inTables;
+    for (const Box& t : tables)
+        inTables.push_back(Normal(t.x0, t.y0, t.x1, t.y1));
+    // Where rules run across and down, the tables' edges among them.
+    std::vector<double> across, down;
+    for (const Box& t : inTables) {
+        across.insert(across.end(), {t.y0, t.y1});
+        down.insert(down.end(), {t.x0, t.x1});
+    }
+    // Broad fills: cells shaded between rules, known only once every rule is.
+    std::vector<Box> shading;
+    std::vector<Box> parts;
     for (const KOLT_WalkedItem& item : walked->items) {
         if (const auto* image = std::get_if<KOLT_WalkedImage>(&item)) {
             const CQXPW_Image& r = image->record;
@@ -176,11 +178,29 @@ bool KOLT_WalkedPdf::DrawsOnlyRulesWithin(int pageNo, const Box& area, const std
         const Box box = Normal(b.x0, b.y0, b.x1, b.y1);
         if (!Overlap(box, within) || Inside(within, box))
             continue;
-        if (!IsRuling(*graphic))
+        parts.clear();
+        if (!RectilinearParts(graphic->path, parts))
             return false;
-        if (std::none_of(tables.begin(), tables.end(), [&](const Box& t) { return Inside(box, Normal(t.x0, t.y0, t.x1, t.y1)); }))
-            return false;
+        const bool fill = IsFill(graphic->paintType);
+        for (const Box& part : parts) {
+            if (!Overlap(part, within))
+                continue;
+            if (std::none_of(inTables.begin(), inTables.end(), [&](const Box& t) { return Inside(part, t); }))
+                return false;
+            if (fill && std::min(part.x1 - part.x0, part.y1 - part.y0) > kBarThickness) {
+                shading.push_back(part);
+                continue;
+            }
+            across.insert(across.end(), {part.y0, part.y1});
+            down.insert(down.end(), {part.x0, part.x1});
+        }
     }
+    std::sort(across.begin(), across.end());
+    std::sort(down.begin(), down.end());
+    // A fill whose sides do not all lie on rules is a drawing of its own, such as a chart's bar.
+    for (const Box& s : shading)
+        if (!OnOneOf(s.x0, down) || !OnOneOf(s.x1, down) || !OnOneOf(s.y0, across) || !OnOneOf(s.y1, across))
+            return false;
     return true;
 }
 
