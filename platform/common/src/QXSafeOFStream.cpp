@@ -1,7 +1,9 @@
 #include "qxcommon/QXSafeOFStream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <string>
 #include <streambuf>
 #include <vector>
@@ -217,14 +219,49 @@ bool QXSafeOFStream::writeFile(const fs::path& target, const void* data, std::si
     return out.commit();
 }
 
-bool QXSafeOFStream::syncFileSystem(const fs::path& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+namespace {
+
+// Syncs one file or folder, opened without following a symbolic link.
+bool syncPath(const fs::path& path, bool folder) {
+    const int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
     if (fd < 0) return false;
-    const bool synced = ::syncfs(fd) == 0;
+    const bool synced = ::fsync(fd) == 0;
     const int error = errno;
     ::close(fd);
     errno = error;
     return synced;
+}
+
+bool syncFolders(const std::set<fs::path>& folders) {
+    return std::all_of(folders.begin(), folders.end(), [](const fs::path& folder) { return syncPath(folder, true); });
+}
+
+} // namespace
+
+bool QXSafeOFStream::syncFiles(const std::vector<fs::path>& files) {
+    std::set<fs::path> folders;
+    for (const fs::path& file : files) {
+        if (!syncPath(file, false)) return false;
+        folders.insert(file.parent_path());
+    }
+    // A file's name is durable once its folder is synced, after the file.
+    return syncFolders(folders);
+}
+
+bool QXSafeOFStream::syncTree(const fs::path& folder) {
+    std::set<fs::path> folders{folder};
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const fs::file_status status = it->symlink_status(error);
+        if (error) break;
+        if (fs::is_directory(status)) folders.insert(it->path());
+        else if (fs::is_regular_file(status) && !syncPath(it->path(), false)) return false;
+    }
+    if (error) {
+        errno = error.value();
+        return false;
+    }
+    return syncFolders(folders);
 }
 
 } // namespace QXCommonNS

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -258,6 +259,32 @@ TEST(QXSafeOFStreamTest, WriteFileReplacesWholeOrNotAtAll) {
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, (std::vector<std::string>{"empty.bin", "out.bin"})); // no temporary file left
     }
+    EXPECT_TRUE(QXTempFile::removeUUIDDirectory(folder));
+}
+
+// Files committed as scratch are made durable later, by name or by folder: every regular file
+// and folder is synced, and nothing else is opened (a FIFO would block the open).
+TEST(QXSafeOFStreamTest, ScratchFilesAreSyncedByNameOrByTheirWholeFolder) {
+    icu::UnicodeString folder = QXTempFile::getTempFileInUUIDDirectory(u"");
+    const fs::path dir(toUTF8(folder));
+    fs::create_directories(dir / "staged" / "images");
+    ASSERT_TRUE(QXSafeOFStream::writeFile(dir / "staged" / "main.txt", "text", 4, QXSafeOFStream::Sync::Scratch));
+    ASSERT_TRUE(QXSafeOFStream::writeFile(dir / "staged" / "images" / "a.png", "png", 3, QXSafeOFStream::Sync::Scratch));
+    fs::create_symlink(dir / "nowhere", dir / "staged" / "dangling");
+    fs::create_directory_symlink(dir / "nowhere-either", dir / "staged" / "images" / "loop");
+    ASSERT_EQ(::mkfifo((dir / "staged" / "pipe").c_str(), 0600), 0);
+
+    EXPECT_TRUE(QXSafeOFStream::syncTree(dir / "staged"));
+    EXPECT_TRUE(QXSafeOFStream::syncFiles({dir / "staged" / "main.txt", dir / "staged" / "images" / "a.png"}));
+    EXPECT_TRUE(QXSafeOFStream::syncFiles({}));
+
+    errno = 0;
+    EXPECT_FALSE(QXSafeOFStream::syncTree(dir / "missing"));
+    EXPECT_EQ(errno, ENOENT);
+    errno = 0;
+    EXPECT_FALSE(QXSafeOFStream::syncFiles({dir / "staged" / "main.txt", dir / "staged" / "gone.txt"}));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_FALSE(QXSafeOFStream::syncFiles({dir / "staged" / "dangling"})); // a link is not followed
     EXPECT_TRUE(QXTempFile::removeUUIDDirectory(folder));
 }
 

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
-#include <set>
 
 #include "qxcommon/QXProcessMemory.h"
 #include "qxcommon/QXSafeOFStream.h"
@@ -48,15 +47,6 @@ std::size_t BytesOf(const CAreaImageExporter::Job& job) { return BytesOf(job, jo
 // picture.
 std::size_t DrawingBytesOf(const CAreaImageExporter::Job& job) {
     return job.keepPage ? std::max(BytesOf(job, job.keepRegion), BytesOf(job)) : BytesOf(job);
-}
-
-// One sync of each folder's file system makes the files written there durable together: far
-// cheaper than a sync of every file and of its folder after each.
-bool SyncFileSystems(const std::vector<std::string>& files) {
-    std::set<std::string> folders;
-    for (const std::string& file : files) folders.insert(std::filesystem::path(file).parent_path().string());
-    return std::all_of(folders.begin(), folders.end(),
-                       [](const std::string& folder) { return QXCommonNS::QXSafeOFStream::syncFileSystem(folder); });
 }
 
 } // namespace
@@ -149,9 +139,9 @@ QStringList CAreaImageQueue::Finish(bool discard) {
     }
     m_changed.wait(guard, [this] { return IdleLocked(); });
     if (!discard && !m_written.empty()) {
-        std::vector<std::string> paths;
-        for (const Written& w : m_written) paths.push_back(w.path);
-        if (!SyncFileSystems(paths))
+        std::vector<std::filesystem::path> paths;
+        for (const Written& w : m_written) paths.emplace_back(w.path);
+        if (!QXCommonNS::QXSafeOFStream::syncFiles(paths))
             for (const Written& w : m_written) m_failed.emplace_back(w.order, w.fileName);
     }
     m_written.clear();

@@ -151,9 +151,9 @@ QString CExportStaging::PublicPath(const QString& stagedFile) const {
 
 bool CExportStaging::Publish(QString* why) {
     if (m_folder.isEmpty()) return false;
-    // The staged files are not synced one by one: one sync of their file system makes them
-    // all durable before any of them takes the place of the old set.
-    if (!QXCommonNS::QXSafeOFStream::syncFileSystem(Native(m_folder))) {
+    // The staged files are not synced as they are written: they are all made durable here,
+    // before any of them takes the place of the old set.
+    if (!QXCommonNS::QXSafeOFStream::syncTree(Native(m_folder))) {
         const int error = errno;
         if (why) *why = ErrnoText(error);
         Abandon();

@@ -24,8 +24,8 @@ public:
     const QString& StagedPath() const { return m_staged; }
     // The path a staged file will have once published (any other path as it is).
     QString PublicPath(const QString& stagedFile) const;
-    // Makes the staged files durable (one sync of their file system: the files written into
-    // the staging folder need no sync of their own), then puts the side folders and the main
+    // Makes the staged files durable (each file and folder of the staging folder synced once
+    // here: they are not synced as they are written), then puts the side folders and the main
     // file in place; false (why set, the old files back as they were) when a step fails.
     bool Publish(QString* why);
     // Drops everything staged; the target and its side folders are untouched.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace QXCommonNS {
 
@@ -17,8 +18,8 @@ public:
     // Durable: the commit syncs the file and its folder before and after the rename (skipped
     // inside a private temporary folder of this process, which goes with the process).
     // Scratch: never synced by the stream; for files nobody needs after a crash, or that the
-    // caller makes durable together with others (one sync of their file system) before it
-    // relies on them.
+    // caller makes durable together with others (syncFiles, syncTree) before it relies on
+    // them.
     enum class Sync { Durable, Scratch };
 
     // commitOnDestroy: the destructor commits when the stream is still good; otherwise it
@@ -46,10 +47,14 @@ public:
     static bool writeFile(const std::filesystem::path& target, const void* data, std::size_t size,
                           Sync sync = Sync::Durable);
 
-    // Makes durable what is written on the file system of folder, names and data: one sync
-    // for the files committed there with Sync::Scratch, far cheaper than a sync of each file
-    // and its folder. False (errno set) when the folder cannot be opened or the sync fails.
-    static bool syncFileSystem(const std::filesystem::path& folder);
+    // Makes files committed with Sync::Scratch durable, data and names: each file once and
+    // each of their folders once. Only these files are synced, never the whole file system,
+    // whose other writers could make it wait for seconds. False (errno set) when one cannot be
+    // opened or synced.
+    static bool syncFiles(const std::vector<std::filesystem::path>& files);
+    // The same for everything under folder, the folder and its subfolders included; symbolic
+    // links are not followed.
+    static bool syncTree(const std::filesystem::path& folder);
 
 private:
     class Buffer;
