@@ -42,6 +42,7 @@ public:
         bool ok = flushBuffer();
         // A file in a private temporary folder goes with the process: nothing to sync.
         const bool scratch = m_sync == Sync::Scratch || QXTempFile::isInUUIDDirectory(m_target);
+        const bool folder = !scratch && m_sync == Sync::Durable;
         if (ok && !scratch && ::fsync(m_fd) != 0) ok = fail(describe("cannot sync", m_target, errno));
         // A file without a name gets its temporary name only now, just before the rename.
         if (ok && m_unnamed) ok = giveName();
@@ -54,7 +55,7 @@ public:
             if (!m_temp.empty()) ::unlink(m_temp.c_str());
             return false;
         }
-        if (!scratch) syncFolder();
+        if (folder) syncFolder();
         return true;
     }
 
@@ -232,7 +233,7 @@ bool syncPath(const fs::path& path, bool folder) {
     return synced;
 }
 
-bool syncFolders(const std::set<fs::path>& folders) {
+bool syncEach(const std::set<fs::path>& folders) {
     return std::all_of(folders.begin(), folders.end(), [](const fs::path& folder) { return syncPath(folder, true); });
 }
 
@@ -245,7 +246,13 @@ bool QXSafeOFStream::syncFiles(const std::vector<fs::path>& files) {
         folders.insert(file.parent_path());
     }
     // A file's name is durable once its folder is synced, after the file.
-    return syncFolders(folders);
+    return syncEach(folders);
+}
+
+bool QXSafeOFStream::syncFolders(const std::vector<fs::path>& files) {
+    std::set<fs::path> folders;
+    for (const fs::path& file : files) folders.insert(file.parent_path());
+    return syncEach(folders);
 }
 
 bool QXSafeOFStream::syncTree(const fs::path& folder) {
@@ -261,7 +268,7 @@ bool QXSafeOFStream::syncTree(const fs::path& folder) {
         errno = error.value();
         return false;
     }
-    return syncFolders(folders);
+    return syncEach(folders);
 }
 
 } // namespace QXCommonNS

@@ -262,8 +262,9 @@ TEST(QXSafeOFStreamTest, WriteFileReplacesWholeOrNotAtAll) {
     EXPECT_TRUE(QXTempFile::removeUUIDDirectory(folder));
 }
 
-// Files committed as scratch are made durable later, by name or by folder: every regular file
-// and folder is synced, and nothing else is opened (a FIFO would block the open).
+// Files committed as scratch (or with their data only) are made durable later, by name or by
+// folder: every regular file and folder is synced, and nothing else is opened (a FIFO would
+// block the open).
 TEST(QXSafeOFStreamTest, ScratchFilesAreSyncedByNameOrByTheirWholeFolder) {
     icu::UnicodeString folder = QXTempFile::getTempFileInUUIDDirectory(u"");
     const fs::path dir(toUTF8(folder));
@@ -274,8 +275,12 @@ TEST(QXSafeOFStreamTest, ScratchFilesAreSyncedByNameOrByTheirWholeFolder) {
     fs::create_directory_symlink(dir / "nowhere-either", dir / "staged" / "images" / "loop");
     ASSERT_EQ(::mkfifo((dir / "staged" / "pipe").c_str(), 0600), 0);
 
+    ASSERT_TRUE(QXSafeOFStream::writeFile(dir / "staged" / "images" / "b.png", "png", 3, QXSafeOFStream::Sync::Data));
+    EXPECT_EQ(readAll(*std::make_unique<std::ifstream>(dir / "staged" / "images" / "b.png")), "png");
+
     EXPECT_TRUE(QXSafeOFStream::syncTree(dir / "staged"));
     EXPECT_TRUE(QXSafeOFStream::syncFiles({dir / "staged" / "main.txt", dir / "staged" / "images" / "a.png"}));
+    EXPECT_TRUE(QXSafeOFStream::syncFolders({dir / "staged" / "images" / "b.png", dir / "staged" / "main.txt"}));
     EXPECT_TRUE(QXSafeOFStream::syncFiles({}));
 
     errno = 0;
@@ -285,6 +290,7 @@ TEST(QXSafeOFStreamTest, ScratchFilesAreSyncedByNameOrByTheirWholeFolder) {
     EXPECT_FALSE(QXSafeOFStream::syncFiles({dir / "staged" / "main.txt", dir / "staged" / "gone.txt"}));
     EXPECT_EQ(errno, ENOENT);
     EXPECT_FALSE(QXSafeOFStream::syncFiles({dir / "staged" / "dangling"})); // a link is not followed
+    EXPECT_FALSE(QXSafeOFStream::syncFolders({dir / "missing" / "b.png"}));
     EXPECT_TRUE(QXTempFile::removeUUIDDirectory(folder));
 }
 

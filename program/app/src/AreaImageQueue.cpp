@@ -75,7 +75,7 @@ CAreaImageQueue::~CAreaImageQueue() {
 bool CAreaImageQueue::Add(int page, const Tallowin::CGleanerArea& area, const QString& fileName) {
     Item item;
     if (!m_exporter.PrepareJob(page, area, fileName, item.job)) return false;
-    item.job.sync = QXCommonNS::QXSafeOFStream::Sync::Scratch;
+    item.job.sync = QXCommonNS::QXSafeOFStream::Sync::Data;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         // The threads start with the first image: an export without pictures makes none.
@@ -141,7 +141,7 @@ QStringList CAreaImageQueue::Finish(bool discard) {
     if (!discard && !m_written.empty()) {
         std::vector<std::filesystem::path> paths;
         for (const Written& w : m_written) paths.emplace_back(w.path);
-        if (!QXCommonNS::QXSafeOFStream::syncFiles(paths))
+        if (!QXCommonNS::QXSafeOFStream::syncFolders(paths))
             for (const Written& w : m_written) m_failed.emplace_back(w.order, w.fileName);
     }
     m_written.clear();

@@ -17,10 +17,12 @@ class QXCOMMON_EXPORT QXSafeOFStream : public std::ostream {
 public:
     // Durable: the commit syncs the file and its folder before and after the rename (skipped
     // inside a private temporary folder of this process, which goes with the process).
+    // Data: the commit syncs the file before the rename but not its folder; for many files
+    // written at once on several threads, whose folders the caller syncs once (syncFolders).
     // Scratch: never synced by the stream; for files nobody needs after a crash, or that the
     // caller makes durable together with others (syncFiles, syncTree) before it relies on
     // them.
-    enum class Sync { Durable, Scratch };
+    enum class Sync { Durable, Data, Scratch };
 
     // commitOnDestroy: the destructor commits when the stream is still good; otherwise it
     // discards the temporary file.
@@ -52,6 +54,8 @@ public:
     // whose other writers could make it wait for seconds. False (errno set) when one cannot be
     // opened or synced.
     static bool syncFiles(const std::vector<std::filesystem::path>& files);
+    // Syncs each folder of the given files once: the names of files committed with Sync::Data.
+    static bool syncFolders(const std::vector<std::filesystem::path>& files);
     // The same for everything under folder, the folder and its subfolders included; symbolic
     // links are not followed.
     static bool syncTree(const std::filesystem::path& folder);
