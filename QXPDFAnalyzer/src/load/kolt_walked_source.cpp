@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kolt_graphic.h"
+#include "kolt_util.h"
 
 namespace KOLT_ANALYZER {
 
@@ -23,8 +24,6 @@ bool ImagePasses(const CQXPW_Image& image, unsigned mask)
     return (mask & (image.objectNo == -1 ? KOLT_MASK_INLINE_IMAGE : KOLT_MASK_IMAGE_XOBJECT)) != 0;
 }
 
-using Box = KOLT_WalkedPdf::Box;
-
 // Slack for where a rule lies, in page units: rules sit on a table's edge, half their width out.
 constexpr double kRuleSlack = 2.0;
 // A fill at most this thick is a rule drawn as a bar.
@@ -32,21 +31,27 @@ constexpr double kBarThickness = 3.6;
 // A step this small across a line's direction leaves it straight.
 constexpr double kStraight = 0.5;
 
-Box Normal(double x0, double y0, double x1, double y1)
+KOLT_Box BoxOf(double x0, double y0, double x1, double y1)
 {
-    return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+    return KOLT_NormalizedBox(KOLT_Box{x0, y0, x1, y1});
 }
 
-bool Overlap(const Box& a, const Box& b)
+// Whether the boxes share more than the slack across both directions.
+bool Overlap(const KOLT_Box& a, const KOLT_Box& b)
 {
     return a.x0 < b.x1 - kRuleSlack && b.x0 < a.x1 - kRuleSlack && a.y0 < b.y1 - kRuleSlack &&
            b.y0 < a.y1 - kRuleSlack;
 }
 
-bool Inside(const Box& inner, const Box& outer)
+bool Inside(const KOLT_Box& inner, const KOLT_Box& outer)
 {
-    return inner.x0 >= outer.x0 - kRuleSlack && inner.y0 >= outer.y0 - kRuleSlack &&
-           inner.x1 <= outer.x1 + kRuleSlack && inner.y1 <= outer.y1 + kRuleSlack;
+    return KOLT_BoxWithin(inner, outer, kRuleSlack);
+}
+
+// A walk that holds the page whole with its pictures read answers what the page paints.
+bool HoldsAllPainting(const KOLT_WalkedPage& page)
+{
+    return page.whole && page.mask != ~0u && (page.mask & kImageBits) == kImageBits;
 }
 
 bool Straight(double xa, double ya, double xb, double yb)
@@ -61,15 +66,15 @@ bool IsFill(int32_t paintType)
 
 // The bounds of each subpath of a path made only of horizontal and vertical lines, closing
 // lines included; false for a path with a curve or a slanted line.
-bool RectilinearParts(const std::vector<CQXPW_Operator>& path, std::vector<Box>& parts)
+bool RectilinearParts(const std::vector<CQXPW_Operator>& path, std::vector<KOLT_Box>& parts)
 {
     double x = 0, y = 0, startX = 0, startY = 0;
     for (const CQXPW_Operator& op : path) {
         switch (op.kind) {
         case QXPW_OpMoveTo:
         case QXPW_OpRectangle:
-            parts.push_back(op.kind == QXPW_OpMoveTo ? Normal(op.x1, op.y1, op.x1, op.y1)
-                                                     : Normal(op.x1, op.y1, op.x1 + op.x2, op.y1 + op.y2));
+            parts.push_back(op.kind == QXPW_OpMoveTo ? BoxOf(op.x1, op.y1, op.x1, op.y1)
+                                                     : BoxOf(op.x1, op.y1, op.x1 + op.x2, op.y1 + op.y2));
             x = startX = op.x1;
             y = startY = op.y1;
             break;
@@ -79,9 +84,9 @@ bool RectilinearParts(const std::vector<CQXPW_Operator>& path, std::vector<Box>&
             x = op.x1;
             y = op.y1;
             if (parts.empty())
-                parts.push_back(Normal(x, y, x, y));
-            parts.back() = Normal(std::min(parts.back().x0, x), std::min(parts.back().y0, y),
-                                  std::max(parts.back().x1, x), std::max(parts.back().y1, y));
+                parts.push_back(BoxOf(x, y, x, y));
+            parts.back() = BoxOf(std::min(parts.back().x0, x), std::min(parts.back().y0, y),
+                                 std::max(parts.back().x1, x), std::max(parts.back().y1, y));
             break;
         case QXPW_OpClose:
             if (!Straight(x, y, startX, startY))
@@ -125,7 +130,7 @@ bool KOLT_WalkedPdf::DrawsOnlyText(int pageNo) const
     for (const auto& [key, page] : m_data->pages) {
         if (key.second != pageNo)
             continue;
-        if (!page.whole || page.mask == ~0u || (page.mask & kImageBits) != kImageBits)
+        if (!HoldsAllPainting(page))
             return false;
         for (const KOLT_WalkedItem& item : page.items)
             if (!std::holds_alternative<CQXPW_Text>(item))
@@ -144,29 +149,29 @@ bool KOLT_WalkedPdf::DrawsOnlyRulesWithin(int pageNo, const Box& area, const std
         if (key.second != pageNo)
             continue;
         // Walks of other page boxes would place the same painting elsewhere.
-        if (walked || !page.whole || page.mask == ~0u || (page.mask & kImageBits) != kImageBits)
+        if (walked || !HoldsAllPainting(page))
             return false;
         walked = &page;
     }
     if (!walked)
         return false;
-    const Box within = Normal(area.x0, area.y0, area.x1, area.y1);
-    std::vector<Box> inTables;
+    const KOLT_Box within = BoxOf(area.x0, area.y0, area.x1, area.y1);
+    std::vector<KOLT_Box> inTables;
     for (const Box& t : tables)
-        inTables.push_back(Normal(t.x0, t.y0, t.x1, t.y1));
+        inTables.push_back(BoxOf(t.x0, t.y0, t.x1, t.y1));
     // Where rules run across and down, the tables' edges among them.
     std::vector<double> across, down;
-    for (const Box& t : inTables) {
+    for (const KOLT_Box& t : inTables) {
         across.insert(across.end(), {t.y0, t.y1});
         down.insert(down.end(), {t.x0, t.x1});
     }
     // Broad fills: cells shaded between rules, known only once every rule is.
-    std::vector<Box> shading;
-    std::vector<Box> parts;
+    std::vector<KOLT_Box> shading;
+    std::vector<KOLT_Box> parts;
     for (const KOLT_WalkedItem& item : walked->items) {
         if (const auto* image = std::get_if<KOLT_WalkedImage>(&item)) {
             const CQXPW_Image& r = image->record;
-            if (Overlap(Normal(r.x0, r.y0, r.x1, r.y1), within))
+            if (Overlap(BoxOf(r.x0, r.y0, r.x1, r.y1), within))
                 return false;
             continue;
         }
@@ -174,18 +179,17 @@ bool KOLT_WalkedPdf::DrawsOnlyRulesWithin(int pageNo, const Box& area, const std
         if (!graphic || graphic->path.empty() || graphic->paintType == QXPW_PaintNone ||
             graphic->paintType == QXPW_PaintNoPaint || graphic->paintType == QXPW_PaintNoPaintClosed)
             continue;
-        const KOLT_Box b = KOLT_GetPathBounds(*graphic);
-        const Box box = Normal(b.x0, b.y0, b.x1, b.y1);
+        const KOLT_Box box = KOLT_NormalizedBox(KOLT_GetPathBounds(*graphic));
         if (!Overlap(box, within) || Inside(within, box))
             continue;
         parts.clear();
         if (!RectilinearParts(graphic->path, parts))
             return false;
         const bool fill = IsFill(graphic->paintType);
-        for (const Box& part : parts) {
+        for (const KOLT_Box& part : parts) {
             if (!Overlap(part, within))
                 continue;
-            if (std::none_of(inTables.begin(), inTables.end(), [&](const Box& t) { return Inside(part, t); }))
+            if (std::none_of(inTables.begin(), inTables.end(), [&](const KOLT_Box& t) { return Inside(part, t); }))
                 return false;
             if (fill && std::min(part.x1 - part.x0, part.y1 - part.y0) > kBarThickness) {
                 shading.push_back(part);
@@ -198,7 +202,7 @@ bool KOLT_WalkedPdf::DrawsOnlyRulesWithin(int pageNo, const Box& area, const std
     std::sort(across.begin(), across.end());
     std::sort(down.begin(), down.end());
     // A fill whose sides do not all lie on rules is a drawing of its own, such as a chart's bar.
-    for (const Box& s : shading)
+    for (const KOLT_Box& s : shading)
         if (!OnOneOf(s.x0, down) || !OnOneOf(s.x1, down) || !OnOneOf(s.y0, across) || !OnOneOf(s.y1, across))
             return false;
     return true;

@@ -239,16 +239,6 @@ bool syncEach(const std::set<fs::path>& folders) {
 
 } // namespace
 
-bool QXSafeOFStream::syncFiles(const std::vector<fs::path>& files) {
-    std::set<fs::path> folders;
-    for (const fs::path& file : files) {
-        if (!syncPath(file, false)) return false;
-        folders.insert(file.parent_path());
-    }
-    // A file's name is durable once its folder is synced, after the file.
-    return syncEach(folders);
-}
-
 bool QXSafeOFStream::syncFolders(const std::vector<fs::path>& files) {
     std::set<fs::path> folders;
     for (const fs::path& file : files) folders.insert(file.parent_path());

@@ -262,10 +262,10 @@ TEST(QXSafeOFStreamTest, WriteFileReplacesWholeOrNotAtAll) {
     EXPECT_TRUE(QXTempFile::removeUUIDDirectory(folder));
 }
 
-// Files committed as scratch (or with their data only) are made durable later, by name or by
-// folder: every regular file and folder is synced, and nothing else is opened (a FIFO would
-// block the open).
-TEST(QXSafeOFStreamTest, ScratchFilesAreSyncedByNameOrByTheirWholeFolder) {
+// Files committed as scratch (or with their data only) are made durable later, by their folders
+// or by the whole tree: every regular file and folder is synced, and nothing else is opened (a
+// FIFO would block the open).
+TEST(QXSafeOFStreamTest, ScratchFilesAreSyncedByTheirFoldersOrTheirWholeTree) {
     icu::UnicodeString folder = QXTempFile::getTempFileInUUIDDirectory(u"");
     const fs::path dir(toUTF8(folder));
     fs::create_directories(dir / "staged" / "images");
@@ -279,18 +279,18 @@ TEST(QXSafeOFStreamTest, ScratchFilesAreSyncedByNameOrByTheirWholeFolder) {
     EXPECT_EQ(readAll(*std::make_unique<std::ifstream>(dir / "staged" / "images" / "b.png")), "png");
 
     EXPECT_TRUE(QXSafeOFStream::syncTree(dir / "staged"));
-    EXPECT_TRUE(QXSafeOFStream::syncFiles({dir / "staged" / "main.txt", dir / "staged" / "images" / "a.png"}));
     EXPECT_TRUE(QXSafeOFStream::syncFolders({dir / "staged" / "images" / "b.png", dir / "staged" / "main.txt"}));
-    EXPECT_TRUE(QXSafeOFStream::syncFiles({}));
+    EXPECT_TRUE(QXSafeOFStream::syncFolders({}));
 
     errno = 0;
     EXPECT_FALSE(QXSafeOFStream::syncTree(dir / "missing"));
     EXPECT_EQ(errno, ENOENT);
     errno = 0;
-    EXPECT_FALSE(QXSafeOFStream::syncFiles({dir / "staged" / "main.txt", dir / "staged" / "gone.txt"}));
+    EXPECT_FALSE(QXSafeOFStream::syncFolders({dir / "staged" / "main.txt", dir / "missing" / "b.png"}));
     EXPECT_EQ(errno, ENOENT);
-    EXPECT_FALSE(QXSafeOFStream::syncFiles({dir / "staged" / "dangling"})); // a link is not followed
-    EXPECT_FALSE(QXSafeOFStream::syncFolders({dir / "missing" / "b.png"}));
+    fs::create_directory_symlink(dir / "staged" / "images", dir / "staged" / "linked");
+    EXPECT_TRUE(QXSafeOFStream::syncTree(dir / "staged")); // the link to a folder is passed over
+    EXPECT_FALSE(QXSafeOFStream::syncFolders({dir / "staged" / "linked" / "a.png"})); // nor followed
     EXPECT_TRUE(QXTempFile::removeUUIDDirectory(folder));
 }
 

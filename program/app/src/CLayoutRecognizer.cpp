@@ -128,10 +128,10 @@ void dropBackgroundBands(std::vector<CFrameRect>& frames, const GleanerRect& pag
     }
 }
 
-// A box in display units back in the page units the conversion works in.
+// A box in display units back in the points the conversion works in.
 KOLT_ANALYZER::KOLT_WalkedPdf::Box pageUnits(const GleanerRect& r, int dpi) {
-    const double scale = 72.0 / dpi;
-    return {r.left * scale, r.top * scale, r.right * scale, r.bottom * scale};
+    const auto points = [dpi](int v) { return double(CRVCommon::disp2Pt(float(v), float(dpi))); };
+    return {points(r.left), points(r.top), points(r.right), points(r.bottom)};
 }
 
 } // namespace

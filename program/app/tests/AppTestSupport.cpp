@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include "corvane/CFrameRect.h"
+#include "corvane/CLayoutRecognizer.h"
 #include "qxrender/PDFDocument.h"
 #include "testsupport/PdfBuilder.h"
 #include "testsupport/TextEncoding.h"
@@ -81,6 +83,21 @@ testsupport::PdfBuilder textBuilder(int pages) {
     return b;
 }
 } // namespace
+
+Tallowin::CGleanerPage recognizeOnePage(const std::string& pdf, double width, double height) {
+    Tallowin::CGleanerOption option;
+    Tallowin::CGleanerPage page;
+    page.page_width = PointsToDisplay(float(width), option.text_dpi);
+    page.page_height = PointsToDisplay(float(height), option.text_dpi);
+    CLayoutRecognizer recognizer(
+        [&pdf](int, int, std::ostream& out) {
+            out << pdf;
+            return bool(out);
+        },
+        option);
+    recognizer.RecognizePage(0, page, false);
+    return page;
+}
 
 std::string textPdf(int pages) { return textBuilder(pages).bytes(); }
 

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "gleaner/CGleanerPage.h"
+
 namespace apptest {
 
 // Folders of one test: config/ (XDG_CONFIG_HOME), runtime/ (XDG_RUNTIME_DIR, mode 0700), tmp/
@@ -45,6 +47,10 @@ RunResult runCorvane(const Sandbox& sandbox, const QStringList& arguments);
 // The same with input on its standard input and extra variables in its environment.
 RunResult runCorvane(const Sandbox& sandbox, const QStringList& arguments, const QByteArray& input,
                      const QStringList& extraEnvironment = {});
+
+// The page recognised as the batch does it, with the default options, from a one-page PDF of
+// width × height points: the file is its own one-page copy.
+Tallowin::CGleanerPage recognizeOnePage(const std::string& pdf, double width = 612, double height = 792);
 
 // A PDF of pages pages, each with two lines of Helvetica text and, on page 1, an image.
 std::string textPdf(int pages = 2);

@@ -13,6 +13,7 @@
 
 #include <pathwen/QXPDFExplorer.h>
 
+#include "AppTestSupport.h"
 #include "corvane/CLayoutRecognizer.h"
 #include "lorvex/QXPDFXMLReader.h"
 #include "testsupport/CorpusManifest.h"
@@ -184,17 +185,7 @@ TEST(RecognitionCorpus, TablesTakenInByOneDrawingGiveNoPicture) {
         const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         const std::vector<WalkedPage> walked = WalkGlyphs(bytes, "");
         ASSERT_EQ(walked.size(), 1u); // a one-page file is its own one-page copy
-        CGleanerOption option;
-        CGleanerPage page;
-        page.page_width = PointsToDisplay(float(walked[0].width), option.text_dpi);
-        page.page_height = PointsToDisplay(float(walked[0].height), option.text_dpi);
-        CLayoutRecognizer recognizer(
-            [&](int, int, std::ostream& out) {
-                out << bytes;
-                return bool(out);
-            },
-            option);
-        recognizer.RecognizePage(0, page, false);
+        const CGleanerPage page = apptest::recognizeOnePage(bytes, walked[0].width, walked[0].height);
         EXPECT_EQ(std::count_if(page.text_areas.begin(), page.text_areas.end(), [](const CGleanerArea& a) { return a.is_table; }), 2);
         EXPECT_TRUE(page.image_areas.isEmpty());
         ++checked;

@@ -11,6 +11,7 @@
 #include <testsupport/SystemFonts.h>
 #include <testsupport/TextEncoding.h>
 
+#include "AppTestSupport.h"
 #include "corvane/CLayoutRecognizer.h"
 
 namespace {
@@ -24,22 +25,6 @@ namespace ts = testsupport;
 constexpr int kDpi = 400;
 
 int disp(double points) { return int(points * kDpi / 72); }
-
-// The page recognised as the batch does it, from a one-page PDF of width × height points.
-CGleanerPage recognize(const std::string& pdf, double width = 612, double height = 792) {
-    CGleanerOption option;
-    CGleanerPage page;
-    page.page_width = disp(width);
-    page.page_height = disp(height);
-    CLayoutRecognizer recognizer(
-        [&](int, int, std::ostream& out) {
-            out << pdf;
-            return bool(out);
-        },
-        option);
-    recognizer.RecognizePage(0, page, false);
-    return page;
-}
 
 // A point of PDF space (y up) in display units of the page (y down).
 struct Spot {
@@ -120,7 +105,7 @@ TEST(Recognition, ColumnsOfRunningTextStayApartAndAreReadOneAfterTheOther) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const CGleanerPage page = recognize(helveticaPage(rowsAcrossColumns(c.columns, c.oneRunPerRow)));
+        const CGleanerPage page = apptest::recognizeOnePage(helveticaPage(rowsAcrossColumns(c.columns, c.oneRunPerRow)));
         const double width = (504 - 14 * (c.columns - 1)) / c.columns;
         // The column each body area lies in, in output order.
         std::vector<int> columns;
@@ -158,7 +143,7 @@ TEST(Recognition, TiersOfVerticalWritingStayApartAndAreReadTopDown) {
         content += "ET ";
     }
     pdf.addPage({.mediaBox = ts::Rect{0, 0, 595, 842}, .contents = {content}});
-    const CGleanerPage page = recognize(pdf.bytes(), 595, 842);
+    const CGleanerPage page = apptest::recognizeOnePage(pdf.bytes(), 595, 842);
     EXPECT_EQ(page.tate, 1);
     std::vector<int> tiers;
     for (const CGleanerArea& a : page.text_areas) {
@@ -184,7 +169,7 @@ TEST(Recognition, AParagraphBelowATableHasAnArea) {
     // The closing paragraph: five lines just below the table.
     for (int l = 0; l < 5; ++l)
         content += "BT /F1 10 Tf 72 " + std::to_string(600 - 13 * l) + " Td (" + wordsFor(380, l) + ") Tj ET ";
-    const CGleanerPage page = recognize(helveticaPage(content));
+    const CGleanerPage page = apptest::recognizeOnePage(helveticaPage(content));
     ASSERT_TRUE(std::any_of(page.text_areas.begin(), page.text_areas.end(), [](const CGleanerArea& a) { return a.is_table; }));
     for (int l = 0; l < 5; ++l)
         for (double x : {75.0, 200.0, 300.0}) EXPECT_TRUE(inArea(page, {x, 600.0 - 13 * l + 3})) << l << " " << x;
@@ -235,7 +220,7 @@ TEST(Recognition, ImagesGetAreasUnlessTheyAreTheBackgroundOfText) {
         pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
         pdf.addImage("Im1", ts::Image{.width = 16, .height = 16});
         pdf.addPage({.mediaBox = ts::Rect{0, 0, 612, 792}, .contents = {c.content}});
-        const CGleanerPage page = recognize(pdf.bytes());
+        const CGleanerPage page = apptest::recognizeOnePage(pdf.bytes());
         if (c.expected.IsRectEmpty()) {
             EXPECT_TRUE(page.image_areas.isEmpty());
             continue;
@@ -265,7 +250,7 @@ TEST(Recognition, OneWalkOfThePageGivesTheAreasOfTwoWalks) {
     pdf.addPage({.mediaBox = ts::Rect{0, 0, 612, 792}, .contents = {content}});
     const std::string bytes = pdf.bytes();
 
-    const CGleanerPage shared = recognize(bytes);
+    const CGleanerPage shared = apptest::recognizeOnePage(bytes);
     CGleanerOption option;
     CGleanerPage apart;
     apart.page_width = disp(612);
@@ -353,7 +338,7 @@ TEST(Recognition, NoAreaLeavesItsPage) {
         for (int c = 1; c < 3; ++c)
             content += "BT /F1 9 Tf " + std::to_string(-140 + 150 * c) + " " + std::to_string(286 - 20 * r) + " Td (v" +
                        std::to_string(r) + std::to_string(c) + ") Tj ET ";
-    const CGleanerPage page = recognize(helveticaPage(content));
+    const CGleanerPage page = apptest::recognizeOnePage(helveticaPage(content));
     EXPECT_FALSE(page.text_areas.isEmpty());
     for (const QList<CGleanerArea>* list : {&page.text_areas, &page.image_areas})
         for (const CGleanerArea& a : *list) {

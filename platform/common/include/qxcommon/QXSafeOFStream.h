@@ -20,8 +20,7 @@ public:
     // Data: the commit syncs the file before the rename but not its folder; for many files
     // written at once on several threads, whose folders the caller syncs once (syncFolders).
     // Scratch: never synced by the stream; for files nobody needs after a crash, or that the
-    // caller makes durable together with others (syncFiles, syncTree) before it relies on
-    // them.
+    // caller makes durable together with others (syncTree) before it relies on them.
     enum class Sync { Durable, Data, Scratch };
 
     // commitOnDestroy: the destructor commits when the stream is still good; otherwise it
@@ -49,15 +48,13 @@ public:
     static bool writeFile(const std::filesystem::path& target, const void* data, std::size_t size,
                           Sync sync = Sync::Durable);
 
-    // Makes files committed with Sync::Scratch durable, data and names: each file once and
-    // each of their folders once. Only these files are synced, never the whole file system,
-    // whose other writers could make it wait for seconds. False (errno set) when one cannot be
-    // opened or synced.
-    static bool syncFiles(const std::vector<std::filesystem::path>& files);
     // Syncs each folder of the given files once: the names of files committed with Sync::Data.
+    // Only these are synced, never the whole file system, whose other writers could make it
+    // wait for seconds. False (errno set) when one cannot be opened or synced.
     static bool syncFolders(const std::vector<std::filesystem::path>& files);
-    // The same for everything under folder, the folder and its subfolders included; symbolic
-    // links are not followed.
+    // Makes everything under folder durable, files committed with Sync::Scratch included: each
+    // regular file and each folder, the folder itself too, synced once; symbolic links are not
+    // followed.
     static bool syncTree(const std::filesystem::path& folder);
 
 private:
