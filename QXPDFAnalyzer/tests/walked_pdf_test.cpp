@@ -225,7 +225,8 @@ TEST(TesselinWalkedPdf, APageThatDrawsOnlyTextIsToldOnlyWhenItsWholeWalkWithPict
 }
 
 // A box with two ruled tables, each ruled by thin bars filled as one path, and text between:
-// whether all it paints there is table ruling.
+// whether all it paints there is table ruling, or table ruling and straight decoration beside
+// the tables, and where that decoration lies.
 TEST(TesselinWalkedPdf, ADrawingIsToldToBeOnlyTableRulesByWhatItPaintsAroundTheTables)
 {
     const KOLT_WalkedPdf::Box area{70, 90, 480, 330};
@@ -252,24 +253,40 @@ TEST(TesselinWalkedPdf, ADrawingIsToldToBeOnlyTableRulesByWhatItPaintsAroundTheT
     curve.path.back().y2 = 110;
     CQXPW_Graphic acrossBoth = MakeRect(72, 110, 400, 0.5, QXPW_PaintFill);
     acrossBoth.path.push_back(MakeRect(72, 250, 400, 0.5, QXPW_PaintFill).path.front());
+    // A margin rule and a band at its top, in the margin beside the tables.
+    CQXPW_Graphic margin = MakeLine(476, 95, 476, 325, 2);
+    CQXPW_Graphic band = MakeRect(474, 91, 5, 6, QXPW_PaintFill);
+    // Decoration on both sides of a table takes it in.
+    CQXPW_Graphic aboveAndBelow = MakeLine(72, 95, 472, 95);
+    aboveAndBelow.path.push_back(MakeLine(72, 325, 472, 325).path.front());
+    aboveAndBelow.path.push_back(MakeLine(72, 325, 472, 325).path.back());
+    using Box = KOLT_WalkedPdf::Box;
+    constexpr Box kNone{0, 0, -1, -1};
     struct Case {
         const char* name;
         std::vector<ScriptedItem> extra;
         bool rulesOnly;
+        bool ruledBeside; // all it paints is table ruling and decoration
+        Box beside;       // the decoration's bounds, where it is
     };
     const std::vector<Case> cases = {
-        {"rules alone", {}, true},
-        {"a stroked rule", {MakeLine(72, 130, 472, 130)}, true},
-        {"rules of both tables in one path", {acrossBoth}, true},
-        {"a white page behind it", {MakeRect(0, 0, 612, 792, QXPW_PaintFill)}, true},
-        {"a rule beyond the box", {MakeLine(72, 400, 472, 400)}, true},
-        {"a curve in a table", {curve}, false},
-        {"a slanted line in a table", {MakeLine(80, 250, 460, 310)}, false},
-        {"a cell shaded between its rules", {MakeRect(72.5, 100.5, 199.5, 19.5, QXPW_PaintFill)}, true},
-        {"a bar of a chart in a table", {MakeRect(100, 135, 30, 45, QXPW_PaintFill)}, false},
-        {"a fill across the text between", {MakeRect(72, 180, 400, 60, QXPW_PaintFill)}, false},
-        {"a rule between the tables", {MakeLine(72, 220, 472, 220)}, false},
-        {"a picture in the box", {MakeImage(300, 190, 50, 40, 11, 2, OnePixelPng())}, false},
+        {"rules alone", {}, true, true, kNone},
+        {"a stroked rule", {MakeLine(72, 130, 472, 130)}, true, true, kNone},
+        {"rules of both tables in one path", {acrossBoth}, true, true, kNone},
+        {"a white page behind it", {MakeRect(0, 0, 612, 792, QXPW_PaintFill)}, true, true, kNone},
+        {"a rule beyond the box", {MakeLine(72, 400, 472, 400)}, true, true, kNone},
+        {"a curve in a table", {curve}, false, false, kNone},
+        {"a slanted line in a table", {MakeLine(80, 250, 460, 310)}, false, false, kNone},
+        {"a cell shaded between its rules", {MakeRect(72.5, 100.5, 199.5, 19.5, QXPW_PaintFill)}, true, true, kNone},
+        {"a bar of a chart in a table", {MakeRect(100, 135, 30, 45, QXPW_PaintFill)}, false, false, kNone},
+        // Stepped off the tables' edges, clear of their rules.
+        {"a fill across the text between", {MakeRect(72, 180, 400, 60, QXPW_PaintFill)}, false, true, {72, 181, 472, 239}},
+        {"a rule between the tables", {MakeLine(72, 220, 472, 220)}, false, true, {71.5, 219.5, 472.5, 220.5}},
+        {"a margin rule and a band", {margin, band}, false, true, {474, 91, 479, 326}},
+        {"rules above and below a table", {aboveAndBelow}, false, false, kNone},
+        {"a rule across a table's edge", {MakeLine(60, 150, 200, 150)}, false, false, kNone},
+        {"a picture in the box", {MakeImage(300, 190, 50, 40, 11, 2, OnePixelPng())}, false, false, kNone},
+        {"a picture beside the tables", {MakeImage(474, 190, 5, 40, 11, 2, OnePixelPng())}, false, false, kNone},
     };
     ScriptedDocument doc;
     for (const Case& c : cases) {
@@ -280,8 +297,16 @@ TEST(TesselinWalkedPdf, ADrawingIsToldToBeOnlyTableRulesByWhatItPaintsAroundTheT
     auto walked = std::make_shared<KOLT_WalkedPdf>(true);
     EXPECT_FALSE(walked->DrawsOnlyRulesWithin(1, area, tables)); // nothing walked yet
     ASSERT_EQ(Converted(doc, kTextOnly, walked).result, KOLT_NO_ERROR);
-    for (size_t i = 0; i < cases.size(); ++i)
-        EXPECT_EQ(walked->DrawsOnlyRulesWithin(int(i) + 1, area, tables), cases[i].rulesOnly) << cases[i].name;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(walked->DrawsOnlyRulesWithin(int(i) + 1, area, tables), c.rulesOnly) << c.name;
+        Box beside{1, 2, 3, 4};
+        EXPECT_EQ(walked->PaintsRulesBesideDecoration(int(i) + 1, area, tables, beside), c.ruledBeside) << c.name;
+        EXPECT_NEAR(beside.x0, c.beside.x0, 1e-6) << c.name;
+        EXPECT_NEAR(beside.y0, c.beside.y0, 1e-6) << c.name;
+        EXPECT_NEAR(beside.x1, c.beside.x1, 1e-6) << c.name;
+        EXPECT_NEAR(beside.y1, c.beside.y1, 1e-6) << c.name;
+    }
     EXPECT_FALSE(walked->DrawsOnlyRulesWithin(1, area, {tables.front()})); // the second table's rules are no table's
     EXPECT_FALSE(walked->DrawsOnlyRulesWithin(int(cases.size()) + 1, area, tables)); // no such page
 }

@@ -43,6 +43,12 @@ public:
     // a table's edge). A painting that covers the whole area is its background and does not
     // count; a picture, a curve, a slanted line or any other fill there does.
     bool DrawsOnlyRulesWithin(int pageNo, const Box& area, const std::vector<Box>& tables) const;
+    // The same, but painting that lies wholly outside every table is allowed too when it is
+    // straight lines and rectangles (a margin rule, a header band): true when all painting
+    // within area is table ruling or such decoration, with beside set to the bounds of the
+    // decoration within area, stroke widths included (x1 < x0 when there is none). False also
+    // when the decoration's bounds reach into a table.
+    bool PaintsRulesBesideDecoration(int pageNo, const Box& area, const std::vector<Box>& tables, Box& beside) const;
 
     struct Data;
     Data& Kept() { return *m_data; }

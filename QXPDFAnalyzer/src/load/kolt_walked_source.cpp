@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "kolt_graphic.h"
 #include "kolt_util.h"
@@ -108,6 +109,24 @@ bool OnOneOf(double v, const std::vector<double>& places)
     return at != places.end() && *at <= v + kRuleSlack;
 }
 
+// Moves the side of box that reaches least into table t or up to its rules (within the
+// slack, as decorations drawn up to a table's edge do) to beyond them. False when nothing of
+// box would stay.
+bool StepAwayFrom(const KOLT_Box& t, KOLT_Box& box)
+{
+    const double clear = kRuleSlack / 2; // half a thick rule, and its anti-aliased edge
+    if (!(box.x0 < t.x1 + clear && t.x0 - clear < box.x1 && box.y0 < t.y1 + clear && t.y0 - clear < box.y1))
+        return true;
+    const double reach[] = {t.x1 - box.x0, box.x1 - t.x0, t.y1 - box.y0, box.y1 - t.y0};
+    switch (std::min_element(std::begin(reach), std::end(reach)) - std::begin(reach)) {
+    case 0: box.x0 = t.x1 + clear; break;
+    case 1: box.x1 = t.x0 - clear; break;
+    case 2: box.y0 = t.y1 + clear; break;
+    default: box.y1 = t.y0 - clear; break;
+    }
+    return box.x0 < box.x1 && box.y0 < box.y1;
+}
+
 } // namespace
 
 KOLT_WalkedPdf::KOLT_WalkedPdf(bool withImages) : m_data(std::make_unique<Data>())
@@ -142,6 +161,14 @@ bool KOLT_WalkedPdf::DrawsOnlyText(int pageNo) const
 
 bool KOLT_WalkedPdf::DrawsOnlyRulesWithin(int pageNo, const Box& area, const std::vector<Box>& tables) const
 {
+    Box beside;
+    return PaintsRulesBesideDecoration(pageNo, area, tables, beside) && beside.x1 < beside.x0;
+}
+
+bool KOLT_WalkedPdf::PaintsRulesBesideDecoration(int pageNo, const Box& area, const std::vector<Box>& tables,
+                                                 Box& beside) const
+{
+    beside = Box{0, 0, -1, -1};
     if (!IsKept())
         return false;
     const KOLT_WalkedPage* walked = nullptr;
@@ -168,6 +195,8 @@ bool KOLT_WalkedPdf::DrawsOnlyRulesWithin(int pageNo, const Box& area, const std
     // Broad fills: cells shaded between rules, known only once every rule is.
     std::vector<KOLT_Box> shading;
     std::vector<KOLT_Box> parts;
+    bool decorated = false;
+    KOLT_Box decoration{};
     for (const KOLT_WalkedItem& item : walked->items) {
         if (const auto* image = std::get_if<KOLT_WalkedImage>(&item)) {
             const CQXPW_Image& r = image->record;
@@ -186,11 +215,23 @@ bool KOLT_WalkedPdf::DrawsOnlyRulesWithin(int pageNo, const Box& area, const std
         if (!RectilinearParts(graphic->path, parts))
             return false;
         const bool fill = IsFill(graphic->paintType);
+        // A stroke paints half its width beyond the path, and at least a pixel.
+        const double reach = fill ? 0.0 : std::max(graphic->state.lineWidth / 2, 0.5);
         for (const KOLT_Box& part : parts) {
             if (!Overlap(part, within))
                 continue;
-            if (std::none_of(inTables.begin(), inTables.end(), [&](const KOLT_Box& t) { return Inside(part, t); }))
-                return false;
+            if (std::none_of(inTables.begin(), inTables.end(), [&](const KOLT_Box& t) { return Inside(part, t); })) {
+                // Outside every table it is the page's own decoration; across a table's edge,
+                // neither.
+                if (std::any_of(inTables.begin(), inTables.end(), [&](const KOLT_Box& t) { return Overlap(part, t); }))
+                    return false;
+                const KOLT_Box painted{part.x0 - reach, part.y0 - reach, part.x1 + reach, part.y1 + reach};
+                decoration = decorated ? KOLT_Box{std::min(decoration.x0, painted.x0), std::min(decoration.y0, painted.y0),
+                                                  std::max(decoration.x1, painted.x1), std::max(decoration.y1, painted.y1)}
+                                       : painted;
+                decorated = true;
+                continue;
+            }
             if (fill && std::min(part.x1 - part.x0, part.y1 - part.y0) > kBarThickness) {
                 shading.push_back(part);
                 continue;
@@ -205,6 +246,18 @@ bool KOLT_WalkedPdf::DrawsOnlyRulesWithin(int pageNo, const Box& area, const std
     for (const KOLT_Box& s : shading)
         if (!OnOneOf(s.x0, down) || !OnOneOf(s.x1, down) || !OnOneOf(s.y0, across) || !OnOneOf(s.y1, across))
             return false;
+    if (!decorated)
+        return true;
+    decoration = KOLT_Box{std::max(decoration.x0, within.x0), std::max(decoration.y0, within.y0),
+                          std::min(decoration.x1, within.x1), std::min(decoration.y1, within.y1)};
+    for (const KOLT_Box& t : inTables) {
+        // Decorations apart from each other may still reach around a table.
+        if (Overlap(decoration, t))
+            return false;
+        if (!StepAwayFrom(t, decoration))
+            return false;
+    }
+    beside = Box{decoration.x0, decoration.y0, decoration.x1, decoration.y1};
     return true;
 }
 

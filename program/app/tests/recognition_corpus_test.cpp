@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -173,12 +174,18 @@ TEST(RecognitionCorpus, EveryGlyphOfAPageLiesInAnAreaAndNoTextAreaInATable) {
 
 // Pages of two ruled tables with text between them, drawn as thin filled bars: the analysis
 // without tables takes both in one drawing, which is no picture of its own.
-TEST(RecognitionCorpus, TablesTakenInByOneDrawingGiveNoPicture) {
+// A drawing that takes in tables gives no picture of them: none where it paints only their
+// rules, and only the decoration beside them where it paints that too (a ruled box of notes
+// under the table of rot-nics).
+TEST(RecognitionCorpus, TablesTakenInByOneDrawingGiveNoPictureOfThem) {
     const std::vector<testsupport::CorpusFile> rows = testsupport::ReadCorpusManifest();
     if (rows.empty()) GTEST_SKIP() << "corpus not found";
+    const std::map<std::string, std::pair<int, int>> expected = {
+        {"tbl-spanning-cells.pdf", {2, 0}}, {"tbl-ja-kessan-twotables.pdf", {2, 0}}, {"rot-nics.pdf", {1, 1}}};
     int checked = 0;
     for (const testsupport::CorpusFile& row : rows) {
-        if (row.name != "tbl-spanning-cells.pdf" && row.name != "tbl-ja-kessan-twotables.pdf") continue;
+        const auto wanted = expected.find(row.name);
+        if (wanted == expected.end()) continue;
         SCOPED_TRACE(row.name);
         std::ifstream file(row.path, std::ios::binary);
         ASSERT_TRUE(file);
@@ -186,11 +193,17 @@ TEST(RecognitionCorpus, TablesTakenInByOneDrawingGiveNoPicture) {
         const std::vector<WalkedPage> walked = WalkGlyphs(bytes, "");
         ASSERT_EQ(walked.size(), 1u); // a one-page file is its own one-page copy
         const CGleanerPage page = apptest::recognizeOnePage(bytes, walked[0].width, walked[0].height);
-        EXPECT_EQ(std::count_if(page.text_areas.begin(), page.text_areas.end(), [](const CGleanerArea& a) { return a.is_table; }), 2);
-        EXPECT_TRUE(page.image_areas.isEmpty());
+        EXPECT_EQ(std::count_if(page.text_areas.begin(), page.text_areas.end(), [](const CGleanerArea& a) { return a.is_table; }),
+                  wanted->second.first);
+        EXPECT_EQ(page.image_areas.size(), wanted->second.second);
+        for (const CGleanerArea& image : page.image_areas)
+            for (const CGleanerArea& table : page.text_areas)
+                if (table.is_table) {
+                    EXPECT_TRUE(IntersectRects(image.rect, table.rect).IsRectEmpty());
+                }
         ++checked;
     }
-    EXPECT_EQ(checked, 2);
+    EXPECT_EQ(checked, int(expected.size()));
 }
 
 } // namespace
