@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "AreaCharacters.h"
+#include "brasken/CRVCommon.h"
 #include "TableCellText.h"
 #include "docsvc/KeldTool.h"
 #include "docsvc/OcrCharSource.h"
@@ -27,6 +28,29 @@ GleanerRect shifted(GleanerRect r, const Tallowin::CGleanerPage& page) {
 GleanerRect intersect(const GleanerRect& a, const GleanerRect& b) {
     GleanerRect r(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom));
     return r.IsRectEmpty() ? GleanerRect() : r;
+}
+
+// The region that text extraction reads for an area (display units, page offsets applied), in
+// the page's view space: the model's conversion, which takes the page's height from its size in
+// whole millimetres and moves the area up by half a millimetre. Those can put the region up to
+// a millimetre off the area, along the lines of text that reads down the page as shown (on a
+// page turned a quarter), whose last characters the area's bottom edge then cut. With
+// widen, the region also takes in the area's exact place on the page, from the page copy's
+// crop box and turn. Table rows keep the model's region alone: widened, a row reaches into the
+// next and takes in its words.
+QXToolkitNS::KeldTool_ExtractText::Rect ExtractionRegion(const Tallowin::CGleanerPage& record, const GleanerRect& region,
+                                                         int textDpi, const QXPDFNS::QXPDFRect& crop, int rotate,
+                                                         bool widen) {
+    const GleanerRectF model = Tallowin::DispRectToPdfRect(record, GleanerRectF::fromRect(region), textDpi);
+    float bottom = model.bottom, top = model.top;
+    if (widen) {
+        const int turn = ((rotate % 360) + 360) % 360;
+        const double height = turn == 90 || turn == 270 ? crop.x1 - crop.x0 : crop.y1 - crop.y0;
+        const float dpi = float(textDpi);
+        bottom = std::min(bottom, float(height) - CRVCommon::disp2Pt(float(region.bottom), dpi));
+        top = std::max(top, float(height) - CRVCommon::disp2Pt(float(region.top), dpi));
+    }
+    return QXToolkitNS::KeldTool_ExtractText::Rect(model.left, bottom, model.right, top);
 }
 
 } // namespace
@@ -75,7 +99,7 @@ void CAreaTextExtractor::ApplyExportSettings(QXToolkitNS::KeldTool_ExtractText& 
 
 bool CAreaTextExtractor::Extract(int page, int percent, int omitRatio, int overlapRatio, int excludeRatio, int useOcr,
                                  const GleanerRect& rect, QString& text, QList<GleanerRect>& boxes, bool applyRange,
-                                 bool applyExclusion) {
+                                 bool applyExclusion, bool table) {
     const Tallowin::CGleanerPage& record = Tallowin::GetPageData(m_model, page);
     const Tallowin::CGleanerOption& options = m_model.option;
     double overlap = overlapRatio / 100.0;
@@ -116,11 +140,9 @@ bool CAreaTextExtractor::Extract(int page, int percent, int omitRatio, int overl
     crop.normalize();
     if (region.IsRectEmpty()) return false;
 
-    const GleanerRectF pdfRegion = Tallowin::DispRectToPdfRect(record, GleanerRectF::fromRect(region), options.text_dpi);
     QXToolkitNS::KeldTool_ExtractText extraction(*entry->pdf, *pdfPage);
     extraction.setTextCache(entry->text);
-    extraction.setViewRectExtract({QXToolkitNS::KeldTool_ExtractText::Rect(pdfRegion.left, pdfRegion.bottom,
-                                                                           pdfRegion.right, pdfRegion.top)});
+    extraction.setViewRectExtract({ExtractionRegion(record, region, options.text_dpi, crop, pdfPage->getRotate(), !table)});
     ApplyExportSettings(extraction, overlap, omit);
     if (options.clipping_textarea) extraction.setIgnoreClipping(true);
 
@@ -238,7 +260,7 @@ bool CAreaTextExtractor::GetTableCells(int page, const Tallowin::CGleanerArea& a
             RowText& read = rows[size_t(r)];
             if (readable && !Extract(page, area.GetTextPoint(m_model.option), area.same_text_omit_ratio,
                                      area.text_overlap_ratio, area.text_exclude_ratio, area.text_ocr, band, read.text,
-                                     read.boxes, applyRange, true)) {
+                                     read.boxes, applyRange, true, true)) {
                 for (int c = 0; c < columnCount; ++c)
                     if (!row[c].IsRectEmpty()) out[c].ok = false;
                 read = RowText();

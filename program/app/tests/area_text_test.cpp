@@ -274,6 +274,22 @@ TEST_F(AreaTextTest, TurnedPagesAreReadInDisplayedPositions) {
     }
 }
 
+// A legal page turned a quarter by its own /Rotate (1008 x 612 pt, no whole number of
+// millimetres): the 6 pt "NOTES:" (user x 100 to 122.34, baseline 300) reads down the page as
+// shown. An area that ends where the text does keeps its narrow last character, though the
+// page's size in whole millimetres puts the page's bottom more than a point off.
+TEST_F(AreaTextTest, TextReadingDownATurnedPageKeepsItsLastCharacter) {
+    ts::Page p;
+    p.mediaBox = ts::Rect{0, 0, 1008, 612};
+    p.rotate = 90;
+    open(page("BT /F1 6 Tf 100 300 Td (NOTES:) Tj ET", p));
+    ASSERT_EQ(pageData(0).page_width_mm, 356);
+    ASSERT_EQ(pageData(0).page_height_mm, 216);
+    EXPECT_EQ(text(area(296, 99, 308, 122.34)), "NOTES:");
+    // Its first character, at the area's top, as well.
+    EXPECT_EQ(text(area(296, 100, 308, 124)), "NOTES:");
+}
+
 TEST_F(AreaTextTest, VerticalJapaneseReadsRightColumnFirst) {
     const auto font = ts::japaneseFontPath();
     if (font.empty()) GTEST_SKIP() << "no Japanese font";

@@ -70,9 +70,10 @@ public:
     static void ApplyExportSettings(QXToolkitNS::KeldTool_ExtractText& extraction, double overlap, double omit);
 
 private:
+    // table: the region is a table's row, read as the model places it (see ExtractionRegion).
     bool Extract(int page, int percent, int omitRatio, int overlapRatio, int excludeRatio, int useOcr,
                  const Tallowin::GleanerRect& rect, QString& text, QList<Tallowin::GleanerRect>& boxes, bool applyRange,
-                 bool applyExclusion);
+                 bool applyExclusion, bool table = false);
 
     // Tells the sink of a recognition that failed during the call, and forgets it.
     void ReportOcrFailure(int page, const Tallowin::GleanerRect& rect);
