@@ -256,37 +256,40 @@ TEST(TesselinWalkedPdf, ADrawingIsToldToBeOnlyTableRulesByWhatItPaintsAroundTheT
     // A margin rule and a band at its top, in the margin beside the tables.
     CQXPW_Graphic margin = MakeLine(476, 95, 476, 325, 2);
     CQXPW_Graphic band = MakeRect(474, 91, 5, 6, QXPW_PaintFill);
-    // Decoration on both sides of a table takes it in.
+    // Decoration on both sides of a table, or beside a table and beside the other: apart.
     CQXPW_Graphic aboveAndBelow = MakeLine(72, 95, 472, 95);
     aboveAndBelow.path.push_back(MakeLine(72, 325, 472, 325).path.front());
     aboveAndBelow.path.push_back(MakeLine(72, 325, 472, 325).path.back());
+    CQXPW_Graphic footnote = MakeLine(72, 200, 150, 200);
     using Box = KOLT_WalkedPdf::Box;
-    constexpr Box kNone{0, 0, -1, -1};
     struct Case {
         const char* name;
         std::vector<ScriptedItem> extra;
         bool rulesOnly;
-        bool ruledBeside; // all it paints is table ruling and decoration
-        Box beside;       // the decoration's bounds, where it is
+        bool ruledBeside;        // all it paints is table ruling and decoration
+        std::vector<Box> beside; // the decoration's boxes
     };
     const std::vector<Case> cases = {
-        {"rules alone", {}, true, true, kNone},
-        {"a stroked rule", {MakeLine(72, 130, 472, 130)}, true, true, kNone},
-        {"rules of both tables in one path", {acrossBoth}, true, true, kNone},
-        {"a white page behind it", {MakeRect(0, 0, 612, 792, QXPW_PaintFill)}, true, true, kNone},
-        {"a rule beyond the box", {MakeLine(72, 400, 472, 400)}, true, true, kNone},
-        {"a curve in a table", {curve}, false, false, kNone},
-        {"a slanted line in a table", {MakeLine(80, 250, 460, 310)}, false, false, kNone},
-        {"a cell shaded between its rules", {MakeRect(72.5, 100.5, 199.5, 19.5, QXPW_PaintFill)}, true, true, kNone},
-        {"a bar of a chart in a table", {MakeRect(100, 135, 30, 45, QXPW_PaintFill)}, false, false, kNone},
+        {"rules alone", {}, true, true, {}},
+        {"a stroked rule", {MakeLine(72, 130, 472, 130)}, true, true, {}},
+        {"rules of both tables in one path", {acrossBoth}, true, true, {}},
+        {"a white page behind it", {MakeRect(0, 0, 612, 792, QXPW_PaintFill)}, true, true, {}},
+        {"a rule beyond the box", {MakeLine(72, 400, 472, 400)}, true, true, {}},
+        {"a curve in a table", {curve}, false, false, {}},
+        {"a slanted line in a table", {MakeLine(80, 250, 460, 310)}, false, false, {}},
+        {"a cell shaded between its rules", {MakeRect(72.5, 100.5, 199.5, 19.5, QXPW_PaintFill)}, true, true, {}},
+        {"a bar of a chart in a table", {MakeRect(100, 135, 30, 45, QXPW_PaintFill)}, false, false, {}},
         // Stepped off the tables' edges, clear of their rules.
-        {"a fill across the text between", {MakeRect(72, 180, 400, 60, QXPW_PaintFill)}, false, true, {72, 181, 472, 239}},
-        {"a rule between the tables", {MakeLine(72, 220, 472, 220)}, false, true, {71.5, 219.5, 472.5, 220.5}},
-        {"a margin rule and a band", {margin, band}, false, true, {474, 91, 479, 326}},
-        {"rules above and below a table", {aboveAndBelow}, false, false, kNone},
-        {"a rule across a table's edge", {MakeLine(60, 150, 200, 150)}, false, false, kNone},
-        {"a picture in the box", {MakeImage(300, 190, 50, 40, 11, 2, OnePixelPng())}, false, false, kNone},
-        {"a picture beside the tables", {MakeImage(474, 190, 5, 40, 11, 2, OnePixelPng())}, false, false, kNone},
+        {"a fill across the text between", {MakeRect(72, 180, 400, 60, QXPW_PaintFill)}, false, true, {{72, 181, 472, 239}}},
+        {"a rule between the tables", {MakeLine(72, 220, 472, 220)}, false, true, {{71.5, 219.5, 472.5, 220.5}}},
+        {"a margin rule and a band", {margin, band}, false, true, {{474, 91, 479, 326}}},
+        {"a margin rule and a footnote rule", {margin, footnote}, false, true,
+         {{475, 94, 477, 326}, {71.5, 199.5, 150.5, 200.5}}},
+        {"rules above and below a table", {aboveAndBelow}, false, true,
+         {{71.5, 94.5, 472.5, 95.5}, {71.5, 324.5, 472.5, 325.5}}},
+        {"a rule across a table's edge", {MakeLine(60, 150, 200, 150)}, false, false, {}},
+        {"a picture in the box", {MakeImage(300, 190, 50, 40, 11, 2, OnePixelPng())}, false, false, {}},
+        {"a picture beside the tables", {MakeImage(474, 190, 5, 40, 11, 2, OnePixelPng())}, false, false, {}},
     };
     ScriptedDocument doc;
     for (const Case& c : cases) {
@@ -300,12 +303,15 @@ TEST(TesselinWalkedPdf, ADrawingIsToldToBeOnlyTableRulesByWhatItPaintsAroundTheT
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         EXPECT_EQ(walked->DrawsOnlyRulesWithin(int(i) + 1, area, tables), c.rulesOnly) << c.name;
-        Box beside{1, 2, 3, 4};
+        std::vector<Box> beside{{1, 2, 3, 4}};
         EXPECT_EQ(walked->PaintsRulesBesideDecoration(int(i) + 1, area, tables, beside), c.ruledBeside) << c.name;
-        EXPECT_NEAR(beside.x0, c.beside.x0, 1e-6) << c.name;
-        EXPECT_NEAR(beside.y0, c.beside.y0, 1e-6) << c.name;
-        EXPECT_NEAR(beside.x1, c.beside.x1, 1e-6) << c.name;
-        EXPECT_NEAR(beside.y1, c.beside.y1, 1e-6) << c.name;
+        ASSERT_EQ(beside.size(), c.beside.size()) << c.name;
+        for (size_t k = 0; k < beside.size(); ++k) {
+            EXPECT_NEAR(beside[k].x0, c.beside[k].x0, 1e-6) << c.name;
+            EXPECT_NEAR(beside[k].y0, c.beside[k].y0, 1e-6) << c.name;
+            EXPECT_NEAR(beside[k].x1, c.beside[k].x1, 1e-6) << c.name;
+            EXPECT_NEAR(beside[k].y1, c.beside[k].y1, 1e-6) << c.name;
+        }
     }
     EXPECT_FALSE(walked->DrawsOnlyRulesWithin(1, area, {tables.front()})); // the second table's rules are no table's
     EXPECT_FALSE(walked->DrawsOnlyRulesWithin(int(cases.size()) + 1, area, tables)); // no such page

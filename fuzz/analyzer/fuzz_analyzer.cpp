@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         (void)walked->DrawsOnlyText(1);
         (void)walked->DrawsOnlyRulesWithin(1, {0, 0, 612, 792}, {{72, 72, 540, 400}, {72, 420, 540, 720}});
-        KOLT_ANALYZER::KOLT_WalkedPdf::Box beside;
+        std::vector<KOLT_ANALYZER::KOLT_WalkedPdf::Box> beside;
         (void)walked->PaintsRulesBesideDecoration(1, {0, 0, 612, 792}, {{72, 72, 540, 400}}, beside);
     }
     return 0;

@@ -44,11 +44,13 @@ public:
     // count; a picture, a curve, a slanted line or any other fill there does.
     bool DrawsOnlyRulesWithin(int pageNo, const Box& area, const std::vector<Box>& tables) const;
     // The same, but painting that lies wholly outside every table is allowed too when it is
-    // straight lines and rectangles (a margin rule, a header band): true when all painting
-    // within area is table ruling or such decoration, with beside set to the bounds of the
-    // decoration within area, stroke widths included (x1 < x0 when there is none). False also
-    // when the decoration's bounds reach into a table.
-    bool PaintsRulesBesideDecoration(int pageNo, const Box& area, const std::vector<Box>& tables, Box& beside) const;
+    // straight lines and rectangles (a margin rule, a header band, a footnote rule): true when
+    // all painting within area is table ruling or such decoration, with beside set to the
+    // boxes of the decoration within area, stroke widths included, each clear of the tables
+    // (none when there is no decoration). Decoration joins into one box as long as that box
+    // stays clear of the tables; false when it takes more than four boxes.
+    bool PaintsRulesBesideDecoration(int pageNo, const Box& area, const std::vector<Box>& tables,
+                                     std::vector<Box>& beside) const;
 
     struct Data;
     Data& Kept() { return *m_data; }

@@ -29,6 +29,9 @@ bool ImagePasses(const CQXPW_Image& image, unsigned mask)
 constexpr double kRuleSlack = 2.0;
 // A fill at most this thick is a rule drawn as a bar.
 constexpr double kBarThickness = 3.6;
+// Decoration beside tables: straight parts read at most, and the pictures they may make.
+constexpr size_t kMaxDecorationParts = 64;
+constexpr size_t kMaxDecorations = 4;
 // A step this small across a line's direction leaves it straight.
 constexpr double kStraight = 0.5;
 
@@ -161,14 +164,14 @@ bool KOLT_WalkedPdf::DrawsOnlyText(int pageNo) const
 
 bool KOLT_WalkedPdf::DrawsOnlyRulesWithin(int pageNo, const Box& area, const std::vector<Box>& tables) const
 {
-    Box beside;
-    return PaintsRulesBesideDecoration(pageNo, area, tables, beside) && beside.x1 < beside.x0;
+    std::vector<Box> beside;
+    return PaintsRulesBesideDecoration(pageNo, area, tables, beside) && beside.empty();
 }
 
 bool KOLT_WalkedPdf::PaintsRulesBesideDecoration(int pageNo, const Box& area, const std::vector<Box>& tables,
-                                                 Box& beside) const
+                                                 std::vector<Box>& beside) const
 {
-    beside = Box{0, 0, -1, -1};
+    beside.clear();
     if (!IsKept())
         return false;
     const KOLT_WalkedPage* walked = nullptr;
@@ -195,8 +198,7 @@ bool KOLT_WalkedPdf::PaintsRulesBesideDecoration(int pageNo, const Box& area, co
     // Broad fills: cells shaded between rules, known only once every rule is.
     std::vector<KOLT_Box> shading;
     std::vector<KOLT_Box> parts;
-    bool decorated = false;
-    KOLT_Box decoration{};
+    std::vector<KOLT_Box> decoration;
     for (const KOLT_WalkedItem& item : walked->items) {
         if (const auto* image = std::get_if<KOLT_WalkedImage>(&item)) {
             const CQXPW_Image& r = image->record;
@@ -225,11 +227,9 @@ bool KOLT_WalkedPdf::PaintsRulesBesideDecoration(int pageNo, const Box& area, co
                 // neither.
                 if (std::any_of(inTables.begin(), inTables.end(), [&](const KOLT_Box& t) { return Overlap(part, t); }))
                     return false;
-                const KOLT_Box painted{part.x0 - reach, part.y0 - reach, part.x1 + reach, part.y1 + reach};
-                decoration = decorated ? KOLT_Box{std::min(decoration.x0, painted.x0), std::min(decoration.y0, painted.y0),
-                                                  std::max(decoration.x1, painted.x1), std::max(decoration.y1, painted.y1)}
-                                       : painted;
-                decorated = true;
+                if (decoration.size() >= kMaxDecorationParts)
+                    return false;
+                decoration.push_back(KOLT_Box{part.x0 - reach, part.y0 - reach, part.x1 + reach, part.y1 + reach});
                 continue;
             }
             if (fill && std::min(part.x1 - part.x0, part.y1 - part.y0) > kBarThickness) {
@@ -246,18 +246,38 @@ bool KOLT_WalkedPdf::PaintsRulesBesideDecoration(int pageNo, const Box& area, co
     for (const KOLT_Box& s : shading)
         if (!OnOneOf(s.x0, down) || !OnOneOf(s.x1, down) || !OnOneOf(s.y0, across) || !OnOneOf(s.y1, across))
             return false;
-    if (!decorated)
-        return true;
-    decoration = KOLT_Box{std::max(decoration.x0, within.x0), std::max(decoration.y0, within.y0),
-                          std::min(decoration.x1, within.x1), std::min(decoration.y1, within.y1)};
-    for (const KOLT_Box& t : inTables) {
-        // Decorations apart from each other may still reach around a table.
-        if (Overlap(decoration, t))
-            return false;
-        if (!StepAwayFrom(t, decoration))
-            return false;
+    const auto reachesIntoTable = [&](const KOLT_Box& box) {
+        return std::any_of(inTables.begin(), inTables.end(), [&](const KOLT_Box& t) { return Overlap(box, t); });
+    };
+    // Decorations join while the box around them stays clear of the tables: a margin rule and
+    // a footnote rule on either side of a table stay apart.
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < decoration.size(); ++i)
+            for (size_t j = i + 1; j < decoration.size();) {
+                const KOLT_Box& a = decoration[i];
+                const KOLT_Box& b = decoration[j];
+                const KOLT_Box both{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+                if (reachesIntoTable(both)) {
+                    ++j;
+                    continue;
+                }
+                decoration[i] = both;
+                decoration.erase(decoration.begin() + std::ptrdiff_t(j));
+                joined = true;
+            }
     }
-    beside = Box{decoration.x0, decoration.y0, decoration.x1, decoration.y1};
+    if (decoration.size() > kMaxDecorations)
+        return false;
+    for (KOLT_Box& d : decoration) {
+        d = KOLT_Box{std::max(d.x0, within.x0), std::max(d.y0, within.y0), std::min(d.x1, within.x1),
+                     std::min(d.y1, within.y1)};
+        for (const KOLT_Box& t : inTables)
+            if (!StepAwayFrom(t, d))
+                return false;
+    }
+    for (const KOLT_Box& d : decoration)
+        beside.push_back(Box{d.x0, d.y0, d.x1, d.y1});
     return true;
 }
 

@@ -136,25 +136,29 @@ KOLT_ANALYZER::KOLT_WalkedPdf::Box pageUnits(const GleanerRect& r, int dpi) {
 
 } // namespace
 
-bool CLayoutRecognizer::KeepBesideTableRules(const KOLT_ANALYZER::KOLT_WalkedPdf& walked, CFrameRect& image,
-                                             const std::vector<CFrameRect>& text) const {
+std::vector<CFrameRect> CLayoutRecognizer::PicturesBesideTableRules(const KOLT_ANALYZER::KOLT_WalkedPdf& walked,
+                                                                     const CFrameRect& image,
+                                                                     const std::vector<CFrameRect>& text) const {
     const int dpi = m_options.text_dpi;
-    if (dpi <= 0) return true;
+    if (dpi <= 0) return {image};
     std::vector<KOLT_ANALYZER::KOLT_WalkedPdf::Box> tables;
     for (const CFrameRect& t : text)
         if (t.isTable && !IntersectRects(t.rect, image.rect).IsRectEmpty()) tables.push_back(pageUnits(t.rect, dpi));
-    KOLT_ANALYZER::KOLT_WalkedPdf::Box beside;
+    std::vector<KOLT_ANALYZER::KOLT_WalkedPdf::Box> beside;
     // The one-page copy is page 1 of its walk.
-    if (tables.empty() || !walked.PaintsRulesBesideDecoration(1, pageUnits(image.rect, dpi), tables, beside)) return true;
-    if (beside.x1 < beside.x0) return false;
+    if (tables.empty() || !walked.PaintsRulesBesideDecoration(1, pageUnits(image.rect, dpi), tables, beside))
+        return {image};
+    std::vector<CFrameRect> pictures;
     // Rounded outwards, so that the decoration's edge pixels stay in the picture.
     const auto display = [dpi](double points) { return double(CRVCommon::pt2Disp(float(points), float(dpi))); };
-    const GleanerRect narrowed(int(std::floor(display(beside.x0))), int(std::floor(display(beside.y0))),
-                               int(std::ceil(display(beside.x1))), int(std::ceil(display(beside.y1))));
-    const GleanerRect kept = IntersectRects(narrowed, image.rect);
-    if (kept.IsRectEmpty()) return false;
-    image.rect = kept;
-    return true;
+    for (const KOLT_ANALYZER::KOLT_WalkedPdf::Box& b : beside) {
+        const GleanerRect narrowed(int(std::floor(display(b.x0))), int(std::floor(display(b.y0))),
+                                   int(std::ceil(display(b.x1))), int(std::ceil(display(b.y1))));
+        CFrameRect picture = image;
+        picture.rect = IntersectRects(narrowed, image.rect);
+        if (!picture.rect.IsRectEmpty()) pictures.push_back(picture);
+    }
+    return pictures;
 }
 
 CLayoutRecognizer::CLayoutRecognizer(PageWriter writer, const Tallowin::CGleanerOption& options)
@@ -354,12 +358,12 @@ void CLayoutRecognizer::RecognizePage(int pageIndex, CGleanerPage& page, const s
                            [&](const CFrameRect& t) { return t.isTable && LiesWithin(image.rect, t.rect); });
     });
     // It may also take in several tables and what lies between them: a picture that paints
-    // nothing but the rules of tables is those tables, and one that paints a page decoration
+    // nothing but the rules of tables is those tables, and one that paints page decoration
     // besides is that decoration.
     if (walked) {
         std::vector<CFrameRect> kept;
-        for (CFrameRect& image : images)
-            if (KeepBesideTableRules(*walked, image, text)) kept.push_back(std::move(image));
+        for (const CFrameRect& image : images)
+            for (CFrameRect& picture : PicturesBesideTableRules(*walked, image, text)) kept.push_back(std::move(picture));
         images = std::move(kept);
     }
     page.text_areas = ImportFrames(text);

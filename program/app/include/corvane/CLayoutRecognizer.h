@@ -112,12 +112,12 @@ public:
     static bool CutToPage(CFrameRect& frame, const Tallowin::CGleanerPage& page);
 
 private:
-    // A picture found without table recognition that reaches into tables among text: false
-    // when it paints nothing within it but their rules (it is those tables); when it paints
-    // besides them only straight decoration outside them (a margin rule, a header band), it
-    // is narrowed to that decoration. True, unchanged, when it paints anything else.
-    bool KeepBesideTableRules(const KOLT_ANALYZER::KOLT_WalkedPdf& walked, CFrameRect& image,
-                              const std::vector<CFrameRect>& text) const;
+    // What stays of a picture found without table recognition that reaches into tables among
+    // text: nothing when it paints nothing within it but their rules (it is those tables); the
+    // pictures of the straight decoration it paints beside them, when that is all it paints
+    // besides; else the picture as it is.
+    std::vector<CFrameRect> PicturesBesideTableRules(const KOLT_ANALYZER::KOLT_WalkedPdf& walked, const CFrameRect& image,
+                                                     const std::vector<CFrameRect>& text) const;
 
     // Converts the page's one-page copy through the analyser into reader.
     void Analyse(int pageIndex, int rotation, int options, QXPDFXMLReaderNS::QXPDFXMLReader& reader,
