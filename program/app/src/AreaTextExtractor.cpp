@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "AreaCharacters.h"
-#include "brasken/CRVCommon.h"
 #include "TableCellText.h"
+#include "brasken/CRVCommon.h"
 #include "docsvc/KeldTool.h"
 #include "docsvc/OcrCharSource.h"
 #include "docsvc/OnePageCache.h"
