@@ -47,8 +47,11 @@ QXToolkitNS::KeldTool_ExtractText::Rect ExtractionRegion(const Tallowin::CGleane
         const int turn = ((rotate % 360) + 360) % 360;
         const double height = turn == 90 || turn == 270 ? crop.x1 - crop.x0 : crop.y1 - crop.y0;
         const float dpi = float(textDpi);
-        bottom = std::min(bottom, float(height) - CRVCommon::disp2Pt(float(region.bottom), dpi));
-        top = std::max(top, float(height) - CRVCommon::disp2Pt(float(region.top), dpi));
+        // By no more than the rounding and the shift can put it off (a millimetre), whatever
+        // size a damaged page claims.
+        constexpr float kMostOff = 3.0f;
+        bottom = std::max(std::min(bottom, float(height) - CRVCommon::disp2Pt(float(region.bottom), dpi)), bottom - kMostOff);
+        top = std::min(std::max(top, float(height) - CRVCommon::disp2Pt(float(region.top), dpi)), top + kMostOff);
     }
     return QXToolkitNS::KeldTool_ExtractText::Rect(model.left, bottom, model.right, top);
 }

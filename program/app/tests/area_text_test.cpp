@@ -290,6 +290,15 @@ TEST_F(AreaTextTest, TextReadingDownATurnedPageKeepsItsLastCharacter) {
     EXPECT_EQ(text(area(296, 100, 308, 124)), "NOTES:");
 }
 
+// A page record 30 mm shorter than the page (a template made for other pages) places the
+// area 85 pt lower: the area reads there, the exact place adding no more than a point or two.
+TEST_F(AreaTextTest, ARecordOfAnotherSizeReadsWhereItPlacesTheArea) {
+    open(page("BT /F1 10 Tf 100 700 Td (Upper) Tj 0 -85.04 Td (Lower) Tj ET"));
+    EXPECT_EQ(text(area(90, 130, 300, 146)), "Upper");
+    pageData(0).page_height_mm -= 30;
+    EXPECT_EQ(text(area(90, 130, 300, 146)), "Lower");
+}
+
 TEST_F(AreaTextTest, VerticalJapaneseReadsRightColumnFirst) {
     const auto font = ts::japaneseFontPath();
     if (font.empty()) GTEST_SKIP() << "no Japanese font";
