@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "kolt_figureregion.h"
 #include "kolt_graphic.h"
 #include "kolt_util.h"
 
@@ -255,9 +256,7 @@ bool KOLT_WalkedPdf::PaintsRulesBesideDecoration(int pageNo, const Box& area, co
         joined = false;
         for (size_t i = 0; i < decoration.size(); ++i)
             for (size_t j = i + 1; j < decoration.size();) {
-                const KOLT_Box& a = decoration[i];
-                const KOLT_Box& b = decoration[j];
-                const KOLT_Box both{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+                const KOLT_Box both = KOLT_BoxUnion(decoration[i], decoration[j]);
                 if (reachesIntoTable(both)) {
                     ++j;
                     continue;

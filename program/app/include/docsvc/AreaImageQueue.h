@@ -80,8 +80,9 @@ public:
     bool Add(int page, const Tallowin::CGleanerArea& area, const QString& fileName);
     // Waits until every image added is written or has failed, makes the files written since
     // the last call durable (each file is synced as it is written, and here each of their
-    // folders once; when that fails, they count as failed), and answers the files that failed since the last call. discard: the images not
-    // yet drawn are dropped unwritten and unreported, and nothing is synced.
+    // folders once; when that fails, they count as failed), and answers the files that failed
+    // since the last call. discard: the images not yet drawn are dropped unwritten and
+    // unreported, and nothing is synced.
     QStringList Finish(bool discard = false);
     // Waits as Finish does and keeps the failures for it.
     void Wait();
