@@ -225,8 +225,8 @@ TEST(TesselinWalkedPdf, APageThatDrawsOnlyTextIsToldOnlyWhenItsWholeWalkWithPict
 }
 
 // A box with two ruled tables, each ruled by thin bars filled as one path, and text between:
-// whether all it paints there is table ruling, or table ruling and straight decoration beside
-// the tables, and where that decoration lies.
+// whether all it paints there is table ruling, or table ruling and decoration beside the
+// tables, and where that decoration lies.
 TEST(TesselinWalkedPdf, ADrawingIsToldToBeOnlyTableRulesByWhatItPaintsAroundTheTables)
 {
     const KOLT_WalkedPdf::Box area{70, 90, 480, 330};
@@ -261,6 +261,22 @@ TEST(TesselinWalkedPdf, ADrawingIsToldToBeOnlyTableRulesByWhatItPaintsAroundTheT
     aboveAndBelow.path.push_back(MakeLine(72, 325, 472, 325).path.front());
     aboveAndBelow.path.push_back(MakeLine(72, 325, 472, 325).path.back());
     CQXPW_Graphic footnote = MakeLine(72, 200, 150, 200);
+    // A chart's curve between the tables, well apart from them or close to the first.
+    const auto curveBetween = [](double y, double low, double high) {
+        CQXPW_Graphic c = MakeLine(100, y, 200, y);
+        CQXPW_Operator& to = c.path.back();
+        to.kind = QXPW_OpCurveTo;
+        to.x1 = 130;
+        to.y1 = low;
+        to.x2 = 170;
+        to.y2 = high;
+        to.x3 = 200;
+        to.y3 = y;
+        return c;
+    };
+    // A fill between the tables and a margin strip beside the first, each clear of the tables
+    // but sharing much of their boxes.
+    CQXPW_Graphic strip = MakeRect(474, 150, 4, 88, QXPW_PaintFill);
     using Box = KOLT_WalkedPdf::Box;
     struct Case {
         const char* name;
@@ -288,7 +304,13 @@ TEST(TesselinWalkedPdf, ADrawingIsToldToBeOnlyTableRulesByWhatItPaintsAroundTheT
         {"rules above and below a table", {aboveAndBelow}, false, true,
          {{71.5, 94.5, 472.5, 95.5}, {71.5, 324.5, 472.5, 325.5}}},
         {"a rule across a table's edge", {MakeLine(60, 150, 200, 150)}, false, false, {}},
-        {"a picture in the box", {MakeImage(300, 190, 50, 40, 11, 2, OnePixelPng())}, false, false, {}},
+        {"fills sharing much of their boxes", {MakeRect(300, 190, 178, 40, QXPW_PaintFill), strip}, false, false, {}},
+        // Other drawing is a picture of its own only well apart from the tables.
+        {"a picture apart from the tables", {MakeImage(300, 195, 50, 30, 11, 2, OnePixelPng())}, false, true,
+         {{300, 195, 350, 225}}},
+        {"a curve apart from the tables", {curveBetween(200, 195, 225)}, false, true, {{99.5, 194.5, 200.5, 225.5}}},
+        {"a curve near a table", {curveBetween(190, 185, 195)}, false, false, {}},
+        {"a picture near the tables", {MakeImage(300, 190, 50, 40, 11, 2, OnePixelPng())}, false, false, {}},
         {"a picture beside the tables", {MakeImage(474, 190, 5, 40, 11, 2, OnePixelPng())}, false, false, {}},
     };
     ScriptedDocument doc;

@@ -43,12 +43,13 @@ public:
     // a table's edge). A painting that covers the whole area is its background and does not
     // count; a picture, a curve, a slanted line or any other fill there does.
     bool DrawsOnlyRulesWithin(int pageNo, const Box& area, const std::vector<Box>& tables) const;
-    // The same, but painting that lies wholly outside every table is allowed too when it is
-    // straight lines and rectangles (a margin rule, a header band, a footnote rule): true when
-    // all painting within area is table ruling or such decoration, with beside set to the
-    // boxes of the decoration within area, stroke widths included, each clear of the tables
-    // (none when there is no decoration). Decoration joins into one box as long as that box
-    // stays clear of the tables; false when it takes more than four boxes.
+    // The same, but painting that lies wholly outside every table is allowed too, whatever it
+    // is (a margin rule, a header band, a chart or a logo beside a table): true when all
+    // painting within area is table ruling or such decoration, with beside set to the boxes of
+    // the decoration within area, stroke widths included, each clear of the tables (none when
+    // there is no decoration). Decoration joins into one box as long as that box stays clear
+    // of the tables; false when it takes more than four boxes, or when anything but ruling and
+    // shaded cells lies in or across a table.
     bool PaintsRulesBesideDecoration(int pageNo, const Box& area, const std::vector<Box>& tables,
                                      std::vector<Box>& beside) const;
 

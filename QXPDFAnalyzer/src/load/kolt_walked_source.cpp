@@ -30,9 +30,12 @@ bool ImagePasses(const CQXPW_Image& image, unsigned mask)
 constexpr double kRuleSlack = 2.0;
 // A fill at most this thick is a rule drawn as a bar.
 constexpr double kBarThickness = 3.6;
-// Decoration beside tables: straight parts read at most, and the pictures they may make.
-constexpr size_t kMaxDecorationParts = 64;
+// Decoration beside tables: parts read at most, and the pictures they may make.
+constexpr size_t kMaxDecorationParts = 128;
 constexpr size_t kMaxDecorations = 4;
+// Drawing other than straight lines stands at least this far from every table to be a picture
+// of its own (a chart beside a table); nearer, it and the table are likely one figure.
+constexpr double kFigureApart = 10.0;
 // A step this small across a line's direction leaves it straight.
 constexpr double kStraight = 0.5;
 
@@ -51,6 +54,25 @@ bool Overlap(const KOLT_Box& a, const KOLT_Box& b)
 bool Inside(const KOLT_Box& inner, const KOLT_Box& outer)
 {
     return KOLT_BoxWithin(inner, outer, kRuleSlack);
+}
+
+// Whether the boxes come within gap of each other.
+bool Near(const KOLT_Box& a, const KOLT_Box& b, double gap)
+{
+    return a.x0 <= b.x1 + gap && b.x0 <= a.x1 + gap && a.y0 <= b.y1 + gap && b.y0 <= a.y1 + gap;
+}
+
+double Area(const KOLT_Box& b)
+{
+    return std::max(0.0, b.x1 - b.x0) * std::max(0.0, b.y1 - b.y0);
+}
+
+// Whether the boxes share more than a quarter of the smaller one: pictures of them would show
+// much of the same drawing twice (where two rules cross, they share a sliver).
+bool ShareMuch(const KOLT_Box& a, const KOLT_Box& b)
+{
+    const KOLT_Box both{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+    return Area(both) * 4 > std::min(Area(a), Area(b));
 }
 
 // A walk that holds the page whole with its pictures read answers what the page paints.
@@ -196,14 +218,32 @@ bool KOLT_WalkedPdf::PaintsRulesBesideDecoration(int pageNo, const Box& area, co
         across.insert(across.end(), {t.y0, t.y1});
         down.insert(down.end(), {t.x0, t.x1});
     }
+    const auto reachesIntoTable = [&](const KOLT_Box& box) {
+        return std::any_of(inTables.begin(), inTables.end(), [&](const KOLT_Box& t) { return Overlap(box, t); });
+    };
     // Broad fills: cells shaded between rules, known only once every rule is.
     std::vector<KOLT_Box> shading;
     std::vector<KOLT_Box> parts;
-    std::vector<KOLT_Box> decoration;
+    // figure: it holds a picture, a curve or a slanted line.
+    struct Decoration {
+        KOLT_Box box;
+        bool figure = false;
+    };
+    std::vector<Decoration> decoration;
+    // Painting wholly outside every table is the page's own (a margin rule, a band, a chart or
+    // a logo beside a table); across a table's edge it is neither decoration nor ruling.
+    // A stroke's width counts towards the picture, not towards where the part lies.
+    const auto addDecoration = [&](const KOLT_Box& part, double reach, bool figure) {
+        if (reachesIntoTable(part) || decoration.size() >= kMaxDecorationParts)
+            return false;
+        decoration.push_back({KOLT_Box{part.x0 - reach, part.y0 - reach, part.x1 + reach, part.y1 + reach}, figure});
+        return true;
+    };
     for (const KOLT_WalkedItem& item : walked->items) {
         if (const auto* image = std::get_if<KOLT_WalkedImage>(&item)) {
             const CQXPW_Image& r = image->record;
-            if (Overlap(BoxOf(r.x0, r.y0, r.x1, r.y1), within))
+            const KOLT_Box box = BoxOf(r.x0, r.y0, r.x1, r.y1);
+            if (Overlap(box, within) && !addDecoration(box, 0.0, true))
                 return false;
             continue;
         }
@@ -214,23 +254,22 @@ bool KOLT_WalkedPdf::PaintsRulesBesideDecoration(int pageNo, const Box& area, co
         const KOLT_Box box = KOLT_NormalizedBox(KOLT_GetPathBounds(*graphic));
         if (!Overlap(box, within) || Inside(within, box))
             continue;
-        parts.clear();
-        if (!RectilinearParts(graphic->path, parts))
-            return false;
         const bool fill = IsFill(graphic->paintType);
         // A stroke paints half its width beyond the path, and at least a pixel.
         const double reach = fill ? 0.0 : std::max(graphic->state.lineWidth / 2, 0.5);
+        parts.clear();
+        if (!RectilinearParts(graphic->path, parts)) {
+            // Curves and slanted lines are never ruling: decoration as a whole, or nothing.
+            if (!addDecoration(box, reach, true))
+                return false;
+            continue;
+        }
         for (const KOLT_Box& part : parts) {
             if (!Overlap(part, within))
                 continue;
             if (std::none_of(inTables.begin(), inTables.end(), [&](const KOLT_Box& t) { return Inside(part, t); })) {
-                // Outside every table it is the page's own decoration; across a table's edge,
-                // neither.
-                if (std::any_of(inTables.begin(), inTables.end(), [&](const KOLT_Box& t) { return Overlap(part, t); }))
+                if (!addDecoration(part, reach, false))
                     return false;
-                if (decoration.size() >= kMaxDecorationParts)
-                    return false;
-                decoration.push_back(KOLT_Box{part.x0 - reach, part.y0 - reach, part.x1 + reach, part.y1 + reach});
                 continue;
             }
             if (fill && std::min(part.x1 - part.x0, part.y1 - part.y0) > kBarThickness) {
@@ -247,36 +286,43 @@ bool KOLT_WalkedPdf::PaintsRulesBesideDecoration(int pageNo, const Box& area, co
     for (const KOLT_Box& s : shading)
         if (!OnOneOf(s.x0, down) || !OnOneOf(s.x1, down) || !OnOneOf(s.y0, across) || !OnOneOf(s.y1, across))
             return false;
-    const auto reachesIntoTable = [&](const KOLT_Box& box) {
-        return std::any_of(inTables.begin(), inTables.end(), [&](const KOLT_Box& t) { return Overlap(box, t); });
-    };
     // Decorations join while the box around them stays clear of the tables: a margin rule and
     // a footnote rule on either side of a table stay apart.
     for (bool joined = true; joined;) {
         joined = false;
         for (size_t i = 0; i < decoration.size(); ++i)
             for (size_t j = i + 1; j < decoration.size();) {
-                const KOLT_Box both = KOLT_BoxUnion(decoration[i], decoration[j]);
+                const KOLT_Box both = KOLT_BoxUnion(decoration[i].box, decoration[j].box);
                 if (reachesIntoTable(both)) {
                     ++j;
                     continue;
                 }
-                decoration[i] = both;
+                decoration[i] = {both, decoration[i].figure || decoration[j].figure};
                 decoration.erase(decoration.begin() + std::ptrdiff_t(j));
                 joined = true;
             }
     }
     if (decoration.size() > kMaxDecorations)
         return false;
-    for (KOLT_Box& d : decoration) {
-        d = KOLT_Box{std::max(d.x0, within.x0), std::max(d.y0, within.y0), std::min(d.x1, within.x1),
-                     std::min(d.y1, within.y1)};
+    for (const Decoration& d : decoration)
+        if (d.figure &&
+            std::any_of(inTables.begin(), inTables.end(), [&](const KOLT_Box& t) { return Near(d.box, t, kFigureApart); }))
+            return false;
+    for (Decoration& d : decoration) {
+        KOLT_Box& b = d.box;
+        b = KOLT_Box{std::max(b.x0, within.x0), std::max(b.y0, within.y0), std::min(b.x1, within.x1),
+                     std::min(b.y1, within.y1)};
         for (const KOLT_Box& t : inTables)
-            if (!StepAwayFrom(t, d))
+            if (!StepAwayFrom(t, b))
                 return false;
     }
-    for (const KOLT_Box& d : decoration)
-        beside.push_back(Box{d.x0, d.y0, d.x1, d.y1});
+    // Pictures that would show much the same drawing twice: it is one figure after all.
+    for (size_t i = 0; i < decoration.size(); ++i)
+        for (size_t j = i + 1; j < decoration.size(); ++j)
+            if (ShareMuch(decoration[i].box, decoration[j].box))
+                return false;
+    for (const Decoration& d : decoration)
+        beside.push_back(Box{d.box.x0, d.box.y0, d.box.x1, d.box.y1});
     return true;
 }
 

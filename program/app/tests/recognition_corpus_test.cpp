@@ -16,6 +16,8 @@
 
 #include "AppTestSupport.h"
 #include "corvane/CLayoutRecognizer.h"
+#include "docsvc/PageCopy.h"
+#include "docsvc/KeldTool.h"
 #include "lorvex/QXPDFXMLReader.h"
 #include "testsupport/CorpusManifest.h"
 
@@ -172,38 +174,59 @@ TEST(RecognitionCorpus, EveryGlyphOfAPageLiesInAnAreaAndNoTextAreaInATable) {
     EXPECT_GT(pagesChecked, 0);
 }
 
-// Pages of two ruled tables with text between them, drawn as thin filled bars: the analysis
-// without tables takes both in one drawing, which is no picture of its own.
+// The one-page copy of page index (zero-based) that the batch analyses.
+std::string PageCopyOf(const std::string& bytes, int index) {
+    Keld::KeldTool tool;
+    std::istringstream in(bytes);
+    tool.Load(in);
+    std::ostringstream out;
+    return CPageCopy::WritePageCopy(tool, index, 0, out) ? out.str() : std::string();
+}
+
 // A drawing that takes in tables gives no picture of them: none where it paints only their
-// rules, and only the decoration beside them where it paints that too (a ruled box of notes
-// under the table of rot-nics).
+// rules (two ruled tables with text between them, drawn as thin filled bars), and only what it
+// paints beside them where it paints that too (a ruled box of notes under the table of rot-nics,
+// a chart well apart from the tables of icdar-eu-015 and icdar-eu-024).
 TEST(RecognitionCorpus, TablesTakenInByOneDrawingGiveNoPictureOfThem) {
     const std::vector<testsupport::CorpusFile> rows = testsupport::ReadCorpusManifest();
     if (rows.empty()) GTEST_SKIP() << "corpus not found";
-    const std::map<std::string, std::pair<int, int>> expected = {
-        {"tbl-spanning-cells.pdf", {2, 0}}, {"tbl-ja-kessan-twotables.pdf", {2, 0}}, {"rot-nics.pdf", {1, 1}}};
-    int checked = 0;
+    struct Expected {
+        int page; // zero-based
+        int tables;
+        size_t pictures;
+    };
+    const std::multimap<std::string, Expected> expected = {
+        {"tbl-spanning-cells.pdf", {0, 2, 0}}, {"tbl-ja-kessan-twotables.pdf", {0, 2, 0}},
+        {"rot-nics.pdf", {0, 1, 1}},           {"icdar-eu-015.pdf", {0, 2, 3}}, // two logos and the chart
+        {"icdar-eu-024.pdf", {1, 1, 1}}};
+    size_t checked = 0;
     for (const testsupport::CorpusFile& row : rows) {
-        const auto wanted = expected.find(row.name);
-        if (wanted == expected.end()) continue;
-        SCOPED_TRACE(row.name);
+        const auto [first, last] = expected.equal_range(row.name);
+        if (first == last) continue;
         std::ifstream file(row.path, std::ios::binary);
         ASSERT_TRUE(file);
         const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        const std::vector<WalkedPage> walked = WalkGlyphs(bytes, "");
-        ASSERT_EQ(walked.size(), 1u); // a one-page file is its own one-page copy
-        const CGleanerPage page = apptest::recognizeOnePage(bytes, walked[0].width, walked[0].height);
-        EXPECT_EQ(std::count_if(page.text_areas.begin(), page.text_areas.end(), [](const CGleanerArea& a) { return a.is_table; }),
-                  wanted->second.first);
-        EXPECT_EQ(page.image_areas.size(), wanted->second.second);
-        for (const CGleanerArea& image : page.image_areas)
-            for (const CGleanerArea& table : page.text_areas)
-                if (table.is_table) {
-                    EXPECT_TRUE(IntersectRects(image.rect, table.rect).IsRectEmpty());
-                }
-        ++checked;
+        for (auto wanted = first; wanted != last; ++wanted) {
+            const Expected& e = wanted->second;
+            SCOPED_TRACE(row.name + " p" + std::to_string(e.page + 1));
+            const std::string copy = PageCopyOf(bytes, e.page);
+            ASSERT_FALSE(copy.empty());
+            const std::vector<WalkedPage> walked = WalkGlyphs(copy, "");
+            ASSERT_EQ(walked.size(), 1u);
+            const CGleanerPage page = apptest::recognizeOnePage(copy, walked[0].width, walked[0].height);
+            EXPECT_EQ(std::count_if(page.text_areas.begin(), page.text_areas.end(),
+                                    [](const CGleanerArea& a) { return a.is_table; }),
+                      e.tables);
+            EXPECT_EQ(page.image_areas.size(), e.pictures);
+            for (const CGleanerArea& image : page.image_areas)
+                for (const CGleanerArea& table : page.text_areas)
+                    if (table.is_table) {
+                        EXPECT_TRUE(IntersectRects(image.rect, table.rect).IsRectEmpty());
+                    }
+            ++checked;
+        }
     }
-    EXPECT_EQ(checked, int(expected.size()));
+    EXPECT_EQ(checked, expected.size());
 }
 
 } // namespace
