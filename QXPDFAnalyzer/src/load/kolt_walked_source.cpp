@@ -135,6 +135,13 @@ bool OnOneOf(double v, const std::vector<double>& places)
     return at != places.end() && *at <= v + kRuleSlack;
 }
 
+// Whether one of the sorted places lies well between low and high.
+bool OneWithin(double low, double high, const std::vector<double>& places)
+{
+    const auto at = std::upper_bound(places.begin(), places.end(), low + kRuleSlack);
+    return at != places.end() && *at < high - kRuleSlack;
+}
+
 // Moves the side of box that reaches least into table t or up to its rules (within the
 // slack, as decorations drawn up to a table's edge do) to beyond them. False when nothing of
 // box would stay.
@@ -282,10 +289,14 @@ bool KOLT_WalkedPdf::PaintsRulesBesideDecoration(int pageNo, const Box& area, co
     }
     std::sort(across.begin(), across.end());
     std::sort(down.begin(), down.end());
-    // A fill whose sides do not all lie on rules is a drawing of its own, such as a chart's bar.
-    for (const KOLT_Box& s : shading)
-        if (!OnOneOf(s.x0, down) || !OnOneOf(s.x1, down) || !OnOneOf(s.y0, across) || !OnOneOf(s.y1, across))
+    // A fill whose sides all lie on rules shades cells; so does one that no rule runs through,
+    // inset within its cell. One that runs through rules without ending on them is a drawing of
+    // its own, such as a chart's bar.
+    for (const KOLT_Box& s : shading) {
+        const bool onRules = OnOneOf(s.x0, down) && OnOneOf(s.x1, down) && OnOneOf(s.y0, across) && OnOneOf(s.y1, across);
+        if (!onRules && (OneWithin(s.x0, s.x1, down) || OneWithin(s.y0, s.y1, across)))
             return false;
+    }
     // Decorations join while the box around them stays clear of the tables: a margin rule and
     // a footnote rule on either side of a table stay apart.
     for (bool joined = true; joined;) {

@@ -184,9 +184,10 @@ std::string PageCopyOf(const std::string& bytes, int index) {
 }
 
 // A drawing that takes in tables gives no picture of them: none where it paints only their
-// rules (two ruled tables with text between them, drawn as thin filled bars), and only what it
-// paints beside them where it paints that too (a ruled box of notes under the table of rot-nics,
-// a chart well apart from the tables of icdar-eu-015 and icdar-eu-024).
+// rules and cells (two ruled tables with text between them, drawn as thin filled bars; the
+// header cells of icdar-eu-008, shaded inside their rules), and only what it paints beside
+// them where it paints that too (a ruled box of notes under the table of rot-nics, a chart well
+// apart from the tables of icdar-eu-015 and icdar-eu-024).
 TEST(RecognitionCorpus, TablesTakenInByOneDrawingGiveNoPictureOfThem) {
     const std::vector<testsupport::CorpusFile> rows = testsupport::ReadCorpusManifest();
     if (rows.empty()) GTEST_SKIP() << "corpus not found";
@@ -198,7 +199,7 @@ TEST(RecognitionCorpus, TablesTakenInByOneDrawingGiveNoPictureOfThem) {
     const std::multimap<std::string, Expected> expected = {
         {"tbl-spanning-cells.pdf", {0, 2, 0}}, {"tbl-ja-kessan-twotables.pdf", {0, 2, 0}},
         {"rot-nics.pdf", {0, 1, 1}},           {"icdar-eu-015.pdf", {0, 2, 3}}, // two logos and the chart
-        {"icdar-eu-024.pdf", {1, 1, 1}}};
+        {"icdar-eu-024.pdf", {1, 1, 1}},       {"icdar-eu-008.pdf", {0, 1, 0}}}; // cells shaded inside rules
     size_t checked = 0;
     for (const testsupport::CorpusFile& row : rows) {
         const auto [first, last] = expected.equal_range(row.name);
