@@ -58,6 +58,8 @@ void TextRunBuilder::insertWordGaps(const std::vector<QXPDFNS::QXPDFGlyphPositio
 
 int TextRunBuilder::wholeDegrees(double radians)
 {
+    // A matrix whose numbers overflow has no direction: the run is taken as unturned.
+    if (!std::isfinite(radians)) return 0;
     const double degrees = radians / Pi * 180.0;
     const double nearest = std::round(degrees);
     if (std::fabs(degrees - nearest) < 1e-4) return static_cast<int>(nearest);

@@ -151,6 +151,16 @@ TEST(PathwenText, ShearedMatrixIsOblique)
     EXPECT_EQ(turned.angle, 90);
 }
 
+TEST(PathwenText, AFontSizePastAnyGlyphGivesAnUnturnedRun)
+{
+    // A font whose dictionary is empty, at a size past any glyph's measure: the run's matrix
+    // holds no number.
+    testsupport::Page page;
+    page.resources = testsupport::Resources().font("F9", "<< >>");
+    const CQXPW_Text r = onlyRun(onePage("BT /F9 2222222222222222222222222222222222222228 Tf (d) Tj ET", page));
+    EXPECT_EQ(r.angle, 0);
+}
+
 TEST(PathwenText, RenderModes)
 {
     struct Case {
