@@ -294,7 +294,8 @@ TEST(TesselinWalkedPdf, ADrawingIsToldToBeOnlyTableRulesByWhatItPaintsAroundTheT
         {"a curve in a table", {curve}, false, false, {}},
         {"a slanted line in a table", {MakeLine(80, 250, 460, 310)}, false, false, {}},
         {"a cell shaded between its rules", {MakeRect(72.5, 100.5, 199.5, 19.5, QXPW_PaintFill)}, true, true, {}},
-        {"a cell shaded inside its rules", {MakeRect(80, 102, 100, 15, QXPW_PaintFill)}, true, true, {}},
+        {"a cell shaded inside its rules", {MakeRect(76, 102, 190, 15, QXPW_PaintFill)}, true, true, {}},
+        {"a fill within a cell, far from its rules", {MakeRect(80, 102, 100, 15, QXPW_PaintFill)}, false, false, {}},
         {"a bar of a chart in a table", {MakeRect(100, 135, 30, 45, QXPW_PaintFill)}, false, false, {}},
         // Stepped off the tables' edges, clear of their rules.
         {"a fill across the text between", {MakeRect(72, 180, 400, 60, QXPW_PaintFill)}, false, true, {{72, 181, 472, 239}}},

@@ -40,9 +40,9 @@ public:
     // True when the kept walk holds page pageNo whole, pictures read, and everything it paints
     // within area is ruling, each part inside one of tables: straight horizontal or vertical
     // lines, thin bars, and cells shaded between them (fills whose every side lies on a rule or
-    // a table's edge, or through which no rule runs). A painting that covers the whole area is
-    // its background and does not count; a picture, a curve, a slanted line or any other fill
-    // there does.
+    // a table's edge, or stops a few points inside one, no rule running through the fill). A
+    // painting that covers the whole area is its background and does not count; a picture, a
+    // curve, a slanted line or any other fill there does.
     bool DrawsOnlyRulesWithin(int pageNo, const Box& area, const std::vector<Box>& tables) const;
     // The same, but painting that lies wholly outside every table is allowed too, whatever it
     // is (a margin rule, a header band, a chart or a logo beside a table): true when all

@@ -36,6 +36,8 @@ constexpr size_t kMaxDecorations = 4;
 // Drawing other than straight lines stands at least this far from every table to be a picture
 // of its own (a chart beside a table); nearer, it and the table are likely one figure.
 constexpr double kFigureApart = 10.0;
+// How far inside its rules a cell's shading may stop.
+constexpr double kShadingInset = 8.0;
 // A step this small across a line's direction leaves it straight.
 constexpr double kStraight = 0.5;
 
@@ -128,11 +130,11 @@ bool RectilinearParts(const std::vector<CQXPW_Operator>& path, std::vector<KOLT_
     return true;
 }
 
-// Whether v lies on one of the sorted places.
-bool OnOneOf(double v, const std::vector<double>& places)
+// Whether v lies on one of the sorted places, or within reach of one.
+bool OnOneOf(double v, const std::vector<double>& places, double reach = kRuleSlack)
 {
-    const auto at = std::lower_bound(places.begin(), places.end(), v - kRuleSlack);
-    return at != places.end() && *at <= v + kRuleSlack;
+    const auto at = std::lower_bound(places.begin(), places.end(), v - reach);
+    return at != places.end() && *at <= v + reach;
 }
 
 // Whether one of the sorted places lies well between low and high.
@@ -289,12 +291,16 @@ bool KOLT_WalkedPdf::PaintsRulesBesideDecoration(int pageNo, const Box& area, co
     }
     std::sort(across.begin(), across.end());
     std::sort(down.begin(), down.end());
-    // A fill whose sides all lie on rules shades cells; so does one that no rule runs through,
-    // inset within its cell. One that runs through rules without ending on them is a drawing of
-    // its own, such as a chart's bar.
+    // A fill whose sides all lie on rules shades cells; so does one that no rule runs through
+    // and whose sides stop a little inside the rules around it. Any other is a drawing of its
+    // own, such as a chart's bar.
+    const auto sidesOnRules = [&](const KOLT_Box& s, double reach) {
+        return OnOneOf(s.x0, down, reach) && OnOneOf(s.x1, down, reach) && OnOneOf(s.y0, across, reach) &&
+               OnOneOf(s.y1, across, reach);
+    };
     for (const KOLT_Box& s : shading) {
-        const bool onRules = OnOneOf(s.x0, down) && OnOneOf(s.x1, down) && OnOneOf(s.y0, across) && OnOneOf(s.y1, across);
-        if (!onRules && (OneWithin(s.x0, s.x1, down) || OneWithin(s.y0, s.y1, across)))
+        const bool inset = sidesOnRules(s, kShadingInset) && !OneWithin(s.x0, s.x1, down) && !OneWithin(s.y0, s.y1, across);
+        if (!sidesOnRules(s, kRuleSlack) && !inset)
             return false;
     }
     // Decorations join while the box around them stays clear of the tables: a margin rule and
