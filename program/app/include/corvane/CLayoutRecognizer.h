@@ -113,9 +113,9 @@ public:
 
 private:
     // What stays of a picture found without table recognition that reaches into tables among
-    // text: nothing when it paints nothing within it but their rules (it is those tables); the
-    // pictures of the straight decoration it paints beside them, when that is all it paints
-    // besides; else the picture as it is.
+    // text: nothing when it paints nothing within it but their rules and cell shading (it is
+    // those tables); the pictures of what it paints beside them (decoration, or a chart well
+    // apart from them), when that is all it paints besides; else the picture as it is.
     std::vector<CFrameRect> PicturesBesideTableRules(const KOLT_ANALYZER::KOLT_WalkedPdf& walked, const CFrameRect& image,
                                                      const std::vector<CFrameRect>& text) const;
 
