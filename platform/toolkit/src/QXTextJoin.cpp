@@ -63,15 +63,68 @@ bool spaceAtJoin(std::u16string_view before, std::u16string_view after) {
     return !breaksWord(before, first);
 }
 
-bool spaceBreaksHyphenatedWord(std::u16string_view before, std::u16string_view after) {
-    if (after.empty()) return false;
+namespace {
+
+// The end of before without the white space it ends with.
+size_t endBeforeWhiteSpace(std::u16string_view before) {
     size_t end = before.size();
     while (end > 0) {
         size_t start = 0;
         if (!u_isUWhiteSpace(UChar32(lastCodePoint(before.substr(0, end), start)))) break;
         end = start;
     }
+    return end;
+}
+
+} // namespace
+
+bool spaceBreaksHyphenatedWord(std::u16string_view before, std::u16string_view after) {
+    if (after.empty()) return false;
+    const size_t end = endBeforeWhiteSpace(before);
     return end > 0 && end < before.size() && breaksWord(before.substr(0, end), firstCodePoint(after));
+}
+
+bool hyphenBrokenWord(std::u16string_view before, std::u16string_view after, std::u16string& head,
+                      std::u16string& tail) {
+    head.clear();
+    tail.clear();
+    if (after.empty()) return false;
+    const size_t end = endBeforeWhiteSpace(before);
+    if (end == 0 || !breaksWord(before.substr(0, end), firstCodePoint(after))) return false;
+    size_t hyphen = 0;
+    lastCodePoint(before.substr(0, end), hyphen);
+    size_t from = hyphen;
+    while (from > 0) {
+        size_t start = 0;
+        if (!isWordCharacter(lastCodePoint(before.substr(0, from), start))) break;
+        from = start;
+    }
+    size_t to = 0;
+    while (to < after.size()) {
+        const char32_t cp = firstCodePoint(after.substr(to));
+        if (!isWordCharacter(cp)) break;
+        to += U16_LENGTH(cp);
+    }
+    head.assign(before.substr(from, hyphen - from));
+    tail.assign(after.substr(0, to));
+    return true;
+}
+
+std::u16string foldedWord(std::u16string_view word) {
+    std::u16string out;
+    out.reserve(word.size());
+    for (size_t i = 0; i < word.size();) {
+        const char32_t cp = firstCodePoint(word.substr(i));
+        i += U16_LENGTH(cp);
+        const UChar32 folded = u_foldCase(UChar32(cp), U_FOLD_CASE_DEFAULT);
+        if (folded <= 0xFFFF) {
+            out += char16_t(folded);
+        } else {
+            out += char16_t(U16_LEAD(folded));
+            out += char16_t(U16_TRAIL(folded));
+        }
+    }
+    return out;
 }
 
 } // namespace QXToolkitNS

@@ -149,6 +149,14 @@ TEST(KeldTool_ExtractText, LinesOfAParagraphAreJoinedBySpaces) {
         {"a hyphen before a number", "(pages 10-) Tj", "(12 read)", u"pages 10-12 read"},
         {"a line ending in a space", "(spaced ) Tj", "(out)", u"spaced out"},
         {"a broken word whose line ends in a space", "(dan- ) Tj", "(gerous use)", u"dan-gerous use"},
+        // A word the text writes whole elsewhere was broken by the hyphen, which goes.
+        {"a broken word written whole elsewhere", "(adipiscing or adip-) Tj", "(iscing)", u"adipiscing or adipiscing"},
+        {"in another case", "(Adipiscing, adip-) Tj", "(iscing elit)", u"Adipiscing, adipiscing elit"},
+        {"with a space after the hyphen", "(dangerous, dan- ) Tj", "(gerous)", u"dangerous, dangerous"},
+        {"written whole and with the hyphen", "(wellknown, well-known, well-) Tj", "(known)",
+         u"wellknown, well-known, well-known"},
+        {"only a part written elsewhere", "(known as well-) Tj", "(known)", u"known as well-known"},
+        {"words set apart by gaps", "[(Adipiscing)-300(adip-)] TJ", "(iscing)", u"Adipiscing adipiscing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 
 #include "qxtoolkit_export.h"
 
+#include <string>
 #include <string_view>
 
 namespace QXToolkitNS {
@@ -22,5 +23,14 @@ QXTOOLKIT_EXPORT bool spaceAtJoin(std::u16string_view before, std::u16string_vie
 // True when before ends with a hyphen breaking a word and then white space, as text layers of
 // scanned pages often write line ends ("dan- " + "gerous"): that white space is no word space.
 QXTOOLKIT_EXPORT bool spaceBreaksHyphenatedWord(std::u16string_view before, std::u16string_view after);
+
+// Where before ends with a hyphen breaking a word that after goes on with (white space after
+// the hyphen allowed): the word's letters on either side of the hyphen ("adip" and "iscing");
+// false, and both empty, elsewhere.
+QXTOOLKIT_EXPORT bool hyphenBrokenWord(std::u16string_view before, std::u16string_view after, std::u16string& head,
+                                       std::u16string& tail);
+
+// A word's letters and digits case-folded, the form in which words are compared.
+QXTOOLKIT_EXPORT std::u16string foldedWord(std::u16string_view word);
 
 } // namespace QXToolkitNS

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include <unicode/ubidi.h>
 #include <unicode/uchar.h>
@@ -170,6 +171,82 @@ void dropTrailingWhiteSpace(std::vector<Piece>& pieces) {
     }
 }
 
+// A line's text with the spaces put between its words.
+std::u16string spacedText(const LinePieces& line) {
+    std::u16string text;
+    for (const Piece& p : line.pieces) text += p.text;
+    return text;
+}
+
+// The words of the lines, to tell a word that a hyphen breaks at a line end ("adip-" +
+// "iscing") from a compound ("well-" + "known") by how the text writes it elsewhere.
+class WordsOfLines {
+public:
+    explicit WordsOfLines(const std::vector<LinePieces>& lines) : m_lines(lines) {}
+
+    // The hyphen goes when the text has the word whole and never with a hyphen there.
+    bool writesWhole(const std::u16string& head, const std::u16string& tail) {
+        if (!m_read) read();
+        return m_whole.count(foldedWord(head + tail)) != 0 && m_hyphenated.count(foldedWord(head + u'-' + tail)) == 0;
+    }
+
+private:
+    void read() {
+        m_read = true;
+        for (const LinePieces& line : m_lines) {
+            const std::u16string t = spacedText(line);
+            size_t i = 0;
+            while (i < t.size()) {
+                if (!isWordUnit(t, i)) {
+                    ++i;
+                    continue;
+                }
+                // A word, and the words joined to it by single hyphens.
+                size_t start = i, partStart = i;
+                std::u16string joined;
+                for (;;) {
+                    while (i < t.size() && isWordUnit(t, i)) i += unitLength(t, i);
+                    m_whole.insert(foldedWord(std::u16string_view(t).substr(partStart, i - partStart)));
+                    if (i + 1 < t.size() && isHyphenUnit(t[i]) && isWordUnit(t, i + 1)) {
+                        partStart = ++i;
+                        continue;
+                    }
+                    break;
+                }
+                const std::u16string_view word = std::u16string_view(t).substr(start, i - start);
+                if (word.find_first_of(u"-\u00AD\u2010\u2011") != std::u16string_view::npos) {
+                    std::u16string normal(word);
+                    for (char16_t& c : normal)
+                        if (isHyphenUnit(c)) c = u'-';
+                    m_hyphenated.insert(foldedWord(normal));
+                }
+            }
+        }
+    }
+    static bool isHyphenUnit(char16_t c) { return c == u'-' || c == 0xAD || c == 0x2010 || c == 0x2011; }
+    static size_t unitLength(const std::u16string& t, size_t i) {
+        return i + 1 < t.size() && U16_IS_LEAD(t[i]) && U16_IS_TRAIL(t[i + 1]) ? 2 : 1;
+    }
+    static bool isWordUnit(const std::u16string& t, size_t i) {
+        const char32_t cp = unitLength(t, i) == 2 ? U16_GET_SUPPLEMENTARY(t[i], t[i + 1]) : t[i];
+        return u_isalnum(UChar32(cp)) != 0;
+    }
+
+    const std::vector<LinePieces>& m_lines;
+    bool m_read = false;
+    std::unordered_set<std::u16string> m_whole;
+    std::unordered_set<std::u16string> m_hyphenated;
+};
+
+// The hyphen at the end of a line's pieces goes, with the white space after it.
+void dropLineEndHyphen(std::vector<Piece>& pieces) {
+    dropTrailingWhiteSpace(pieces);
+    if (pieces.empty()) return;
+    std::u16string& text = pieces.back().text;
+    text.pop_back();
+    if (text.empty()) pieces.pop_back();
+}
+
 } // namespace
 
 bool RunBuilder::spaceBetween(const Glyph& a, const Glyph& b, Direction d) const {
@@ -219,6 +296,8 @@ std::vector<KeldTool_ExtractedText> RunBuilder::build(const std::vector<Glyph>& 
     // Where one line goes on from the one before: a space in the gap when it follows further
     // along the same row; at a line end, a space unless the text there needs none.
     if (m_needSpace) {
+        WordsOfLines words(texts);
+        std::u16string head, tail;
         for (size_t i = 1; i < texts.size(); ++i) {
             LinePieces& before = texts[i - 1];
             LinePieces& line = texts[i];
@@ -229,6 +308,9 @@ std::vector<KeldTool_ExtractedText> RunBuilder::build(const std::vector<Glyph>& 
                     line.pieces.insert(line.pieces.begin(), spacePiece(*before.last, *line.first));
             } else if (spaceAtJoin(before.text, line.text)) {
                 before.pieces.push_back(spaceAfter(*before.last, kLineEndSpace * before.last->size));
+            } else if (hyphenBrokenWord(spacedText(before), spacedText(line), head, tail) &&
+                       words.writesWhole(head, tail)) {
+                dropLineEndHyphen(before.pieces);
             } else if (spaceBreaksHyphenatedWord(before.text, line.text)) {
                 dropTrailingWhiteSpace(before.pieces);
             }
