@@ -157,6 +157,7 @@ TEST(KeldTool_ExtractText, LinesOfAParagraphAreJoinedBySpaces) {
          u"wellknown, well-known, well-known"},
         {"only a part written elsewhere", "(known as well-) Tj", "(known)", u"known as well-known"},
         {"words set apart by gaps", "[(Adipiscing)-300(adip-)] TJ", "(iscing)", u"Adipiscing adipiscing"},
+        {"a range of numbers", "(pages 1012 and 10-) Tj", "(12)", u"pages 1012 and 10-12"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

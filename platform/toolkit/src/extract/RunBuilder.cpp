@@ -184,8 +184,11 @@ class WordsOfLines {
 public:
     explicit WordsOfLines(const std::vector<LinePieces>& lines) : m_lines(lines) {}
 
-    // The hyphen goes when the text has the word whole and never with a hyphen there.
+    // The hyphen goes when the text has the word whole and never with a hyphen there; a hyphen
+    // beside a digit ("10-" + "12") always stays.
     bool writesWhole(const std::u16string& head, const std::u16string& tail) {
+        if (head.empty() || tail.empty() || !u_isalpha(lastCodePoint(head)) || !u_isalpha(firstCodePoint(tail)))
+            return false;
         if (!m_read) read();
         return m_whole.count(foldedWord(head + tail)) != 0 && m_hyphenated.count(foldedWord(head + u'-' + tail)) == 0;
     }
