@@ -206,7 +206,6 @@ private:
                 }
                 // A word, and the words joined to it by single hyphens.
                 size_t start = i, partStart = i;
-                std::u16string joined;
                 for (;;) {
                     while (i < t.size() && isWordUnit(t, i)) i += unitLength(t, i);
                     m_whole.insert(foldedWord(std::u16string_view(t).substr(partStart, i - partStart)));
@@ -311,8 +310,11 @@ std::vector<KeldTool_ExtractedText> RunBuilder::build(const std::vector<Glyph>& 
                     line.pieces.insert(line.pieces.begin(), spacePiece(*before.last, *line.first));
             } else if (spaceAtJoin(before.text, line.text)) {
                 before.pieces.push_back(spaceAfter(*before.last, kLineEndSpace * before.last->size));
-            } else if (hyphenBrokenWord(spacedText(before), spacedText(line), head, tail) &&
+            } else if (hyphenBrokenWord(before.text, line.text, head, tail) &&
+                       hyphenBrokenWord(spacedText(before), spacedText(line), head, tail) &&
                        words.writesWhole(head, tail)) {
+                // The glyphs' texts tell cheaply whether a hyphen breaks a word there; the
+                // word's parts are read with the spaces between the words.
                 dropLineEndHyphen(before.pieces);
             } else if (spaceBreaksHyphenatedWord(before.text, line.text)) {
                 dropTrailingWhiteSpace(before.pieces);
