@@ -1,6 +1,7 @@
 #include "qxtoolkit/KeldTool_ExtractText.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "extract/AccentJoiner.h"
 #include "extract/CharacterFilter.h"
@@ -10,6 +11,7 @@
 #include "extract/PageView.h"
 #include "extract/ReadingOrder.h"
 #include "extract/RunBuilder.h"
+#include "extract/WordSets.h"
 #include "qxpdf/QXPDFLib.h"
 
 namespace QXToolkitNS {
@@ -40,6 +42,8 @@ struct KeldTool_TextCache::Data {
     bool expandLigatures = false;
     CollectOptions collect;
     std::vector<Glyph> glyphs;
+    // The words of all the glyphs, read when an extraction first needs them.
+    std::optional<WordSets> words;
 
     bool matches(const KeldTool_ExtractText::Options& o) const {
         return filled && removeClasses == o.removeClasses && remove == o.remove && toSpace == o.toSpace &&
@@ -104,6 +108,7 @@ bool KeldTool_ExtractText::extract(std::u16string& text) {
                 d.expandLigatures = spellsOutLigatures(m_options);
                 d.collect = collect;
                 d.glyphs = std::move(collected);
+                d.words.reset();
                 all = &d.glyphs;
             }
         }
@@ -122,7 +127,21 @@ bool KeldTool_ExtractText::extract(std::u16string& text) {
 
         std::vector<Line> lines = LineBuilder(m_options.lineOverlap).build(glyphs);
         if (m_options.textType != 0) ReadingOrder::order(lines, ReadingOrder::dominantDirection(glyphs));
-        m_runs = RunBuilder(m_options.needSpace, m_options.perCharacter, m_options.lineOverlap).build(glyphs, lines);
+        // The page's words, for a word a hyphen breaks at a line end that the region's lines
+        // do not write elsewhere: read from all its glyphs once, kept with them in the cache.
+        std::optional<WordSets> ownWords;
+        std::optional<WordSets>& pageWords = m_cache && all == &m_cache->data().glyphs ? m_cache->data().words : ownWords;
+        const auto readPageWords = [&]() -> const WordSets* {
+            if (!pageWords) {
+                const std::vector<Glyph> page = joinAccents(*all);
+                const std::vector<Line> pageLines = LineBuilder(m_options.lineOverlap).build(page);
+                pageWords.emplace();
+                for (const KeldTool_ExtractedText& run : RunBuilder(true, false, m_options.lineOverlap).build(page, pageLines))
+                    pageWords->add(run.getText());
+            }
+            return &*pageWords;
+        };
+        m_runs = RunBuilder(m_options.needSpace, m_options.perCharacter, m_options.lineOverlap).build(glyphs, lines, readPageWords);
     } catch (const std::exception&) { // memory, or anything the layers below let through
         m_runs.clear();
         return false;

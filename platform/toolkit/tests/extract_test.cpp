@@ -180,6 +180,28 @@ TEST(KeldTool_ExtractText, LinesOfAParagraphAreJoinedBySpaces) {
     EXPECT_EQ(extract(onePage("BT /F1 10 Tf 100 700 Td (A) Tj 0 -14 Td (B) Tj ET")).text, u"AB");
 }
 
+TEST(KeldTool_ExtractText, AWordBrokenInARegionIsLookedForOnTheWholePage) {
+    // The region holds the two lines of the broken word; the page writes it whole further down,
+    // and another word with its hyphen.
+    const std::string pdf = onePage("BT /F1 10 Tf 100 700 Td (vulpu-) Tj 0 -14 Td (tate, well-) Tj 0 -14 Td (known) Tj "
+                                    "0 -300 Td (vulputate, wellknown and well-known) Tj ET");
+    const auto region = [](KeldTool_ExtractText& x) {
+        x.needSpace(true);
+        x.setViewRectExtract({Rect{90, 660, 300, 712}});
+    };
+    EXPECT_EQ(utf8(extract(pdf, region).text), "vulputate, well-known");
+    // Read through a cache, whose words serve every region of the page.
+    auto cache = std::make_shared<KeldTool_TextCache>();
+    for (int i = 0; i < 2; ++i) {
+        Result r = extract(pdf, [&](KeldTool_ExtractText& x) { region(x); x.setTextCache(cache); });
+        EXPECT_EQ(utf8(r.text), "vulputate, well-known");
+        for (const KeldTool_ExtractedText& run : r.runs) EXPECT_EQ(run.getCharQuads().size(), run.getText().size());
+    }
+    // Without the whole word anywhere the hyphen stays.
+    EXPECT_EQ(utf8(extract(onePage("BT /F1 10 Tf 100 700 Td (vulpu-) Tj 0 -14 Td (tate) Tj ET"), region).text),
+              "vulpu-tate");
+}
+
 TEST(KeldTool_ExtractText, JapaneseGetsNoSpacesBetweenLinesOrBesideLatin) {
     const auto font = ts::japaneseFontPath();
     if (font.empty()) GTEST_SKIP() << "no Japanese font on this machine";

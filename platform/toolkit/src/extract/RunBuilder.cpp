@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 #include <unicode/ubidi.h>
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
+#include "WordSets.h"
 #include "qxtoolkit/QXTextJoin.h"
 
 namespace QXToolkitNS::extract {
@@ -178,67 +178,36 @@ std::u16string spacedText(const LinePieces& line) {
     return text;
 }
 
-// The words of the lines, to tell a word that a hyphen breaks at a line end ("adip-" +
-// "iscing") from a compound ("well-" + "known") by how the text writes it elsewhere.
+// The words of the lines, read when a hyphen first breaks a word at a line end.
 class WordsOfLines {
 public:
     explicit WordsOfLines(const std::vector<LinePieces>& lines) : m_lines(lines) {}
-
-    // The hyphen goes when the text has the word whole and never with a hyphen there; a hyphen
-    // beside a digit ("10-" + "12") always stays.
-    bool writesWhole(const std::u16string& head, const std::u16string& tail) {
-        if (head.empty() || tail.empty() || !u_isalpha(lastCodePoint(head)) || !u_isalpha(firstCodePoint(tail)))
-            return false;
-        if (!m_read) read();
-        return m_whole.count(foldedWord(head + tail)) != 0 && m_hyphenated.count(foldedWord(head + u'-' + tail)) == 0;
+    const WordSets& words() {
+        if (!m_read) {
+            m_read = true;
+            for (const LinePieces& line : m_lines) m_words.add(spacedText(line));
+        }
+        return m_words;
     }
 
 private:
-    void read() {
-        m_read = true;
-        for (const LinePieces& line : m_lines) {
-            const std::u16string t = spacedText(line);
-            size_t i = 0;
-            while (i < t.size()) {
-                if (!isWordUnit(t, i)) {
-                    ++i;
-                    continue;
-                }
-                // A word, and the words joined to it by single hyphens.
-                size_t start = i, partStart = i;
-                for (;;) {
-                    while (i < t.size() && isWordUnit(t, i)) i += unitLength(t, i);
-                    m_whole.insert(foldedWord(std::u16string_view(t).substr(partStart, i - partStart)));
-                    if (i + 1 < t.size() && isHyphenUnit(t[i]) && isWordUnit(t, i + 1)) {
-                        partStart = ++i;
-                        continue;
-                    }
-                    break;
-                }
-                const std::u16string_view word = std::u16string_view(t).substr(start, i - start);
-                if (word.find_first_of(u"-\u00AD\u2010\u2011") != std::u16string_view::npos) {
-                    std::u16string normal(word);
-                    for (char16_t& c : normal)
-                        if (isHyphenUnit(c)) c = u'-';
-                    m_hyphenated.insert(foldedWord(normal));
-                }
-            }
-        }
-    }
-    static bool isHyphenUnit(char16_t c) { return c == u'-' || c == 0xAD || c == 0x2010 || c == 0x2011; }
-    static size_t unitLength(const std::u16string& t, size_t i) {
-        return i + 1 < t.size() && U16_IS_LEAD(t[i]) && U16_IS_TRAIL(t[i + 1]) ? 2 : 1;
-    }
-    static bool isWordUnit(const std::u16string& t, size_t i) {
-        const char32_t cp = unitLength(t, i) == 2 ? U16_GET_SUPPLEMENTARY(t[i], t[i + 1]) : t[i];
-        return u_isalnum(UChar32(cp)) != 0;
-    }
-
     const std::vector<LinePieces>& m_lines;
     bool m_read = false;
-    std::unordered_set<std::u16string> m_whole;
-    std::unordered_set<std::u16string> m_hyphenated;
+    WordSets m_words;
 };
+
+// Whether the hyphen between head and tail, at a line end, goes: the lines write the word
+// whole and never with a hyphen there, or, where they do not write it at all, the page does.
+// A hyphen beside a digit ("10-" + "12") always stays.
+bool brokenByHyphen(const std::u16string& head, const std::u16string& tail, WordsOfLines& lines,
+                    const RunBuilder::PageWords& page) {
+    if (head.empty() || tail.empty() || !u_isalpha(lastCodePoint(head)) || !u_isalpha(firstCodePoint(tail)))
+        return false;
+    WordSets::Evidence evidence = lines.words().evidence(head, tail);
+    if (evidence == WordSets::Evidence::None && page)
+        if (const WordSets* words = page()) evidence = words->evidence(head, tail);
+    return evidence == WordSets::Evidence::Whole;
+}
 
 // The hyphen at the end of a line's pieces goes, with the white space after it.
 void dropLineEndHyphen(std::vector<Piece>& pieces) {
@@ -275,8 +244,8 @@ bool RunBuilder::furtherAlongRow(const Line& before, const Line& line) const {
     return common >= m_lineOverlap * std::min(a.w1 - a.w0, b.w1 - b.w0) && b.u0 >= a.u1;
 }
 
-std::vector<KeldTool_ExtractedText> RunBuilder::build(const std::vector<Glyph>& glyphs,
-                                                       const std::vector<Line>& lines) const {
+std::vector<KeldTool_ExtractedText> RunBuilder::build(const std::vector<Glyph>& glyphs, const std::vector<Line>& lines,
+                                                       const PageWords& pageWords) const {
     std::vector<LinePieces> texts;
     texts.reserve(lines.size());
     for (const Line& line : lines) {
@@ -312,7 +281,7 @@ std::vector<KeldTool_ExtractedText> RunBuilder::build(const std::vector<Glyph>& 
                 before.pieces.push_back(spaceAfter(*before.last, kLineEndSpace * before.last->size));
             } else if (hyphenBrokenWord(before.text, line.text, head, tail) &&
                        hyphenBrokenWord(spacedText(before), spacedText(line), head, tail) &&
-                       words.writesWhole(head, tail)) {
+                       brokenByHyphen(head, tail, words, pageWords)) {
                 // The glyphs' texts tell cheaply whether a hyphen breaks a word there; the
                 // word's parts are read with the spaces between the words.
                 dropLineEndHyphen(before.pieces);

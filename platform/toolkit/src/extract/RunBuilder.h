@@ -2,11 +2,14 @@
 // where one line goes on from another, one quadrilateral per run and per UTF-16 unit.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "ExtractTypes.h"
 
 namespace QXToolkitNS::extract {
+
+class WordSets;
 
 class RunBuilder {
 public:
@@ -23,7 +26,12 @@ public:
     // follows another on its row, further on, starts with a space).
     RunBuilder(bool needSpace, bool perCharacter, double lineOverlap)
         : m_needSpace(needSpace), m_perCharacter(perCharacter), m_lineOverlap(lineOverlap) {}
-    std::vector<KeldTool_ExtractedText> build(const std::vector<Glyph>& glyphs, const std::vector<Line>& lines) const;
+    // The words of the whole page, read when first asked for (null when there are none): where
+    // the lines do not write a word a hyphen breaks at a line end, the page may.
+    using PageWords = std::function<const WordSets*()>;
+
+    std::vector<KeldTool_ExtractedText> build(const std::vector<Glyph>& glyphs, const std::vector<Line>& lines,
+                                              const PageWords& pageWords = {}) const;
 
 private:
     bool spaceBetween(const Glyph& a, const Glyph& b, Direction d) const;
