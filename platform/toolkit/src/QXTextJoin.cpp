@@ -21,11 +21,11 @@ char32_t firstCodePoint(std::u16string_view s) {
     return s[0];
 }
 
-bool isHyphen(char32_t cp) { return cp == 0x2D || cp == 0xAD || cp == 0x2010 || cp == 0x2011; }
-
 bool isWordCharacter(char32_t cp) { return u_isalnum(UChar32(cp)) != 0; }
 
 } // namespace
+
+bool isWordHyphen(char32_t cp) { return cp == 0x2D || cp == 0xAD || cp == 0x2010 || cp == 0x2011; }
 
 bool isSpacelessScript(char32_t cp) {
     return (cp >= 0x2E80 && cp <= 0x2FFF) ||   // radicals, ideographic description
@@ -46,7 +46,7 @@ namespace {
 // "adip-" + "iscing": a hyphen after a word character, and a word going on after it.
 bool breaksWord(std::u16string_view before, char32_t first) {
     size_t lastStart = 0;
-    if (!isHyphen(lastCodePoint(before, lastStart)) || lastStart == 0 || !isWordCharacter(first)) return false;
+    if (!isWordHyphen(lastCodePoint(before, lastStart)) || lastStart == 0 || !isWordCharacter(first)) return false;
     size_t previousStart = 0;
     return isWordCharacter(lastCodePoint(before.substr(0, lastStart), previousStart));
 }

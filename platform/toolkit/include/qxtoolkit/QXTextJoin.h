@@ -30,6 +30,10 @@ QXTOOLKIT_EXPORT bool spaceBreaksHyphenatedWord(std::u16string_view before, std:
 QXTOOLKIT_EXPORT bool hyphenBrokenWord(std::u16string_view before, std::u16string_view after, std::u16string& head,
                                        std::u16string& tail);
 
+// The hyphens that break a word at a line end or join the parts of a compound: hyphen-minus,
+// soft hyphen, hyphen and non-breaking hyphen.
+QXTOOLKIT_EXPORT bool isWordHyphen(char32_t cp);
+
 // A word's letters and digits case-folded, the form in which words are compared.
 QXTOOLKIT_EXPORT std::u16string foldedWord(std::u16string_view word);
 

@@ -11,8 +11,6 @@ namespace QXToolkitNS::extract {
 
 namespace {
 
-bool isHyphenUnit(char16_t c) { return c == u'-' || c == 0xAD || c == 0x2010 || c == 0x2011; }
-
 size_t unitLength(const std::u16string& t, size_t i) {
     return i + 1 < t.size() && U16_IS_LEAD(t[i]) && U16_IS_TRAIL(t[i + 1]) ? 2 : 1;
 }
@@ -37,7 +35,7 @@ void WordSets::add(const std::u16string& t) {
         for (;;) {
             while (i < t.size() && isWordUnit(t, i)) i += unitLength(t, i);
             m_whole.insert(foldedWord(std::u16string_view(t).substr(partStart, i - partStart)));
-            if (i + 1 < t.size() && isHyphenUnit(t[i]) && isWordUnit(t, i + 1)) {
+            if (i + 1 < t.size() && isWordHyphen(t[i]) && isWordUnit(t, i + 1)) {
                 partStart = ++i;
                 joined = true;
                 continue;
@@ -47,7 +45,7 @@ void WordSets::add(const std::u16string& t) {
         if (joined) {
             std::u16string word = t.substr(start, i - start);
             for (char16_t& c : word)
-                if (isHyphenUnit(c)) c = u'-';
+                if (isWordHyphen(c)) c = u'-';
             m_hyphenated.insert(foldedWord(word));
         }
     }
