@@ -189,10 +189,22 @@ void COutputHtml::WritePage(int pageNo, int csvEncoding) {
     const Tallowin::GleanerRect exclude = Tallowin::GetExcludeRect(m_model, page);
     // One copy of the markers for the page: a marker breaks once, whichever area meets it.
     QList<CGleanerArea> markers = record.break_areas;
-    COutputImage images(pageNo, WorkingOutputPath(), m_services);
     const QList<CGleanerArea> areas = SelectExportAreas(record, extract, exclude);
+    // The page's pictures are started before its text is written, so that they are drawn
+    // meanwhile: the first drawing of a run loads the renderer. Their names follow their order.
+    COutputImage images(pageNo, WorkingOutputPath(), m_services);
+    QList<StartedImage> started;
+    for (const CGleanerArea& area : areas) {
+        if (area.area_type != Tallowin::GleanerAreaImage) continue;
+        CheckStop();
+        StartedImage image;
+        image.written = images.OutputFile(area, image.reference) == COutputImage::Written;
+        image.path = images.GetFilePath();
+        started.append(image);
+    }
+    qsizetype next = 0;
     for (const CGleanerArea& area : areas) {
         if (Tallowin::IsTextAreaType(area.area_type)) WriteArea(page, area, markers, csvEncoding);
-        else if (area.area_type == Tallowin::GleanerAreaImage) WriteImageArea(page, area, images);
+        else if (area.area_type == Tallowin::GleanerAreaImage) WriteImageArea(page, area, started[next++]);
     }
 }

@@ -284,14 +284,13 @@ void COutputHtml::WriteHtmlTableFromCells(int page, const CGleanerArea& area, QL
     WriteString(html);
 }
 
-void COutputHtml::WriteImageArea(int page, const CGleanerArea& area, COutputImage& images) {
-    CheckStop();
-    QString reference;
-    if (images.OutputFile(area, reference) != COutputImage::Written) {
-        FailImage(images.GetFilePath());
+void COutputHtml::WriteImageArea(int page, const CGleanerArea& area, const StartedImage& image) {
+    if (!image.written) {
+        FailImage(image.path);
         return;
     }
-    m_written.append(PublicPath(images.GetFilePath()));
+    m_written.append(PublicPath(image.path));
+    const QString& reference = image.reference;
 
     const Tallowin::CGleanerOption& options = m_model.option;
     const Tallowin::CGleanerPage& record = Tallowin::GetPageData(m_model, page);
@@ -307,7 +306,7 @@ void COutputHtml::WriteImageArea(int page, const CGleanerArea& area, COutputImag
 
     // Every field quoted with its quotes doubled, so text from the PDF cannot add fields or rows.
     m_imageSummary += QuoteCsvField(QString::number(page + 1)) + u',' +
-                      QuoteCsvField(QFileInfo(images.GetFilePath()).fileName()) + u',' +
+                      QuoteCsvField(QFileInfo(image.path).fileName()) + u',' +
                       QuoteCsvField(QStringLiteral("%1px").arg(sizes.imageWidth)) + u',' +
                       QuoteCsvField(QStringLiteral("%1px").arg(sizes.imageHeight)) + u',' + QuoteCsvField(alt) + u'\n';
 

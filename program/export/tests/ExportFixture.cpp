@@ -19,6 +19,7 @@ AreaText Boxed(const QString& text, int row) {
 }
 
 bool FakeServices::GetAreaText(int, const CGleanerArea& area, QString& text, QList<GleanerRect>& boxes, bool) {
+    calls.append(QStringLiteral("text %1").arg(area.id));
     const auto it = texts.find(area.id);
     if (it == texts.end()) return false;
     text = it->text;
@@ -62,6 +63,7 @@ bool FakeServices::SaveAreaImage(int, const CGleanerArea&, const QString& fileNa
 }
 
 bool FakeServices::StartAreaImage(int page, const CGleanerArea& area, const QString& fileName) {
+    calls.append(QStringLiteral("image ") + QFileInfo(fileName).fileName());
     if (!deferImages) return SaveAreaImage(page, area, fileName);
     deferred.append(fileName);
     return true;

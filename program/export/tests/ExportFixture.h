@@ -55,6 +55,7 @@ public:
     int failFromImage = -1;            // this image (0-based, over the export) and later ones fail
     QByteArray imageBytes = "PNGDATA"; // what each image file holds
     QStringList imageFiles;
+    QStringList calls; // "text <area id>" and "image <file name>", in the order asked for
     bool deferImages = false;
     QStringList deferred;
     int clearCalls = 0;

@@ -112,6 +112,38 @@ TEST_F(DriverTest, AreasInsideTheRangesInOutputOrder) {
     EXPECT_EQ(html.indexOf("touches-range"), -1);
 }
 
+TEST_F(DriverTest, APagesPicturesAreStartedBeforeItsText) {
+    // Drawn meanwhile on other threads: the names and the places in the text keep the areas'
+    // order, and a picture that cannot be started is named in the error.
+    addPages(2);
+    body(0, 1, "one", GleanerRect(100, 100, 900, 200), 1);
+    addArea(0, Tallowin::GleanerAreaImage, GleanerRect(100, 300, 900, 400), 2, 2);
+    body(0, 3, "three", GleanerRect(100, 500, 900, 600), 3);
+    addArea(0, Tallowin::GleanerAreaImage, GleanerRect(100, 700, 900, 800), 4, 4);
+    body(1, 5, "five", GleanerRect(100, 100, 900, 200), 1);
+    addArea(1, Tallowin::GleanerAreaImage, GleanerRect(100, 300, 900, 400), 6, 2);
+    options().break_textarea = 1;
+    services.deferImages = true;
+
+    ASSERT_TRUE(exportTo("doc.html", 1)) << errors.join("\n").toStdString();
+    EXPECT_EQ(services.calls, QStringList({"image img-001-001.png", "image img-001-002.png", "text 1", "text 3",
+                                           "image img-002-001.png", "text 5"}));
+    const QString html = ReadUtf8(out("doc.html"));
+    const QString img = QStringLiteral("<img src=\"./doc_image/%1\"");
+    EXPECT_NE(html.indexOf("<p>one</p>\r\n" + img.arg("img-001-001.png")), -1) << html.toStdString();
+    EXPECT_NE(html.indexOf("<p>three</p>\r\n" + img.arg("img-001-002.png")), -1) << html.toStdString();
+    EXPECT_NE(html.indexOf("<p>five</p>\r\n" + img.arg("img-002-001.png")), -1) << html.toStdString();
+    EXPECT_NE(ReadUtf8(out("doc_csv/doc_image_summary.csv")).indexOf("\"img-001-002.png\""), -1);
+
+    services.deferImages = false;
+    services.imageFiles.clear();
+    services.failFromImage = 1;
+    EXPECT_FALSE(exportTo("doc.html", 1));
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_EQ(errors[0], QStringLiteral(u"画像ファイル %1 を書き込めませんでした。").arg(out("doc_image/img-001-002.png")));
+    EXPECT_EQ(errors[1], QStringLiteral(u"画像ファイル %1 を書き込めませんでした。").arg(out("doc_image/img-002-001.png")));
+}
+
 TEST_F(DriverTest, PageRanges) {
     addPages(3);
     for (int p = 0; p < 3; ++p) body(p, p + 1, QStringLiteral("page%1").arg(p + 1), GleanerRect(100, 100, 900, 200), 1);

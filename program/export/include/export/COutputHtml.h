@@ -87,7 +87,13 @@ private:
                          int csvEncoding);
     void WriteHtmlTableFromCells(int page, const Tallowin::CGleanerArea& area,
                                  QList<Tallowin::CGleanerArea>& markers);
-    void WriteImageArea(int page, const Tallowin::CGleanerArea& area, COutputImage& images);
+    // An image area's file as it was started: its reference from the main file and its path.
+    struct StartedImage {
+        bool written = false;
+        QString reference;
+        QString path;
+    };
+    void WriteImageArea(int page, const Tallowin::CGleanerArea& area, const StartedImage& image);
     void WriteAreaString(int areaType, const QString& text, bool htmlTable);
     void WriteHeading(int areaType, const QString& text);
     void WriteCsvAsHtmlTable(const QString& csv);
