@@ -146,7 +146,7 @@ bool PDFDocument::openDocument(std::shared_ptr<const std::string> bytes, const s
     return true;
 }
 
-bool PDFDocument::openDocument(const PDFDocument& other) {
+bool PDFDocument::shareDocument(const PDFDocument& other) {
     closeDocument();
     if (!other.m_impl || &other == this) return false;
     auto impl = std::make_unique<Impl>();
@@ -154,7 +154,6 @@ bool PDFDocument::openDocument(const PDFDocument& other) {
     impl->password = other.m_impl->password;
     impl->rotations = other.m_impl->rotations;
     impl->parsed = other.m_impl->parsed;
-    if (!impl->drawing()) return false;
     m_impl = std::move(impl);
     m_deviceDpi = other.m_deviceDpi;
     m_hideText = other.m_hideText;
@@ -165,6 +164,8 @@ bool PDFDocument::openDocument(const PDFDocument& other) {
     m_smoothGraphics = other.m_smoothGraphics;
     return true;
 }
+
+bool PDFDocument::prepareDrawing() { return m_impl && m_impl->drawing(); }
 
 void PDFDocument::closeDocument() { m_impl.reset(); }
 

@@ -174,13 +174,15 @@ TEST(PDFDocument, ADocumentOpenedFromAnotherDrawsAsItDoes) {
     b.addPage({});
     b.encrypt({.userPassword = "user", .ownerPassword = "owner"});
     PDFDocument doc, copy, before;
-    EXPECT_FALSE(copy.openDocument(doc)) << "nothing open";
+    EXPECT_FALSE(copy.shareDocument(doc)) << "nothing open";
+    EXPECT_FALSE(copy.prepareDrawing());
     ASSERT_TRUE(openBytes(doc, b.bytes(), u"user"));
-    ASSERT_TRUE(before.openDocument(doc));
+    ASSERT_TRUE(before.shareDocument(doc));
+    ASSERT_TRUE(before.prepareDrawing());
     ASSERT_TRUE(doc.setPageRotation(1, 90));
     doc.setHideText(true);
     doc.setSmoothing(false, false, true);
-    ASSERT_TRUE(copy.openDocument(doc));
+    ASSERT_TRUE(copy.shareDocument(doc));
     EXPECT_EQ(copy.getPageCount(), 2);
     EXPECT_EQ(copy.getPageRotation(1), 90);
     const std::string drawn = png(doc, 72);
@@ -188,8 +190,8 @@ TEST(PDFDocument, ADocumentOpenedFromAnotherDrawsAsItDoes) {
     doc.releaseEngine();
     EXPECT_EQ(png(doc, 72), drawn) << "the engine opened again, turned and with the settings";
     doc.closeDocument();
-    EXPECT_EQ(png(copy, 72), drawn);
-    EXPECT_FALSE(copy.openDocument(doc));
+    EXPECT_EQ(png(copy, 72), drawn) << "its engine made by its first drawing";
+    EXPECT_FALSE(copy.shareDocument(doc));
     EXPECT_FALSE(copy.isOpen());
 }
 
@@ -224,7 +226,7 @@ TEST(PDFDocument, DocumentsOpenedFromOneAnotherDrawOnThreadsOfTheirOwn) {
     PDFDocument first;
     ASSERT_TRUE(openBytes(first, bytes));
     PDFDocument copies[4];
-    for (PDFDocument& copy : copies) ASSERT_TRUE(copy.openDocument(first));
+    for (PDFDocument& copy : copies) ASSERT_TRUE(copy.shareDocument(first) && copy.prepareDrawing());
     std::vector<std::thread> threads;
     std::string drawn[4][kPages];
     std::atomic<int> finished{0};

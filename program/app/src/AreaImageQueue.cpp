@@ -230,14 +230,26 @@ void CAreaImageQueue::DrawLoop(Drawer& drawer) {
     // Each thread draws with a document of its own, opened here off the caller's thread, so
     // that the caller's calls on the renderer (a page's size before it is analysed) do not
     // wait for a drawing. One that cannot be opened draws with the renderer under its lock.
-    bool ownDocument = false;
+    // Add makes every thread before it lets go of the queue: a thread made while another loads
+    // the drawing engine's libraries waits for the loader.
+    { std::lock_guard<std::mutex> guard(m_lock); }
+    bool shared = false;
     {
         std::lock_guard<std::mutex> guard(m_renderLock);
-        ownDocument = drawer.document.openDocument(m_renderer);
-        if (ownDocument)
-            drawer.exporter = std::make_unique<CAreaImageExporter>(m_model, drawer.document, drawer.lock);
-        else
-            drawer.exporter = std::make_unique<CAreaImageExporter>(m_model, m_renderer, m_renderLock);
+        shared = drawer.document.shareDocument(m_renderer);
+    }
+    // The engine is made without the renderer's lock: the first of the process loads its
+    // libraries and settings, while the analysis of the next page asks the renderer for sizes.
+    bool ownDocument = false;
+    if (shared) {
+        std::lock_guard<std::mutex> guard(m_engineLock);
+        ownDocument = drawer.document.prepareDrawing();
+    }
+    if (ownDocument) {
+        drawer.exporter = std::make_unique<CAreaImageExporter>(m_model, drawer.document, drawer.lock);
+    } else {
+        drawer.document.closeDocument();
+        drawer.exporter = std::make_unique<CAreaImageExporter>(m_model, m_renderer, m_renderLock);
     }
     for (;;) {
         Item item;

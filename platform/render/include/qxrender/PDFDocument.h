@@ -85,7 +85,12 @@ public:
     bool openDocument(std::shared_ptr<const std::string> bytes, const std::u16string& password = {});
     // Opens the document other has open, for drawing on another thread: its bytes (shared, not
     // copied), password, rotations and drawing settings as they are now. Call under other's lock.
-    bool openDocument(const PDFDocument& other);
+    // The drawing engine is not made yet: prepareDrawing (or the first drawing) makes it, and
+    // needs no lock of other's.
+    bool shareDocument(const PDFDocument& other);
+    // Makes the drawing engine with the document read into it, as the first drawing would (it
+    // loads the engine's libraries on the first call of the process). False when it cannot.
+    bool prepareDrawing();
     void closeDocument();
     bool isOpen() const;
     int getPageCount() const;

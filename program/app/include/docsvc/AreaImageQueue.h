@@ -140,6 +140,7 @@ private:
     CAreaImageExporter m_exporter;
     QXRenderNS::PDFDocument& m_renderer;
     std::mutex& m_renderLock;
+    std::mutex m_engineLock; // the drawing threads make their engines one at a time
     const int m_encoderCount;
     const int m_drawerCount;
     const std::size_t m_budget;
