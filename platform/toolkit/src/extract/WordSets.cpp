@@ -11,31 +11,30 @@ namespace QXToolkitNS::extract {
 
 namespace {
 
-size_t unitLength(const std::u16string& t, size_t i) {
-    return i + 1 < t.size() && U16_IS_LEAD(t[i]) && U16_IS_TRAIL(t[i + 1]) ? 2 : 1;
-}
-
-bool isWordUnit(const std::u16string& t, size_t i) {
-    const char32_t cp = unitLength(t, i) == 2 ? U16_GET_SUPPLEMENTARY(t[i], t[i + 1]) : t[i];
-    return u_isalnum(UChar32(cp)) != 0;
+// Whether the code point at i is a letter or digit; next is where the one after it starts.
+bool wordCharacterAt(const std::u16string& t, size_t i, size_t& next) {
+    UChar32 cp = 0;
+    U16_NEXT(t.data(), i, t.size(), cp);
+    next = i;
+    return u_isalnum(cp) != 0;
 }
 
 } // namespace
 
 void WordSets::add(const std::u16string& t) {
-    size_t i = 0;
+    size_t i = 0, next = 0;
     while (i < t.size()) {
-        if (!isWordUnit(t, i)) {
-            ++i;
+        if (!wordCharacterAt(t, i, next)) {
+            i = next;
             continue;
         }
         const size_t start = i;
         size_t partStart = i;
         bool joined = false;
         for (;;) {
-            while (i < t.size() && isWordUnit(t, i)) i += unitLength(t, i);
+            while (i < t.size() && wordCharacterAt(t, i, next)) i = next;
             m_whole.insert(foldedWord(std::u16string_view(t).substr(partStart, i - partStart)));
-            if (i + 1 < t.size() && isWordHyphen(t[i]) && isWordUnit(t, i + 1)) {
+            if (i + 1 < t.size() && isWordHyphen(t[i]) && wordCharacterAt(t, i + 1, next)) {
                 partStart = ++i;
                 joined = true;
                 continue;
