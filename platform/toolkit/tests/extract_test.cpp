@@ -127,6 +127,12 @@ TEST(KeldTool_ExtractText, WordSpacesFollowTheGapsBeyondTheCharacterSpacing) {
         {"kerning is no space", "[(A)80(V)-40(A)-60(y)] TJ", u"AVAy"},
         {"letter spacing is no space", "3 Tc (SPACED) Tj", u"SPACED"},
         {"letter spaced words", "3 Tc [(TWO)-250(WORDS)] TJ", u"TWO WORDS"},
+        {"kerning in letter spacing", "3 Tc [(A)80(V)(A)] TJ", u"AVA"},
+        {"kerning in wide letter spacing", "6 Tc [(W)100(A)(V)100(E)] TJ", u"WAVE"},
+        // A table row drawn as one string: the spacing sets the values apart, the adjustments
+        // close each one up again.
+        {"values set apart by spacing taken back", "8 Tc [(1)800(2)800(3)(4)800(5)] TJ", u"123 45"},
+        {"digits set an em and more apart", "12 Tc (000) Tj", u"0 0 0"},
         {"explicit spaces are kept, not doubled", "[(one )-300(two)] TJ", u"one two"},
         {"a small gap within a word", "[(gap)-50(less)] TJ", u"gapless"},
     };
@@ -373,6 +379,12 @@ TEST(KeldTool_ExtractText, LetterSpacedJapaneseKeepsItsCharactersTogether) {
     b.addPage({.mediaBox = ts::Rect{0, 0, 600, 800}, .contents = {spaced}});
     Result r = extract(b.bytes(), [](KeldTool_ExtractText& x) { x.needSpace(true); });
     EXPECT_EQ(r.text, u"見出し 見");
+
+    // Spread an em and a half apart, as a label set across its box.
+    ts::PdfBuilder wide;
+    wide.addFont("J", ts::CidFont{.file = font, .toUnicode = heading.toUnicode});
+    wide.addPage({.mediaBox = ts::Rect{0, 0, 600, 800}, .contents = {"BT /J 20 Tf 30 Tc 100 700 Td " + heading.pdf() + " Tj ET"}});
+    EXPECT_EQ(extract(wide.bytes(), [](KeldTool_ExtractText& x) { x.needSpace(true); }).text, u"見出し");
 }
 
 TEST(KeldTool_ExtractText, RotatedPageTakesRegionsInViewSpace) {

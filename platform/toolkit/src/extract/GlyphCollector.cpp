@@ -80,6 +80,18 @@ bool paintsNothing(int mode, const QXPDFGraphicState& gs) {
     return (!fills || gs.getAlphaConstant(false) <= 0.0f) && (!strokes || gs.getAlphaConstant(true) <= 0.0f);
 }
 
+// Whether the adjustments of a string with wide character spacing (spread: ems added along
+// the line after each glyph, at least half an em) take most of it back between some glyphs.
+// Then the spacing sets things apart, as in a table row drawn as one string whose numbers the
+// adjustments close up again, and the gaps it leaves are word gaps, not letter spacing;
+// kerning takes back far less.
+bool spacingTakenBack(const std::vector<QXPDFGlyphPosition>& glyphs, double spread) {
+    if (!(spread >= 0.5)) return false;
+    for (size_t i = 0; i + 1 < glyphs.size(); ++i)
+        if (glyphs[i].spacing / 1000.0 < spread / 4) return true;
+    return false;
+}
+
 } // namespace
 
 GlyphCollector::GlyphCollector(const PageView& view, const CharacterFilter& filter, CollectOptions options)
@@ -253,7 +265,8 @@ void GlyphCollector::addText(const QXPDFOperatorShowText& op, const QXPDFContent
     const Direction direction = directionOf(along.x, along.y);
     // The character spacing moves every glyph on along the line (up, in vertical writing).
     const double charSpacing = size != 0 && std::isfinite(size) ? ts.getCharSpacing() / size : 0.0;
-    const double tracking = (vertical ? -charSpacing : charSpacing) * std::hypot(along.x, along.y);
+    const double spread = vertical ? -charSpacing : charSpacing;
+    const double tracking = spacingTakenBack(glyphs, spread) ? 0.0 : spread * std::hypot(along.x, along.y);
 
     // Along the line in text space units (one em before scaling): rightwards for horizontal
     // fonts, downwards for vertical ones. A TJ may start with an adjustment.

@@ -233,7 +233,8 @@ bool RunBuilder::spaceBetween(const Glyph& a, const Glyph& b, Direction d, const
     const bool spacelessA = isSpacelessScript(lastCodePoint(before));
     const bool spacelessB = isSpacelessScript(firstCodePoint(after));
     const double gap = spacelessA && spacelessB ? kCjkSpaceGap : spacelessA || spacelessB ? kMixedSpaceGap : kSpaceGap;
-    return lb.u0 - (la.u1 + a.tracking) > gap * em;
+    const bool apart = !spacelessA && !spacelessB && a.tracking >= kApartSpacing * em;
+    return lb.u0 - (la.u1 + (apart ? 0.0 : a.tracking)) > gap * em;
 }
 
 bool RunBuilder::furtherAlongRow(const Line& before, const Line& line) const {

@@ -19,6 +19,10 @@ public:
     static constexpr double kSpaceGap = 0.1;
     static constexpr double kMixedSpaceGap = 0.3;
     static constexpr double kCjkSpaceGap = 1.0;
+    // Character spacing of this much or more (em) between letters or digits is no letter
+    // spacing but sets them apart, as values along a table row drawn as one string; CJK text
+    // spread that wide (a label set across its box) stays together.
+    static constexpr double kApartSpacing = 1.0;
     // The width of the space put at the end of a line that the next one continues (em).
     static constexpr double kLineEndSpace = 0.25;
 
