@@ -129,6 +129,7 @@ TEST(KeldTool_ExtractText, WordSpacesFollowTheGapsBeyondTheCharacterSpacing) {
         {"letter spaced words", "3 Tc [(TWO)-250(WORDS)] TJ", u"TWO WORDS"},
         {"kerning in letter spacing", "3 Tc [(A)80(V)(A)] TJ", u"AVA"},
         {"kerning in wide letter spacing", "6 Tc [(W)100(A)(V)100(E)] TJ", u"WAVE"},
+        {"strong kerning in narrow letter spacing", "3 Tc [(A)250(V)(A)] TJ", u"AVA"},
         // A table row drawn as one string: the spacing sets the values apart, the adjustments
         // close each one up again.
         {"values set apart by spacing taken back", "8 Tc [(1)800(2)800(3)(4)800(5)] TJ", u"123 45"},
