@@ -165,8 +165,11 @@ CKOLT_Text::CKOLT_Text(int textId, int serialNumber, const CQXPW_Text& R, int& c
                 y1 = Y - std::fabs(a);
                 y0 = y1 - W;
             }
+            // A text cut from further into the run stands where its glyphs are: with the run's
+            // origin, the glyphs of a run split one per glyph would all share one reference
+            // point, and those that repeat a character would be taken as printed over it.
             rx = X;
-            ry = Y;
+            ry = readsDown ? y0 : y1;
         } else if (rot == 180 || rot == -180) {
             x1 = pastAdvances ? X - R.totalWidth : X + a;
             x0 = x1 - W;

@@ -207,6 +207,35 @@ TEST(TesselinLinesWalker, NarrowColumnsOfATableAreNoGutters)
     });
 }
 
+TEST(TesselinLinesWalker, TurnedLatinKeepsEveryGlyphAndItsWordSpaces)
+{
+    // A table row on a page turned a right angle: a label, then values drawn as one string
+    // with a wide character spacing that its adjustments take back inside each value. Its
+    // glyphs become texts of their own; repeated digits are no print-over of each other.
+    const std::string row =
+        "BT /F1 5.76 Tf 100 500 Td (New) Tj ET BT /F1 5.76 Tf 114 500 Td (Jersey) Tj ET "
+        "BT /F1 5.76 Tf 141.14 500 Td 18.157 Tc [(0) (3) 3166 (,) 3139 (4) 3166 (6) 3166 (2) 245 (4) 3166 (,) "
+        "3139 (7) 3166 (0) 3166 (4)] TJ ET";
+    // Without an encoding of its own the font is not Latin by its encoding: ASCII text still
+    // gets its word spaces.
+    for (const auto encoding : {ts::SimpleEncoding::WinAnsi, ts::SimpleEncoding::None}) {
+        for (const int rotate : {90, 270}) {
+            SCOPED_TRACE(rotate);
+            ts::PdfBuilder pdf;
+            pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica", .encoding = encoding});
+            pdf.addPage({.rotate = rotate, .contents = {row}});
+            ConvertPdf(pdf.bytes(), [](CKOLT_Page& page) {
+                ASSERT_EQ(page.lines.size(), 1u);
+                const CKOLT_TextLine& line = *page.lines.begin()->second;
+                std::string text;
+                for (int id : line.textIds)
+                    text += U8(page.texts.at(id)->Chars());
+                EXPECT_EQ(text, "New Jersey 0 3,462 4,704 "); // a Latin line ends in a space
+            });
+        }
+    }
+}
+
 TEST(TesselinLinesWalker, UnderlinedWordsWithTextBorders)
 {
     const std::string contents = Show(72, 700, "Underlined words", 12) + "0.5 w 1 0 0 RG 72 697 m 170 697 l S " +

@@ -379,8 +379,10 @@ void CKOLT_Page::InsertGapSpace(CKOLT_Text& T)
     if (lineState.vertical && previousText) {
         // Latin texts turned a right angle: a gap along the line as wide as a space is one.
         CKOLT_Text& P = *previousText;
-        if (P.HasFlag(KOLT_TEXT_TURNED_VERTICAL) && T.HasFlag(KOLT_TEXT_TURNED_VERTICAL) && IsLatin(P) &&
-            IsLatin(T) && KOLT_IsNonSpaceChar(LastChar(P.Chars())) && KOLT_IsNonSpaceChar(FirstChar(T.Chars()))) {
+        // Latin or ASCII, as on a horizontal line.
+        const bool q = IsAscii(LastChar(P.Chars()));
+        if (P.HasFlag(KOLT_TEXT_TURNED_VERTICAL) && T.HasFlag(KOLT_TEXT_TURNED_VERTICAL) && (IsLatin(P) || q) &&
+            (IsLatin(T) || q) && KOLT_IsNonSpaceChar(LastChar(P.Chars())) && KOLT_IsNonSpaceChar(FirstChar(T.Chars()))) {
             const double gap = std::max(T.y0, T.y1) < std::min(P.y0, P.y1) ? std::min(P.y0, P.y1) - std::max(T.y0, T.y1)
                                                                          : std::min(T.y0, T.y1) - std::max(P.y0, P.y1);
             if (gap > 0.25 * P.FontSize())

@@ -126,7 +126,7 @@ void CKOLT_Page::OrderTexts(bool secondPass)
             t.flags &= ~KOLT_FLAG_DELETED;
         const double s = t.FontSize();
         if (verticalPage) {
-            order.Insert(std::floor(0.5 - t.RefX()), t.RefY(), (s + 0.5) * 0.5, textId);
+            order.Insert(std::floor(0.5 - t.RefX()), t.ReadingAlong(true), (s + 0.5) * 0.5, textId);
             continue;
         }
         if (secondPass && (std::abs(t.rotation) == 90 || std::abs(t.rotation) == 270))
@@ -176,7 +176,8 @@ void CKOLT_Page::OrderTextsByBands()
             if (U.FontSize() > S.FontSize() && !tallBlank)
                 t = 0.55 * U.FontSize();
             const double c = verticalPage ? U.RefX() : U.RefY();
-            const double a = verticalPage ? U.RefY() : U.RefX();
+            // Latin text turned to read up the page goes by its reading direction.
+            const double a = verticalPage ? U.ReadingAlong(true) : U.RefX();
             // A band always holds the text that starts it, whatever its coordinates.
             if (j > idx && !tallBlank && !(t > std::fabs(c - r)))
                 break;
