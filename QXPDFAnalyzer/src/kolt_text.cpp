@@ -156,8 +156,12 @@ CKOLT_Text::CKOLT_Text(int textId, int serialNumber, const CQXPW_Text& R, int& c
             // The glyphs' tops point right when the text reads down the page, left when it
             // reads up.
             const bool readsDown = rot == -90 || rot == 270;
-            x0 = readsDown ? X + desc * h / 1000 : X - asc * h / 1000;
-            x1 = readsDown ? X + asc * h / 1000 : X - desc * h / 1000;
+            // A font without metrics (a Type 3 font) stands an em above its baseline, as the
+            // lines it sets do: else its box would lie on the baseline, and a line built on
+            // it would reach away from the glyphs when they read up.
+            const double top = asc == 0 && desc == 0 ? 1000.0 : asc;
+            x0 = readsDown ? X + desc * h / 1000 : X - top * h / 1000;
+            x1 = readsDown ? X + top * h / 1000 : X - desc * h / 1000;
             if (readsDown) {
                 y0 = Y + std::fabs(a);
                 y1 = y0 + W;

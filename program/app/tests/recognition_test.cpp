@@ -320,6 +320,38 @@ TEST(Recognition, BothConversionsReadOneCopyOfThePageAndTheNextRecognitionWrites
     EXPECT_EQ(copies, 4);
 }
 
+TEST(Recognition, TurnedTextOfAFontWithoutMetricsLiesInItsAreas) {
+    // Lines turned a quarter in a Type 3 font whose descriptor gives no ascent or descent, as
+    // browsers write them; a glyph stands in a square of 0.75 em above its baseline. Read up
+    // the page, its glyphs lie left of the baseline, read down, right of it.
+    struct Case {
+        const char* name;
+        const char* matrix;
+        double inkSide; // where the ink lies from the baseline, across the line
+    };
+    const Case cases[] = {{"reading up", "0 1 -1 0", -1}, {"reading down", "0 -1 1 0", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string content;
+        const std::string run(20, 'A');
+        for (int l = 0; l < 8; ++l) {
+            const double x = 200 + 18 * l, y = c.inkSide < 0 ? 200 : 600;
+            content += "BT /T3 12 Tf " + std::string(c.matrix) + " " + std::to_string(x) + " " + std::to_string(y) +
+                       " Tm (" + run + ") Tj ET ";
+        }
+        ts::PdfBuilder pdf;
+        pdf.addFont("T3", ts::Type3Font{.extra = "<< /FontDescriptor << /Type /FontDescriptor /FontName /T3 /Flags 4 "
+                                                 "/ItalicAngle 0 /StemV 80 /CapHeight 700 >> >>"});
+        pdf.addPage({.mediaBox = ts::Rect{0, 0, 612, 792}, .contents = {content}});
+        const CGleanerPage page = apptest::recognizeOnePage(pdf.bytes());
+        for (int l = 0; l < 8; ++l)
+            for (double along : {30.0, 120.0, 220.0}) {
+                const double x = 200 + 18 * l + c.inkSide * 4.5, y = c.inkSide < 0 ? 200 + along : 600 - along;
+                EXPECT_TRUE(inArea(page, {x, y})) << "line " << l << " at " << along;
+            }
+    }
+}
+
 TEST(Recognition, NoAreaLeavesItsPage) {
     // A run that goes on past the right edge, a large line through the bottom edge, a table
     // whose right part lies off the page and one whose left part does.
