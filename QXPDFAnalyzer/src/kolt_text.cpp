@@ -581,8 +581,12 @@ void CKOLT_Text::UpdateBox()
     const double rx = run.originX, ry = run.originY, W = run.totalWidth;
     const double h = run.textState.fontWidthSize;
     if (vertical) {
-        x0 = rx + FloatScaled(run.fontInfo.bboxX0, h);
-        x1 = rx + FloatScaled(run.fontInfo.bboxX1, h);
+        // Text turned a right angle keeps its extent across the line from its ascent and
+        // descent: the font box of a horizontal font says nothing of which way it lies.
+        if (!HasFlag(KOLT_TEXT_TURNED_VERTICAL)) {
+            x0 = rx + FloatScaled(run.fontInfo.bboxX0, h);
+            x1 = rx + FloatScaled(run.fontInfo.bboxX1, h);
+        }
         y0 = ReadsUp() ? ry - W : ry;
         y1 = y0 + W;
     } else {

@@ -320,32 +320,41 @@ TEST(Recognition, BothConversionsReadOneCopyOfThePageAndTheNextRecognitionWrites
     EXPECT_EQ(copies, 4);
 }
 
-TEST(Recognition, TurnedTextOfAFontWithoutMetricsLiesInItsAreas) {
-    // Lines turned a quarter in a Type 3 font whose descriptor gives no ascent or descent, as
-    // browsers write them; a glyph stands in a square of 0.75 em above its baseline. Read up
-    // the page, its glyphs lie left of the baseline, read down, right of it.
+TEST(Recognition, TurnedTextLiesInItsAreas) {
+    // Lines turned a quarter: read up the page, a line's glyphs lie left of its baseline, read
+    // down, right of it. T3 is a Type 3 font whose descriptor gives no ascent or descent (as
+    // browsers write them), a glyph a square of 0.75 em above its baseline; a wide word
+    // spacing cuts Helvetica's runs at their spaces.
     struct Case {
         const char* name;
         const char* matrix;
         double inkSide; // where the ink lies from the baseline, across the line
+        std::string show;
     };
-    const Case cases[] = {{"reading up", "0 1 -1 0", -1}, {"reading down", "0 -1 1 0", 1}};
+    const std::string squares = "/T3 12 Tf (" + std::string(20, 'A') + ") Tj";
+    const std::string words = "/F1 12 Tf 8 Tw (Number of financial companies that applied it) Tj";
+    const Case cases[] = {
+        {"a Type 3 font reading up", "0 1 -1 0", -1, squares},
+        {"a Type 3 font reading down", "0 -1 1 0", 1, squares},
+        {"wide word spacing reading up", "0 1 -1 0", -1, words},
+        {"wide word spacing reading down", "0 -1 1 0", 1, words},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string content;
-        const std::string run(20, 'A');
         for (int l = 0; l < 8; ++l) {
             const double x = 200 + 18 * l, y = c.inkSide < 0 ? 200 : 600;
-            content += "BT /T3 12 Tf " + std::string(c.matrix) + " " + std::to_string(x) + " " + std::to_string(y) +
-                       " Tm (" + run + ") Tj ET ";
+            content += "BT " + std::string(c.matrix) + " " + std::to_string(x) + " " + std::to_string(y) + " Tm " +
+                       c.show + " ET ";
         }
         ts::PdfBuilder pdf;
+        pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
         pdf.addFont("T3", ts::Type3Font{.extra = "<< /FontDescriptor << /Type /FontDescriptor /FontName /T3 /Flags 4 "
                                                  "/ItalicAngle 0 /StemV 80 /CapHeight 700 >> >>"});
         pdf.addPage({.mediaBox = ts::Rect{0, 0, 612, 792}, .contents = {content}});
         const CGleanerPage page = apptest::recognizeOnePage(pdf.bytes());
         for (int l = 0; l < 8; ++l)
-            for (double along : {30.0, 120.0, 220.0}) {
+            for (double along : {5.0, 120.0, 220.0}) {
                 const double x = 200 + 18 * l + c.inkSide * 4.5, y = c.inkSide < 0 ? 200 + along : 600 - along;
                 EXPECT_TRUE(inArea(page, {x, y})) << "line " << l << " at " << along;
             }
