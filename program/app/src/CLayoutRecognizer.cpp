@@ -190,16 +190,80 @@ void CLayoutRecognizer::Analyse(int pageIndex, int rotation, int options, QXPDFX
     if (shared) m_copy->bytes = std::move(stream).str();
 }
 
+int CLayoutRecognizer::VerticalLineDirection(const QxpPage& analysed) {
+    long long up = 0, down = 0;
+    for (int s = 0; s < analysed.getNumberOfSections(); ++s) {
+        const QxpSection& section = analysed.getSection(s);
+        for (int f = 0; f < section.getNumberOfFrames(); ++f) {
+            const QxpFrame& frame = section.getFrame(f);
+            if (frame.getWritingMode() == icu::UnicodeString(u"horizontal")) continue;
+            for (int p = 0; p < frame.getNumberOfParagraphs(); ++p) {
+                const QxpParagraph& paragraph = frame.getParagraph(p);
+                for (int l = 0; l < paragraph.getNumberOfLines(); ++l) {
+                    const QxpLine& line = paragraph.getLine(l);
+                    const int runs = line.getNumberOfRuns();
+                    if (runs < 2) continue;
+                    const float first = line.getRun(0).getRect().getT(), last = line.getRun(runs - 1).getRect().getT();
+                    long long chars = 0;
+                    for (int r = 0; r < runs; ++r) chars += line.getRun(r).getCharacters().length();
+                    if (last < first) up += chars;
+                    else if (last > first) down += chars;
+                }
+            }
+        }
+    }
+    return up > down ? 1 : up < down ? -1 : 0;
+}
+
+namespace {
+
+// The rectangle turned a half turn on a page of the given size.
+GleanerRect HalfTurned(const GleanerRect& r, int width, int height) {
+    return GleanerRect(width - r.right, height - r.bottom, width - r.left, height - r.top);
+}
+
+} // namespace
+
 std::vector<CFrameRect> CLayoutRecognizer::Order(const CGleanerPage& page, std::vector<CFrameRect> frames,
-                                                  bool keepApart) const {
-    CSectionProcessing order(page, m_options.flow);
+                                                  bool keepApart, bool readsUp) const {
     if (!keepApart) {
         CSectionProcessing::MergeFrames(frames, m_options.text_dpi);
         // A merged frame takes in its neighbours' margin, which may reach past the page.
         std::erase_if(frames, [&](CFrameRect& f) { return !CutToPage(f, page); });
     }
-    order.SetOutputOrder(frames);
-    return order.OrderedFrames();
+    if (!readsUp) {
+        CSectionProcessing order(page, m_options.flow);
+        order.SetOutputOrder(frames);
+        return order.OrderedFrames();
+    }
+    // Turned a half turn, lines that read up the page read down it, in columns from right to
+    // left as vertical writing does: the page is ordered so and its frames turned back. A
+    // frame's table is kept as it was.
+    const int w = page.page_width, h = page.page_height;
+    CGleanerPage turned;
+    turned.page_width = w;
+    turned.page_height = h;
+    turned.tate = page.tate;
+    turned.range_areas = page.range_areas;
+    turned.exclude_areas = page.exclude_areas;
+    for (CGleanerArea& a : turned.range_areas) a.rect = HalfTurned(a.rect, w, h);
+    for (CGleanerArea& a : turned.exclude_areas) a.rect = HalfTurned(a.rect, w, h);
+    std::vector<CFrameRect> halfTurned = frames;
+    for (CFrameRect& f : halfTurned) f.rect = HalfTurned(f.rect, w, h);
+    CSectionProcessing order(turned, m_options.flow);
+    order.SetOutputOrder(halfTurned);
+    std::vector<char> taken(frames.size(), 0);
+    std::vector<CFrameRect> ordered;
+    for (const CFrameRect& k : order.OrderedFrames()) {
+        const GleanerRect back = HalfTurned(k.rect, w, h);
+        for (size_t i = 0; i < frames.size(); ++i)
+            if (!taken[i] && frames[i].rect == back && frames[i].isTable == k.isTable) {
+                taken[i] = 1;
+                ordered.push_back(frames[i]);
+                break;
+            }
+    }
+    return ordered;
 }
 
 std::vector<CFrameRect> CLayoutRecognizer::TextFrames(const QxpPage& analysed, QXPDFXMLReader& reader,
@@ -290,7 +354,12 @@ std::vector<CFrameRect> CLayoutRecognizer::RecognizeTextByAnalysis(int pageIndex
     std::vector<CFrameRect> frames =
         TextFrames(document.getPage(0), reader, page, m_options.text_dpi, horizontalRuns, verticalRuns);
     page.tate = horizontalRuns < verticalRuns ? 1 : 0;
-    return Order(page, std::move(frames), keepApart);
+    // Where no line says which way the page reads, upright text of a page shown turned 270
+    // degrees reads up it.
+    const int direction = page.tate != 0 ? VerticalLineDirection(document.getPage(0)) : 0;
+    const bool shownAt270 = (page.page_org_rotate + page.page_rotate) % 4 == 3;
+    const bool readsUp = direction > 0 || (direction == 0 && page.tate != 0 && shownAt270);
+    return Order(page, std::move(frames), keepApart, readsUp);
 }
 
 std::vector<CFrameRect> CLayoutRecognizer::RecognizeImages(int pageIndex, const CGleanerPage& page, bool keepApart,

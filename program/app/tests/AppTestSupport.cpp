@@ -84,11 +84,12 @@ testsupport::PdfBuilder textBuilder(int pages) {
 }
 } // namespace
 
-Tallowin::CGleanerPage recognizeOnePage(const std::string& pdf, double width, double height) {
+Tallowin::CGleanerPage recognizeOnePage(const std::string& pdf, double width, double height, int orgRotate) {
     Tallowin::CGleanerOption option;
     Tallowin::CGleanerPage page;
     page.page_width = PointsToDisplay(float(width), option.text_dpi);
     page.page_height = PointsToDisplay(float(height), option.text_dpi);
+    page.page_org_rotate = orgRotate;
     CLayoutRecognizer recognizer(
         [&pdf](int, int, std::ostream& out) {
             out << pdf;

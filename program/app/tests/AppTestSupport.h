@@ -49,8 +49,10 @@ RunResult runCorvane(const Sandbox& sandbox, const QStringList& arguments, const
                      const QStringList& extraEnvironment = {});
 
 // The page recognised as the batch does it, with the default options, from a one-page PDF of
-// width × height points: the file is its own one-page copy.
-Tallowin::CGleanerPage recognizeOnePage(const std::string& pdf, double width = 612, double height = 792);
+// width × height points as shown: the file is its own one-page copy. orgRotate: the page's own
+// rotation in quarter turns.
+Tallowin::CGleanerPage recognizeOnePage(const std::string& pdf, double width = 612, double height = 792,
+                                        int orgRotate = 0);
 
 // A PDF of pages pages, each with two lines of Helvetica text and, on page 1, an image.
 std::string textPdf(int pages = 2);

@@ -361,6 +361,71 @@ TEST(Recognition, TurnedTextLiesInItsAreas) {
     }
 }
 
+TEST(Recognition, TurnedPagesAreReadInTheDirectionOfTheirLines) {
+    // Three paragraphs of lines turned a quarter, one after the other on the page turned back.
+    // Read up the page, their lines follow each other from left to right; read down, the page
+    // is that one turned a half turn. Either way the areas go in the paragraphs' order. Lines
+    // of two runs say which way they read; lines of one run on a page shown turned 270 degrees
+    // read up it.
+    struct Case {
+        const char* name;
+        bool up;
+        bool twoRuns;
+        bool rotatePage; // the page turned 270 degrees instead of its text a quarter
+    };
+    const Case cases[] = {
+        {"reading up", true, true, false},
+        {"reading down", false, true, false},
+        {"reading down in single runs", false, false, false},
+        {"a page shown turned 270 degrees", true, false, true},
+    };
+    const double starts[] = {100, 230, 360}; // across the page, where each paragraph begins
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Reading down, each point is the half turn of the point reading up.
+        auto at = [&](double x, double y) { return c.up ? Spot{x, y} : Spot{612 - x, 792 - y}; };
+        std::string content;
+        for (int b = 0; b < 3; ++b)
+            for (int l = 0; l < 6; ++l) {
+                const Spot start = at(starts[b] + 14 * l, 100);
+                const std::string words = wordsFor(250, 7 * b + l);
+                const size_t cut = c.twoRuns ? words.find(' ') : std::string::npos;
+                std::string show = "(" + words.substr(0, cut) + ") Tj";
+                if (cut != std::string::npos) show += " (" + words.substr(cut) + ") Tj";
+                if (c.rotatePage) {
+                    // The same spot of the page shown turned 270 degrees, in the page's own space.
+                    content += "BT /F1 9 Tf " + std::to_string(start.y) + " " + std::to_string(612 - start.x) + " Td " +
+                               show + " ET ";
+                } else {
+                    content += std::string("BT /F1 9 Tf ") + (c.up ? "0 1 -1 0 " : "0 -1 1 0 ") +
+                               std::to_string(start.x) + " " + std::to_string(start.y) + " Tm " + show + " ET ";
+                }
+            }
+        ts::PdfBuilder pdf;
+        pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
+        if (c.rotatePage)
+            pdf.addPage({.mediaBox = ts::Rect{0, 0, 792, 612}, .rotate = 270, .contents = {content}});
+        else
+            pdf.addPage({.mediaBox = ts::Rect{0, 0, 612, 792}, .contents = {content}});
+        const CGleanerPage page = apptest::recognizeOnePage(pdf.bytes(), 612, 792, c.rotatePage ? 3 : 0);
+        std::vector<int> order;
+        for (int b = 0; b < 3; ++b) {
+            // A point within the paragraph's third line, on the ink side of its baseline.
+            const Spot p = at(starts[b] + 28 - 3, 200);
+            const int x = disp(p.x), y = disp(792 - p.y);
+            int found = -1;
+            for (int i = 0; i < int(page.text_areas.size()); ++i) {
+                const GleanerRect& r = page.text_areas[i].rect;
+                if (r.left <= x && x <= r.right && r.top <= y && y <= r.bottom) found = i;
+            }
+            ASSERT_GE(found, 0) << "paragraph " << b << " in no area";
+            order.push_back(found);
+        }
+        EXPECT_LT(order[0], order[1]);
+        EXPECT_LT(order[1], order[2]);
+    }
+}
+
 TEST(Recognition, NoAreaLeavesItsPage) {
     // A run that goes on past the right edge, a large line through the bottom edge, a table
     // whose right part lies off the page and one whose left part does.
