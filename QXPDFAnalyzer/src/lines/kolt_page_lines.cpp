@@ -419,7 +419,12 @@ void CKOLT_Page::ExtendLineEnd(const CKOLT_Text& T)
 {
     double x = 0;
     if (lineState.vertical) {
-        x = KOLT_IsRightAngle(T.rotation) ? T.x1 : T.RefY() - T.FontSize() + T.Width();
+        if (KOLT_IsRightAngle(T.rotation))
+            x = T.x1;
+        else if (T.ReadsUp())
+            x = std::max(T.y0, T.y1); // its reference point is its lower end: it reads up from there
+        else
+            x = T.RefY() - T.FontSize() + T.Width();
     } else {
         if (T.Chars() == u" " && !T.HasFlag(KOLT_TEXT_SUBSTITUTED))
             return;

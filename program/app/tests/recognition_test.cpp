@@ -426,6 +426,40 @@ TEST(Recognition, TurnedPagesAreReadInTheDirectionOfTheirLines) {
     }
 }
 
+TEST(Recognition, TwoColumnsOfATurnedPageStayApart) {
+    // A page of two columns turned a quarter: as shown, the columns lie one above the other,
+    // each line of one beside a line of the other. No area takes in both, and the first
+    // column's areas come first: below the other when the lines read up, above it when down.
+    for (const bool up : {true, false}) {
+        SCOPED_TRACE(up ? "reading up" : "reading down");
+        auto at = [&](double x, double y) { return up ? Spot{x, y} : Spot{612 - x, 792 - y}; };
+        const double columns[] = {100, 400}; // where each column's lines begin, reading up
+        std::string content;
+        for (int c = 0; c < 2; ++c)
+            for (int l = 0; l < 12; ++l) {
+                const Spot start = at(150 + 14 * l, columns[c]);
+                const std::string words = wordsFor(230, 12 * c + l);
+                const size_t cut = words.find(' ');
+                content += std::string("BT /F1 9 Tf ") + (up ? "0 1 -1 0 " : "0 -1 1 0 ") + std::to_string(start.x) +
+                           " " + std::to_string(start.y) + " Tm (" + words.substr(0, cut) + ") Tj (" +
+                           words.substr(cut) + ") Tj ET ";
+            }
+        const CGleanerPage page = apptest::recognizeOnePage(helveticaPage(content));
+        const int gap = disp(792 - at(0, 365).y); // between the columns as shown, in display units
+        int lastOfFirst = -1, firstOfSecond = int(page.text_areas.size());
+        for (int i = 0; i < int(page.text_areas.size()); ++i) {
+            const GleanerRect& r = page.text_areas[i].rect;
+            EXPECT_TRUE(r.bottom < gap || r.top > gap) << "area " << i << " reaches over both columns";
+            // The first column lies below the gap as shown when the lines read up.
+            const bool first = (r.top > gap) == up;
+            if (first) lastOfFirst = std::max(lastOfFirst, i);
+            else firstOfSecond = std::min(firstOfSecond, i);
+        }
+        EXPECT_GE(lastOfFirst, 0);
+        EXPECT_LT(lastOfFirst, firstOfSecond);
+    }
+}
+
 TEST(Recognition, NoAreaLeavesItsPage) {
     // A run that goes on past the right edge, a large line through the bottom edge, a table
     // whose right part lies off the page and one whose left part does.
