@@ -78,7 +78,12 @@ std::vector<WalkedPage> WalkGlyphs(const std::string& bytes, const std::string& 
                     const int n = t->charCounts[g];
                     icu::UnicodeString chars(t->text, unit, n);
                     unit += n;
-                    if (chars.trim().isEmpty()) continue;
+                    // Blanks have nothing to place; nor has a glyph its font maps to control
+                    // characters only, which the analysis reads as blank (such a page number
+                    // of tbl-anticlockwise-stream has its text only in an ActualText span).
+                    bool readable = false;
+                    for (int32_t i = 0; i < chars.length(); ++i) readable = readable || chars.charAt(i) > 0x20;
+                    if (!readable) continue;
                     // A glyph's advance holds the character spacing after it.
                     const double start = g < off.size() ? off[g] : 0;
                     const double next = g + 1 < off.size() ? off[g + 1] : t->totalWidth;
