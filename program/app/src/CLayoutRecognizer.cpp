@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <sstream>
+#include <tuple>
 
 #include "brasken/CRVCommon.h"
 #include "corvane/CAnalyzeFrame.h"
@@ -252,16 +254,19 @@ std::vector<CFrameRect> CLayoutRecognizer::Order(const CGleanerPage& page, std::
     for (CFrameRect& f : halfTurned) f.rect = HalfTurned(f.rect, w, h);
     CSectionProcessing order(turned, m_options.flow);
     order.SetOutputOrder(halfTurned);
-    std::vector<char> taken(frames.size(), 0);
+    // The ordering keeps rectangles as they are: each ordered frame is found back by its own.
+    using Key = std::tuple<int, int, int, int, bool>;
+    const auto key = [](const GleanerRect& r, bool table) { return Key{r.left, r.top, r.right, r.bottom, table}; };
+    std::multimap<Key, size_t> byRect;
+    for (size_t i = 0; i < frames.size(); ++i) byRect.emplace(key(frames[i].rect, frames[i].isTable), i);
     std::vector<CFrameRect> ordered;
     for (const CFrameRect& k : order.OrderedFrames()) {
-        const GleanerRect back = HalfTurned(k.rect, w, h);
-        for (size_t i = 0; i < frames.size(); ++i)
-            if (!taken[i] && frames[i].rect == back && frames[i].isTable == k.isTable) {
-                taken[i] = 1;
-                ordered.push_back(frames[i]);
-                break;
-            }
+        // Frames of one rectangle keep their order among themselves.
+        const Key wanted = key(HalfTurned(k.rect, w, h), k.isTable);
+        const auto it = byRect.lower_bound(wanted);
+        if (it == byRect.end() || it->first != wanted) continue;
+        ordered.push_back(frames[it->second]);
+        byRect.erase(it);
     }
     return ordered;
 }
