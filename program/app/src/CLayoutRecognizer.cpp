@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <sstream>
-#include <tuple>
 
 #include "brasken/CRVCommon.h"
 #include "corvane/CAnalyzeFrame.h"
@@ -250,24 +248,12 @@ std::vector<CFrameRect> CLayoutRecognizer::Order(const CGleanerPage& page, std::
     turned.exclude_areas = page.exclude_areas;
     for (CGleanerArea& a : turned.range_areas) a.rect = HalfTurned(a.rect, w, h);
     for (CGleanerArea& a : turned.exclude_areas) a.rect = HalfTurned(a.rect, w, h);
-    std::vector<CFrameRect> halfTurned = frames;
-    for (CFrameRect& f : halfTurned) f.rect = HalfTurned(f.rect, w, h);
+    for (CFrameRect& f : frames) f.rect = HalfTurned(f.rect, w, h);
     CSectionProcessing order(turned, m_options.flow);
-    order.SetOutputOrder(halfTurned);
-    // The ordering keeps rectangles as they are: each ordered frame is found back by its own.
-    using Key = std::tuple<int, int, int, int, bool>;
-    const auto key = [](const GleanerRect& r, bool table) { return Key{r.left, r.top, r.right, r.bottom, table}; };
-    std::multimap<Key, size_t> byRect;
-    for (size_t i = 0; i < frames.size(); ++i) byRect.emplace(key(frames[i].rect, frames[i].isTable), i);
-    std::vector<CFrameRect> ordered;
-    for (const CFrameRect& k : order.OrderedFrames()) {
-        // Frames of one rectangle keep their order among themselves.
-        const Key wanted = key(HalfTurned(k.rect, w, h), k.isTable);
-        const auto it = byRect.lower_bound(wanted);
-        if (it == byRect.end() || it->first != wanted) continue;
-        ordered.push_back(frames[it->second]);
-        byRect.erase(it);
-    }
+    order.SetOutputOrder(frames);
+    // The ordering copies the frames as they are: only their rectangles are turned back.
+    std::vector<CFrameRect> ordered = order.OrderedFrames();
+    for (CFrameRect& f : ordered) f.rect = HalfTurned(f.rect, w, h);
     return ordered;
 }
 
