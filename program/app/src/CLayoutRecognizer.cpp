@@ -190,29 +190,30 @@ void CLayoutRecognizer::Analyse(int pageIndex, int rotation, int options, QXPDFX
     if (shared) m_copy->bytes = std::move(stream).str();
 }
 
-int CLayoutRecognizer::VerticalLineDirection(const QxpPage& analysed) {
-    long long up = 0, down = 0;
+int CLayoutRecognizer::LineDirection(const QxpPage& analysed, bool vertical) {
+    long long backwards = 0, forwards = 0;
     for (int s = 0; s < analysed.getNumberOfSections(); ++s) {
         const QxpSection& section = analysed.getSection(s);
         for (int f = 0; f < section.getNumberOfFrames(); ++f) {
             const QxpFrame& frame = section.getFrame(f);
-            if (frame.getWritingMode() == icu::UnicodeString(u"horizontal")) continue;
+            if ((frame.getWritingMode() != icu::UnicodeString(u"horizontal")) != vertical) continue;
             for (int p = 0; p < frame.getNumberOfParagraphs(); ++p) {
                 const QxpParagraph& paragraph = frame.getParagraph(p);
                 for (int l = 0; l < paragraph.getNumberOfLines(); ++l) {
                     const QxpLine& line = paragraph.getLine(l);
                     const int runs = line.getNumberOfRuns();
                     if (runs < 2) continue;
-                    const float first = line.getRun(0).getRect().getT(), last = line.getRun(runs - 1).getRect().getT();
+                    const auto along = [vertical](const QxpRect& r) { return vertical ? r.getT() : r.getL(); };
+                    const float first = along(line.getRun(0).getRect()), last = along(line.getRun(runs - 1).getRect());
                     long long chars = 0;
                     for (int r = 0; r < runs; ++r) chars += line.getRun(r).getCharacters().length();
-                    if (last < first) up += chars;
-                    else if (last > first) down += chars;
+                    if (last < first) backwards += chars;
+                    else if (last > first) forwards += chars;
                 }
             }
         }
     }
-    return up > down ? 1 : up < down ? -1 : 0;
+    return backwards > forwards ? 1 : backwards < forwards ? -1 : 0;
 }
 
 namespace {
@@ -225,20 +226,20 @@ GleanerRect HalfTurned(const GleanerRect& r, int width, int height) {
 } // namespace
 
 std::vector<CFrameRect> CLayoutRecognizer::Order(const CGleanerPage& page, std::vector<CFrameRect> frames,
-                                                  bool keepApart, bool readsUp) const {
+                                                  bool keepApart, bool backwards) const {
     if (!keepApart) {
         CSectionProcessing::MergeFrames(frames, m_options.text_dpi);
         // A merged frame takes in its neighbours' margin, which may reach past the page.
         std::erase_if(frames, [&](CFrameRect& f) { return !CutToPage(f, page); });
     }
-    if (!readsUp) {
+    if (!backwards) {
         CSectionProcessing order(page, m_options.flow);
         order.SetOutputOrder(frames);
         return order.OrderedFrames();
     }
     // Turned a half turn, lines that read up the page read down it, in columns from right to
-    // left as vertical writing does: the page is ordered so and its frames turned back. A
-    // frame's table is kept as it was.
+    // left as vertical writing does, and lines upside down read upright: the page is ordered so
+    // and its frames turned back. A frame's table is kept as it was.
     const int w = page.page_width, h = page.page_height;
     CGleanerPage turned;
     turned.page_width = w;
@@ -346,11 +347,11 @@ std::vector<CFrameRect> CLayoutRecognizer::RecognizeTextByAnalysis(int pageIndex
         TextFrames(document.getPage(0), reader, page, m_options.text_dpi, horizontalRuns, verticalRuns);
     page.tate = horizontalRuns < verticalRuns ? 1 : 0;
     // Where no line says which way the page reads, upright text of a page shown turned 270
-    // degrees reads up it.
-    const int direction = page.tate != 0 ? VerticalLineDirection(document.getPage(0)) : 0;
-    const bool shownAt270 = (page.page_org_rotate + page.page_rotate) % 4 == 3;
-    const bool readsUp = direction > 0 || (direction == 0 && page.tate != 0 && shownAt270);
-    return Order(page, std::move(frames), keepApart, readsUp);
+    // degrees reads up it, and of a page shown upside down from right to left.
+    const int direction = LineDirection(document.getPage(0), page.tate != 0);
+    const int shown = (page.page_org_rotate + page.page_rotate) % 4;
+    const bool backwards = direction > 0 || (direction == 0 && shown == (page.tate != 0 ? 3 : 2));
+    return Order(page, std::move(frames), keepApart, backwards);
 }
 
 std::vector<CFrameRect> CLayoutRecognizer::RecognizeImages(int pageIndex, const CGleanerPage& page, bool keepApart,

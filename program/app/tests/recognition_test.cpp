@@ -426,6 +426,48 @@ TEST(Recognition, TurnedPagesAreReadInTheDirectionOfTheirLines) {
     }
 }
 
+TEST(Recognition, PagesUpsideDownAreReadFromTheirTop) {
+    // Three paragraphs one below the other on a page upside down: drawn so (lines of two runs,
+    // read from right to left as shown), or upright in a page shown turned 180 degrees (lines
+    // of one run). Either way the areas go in the paragraphs' order, from the top of the page
+    // turned back: from the bottom as shown.
+    const double tops[] = {100, 300, 500}; // down from the top turned back, where each paragraph begins
+    for (const bool rotatePage : {false, true}) {
+        SCOPED_TRACE(rotatePage ? "a page shown turned 180 degrees" : "text upside down");
+        std::string content;
+        for (int b = 0; b < 3; ++b)
+            for (int l = 0; l < 5; ++l) {
+                const double d = tops[b] + 14 * l; // the line's baseline
+                const std::string words = wordsFor(400, 5 * b + l);
+                const size_t cut = words.find(' ');
+                if (rotatePage)
+                    content += "BT /F1 9 Tf 100 " + std::to_string(792 - d) + " Td (" + words + ") Tj ET ";
+                else
+                    content += "BT /F1 9 Tf -1 0 0 -1 512 " + std::to_string(d) + " Tm (" + words.substr(0, cut) +
+                               ") Tj (" + words.substr(cut) + ") Tj ET ";
+            }
+        ts::PdfBuilder pdf;
+        pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
+        pdf.addPage({.mediaBox = ts::Rect{0, 0, 612, 792}, .rotate = rotatePage ? 180 : 0, .contents = {content}});
+        const CGleanerPage page = apptest::recognizeOnePage(pdf.bytes(), 612, 792, rotatePage ? 2 : 0);
+        std::vector<int> order;
+        for (int b = 0; b < 3; ++b) {
+            // A point within the paragraph's third line as shown, on the ink side of its baseline.
+            const Spot p{300, tops[b] + 28 - 3};
+            int found = -1;
+            for (int i = 0; i < int(page.text_areas.size()); ++i) {
+                const GleanerRect& r = page.text_areas[i].rect;
+                const int x = disp(p.x), y = disp(792 - p.y);
+                if (r.left <= x && x <= r.right && r.top <= y && y <= r.bottom) found = i;
+            }
+            ASSERT_GE(found, 0) << "paragraph " << b << " in no area";
+            order.push_back(found);
+        }
+        EXPECT_LT(order[0], order[1]);
+        EXPECT_LT(order[1], order[2]);
+    }
+}
+
 TEST(Recognition, TwoColumnsOfATurnedPageStayApart) {
     // A page of two columns turned a quarter: as shown, the columns lie one above the other,
     // each line of one beside a line of the other. No area takes in both, and the first

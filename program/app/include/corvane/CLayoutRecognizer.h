@@ -90,16 +90,19 @@ public:
     // The image frames of an analysed page, cut to the page's box and unordered.
     static std::vector<CFrameRect> ImageFrames(const QXPDFXMLReaderNS::QxpPage& analysed,
                                                const Tallowin::CGleanerPage& page, int dpi, bool pageHasText);
-    // Which way most vertical lines of an analysed page read: 1 up the page, as text turned a
-    // quarter anticlockwise does (a page shown turned 270 degrees, a table set sideways on an
-    // upright page), -1 down it, 0 when no line says. The runs of a line go the way it reads:
-    // counted in characters over the lines of vertical frames that have more than one run.
-    static int VerticalLineDirection(const QXPDFXMLReaderNS::QxpPage& analysed);
-    // Merges neighbouring frames (unless keepApart) and puts them in reading order. readsUp:
-    // the page's vertical lines read up it, so that its columns follow each other from left to
-    // right and its blocks from the bottom up.
+    // Which way most lines of the given writing on an analysed page read: 1 backwards, -1 the
+    // usual way, 0 when no line says. Backwards, vertical lines read up the page, as text turned
+    // a quarter anticlockwise does (a page shown turned 270 degrees, a table set sideways on an
+    // upright page), and horizontal lines from right to left, as text upside down does (a page
+    // shown turned 180 degrees). The runs of a line go the way it reads: counted in characters
+    // over the lines of that writing's frames that have more than one run.
+    static int LineDirection(const QXPDFXMLReaderNS::QxpPage& analysed, bool vertical);
+    // Merges neighbouring frames (unless keepApart) and puts them in reading order. backwards:
+    // the page's lines read backwards (see LineDirection), so that it reads as the page turned
+    // a half turn does: its vertical lines' columns from left to right, its horizontal lines
+    // from the bottom up, its blocks from the bottom up.
     std::vector<CFrameRect> Order(const Tallowin::CGleanerPage& page, std::vector<CFrameRect> frames,
-                                  bool keepApart, bool readsUp = false) const;
+                                  bool keepApart, bool backwards = false) const;
 
     // Areas for ordered frames: ids 1, 2, … in order.
     static QList<Tallowin::CGleanerArea> ImportFrames(const std::vector<CFrameRect>& ordered);
