@@ -105,8 +105,14 @@ KOLT_GlyphBytes KOLT_GetGlyphByteRange(const CQXPW_Text& run, int firstGlyph, in
 double CKOLT_Text::ReadingAlong(bool verticalLine) const
 {
     if (!verticalLine)
-        return !vertical && (sourceRotation == 180 || sourceRotation == -180) ? -RefX() : RefX();
+        return ReadsLeft() ? -RefX() : RefX();
     return ReadsUp() ? -RefY() : RefY();
+}
+
+bool CKOLT_Text::ReadsLeft() const
+{
+    return !vertical && (sourceRotation == 180 || sourceRotation == -180 ||
+                         (run.fontInfo.vertical && (sourceRotation == -90 || sourceRotation == 270)));
 }
 
 bool CKOLT_Text::ReadsUp() const
@@ -197,12 +203,23 @@ CKOLT_Text::CKOLT_Text(int textId, int serialNumber, const CQXPW_Text& R, int& c
         rx = X;
         ry = y0 + s;
     } else {
-        x0 = X + a;
-        x1 = x0 + W;
-        y0 = Y - h;
-        y1 = Y;
-        rx = X;
-        ry = Y;
+        // A vertical font turned a quarter writes a horizontal line, its glyphs centred on Y:
+        // reading right, or left as text upside down does. Taken as vertical, with its box on
+        // one side of its origin whichever way it reads, its glyphs fell outside their lines.
+        const bool readsRight = rot == 90 || rot == -270;
+        vertical = false;
+        rotation = readsRight ? 0 : 180;
+        if (readsRight) {
+            x0 = X + std::fabs(a);
+            x1 = x0 + W;
+        } else {
+            x1 = X - std::fabs(a);
+            x0 = x1 - W;
+        }
+        y0 = Y - h / 2;
+        y1 = Y + h / 2;
+        rx = x0;
+        ry = y1;
     }
 
     run.pageNo = R.pageNo;

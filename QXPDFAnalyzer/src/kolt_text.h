@@ -113,6 +113,9 @@ public:
     double ReadingAlong(bool verticalLine) const;
     // Latin text turned a quarter anticlockwise: it reads up the page, against the along axis.
     bool ReadsUp() const;
+    // Horizontal text that reads leftwards: upside down, or a vertical font turned a quarter
+    // clockwise.
+    bool ReadsLeft() const;
     // Moves the reference point on by d in the text's reading direction.
     void AdvanceAlong(double d) { Along() += ReadsUp() ? -d : d; }
     // Width of a space: half an em in a fixed-pitch font, a third otherwise.

@@ -190,7 +190,7 @@ void CLayoutRecognizer::Analyse(int pageIndex, int rotation, int options, QXPDFX
     if (shared) m_copy->bytes = std::move(stream).str();
 }
 
-int CLayoutRecognizer::LineDirection(const QxpPage& analysed, bool vertical) {
+int CLayoutRecognizer::LineDirection(const QxpPage& analysed, QXPDFXMLReader& reader, bool vertical) {
     long long backwards = 0, forwards = 0;
     for (int s = 0; s < analysed.getNumberOfSections(); ++s) {
         const QxpSection& section = analysed.getSection(s);
@@ -202,9 +202,16 @@ int CLayoutRecognizer::LineDirection(const QxpPage& analysed, bool vertical) {
                 for (int l = 0; l < paragraph.getNumberOfLines(); ++l) {
                     const QxpLine& line = paragraph.getLine(l);
                     const int runs = line.getNumberOfRuns();
+                    if (!vertical) {
+                        for (int r = 0; r < runs; ++r) {
+                            const QxpRun& run = line.getRun(r);
+                            const float turn = reader.getStyles().getStyleRun(run.getSid()).getFont().getRotation();
+                            (std::fabs(turn) == 180 ? backwards : forwards) += run.getCharacters().length();
+                        }
+                        continue;
+                    }
                     if (runs < 2) continue;
-                    const auto along = [vertical](const QxpRect& r) { return vertical ? r.getT() : r.getL(); };
-                    const float first = along(line.getRun(0).getRect()), last = along(line.getRun(runs - 1).getRect());
+                    const float first = line.getRun(0).getRect().getT(), last = line.getRun(runs - 1).getRect().getT();
                     long long chars = 0;
                     for (int r = 0; r < runs; ++r) chars += line.getRun(r).getCharacters().length();
                     if (last < first) backwards += chars;
@@ -347,10 +354,10 @@ std::vector<CFrameRect> CLayoutRecognizer::RecognizeTextByAnalysis(int pageIndex
         TextFrames(document.getPage(0), reader, page, m_options.text_dpi, horizontalRuns, verticalRuns);
     page.tate = horizontalRuns < verticalRuns ? 1 : 0;
     // Where no line says which way the page reads, upright text of a page shown turned 270
-    // degrees reads up it, and of a page shown upside down from right to left.
-    const int direction = LineDirection(document.getPage(0), page.tate != 0);
-    const int shown = (page.page_org_rotate + page.page_rotate) % 4;
-    const bool backwards = direction > 0 || (direction == 0 && shown == (page.tate != 0 ? 3 : 2));
+    // degrees reads up it.
+    const int direction = LineDirection(document.getPage(0), reader, page.tate != 0);
+    const bool shownAt270 = (page.page_org_rotate + page.page_rotate) % 4 == 3;
+    const bool backwards = direction > 0 || (direction == 0 && page.tate != 0 && shownAt270);
     return Order(page, std::move(frames), keepApart, backwards);
 }
 

@@ -159,6 +159,47 @@ TEST(Recognition, TiersOfVerticalWritingStayApartAndAreReadTopDown) {
         for (int i : {0, 17}) EXPECT_TRUE(inArea(page, {540.0 - 16 * i, 800.0 - 200 * tier - 40}, 842)) << tier << " " << i;
 }
 
+TEST(Recognition, VerticalWritingOnATurnedPageLiesInItsAreasAndReadsInOrder) {
+    // Two tiers of vertical writing, 80 points apart, on a page shown turned a quarter either
+    // way: as shown, its lines run across the page, reading right (turned 270 degrees) or left
+    // (90), and its tiers stand side by side. Every line's glyphs lie in areas, and the upper
+    // tier's areas come first.
+    const auto font = ts::japaneseFontPath();
+    if (font.empty()) GTEST_SKIP() << "no Japanese font on this machine";
+    const ts::EncodedText line = ts::encodeIdentity(font, "縦書きの文章が上下の段に組まれている");
+    std::string content;
+    for (int i = 0; i < 8; ++i)
+        content += "BT /F2 10 Tf " + std::to_string(540 - 16 * i) + " 800 Td " + line.pdf() + " Tj 0 -260 Td " +
+                   line.pdf() + " Tj ET ";
+    for (const int rotate : {90, 270}) {
+        SCOPED_TRACE(rotate);
+        ts::PdfBuilder pdf;
+        pdf.addFont("F2", ts::CidFont{.file = font, .encoding = "Identity-V", .widths = line.widths,
+                                      .toUnicode = line.toUnicode});
+        pdf.addPage({.mediaBox = ts::Rect{0, 0, 595, 842}, .rotate = rotate, .contents = {content}});
+        const CGleanerPage page = apptest::recognizeOnePage(pdf.bytes(), 842, 595, rotate / 90);
+        // The area holding a point of the page's own space, as shown; -1 for none.
+        auto areaAt = [&](double x, double y) {
+            const double shownX = rotate == 90 ? y : 842 - y, shownTop = rotate == 90 ? x : 595 - x;
+            const int dx = disp(shownX), dy = disp(shownTop);
+            for (int a = 0; a < int(page.text_areas.size()); ++a) {
+                const GleanerRect& r = page.text_areas[a].rect;
+                if (r.left <= dx && dx <= r.right && r.top <= dy && dy <= r.bottom) return a;
+            }
+            return -1;
+        };
+        for (int tier = 0; tier < 2; ++tier)
+            for (int i = 0; i < 8; ++i)
+                for (double along : {5.0, 90.0, 175.0})
+                    EXPECT_GE(areaAt(540 - 16 * i, 800 - 260 * tier - along), 0)
+                        << "tier " << tier << " line " << i << " at " << along;
+        const int first = areaAt(540, 800 - 90), second = areaAt(540, 540 - 90);
+        ASSERT_GE(first, 0);
+        ASSERT_GE(second, 0);
+        EXPECT_LT(first, second);
+    }
+}
+
 TEST(Recognition, AParagraphBelowATableHasAnArea) {
     std::string content = "BT /F1 11 Tf 72 740 Td (A line of text above the table.) Tj ET 0.5 w ";
     for (int r = 0; r <= 4; ++r) content += "72 " + std::to_string(700 - 20 * r) + " m 472 " + std::to_string(700 - 20 * r) + " l S ";

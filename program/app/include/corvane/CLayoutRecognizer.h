@@ -94,9 +94,11 @@ public:
     // usual way, 0 when no line says. Backwards, vertical lines read up the page, as text turned
     // a quarter anticlockwise does (a page shown turned 270 degrees, a table set sideways on an
     // upright page), and horizontal lines from right to left, as text upside down does (a page
-    // shown turned 180 degrees). The runs of a line go the way it reads: counted in characters
-    // over the lines of that writing's frames that have more than one run.
-    static int LineDirection(const QXPDFXMLReaderNS::QxpPage& analysed, bool vertical);
+    // shown turned 180 degrees; Japanese vertical writing on a page shown turned 90 degrees).
+    // Counted in characters: of vertical lines with more than one run, whose runs go the way
+    // the line reads; of horizontal runs, whose style is turned a half turn when they read so.
+    static int LineDirection(const QXPDFXMLReaderNS::QxpPage& analysed, QXPDFXMLReaderNS::QXPDFXMLReader& reader,
+                             bool vertical);
     // Merges neighbouring frames (unless keepApart) and puts them in reading order. backwards:
     // the page's lines read backwards (see LineDirection), so that it reads as the page turned
     // a half turn does: its vertical lines' columns from left to right, its horizontal lines
