@@ -230,7 +230,24 @@ GleanerRect HalfTurned(const GleanerRect& r, int width, int height) {
     return GleanerRect(width - r.right, height - r.bottom, width - r.left, height - r.top);
 }
 
+// The page is shown upside down: turned 180 degrees by its own rotation and the user's.
+bool ShownUpsideDown(const CGleanerPage& page) { return (page.page_org_rotate + page.page_rotate) % 4 == 2; }
+
+// A frame found on the page turned back, on the page as shown. A table's grid would read its
+// rows from the bottom up as shown, so its cells' text is read as running text instead.
+void TurnBack(CFrameRect& frame, const CGleanerPage& page) {
+    frame.rect = HalfTurned(frame.rect, page.page_width, page.page_height);
+    if (frame.isTable) {
+        frame.isTable = false;
+        frame.table = {};
+    }
+}
+
 } // namespace
+
+int CLayoutRecognizer::AnalysisTurns(const CGleanerPage& page) {
+    return ShownUpsideDown(page) ? (page.page_rotate + 2) % 4 : page.page_rotate;
+}
 
 std::vector<CFrameRect> CLayoutRecognizer::Order(const CGleanerPage& page, std::vector<CFrameRect> frames,
                                                   bool keepApart, bool backwards) const {
@@ -346,7 +363,8 @@ std::vector<CFrameRect> CLayoutRecognizer::ImageFrames(const QxpPage& analysed, 
 std::vector<CFrameRect> CLayoutRecognizer::RecognizeTextByAnalysis(int pageIndex, CGleanerPage& page, bool keepApart,
                                                                    const WalkedPage& walked) {
     QXPDFXMLReader reader;
-    Analyse(pageIndex, page.page_rotate, kTextOptions, reader, walked);
+    const int turns = AnalysisTurns(page);
+    Analyse(pageIndex, turns, kTextOptions, reader, walked);
     QxpDocument& document = reader.getDocument();
     if (document.getNumberOfPages() < 1) return {};
     long long horizontalRuns = 0, verticalRuns = 0;
@@ -356,9 +374,11 @@ std::vector<CFrameRect> CLayoutRecognizer::RecognizeTextByAnalysis(int pageIndex
     // Where no line says which way the page reads, upright text of a page shown turned 270
     // degrees reads up it.
     const int direction = LineDirection(document.getPage(0), reader, page.tate != 0);
-    const bool shownAt270 = (page.page_org_rotate + page.page_rotate) % 4 == 3;
-    const bool backwards = direction > 0 || (direction == 0 && page.tate != 0 && shownAt270);
-    return Order(page, std::move(frames), keepApart, backwards);
+    const bool analysedAt270 = (page.page_org_rotate + turns) % 4 == 3;
+    const bool backwards = direction > 0 || (direction == 0 && page.tate != 0 && analysedAt270);
+    if (!ShownUpsideDown(page)) return Order(page, std::move(frames), keepApart, backwards);
+    for (CFrameRect& frame : frames) TurnBack(frame, page);
+    return Order(page, std::move(frames), keepApart, !backwards);
 }
 
 std::vector<CFrameRect> CLayoutRecognizer::RecognizeImages(int pageIndex, const CGleanerPage& page, bool keepApart,
@@ -370,10 +390,13 @@ std::vector<CFrameRect> CLayoutRecognizer::RecognizeImages(int pageIndex, const 
     QXPDFXMLReader reader;
     // Only the picture frames are read of this run.
     reader.setPicturesOnly(true);
-    Analyse(pageIndex, page.page_rotate, kImageOptions, reader, walked);
+    Analyse(pageIndex, AnalysisTurns(page), kImageOptions, reader, walked);
     QxpDocument& document = reader.getDocument();
     if (document.getNumberOfPages() < 1) return {};
-    return Order(page, ImageFrames(document.getPage(0), page, m_options.text_dpi, pageHasText), keepApart);
+    std::vector<CFrameRect> frames = ImageFrames(document.getPage(0), page, m_options.text_dpi, pageHasText);
+    if (!ShownUpsideDown(page)) return Order(page, std::move(frames), keepApart);
+    for (CFrameRect& frame : frames) TurnBack(frame, page);
+    return Order(page, std::move(frames), keepApart, true);
 }
 
 QList<CGleanerArea> CLayoutRecognizer::ImportFrames(const std::vector<CFrameRect>& ordered) {
@@ -406,7 +429,7 @@ void CLayoutRecognizer::RecognizePage(int pageIndex, CGleanerPage& page, bool ke
     const WalkedPage walked =
         m_options.create_imagearea != 0 ? std::make_shared<KOLT_ANALYZER::KOLT_WalkedPdf>(true) : nullptr;
     // Both conversions read the one copy of the page.
-    m_copy = PageCopy{pageIndex, page.page_rotate, {}};
+    m_copy = PageCopy{pageIndex, AnalysisTurns(page), {}};
     struct DropCopy {
         std::optional<PageCopy>& copy;
         ~DropCopy() { copy.reset(); }

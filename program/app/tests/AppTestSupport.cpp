@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include "corvane/CFrameRect.h"
 #include "corvane/CLayoutRecognizer.h"
@@ -91,8 +94,20 @@ Tallowin::CGleanerPage recognizeOnePage(const std::string& pdf, double width, do
     page.page_height = PointsToDisplay(float(height), option.text_dpi);
     page.page_org_rotate = orgRotate;
     CLayoutRecognizer recognizer(
-        [&pdf](int, int, std::ostream& out) {
-            out << pdf;
+        [&pdf](int, int quarters, std::ostream& out) {
+            if (quarters == 0) {
+                out << pdf;
+                return bool(out);
+            }
+            // The copy shows the page turned further by the user's quarters, as the program's does.
+            QPDF q;
+            q.processMemoryFile("page", pdf.data(), pdf.size());
+            QPDFPageDocumentHelper(q).getAllPages().at(0).rotatePage(90 * quarters, true);
+            QPDFWriter w(q);
+            w.setOutputMemory();
+            w.write();
+            const auto buffer = w.getBufferSharedPointer();
+            out.write(reinterpret_cast<const char*>(buffer->getBuffer()), std::streamsize(buffer->getSize()));
             return bool(out);
         },
         option);

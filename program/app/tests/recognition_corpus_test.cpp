@@ -71,7 +71,9 @@ std::vector<WalkedPage> WalkGlyphs(const std::string& bytes, const std::string& 
                 // Along the run and towards the glyphs' tops, in page space (y down).
                 double dx = std::cos(angle), dy = -std::sin(angle);
                 double ux = dy, uy = -dx;
-                if (t->fontInfo.vertical) dx = 0, dy = 1, ux = 0, uy = 0;
+                // A vertical font sets its glyphs down the page, centred on the line, turned as
+                // the run is: across the page on a page shown turned a quarter.
+                if (t->fontInfo.vertical) dx = std::sin(angle), dy = std::cos(angle), ux = 0, uy = 0;
                 const auto& off = t->glyphOffsets;
                 int unit = 0;
                 for (size_t g = 0; g < t->charCounts.size(); ++g) {

@@ -97,15 +97,27 @@ TEST(Recognition, ColumnsOfRunningTextStayApartAndAreReadOneAfterTheOther) {
         const char* name;
         int columns;
         bool oneRunPerRow;
+        bool upsideDown = false; // the page shown turned 180 degrees, its text upright in its own space
     };
     const Case cases[] = {
         {"three columns, one TJ per row", 3, true},
         {"three columns, one Tj per column", 3, false},
         {"two columns, one TJ per row", 2, true},
+        {"three columns, one TJ per row, on a page shown upside down", 3, true, true},
+        {"two columns, one Tj per column, on a page shown upside down", 2, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const CGleanerPage page = apptest::recognizeOnePage(helveticaPage(rowsAcrossColumns(c.columns, c.oneRunPerRow)));
+        ts::PdfBuilder pdf;
+        pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
+        pdf.addPage({.mediaBox = ts::Rect{0, 0, 612, 792}, .rotate = c.upsideDown ? 180 : 0,
+                     .contents = {rowsAcrossColumns(c.columns, c.oneRunPerRow)}});
+        CGleanerPage page = apptest::recognizeOnePage(pdf.bytes(), 612, 792, c.upsideDown ? 2 : 0);
+        // The areas of a page shown upside down, turned back with it.
+        if (c.upsideDown)
+            for (CGleanerArea& a : page.text_areas)
+                a.rect = GleanerRect(page.page_width - a.rect.right, page.page_height - a.rect.bottom,
+                                     page.page_width - a.rect.left, page.page_height - a.rect.top);
         const double width = (504 - 14 * (c.columns - 1)) / c.columns;
         // The column each body area lies in, in output order.
         std::vector<int> columns;

@@ -13,7 +13,7 @@ CPageAnalysis::CPageAnalysis(COpenDocument& document, int pageIndex, bool keepAp
         return;
     }
     try {
-        m_copyTurns = m_page.page_rotate;
+        m_copyTurns = CLayoutRecognizer::AnalysisTurns(m_page);
         m_copy = document.MakePageCopy(pageIndex, m_copyTurns);
     } catch (...) {
         // Run fails for want of a copy, as an analysis whose copy fails does.

@@ -99,6 +99,11 @@ public:
     // the line reads; of horizontal runs, whose style is turned a half turn when they read so.
     static int LineDirection(const QXPDFXMLReaderNS::QxpPage& analysed, QXPDFXMLReaderNS::QXPDFXMLReader& reader,
                              bool vertical);
+    // The user's turn, in quarters, of the page copy the analyser reads: the page's own. A page
+    // shown upside down is read turned back, upright: the analyser's passes build lines, columns
+    // and tables on text that reads down and to the right, and on upside-down text they lose
+    // some of it and join columns. Its frames are turned to the page as shown.
+    static int AnalysisTurns(const Tallowin::CGleanerPage& page);
     // Merges neighbouring frames (unless keepApart) and puts them in reading order. backwards:
     // the page's lines read backwards (see LineDirection), so that it reads as the page turned
     // a half turn does: its vertical lines' columns from left to right, its horizontal lines
