@@ -234,13 +234,27 @@ GleanerRect HalfTurned(const GleanerRect& r, int width, int height) {
 bool ShownUpsideDown(const CGleanerPage& page) { return (page.page_org_rotate + page.page_rotate) % 4 == 2; }
 
 // A frame found on the page turned back, on the page as shown. A table's grid would read its
-// rows from the bottom up as shown, so its cells' text is read as running text instead.
+// rows from the bottom up as shown: the recognition reads its text as running text at the end
+// (TablesAsText), and until then it only marks where the table is.
 void TurnBack(CFrameRect& frame, const CGleanerPage& page) {
     frame.rect = HalfTurned(frame.rect, page.page_width, page.page_height);
-    if (frame.isTable) {
-        frame.isTable = false;
-        frame.table = {};
-    }
+    frame.table = {};
+}
+
+// The frames turned a half turn on the page.
+std::vector<CFrameRect> HalfTurned(std::vector<CFrameRect> frames, const CGleanerPage& page) {
+    for (CFrameRect& frame : frames) frame.rect = HalfTurned(frame.rect, page.page_width, page.page_height);
+    return frames;
+}
+
+// The tables of a page shown upside down become text areas (see TurnBack).
+void TablesAsText(CGleanerPage& page) {
+    if (!ShownUpsideDown(page)) return;
+    for (CGleanerArea& area : page.text_areas)
+        if (area.is_table) {
+            area.is_table = 0;
+            area.table = {};
+        }
 }
 
 } // namespace
@@ -435,6 +449,7 @@ void CLayoutRecognizer::RecognizePage(int pageIndex, CGleanerPage& page, bool ke
         ~DropCopy() { copy.reset(); }
     } dropCopy{m_copy};
     RecognizePage(pageIndex, page, RecognizeTextByAnalysis(pageIndex, page, keepApart, walked), keepApart, walked);
+    TablesAsText(page);
 }
 
 void CLayoutRecognizer::RecognizePage(int pageIndex, CGleanerPage& page, const std::vector<CFrameRect>& text,
@@ -452,10 +467,13 @@ void CLayoutRecognizer::RecognizePage(int pageIndex, CGleanerPage& page, const s
     // nothing but the rules of tables is those tables, and one that paints page decoration
     // besides is that decoration.
     if (walked) {
+        // The walk is of the copy the analyser read: a page shown upside down, turned back.
+        const bool turned = ShownUpsideDown(page);
+        const std::vector<CFrameRect> walkedText = turned ? HalfTurned(text, page) : text;
         std::vector<CFrameRect> kept;
-        for (const CFrameRect& image : images)
-            for (CFrameRect& picture : PicturesBesideTableRules(*walked, image, text)) kept.push_back(std::move(picture));
-        images = std::move(kept);
+        for (const CFrameRect& image : turned ? HalfTurned(images, page) : images)
+            for (CFrameRect& picture : PicturesBesideTableRules(*walked, image, walkedText)) kept.push_back(std::move(picture));
+        images = turned ? HalfTurned(std::move(kept), page) : std::move(kept);
     }
     page.text_areas = ImportFrames(text);
     page.image_areas = ImportFrames(images);

@@ -521,6 +521,28 @@ TEST(Recognition, PagesUpsideDownAreReadFromTheirTop) {
     }
 }
 
+TEST(Recognition, ATableOnAPageShownUpsideDownIsReadAsTextAndItsRulesAreNoPicture) {
+    // A ruled table, upright in the page's own space, on a page shown turned 180 degrees. Its
+    // grid would read its rows from the bottom up as shown, so it becomes a text area; its
+    // rules, which the picture analysis finds as a drawing, give no picture.
+    std::string content = "0.5 w ";
+    for (int r = 0; r <= 4; ++r) content += "72 " + std::to_string(700 - 20 * r) + " m 472 " + std::to_string(700 - 20 * r) + " l S ";
+    for (int c = 0; c <= 2; ++c) content += std::to_string(72 + 200 * c) + " 700 m " + std::to_string(72 + 200 * c) + " 620 l S ";
+    for (int r = 0; r < 4; ++r)
+        content += "BT /F1 10 Tf 80 " + std::to_string(686 - 20 * r) + " Td (Region " + std::to_string(r) +
+                   ") Tj 200 0 Td (" + std::to_string(1000 + r) + ") Tj ET ";
+    ts::PdfBuilder pdf;
+    pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
+    pdf.addPage({.mediaBox = ts::Rect{0, 0, 612, 792}, .rotate = 180, .contents = {content}});
+    const CGleanerPage page = apptest::recognizeOnePage(pdf.bytes(), 612, 792, 2);
+    ASSERT_FALSE(page.text_areas.isEmpty());
+    for (const CGleanerArea& a : page.text_areas) EXPECT_EQ(a.is_table, 0);
+    EXPECT_TRUE(page.image_areas.isEmpty());
+    // Each cell's text, at its place on the page as shown.
+    for (int r = 0; r < 4; ++r)
+        for (double x : {85.0, 285.0}) EXPECT_TRUE(inArea(page, {612 - x, 792 - (686.0 - 20 * r + 3)})) << r << " " << x;
+}
+
 TEST(Recognition, TwoColumnsOfATurnedPageStayApart) {
     // A page of two columns turned a quarter: as shown, the columns lie one above the other,
     // each line of one beside a line of the other. No area takes in both, and the first
