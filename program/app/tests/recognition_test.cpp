@@ -212,13 +212,20 @@ TEST(Recognition, VerticalWritingOnATurnedPageLiesInItsAreasAndReadsInOrder) {
     }
 }
 
-TEST(Recognition, AParagraphBelowATableHasAnArea) {
-    std::string content = "BT /F1 11 Tf 72 740 Td (A line of text above the table.) Tj ET 0.5 w ";
+// A ruled table of four rows and two columns from (72, 620) to (472, 700), its cells' text at
+// x 80 and 280 on baselines 686 − 20 × row.
+std::string ruledTable() {
+    std::string content = "0.5 w ";
     for (int r = 0; r <= 4; ++r) content += "72 " + std::to_string(700 - 20 * r) + " m 472 " + std::to_string(700 - 20 * r) + " l S ";
     for (int c = 0; c <= 2; ++c) content += std::to_string(72 + 200 * c) + " 700 m " + std::to_string(72 + 200 * c) + " 620 l S ";
     for (int r = 0; r < 4; ++r)
         content += "BT /F1 10 Tf 80 " + std::to_string(686 - 20 * r) + " Td (Region " + std::to_string(r) +
                    ") Tj 200 0 Td (" + std::to_string(1000 + r) + ") Tj ET ";
+    return content;
+}
+
+TEST(Recognition, AParagraphBelowATableHasAnArea) {
+    std::string content = "BT /F1 11 Tf 72 740 Td (A line of text above the table.) Tj ET " + ruledTable();
     // The closing paragraph: five lines just below the table.
     for (int l = 0; l < 5; ++l)
         content += "BT /F1 10 Tf 72 " + std::to_string(600 - 13 * l) + " Td (" + wordsFor(380, l) + ") Tj ET ";
@@ -525,15 +532,9 @@ TEST(Recognition, ATableOnAPageShownUpsideDownIsReadAsTextAndItsRulesAreNoPictur
     // A ruled table, upright in the page's own space, on a page shown turned 180 degrees. Its
     // grid would read its rows from the bottom up as shown, so it becomes a text area; its
     // rules, which the picture analysis finds as a drawing, give no picture.
-    std::string content = "0.5 w ";
-    for (int r = 0; r <= 4; ++r) content += "72 " + std::to_string(700 - 20 * r) + " m 472 " + std::to_string(700 - 20 * r) + " l S ";
-    for (int c = 0; c <= 2; ++c) content += std::to_string(72 + 200 * c) + " 700 m " + std::to_string(72 + 200 * c) + " 620 l S ";
-    for (int r = 0; r < 4; ++r)
-        content += "BT /F1 10 Tf 80 " + std::to_string(686 - 20 * r) + " Td (Region " + std::to_string(r) +
-                   ") Tj 200 0 Td (" + std::to_string(1000 + r) + ") Tj ET ";
     ts::PdfBuilder pdf;
     pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
-    pdf.addPage({.mediaBox = ts::Rect{0, 0, 612, 792}, .rotate = 180, .contents = {content}});
+    pdf.addPage({.mediaBox = ts::Rect{0, 0, 612, 792}, .rotate = 180, .contents = {ruledTable()}});
     const CGleanerPage page = apptest::recognizeOnePage(pdf.bytes(), 612, 792, 2);
     ASSERT_FALSE(page.text_areas.isEmpty());
     for (const CGleanerArea& a : page.text_areas) EXPECT_EQ(a.is_table, 0);
