@@ -71,8 +71,9 @@ public:
 
     // Text and table frames of the page in reading order; sets the page's tate flag from the
     // writing direction of most runs. keepApart: neighbouring frames are not merged. walked:
-    // see WalkedPage (null: the page is walked for this call alone). Throws XML2DOCError,
-    // CPageCopyError or CPageOverBudget.
+    // see WalkedPage (null: the page is walked for this call alone). On a page shown upside
+    // down the tables come without their grids, and RecognizePage makes them text areas (see
+    // AnalysisTurns). Throws XML2DOCError, CPageCopyError or CPageOverBudget.
     std::vector<CFrameRect> RecognizeTextByAnalysis(int pageIndex, Tallowin::CGleanerPage& page, bool keepApart,
                                                     const WalkedPage& walked = nullptr);
     // Image frames in reading order; none when the option create_imagearea is 0. A picture as
