@@ -233,21 +233,21 @@ GleanerRect HalfTurned(const GleanerRect& r, int width, int height) {
 // The page is shown upside down: turned 180 degrees by its own rotation and the user's.
 bool ShownUpsideDown(const CGleanerPage& page) { return (page.page_org_rotate + page.page_rotate) % 4 == 2; }
 
-// A frame found on the page turned back, on the page as shown. A table's grid would read its
-// rows from the bottom up as shown: the recognition reads its text as running text at the end
-// (TablesAsText), and until then it only marks where the table is.
-void TurnBack(CFrameRect& frame, const CGleanerPage& page) {
-    frame.rect = HalfTurned(frame.rect, page.page_width, page.page_height);
-    frame.table = {};
-}
-
 // The frames turned a half turn on the page.
 std::vector<CFrameRect> HalfTurned(std::vector<CFrameRect> frames, const CGleanerPage& page) {
     for (CFrameRect& frame : frames) frame.rect = HalfTurned(frame.rect, page.page_width, page.page_height);
     return frames;
 }
 
-// The tables of a page shown upside down become text areas (see TurnBack).
+// Frames found on the page turned back, on the page as shown. A table's grid would read its
+// rows from the bottom up as shown: the recognition reads its text as running text at the end
+// (TablesAsText), and until then it only marks where the table is.
+std::vector<CFrameRect> TurnedBack(std::vector<CFrameRect> frames, const CGleanerPage& page) {
+    for (CFrameRect& frame : frames) frame.table = {};
+    return HalfTurned(std::move(frames), page);
+}
+
+// The tables of a page shown upside down become text areas (see TurnedBack).
 void TablesAsText(CGleanerPage& page) {
     if (!ShownUpsideDown(page)) return;
     for (CGleanerArea& area : page.text_areas)
@@ -287,13 +287,11 @@ std::vector<CFrameRect> CLayoutRecognizer::Order(const CGleanerPage& page, std::
     turned.exclude_areas = page.exclude_areas;
     for (CGleanerArea& a : turned.range_areas) a.rect = HalfTurned(a.rect, w, h);
     for (CGleanerArea& a : turned.exclude_areas) a.rect = HalfTurned(a.rect, w, h);
-    for (CFrameRect& f : frames) f.rect = HalfTurned(f.rect, w, h);
+    frames = HalfTurned(std::move(frames), page);
     CSectionProcessing order(turned, m_options.flow);
     order.SetOutputOrder(frames);
     // The ordering copies the frames as they are: only their rectangles are turned back.
-    std::vector<CFrameRect> ordered = order.OrderedFrames();
-    for (CFrameRect& f : ordered) f.rect = HalfTurned(f.rect, w, h);
-    return ordered;
+    return HalfTurned(order.OrderedFrames(), page);
 }
 
 std::vector<CFrameRect> CLayoutRecognizer::TextFrames(const QxpPage& analysed, QXPDFXMLReader& reader,
@@ -391,8 +389,7 @@ std::vector<CFrameRect> CLayoutRecognizer::RecognizeTextByAnalysis(int pageIndex
     const bool analysedAt270 = (page.page_org_rotate + turns) % 4 == 3;
     const bool backwards = direction > 0 || (direction == 0 && page.tate != 0 && analysedAt270);
     if (!ShownUpsideDown(page)) return Order(page, std::move(frames), keepApart, backwards);
-    for (CFrameRect& frame : frames) TurnBack(frame, page);
-    return Order(page, std::move(frames), keepApart, !backwards);
+    return Order(page, TurnedBack(std::move(frames), page), keepApart, !backwards);
 }
 
 std::vector<CFrameRect> CLayoutRecognizer::RecognizeImages(int pageIndex, const CGleanerPage& page, bool keepApart,
@@ -409,8 +406,7 @@ std::vector<CFrameRect> CLayoutRecognizer::RecognizeImages(int pageIndex, const 
     if (document.getNumberOfPages() < 1) return {};
     std::vector<CFrameRect> frames = ImageFrames(document.getPage(0), page, m_options.text_dpi, pageHasText);
     if (!ShownUpsideDown(page)) return Order(page, std::move(frames), keepApart);
-    for (CFrameRect& frame : frames) TurnBack(frame, page);
-    return Order(page, std::move(frames), keepApart, true);
+    return Order(page, TurnedBack(std::move(frames), page), keepApart, true);
 }
 
 QList<CGleanerArea> CLayoutRecognizer::ImportFrames(const std::vector<CFrameRect>& ordered) {

@@ -30,13 +30,21 @@ int disp(double points) { return int(points * kDpi / 72); }
 struct Spot {
     double x, y;
 };
-bool inArea(const CGleanerPage& page, Spot p, double height = 792) {
+bool holds(const CGleanerArea& a, Spot p, double height) {
     const int x = disp(p.x), y = disp(height - p.y);
-    auto holds = [&](const CGleanerArea& a) {
-        return a.rect.left <= x && x <= a.rect.right && a.rect.top <= y && y <= a.rect.bottom;
-    };
-    return std::any_of(page.text_areas.begin(), page.text_areas.end(), holds) ||
-           std::any_of(page.image_areas.begin(), page.image_areas.end(), holds);
+    return a.rect.left <= x && x <= a.rect.right && a.rect.top <= y && y <= a.rect.bottom;
+}
+bool inArea(const CGleanerPage& page, Spot p, double height = 792) {
+    auto at = [&](const CGleanerArea& a) { return holds(a, p, height); };
+    return std::any_of(page.text_areas.begin(), page.text_areas.end(), at) ||
+           std::any_of(page.image_areas.begin(), page.image_areas.end(), at);
+}
+// The index of the text area that holds the point (the last one that does); -1 for none.
+int textAreaAt(const CGleanerPage& page, Spot p, double height = 792) {
+    int found = -1;
+    for (int i = 0; i < int(page.text_areas.size()); ++i)
+        if (holds(page.text_areas[i], p, height)) found = i;
+    return found;
 }
 
 const char* const kWords[] = {"layout", "column", "reading", "order", "frame", "text", "page", "gutter", "tier", "word"};
@@ -193,12 +201,7 @@ TEST(Recognition, VerticalWritingOnATurnedPageLiesInItsAreasAndReadsInOrder) {
         // The area holding a point of the page's own space, as shown; -1 for none.
         auto areaAt = [&](double x, double y) {
             const double shownX = rotate == 90 ? y : 842 - y, shownTop = rotate == 90 ? x : 595 - x;
-            const int dx = disp(shownX), dy = disp(shownTop);
-            for (int a = 0; a < int(page.text_areas.size()); ++a) {
-                const GleanerRect& r = page.text_areas[a].rect;
-                if (r.left <= dx && dx <= r.right && r.top <= dy && dy <= r.bottom) return a;
-            }
-            return -1;
+            return textAreaAt(page, {shownX, 595 - shownTop}, 595);
         };
         for (int tier = 0; tier < 2; ++tier)
             for (int i = 0; i < 8; ++i)
@@ -471,13 +474,7 @@ TEST(Recognition, TurnedPagesAreReadInTheDirectionOfTheirLines) {
         std::vector<int> order;
         for (int b = 0; b < 3; ++b) {
             // A point within the paragraph's third line, on the ink side of its baseline.
-            const Spot p = at(starts[b] + 28 - 3, 200);
-            const int x = disp(p.x), y = disp(792 - p.y);
-            int found = -1;
-            for (int i = 0; i < int(page.text_areas.size()); ++i) {
-                const GleanerRect& r = page.text_areas[i].rect;
-                if (r.left <= x && x <= r.right && r.top <= y && y <= r.bottom) found = i;
-            }
+            const int found = textAreaAt(page, at(starts[b] + 28 - 3, 200));
             ASSERT_GE(found, 0) << "paragraph " << b << " in no area";
             order.push_back(found);
         }
@@ -513,13 +510,7 @@ TEST(Recognition, PagesUpsideDownAreReadFromTheirTop) {
         std::vector<int> order;
         for (int b = 0; b < 3; ++b) {
             // A point within the paragraph's third line as shown, on the ink side of its baseline.
-            const Spot p{300, tops[b] + 28 - 3};
-            int found = -1;
-            for (int i = 0; i < int(page.text_areas.size()); ++i) {
-                const GleanerRect& r = page.text_areas[i].rect;
-                const int x = disp(p.x), y = disp(792 - p.y);
-                if (r.left <= x && x <= r.right && r.top <= y && y <= r.bottom) found = i;
-            }
+            const int found = textAreaAt(page, {300, tops[b] + 28 - 3});
             ASSERT_GE(found, 0) << "paragraph " << b << " in no area";
             order.push_back(found);
         }
