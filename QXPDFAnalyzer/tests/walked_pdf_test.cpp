@@ -224,6 +224,42 @@ TEST(TesselinWalkedPdf, APageThatDrawsOnlyTextIsToldOnlyWhenItsWholeWalkWithPict
         EXPECT_FALSE(name.ends_with(".png") || name.ends_with(".svg") || name.ends_with(".emf")) << name;
 }
 
+// Which way a page's text stands: the turn most of its characters are drawn at.
+TEST(TesselinWalkedPdf, APagesTextTurnIsTheTurnMostOfItsCharactersAreDrawnAt)
+{
+    const std::u16string line = u"More than forty characters are set here in one run of text.";
+    const auto run = [](const std::u16string& text, int angle, double y) {
+        CQXPW_Text r = MakeRun(text, 72, y);
+        r.angle = angle;
+        return r;
+    };
+    struct Case {
+        const char* what;
+        std::vector<CQXPW_Text> runs;
+        int turns;
+    } cases[] = {
+        {"upright", {run(line, 0, 100), run(u"and a sideways label", 90, 200)}, 0},
+        {"reading up", {run(line, 90, 100), run(u"a header", 0, 40)}, 1},
+        {"upside down", {run(line, 180, 100), run(line, -180, 120)}, 2},
+        {"reading down, near a right angle", {run(line, -88, 100)}, 3},
+        {"a few words turned", {run(u"Axis title", 90, 100)}, -1},
+        {"no turn holds half", {run(line, 90, 100), run(line, 0, 200), run(line, 180, 300)}, -1},
+        {"a slanted watermark", {run(line, 45, 100), run(line, 45, 300), run(line, 90, 200)}, -1},
+        {"white space only", {run(u"     ", 90, 100)}, -1},
+    };
+    for (const Case& c : cases) {
+        ScriptedDocument doc;
+        ScriptedPage page;
+        for (const CQXPW_Text& r : c.runs)
+            page.items.push_back(r);
+        doc.pages.push_back(page);
+        auto walked = std::make_shared<KOLT_WalkedPdf>(false);
+        ASSERT_EQ(Converted(doc, kTextOnly, walked).result, KOLT_NO_ERROR) << c.what;
+        EXPECT_EQ(walked->TextTurns(1), c.turns) << c.what;
+        EXPECT_EQ(walked->TextTurns(2), -1) << c.what << ": no such page";
+    }
+}
+
 // A box with two ruled tables, each ruled by thin bars filled as one path, and text between:
 // whether all it paints there is table ruling, or table ruling and decoration beside the
 // tables, and where that decoration lies.

@@ -32,6 +32,11 @@ public:
     // True when the kept walk holds page pageNo (1-based) whole, pictures read, and the page
     // draws nothing but text: no conversion of it finds a picture or a figure.
     bool DrawsOnlyText(int pageNo) const;
+    // The quarter turns (clockwise, 0 to 3) that stand most of page pageNo's text upright: the
+    // turn at which more than half of its characters are drawn (white space aside), and at
+    // least 40 of them unless it is 0. -1 when no turn holds so many, or when the walk holds
+    // no text of the page.
+    int TextTurns(int pageNo) const;
 
     // A box on the page in the conversion's page units, as its frames give them.
     struct Box {

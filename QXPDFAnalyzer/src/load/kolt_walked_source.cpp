@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
+#include <variant>
+
+#include <unicode/uchar.h>
 
 #include "kolt_figureregion.h"
 #include "kolt_graphic.h"
@@ -192,6 +196,40 @@ bool KOLT_WalkedPdf::DrawsOnlyText(int pageNo) const
         found = true;
     }
     return found;
+}
+
+int KOLT_WalkedPdf::TextTurns(int pageNo) const
+{
+    long long drawn[4] = {}, all = 0;
+    for (const auto& [key, page] : m_data->pages) {
+        if (key.second != pageNo)
+            continue;
+        for (const KOLT_WalkedItem& item : page.items) {
+            const CQXPW_Text* text = std::get_if<CQXPW_Text>(&item);
+            if (!text)
+                continue;
+            long long characters = 0;
+            for (int i = 0; i < text->text.length(); ++i)
+                if (!u_isWhitespace(text->text.charAt(i)))
+                    ++characters;
+            all += characters;
+            // The run's direction to the nearest quarter, within 10 degrees; text at a slant
+            // (a watermark across the page) holds none.
+            const int degrees = (text->angle % 360 + 360 + 45) % 360;
+            if (std::abs(degrees % 90 - 45) <= 10)
+                drawn[degrees / 90] += characters;
+        }
+        // One walk of the page is enough: other boxes hold the same text.
+        break;
+    }
+    if (2 * drawn[0] > all)
+        return 0;
+    // A few words turned (a chart's axis title) do not say how the page reads.
+    constexpr long long kFewest = 40;
+    for (int quarter = 1; quarter < 4; ++quarter)
+        if (2 * drawn[quarter] > all && drawn[quarter] >= kFewest)
+            return quarter;
+    return -1;
 }
 
 bool KOLT_WalkedPdf::DrawsOnlyRulesWithin(int pageNo, const Box& area, const std::vector<Box>& tables) const

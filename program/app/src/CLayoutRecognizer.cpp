@@ -247,9 +247,8 @@ std::vector<CFrameRect> TurnedBack(std::vector<CFrameRect> frames, const CGleane
     return HalfTurned(std::move(frames), page);
 }
 
-// The tables of a page shown upside down become text areas (see TurnedBack).
+// The tables of a page read turned back become text areas (see TurnedBack).
 void TablesAsText(CGleanerPage& page) {
-    if (!ShownUpsideDown(page)) return;
     for (CGleanerArea& area : page.text_areas)
         if (area.is_table) {
             area.is_table = 0;
@@ -261,6 +260,14 @@ void TablesAsText(CGleanerPage& page) {
 
 int CLayoutRecognizer::AnalysisTurns(const CGleanerPage& page) {
     return ShownUpsideDown(page) ? (page.page_rotate + 2) % 4 : page.page_rotate;
+}
+
+bool CLayoutRecognizer::ReadsTurnedBack(const CGleanerPage& page) const {
+    return !m_readAsShown && ShownUpsideDown(page);
+}
+
+int CLayoutRecognizer::CopyTurns(const CGleanerPage& page) const {
+    return m_readAsShown ? page.page_rotate : AnalysisTurns(page);
 }
 
 std::vector<CFrameRect> CLayoutRecognizer::Order(const CGleanerPage& page, std::vector<CFrameRect> frames,
@@ -375,7 +382,7 @@ std::vector<CFrameRect> CLayoutRecognizer::ImageFrames(const QxpPage& analysed, 
 std::vector<CFrameRect> CLayoutRecognizer::RecognizeTextByAnalysis(int pageIndex, CGleanerPage& page, bool keepApart,
                                                                    const WalkedPage& walked) {
     QXPDFXMLReader reader;
-    const int turns = AnalysisTurns(page);
+    const int turns = CopyTurns(page);
     Analyse(pageIndex, turns, kTextOptions, reader, walked);
     QxpDocument& document = reader.getDocument();
     if (document.getNumberOfPages() < 1) return {};
@@ -388,7 +395,7 @@ std::vector<CFrameRect> CLayoutRecognizer::RecognizeTextByAnalysis(int pageIndex
     const int direction = LineDirection(document.getPage(0), reader, page.tate != 0);
     const bool analysedAt270 = (page.page_org_rotate + turns) % 4 == 3;
     const bool backwards = direction > 0 || (direction == 0 && page.tate != 0 && analysedAt270);
-    if (!ShownUpsideDown(page)) return Order(page, std::move(frames), keepApart, backwards);
+    if (!ReadsTurnedBack(page)) return Order(page, std::move(frames), keepApart, backwards);
     return Order(page, TurnedBack(std::move(frames), page), keepApart, !backwards);
 }
 
@@ -401,11 +408,11 @@ std::vector<CFrameRect> CLayoutRecognizer::RecognizeImages(int pageIndex, const 
     QXPDFXMLReader reader;
     // Only the picture frames are read of this run.
     reader.setPicturesOnly(true);
-    Analyse(pageIndex, AnalysisTurns(page), kImageOptions, reader, walked);
+    Analyse(pageIndex, CopyTurns(page), kImageOptions, reader, walked);
     QxpDocument& document = reader.getDocument();
     if (document.getNumberOfPages() < 1) return {};
     std::vector<CFrameRect> frames = ImageFrames(document.getPage(0), page, m_options.text_dpi, pageHasText);
-    if (!ShownUpsideDown(page)) return Order(page, std::move(frames), keepApart);
+    if (!ReadsTurnedBack(page)) return Order(page, std::move(frames), keepApart);
     return Order(page, TurnedBack(std::move(frames), page), keepApart, true);
 }
 
@@ -434,18 +441,20 @@ void CLayoutRecognizer::RenumberOutputOrder(CGleanerPage& page) {
 void CLayoutRecognizer::RecognizePage(int pageIndex, CGleanerPage& page, bool keepApart) {
     page.text_areas.clear();
     page.image_areas.clear();
-    // The text conversion keeps its walk, images included, for the image conversion; without
-    // image areas there is nothing to share.
-    const WalkedPage walked =
-        m_options.create_imagearea != 0 ? std::make_shared<KOLT_ANALYZER::KOLT_WalkedPdf>(true) : nullptr;
+    m_textTurns = -1;
+    // The text conversion keeps its walk for the image conversion, images included when there
+    // are image areas to find, and for the turn of the page's text.
+    const WalkedPage walked = std::make_shared<KOLT_ANALYZER::KOLT_WalkedPdf>(m_options.create_imagearea != 0);
     // Both conversions read the one copy of the page.
-    m_copy = PageCopy{pageIndex, AnalysisTurns(page), {}};
+    m_copy = PageCopy{pageIndex, CopyTurns(page), {}};
     struct DropCopy {
         std::optional<PageCopy>& copy;
         ~DropCopy() { copy.reset(); }
     } dropCopy{m_copy};
-    RecognizePage(pageIndex, page, RecognizeTextByAnalysis(pageIndex, page, keepApart, walked), keepApart, walked);
-    TablesAsText(page);
+    std::vector<CFrameRect> text = RecognizeTextByAnalysis(pageIndex, page, keepApart, walked);
+    m_textTurns = walked->TextTurns(1);
+    RecognizePage(pageIndex, page, text, keepApart, walked);
+    if (ReadsTurnedBack(page)) TablesAsText(page);
 }
 
 void CLayoutRecognizer::RecognizePage(int pageIndex, CGleanerPage& page, const std::vector<CFrameRect>& text,
@@ -464,7 +473,7 @@ void CLayoutRecognizer::RecognizePage(int pageIndex, CGleanerPage& page, const s
     // besides is that decoration.
     if (walked) {
         // The walk is of the copy the analyser read: a page shown upside down, turned back.
-        const bool turned = ShownUpsideDown(page);
+        const bool turned = ReadsTurnedBack(page);
         const std::vector<CFrameRect> walkedText = turned ? HalfTurned(text, page) : text;
         std::vector<CFrameRect> kept;
         for (const CFrameRect& image : turned ? HalfTurned(images, page) : images)

@@ -241,7 +241,10 @@ void CBatchRun::RunAnalysisJob() {
     // each tells comes when the job reaches its page. While the process is small the next
     // pages start before page i is finished, so that several are analysed at once; else the
     // next one starts once page i is done, and one page is analysed at a time.
-    CAnalysisAhead ahead(WantsDirectExport(cl) ? 0 : PackageJobWorkers());
+    // No one turns the pages of a batch: a page whose text stands turned is turned upright.
+    CAnalysisAhead ahead(WantsDirectExport(cl) ? 0 : PackageJobWorkers(), [](COpenDocument& document, int pageIndex) {
+        return std::make_unique<CPageAnalysis>(document, pageIndex, false, CPageAnalysis::Turn::Upright);
+    });
     const auto analysePage = [&](int i) {
         if (pageError != 0) return;
         // The job has moved on: what was kept of the pages before goes.

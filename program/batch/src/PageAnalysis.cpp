@@ -4,8 +4,9 @@
 #include "corvres/AppTexts.h"
 #include "corvres/StringTable.h"
 
-CPageAnalysis::CPageAnalysis(COpenDocument& document, int pageIndex, bool keepApart)
-    : m_pageIndex(pageIndex), m_keepApart(keepApart), m_options(document.Data().gleaner_template.option),
+CPageAnalysis::CPageAnalysis(COpenDocument& document, int pageIndex, bool keepApart, Turn turn)
+    : m_pageIndex(pageIndex), m_keepApart(keepApart), m_turn(turn),
+      m_options(document.Data().gleaner_template.option),
       m_page(CorvaneJobs::ClearForRecognition(document, pageIndex)) {
     if (!document.IsPageRenderable(pageIndex + 1, m_options.text_dpi, 0)) {
         m_result = {CorvaneJobs::RecognizePageTooLarge, CorvaneRes::LoadResString(CorvaneRes::IDS_PAGE_TOO_LARGE)};
@@ -13,7 +14,7 @@ CPageAnalysis::CPageAnalysis(COpenDocument& document, int pageIndex, bool keepAp
         return;
     }
     try {
-        m_copyTurns = CLayoutRecognizer::AnalysisTurns(m_page);
+        m_copyTurns = m_turn == Turn::AsShown ? m_page.page_rotate : CLayoutRecognizer::AnalysisTurns(m_page);
         m_copy = document.MakePageCopy(pageIndex, m_copyTurns);
     } catch (...) {
         // Run fails for want of a copy, as an analysis whose copy fails does.
@@ -48,11 +49,33 @@ void CPageAnalysis::Recognize(Tallowin::CGleanerPage& page) {
             return bool(out);
         },
         m_options);
+    layout.SetReadAsShown(m_turn == Turn::AsShown);
     layout.RecognizePage(m_pageIndex, page, m_keepApart);
+    m_textTurns = layout.TextTurns();
+}
+
+int CPageAnalysis::UprightTurns() const {
+    if (m_turn != Turn::Upright || m_textTurns < 0 || m_result.status != CorvaneJobs::RecognizeDone) return -1;
+    if (m_options.opt_rotate != 0 || m_page.page_rotate != 0) return -1;
+    if (!m_page.range_areas.isEmpty() || !m_page.exclude_areas.isEmpty()) return -1;
+    // The analysis read the page as shown at that turn already, or it reads again so.
+    const int turns = (m_copyTurns + m_textTurns) % 4;
+    return turns != m_page.page_rotate || m_copyTurns != m_page.page_rotate ? turns : -1;
 }
 
 CorvaneJobs::RecognizeResult CPageAnalysis::Finish(COpenDocument& document) {
     if (!m_settled) Run();
+    if (const int turns = UprightTurns(); turns >= 0) {
+        // Analysed again as the page turned shows it: its areas lie on the page so turned,
+        // and its text, tables and pictures are read upright.
+        Tallowin::CGleanerPage& page = document.Page(m_pageIndex);
+        page.page_rotate = turns;
+        page.SetDisplayDpi(m_options.text_dpi, false);
+        document.KeepPageCopy(m_pageIndex, m_copyTurns, std::move(m_copy));
+        CPageAnalysis again(document, m_pageIndex, m_keepApart, Turn::AsShown);
+        again.Run();
+        return again.Finish(document);
+    }
     // The copy goes to the document's cache for the page's export.
     document.KeepPageCopy(m_pageIndex, m_copyTurns, std::move(m_copy));
     document.Page(m_pageIndex) = m_page;

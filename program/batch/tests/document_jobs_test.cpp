@@ -24,6 +24,7 @@
 #include "gleaner/CGleanerHost.h"
 #include "gleaner/CGleanerTemplate.h"
 #include "testsupport/PdfBuilder.h"
+#include "testsupport/RuledTable.h"
 #include "testsupport/SystemFonts.h"
 #include "testsupport/TextEncoding.h"
 #include "testsupport/TempDir.h"
@@ -284,6 +285,59 @@ TEST_F(DocumentJobsTest, PagesAnalysedAheadOnAThreadWriteWhatPagesAnalysedInTurn
     ahead.Start(document, 5);
     ahead.Drop();
     EXPECT_FALSE(ahead.IsStarted(0) || ahead.IsStarted(5));
+    CorvaneJobs::CloseDocument(document, profile);
+}
+
+// A heading over a ruled table, drawn upright on page 1 and turned on pages 2 to 4 (cm gives
+// the turn); on page 5 upright text beside a few words set sideways; on pages 6 and 7 the page
+// turned 180 degrees by its own rotation, the table drawn upright (shown upside down) and
+// upside down (shown upright).
+std::string pagesTurned() {
+    testsupport::RuledTable table;
+    table.top = 380;
+    table.rows = {{"Region", "Sales", "Units"}, {"North", "1200", "30"}, {"South", "950", "41"}, {"East", "700", "12"}};
+    const std::string drawing = "BT /F1 14 Tf 20 400 Td (Quarterly sales by region) Tj ET " + table.content();
+    testsupport::PdfBuilder b;
+    b.addFont("F1", testsupport::StandardFont{.baseFont = "Helvetica"});
+    for (const char* turn : {"1 0 0 1 0 0", "0 1 -1 0 500 100", "0 -1 1 0 100 700", "-1 0 0 -1 500 700"})
+        b.addPage({.contents = {std::string("q ") + turn + " cm " + drawing + " Q"}});
+    std::string upright;
+    for (int row = 0; row < 6; ++row)
+        upright += "BT /F1 12 Tf 72 " + std::to_string(700 - 16 * row) + " Td (Line " + std::to_string(row) +
+                   " of a page that reads upright) Tj ET ";
+    b.addPage({.contents = {upright + "q 0 1 -1 0 40 500 cm BT /F1 10 Tf 0 0 Td (Axis title) Tj ET Q"}});
+    b.addPage({.rotate = 180, .contents = {"q " + drawing + " Q"}});
+    b.addPage({.rotate = 180, .contents = {"q -1 0 0 -1 500 700 cm " + drawing + " Q"}});
+    return b.bytes();
+}
+
+TEST_F(DocumentJobsTest, TheBatchTurnsAPageWhoseTextStandsTurnedUprightAndReadsItsTable) {
+    ASSERT_TRUE(CorvaneJobs::OpenDocument(document, request(write("turned.pdf", pagesTurned()))));
+    ASSERT_EQ(document.PageCount(), 7);
+    CAnalysisAhead ahead(1, [](COpenDocument& d, int page) { return std::make_unique<CPageAnalysis>(d, page, false, CPageAnalysis::Turn::Upright); });
+    for (int i = 0; i < 7; ++i) ASSERT_EQ(ahead.Finish(document, i).status, CorvaneJobs::RecognizeDone) << i;
+    // The user's quarter turns clockwise that stand each page's text upright; page 5 stays as
+    // it is.
+    const int expected[] = {0, 1, 3, 2, 0, 2, 0};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(document.Page(i).page_rotate, expected[i]) << "page " << i + 1;
+    exportAs("turned.txt", {});
+    // Every page's table reads as the upright one: its rows from the top, its cells whole.
+    const QMap<QString, QByteArray> files = exportFiles(path(""), QStringLiteral("turned"));
+    QMap<int, QByteArray> tables;
+    for (auto it = files.begin(); it != files.end(); ++it)
+        if (it.key().contains(QStringLiteral("csv-")) && it.value().contains("Region"))
+            tables[it.key().section(u'-', 1, 1).toInt()] = it.value();
+    ASSERT_EQ(tables.keys(), QList<int>({1, 2, 3, 4, 6, 7}));
+    EXPECT_TRUE(tables[1].startsWith("\"Region\",\"Sales\",\"Units\"")) << tables[1].toStdString();
+    for (int page : {2, 3, 4, 6, 7}) EXPECT_EQ(tables[page].toStdString(), tables[1].toStdString()) << page;
+    EXPECT_EQ(files.value(QStringLiteral(".txt")).count("Quarterly sales by region"), 6);
+
+    // The window's analysis leaves the page as the user shows it.
+    CorvaneJobs::ReleasePageAreas(document, 1);
+    document.Page(1).page_rotate = 0;
+    document.Page(1).SetDisplayDpi(document.Data().gleaner_template.option.text_dpi, false);
+    ASSERT_EQ(CorvaneJobs::RecognizePageByAnalysis(document, 1).status, CorvaneJobs::RecognizeDone);
+    EXPECT_EQ(document.Page(1).page_rotate, 0);
     CorvaneJobs::CloseDocument(document, profile);
 }
 

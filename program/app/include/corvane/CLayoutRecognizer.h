@@ -72,8 +72,9 @@ public:
     // Text and table frames of the page in reading order; sets the page's tate flag from the
     // writing direction of most runs. keepApart: neighbouring frames are not merged. walked:
     // see WalkedPage (null: the page is walked for this call alone). On a page shown upside
-    // down the tables come without their grids, and RecognizePage makes them text areas (see
-    // AnalysisTurns). Throws XML2DOCError, CPageCopyError or CPageOverBudget.
+    // down and read turned back the tables come without their grids, and RecognizePage makes
+    // them text areas (see AnalysisTurns). Throws XML2DOCError, CPageCopyError or
+    // CPageOverBudget.
     std::vector<CFrameRect> RecognizeTextByAnalysis(int pageIndex, Tallowin::CGleanerPage& page, bool keepApart,
                                                     const WalkedPage& walked = nullptr);
     // Image frames in reading order; none when the option create_imagearea is 0. A picture as
@@ -105,6 +106,10 @@ public:
     // and tables on text that reads down and to the right, and on upside-down text they lose
     // some of it and join columns. Its frames are turned to the page as shown.
     static int AnalysisTurns(const Tallowin::CGleanerPage& page);
+    // asShown: the page is read as the user shows it, upside down or not (for a page already
+    // turned so that its text stands upright, see TextTurns); the copy the analyser reads is
+    // then turned by the page's own turn. Off at construction.
+    void SetReadAsShown(bool asShown) { m_readAsShown = asShown; }
     // Merges neighbouring frames (unless keepApart) and puts them in reading order. backwards:
     // the page's lines read backwards (see LineDirection), so that it reads as the page turned
     // a half turn does: its vertical lines' columns from left to right, its horizontal lines
@@ -120,6 +125,10 @@ public:
     // Replaces the page's text and image areas by recognised ones; the page is walked once for
     // both conversions. On an exception the two lists stay empty and it is passed on.
     void RecognizePage(int pageIndex, Tallowin::CGleanerPage& page, bool keepApart);
+    // After RecognizePage: the quarter turns, clockwise, that would stand most of the text of
+    // the copy it read upright (see KOLT_WalkedPdf::TextTurns; -1 when no turn says). The
+    // page's user turn that shows the text upright is AnalysisTurns of the page plus these.
+    int TextTurns() const { return m_textTurns; }
     // The same with text and table frames found by another recogniser (ordered): the image
     // areas are recognised here.
     void RecognizePage(int pageIndex, Tallowin::CGleanerPage& page, const std::vector<CFrameRect>& text,
@@ -141,6 +150,11 @@ private:
     void Analyse(int pageIndex, int rotation, int options, QXPDFXMLReaderNS::QXPDFXMLReader& reader,
                  const WalkedPage& walked);
 
+    // The page is read turned back (see AnalysisTurns, SetReadAsShown).
+    bool ReadsTurnedBack(const Tallowin::CGleanerPage& page) const;
+    // The turns of the copy the analyser reads.
+    int CopyTurns(const Tallowin::CGleanerPage& page) const;
+
     PageWriter m_writer;
     const Tallowin::CGleanerOption& m_options;
     // The one-page copy that RecognizePage writes once for both conversions of its page.
@@ -150,4 +164,6 @@ private:
         std::string bytes;
     };
     std::optional<PageCopy> m_copy;
+    int m_textTurns = -1;
+    bool m_readAsShown = false;
 };

@@ -20,9 +20,23 @@
 
 class CORVANE_BATCH_EXPORT CPageAnalysis {
 public:
+    // How the page is turned for the analysis.
+    enum class Turn {
+        // As the user turned it; a page shown upside down is read turned back (see
+        // CLayoutRecognizer::AnalysisTurns) and keeps its turn.
+        Kept,
+        // A page whose text mostly stands turned (a table set sideways, a page scanned upside
+        // down) is turned by Finish so that its text stands upright, and analysed again as
+        // shown; only a page that neither the user nor the options turned, and that has no
+        // extraction or exclusion range.
+        Upright,
+        // Read as the user shows it, upside down or not.
+        AsShown,
+    };
+
     // Readies page pageIndex for recognition (see CorvaneJobs::ClearForRecognition); a page too
     // large to render is settled here and Run does nothing for it.
-    CPageAnalysis(COpenDocument& document, int pageIndex, bool keepApart = false);
+    CPageAnalysis(COpenDocument& document, int pageIndex, bool keepApart = false, Turn turn = Turn::Kept);
     virtual ~CPageAnalysis() = default;
     CPageAnalysis(const CPageAnalysis&) = delete;
     CPageAnalysis& operator=(const CPageAnalysis&) = delete;
@@ -35,7 +49,8 @@ public:
     // for the other's growth.
     bool OverBudget() const { return m_overBudget; }
     // Puts what Run recognised on the document's page (which must not have changed since the
-    // construction) and answers how it went.
+    // construction) and answers how it went. A page turned upright (see Turn::Upright) is
+    // analysed again here, on the caller's thread.
     CorvaneJobs::RecognizeResult Finish(COpenDocument& document);
 
 protected:
@@ -44,12 +59,18 @@ protected:
     virtual void Recognize(Tallowin::CGleanerPage& page);
 
 private:
+    // The user turn that shows the text of the page upright, when Finish is to turn the page
+    // to it (see Turn::Upright); -1 when not.
+    int UprightTurns() const;
+
     const int m_pageIndex;
     const bool m_keepApart;
+    const Turn m_turn;
     const Tallowin::CGleanerOption m_options;
     Tallowin::CGleanerPage m_page;
     std::shared_ptr<const std::string> m_copy; // null when it could not be made
     int m_copyTurns = 0;                       // the quarter turns it was made with
+    int m_textTurns = -1;                      // the turns that stand its text upright
     CorvaneJobs::RecognizeResult m_result;
     bool m_settled = false;
     bool m_overBudget = false;
