@@ -71,7 +71,9 @@ CorvaneJobs::RecognizeResult CPageAnalysis::Finish(COpenDocument& document) {
         Tallowin::CGleanerPage& page = document.Page(m_pageIndex);
         page.page_rotate = turns;
         page.SetDisplayDpi(m_options.text_dpi, false);
-        document.KeepPageCopy(m_pageIndex, m_copyTurns, std::move(m_copy));
+        // A copy at that turn already (a page shown upside down, read turned back) serves again.
+        if (turns == m_copyTurns) document.KeepPageCopy(m_pageIndex, m_copyTurns, std::move(m_copy));
+        m_copy.reset();
         CPageAnalysis again(document, m_pageIndex, m_keepApart, Turn::AsShown);
         again.Run();
         return again.Finish(document);

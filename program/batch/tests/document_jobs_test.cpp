@@ -320,6 +320,9 @@ TEST_F(DocumentJobsTest, TheBatchTurnsAPageWhoseTextStandsTurnedUprightAndReadsI
     // it is.
     const int expected[] = {0, 1, 3, 2, 0, 2, 0};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(document.Page(i).page_rotate, expected[i]) << "page " << i + 1;
+    // A page turned upright is copied again at its new turn, but page 6, read turned back
+    // first, is read as shown from the same copy.
+    EXPECT_EQ(document.PageCache().CopiesWritten(), 11);
     exportAs("turned.txt", {});
     // Every page's table reads as the upright one: its rows from the top, its cells whole.
     const QMap<QString, QByteArray> files = exportFiles(path(""), QStringLiteral("turned"));
