@@ -63,6 +63,10 @@ int CPageAnalysis::UprightTurns() const {
     return turns != m_page.page_rotate || m_copyTurns != m_page.page_rotate ? turns : -1;
 }
 
+std::unique_ptr<CPageAnalysis> CPageAnalysis::AnalysisAsShown(COpenDocument& document) const {
+    return std::make_unique<CPageAnalysis>(document, m_pageIndex, m_keepApart, Turn::AsShown);
+}
+
 CorvaneJobs::RecognizeResult CPageAnalysis::Finish(COpenDocument& document) {
     if (!m_settled) Run();
     if (const int turns = UprightTurns(); turns >= 0) {
@@ -73,10 +77,13 @@ CorvaneJobs::RecognizeResult CPageAnalysis::Finish(COpenDocument& document) {
         page.SetDisplayDpi(m_options.text_dpi, false);
         // A copy at that turn already (a page shown upside down, read turned back) serves again.
         if (turns == m_copyTurns) document.KeepPageCopy(m_pageIndex, m_copyTurns, std::move(m_copy));
-        m_copy.reset();
-        CPageAnalysis again(document, m_pageIndex, m_keepApart, Turn::AsShown);
-        again.Run();
-        return again.Finish(document);
+        const std::unique_ptr<CPageAnalysis> again = AnalysisAsShown(document);
+        again->Run();
+        if (again->m_result.status == CorvaneJobs::RecognizeDone) {
+            m_copy.reset();
+            return again->Finish(document);
+        }
+        // Not analysed so: the page as it was first analysed, which the lines below restore.
     }
     // The copy goes to the document's cache for the page's export.
     document.KeepPageCopy(m_pageIndex, m_copyTurns, std::move(m_copy));

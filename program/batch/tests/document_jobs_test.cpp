@@ -344,6 +344,32 @@ TEST_F(DocumentJobsTest, TheBatchTurnsAPageWhoseTextStandsTurnedUprightAndReadsI
     CorvaneJobs::CloseDocument(document, profile);
 }
 
+// A page turned upright whose analysis as shown fails keeps what its first analysis found.
+class UprightFailing : public CPageAnalysis {
+public:
+    UprightFailing(COpenDocument& document, int page) : CPageAnalysis(document, page, false, Turn::Upright) {}
+
+protected:
+    std::unique_ptr<CPageAnalysis> AnalysisAsShown(COpenDocument& document) const override {
+        struct Failing : CPageAnalysis {
+            using CPageAnalysis::CPageAnalysis;
+            void Recognize(Tallowin::CGleanerPage&) override { throw std::runtime_error("given up"); }
+        };
+        return std::make_unique<Failing>(document, PageIndex(), false, Turn::AsShown);
+    }
+};
+
+TEST_F(DocumentJobsTest, APageThatCannotBeAnalysedTurnedUprightKeepsItsFirstAnalysis) {
+    ASSERT_TRUE(CorvaneJobs::OpenDocument(document, request(write("turned.pdf", pagesTurned()))));
+    UprightFailing analysis(document, 1);
+    analysis.Run();
+    EXPECT_EQ(analysis.Finish(document).status, CorvaneJobs::RecognizeDone);
+    const Tallowin::CGleanerPage& page = document.Page(1);
+    EXPECT_EQ(page.page_rotate, 0);
+    EXPECT_FALSE(page.text_areas.isEmpty());
+    CorvaneJobs::CloseDocument(document, profile);
+}
+
 // Analyses whose pages are given up past their budget as a script says, each run counted with
 // the analyses under way beside it.
 struct BudgetScript {

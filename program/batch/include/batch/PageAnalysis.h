@@ -57,6 +57,9 @@ protected:
     // Recognises the page's areas into page from its one-page copy. Throws what recognition
     // throws.
     virtual void Recognize(Tallowin::CGleanerPage& page);
+    // The analysis of the page turned upright, as shown (see Turn::Upright), made on the
+    // document's thread once the page is turned.
+    virtual std::unique_ptr<CPageAnalysis> AnalysisAsShown(COpenDocument& document) const;
 
 private:
     // The user turn that shows the text of the page upright, when Finish is to turn the page
