@@ -438,13 +438,15 @@ void CLayoutRecognizer::RenumberOutputOrder(CGleanerPage& page) {
     for (CGleanerArea& area : page.image_areas) area.output_order = order++;
 }
 
-void CLayoutRecognizer::RecognizePage(int pageIndex, CGleanerPage& page, bool keepApart) {
+void CLayoutRecognizer::RecognizePage(int pageIndex, CGleanerPage& page, bool keepApart, WalkedPage* walk) {
     page.text_areas.clear();
     page.image_areas.clear();
     m_textTurns = -1;
     // The text conversion keeps its walk for the image conversion, images included when there
     // are image areas to find, and for the turn of the page's text.
-    const WalkedPage walked = std::make_shared<KOLT_ANALYZER::KOLT_WalkedPdf>(m_options.create_imagearea != 0);
+    const WalkedPage walked = walk && *walk ? *walk
+                                            : std::make_shared<KOLT_ANALYZER::KOLT_WalkedPdf>(m_options.create_imagearea != 0);
+    if (walk) *walk = walked;
     // Both conversions read the one copy of the page.
     m_copy = PageCopy{pageIndex, CopyTurns(page), {}};
     struct DropCopy {

@@ -5,7 +5,7 @@
 #include "corvres/StringTable.h"
 
 CPageAnalysis::CPageAnalysis(COpenDocument& document, int pageIndex, bool keepApart, Turn turn)
-    : m_pageIndex(pageIndex), m_keepApart(keepApart), m_turn(turn),
+    : m_pageIndex(pageIndex), m_keepApart(keepApart), m_turn(turn), m_asShown(turn == Turn::AsShown),
       m_options(document.Data().gleaner_template.option),
       m_page(CorvaneJobs::ClearForRecognition(document, pageIndex)) {
     if (!document.IsPageRenderable(pageIndex + 1, m_options.text_dpi, 0)) {
@@ -29,13 +29,36 @@ void CPageAnalysis::Run() {
     const auto fail = [this] {
         m_result = {CorvaneJobs::RecognizeAnalysisFailed, QString::fromUtf8(CorvaneText::kAnalysisFailed)};
     };
+    // The walk is kept only while the page may be read again.
+    struct DropWalk {
+        std::shared_ptr<KOLT_ANALYZER::KOLT_WalkedPdf>& walk;
+        ~DropWalk() { walk.reset(); }
+    } dropWalk{m_walk};
     try {
         Recognize(m_page);
     } catch (const CPageOverBudget&) {
         fail();
         m_overBudget = true;
+        return;
     } catch (...) {
         fail();
+        return;
+    }
+    // A page shown upside down whose text stands upright on the copy turned back is that page
+    // turned upright: it is read so from the same copy and its walk, here on the analysis's
+    // thread.
+    if (UprightTurns() != m_copyTurns) return;
+    m_uprightTried = true;
+    Tallowin::CGleanerPage first = m_page;
+    m_page.page_rotate = m_copyTurns;
+    m_page.SetDisplayDpi(m_options.text_dpi, false);
+    m_asShown = true;
+    try {
+        Recognize(m_page);
+    } catch (...) {
+        // The page as it was first analysed.
+        m_page = std::move(first);
+        m_asShown = false;
     }
 }
 
@@ -49,13 +72,14 @@ void CPageAnalysis::Recognize(Tallowin::CGleanerPage& page) {
             return bool(out);
         },
         m_options);
-    layout.SetReadAsShown(m_turn == Turn::AsShown);
-    layout.RecognizePage(m_pageIndex, page, m_keepApart);
+    layout.SetReadAsShown(m_asShown);
+    layout.RecognizePage(m_pageIndex, page, m_keepApart, &m_walk);
     m_textTurns = layout.TextTurns();
 }
 
 int CPageAnalysis::UprightTurns() const {
-    if (m_turn != Turn::Upright || m_textTurns < 0 || m_result.status != CorvaneJobs::RecognizeDone) return -1;
+    if (m_turn != Turn::Upright || m_asShown || m_uprightTried) return -1;
+    if (m_textTurns < 0 || m_result.status != CorvaneJobs::RecognizeDone) return -1;
     if (m_options.opt_rotate != 0 || m_page.page_rotate != 0) return -1;
     if (!m_page.range_areas.isEmpty() || !m_page.exclude_areas.isEmpty()) return -1;
     // The analysis read the page as shown at that turn already, or it reads again so.
@@ -75,8 +99,6 @@ CorvaneJobs::RecognizeResult CPageAnalysis::Finish(COpenDocument& document) {
         Tallowin::CGleanerPage& page = document.Page(m_pageIndex);
         page.page_rotate = turns;
         page.SetDisplayDpi(m_options.text_dpi, false);
-        // A copy at that turn already (a page shown upside down, read turned back) serves again.
-        if (turns == m_copyTurns) document.KeepPageCopy(m_pageIndex, m_copyTurns, std::move(m_copy));
         const std::unique_ptr<CPageAnalysis> again = AnalysisAsShown(document);
         again->Run();
         if (again->m_result.status == CorvaneJobs::RecognizeDone) {

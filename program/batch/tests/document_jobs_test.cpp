@@ -344,12 +344,18 @@ TEST_F(DocumentJobsTest, TheBatchTurnsAPageWhoseTextStandsTurnedUprightAndReadsI
     CorvaneJobs::CloseDocument(document, profile);
 }
 
-// A page turned upright whose analysis as shown fails keeps what its first analysis found.
+// A page turned upright whose analysis as shown fails keeps what its first analysis found: a
+// page turned a quarter, analysed again on the caller's thread, and a page shown upside down,
+// analysed again by Run from the same copy.
 class UprightFailing : public CPageAnalysis {
 public:
     UprightFailing(COpenDocument& document, int page) : CPageAnalysis(document, page, false, Turn::Upright) {}
 
 protected:
+    void Recognize(Tallowin::CGleanerPage& page) override {
+        if (++m_runs > 1) throw std::runtime_error("given up");
+        CPageAnalysis::Recognize(page);
+    }
     std::unique_ptr<CPageAnalysis> AnalysisAsShown(COpenDocument& document) const override {
         struct Failing : CPageAnalysis {
             using CPageAnalysis::CPageAnalysis;
@@ -357,16 +363,21 @@ protected:
         };
         return std::make_unique<Failing>(document, PageIndex(), false, Turn::AsShown);
     }
+
+private:
+    int m_runs = 0;
 };
 
 TEST_F(DocumentJobsTest, APageThatCannotBeAnalysedTurnedUprightKeepsItsFirstAnalysis) {
     ASSERT_TRUE(CorvaneJobs::OpenDocument(document, request(write("turned.pdf", pagesTurned()))));
-    UprightFailing analysis(document, 1);
-    analysis.Run();
-    EXPECT_EQ(analysis.Finish(document).status, CorvaneJobs::RecognizeDone);
-    const Tallowin::CGleanerPage& page = document.Page(1);
-    EXPECT_EQ(page.page_rotate, 0);
-    EXPECT_FALSE(page.text_areas.isEmpty());
+    for (int index : {1, 5}) {
+        UprightFailing analysis(document, index);
+        analysis.Run();
+        EXPECT_EQ(analysis.Finish(document).status, CorvaneJobs::RecognizeDone) << index;
+        const Tallowin::CGleanerPage& page = document.Page(index);
+        EXPECT_EQ(page.page_rotate, 0) << index;
+        EXPECT_FALSE(page.text_areas.isEmpty()) << index;
+    }
     CorvaneJobs::CloseDocument(document, profile);
 }
 

@@ -123,8 +123,11 @@ public:
     static void RenumberOutputOrder(Tallowin::CGleanerPage& page);
 
     // Replaces the page's text and image areas by recognised ones; the page is walked once for
-    // both conversions. On an exception the two lists stay empty and it is passed on.
-    void RecognizePage(int pageIndex, Tallowin::CGleanerPage& page, bool keepApart);
+    // both conversions. On an exception the two lists stay empty and it is passed on. walk:
+    // when given, the walk of the page's copy, kept for a further recognition of the same copy
+    // (the same page and turns): one it holds is read back instead of walking the copy again,
+    // and afterwards it holds the walk made.
+    void RecognizePage(int pageIndex, Tallowin::CGleanerPage& page, bool keepApart, WalkedPage* walk = nullptr);
     // After RecognizePage: the quarter turns, clockwise, that would stand most of the text of
     // the copy it read upright (see KOLT_WalkedPdf::TextTurns; -1 when no turn says). The
     // page's user turn that shows the text upright is AnalysisTurns of the page plus these.

@@ -18,6 +18,10 @@
 #include "gleaner/CGleanerOption.h"
 #include "gleaner/CGleanerPage.h"
 
+namespace KOLT_ANALYZER {
+class KOLT_WalkedPdf;
+}
+
 class CORVANE_BATCH_EXPORT CPageAnalysis {
 public:
     // How the page is turned for the analysis.
@@ -50,7 +54,7 @@ public:
     bool OverBudget() const { return m_overBudget; }
     // Puts what Run recognised on the document's page (which must not have changed since the
     // construction) and answers how it went. A page turned upright (see Turn::Upright) is
-    // analysed again here, on the caller's thread.
+    // analysed again by Run where its copy serves again, else here, on the caller's thread.
     CorvaneJobs::RecognizeResult Finish(COpenDocument& document);
 
 protected:
@@ -69,6 +73,10 @@ private:
     const int m_pageIndex;
     const bool m_keepApart;
     const Turn m_turn;
+    bool m_asShown;             // the page is read as shown (see Turn)
+    bool m_uprightTried = false; // Run read the page turned upright already
+    // The walk of the copy, kept by Run while it may read the copy again.
+    std::shared_ptr<KOLT_ANALYZER::KOLT_WalkedPdf> m_walk;
     const Tallowin::CGleanerOption m_options;
     Tallowin::CGleanerPage m_page;
     std::shared_ptr<const std::string> m_copy; // null when it could not be made
