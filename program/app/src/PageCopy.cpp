@@ -2,6 +2,7 @@
 
 #include "docsvc/KeldTool.h"
 #include "qxcommon/QXLength.h"
+#include "qxtoolkit/PtlPDFDocument.h"
 #include "qxrender/PDFDocument.h"
 
 bool CPageCopy::WritePageCopy(Keld::KeldTool& document, int pageIndex, int rotation, std::ostream& out) {
@@ -11,6 +12,21 @@ bool CPageCopy::WritePageCopy(Keld::KeldTool& document, int pageIndex, int rotat
         const int quarters = rotation >= 0 && rotation <= 3 ? rotation : 0;
         Keld::outbuf sink(&out);
         document.GetDocument().getPages().writeCopy(pageIndex, quarters, sink);
+        out.clear();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool CPageCopy::TurnPageCopy(std::shared_ptr<const std::string> copy, int quarters, std::ostream& out) {
+    if (!copy || quarters < 0 || quarters > 3) return false;
+    try {
+        QXToolkitNS::PtlPDFDocument document;
+        document.load(std::move(copy));
+        if (document.getPages().getCount() != 1) return false;
+        Keld::outbuf sink(&out);
+        document.getPages().writeCopy(0, quarters, sink);
         out.clear();
         return true;
     } catch (const std::exception&) {

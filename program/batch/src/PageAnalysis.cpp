@@ -1,6 +1,9 @@
 #include "batch/PageAnalysis.h"
 
+#include <sstream>
+
 #include "corvane/CLayoutRecognizer.h"
+#include "docsvc/PageCopy.h"
 #include "corvres/AppTexts.h"
 #include "corvres/StringTable.h"
 
@@ -44,20 +47,34 @@ void CPageAnalysis::Run() {
         fail();
         return;
     }
-    // A page shown upside down whose text stands upright on the copy turned back is that page
-    // turned upright: it is read so from the same copy and its walk, here on the analysis's
-    // thread.
-    if (UprightTurns() != m_copyTurns) return;
+    // A page whose text stands turned is read again as the page turned upright shows it, here
+    // on the analysis's thread: from the same copy and its walk where the copy shows it so (a
+    // page shown upside down, read turned back), else from the copy turned further.
+    const int turns = UprightTurns();
+    if (turns < 0) return;
     m_uprightTried = true;
+    std::shared_ptr<const std::string> copy = m_copy;
+    if (turns != m_copyTurns) {
+        std::ostringstream turned(std::ios::out | std::ios::binary);
+        if (!CPageCopy::TurnPageCopy(m_copy, (turns - m_copyTurns + 4) % 4, turned)) return;
+        copy = std::make_shared<const std::string>(std::move(turned).str());
+        m_walk.reset();
+    }
     Tallowin::CGleanerPage first = m_page;
-    m_page.page_rotate = m_copyTurns;
+    const std::shared_ptr<const std::string> firstCopy = m_copy;
+    const int firstTurns = m_copyTurns;
+    m_page.page_rotate = turns;
     m_page.SetDisplayDpi(m_options.text_dpi, false);
+    m_copy = std::move(copy);
+    m_copyTurns = turns;
     m_asShown = true;
     try {
         Recognize(m_page);
     } catch (...) {
         // The page as it was first analysed.
         m_page = std::move(first);
+        m_copy = firstCopy;
+        m_copyTurns = firstTurns;
         m_asShown = false;
     }
 }
@@ -87,26 +104,8 @@ int CPageAnalysis::UprightTurns() const {
     return turns != m_page.page_rotate || m_copyTurns != m_page.page_rotate ? turns : -1;
 }
 
-std::unique_ptr<CPageAnalysis> CPageAnalysis::AnalysisAsShown(COpenDocument& document) const {
-    return std::make_unique<CPageAnalysis>(document, m_pageIndex, m_keepApart, Turn::AsShown);
-}
-
 CorvaneJobs::RecognizeResult CPageAnalysis::Finish(COpenDocument& document) {
     if (!m_settled) Run();
-    if (const int turns = UprightTurns(); turns >= 0) {
-        // Analysed again as the page turned shows it: its areas lie on the page so turned,
-        // and its text, tables and pictures are read upright.
-        Tallowin::CGleanerPage& page = document.Page(m_pageIndex);
-        page.page_rotate = turns;
-        page.SetDisplayDpi(m_options.text_dpi, false);
-        const std::unique_ptr<CPageAnalysis> again = AnalysisAsShown(document);
-        again->Run();
-        if (again->m_result.status == CorvaneJobs::RecognizeDone) {
-            m_copy.reset();
-            return again->Finish(document);
-        }
-        // Not analysed so: the page as it was first analysed, which the lines below restore.
-    }
     // The copy goes to the document's cache for the page's export.
     document.KeepPageCopy(m_pageIndex, m_copyTurns, std::move(m_copy));
     document.Page(m_pageIndex) = m_page;

@@ -320,9 +320,9 @@ TEST_F(DocumentJobsTest, TheBatchTurnsAPageWhoseTextStandsTurnedUprightAndReadsI
     // it is.
     const int expected[] = {0, 1, 3, 2, 0, 2, 0};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(document.Page(i).page_rotate, expected[i]) << "page " << i + 1;
-    // A page turned upright is copied again at its new turn, but page 6, read turned back
-    // first, is read as shown from the same copy.
-    EXPECT_EQ(document.PageCache().CopiesWritten(), 11);
+    // A page turned upright is read from its copy turned further (page 6, read turned back
+    // first, from the same copy): each page is copied from the document once.
+    EXPECT_EQ(document.PageCache().CopiesWritten(), 7);
     exportAs("turned.txt", {});
     // Every page's table reads as the upright one: its rows from the top, its cells whole.
     const QMap<QString, QByteArray> files = exportFiles(path(""), QStringLiteral("turned"));
@@ -345,8 +345,8 @@ TEST_F(DocumentJobsTest, TheBatchTurnsAPageWhoseTextStandsTurnedUprightAndReadsI
 }
 
 // A page turned upright whose analysis as shown fails keeps what its first analysis found: a
-// page turned a quarter, analysed again on the caller's thread, and a page shown upside down,
-// analysed again by Run from the same copy.
+// page turned a quarter, read from its copy turned further, and a page shown upside down, read
+// from the same copy.
 class UprightFailing : public CPageAnalysis {
 public:
     UprightFailing(COpenDocument& document, int page) : CPageAnalysis(document, page, false, Turn::Upright) {}
@@ -355,13 +355,6 @@ protected:
     void Recognize(Tallowin::CGleanerPage& page) override {
         if (++m_runs > 1) throw std::runtime_error("given up");
         CPageAnalysis::Recognize(page);
-    }
-    std::unique_ptr<CPageAnalysis> AnalysisAsShown(COpenDocument& document) const override {
-        struct Failing : CPageAnalysis {
-            using CPageAnalysis::CPageAnalysis;
-            void Recognize(Tallowin::CGleanerPage&) override { throw std::runtime_error("given up"); }
-        };
-        return std::make_unique<Failing>(document, PageIndex(), false, Turn::AsShown);
     }
 
 private:

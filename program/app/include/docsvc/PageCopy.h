@@ -3,7 +3,9 @@
 
 #include "corvane_docsvc_export.h"
 
+#include <memory>
 #include <ostream>
+#include <string>
 
 namespace Keld {
 class KeldTool;
@@ -21,6 +23,11 @@ public:
     // False when the toolkit refuses any step:
     // no such page, a digitally signed document, a damaged page, a failed write.
     static bool WritePageCopy(Keld::KeldTool& document, int pageIndex, int rotation, std::ostream& out);
+    // Writes the one-page copy copy (as WritePageCopy writes them) turned by quarters more
+    // quarter turns (0 to 3) into out: what WritePageCopy would write with the sum of the
+    // turns, read from the copy alone, so that any thread may make it. False when the toolkit
+    // refuses any step.
+    static bool TurnPageCopy(std::shared_ptr<const std::string> copy, int quarters, std::ostream& out);
 
     // Whether page pageNo (one-based) of the renderer document can be rendered at dpi: false
     // without an open document or such a page, for a page beyond A0 (33.11 x 46.81 inches) in

@@ -30,9 +30,9 @@ public:
         // CLayoutRecognizer::AnalysisTurns) and keeps its turn.
         Kept,
         // A page whose text mostly stands turned (a table set sideways, a page scanned upside
-        // down) is turned by Finish so that its text stands upright, and analysed again as
-        // shown; only a page that neither the user nor the options turned, and that has no
-        // extraction or exclusion range.
+        // down) is turned so that its text stands upright, and Run analyses it again as shown;
+        // only a page that neither the user nor the options turned, and that has no extraction
+        // or exclusion range. When that second analysis fails, the first one stays.
         Upright,
         // Read as the user shows it, upside down or not.
         AsShown,
@@ -53,21 +53,18 @@ public:
     // for the other's growth.
     bool OverBudget() const { return m_overBudget; }
     // Puts what Run recognised on the document's page (which must not have changed since the
-    // construction) and answers how it went. A page turned upright (see Turn::Upright) is
-    // analysed again by Run where its copy serves again, else here, on the caller's thread.
+    // construction) and answers how it went; a page turned upright (see Turn::Upright) with
+    // its new turn.
     CorvaneJobs::RecognizeResult Finish(COpenDocument& document);
 
 protected:
     // Recognises the page's areas into page from its one-page copy. Throws what recognition
     // throws.
     virtual void Recognize(Tallowin::CGleanerPage& page);
-    // The analysis of the page turned upright, as shown (see Turn::Upright), made on the
-    // document's thread once the page is turned.
-    virtual std::unique_ptr<CPageAnalysis> AnalysisAsShown(COpenDocument& document) const;
 
 private:
-    // The user turn that shows the text of the page upright, when Finish is to turn the page
-    // to it (see Turn::Upright); -1 when not.
+    // The user turn that shows the text of the page upright, when Run is to turn the page to
+    // it (see Turn::Upright); -1 when not.
     int UprightTurns() const;
 
     const int m_pageIndex;
