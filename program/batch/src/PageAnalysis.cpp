@@ -3,9 +3,9 @@
 #include <sstream>
 
 #include "corvane/CLayoutRecognizer.h"
-#include "docsvc/PageCopy.h"
 #include "corvres/AppTexts.h"
 #include "corvres/StringTable.h"
+#include "docsvc/PageCopy.h"
 
 CPageAnalysis::CPageAnalysis(COpenDocument& document, int pageIndex, bool keepApart, Turn turn)
     : m_pageIndex(pageIndex), m_keepApart(keepApart), m_turn(turn), m_asShown(turn == Turn::AsShown),
