@@ -30,6 +30,19 @@ double BelowBaseline(double descent)
     return descent > 0 ? -descent : descent;
 }
 
+// The extent along its line of a glyph W long whose offset from the run's origin is a, the
+// way the run reads: forwards from origin + |a|, or backwards from origin − |a|.
+void SpanAlong(double origin, double a, double W, bool forwards, double& low, double& high)
+{
+    if (forwards) {
+        low = origin + std::fabs(a);
+        high = low + W;
+    } else {
+        high = origin - std::fabs(a);
+        low = high - W;
+    }
+}
+
 // e * h / 1000 in single precision, as the font's bounding box is given in floats.
 double FloatScaled(float e, double h)
 {
@@ -168,13 +181,7 @@ CKOLT_Text::CKOLT_Text(int textId, int serialNumber, const CQXPW_Text& R, int& c
             const double top = asc == 0 && desc == 0 ? 1000.0 : asc;
             x0 = readsDown ? X + desc * h / 1000 : X - top * h / 1000;
             x1 = readsDown ? X + top * h / 1000 : X - desc * h / 1000;
-            if (readsDown) {
-                y0 = Y + std::fabs(a);
-                y1 = y0 + W;
-            } else {
-                y1 = Y - std::fabs(a);
-                y0 = y1 - W;
-            }
+            SpanAlong(Y, a, W, readsDown, y0, y1);
             // A text cut from further into the run stands where its glyphs are: with the run's
             // origin, the glyphs of a run split one per glyph would all share one reference
             // point, and those that repeat a character would be taken as printed over it.
@@ -209,13 +216,7 @@ CKOLT_Text::CKOLT_Text(int textId, int serialNumber, const CQXPW_Text& R, int& c
         const bool readsRight = rot == 90 || rot == -270;
         vertical = false;
         rotation = readsRight ? 0 : 180;
-        if (readsRight) {
-            x0 = X + std::fabs(a);
-            x1 = x0 + W;
-        } else {
-            x1 = X - std::fabs(a);
-            x0 = x1 - W;
-        }
+        SpanAlong(X, a, W, readsRight, x0, x1);
         y0 = Y - h / 2;
         y1 = Y + h / 2;
         rx = x0;

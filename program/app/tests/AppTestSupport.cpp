@@ -5,12 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include "corvane/CFrameRect.h"
 #include "corvane/CLayoutRecognizer.h"
+#include "docsvc/PageCopy.h"
 #include "qxrender/PDFDocument.h"
 #include "testsupport/PdfBuilder.h"
 #include "testsupport/TextEncoding.h"
@@ -100,15 +98,7 @@ Tallowin::CGleanerPage recognizeOnePage(const std::string& pdf, double width, do
                 return bool(out);
             }
             // The copy shows the page turned further by the user's quarters, as the program's does.
-            QPDF q;
-            q.processMemoryFile("page", pdf.data(), pdf.size());
-            QPDFPageDocumentHelper(q).getAllPages().at(0).rotatePage(90 * quarters, true);
-            QPDFWriter w(q);
-            w.setOutputMemory();
-            w.write();
-            const auto buffer = w.getBufferSharedPointer();
-            out.write(reinterpret_cast<const char*>(buffer->getBuffer()), std::streamsize(buffer->getSize()));
-            return bool(out);
+            return CPageCopy::TurnPageCopy(std::make_shared<const std::string>(pdf), quarters, out);
         },
         option);
     recognizer.RecognizePage(0, page, false);

@@ -52,7 +52,6 @@ void CPageAnalysis::Run() {
     // page shown upside down, read turned back), else from the copy turned further.
     const int turns = UprightTurns();
     if (turns < 0) return;
-    m_uprightTried = true;
     std::shared_ptr<const std::string> copy = m_copy;
     if (turns != m_copyTurns) {
         std::ostringstream turned(std::ios::out | std::ios::binary);
@@ -95,7 +94,7 @@ void CPageAnalysis::Recognize(Tallowin::CGleanerPage& page) {
 }
 
 int CPageAnalysis::UprightTurns() const {
-    if (m_turn != Turn::Upright || m_asShown || m_uprightTried) return -1;
+    if (m_turn != Turn::Upright) return -1;
     if (m_textTurns < 0 || m_result.status != CorvaneJobs::RecognizeDone) return -1;
     if (m_options.opt_rotate != 0 || m_page.page_rotate != 0) return -1;
     if (!m_page.range_areas.isEmpty() || !m_page.exclude_areas.isEmpty()) return -1;

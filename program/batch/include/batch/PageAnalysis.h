@@ -63,15 +63,14 @@ protected:
     virtual void Recognize(Tallowin::CGleanerPage& page);
 
 private:
-    // The user turn that shows the text of the page upright, when Run is to turn the page to
-    // it (see Turn::Upright); -1 when not.
+    // After the first analysis: the user turn that shows the text of the page upright, when
+    // Run is to turn the page to it (see Turn::Upright); -1 when not.
     int UprightTurns() const;
 
     const int m_pageIndex;
     const bool m_keepApart;
     const Turn m_turn;
-    bool m_asShown;             // the page is read as shown (see Turn)
-    bool m_uprightTried = false; // Run read the page turned upright already
+    bool m_asShown; // the page is read as shown (see Turn)
     // The walk of the copy, kept by Run while it may read the copy again.
     std::shared_ptr<KOLT_ANALYZER::KOLT_WalkedPdf> m_walk;
     const Tallowin::CGleanerOption m_options;
