@@ -13,6 +13,8 @@ memory stays flat as the page count grows.
 --stress: generated pages that load single passes (bench/batch/stress_pdfs.py).
 --keep DIR: every output stays in DIR (diff -r two such folders to see that a change of speed
 changed nothing the batch writes).
+--no-pictures: the batch with picture areas off (its settings' create_imagearea 0), to see what
+the export costs beside its picture files, which pdftotext does not write.
 Goals: the batch within 3 times pdftotext -layout over the corpus, the 117- and 101-page files
 under 5 s each, peak memory under 150 MB whatever the page count.
 Run it on a quiet machine; it runs one process at a time.
@@ -65,13 +67,17 @@ def manifest_rows(corpus):
 
 
 class Runner:
-    def __init__(self, corvane, fmt, work, keep=""):
+    def __init__(self, corvane, fmt, work, keep="", pictures=True):
         self.corvane = corvane
         self.fmt = fmt
         self.work = work
         self.keep = keep
         # A private settings folder and lock: the run neither reads nor changes the user's.
         self.env = dict(os.environ, XDG_CONFIG_HOME=work, XDG_RUNTIME_DIR=work)
+        if not pictures:
+            os.makedirs(os.path.join(work, "Quorrel"), exist_ok=True)
+            with open(os.path.join(work, "Quorrel", "Corvane.ini"), "w", encoding="utf-8") as settings:
+                settings.write("[%General]\ncreate_imagearea=0\n")
 
     def ours(self, pdf, password=""):
         folder = self.keep or self.work
@@ -170,6 +176,7 @@ def main():
     parser.add_argument("--stress", action="store_true")
     parser.add_argument("--no-corpus", action="store_true")
     parser.add_argument("--keep", default="", help="a folder that keeps every output, to compare two builds")
+    parser.add_argument("--no-pictures", action="store_true", help="picture areas off")
     args = parser.parse_args()
     if not os.access(args.corvane, os.X_OK):
         sys.exit("no program at %s (cmake --preset release && cmake --build --preset release)" % args.corvane)
@@ -177,7 +184,10 @@ def main():
     try:
         if args.keep:
             os.makedirs(args.keep, exist_ok=True)
-        runner = Runner(args.corvane, args.format, work, os.path.abspath(args.keep) if args.keep else "")
+        runner = Runner(args.corvane, args.format, work, os.path.abspath(args.keep) if args.keep else "",
+                        not args.no_pictures)
+        if args.no_pictures:
+            print("picture areas off")
         if not args.no_corpus:
             run_corpus(runner, args.corpus, set(filter(None, args.only.split(","))))
         if args.long:
