@@ -8,8 +8,7 @@
 #include "docsvc/PageCopy.h"
 
 CPageAnalysis::CPageAnalysis(COpenDocument& document, int pageIndex, bool keepApart, Turn turn)
-    : m_pageIndex(pageIndex), m_keepApart(keepApart), m_turn(turn), m_asShown(turn == Turn::AsShown),
-      m_options(document.Data().gleaner_template.option),
+    : m_pageIndex(pageIndex), m_keepApart(keepApart), m_turn(turn), m_options(document.Data().gleaner_template.option),
       m_page(CorvaneJobs::ClearForRecognition(document, pageIndex)) {
     if (!document.IsPageRenderable(pageIndex + 1, m_options.text_dpi, 0)) {
         m_result = {CorvaneJobs::RecognizePageTooLarge, CorvaneRes::LoadResString(CorvaneRes::IDS_PAGE_TOO_LARGE)};
@@ -17,7 +16,7 @@ CPageAnalysis::CPageAnalysis(COpenDocument& document, int pageIndex, bool keepAp
         return;
     }
     try {
-        m_copyTurns = m_turn == Turn::AsShown ? m_page.page_rotate : CLayoutRecognizer::AnalysisTurns(m_page);
+        m_copyTurns = CLayoutRecognizer::AnalysisTurns(m_page);
         m_copy = document.MakePageCopy(pageIndex, m_copyTurns);
     } catch (...) {
         // Run fails for want of a copy, as an analysis whose copy fails does.

@@ -34,8 +34,6 @@ public:
         // only a page that neither the user nor the options turned, and that has no extraction
         // or exclusion range. When that second analysis fails, the first one stays.
         Upright,
-        // Read as the user shows it, upside down or not.
-        AsShown,
     };
 
     // Readies page pageIndex for recognition (see CorvaneJobs::ClearForRecognition); a page too
@@ -70,7 +68,7 @@ private:
     const int m_pageIndex;
     const bool m_keepApart;
     const Turn m_turn;
-    bool m_asShown; // the page is read as shown (see Turn)
+    bool m_asShown = false; // the page turned upright is read as shown
     // The walk of the copy, kept by Run while it may read the copy again.
     std::shared_ptr<KOLT_ANALYZER::KOLT_WalkedPdf> m_walk;
     const Tallowin::CGleanerOption m_options;
