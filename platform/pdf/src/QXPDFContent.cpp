@@ -150,8 +150,10 @@ QXPDFName QXPDFContent::setResource(QXPDFResourceType type, const QXPDFName& pro
     bool isPage = false;
     try {
         if (owner(m_writer->page, m_writer->form, handle, isPage)) {
+            // An entry already holding the object is reused whatever name was proposed: each
+            // written element would otherwise add one more.
             std::string existing = resources::findEntry(ownerResources(handle, isPage), type, object.getHandle());
-            if (!existing.empty() && (proposed.isEmpty() || existing == proposed.getText())) return QXPDFName(existing);
+            if (!existing.empty()) return QXPDFName(existing);
             return QXPDFName(resources::addEntry(handle, isPage, type, proposed.getText(), object.getHandle()));
         }
         // No page or form: keep the entry for the caller.

@@ -97,11 +97,16 @@ std::string addEntry(QPDFObjectHandle owner, bool ownerIsPage, QXPDFResourceType
     try {
         QPDFObjectHandle dict = owner.isStream() ? owner.getDict() : owner;
         QPDFObjectHandle res = ownerIsPage ? inherited(owner, "Resources") : util::get(owner, "Resources");
-        // The owner's own, direct /Resources.
-        QPDFObjectHandle own = util::isDict(res) ? res.shallowCopy() : QPDFObjectHandle::newDictionary();
+        // The owner's own, direct /Resources: changed in place once it is, copied once before.
+        QPDFObjectHandle held = dict.getKey("/Resources");
+        const bool ownRes = held.isDictionary() && !held.isIndirect();
+        QPDFObjectHandle own = ownRes ? held : util::isDict(res) ? res.shallowCopy() : QPDFObjectHandle::newDictionary();
         const char* key = categoryKey(type);
         QPDFObjectHandle category = util::get(own, key);
-        QPDFObjectHandle ownCategory = util::isDict(category) ? category.shallowCopy() : QPDFObjectHandle::newDictionary();
+        const bool ownCat = ownRes && category.isDictionary() && !own.getKey(std::string("/") + key).isIndirect();
+        QPDFObjectHandle ownCategory = ownCat ? category
+                                       : util::isDict(category) ? category.shallowCopy()
+                                                                : QPDFObjectHandle::newDictionary();
         std::string name = proposed;
         if (!name.empty()) {
             QPDFObjectHandle existing = util::get(ownCategory, name);
@@ -111,8 +116,8 @@ std::string addEntry(QPDFObjectHandle owner, bool ownerIsPage, QXPDFResourceType
         if (name.empty()) name = newName(own, type);
         if (name.empty()) return {};
         ownCategory.replaceKey("/" + name, object);
-        own.replaceKey(std::string("/") + key, ownCategory);
-        dict.replaceKey("/Resources", own);
+        if (!ownCat) own.replaceKey(std::string("/") + key, ownCategory);
+        if (!ownRes) dict.replaceKey("/Resources", own);
         return name;
     } catch (std::exception&) {
         return {};

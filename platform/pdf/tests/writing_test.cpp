@@ -162,6 +162,16 @@ TEST(QXPDFWriting, NewResourceNamesAndPrivateResources) {
                                      QXPDFName(std::string_view("GS3"))));
     EXPECT_FALSE(p2->lookupDictionary(*p2->lookupDictionary(*r2, QXPDFName(QXPDFNameEnum::ExtGState)),
                                       QXPDFName(std::string_view("GS3"))));
+    // An equal direct object proposed again under a taken name keeps its entry: the category
+    // grows by the one entry added.
+    for (int i = 0; i < 50; ++i) {
+        auto again = QXPDFObject::newDictionary();
+        again->setKey(QXPDFName(std::string_view("ca")), *QXPDFObject::newReal(0.25));
+        EXPECT_EQ(c->setResourceGS(*again, QXPDFName(std::string_view("GS1"))).getText(), "GS3");
+    }
+    auto gsCategory = p1->lookupDictionary(*p1->getResource(), QXPDFName(QXPDFNameEnum::ExtGState));
+    ASSERT_TRUE(gsCategory);
+    EXPECT_EQ(gsCategory->getDictionarySize(), 3);
     // The new entry is usable by written content.
     c->append("/GS3 gs 0 0 m S", true);
     c->makeBufferFromAppendedContent();
