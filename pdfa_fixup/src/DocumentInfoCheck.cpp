@@ -109,9 +109,15 @@ int QXPDFFixdUpPDFA_1::checkDocumentInfo() {
                 addError(127);
         }
     }
-    if (!fixMode && record && info->dictionary->hasKey(QXPDFName("ModDate")) && info->modDate.isValidDate() &&
-        !sameDate(info->modDate, record->modifyDate))
-        addError(128);
+    // A fix run writes the Info date into the metadata too: a repaired file whose dates disagree
+    // would fail its own level.
+    if (info->dictionary->hasKey(QXPDFName("ModDate")) && info->modDate.isValidDate() &&
+        (!record || !sameDate(info->modDate, record->modifyDate))) {
+        if (fixMode)
+            mask |= InfoModDate;
+        else if (record)
+            addError(128);
+    }
     if (mask) metadata->modifyDocumentInfo(info, mask);
     return 0;
 }

@@ -3,6 +3,7 @@
 
 #include <qpdf/QPDF.hh>
 
+#include "FileSyntax.h"
 #include "Metadata.h"
 #include "ObjectIndex.h"
 #include "QXPDFFixdUpPDF.h"
@@ -138,6 +139,9 @@ int QXPDFFixdUpPDF::processDocument() {
     if (int r = checkOutputIntents(catalog.get())) return r;
     if (cancelPoint()) return 1;
 
+    // Limits inside decoded streams; a fix run's output is checked again as a whole.
+    if (!fixMode) scanStreamLimits(*this);
+
     // 18-19: the object pass over what the document (as repaired) holds.
     ObjectIndex index;
     index.rebuild(*QXPDFNS::qpdfOf(*document));
@@ -150,7 +154,7 @@ int QXPDFFixdUpPDF::processDocument() {
         if (int r = checkObject(&object)) return r;
     }
     // The identification claims the level only for a document that now meets it.
-    if (fixMode && identificationAllowed && errors.empty()) setIdentification();
+    if (fixMode && identificationAllowed && errors.empty()) identifyRepairedDocument();
     return 0;
 }
 

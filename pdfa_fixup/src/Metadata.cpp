@@ -410,7 +410,11 @@ QXPDFMetadataInfo readMetadataInfo(const QXDocument& packet) {
 std::string asUtf8(const std::string& bytes) {
     auto at = [&](size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0x100u; };
     const char* encoding = nullptr;
-    if (at(0) == 0xFE && at(1) == 0xFF) encoding = "UTF-16BE";
+    if (at(0) == 0 && at(1) == 0 && at(2) == 0xFE && at(3) == 0xFF) encoding = "UTF-32BE";
+    else if (at(0) == 0xFF && at(1) == 0xFE && at(2) == 0 && at(3) == 0) encoding = "UTF-32LE";
+    else if (at(0) == 0 && at(1) == 0 && at(2) == 0 && at(3) == '<') encoding = "UTF-32BE";
+    else if (at(0) == '<' && at(1) == 0 && at(2) == 0 && at(3) == 0) encoding = "UTF-32LE";
+    else if (at(0) == 0xFE && at(1) == 0xFF) encoding = "UTF-16BE";
     else if (at(0) == 0xFF && at(1) == 0xFE) encoding = "UTF-16LE";
     else if (at(0) == 0 && at(1) == '<') encoding = "UTF-16BE";
     else if (at(0) == '<' && at(1) == 0) encoding = "UTF-16LE";
@@ -625,6 +629,15 @@ void MetadataStore::setPDFAInfo(int type) {
     if (!m_record) return;
     m_record->pdfaPart = levels[type].part;
     m_record->pdfaConformance = UnicodeString(levels[type].conformance);
+    syncRecordToPacket();
+    writeStream();
+}
+
+void MetadataStore::removePDFAInfo() {
+    load();
+    if (!m_record || (m_record->pdfaPart == 0 && m_record->pdfaConformance.isEmpty())) return;
+    m_record->pdfaPart = 0;
+    m_record->pdfaConformance.remove();
     syncRecordToPacket();
     writeStream();
 }

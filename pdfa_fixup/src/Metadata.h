@@ -126,6 +126,8 @@ public:
     void recreateMetadata();
     // Writes the PDF/A identification: 0 1a, 1 1b, 2 2a, 3 2b, 4 2u, 5 3a, 6 3b, 7 3u.
     void setPDFAInfo(int type);
+    // Withdraws the PDF/A identification written by setPDFAInfo.
+    void removePDFAInfo();
     // The catalog has a signature field or XFA form: its metadata is then left alone.
     bool isSignaturedPDF() const;
     bool hasXFA() const;

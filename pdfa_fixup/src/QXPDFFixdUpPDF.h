@@ -97,6 +97,8 @@ public:
     bool validate(std::istream* source);
     bool save(const QXCommonNS::QXUri& target);
     bool save(std::ostream& out);
+    // Writes the document as its level allows (level 1: no object or cross-reference streams).
+    bool writeDocument(std::ostream& out);
     // Releases the document (the caller may still hold it).
     void terminate() { releaseDocument(); }
 
@@ -243,6 +245,9 @@ protected:
     void adoptDocument(QXPtr<QXPDFNS::QXPDF> doc);
     void releaseDocument();
     bool cancelPoint();
+    // Writes the identification, checks the written file at the level and withdraws the
+    // identification, reporting what the check found, when the file fails it.
+    void identifyRepairedDocument();
     // True when the file's object pass may skip an object number (repaired content streams,
     // replaced images).
     bool isReplacedStream(int objectNumber) const;

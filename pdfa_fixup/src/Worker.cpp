@@ -6,6 +6,7 @@
 #include "qxcommon/QXSafeOFStream.h"
 #include "Metadata.h"
 #include "QXPDFFixdUpPDF.h"
+#include "FileSyntax.h"
 #include "RawSyntax.h"
 
 namespace QXPDFFixUpNS {
@@ -239,6 +240,7 @@ int QXPDFFixdUpPDF::loadBytes(std::shared_ptr<const std::string> bytes) {
         return 100;
     }
     reportHeaderSyntax(*this, header);
+    scanFileSyntax(*this, *bytes);
     int rc = document->beginMemory(bytes->data(), bytes->size());
     bytes.reset();
     switch (rc) {
@@ -256,7 +258,7 @@ bool QXPDFFixdUpPDF::save(const QXUri& target) {
     // Written beside the target and renamed over it only when complete.
     QXCommonNS::QXSafeOFStream out(target.getPath());
     if (!out.isOpen()) return false;
-    if (document->output(out) != 0) {
+    if (!writeDocument(out)) {
         out.discard();
         return false;
     }
@@ -265,7 +267,7 @@ bool QXPDFFixdUpPDF::save(const QXUri& target) {
 
 bool QXPDFFixdUpPDF::save(std::ostream& out) {
     if (!document || !document->isOpen()) return false;
-    return document->output(out) == 0;
+    return writeDocument(out);
 }
 
 } // namespace QXPDFFixUpNS

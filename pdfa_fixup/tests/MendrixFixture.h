@@ -2,14 +2,19 @@
 // facade on their bytes, and the findings as a list of codes.
 #pragma once
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include "qxpdffixup/QXPDFFixUp.h"
 #include "testsupport/PdfBuilder.h"
+#include "testsupport/TempDir.h"
 
 namespace mendrix_test {
 
@@ -51,6 +56,64 @@ inline testsupport::PdfBuilder cleanDocument(int part = 2, const std::string& co
     return pdf;
 }
 
+// The builder writes "endstream" straight after a stream's data; PDF/A wants an end of line
+// before it. Adds one where it is missing and moves the cross-reference table's offsets to
+// match (a file with a cross-reference stream is left as it is).
+inline std::string pdfaBytes(std::string bytes) {
+    if (bytes.find("\nxref\n") == std::string::npos) {
+        // Cross-reference streams: written again by QPDF, keeping its object streams.
+        try {
+            QPDF pdf;
+            pdf.setSuppressWarnings(true);
+            pdf.processMemoryFile("fixture", bytes.data(), bytes.size());
+            QPDFWriter writer(pdf);
+            writer.setOutputMemory();
+            writer.setObjectStreamMode(qpdf_o_preserve);
+            writer.setNewlineBeforeEndstream(true);
+            writer.setDeterministicID(true);
+            writer.write();
+            auto buffer = writer.getBufferSharedPointer();
+            return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+        } catch (std::exception&) {
+            return bytes;
+        }
+    }
+    std::vector<size_t> inserted; // positions in the original bytes
+    std::string out;
+    out.reserve(bytes.size() + 64);
+    size_t from = 0;
+    for (size_t at = bytes.find("endstream"); at != std::string::npos; at = bytes.find("endstream", at + 9)) {
+        if (at > 0 && (bytes[at - 1] == '\n' || bytes[at - 1] == '\r')) continue;
+        out.append(bytes, from, at - from);
+        out += '\n';
+        inserted.push_back(at);
+        from = at;
+    }
+    out.append(bytes, from, std::string::npos);
+    if (inserted.empty()) return bytes;
+    auto moved = [&](size_t offset) {
+        size_t shift = 0;
+        while (shift < inserted.size() && inserted[shift] < offset) ++shift;
+        return offset + shift;
+    };
+    const size_t xref = out.rfind("\nxref\n");
+    size_t p = out.find('\n', xref + 6);
+    p = out.find('\n', p + 1) + 1; // past the subsection header
+    while (p + 20 <= out.size() && out[p] >= '0' && out[p] <= '9' && (out[p + 17] == 'n' || out[p + 17] == 'f')) {
+        if (out[p + 17] == 'n') {
+            std::string number = std::to_string(moved(std::stoul(out.substr(p, 10))));
+            out.replace(p, 10, std::string(10 - number.size(), '0') + number);
+        }
+        p += 20;
+    }
+    const size_t start = out.rfind("startxref\n");
+    if (start != std::string::npos) {
+        size_t end = out.find('\n', start + 10);
+        out.replace(start + 10, end - start - 10, std::to_string(xref + 1));
+    }
+    return out;
+}
+
 inline std::vector<int> codesOf(const QXPDFFixUp& fixUp) {
     std::vector<int> out;
     for (const auto& e : fixUp.getError()) out.push_back(e.code);
@@ -80,9 +143,14 @@ inline FixResult fix(Level level, const std::string& bytes, bool profiles = true
     FixResult r;
     r.clean = f->fixUpPDFA(level, &in);
     r.codes = codesOf(*f);
-    if (auto doc = f->getQXPDF()) {
-        std::ostringstream out;
-        if (doc->output(out) == 0) r.output = out.str();
+    // Written as callers write it: through the facade's save.
+    if (f->getQXPDF()) {
+        testsupport::TempDir dir;
+        const std::string path = dir.file("fixed.pdf").string();
+        if (f->save(QXCommonNS::QXUri(icu::UnicodeString::fromUTF8(path)))) {
+            std::ifstream saved(path, std::ios::binary);
+            r.output.assign(std::istreambuf_iterator<char>(saved), {});
+        }
     }
     return r;
 }

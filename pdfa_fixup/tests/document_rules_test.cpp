@@ -40,7 +40,7 @@ TEST(Trailer, FileIdentifier) {
         std::string id;
         std::vector<int> expected;
     };
-    const std::string bytes = cleanDocument().bytes();
+    const std::string bytes = pdfaBytes(cleanDocument().bytes());
     for (const Case& c : {Case{"", {104}}, {"[<01> <02> <03>]", {104}}, {"[<01> ()]", {104}}, {"[<01> 5]", {104}},
                           {"[<0102> <0304>]", {0}}}) {
         EXPECT_EQ(validate(QXPDFFixUp::PDFA_2B, withTrailerId(bytes, c.id)), c.expected) << c.id;
@@ -51,15 +51,15 @@ TEST(Trailer, FileIdentifier) {
 TEST(Trailer, CrossReferenceStreamsAtLevelOne) {
     testsupport::PdfBuilder pdf = cleanDocument(1, "B");
     pdf.objectStreams(true);
-    auto level1 = validate(QXPDFFixUp::PDFA_1B, pdf.bytes());
+    auto level1 = validate(QXPDFFixUp::PDFA_1B, pdfaBytes(pdf.bytes()));
     EXPECT_TRUE(has(level1, 107));
     testsupport::PdfBuilder pdf2 = cleanDocument(2, "B");
     pdf2.objectStreams(true);
-    auto level2 = validate(QXPDFFixUp::PDFA_2B, pdf2.bytes());
+    auto level2 = validate(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf2.bytes()));
     EXPECT_FALSE(has(level2, 107));
     EXPECT_EQ(level2, (std::vector<int>{0}));
     // A fix run reports neither.
-    EXPECT_FALSE(has(fix(QXPDFFixUp::PDFA_1B, pdf.bytes()).codes, 107));
+    EXPECT_FALSE(has(fix(QXPDFFixUp::PDFA_1B, pdfaBytes(pdf.bytes())).codes, 107));
 }
 
 // ---- document information against the metadata (level 1) ----
@@ -87,12 +87,12 @@ TEST(DocumentInfo, AgreementWithTheMetadata) {
         if (!c.xmp.empty()) more.push_back(c.xmp);
         testsupport::PdfBuilder pdf = cleanDocument(1, "B", more);
         pdf.info(c.infoKey, c.infoValue);
-        EXPECT_EQ(validate(QXPDFFixUp::PDFA_1B, pdf.bytes()), c.level1) << c.what;
+        EXPECT_EQ(validate(QXPDFFixUp::PDFA_1B, pdfaBytes(pdf.bytes())), c.level1) << c.what;
         testsupport::PdfBuilder pdf2 = cleanDocument(2, "B", more);
         pdf2.info(c.infoKey, c.infoValue);
-        EXPECT_EQ(validate(QXPDFFixUp::PDFA_2B, pdf2.bytes()), (std::vector<int>{0})) << c.what;
+        EXPECT_EQ(validate(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf2.bytes())), (std::vector<int>{0})) << c.what;
         // A fix run makes both agree.
-        FixResult r = fix(QXPDFFixUp::PDFA_1B, pdf.bytes());
+        FixResult r = fix(QXPDFFixUp::PDFA_1B, pdfaBytes(pdf.bytes()));
         EXPECT_TRUE(r.clean) << c.what;
         EXPECT_EQ(validate(QXPDFFixUp::PDFA_1B, r.output), (std::vector<int>{0})) << c.what;
     }
@@ -113,7 +113,7 @@ TEST(DocumentInfo, Dates) {
                           Case{"ModDate", "D:20250102030405+09'00'", {128}}}) {
         testsupport::PdfBuilder pdf = cleanDocument(1, "B", {xmp});
         pdf.infoRaw(c.key, std::string("(") + c.value + ")");
-        EXPECT_EQ(validate(QXPDFFixUp::PDFA_1B, pdf.bytes()), c.expected) << c.key << " " << c.value;
+        EXPECT_EQ(validate(QXPDFFixUp::PDFA_1B, pdfaBytes(pdf.bytes())), c.expected) << c.key << " " << c.value;
     }
 }
 
@@ -124,7 +124,7 @@ TEST(DocumentInfo, DatesAreComparedAsInstants) {
                                    {"D:20231221101301Z", std::vector<int>{127}}}) {
         testsupport::PdfBuilder pdf = cleanDocument(1, "B", {xmp});
         pdf.infoRaw("CreationDate", std::string("(") + value + ")");
-        EXPECT_EQ(validate(QXPDFFixUp::PDFA_1B, pdf.bytes()), expected) << value;
+        EXPECT_EQ(validate(QXPDFFixUp::PDFA_1B, pdfaBytes(pdf.bytes())), expected) << value;
     }
 }
 
@@ -139,14 +139,14 @@ TEST(Metadata, PacketInUtf16) {
     testsupport::PdfBuilder pdf;
     pdf.addPage({.contents = {""}});
     pdf.xmpMetadata(utf16);
-    EXPECT_EQ(validate(QXPDFFixUp::PDFA_2B, pdf.bytes()), (std::vector<int>{0}));
+    EXPECT_EQ(validate(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes())), (std::vector<int>{0}));
 }
 
 TEST(DocumentInfo, NonStringValueIsReplacedFromTheMetadata) {
     testsupport::PdfBuilder pdf = cleanDocument(1, "B", {description(kPdf, "<pdf:Keywords>alpha</pdf:Keywords>")});
     pdf.infoRaw("Keywords", "42");
-    EXPECT_EQ(validate(QXPDFFixUp::PDFA_1B, pdf.bytes()), (std::vector<int>{124}));
-    FixResult r = fix(QXPDFFixUp::PDFA_1B, pdf.bytes());
+    EXPECT_EQ(validate(QXPDFFixUp::PDFA_1B, pdfaBytes(pdf.bytes())), (std::vector<int>{124}));
+    FixResult r = fix(QXPDFFixUp::PDFA_1B, pdfaBytes(pdf.bytes()));
     EXPECT_TRUE(r.clean);
     QPDF q;
     q.processMemoryFile("fixed", r.output.data(), r.output.size());
@@ -180,9 +180,9 @@ TEST(Metadata, Identification) {
         testsupport::PdfBuilder pdf;
         pdf.addPage({.contents = {""}});
         if (!c.xmp.empty()) pdf.xmpMetadata(xmpPacket(c.xmp));
-        EXPECT_EQ(validate(c.level, pdf.bytes()), c.expected) << c.what;
+        EXPECT_EQ(validate(c.level, pdfaBytes(pdf.bytes())), c.expected) << c.what;
         // Fix runs write the level's identification, and the result checks clean.
-        FixResult r = fix(c.level, pdf.bytes());
+        FixResult r = fix(c.level, pdfaBytes(pdf.bytes()));
         EXPECT_TRUE(r.clean) << c.what;
         EXPECT_EQ(validate(c.level, r.output), (std::vector<int>{0})) << c.what;
     }
@@ -190,20 +190,20 @@ TEST(Metadata, Identification) {
 
 TEST(Metadata, TaggedStructureAtTheALevels) {
     testsupport::PdfBuilder untagged = cleanDocument(2, "A");
-    EXPECT_EQ(validate(QXPDFFixUp::PDFA_2A, untagged.bytes()), (std::vector<int>{700, 702}));
+    EXPECT_EQ(validate(QXPDFFixUp::PDFA_2A, pdfaBytes(untagged.bytes())), (std::vector<int>{700, 702}));
     testsupport::PdfBuilder unmarked = cleanDocument(1, "A");
     unmarked.catalog("MarkInfo", "<< /Marked false >>");
     unmarked.catalog("StructTreeRoot", "<< /Type /StructTreeRoot >>");
-    EXPECT_EQ(validate(QXPDFFixUp::PDFA_1A, unmarked.bytes()), (std::vector<int>{701}));
+    EXPECT_EQ(validate(QXPDFFixUp::PDFA_1A, pdfaBytes(unmarked.bytes())), (std::vector<int>{701}));
     testsupport::PdfBuilder tagged = cleanDocument(3, "A");
     tagged.catalog("MarkInfo", "<< /Marked true >>");
     tagged.catalog("StructTreeRoot", "<< /Type /StructTreeRoot >>");
-    EXPECT_EQ(validate(QXPDFFixUp::PDFA_3A, tagged.bytes()), (std::vector<int>{0}));
+    EXPECT_EQ(validate(QXPDFFixUp::PDFA_3A, pdfaBytes(tagged.bytes())), (std::vector<int>{0}));
     // The B levels do not ask for it.
-    EXPECT_EQ(validate(QXPDFFixUp::PDFA_2B, cleanDocument(2, "B").bytes()), (std::vector<int>{0}));
+    EXPECT_EQ(validate(QXPDFFixUp::PDFA_2B, pdfaBytes(cleanDocument(2, "B").bytes())), (std::vector<int>{0}));
 
     // A fix of an untagged file cannot claim level A: the identification is not written.
-    FixResult r = fix(QXPDFFixUp::PDFA_2A, untagged.bytes());
+    FixResult r = fix(QXPDFFixUp::PDFA_2A, pdfaBytes(untagged.bytes()));
     EXPECT_FALSE(r.clean);
     EXPECT_EQ(r.codes, (std::vector<int>{700, 702}));
     EXPECT_TRUE(has(validate(QXPDFFixUp::PDFA_2B, r.output), 601)); // no identification written
@@ -219,7 +219,7 @@ TEST(Metadata, LzwStreamUnderTheCatalogIsStoredUnfiltered) {
         q.getRoot().replaceKey("/Foo", s);
     });
     pdf.compress(false);
-    FixResult r = fix(QXPDFFixUp::PDFA_2B, pdf.bytes());
+    FixResult r = fix(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes()));
     QPDF q;
     q.processMemoryFile("fixed", r.output.data(), r.output.size());
     QPDFObjectHandle foo = q.getRoot().getKey("/Foo");
@@ -269,8 +269,8 @@ TEST(XmpProperties, PredefinedSchemasAndExtensions) {
     };
     for (const Case& c : cases) {
         testsupport::PdfBuilder pdf = cleanDocument(2, "B", c.xmp);
-        EXPECT_EQ(validate(QXPDFFixUp::PDFA_2B, pdf.bytes()), c.expected) << c.what;
-        FixResult r = fix(QXPDFFixUp::PDFA_2B, pdf.bytes());
+        EXPECT_EQ(validate(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes())), c.expected) << c.what;
+        FixResult r = fix(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes()));
         std::vector<int> after = validate(QXPDFFixUp::PDFA_2B, r.output);
         // dc:title as text is reported but not repaired.
         if (std::string(c.what) != "dc:title as plain text") {
@@ -302,9 +302,9 @@ TEST(XmpProperties, ValueTypesOfPredefinedSchemas) {
         {"date attribute", description(kXmp, "", "xmp:MetadataDate=\"Date: 2016\""), {1201}, {1201}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(validate(QXPDFFixUp::PDFA_1B, cleanDocument(1, "B", {c.xmp}).bytes()), c.level1) << c.what;
-        EXPECT_EQ(validate(QXPDFFixUp::PDFA_2B, cleanDocument(2, "B", {c.xmp}).bytes()), c.level2) << c.what;
-        FixResult r = fix(QXPDFFixUp::PDFA_1B, cleanDocument(1, "B", {c.xmp}).bytes());
+        EXPECT_EQ(validate(QXPDFFixUp::PDFA_1B, pdfaBytes(cleanDocument(1, "B", {c.xmp}).bytes())), c.level1) << c.what;
+        EXPECT_EQ(validate(QXPDFFixUp::PDFA_2B, pdfaBytes(cleanDocument(2, "B", {c.xmp}).bytes())), c.level2) << c.what;
+        FixResult r = fix(QXPDFFixUp::PDFA_1B, pdfaBytes(cleanDocument(1, "B", {c.xmp}).bytes()));
         EXPECT_EQ(validate(QXPDFFixUp::PDFA_1B, r.output), (std::vector<int>{0})) << c.what;
     }
 }
@@ -325,8 +325,8 @@ TEST(XmpProperties, MalformedExtensionSchemaGoesInFixRuns) {
         "</rdf:li></rdf:Seq></pdfaSchema:property></rdf:li></rdf:Bag></pdfaExtension:schemas></rdf:Description>";
     const std::string use = description("xmlns:ex=\"http://example.com/ns/\"", "<ex:Known>v</ex:Known>");
     testsupport::PdfBuilder pdf = cleanDocument(2, "B", {ext, use});
-    EXPECT_EQ(validate(QXPDFFixUp::PDFA_2B, pdf.bytes()), (std::vector<int>{1200, 1201}));
-    FixResult r = fix(QXPDFFixUp::PDFA_2B, pdf.bytes());
+    EXPECT_EQ(validate(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes())), (std::vector<int>{1200, 1201}));
+    FixResult r = fix(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes()));
     EXPECT_TRUE(r.clean);
     EXPECT_EQ(validate(QXPDFFixUp::PDFA_2B, r.output), (std::vector<int>{0}));
 }
@@ -336,7 +336,7 @@ TEST(XmpProperties, VersionIdBecomesText) {
         2, "B",
         {description("xmlns:xmpMM=\"http://ns.adobe.com/xap/1.0/mm/\"",
                      "<xmpMM:VersionID><rdf:Seq><rdf:li>3</rdf:li></rdf:Seq></xmpMM:VersionID>")});
-    FixResult r = fix(QXPDFFixUp::PDFA_2B, pdf.bytes());
+    FixResult r = fix(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes()));
     EXPECT_NE(r.output.find("<xmpMM:VersionID>3</xmpMM:VersionID>"), std::string::npos);
 }
 
@@ -370,8 +370,8 @@ TEST(Catalog, EntriesPerLevel) {
         const int part = c.level / 100;
         testsupport::PdfBuilder pdf = cleanDocument(part, "B");
         pdf.catalog(c.key, c.value);
-        EXPECT_EQ(validate(c.level, pdf.bytes()), c.validated) << c.what;
-        FixResult r = fix(c.level, pdf.bytes());
+        EXPECT_EQ(validate(c.level, pdfaBytes(pdf.bytes())), c.validated) << c.what;
+        FixResult r = fix(c.level, pdfaBytes(pdf.bytes()));
         EXPECT_EQ(r.clean, c.repaired) << c.what;
         if (c.repaired) {
             EXPECT_EQ(validate(c.level, r.output), (std::vector<int>{0})) << c.what;
@@ -403,8 +403,8 @@ TEST(Actions, TypesPerLevel) {
         for (auto [level, expected] : {std::pair{QXPDFFixUp::PDFA_1B, c.level1}, {QXPDFFixUp::PDFA_2B, c.level2}}) {
             testsupport::PdfBuilder pdf = cleanDocument(level / 100, "B");
             pdf.catalog("OpenAction", c.action);
-            EXPECT_EQ(validate(level, pdf.bytes()), expected) << c.action << " at " << level;
-            FixResult r = fix(level, pdf.bytes());
+            EXPECT_EQ(validate(level, pdfaBytes(pdf.bytes())), expected) << c.action << " at " << level;
+            FixResult r = fix(level, pdfaBytes(pdf.bytes()));
             EXPECT_TRUE(r.clean) << c.action;
             EXPECT_EQ(validate(level, r.output), (std::vector<int>{0})) << c.action;
         }
@@ -417,14 +417,14 @@ TEST(Actions, OutlineActionsAreRemovedAtAnyDepth) {
                    .children = {{.title = "b",
                                  .children = {{.title = "c", .action = "<< /S /Launch /F (x) >>"}}}}},
                   {.title = "d", .action = "<< /S /JavaScript /JS (1) >>"}});
-    EXPECT_EQ(validate(QXPDFFixUp::PDFA_2B, pdf.bytes()), (std::vector<int>{502, 508}));
-    FixResult r = fix(QXPDFFixUp::PDFA_2B, pdf.bytes());
+    EXPECT_EQ(validate(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes())), (std::vector<int>{502, 508}));
+    FixResult r = fix(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes()));
     EXPECT_TRUE(r.clean);
     EXPECT_EQ(validate(QXPDFFixUp::PDFA_2B, r.output), (std::vector<int>{0}));
 
     testsupport::PdfBuilder cyclic = cleanDocument();
     cyclic.outlines({{.title = "a", .action = "<< /S /Launch /F (x) >>"}, {.title = "b"}}, testsupport::OutlineCycle::NextToFirst);
-    EXPECT_EQ(validate(QXPDFFixUp::PDFA_2B, cyclic.bytes()), (std::vector<int>{502}));
+    EXPECT_EQ(validate(QXPDFFixUp::PDFA_2B, pdfaBytes(cyclic.bytes())), (std::vector<int>{502}));
 }
 
 } // namespace

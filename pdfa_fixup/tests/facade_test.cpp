@@ -26,7 +26,7 @@ TEST(Facade, TypeIdentity) {
 
 TEST(Facade, UnknownLevelLeavesNoWorker) {
     auto f = QXCommonNS::makeQX<QXPDFFixUp>();
-    std::istringstream in(cleanDocument().bytes());
+    std::istringstream in(pdfaBytes(cleanDocument().bytes()));
     EXPECT_FALSE(f->validatePDFA(static_cast<Level>(150), &in));
     EXPECT_TRUE(f->getError().empty());
     EXPECT_FALSE(f->getQXPDF());
@@ -37,7 +37,7 @@ TEST(Facade, CleanDocumentSucceedsAtEveryLevel) {
     for (auto [level, part, conf] : {std::tuple{QXPDFFixUp::PDFA_1B, 1, "B"}, {QXPDFFixUp::PDFA_2B, 2, "B"},
                                      {QXPDFFixUp::PDFA_2U, 2, "U"}, {QXPDFFixUp::PDFA_3B, 3, "B"}}) {
         auto f = QXCommonNS::makeQX<QXPDFFixUp>();
-        std::istringstream in(cleanDocument(part, conf).bytes());
+        std::istringstream in(pdfaBytes(cleanDocument(part, conf).bytes()));
         EXPECT_TRUE(f->validatePDFA(level, &in)) << level;
         auto errors = f->getError();
         ASSERT_EQ(errors.size(), 1u);
@@ -54,12 +54,12 @@ TEST(Facade, ProfileSettersKeepTheEarlierSettingOnFailure) {
     EXPECT_EQ(f->setICCProfileRGB(uri(kCMYK)), QXPDFFixUpNS::xICCInvalidComponents);
     EXPECT_EQ(f->setICCProfileCMYK(uri(kSRGB)), QXPDFFixUpNS::xICCInvalidComponents);
     EXPECT_EQ(f->setICCProfileCMYK(uri(kCMYK)), QXPDFFixUpNS::xSucceeded);
-    std::istringstream notAProfile(cleanDocument().bytes());
+    std::istringstream notAProfile(pdfaBytes(cleanDocument().bytes()));
     EXPECT_EQ(f->setICCProfileRGB(&notAProfile), QXPDFFixUpNS::xLoadICCProfileFailed);
     // The RGB profile set first is still the one a fix uses: device RGB gets an intent.
     testsupport::PdfBuilder pdf = cleanDocument();
     pdf.addPage({.contents = {"1 0 0 rg 0 0 10 10 re f"}});
-    std::istringstream in(pdf.bytes());
+    std::istringstream in(pdfaBytes(pdf.bytes()));
     f->fixUpPDFA(QXPDFFixUp::PDFA_2B, &in);
     ASSERT_TRUE(f->getQXPDF());
 }
@@ -68,11 +68,11 @@ TEST(Facade, LoadFailuresBecomeFindings) {
     EXPECT_EQ(validate(QXPDFFixUp::PDFA_2B, "this is no PDF at all"), (std::vector<int>{12}));
     testsupport::PdfBuilder v20 = cleanDocument();
     v20.version("2.0");
-    EXPECT_EQ(validate(QXPDFFixUp::PDFA_1B, v20.bytes()), (std::vector<int>{102}));
+    EXPECT_EQ(validate(QXPDFFixUp::PDFA_1B, pdfaBytes(v20.bytes())), (std::vector<int>{102}));
     testsupport::PdfBuilder locked = cleanDocument();
     locked.encrypt({.userPassword = "secret", .ownerPassword = "owner"});
-    EXPECT_EQ(validate(QXPDFFixUp::PDFA_2B, locked.bytes()), (std::vector<int>{105}));
-    EXPECT_EQ(fix(QXPDFFixUp::PDFA_2B, locked.bytes()).codes, (std::vector<int>{105}));
+    EXPECT_EQ(validate(QXPDFFixUp::PDFA_2B, pdfaBytes(locked.bytes())), (std::vector<int>{105}));
+    EXPECT_EQ(fix(QXPDFFixUp::PDFA_2B, pdfaBytes(locked.bytes())).codes, (std::vector<int>{105}));
 
     auto f = QXCommonNS::makeQX<QXPDFFixUp>();
     EXPECT_FALSE(f->validatePDFA(QXPDFFixUp::PDFA_2B, uri("/nonexistent/in.pdf")));
@@ -80,7 +80,7 @@ TEST(Facade, LoadFailuresBecomeFindings) {
 }
 
 TEST(Facade, DamagedFilesNeverThrow) {
-    const std::string good = cleanDocument().bytes();
+    const std::string good = pdfaBytes(cleanDocument().bytes());
     for (double fraction : {0.1, 0.5, 0.9}) {
         auto codes = validate(QXPDFFixUp::PDFA_2B, testsupport::damage::truncated(good, fraction));
         EXPECT_FALSE(codes.empty());
@@ -95,7 +95,7 @@ bool cancelSecond(void* data) { return ++*static_cast<int*>(data) >= 2; }
 TEST(Facade, CancelEndsTheRun) {
     auto f = QXCommonNS::makeQX<QXPDFFixUp>();
     f->setCancelProc(&cancelAlways, nullptr);
-    std::istringstream in(cleanDocument().bytes());
+    std::istringstream in(pdfaBytes(cleanDocument().bytes()));
     EXPECT_FALSE(f->validatePDFA(QXPDFFixUp::PDFA_2B, &in));
     EXPECT_EQ(codesOf(*f), (std::vector<int>{1}));
 
@@ -103,7 +103,7 @@ TEST(Facade, CancelEndsTheRun) {
     f->setCancelProc(&cancelSecond, &calls);
     testsupport::PdfBuilder two = cleanDocument();
     two.addPage({.contents = {""}});
-    std::istringstream in2(two.bytes());
+    std::istringstream in2(pdfaBytes(two.bytes()));
     EXPECT_FALSE(f->validatePDFA(QXPDFFixUp::PDFA_2B, &in2));
     EXPECT_EQ(calls, 2); // after the outline, after page 1
 }
@@ -111,7 +111,7 @@ TEST(Facade, CancelEndsTheRun) {
 TEST(Facade, FixThenValidateLeavesNoDocument) {
     testsupport::TempDir dir;
     auto f = QXCommonNS::makeQX<QXPDFFixUp>();
-    std::istringstream in(cleanDocument().bytes());
+    std::istringstream in(pdfaBytes(cleanDocument().bytes()));
     EXPECT_TRUE(f->fixUpPDFA(QXPDFFixUp::PDFA_2B, &in));
     ASSERT_TRUE(f->getQXPDF());
     const std::string out = dir.file("out.pdf").string();
@@ -121,7 +121,7 @@ TEST(Facade, FixThenValidateLeavesNoDocument) {
                   return std::string(std::istreambuf_iterator<char>(s), {});
               }()),
               (std::vector<int>{0}));
-    std::istringstream again(cleanDocument().bytes());
+    std::istringstream again(pdfaBytes(cleanDocument().bytes()));
     f->validatePDFA(QXPDFFixUp::PDFA_2B, &again);
     EXPECT_FALSE(f->getQXPDF());
     EXPECT_FALSE(f->save(uri(dir.file("second.pdf").string())));
@@ -132,7 +132,7 @@ TEST(Facade, SaveLeavesTheTargetAloneOnFailure) {
     testsupport::TempDir dir;
     const auto target = dir.write("keep.pdf", "old bytes");
     auto f = QXCommonNS::makeQX<QXPDFFixUp>();
-    std::istringstream in(cleanDocument().bytes());
+    std::istringstream in(pdfaBytes(cleanDocument().bytes()));
     f->fixUpPDFA(QXPDFFixUp::PDFA_2B, &in);
     f->terminate();
     EXPECT_FALSE(f->save(uri(target.string())));
@@ -143,13 +143,50 @@ TEST(Facade, SaveLeavesTheTargetAloneOnFailure) {
 TEST(Facade, DocumentFormRepairsTheCallersDocument) {
     testsupport::PdfBuilder pdf = cleanDocument();
     pdf.catalog("AA", "<< /WC << /S /JavaScript /JS (app.alert(1)) >> >>");
-    const std::string bytes = pdf.bytes();
+    const std::string bytes = pdfaBytes(pdf.bytes());
     auto doc = QXCommonNS::makeQX<QXPDFNS::QXPDF>();
     ASSERT_EQ(doc->beginMemory(bytes.data(), bytes.size()), 0);
     auto f = QXCommonNS::makeQX<QXPDFFixUp>();
     EXPECT_TRUE(f->fixUpPDFA(QXPDFFixUp::PDFA_2B, doc));
     EXPECT_FALSE(doc->getCatalog()->hasKey(QXPDFNS::QXPDFName("AA")));
     EXPECT_EQ(f->getQXPDF().get(), doc.get());
+}
+
+// A level-1 repair is saved without object and cross-reference streams and with the dates of
+// Info and the metadata in step, so the saved file meets the level it claims.
+TEST(Facade, SavedLevel1RepairMeetsTheLevelItClaims) {
+    struct Case {
+        const char* name;
+        bool objectStreams;
+        const char* modDate; // Info /ModDate; the metadata has no xmp:ModifyDate
+    };
+    const Case cases[] = {
+        {"object streams", true, nullptr},
+        {"Info date only", false, "D:20240102030405+09'00'"},
+        {"both", true, "D:20240102030405Z"},
+    };
+    for (const Case& c : cases) {
+        testsupport::PdfBuilder pdf = cleanDocument(1, "B");
+        pdf.objectStreams(c.objectStreams);
+        if (c.modDate) pdf.info("ModDate", c.modDate);
+        const std::string input = pdfaBytes(pdf.bytes());
+        if (c.objectStreams) {
+            ASSERT_NE(input.find("/ObjStm"), std::string::npos) << c.name;
+        }
+        EXPECT_FALSE(validate(QXPDFFixUp::PDFA_1B, input) == std::vector<int>{0}) << c.name;
+
+        testsupport::TempDir dir;
+        const std::string out = dir.file("out.pdf").string();
+        auto f = QXCommonNS::makeQX<QXPDFFixUp>();
+        std::istringstream in(input);
+        EXPECT_TRUE(f->fixUpPDFA(QXPDFFixUp::PDFA_1B, &in)) << c.name;
+        ASSERT_TRUE(f->save(uri(out))) << c.name;
+        std::ifstream s(out, std::ios::binary);
+        const std::string saved(std::istreambuf_iterator<char>(s), {});
+        EXPECT_EQ(saved.find("/ObjStm"), std::string::npos) << c.name;
+        EXPECT_EQ(saved.find("/XRef"), std::string::npos) << c.name;
+        EXPECT_EQ(validate(QXPDFFixUp::PDFA_1B, saved), std::vector<int>{0}) << c.name;
+    }
 }
 
 } // namespace

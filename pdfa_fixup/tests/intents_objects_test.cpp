@@ -36,7 +36,7 @@ TEST(ICCProfiles, LoadAndCheckComponents) {
     const std::vector<Case> cases = {
         {fileBytes(kSRGB), 3, 0},   {fileBytes(kSRGB), 4, 238}, {fileBytes(kGray), 3, 238},
         {fileBytes(kGray), 4, 238}, {fileBytes(kLab), 3, 0},    {fileBytes(kCMYK), 4, 0},
-        {cleanDocument().bytes(), 3, 41}, {"", 3, 41},
+        {pdfaBytes(cleanDocument().bytes()), 3, 41}, {"", 3, 41},
     };
     for (const Case& c : cases) {
         std::istringstream in(c.bytes);
@@ -105,7 +105,7 @@ TEST(OutputIntents, ExistingIntentsAreChecked) {
         testsupport::PdfBuilder pdf = base;
         if (c.level == QXPDFFixUp::PDFA_1B) pdf.xmpMetadata(xmpPacket({pdfaId(1, "B")}));
         pdf.catalog("OutputIntents", c.intents);
-        EXPECT_EQ(validate(c.level, pdf.bytes()), c.expected) << c.what;
+        EXPECT_EQ(validate(c.level, pdfaBytes(pdf.bytes())), c.expected) << c.what;
     }
 }
 
@@ -146,7 +146,7 @@ TEST(OutputIntents, DecisionsFromColourUse) {
     for (const Case& c : cases) {
         testsupport::PdfBuilder pdf = base;
         if (!c.intents.empty()) pdf.catalog("OutputIntents", c.intents);
-        const std::string bytes = pdf.bytes();
+        const std::string bytes = pdfaBytes(pdf.bytes());
         auto w = QXPDFFixUpNS::createWorker(QXPDFFixUp::PDFA_2B);
         w->rgbProfileUri = QXCommonNS::QXUri(icu::UnicodeString(kSRGB));
         w->cmykProfileUri = QXCommonNS::QXUri(icu::UnicodeString(kCMYK));
@@ -174,7 +174,7 @@ TEST(OutputIntents, DecisionsFromColourUse) {
 
 TEST(OutputIntents, FailedCreationLeavesNothingBehind) {
     testsupport::PdfBuilder pdf = cleanDocument();
-    const std::string bytes = pdf.bytes();
+    const std::string bytes = pdfaBytes(pdf.bytes());
     auto w = QXPDFFixUpNS::createWorker(QXPDFFixUp::PDFA_2B);
     auto doc = QXCommonNS::makeQX<QXPDFNS::QXPDF>();
     ASSERT_EQ(doc->beginMemory(bytes.data(), bytes.size()), 0);
@@ -245,7 +245,7 @@ TEST(Objects, StreamsAndLimits) {
             testsupport::PdfBuilder pdf = cleanDocument(level / 100, "B");
             c.add(pdf);
             pdf.compress(false);
-            EXPECT_EQ(validate(level, pdf.bytes()), expected) << c.what << " at " << level;
+            EXPECT_EQ(validate(level, pdfaBytes(pdf.bytes())), expected) << c.what << " at " << level;
         }
     }
 }
@@ -254,10 +254,10 @@ TEST(Objects, StreamsAndLimits) {
 
 TEST(EmbeddedFiles, PerLevel) {
     testsupport::PdfBuilder inner = cleanDocument(1, "B");
-    const std::string pdfa1 = inner.bytes();
+    const std::string pdfa1 = pdfaBytes(inner.bytes());
     testsupport::PdfBuilder plain;
     plain.addPage({.contents = {"0 0 1 rg 0 0 10 10 re f"}});
-    const std::string notPdfa = plain.bytes();
+    const std::string notPdfa = pdfaBytes(plain.bytes());
     struct Case {
         const char* what;
         Level level;
@@ -279,8 +279,8 @@ TEST(EmbeddedFiles, PerLevel) {
     for (const Case& c : cases) {
         testsupport::PdfBuilder pdf = cleanDocument(c.level / 100, "B");
         pdf.embeddedFile(c.file);
-        EXPECT_EQ(validate(c.level, pdf.bytes()), c.validated) << c.what;
-        FixResult r = fix(c.level, pdf.bytes());
+        EXPECT_EQ(validate(c.level, pdfaBytes(pdf.bytes())), c.validated) << c.what;
+        FixResult r = fix(c.level, pdfaBytes(pdf.bytes()));
         EXPECT_EQ(r.clean, c.repaired) << c.what;
         if (c.repaired) {
             EXPECT_EQ(validate(c.level, r.output), (std::vector<int>{0})) << c.what;
@@ -298,8 +298,8 @@ TEST(EmbeddedFiles, LevelThreeNamesAndAssociations) {
         spec.removeKey("/F");
         spec.removeKey("/UF");
     });
-    EXPECT_EQ(validate(QXPDFFixUp::PDFA_3B, pdf.bytes()), (std::vector<int>{800, 801, 804, 805, 806}));
-    FixResult r = fix(QXPDFFixUp::PDFA_3B, pdf.bytes());
+    EXPECT_EQ(validate(QXPDFFixUp::PDFA_3B, pdfaBytes(pdf.bytes())), (std::vector<int>{800, 801, 804, 805, 806}));
+    FixResult r = fix(QXPDFFixUp::PDFA_3B, pdfaBytes(pdf.bytes()));
     EXPECT_TRUE(r.clean);
     QPDF q;
     q.processMemoryFile("fixed", r.output.data(), r.output.size());

@@ -303,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PageRuleClean, ::testing::ValuesIn(kCleanCase
 // ---- repairs that keep what they must ----
 
 TEST(PageRepairs, LZWImageKeepsItsDictionaryAndSamples) {
-    FixResult f = fix(QXPDFFixUp::PDFA_2B, lzwImage(QXPDFFixUp::PDFA_2B).bytes());
+    FixResult f = fix(QXPDFFixUp::PDFA_2B, pdfaBytes(lzwImage(QXPDFFixUp::PDFA_2B).bytes()));
     auto q = openOutput(f.output);
     QPDFObjectHandle image = firstPage(*q).getKey("/Resources").getKey("/XObject").getKey("/Im1");
     ASSERT_TRUE(image.isStream());
@@ -320,7 +320,7 @@ TEST(PageRepairs, UnreadableLZWImageIsReportedNotRepaired) {
     pdf.resources().xobject("Im1", pdf.stream("<< /Type /XObject /Subtype /Image /Width 0 /Height 40 /ColorSpace "
                                               "/DeviceRGB /BitsPerComponent 8 /Filter /LZWDecode >>",
                                               lzwEncode("AB")));
-    FixResult f = fix(QXPDFFixUp::PDFA_2B, pdf.bytes());
+    FixResult f = fix(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes()));
     EXPECT_TRUE(has(f.codes, 221));
 }
 
@@ -333,8 +333,8 @@ TEST(PageRepairs, ThumbnailWithLZWIndexedLookupIsDecodedInPlace) {
                                         std::string("\x00\x01", 2));
     pdf.addPage({.contents = {""}, .extra = "<< /Thumb " + testsupport::objRef(thumb) + " >>"});
     pdf.xmpMetadata(xmpPacket({pdfaId(2, "B")}));
-    EXPECT_TRUE(has(validate(QXPDFFixUp::PDFA_2B, pdf.bytes()), 221));
-    FixResult f = fix(QXPDFFixUp::PDFA_2B, pdf.bytes());
+    EXPECT_TRUE(has(validate(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes())), 221));
+    FixResult f = fix(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes()));
     EXPECT_FALSE(has(f.codes, 221));
     auto q = openOutput(f.output);
     QPDFObjectHandle space = firstPage(*q).getKey("/Thumb").getDict().getKey("/ColorSpace");
@@ -347,7 +347,7 @@ TEST(PageRepairs, ThumbnailWithLZWIndexedLookupIsDecodedInPlace) {
 
 TEST(PageRepairs, ExtGStateWithWrongTypeKeepsItsEntries) {
     PdfBuilder pdf = extGState(QXPDFFixUp::PDFA_2B, "<< /Type /Pattern /LW 3 /CA 0.5 >>");
-    FixResult f = fix(QXPDFFixUp::PDFA_2B, pdf.bytes());
+    FixResult f = fix(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes()));
     auto q = openOutput(f.output);
     QPDFObjectHandle gs = firstPage(*q).getKey("/Resources").getKey("/ExtGState").getKey("/GS0");
     ASSERT_TRUE(gs.isDictionary());
@@ -357,7 +357,7 @@ TEST(PageRepairs, ExtGStateWithWrongTypeKeepsItsEntries) {
 }
 
 TEST(PageRepairs, LevelOneOpacityIsSetOpaque) {
-    FixResult f = fix(QXPDFFixUp::PDFA_1B, extGState(QXPDFFixUp::PDFA_1B, "<< /ca 0.5 /CA 0.25 >>").bytes());
+    FixResult f = fix(QXPDFFixUp::PDFA_1B, pdfaBytes(extGState(QXPDFFixUp::PDFA_1B, "<< /ca 0.5 /CA 0.25 >>").bytes()));
     EXPECT_FALSE(has(f.codes, 250));
     EXPECT_FALSE(has(f.codes, 251));
     auto codes = validate(QXPDFFixUp::PDFA_1B, f.output);
@@ -368,7 +368,7 @@ TEST(PageRepairs, LevelOneOpacityIsSetOpaque) {
 TEST(PageRepairs, FullyTransparentElementIsRemovedAtLevelOne) {
     PdfBuilder pdf = page("q /GS0 gs 0 0 10 10 re f Q 1 0 0 rg 20 20 10 10 re f", {}, 1);
     pdf.resources().extGState("GS0", "<< /ca 0 /CA 0 >>");
-    FixResult f = fix(QXPDFFixUp::PDFA_1B, pdf.bytes());
+    FixResult f = fix(QXPDFFixUp::PDFA_1B, pdfaBytes(pdf.bytes()));
     auto q = openOutput(f.output);
     const std::string content = pageContent(*q);
     EXPECT_EQ(content.find("0 0 10 10 re"), std::string::npos) << content;
@@ -377,7 +377,7 @@ TEST(PageRepairs, FullyTransparentElementIsRemovedAtLevelOne) {
 
 TEST(PageRepairs, SeparationConflictPointsAtTheFirstDefinition) {
     PdfBuilder pdf = twoSeparations(QXPDFFixUp::PDFA_2B, kGoldCMYK, kGoldRGB);
-    FixResult f = fix(QXPDFFixUp::PDFA_2B, pdf.bytes());
+    FixResult f = fix(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes()));
     auto q = openOutput(f.output);
     auto pages = QPDFPageDocumentHelper(*q).getAllPages();
     QPDFObjectHandle a = pages[0].getObjectHandle().getKey("/Resources").getKey("/ColorSpace").getKey("/CS0");
@@ -391,8 +391,8 @@ TEST(PageRepairs, PatternContentRepairsAreWrittenBack) {
     pdf.resources().pattern("P0", pdf.stream("<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] "
                                              "/XStep 10 /YStep 10 /Resources << >> >>",
                                              "/Foo ri 0 0 5 5 re f"));
-    EXPECT_TRUE(has(validate(QXPDFFixUp::PDFA_2B, pdf.bytes()), 208));
-    FixResult f = fix(QXPDFFixUp::PDFA_2B, pdf.bytes());
+    EXPECT_TRUE(has(validate(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes())), 208));
+    FixResult f = fix(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes()));
     EXPECT_FALSE(has(f.codes, 208));
     EXPECT_FALSE(has(validate(QXPDFFixUp::PDFA_2B, f.output), 208));
 }
@@ -410,9 +410,9 @@ TEST(PageRepairs, GlyphProceduresAreKeyedByFontAndReportedWhenNotRepaired) {
     PdfBuilder pdf = page("BT /T1 12 Tf (a) Tj /T2 12 Tf (a) Tj ET");
     pdf.addFont("T1", type3("1000 0 d0 0 0 750 750 re f"));
     pdf.addFont("T2", type3("1000 0 d0 /Foo ri 0 0 750 750 re f"));
-    EXPECT_TRUE(has(validate(QXPDFFixUp::PDFA_2B, pdf.bytes()), 208));
+    EXPECT_TRUE(has(validate(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes())), 208));
     // Glyph procedures are not rewritten: a fix run reports what it found in them.
-    EXPECT_TRUE(has(fix(QXPDFFixUp::PDFA_2B, pdf.bytes()).codes, 208));
+    EXPECT_TRUE(has(fix(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes())).codes, 208));
 }
 
 TEST(PageRepairs, SharedResourcesAreNotPruned) {
@@ -430,7 +430,7 @@ TEST(PageRepairs, SharedResourcesAreNotPruned) {
     r.xobject("FA", formA).xobject("FB", formB);
     pdf.addPage({.contents = {"/FA Do /FB Do"}, .resources = r});
     pdf.xmpMetadata(xmpPacket({pdfaId(2, "B")}));
-    FixResult f = fix(QXPDFFixUp::PDFA_2B, pdf.bytes());
+    FixResult f = fix(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes()));
     auto q = openOutput(f.output);
     QPDFObjectHandle xobjects = firstPage(*q).getKey("/Resources").getKey("/XObject");
     for (const char* form : {"/FA", "/FB"}) {
@@ -447,7 +447,7 @@ TEST(PageRepairs, UnusedResourcesOfOnePageArePruned) {
     r.extGState("GSUnused", "<< /LW 2 >>");
     pdf.addPage({.contents = {"q 10 0 0 10 0 0 cm /Used Do Q"}, .resources = r});
     pdf.xmpMetadata(xmpPacket({pdfaId(2, "B")}));
-    auto q = openOutput(fix(QXPDFFixUp::PDFA_2B, pdf.bytes()).output);
+    auto q = openOutput(fix(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes())).output);
     QPDFObjectHandle res = firstPage(*q).getKey("/Resources");
     EXPECT_TRUE(res.getKey("/XObject").hasKey("/Used"));
     EXPECT_FALSE(res.getKey("/XObject").hasKey("/Unused"));
@@ -458,7 +458,7 @@ TEST(PageRepairs, OneDefaultCMYKProfileStreamServesEveryPage) {
     PdfBuilder pdf;
     for (int i = 0; i < 3; ++i) pdf.addPage({.contents = {"0 0 0 1 k 0 0 10 10 re f"}, .resources = Resources{}});
     pdf.xmpMetadata(xmpPacket({pdfaId(2, "B")}));
-    auto q = openOutput(fix(QXPDFFixUp::PDFA_2B, pdf.bytes()).output);
+    auto q = openOutput(fix(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes())).output);
     std::set<QPDFObjGen> profiles;
     for (auto& p : QPDFPageDocumentHelper(*q).getAllPages()) {
         QPDFObjectHandle def = p.getObjectHandle().getKey("/Resources").getKey("/ColorSpace").getKey("/DefaultCMYK");
@@ -469,7 +469,7 @@ TEST(PageRepairs, OneDefaultCMYKProfileStreamServesEveryPage) {
 }
 
 TEST(PageRepairs, CIDSetIsBuiltFromTheGlyphsOfTheFont) {
-    FixResult f = fix(QXPDFFixUp::PDFA_1B, cidFontWithoutCIDSet(QXPDFFixUp::PDFA_1B).bytes());
+    FixResult f = fix(QXPDFFixUp::PDFA_1B, pdfaBytes(cidFontWithoutCIDSet(QXPDFFixUp::PDFA_1B).bytes()));
     EXPECT_FALSE(has(f.codes, 271));
     auto q = openOutput(f.output);
     QPDFObjectHandle font = firstPage(*q).getKey("/Resources").getKey("/Font").getKey("/F1");
@@ -501,8 +501,8 @@ TEST(ContentWalk, FormThatDrawsItselfIsWalkedOnce) {
     r.xobject("F0", self);
     pdf.addPage({.contents = {"/F0 Do /F0 Do"}, .resources = r});
     pdf.xmpMetadata(xmpPacket({pdfaId(2, "B")}));
-    EXPECT_TRUE(has(validate(QXPDFFixUp::PDFA_2B, pdf.bytes()), 208));
-    FixResult f = fix(QXPDFFixUp::PDFA_2B, pdf.bytes());
+    EXPECT_TRUE(has(validate(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes())), 208));
+    FixResult f = fix(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes()));
     EXPECT_FALSE(has(validate(QXPDFFixUp::PDFA_2B, f.output), 208));
 }
 
@@ -522,8 +522,8 @@ TEST(ContentWalk, ManyFormsDrawingEachOtherAreWalkedOnceEach) {
     r.xobject("F0", forms[0]);
     pdf.addPage({.contents = {"/F0 Do"}, .resources = r});
     pdf.xmpMetadata(xmpPacket({pdfaId(2, "B")}));
-    EXPECT_FALSE(has(validate(QXPDFFixUp::PDFA_2B, pdf.bytes()), 91));
-    EXPECT_FALSE(fix(QXPDFFixUp::PDFA_2B, pdf.bytes()).output.empty());
+    EXPECT_FALSE(has(validate(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes())), 91));
+    EXPECT_FALSE(fix(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes())).output.empty());
 }
 
 // ---- annotations ----
@@ -536,14 +536,14 @@ TEST(Annotations, PluralAppearanceStatesAreRecordedAndTheLoopGoesOn) {
                                  "<< /Type /Annot /Subtype /Square /Rect [0 0 10 10] /F 0 /AP << /N " +
                                      appearanceStream(pdf) + " >> >>"}});
     pdf.xmpMetadata(xmpPacket({pdfaId(1, "B")}));
-    auto codes = validate(QXPDFFixUp::PDFA_1B, pdf.bytes());
+    auto codes = validate(QXPDFFixUp::PDFA_1B, pdfaBytes(pdf.bytes()));
     EXPECT_TRUE(has(codes, 316));
     EXPECT_TRUE(has(codes, 304)) << "the annotation after it is still checked";
 }
 
 TEST(Annotations, ForbiddenAnnotationsAreRemovedInFixRuns) {
     PdfBuilder pdf = annotation(QXPDFFixUp::PDFA_2B, "/Subtype /Movie /Rect [0 0 10 10] /F 4");
-    auto q = openOutput(fix(QXPDFFixUp::PDFA_2B, pdf.bytes()).output);
+    auto q = openOutput(fix(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes())).output);
     QPDFObjectHandle annots = firstPage(*q).getKey("/Annots");
     EXPECT_TRUE(!annots.isArray() || annots.getArrayNItems() == 0);
 }

@@ -1,0 +1,58 @@
+// Writing a repaired document, and the check of the written file before it claims its level.
+#include <new>
+#include <sstream>
+
+#include <qpdf/Pl_OStream.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include "LevelClasses.h"
+#include "Metadata.h"
+#include "QXPDFFixdUpPDF.h"
+
+namespace QXPDFFixUpNS {
+
+bool QXPDFFixdUpPDF::writeDocument(std::ostream& out) {
+    QPDF* qpdf = document ? QXPDFNS::qpdfOf(*document) : nullptr;
+    if (!qpdf) return false;
+    try {
+        QPDFWriter writer(*qpdf);
+        Pl_OStream pipe("repaired", out);
+        writer.setOutputPipeline(&pipe);
+        writer.setPreserveEncryption(true);
+        // Every level wants an end of line before "endstream".
+        writer.setNewlineBeforeEndstream(true);
+        // PDF/A-1 allows neither object streams nor cross-reference streams; without object
+        // streams the writer makes a cross-reference table.
+        writer.setObjectStreamMode(isLevel1() ? qpdf_o_disable : qpdf_o_preserve);
+        writer.write();
+        out.flush();
+        return out.good();
+    } catch (std::bad_alloc&) {
+        throw;
+    } catch (std::exception&) {
+        return false;
+    }
+}
+
+void QXPDFFixdUpPDF::identifyRepairedDocument() {
+    setIdentification();
+    std::ostringstream written;
+    if (!writeDocument(written)) {
+        metadata->removePDFAInfo();
+        addError(91);
+        return;
+    }
+    std::unique_ptr<QXPDFFixdUpPDF> checker = createWorker(pdfaType);
+    if (!checker) return;
+    checker->nestingDepth = nestingDepth;
+    std::istringstream in(written.str());
+    written.str(std::string());
+    if (checker->validate(&in)) return;
+    // Offsets of the written file would mislead next to the input's: the findings go without.
+    metadata->removePDFAInfo();
+    for (const FixUpError& e : checker->getErrors())
+        if (e.code != 0) addError(e.code);
+}
+
+} // namespace QXPDFFixUpNS
