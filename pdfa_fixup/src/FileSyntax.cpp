@@ -48,10 +48,16 @@ void report(QXPDFFixdUpPDF& worker, int number, size_t offset, const char* messa
 // A tokenizer over PDF bytes that judges each token against the level's limits as it goes.
 class Lexer {
 public:
-    Lexer(QXPDFFixdUpPDF& worker, const std::string& bytes, TokenLimits limits, bool fileSyntax)
-        : m_worker(worker), m_b(bytes), m_limits(limits), m_file(fileSyntax) {}
+    Lexer(QXPDFFixdUpPDF& worker, const std::string& bytes, TokenLimits limits)
+        : m_worker(worker), m_b(bytes), m_limits(limits) {}
 
     size_t pos = 0;
+    // Set while the bytes being read belong to no object of the document.
+    bool muted = false;
+
+    void say(int number, size_t offset, const char* message) {
+        if (!muted) report(m_worker, number, offset, message);
+    }
 
     // Skips white space and comments.
     void skipSpace() {
@@ -136,7 +142,7 @@ private:
             if (c == ')' && --depth == 0) break;
             ++length;
         }
-        if (length > m_limits.longestString) report(m_worker, 1164, t.start, "string too long");
+        if (length > m_limits.longestString) say(1164, t.start, "string too long");
     }
 
     void hexString(Token& t) {
@@ -150,11 +156,9 @@ private:
             else if (!isSpace(c)) invalid = true;
         }
         if (pos < m_b.size()) ++pos;
-        if (m_file) {
-            if (invalid) report(m_worker, 1141, t.start, "invalid character in hex string");
-            if (digits % 2) report(m_worker, 1140, t.start, "odd number of hex digits");
-        }
-        if ((digits + 1) / 2 > m_limits.longestString) report(m_worker, 1164, t.start, "string too long");
+        if (invalid) say(1141, t.start, "invalid character in hex string");
+        if (digits % 2) say(1140, t.start, "odd number of hex digits");
+        if ((digits + 1) / 2 > m_limits.longestString) say(1164, t.start, "string too long");
     }
 
     void name(Token& t) {
@@ -169,8 +173,8 @@ private:
             }
             decoded += char(c);
         }
-        if (decoded.size() > 127) report(m_worker, 1051, t.start, "name too long");
-        if (m_limits.namesMustBeUtf8 && !isUtf8(decoded)) report(m_worker, 1142, t.start, "name not UTF-8");
+        if (decoded.size() > 127) say(1051, t.start, "name too long");
+        if (m_limits.namesMustBeUtf8 && !isUtf8(decoded)) say(1142, t.start, "name not UTF-8");
     }
 
     static bool isUtf8(const std::string& s) {
@@ -203,19 +207,18 @@ private:
             while (first < pos - 1 && at(first) == '0') ++first;
             const bool negative = at(t.start) == '-';
             long long v = pos - first > 12 ? (1LL << 40) : std::strtoll(m_b.c_str() + first, nullptr, 10);
-            if (negative && v > 2147483648LL) report(m_worker, 1160, t.start, "integer too small");
-            if (!negative && v > 2147483647LL) report(m_worker, 1161, t.start, "integer too large");
+            if (negative && v > 2147483648LL) say(1160, t.start, "integer too small");
+            if (!negative && v > 2147483647LL) say(1161, t.start, "integer too large");
         } else {
             t.kind = Kind::Real;
             const double v = std::fabs(std::strtod(text.c_str(), nullptr));
-            if (v > m_limits.largestReal) report(m_worker, at(t.start) == '-' ? 1162 : 1163, t.start, "real out of range");
+            if (v > m_limits.largestReal) say(at(t.start) == '-' ? 1162 : 1163, t.start, "real out of range");
         }
     }
 
     QXPDFFixdUpPDF& m_worker;
     const std::string& m_b;
     TokenLimits m_limits;
-    bool m_file;
 };
 
 // One stream of the file, for the check of its /Length once every object is known.
@@ -230,8 +233,8 @@ struct StreamExtent {
 
 class FileScanner {
 public:
-    FileScanner(QXPDFFixdUpPDF& worker, const std::string& bytes)
-        : m_worker(worker), m_b(bytes), m_lex(worker, bytes, tokenLimitsOf(worker), true) {}
+    FileScanner(QXPDFFixdUpPDF& worker, const std::string& bytes, const std::map<int, int64_t>& live)
+        : m_worker(worker), m_b(bytes), m_lex(worker, bytes, tokenLimitsOf(worker)), m_live(live) {}
 
     void run() {
         Token prev2, prev1;
@@ -239,8 +242,14 @@ public:
             Token t = m_lex.next();
             if (t.kind == Kind::End) break;
             if (m_lex.is(t, "obj") && prev1.kind == Kind::Integer && prev2.kind == Kind::Integer) {
+                // Only the objects the cross-reference data points at belong to the document.
+                const int number = int(m_lex.integerOf(prev2));
+                auto live = m_live.find(number);
+                m_lex.muted = live == m_live.end() || live->second > int64_t(prev2.start) ||
+                              int64_t(prev2.start) - live->second > 4;
                 objectHeader(prev2, prev1, t);
-                object(int(m_lex.integerOf(prev2)));
+                object(number);
+                m_lex.muted = false;
                 prev1 = prev2 = Token();
                 continue;
             }
@@ -267,10 +276,10 @@ private:
     // "n g obj": a single white-space character between the parts, an end of line before the
     // number and after the keyword.
     void objectHeader(const Token& number, const Token& generation, const Token& keyword) {
-        if (number.start > 0 && !isEol(at(number.start - 1))) report(m_worker, 1143, number.start, "no end of line before the object number");
-        if (generation.start - number.end != 1) report(m_worker, 1144, number.start, "separator between object number and generation");
-        if (keyword.start - generation.end != 1) report(m_worker, 1145, number.start, "separator between generation and obj");
-        if (!eolAt(keyword.end)) report(m_worker, 1146, number.start, "no end of line after obj");
+        if (number.start > 0 && !isEol(at(number.start - 1))) m_lex.say(1143, number.start, "no end of line before the object number");
+        if (generation.start - number.end != 1) m_lex.say(1144, number.start, "separator between object number and generation");
+        if (keyword.start - generation.end != 1) m_lex.say(1145, number.start, "separator between generation and obj");
+        if (!eolAt(keyword.end)) m_lex.say(1146, number.start, "no end of line after obj");
     }
 
     // The object's body up to endobj: its stream, if any, and a bare integer value.
@@ -304,8 +313,8 @@ private:
         }
         if (t.kind == Kind::End) return;
         if (tokens == 2 && first.kind == Kind::Integer) m_integers[number] = m_lex.integerOf(first);
-        if (t.start > 0 && !isEol(at(t.start - 1))) report(m_worker, 1147, t.start, "no end of line before endobj");
-        if (t.end < m_b.size() && !eolAt(t.end)) report(m_worker, 1148, t.start, "no end of line after endobj");
+        if (t.start > 0 && !isEol(at(t.start - 1))) m_lex.say(1147, t.start, "no end of line before endobj");
+        if (t.end < m_b.size() && !eolAt(t.end)) m_lex.say(1148, t.start, "no end of line after endobj");
     }
 
     void stream(const Token& keyword, int lengthCount, const Token* lengthTokens) {
@@ -316,7 +325,7 @@ private:
         if (at(p) == '\r' && at(p + 1) == '\n') p += 2;
         else if (at(p) == '\n') p += 1;
         else {
-            report(m_worker, 1138, keyword.start, "stream keyword followed by no end of line");
+            m_lex.say(1138, keyword.start, "stream keyword followed by no end of line");
             if (at(p) == '\r') ++p;
         }
         s.dataStart = p;
@@ -341,8 +350,8 @@ private:
         if (end > p && at(end - 1) == '\n') s.eolBefore = (end - 1 > p && at(end - 2) == '\r') ? 2 : 1;
         else if (end > p && at(end - 1) == '\r') s.eolBefore = 1;
         // Empty data: the end of line after "stream" is the one before "endstream".
-        if (s.eolBefore == 0 && end > p) report(m_worker, 1138, end, "no end of line before endstream");
-        m_streams.push_back(s);
+        if (s.eolBefore == 0 && end > p) m_lex.say(1138, end, "no end of line before endstream");
+        if (!m_lex.muted) m_streams.push_back(s);
         m_lex.pos = end + 9;
     }
 
@@ -356,9 +365,11 @@ private:
             }
             if (length < 0) continue;
             const long long data = (long long)(s.dataEnd - s.dataStart);
-            // The end of line before endstream may be counted or not.
-            if (length != data - (long long)s.eolBefore && length != data)
-                report(m_worker, 1097, s.keyword, "stream length differs from its data");
+            // The end of line before endstream may be counted or not, and the CR of a CR LF may
+            // end the data.
+            const long long eol = (long long)s.eolBefore;
+            if (length != data && length != data - eol && !(eol == 2 && length == data - 1))
+                m_lex.say(1097, s.keyword, "stream length differs from its data");
         }
     }
 
@@ -367,7 +378,7 @@ private:
     void xrefSection(const Token& keyword) {
         size_t p = keyword.end;
         size_t eol = eolAt(p);
-        if (!eol || !isDigit(at(p + eol))) report(m_worker, 1037, keyword.start, "xref keyword not followed by one end of line");
+        if (!eol || !isDigit(at(p + eol))) m_lex.say(1037, keyword.start, "xref keyword not followed by one end of line");
         m_lex.pos = keyword.end;
         while (true) {
             m_lex.skipSpace();
@@ -382,12 +393,12 @@ private:
             size_t countStart = q;
             while (isDigit(at(q))) ++q;
             const long long count = std::strtoll(m_b.c_str() + countStart, nullptr, 10);
-            if (spaces != 1 || at(gap) != ' ') report(m_worker, 1037, p, "xref subsection header separator");
+            if (spaces != 1 || at(gap) != ' ') m_lex.say(1037, p, "xref subsection header separator");
             // Entries start after the header's end of line (trailing spaces tolerated).
             while (at(q) == ' ') ++q;
             size_t e = eolAt(q);
             if (!e) {
-                report(m_worker, 1037, p, "xref subsection header not ended by an end of line");
+                m_lex.say(1037, p, "xref subsection header not ended by an end of line");
                 m_lex.pos = q;
                 return;
             }
@@ -405,6 +416,7 @@ private:
     QXPDFFixdUpPDF& m_worker;
     const std::string& m_b;
     Lexer m_lex;
+    const std::map<int, int64_t>& m_live;
     std::map<int, long long> m_integers;
     std::vector<StreamExtent> m_streams;
 };
@@ -416,12 +428,12 @@ TokenLimits tokenLimitsOf(const QXPDFFixdUpPDF& worker) {
     return {3.403e38, 32767, true};
 }
 
-void scanFileSyntax(QXPDFFixdUpPDF& worker, const std::string& bytes) {
-    FileScanner(worker, bytes).run();
+void scanFileSyntax(QXPDFFixdUpPDF& worker, const std::string& bytes, const std::map<int, int64_t>& objectOffsets) {
+    FileScanner(worker, bytes, objectOffsets).run();
 }
 
 void scanTokenLimits(QXPDFFixdUpPDF& worker, const std::string& data) {
-    Lexer lex(worker, data, tokenLimitsOf(worker), false);
+    Lexer lex(worker, data, tokenLimitsOf(worker));
     for (Token t = lex.next(); t.kind != Kind::End; t = lex.next()) {
         if (!lex.is(t, "ID")) continue;
         // Inline image data runs to "EI" between white space.
@@ -443,7 +455,7 @@ namespace {
 
 // CIDs of a CMap's cidrange and cidchar sections above 65535.
 void scanCMapCIDs(QXPDFFixdUpPDF& worker, const std::string& data) {
-    Lexer lex(worker, data, tokenLimitsOf(worker), false);
+    Lexer lex(worker, data, tokenLimitsOf(worker));
     int section = 0; // 3 in a cidrange (low high cid), 2 in a cidchar (code cid)
     int position = 0;
     for (Token t = lex.next(); t.kind != Kind::End; t = lex.next()) {

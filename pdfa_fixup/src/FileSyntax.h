@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <string>
 
 namespace QXPDFFixUpNS {
@@ -20,8 +22,10 @@ struct TokenLimits {
 
 TokenLimits tokenLimitsOf(const QXPDFFixdUpPDF& worker);
 
-// The whole file as written (objects, cross-reference sections, trailers).
-void scanFileSyntax(QXPDFFixdUpPDF& worker, const std::string& bytes);
+// The whole file as written (objects, cross-reference sections, trailers). Objects are judged
+// only where the cross-reference data places them (object number to file offset): others are
+// not part of the document.
+void scanFileSyntax(QXPDFFixdUpPDF& worker, const std::string& bytes, const std::map<int, int64_t>& objectOffsets);
 
 // The tokens of decoded data holding PDF objects or operators (a content stream, an object
 // stream): only the limits on numbers, strings and names.

@@ -5,6 +5,7 @@
 #include "Messages.h"
 #include "qxcommon/QXSafeOFStream.h"
 #include "Metadata.h"
+#include "ObjectIndex.h"
 #include "QXPDFFixdUpPDF.h"
 #include "FileSyntax.h"
 #include "RawSyntax.h"
@@ -240,7 +241,6 @@ int QXPDFFixdUpPDF::loadBytes(std::shared_ptr<const std::string> bytes) {
         return 100;
     }
     reportHeaderSyntax(*this, header);
-    scanFileSyntax(*this, *bytes);
     int rc = document->beginMemory(bytes->data(), bytes->size());
     bytes.reset();
     switch (rc) {
@@ -249,6 +249,8 @@ int QXPDFFixdUpPDF::loadBytes(std::shared_ptr<const std::string> bytes) {
     case QXPDFNS::QXPDF_ERR_READ: addError(10); return 10;
     default: addError(11); return 11;
     }
+    if (auto source = document->getSourceBytes(); source && QXPDFNS::qpdfOf(*document))
+        scanFileSyntax(*this, *source, objectOffsets(*QXPDFNS::qpdfOf(*document)));
     int r = guarded(*this, [&] { return processDocument(); });
     return r;
 }

@@ -128,18 +128,35 @@ TEST(DocumentInfo, DatesAreComparedAsInstants) {
     }
 }
 
-TEST(Metadata, PacketInUtf16) {
+TEST(Metadata, PacketInUtf16AndUtf32) {
     const std::string utf8 = xmpPacket({pdfaId(2, "B")});
     icu::UnicodeString text = icu::UnicodeString::fromUTF8(utf8);
-    std::string utf16 = "\xFE\xFF";
-    for (int32_t i = 0; i < text.length(); ++i) {
-        utf16 += char(text.charAt(i) >> 8);
-        utf16 += char(text.charAt(i) & 0xFF);
+    struct Case {
+        const char* name;
+        int width;      // bytes a character
+        bool bigEndian;
+        bool mark;      // with a byte-order mark
+    };
+    const Case cases[] = {
+        {"UTF-16BE with mark", 2, true, true},  {"UTF-32BE with mark", 4, true, true},
+        {"UTF-32LE with mark", 4, false, true}, {"UTF-32BE without mark", 4, true, false},
+        {"UTF-32LE without mark", 4, false, false},
+    };
+    for (const Case& c : cases) {
+        std::string packet;
+        auto put = [&](uint32_t u) {
+            for (int i = 0; i < c.width; ++i) {
+                const int shift = 8 * (c.bigEndian ? c.width - 1 - i : i);
+                packet += char((u >> shift) & 0xFF);
+            }
+        };
+        if (c.mark) put(0xFEFF);
+        for (int32_t i = 0; i < text.length(); ++i) put(text.charAt(i));
+        testsupport::PdfBuilder pdf;
+        pdf.addPage({.contents = {""}});
+        pdf.xmpMetadata(packet);
+        EXPECT_EQ(validate(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes())), (std::vector<int>{0})) << c.name;
     }
-    testsupport::PdfBuilder pdf;
-    pdf.addPage({.contents = {""}});
-    pdf.xmpMetadata(utf16);
-    EXPECT_EQ(validate(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes())), (std::vector<int>{0}));
 }
 
 TEST(DocumentInfo, NonStringValueIsReplacedFromTheMetadata) {

@@ -365,6 +365,22 @@ TEST(PageRepairs, LevelOneOpacityIsSetOpaque) {
     EXPECT_FALSE(has(codes, 251));
 }
 
+// A graphics state the repair changes, used by many elements: one entry is added, not one per
+// element.
+TEST(PageRepairs, ChangedGraphicsStateIsEnteredOnce) {
+    std::string content;
+    for (int i = 0; i < 300; ++i) content += "/GS0 gs 0 0 10 10 re f\n";
+    PdfBuilder pdf = page(content, std::nullopt, 1);
+    pdf.resources().extGState("GS0", "<< /ca 0.5 /CA 0.25 >>");
+    FixResult f = fix(QXPDFFixUp::PDFA_1B, pdfaBytes(pdf.bytes()));
+    ASSERT_FALSE(f.output.empty());
+    auto out = openOutput(f.output);
+    QPDFObjectHandle states = firstPage(*out).getKey("/Resources").getKey("/ExtGState");
+    ASSERT_TRUE(states.isDictionary());
+    EXPECT_LE(states.getKeys().size(), 2u);
+    EXPECT_FALSE(has(validate(QXPDFFixUp::PDFA_1B, f.output), 250));
+}
+
 TEST(PageRepairs, FullyTransparentElementIsRemovedAtLevelOne) {
     PdfBuilder pdf = page("q /GS0 gs 0 0 10 10 re f Q 1 0 0 rg 20 20 10 10 re f", {}, 1);
     pdf.resources().extGState("GS0", "<< /ca 0 /CA 0 >>");
