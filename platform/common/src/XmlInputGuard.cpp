@@ -44,8 +44,11 @@ bool XmlInputGuard::scan(const char* data, std::size_t size, std::string& why, i
     return !m_refused;
 }
 
-bool XmlInputGuard::closeTag(std::string& why) {
-    m_work += std::uint64_t(m_attributes) * m_attributes;
+bool XmlInputGuard::closeTag(bool empty, std::string& why) {
+    m_inScope += m_declarations;
+    m_work += std::uint64_t(m_attributes) * m_attributes + (std::uint64_t(m_attributes) + 1) * m_inScope;
+    if (empty) m_inScope -= m_declarations;
+    else m_scopes.push_back(m_declarations);
     if (m_work > kWorkAllowance + kWorkPerByte * m_bytes) {
         why = "the document holds too many attributes for its size to be read";
         return false;
@@ -75,6 +78,8 @@ void XmlInputGuard::step(char c) {
         else {
             m_state = State::StartTag;
             m_attributes = 0;
+            m_declarations = 0;
+            m_token.clear();
         }
         break;
     case State::Bang:
@@ -96,10 +101,17 @@ void XmlInputGuard::step(char c) {
         if (c == '>' && last == '?') m_state = back;
         break;
     case State::EndTag:
-        if (c == '>') m_state = back;
+        if (c == '>') {
+            if (!m_scopes.empty()) {
+                m_inScope -= m_scopes.back();
+                m_scopes.pop_back();
+            }
+            m_state = back;
+        }
         break;
     case State::StartTag:
         if (c == '=') {
+            if (m_token.rfind("xmlns", 0) == 0) ++m_declarations;
             if (++m_attributes > kMaxAttributes) {
                 m_refused = true;
                 m_why = "an element has more than " + std::to_string(kMaxAttributes) + " attributes";
@@ -108,12 +120,19 @@ void XmlInputGuard::step(char c) {
             m_quote = c;
             m_state = State::Quoted;
         } else if (c == '>') {
-            m_refused = !closeTag(m_why);
+            m_refused = !closeTag(last == '/', m_why);
             m_state = back;
+        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            m_token.clear();
+        } else if (m_token.size() < 5) {
+            m_token += c;
         }
         break;
     case State::Quoted:
-        if (c == m_quote) m_state = State::StartTag;
+        if (c == m_quote) {
+            m_state = State::StartTag;
+            m_token.clear();
+        }
         break;
     case State::Declaration:
         if (c == '"' || c == '\'') {

@@ -2,12 +2,15 @@
 // start tag against each other, so a tag of hundreds of thousands of attributes (or many tags
 // of a thousand) costs minutes while the file stays small. The guard counts the attributes
 // of every start tag as the bytes go by and refuses a tag with more than kMaxAttributes, and
-// a document whose attribute work (the square of each tag's count, summed) outgrows its size.
+// a document whose attribute work outgrows its size: each tag's count squared (the attributes
+// checked against each other) and its count times the namespace declarations in scope (each
+// prefix looked up among them), summed over the tags.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace QXCommonNS::detail {
 
@@ -28,7 +31,7 @@ private:
         DeclarationQuoted, Subset
     };
     void step(char c);
-    bool closeTag(std::string& why);
+    bool closeTag(bool empty, std::string& why);
 
     // Code units are read as bytes, or as 16-bit units of UTF-16 (told by the first bytes).
     int m_unitSize = 0; // 0 until the first bytes are seen
@@ -43,6 +46,10 @@ private:
     char m_quote = 0;
     char m_last[2] = {};     // the two characters before this one, for "-->", "]]>", "?>"
     std::size_t m_attributes = 0;
+    std::size_t m_declarations = 0;         // of the tag being read
+    std::string m_token;                    // the first characters of its current attribute name
+    std::vector<std::size_t> m_scopes;      // declarations of each open element
+    std::uint64_t m_inScope = 0;
     std::uint64_t m_work = 0;
     std::uint64_t m_bytes = 0;
     int m_line = 1;

@@ -80,6 +80,27 @@ std::vector<HostileCase> hostileCases() {
              return s + "</r>";
          }(),
          "too many attributes for its size"},
+        // Each prefix is looked up among every declaration in scope: 100 levels of 500.
+        {"attributes among piled-up namespace declarations",
+         [] {
+             std::string s;
+             for (int level = 0; level < 100; ++level) {
+                 s += "<e";
+                 for (int i = 0; i < 500; ++i) {
+                     const std::string name = std::to_string(level) + "_" + std::to_string(i);
+                     s += " xmlns:p" + name + "='u" + name + "'";
+                 }
+                 s += ">";
+             }
+             for (int element = 0; element < 10; ++element) {
+                 s += "<f";
+                 for (int i = 0; i < 500; ++i) s += " p0_" + std::to_string(i) + ":a=''";
+                 s += "/>";
+             }
+             for (int level = 0; level < 100; ++level) s += "</e>";
+             return s;
+         }(),
+         "too many attributes for its size"},
     };
 }
 
