@@ -120,16 +120,13 @@ bool SameEntry(const std::string& path, const Move& move) {
     return ::lstat(path.c_str(), &st) == 0 && st.st_dev == move.device && st.st_ino == move.inode;
 }
 
-// Puts one staged entry in its place, unless it is there already: a folder is exchanged with
-// the folder there (which then waits in the staging folder), anything else renamed.
+// Puts one staged entry in its place, unless it has left the staging folder already: a folder
+// is exchanged with the folder there (which then waits in the staging folder), anything else
+// renamed.
 bool PutInPlace(const std::string& staging, const std::string& targetDir, const Move& move, bool main) {
     const std::string staged = staging + move.name;
     const std::string target = targetDir + move.name;
-    if (SameEntry(target, move)) return true;
-    if (!SameEntry(staged, move)) {
-        errno = ENOENT;
-        return false;
-    }
+    if (!SameEntry(staged, move)) return true;
     if (main) return ::rename(staged.c_str(), target.c_str()) == 0;
     if (IsRealFolder(target)) return Exchange(staged, target);
     if (Exists(target)) {
