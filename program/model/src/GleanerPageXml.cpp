@@ -1,6 +1,7 @@
 // The page, area and table elements of the template file.
 #include <charconv>
 #include <cmath>
+#include <string>
 
 #include "GleanerOptionFields.h"
 #include "GleanerXmlValues.h"
@@ -50,22 +51,28 @@ QString dividerText(const QList<float>& dividers) {
 }
 
 // Pieces end at each comma; text after the last comma is a piece only when not
-// empty. Every piece must be a decimal number; an empty piece spoils the list.
+// empty. Every piece must be a decimal number; an empty piece spoils the list. The pieces
+// are read in place: a list may hold thousands.
 QList<float> parseDividers(const QString& text, const char* key) {
     QList<float> dividers;
-    const QStringList pieces = text.split(u',');
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (i == pieces.size() - 1 && pieces[i].isEmpty()) break;
-        QString piece = pieces[i].trimmed();
-        if (piece.startsWith(u'+')) piece.remove(0, 1);
-        const QByteArray latin = piece.toLatin1();
+    std::string latin;
+    for (qsizetype start = 0;;) {
+        const qsizetype comma = text.indexOf(u',', start);
+        const qsizetype end = comma < 0 ? text.size() : comma;
+        if (comma < 0 && end == start) break;
+        QStringView piece = QStringView(text).mid(start, end - start).trimmed();
+        if (piece.startsWith(u'+')) piece = piece.mid(1);
+        latin.clear();
+        for (const QChar c : piece) latin += c.unicode() < 0x80 ? char(c.unicode()) : '?';
         double value = 0.0;
-        const auto res = std::from_chars(latin.constData(), latin.constData() + latin.size(), value);
-        if (piece.isEmpty() || res.ec != std::errc() || res.ptr != latin.constData() + latin.size() ||
-            !std::isfinite(value) || std::fabs(value) > maxDivider)
-            throw CGleanerFileError(QStringLiteral(u"%1 に不正な区切り位置があります: %2").arg(key, pieces[i].left(40)));
+        const auto res = std::from_chars(latin.data(), latin.data() + latin.size(), value);
+        if (piece.isEmpty() || res.ec != std::errc() || res.ptr != latin.data() + latin.size() || !std::isfinite(value) ||
+            std::fabs(value) > maxDivider)
+            throw CGleanerFileError(QStringLiteral(u"%1 に不正な区切り位置があります: %2").arg(key, text.mid(start, end - start).left(40)));
         if (dividers.size() >= maxDividersPerList) throw CGleanerFileError(QStringLiteral(u"%1 の区切り位置が多すぎます。").arg(key));
         dividers.append(float(value));
+        if (comma < 0) break;
+        start = comma + 1;
     }
     std::sort(dividers.begin(), dividers.end());
     return dividers;
