@@ -15,6 +15,10 @@ XML = {
     "doctype": b'<!DOCTYPE r [<!ELEMENT r ANY>]><r/>',
     "entity": b'<!DOCTYPE r [<!ENTITY e "x">]><r>&e;</r>',
     "deep": b"<a>" * 40 + b"x" + b"</a>" * 40,
+    # Near the attribute cap, with '=' in the places that are not attributes.
+    "many-attributes": b"<!DOCTYPE r [<!-- ' = -->]><r " + b" ".join(b"a%d='='" % i for i in range(999)) +
+                       b"><!-- = --><![CDATA[=]]><?p =?>=</r>",
+    "many-attributes-utf16": ("<r " + " ".join("a%d=''" % i for i in range(1001)) + "/>").encode("utf-16"),
     "template": b'<?xml version="1.0" encoding="UTF-8"?>\n<template_option file_version="1.1"><ext_option '
                 b'text_dpi="300"/><pages page_count="1"><page page_width_mm="210"><areas><area id="1" '
                 b'area_type="normal" left="10" right="20"><table x="1,2.5," y="" row_priority="0"/></area>'

@@ -14,6 +14,7 @@
 #include <libxml/xmlversion.h>
 
 #include "LibXml2.h"
+#include "XmlInputGuard.h"
 
 #include "qxcommon/QXDocument.h"
 #include "qxcommon/QXString.h"
@@ -121,6 +122,7 @@ struct XmlEventSource::Impl {
     bool decodeAmpersands = false;
     std::unordered_map<std::string, QXName, NameHash, std::equal_to<>> names;
     std::vector<char> chunk;
+    XmlInputGuard guard;
 
     ~Impl() {
         if (!ctxt) return;
@@ -367,6 +369,12 @@ struct XmlEventSource::Impl {
         chunk.resize(kChunkSize);
         std::size_t n = read(chunk.data(), chunk.size());
         if (failed) return;
+        std::string refused;
+        int refusedLine = 0;
+        if (n > 0 && !guard.scan(chunk.data(), n, refused, refusedLine)) {
+            fail(refused, refusedLine);
+            return;
+        }
         int rc;
         if (!ctxt && n == 0) {
             fail("the XML input is empty", 0);

@@ -1,6 +1,8 @@
 // The one XML reader of the library: libxml2's push parser turned into a queue of events,
 // fed in chunks. DTD entities and entity references, external resources and nesting deeper
-// than QXDocument::MAX_DEPTH are refused as errors. Used by the DOM loader and the pull parser.
+// than QXDocument::MAX_DEPTH are refused as errors, and so is a start tag with too many
+// attributes, or a document with too many of them for its size (XmlInputGuard).
+// Used by the DOM loader and the pull parser.
 #pragma once
 
 #include <cstddef>

@@ -24,6 +24,22 @@ std::string nested(int depth) {
     return s;
 }
 
+// One element with count attributes of distinct names.
+std::string manyAttributes(int count, const char* name = "e") {
+    std::string s = std::string("<") + name;
+    for (int i = 0; i < count; ++i) s += " a" + std::to_string(i) + "=''";
+    return s + "/>";
+}
+
+std::string utf16le(const std::string& ascii) {
+    std::string s = "\xFF\xFE";
+    for (char c : ascii) {
+        s += c;
+        s += '\0';
+    }
+    return s;
+}
+
 struct HostileCase {
     const char* name;
     std::string xml;
@@ -52,6 +68,39 @@ std::vector<HostileCase> hostileCases() {
         {"control character", std::string("<r>\x01</r>"), ""},
         {"invalid UTF-8", "<r>\xff\xfe</r>", ""},
         {"two roots", "<a/><b/>", ""},
+        {"too many attributes", "<r>" + manyAttributes(1001) + "</r>", "more than 1000 attributes"},
+        {"too many attributes in UTF-16", utf16le("<r>" + manyAttributes(1001) + "</r>"), "more than 1000 attributes"},
+        {"too many attributes after a DOCTYPE", "<!DOCTYPE r [<!-- ' -->]>" + manyAttributes(1001, "r"),
+         "more than 1000 attributes"},
+        // Each tag is allowed, the whole is far more work than its size.
+        {"attribute work beyond the budget",
+         [] {
+             std::string s = "<r>";
+             for (int i = 0; i < 100; ++i) s += manyAttributes(1000);
+             return s + "</r>";
+         }(),
+         "too many attributes for its size"},
+        // Each prefix is looked up among every declaration in scope: 100 levels of 500.
+        {"attributes among piled-up namespace declarations",
+         [] {
+             std::string s;
+             for (int level = 0; level < 100; ++level) {
+                 s += "<e";
+                 for (int i = 0; i < 500; ++i) {
+                     const std::string name = std::to_string(level) + "_" + std::to_string(i);
+                     s += " xmlns:p" + name + "='u" + name + "'";
+                 }
+                 s += ">";
+             }
+             for (int element = 0; element < 10; ++element) {
+                 s += "<f";
+                 for (int i = 0; i < 500; ++i) s += " p0_" + std::to_string(i) + ":a=''";
+                 s += "/>";
+             }
+             for (int level = 0; level < 100; ++level) s += "</e>";
+             return s;
+         }(),
+         "too many attributes for its size"},
     };
 }
 
@@ -96,6 +145,11 @@ TEST(QXDocumentTest, AcceptsWhatIsHarmless) {
         {"nesting at the limit", nested(QXDocument::MAX_DEPTH)},
         {"predefined and character references", "<r a=\"&amp;&#38;&lt;&#x3C;\">&amp;&gt;&#12354;</r>"},
         {"UTF-8 BOM", "\xEF\xBB\xBF<r/>"},
+        {"attributes at the limit", manyAttributes(1000)},
+        {"equals signs outside start tags",
+         "<!DOCTYPE r [<!ATTLIST r x CDATA 'a=b'><!-- = -->]><r a='" + std::string(3000, '=') + "'><!-- " +
+             std::string(3000, '=') + " --><?pi " + std::string(3000, '=') + "?><![CDATA[" + std::string(3000, '=') +
+             "]]>" + std::string(3000, '=') + "</r>"},
     };
     for (const auto& [name, xml] : cases) {
         auto doc = makeQX<QXDocument>();

@@ -4,9 +4,12 @@
 
 #include <ostream>
 
+#include <QFileInfo>
+
 #include "EncodedTextFile.h"
 #include "ExportStaging.h"
 #include "PageAreas.h"
+#include "WriteFailure.h"
 #include "export/COutputCsv.h"
 #include "export/COutputImage.h"
 #include "export/ExportProgress.h"
@@ -19,6 +22,8 @@ namespace {
 
 // Thrown between files when the export is asked to stop.
 struct ExportStopped {};
+// Thrown after a file could not be written (the failure is reported already).
+struct WriteFailed {};
 
 const char16_t* const kSummaryHeader = u"\"PageNo\",\"FileName\",\"Width\",\"Height\",\"AltText\"\n";
 
@@ -74,9 +79,18 @@ void COutputHtml::AbandonOutput() {
 
 void COutputHtml::Fail(const QString& why) { m_errors.append(why); }
 
-void COutputHtml::FailImage(const QString& path) {
-    Fail(QStringLiteral(u"画像ファイル %1 を書き込めませんでした。").arg(PublicPath(path)));
+void COutputHtml::FailWrite(const QString& message, const QString& path) {
+    if (m_writeFailed) return;
+    m_writeFailed = true;
+    const QString reason = WriteFailureReason(QFileInfo(path).absolutePath());
+    Fail(reason.isEmpty() ? message : message + u' ' + reason);
 }
+
+void COutputHtml::FailImage(const QString& path) {
+    FailWrite(QStringLiteral(u"画像ファイル %1 を書き込めませんでした。").arg(PublicPath(path)), path);
+}
+
+void COutputHtml::StopAfterWriteFailure() { throw WriteFailed{}; }
 
 bool COutputHtml::OutputFile(CExportProgress& progress) { return Run(&progress, nullptr); }
 
@@ -87,6 +101,7 @@ bool COutputHtml::Run(CExportProgress* progress, std::ostream* console) {
     m_written.clear();
     m_imageSummary.clear();
     m_stopped = false;
+    m_writeFailed = false;
     const Tallowin::CGleanerOption& options = m_model.option;
     const int pageCount = int(m_model.pages.size());
     const PageRange range = ExportPageRange(options, pageCount, m_currentPage);
@@ -133,6 +148,11 @@ bool COutputHtml::Run(CExportProgress* progress, std::ostream* console) {
             if (m_prepare && !m_prepare(i - 1)) throw ExportStopped{};
             if (console) *console << i << ' ' << std::flush;
             WritePage(i, csvEncoding);
+            // The main file is written through a buffer: a full disk shows here first.
+            if (m_file && !m_file->Good()) {
+                FailWrite(QStringLiteral(u"ファイル %1 を最後まで書き込めませんでした。").arg(m_outputPath), WorkingOutputPath());
+                StopAfterWriteFailure();
+            }
         }
         if (ok) {
             CloseParagraph();
@@ -142,6 +162,8 @@ bool COutputHtml::Run(CExportProgress* progress, std::ostream* console) {
     } catch (const ExportStopped&) {
         m_stopped = true;
         Fail(QStringLiteral(u"出力は中断されました。"));
+        ok = false;
+    } catch (const WriteFailed&) {
         ok = false;
     } catch (...) {
         Fail(QStringLiteral(u"内部エラーのため出力を中止しました。"));
@@ -159,11 +181,12 @@ bool COutputHtml::Run(CExportProgress* progress, std::ostream* console) {
         if (summary.OutputFile(QString::fromUtf16(kSummaryHeader) + m_imageSummary, true) == COutputCsv::Written)
             m_written.append(PublicPath(summary.GetFilePath()));
         else
-            Fail(QStringLiteral(u"画像一覧ファイル %1 を書き込めませんでした。").arg(PublicPath(summary.GetFilePath())));
+            FailWrite(QStringLiteral(u"画像一覧ファイル %1 を書き込めませんでした。").arg(PublicPath(summary.GetFilePath())),
+                      summary.GetFilePath());
     }
     if (ok && m_errors.isEmpty()) {
         if (!CloseOutput()) {
-            Fail(QStringLiteral(u"ファイル %1 を最後まで書き込めませんでした。").arg(m_outputPath));
+            FailWrite(QStringLiteral(u"ファイル %1 を最後まで書き込めませんでした。").arg(m_outputPath), WorkingOutputPath());
             ok = false;
         } else if (!m_staging->Publish(&why)) {
             Fail(QStringLiteral(u"ファイル %1 を置き換えられませんでした。").arg(m_outputPath) + u' ' + why);

@@ -232,8 +232,9 @@ void COutputHtml::WriteTableToCsv(int page, const CGleanerArea& area, const QStr
     const int result = csv.OutputFile(m_capture, false);
     m_capture.clear();
     if (result != COutputCsv::Written) {
-        Fail(QStringLiteral(u"表のファイル %1 を書き込めませんでした。").arg(PublicPath(csv.GetFilePath())));
-        return;
+        FailWrite(QStringLiteral(u"表のファイル %1 を書き込めませんでした。").arg(PublicPath(csv.GetFilePath())),
+                  csv.GetFilePath());
+        StopAfterWriteFailure();
     }
     m_written.append(PublicPath(csv.GetFilePath()));
     if (m_model.option.exclude_csv_filename != 1) {
@@ -287,7 +288,7 @@ void COutputHtml::WriteHtmlTableFromCells(int page, const CGleanerArea& area, QL
 void COutputHtml::WriteImageArea(int page, const CGleanerArea& area, const StartedImage& image) {
     if (!image.written) {
         FailImage(image.path);
-        return;
+        StopAfterWriteFailure();
     }
     m_written.append(PublicPath(image.path));
     const QString& reference = image.reference;

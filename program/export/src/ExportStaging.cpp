@@ -1,7 +1,9 @@
 #include "ExportStaging.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -94,6 +96,105 @@ bool CarryOver(const std::string& oldFolder, const std::string& newFolder, int d
 
 QString ErrnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+bool SyncFolder(const std::string& folder) {
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return false;
+    const bool ok = ::fsync(dir) == 0;
+    ::close(dir);
+    return ok;
+}
+
+// The name of the journal in the staging folder: the main file's name and a suffix, which no
+// side folder ("<name>_image", "<name>_csv") can have.
+std::string JournalName(const QString& fileName) { return Native(fileName) + ".publish"; }
+
+// One move of a publish: the staged entry and its place, told apart by the entry's identity.
+struct Move {
+    std::string name;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+bool SameEntry(const std::string& path, const Move& move) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && st.st_dev == move.device && st.st_ino == move.inode;
+}
+
+// Puts one staged entry in its place, unless it has left the staging folder already: a folder
+// is exchanged with the folder there (which then waits in the staging folder), anything else
+// renamed.
+bool PutInPlace(const std::string& staging, const std::string& targetDir, const Move& move, bool main) {
+    const std::string staged = staging + move.name;
+    const std::string target = targetDir + move.name;
+    if (!SameEntry(staged, move)) return true;
+    if (main) return ::rename(staged.c_str(), target.c_str()) == 0;
+    if (IsRealFolder(target)) return Exchange(staged, target);
+    if (Exists(target)) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(staged.c_str(), target.c_str()) == 0;
+}
+
+// Undoes PutInPlace: the old entry back in its place, the new one in the staging folder.
+bool TakeBack(const std::string& staging, const std::string& targetDir, const Move& move) {
+    const std::string staged = staging + move.name;
+    const std::string target = targetDir + move.name;
+    if (!SameEntry(target, move)) return true;
+    if (IsRealFolder(staged)) return Exchange(staged, target);
+    return ::rename(target.c_str(), staged.c_str()) == 0;
+}
+
+// The journal: the side folders, then the main file, in the order they are put in place.
+std::string JournalText(const std::vector<Move>& moves) {
+    std::string text = "corvane-publish 1\n";
+    for (const Move& m : moves)
+        text += std::to_string(m.device) + ' ' + std::to_string(m.inode) + ' ' + m.name + '\n';
+    return text;
+}
+
+bool ParseJournal(const std::string& path, std::vector<Move>& moves) {
+    std::FILE* f = std::fopen(path.c_str(), "re");
+    if (!f) return false;
+    char line[4096];
+    bool ok = std::fgets(line, sizeof line, f) && std::string(line) == "corvane-publish 1\n";
+    while (ok && std::fgets(line, sizeof line, f)) {
+        unsigned long long device = 0, inode = 0;
+        int used = 0;
+        const std::string text(line);
+        ok = !text.empty() && text.back() == '\n' && std::sscanf(line, "%llu %llu %n", &device, &inode, &used) == 2;
+        if (!ok) break;
+        Move m{text.substr(size_t(used), text.size() - size_t(used) - 1), dev_t(device), ino_t(inode)};
+        ok = !m.name.empty() && m.name.find('/') == std::string::npos && m.name != "." && m.name != "..";
+        if (ok) moves.push_back(m);
+    }
+    std::fclose(f);
+    return ok && !moves.empty();
+}
+
+// Writes the journal durably: once it is there the new set is complete, and a run killed
+// from then on is finished by the next.
+bool WriteJournal(const std::string& staging, const std::string& name, const std::vector<Move>& moves) {
+    const std::string temporary = staging + name + ".tmp";
+    const std::string text = JournalText(moves);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size()) && ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    ok = ok && ::rename(temporary.c_str(), (staging + name).c_str()) == 0 && SyncFolder(staging);
+    return ok;
+}
+
+// A test of the publish's every step: CORVANE_TEST_PUBLISH_KILL=k kills the process (SIGKILL)
+// after step k (0: the staged set is durable, 1: the journal is written, then one step per
+// entry put in place, then the staging folder removed).
+void StepDone(int step) {
+    const char* killAt = std::getenv("CORVANE_TEST_PUBLISH_KILL");
+    if (killAt && *killAt && std::atoi(killAt) == step) ::raise(SIGKILL);
+}
+
 } // namespace
 
 CExportStaging::~CExportStaging() { Abandon(); }
@@ -114,6 +215,18 @@ void CExportStaging::RemoveStale(const QString& target) {
         if (::lstat(Native(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != me) continue;
         // mkdtemp's six characters follow the mark.
         if (entry.size() != prefix.size() + 6) continue;
+        // A publish that was under way is finished: its new set is complete. Until it is,
+        // the folder holds the only copy of part of a set and stays.
+        const std::string staging = Native(path) + '/';
+        const std::string journal = staging + JournalName(info.fileName());
+        if (Exists(journal)) {
+            std::vector<Move> moves;
+            if (!ParseJournal(journal, moves)) continue;
+            bool done = true;
+            for (size_t i = 0; i < moves.size() && done; ++i)
+                done = PutInPlace(staging, Native(folder.absolutePath()) + '/', moves[i], i + 1 == moves.size());
+            if (!done || !SyncFolder(Native(folder.absolutePath()))) continue;
+        }
         RemoveTree(path);
     }
 }
@@ -151,68 +264,75 @@ QString CExportStaging::PublicPath(const QString& stagedFile) const {
 
 bool CExportStaging::Publish(QString* why) {
     if (m_folder.isEmpty()) return false;
-    // The staged files are not synced as they are written: they are all made durable here,
-    // before any of them takes the place of the old set.
-    if (!QXCommonNS::QXSafeOFStream::syncTree(Native(m_folder))) {
-        const int error = errno;
+    const auto failed = [&](int error) {
         if (why) *why = ErrnoText(error);
         Abandon();
         return false;
-    }
-    const QString name = SplitOutputPath(m_target).name;
-    struct Moved {
-        std::string staged, target;
-        bool exchanged;
     };
-    std::vector<Moved> moved;
-    bool ok = true;
-    int error = 0;
+    const QString name = SplitOutputPath(m_target).name;
+    const std::string staging = Native(m_folder);
+    const std::string targetDir = Native(m_targetDir);
+    const QString fileName = QFileInfo(m_target).fileName();
+    // The new side folders get the old files the export did not write again, and the new
+    // main file the mode of the one it replaces, before anything is moved.
+    std::vector<Move> moves;
     for (const QString& side : SideFolderNames(name)) {
         const std::string staged = Native(m_folder + side);
         if (!IsRealFolder(staged)) continue;
         const std::string target = Native(m_targetDir + side);
         if (IsRealFolder(target)) {
-            ok = CarryOver(target, staged) && Exchange(staged, target);
-            if (ok) moved.push_back({staged, target, true});
+            if (!CarryOver(target, staged)) return failed(errno);
         } else if (Exists(target)) {
-            // Something else by that name (a file, a link) is not ours to replace.
-            ok = false;
-            errno = EEXIST;
-        } else {
-            ok = ::rename(staged.c_str(), target.c_str()) == 0;
-            if (ok) moved.push_back({staged, target, false});
+            return failed(EEXIST); // something else by that name (a file, a link) is not ours to replace
         }
-        if (!ok) {
+        moves.push_back({Native(side)});
+    }
+    moves.push_back({Native(fileName)});
+    {
+        struct stat st {};
+        if (::stat(Native(m_target).c_str(), &st) == 0) ::chmod(Native(m_staged).c_str(), st.st_mode & 07777);
+    }
+    // The staged files are not synced as they are written: they are all made durable here,
+    // before any of them takes the place of the old set.
+    if (!QXCommonNS::QXSafeOFStream::syncTree(staging)) return failed(errno);
+    for (Move& m : moves) {
+        struct stat st {};
+        if (::lstat((staging + m.name).c_str(), &st) != 0) return failed(errno);
+        m.device = st.st_dev;
+        m.inode = st.st_ino;
+    }
+    StepDone(0);
+    const std::string journal = JournalName(fileName);
+    if (!WriteJournal(staging, journal, moves)) {
+        const int error = errno;
+        ::unlink((staging + journal + ".tmp").c_str());
+        return failed(error);
+    }
+    StepDone(1);
+    size_t done = 0;
+    int error = 0;
+    for (; done < moves.size(); ++done) {
+        if (!PutInPlace(staging, targetDir, moves[done], done + 1 == moves.size())) {
             error = errno;
             break;
         }
+        StepDone(int(done) + 2);
     }
-    if (ok) {
-        const std::string staged = Native(m_staged);
-        const std::string target = Native(m_target);
-        // The new file keeps the mode of the one it replaces.
-        struct stat st {};
-        if (::stat(target.c_str(), &st) == 0) ::chmod(staged.c_str(), st.st_mode & 07777);
-        ok = ::rename(staged.c_str(), target.c_str()) == 0;
-        if (!ok) error = errno;
-    }
-    if (!ok) {
-        // The old set back as it was, in reverse order.
-        for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
-            if (it->exchanged) Exchange(it->staged, it->target);
-            else ::rename(it->target.c_str(), it->staged.c_str());
-        }
+    if (done < moves.size()) {
+        // The old set back as it was, in reverse order; should that fail too, the journal
+        // stays and the next export to the target finishes this one.
+        bool back = true;
+        for (size_t i = done; i-- > 0;) back = TakeBack(staging, targetDir, moves[i]) && back;
+        if (back && ::unlink((staging + journal).c_str()) == 0) return failed(error);
         if (why) *why = ErrnoText(error);
-        Abandon();
+        m_folder.clear();
+        m_staged.clear();
         return false;
     }
-    // The folder now holds the old side folders.
-    const int dir = ::open(Native(m_targetDir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    // The staging folder now holds the old side folders.
+    SyncFolder(targetDir);
     Abandon();
+    StepDone(int(moves.size()) + 2);
     return true;
 }
 

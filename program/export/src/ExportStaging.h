@@ -1,10 +1,12 @@
 // The files of one export, written aside and put in place together. The main file and its
 // side folders ("<name>_image", "<name>_csv") are written into a fresh folder beside the
-// target; Publish() exchanges each side folder with the one already there (after giving the
-// new folder, as hard links, the old files the export did not write again) and then renames
-// the main file over its target, so the old set stays whole until the new one is complete,
-// and a failure at any step puts the old set back. A staging folder left by a killed run is
-// removed by the next export to the same target (by its name and owner).
+// target; Publish() gives each new side folder, as hard links, the old files the export did
+// not write again, writes a journal of the moves into the staging folder, exchanges each side
+// folder with the one already there and then renames the main file over its target. A
+// failure at any step puts the old set back. A staging folder left by a killed run is found
+// by the next export to the same target (by its name and owner): without a journal it holds
+// only new files and is removed; with one, the publish is finished first (the new set is
+// complete), and the folder stays when it cannot be.
 #pragma once
 
 #include <QString>
@@ -33,8 +35,8 @@ public:
 
     // The names of the side folders of a main file name without its extension.
     static QStringList SideFolderNames(const QString& name);
-    // Removes staging folders of earlier runs for the target: named as this class names
-    // them and owned by this user.
+    // Finishes the publishes that earlier runs for the target left half done and removes
+    // their staging folders: named as this class names them and owned by this user.
     static void RemoveStale(const QString& target);
 
 private:

@@ -59,7 +59,7 @@ bool FakeServices::SaveAreaImage(int, const CGleanerArea&, const QString& fileNa
     imageFiles.append(fileName);
     if (imagesFail || (failFromImage >= 0 && imageFiles.size() > failFromImage)) return false;
     QFile f(fileName);
-    return f.open(QIODevice::WriteOnly) && f.write(imageBytes) == imageBytes.size();
+    return f.open(QIODevice::WriteOnly) && f.write(imageBytes) == imageBytes.size() && f.flush();
 }
 
 bool FakeServices::StartAreaImage(int page, const CGleanerArea& area, const QString& fileName) {

@@ -2,10 +2,18 @@
 // progress and cancel, file names, and failures that must not pass for success.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 #include <map>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -114,7 +122,7 @@ TEST_F(DriverTest, AreasInsideTheRangesInOutputOrder) {
 
 TEST_F(DriverTest, APagesPicturesAreStartedBeforeItsText) {
     // Drawn meanwhile on other threads: the names and the places in the text keep the areas'
-    // order, and a picture that cannot be started is named in the error.
+    // order, and a picture that cannot be started is named in the error, which ends the export.
     addPages(2);
     body(0, 1, "one", GleanerRect(100, 100, 900, 200), 1);
     addArea(0, Tallowin::GleanerAreaImage, GleanerRect(100, 300, 900, 400), 2, 2);
@@ -138,10 +146,11 @@ TEST_F(DriverTest, APagesPicturesAreStartedBeforeItsText) {
     services.deferImages = false;
     services.imageFiles.clear();
     services.failFromImage = 1;
+    services.calls.clear();
     EXPECT_FALSE(exportTo("doc.html", 1));
-    ASSERT_EQ(errors.size(), 2);
+    ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0], QStringLiteral(u"画像ファイル %1 を書き込めませんでした。").arg(out("doc_image/img-001-002.png")));
-    EXPECT_EQ(errors[1], QStringLiteral(u"画像ファイル %1 を書き込めませんでした。").arg(out("doc_image/img-002-001.png")));
+    EXPECT_FALSE(services.calls.contains("image img-002-001.png")) << "the export went on after a failed write";
 }
 
 TEST_F(DriverTest, PageRanges) {
@@ -416,6 +425,122 @@ TEST_F(DriverTest, StagingFoldersOfKilledExportsAreRemovedByTheNext) {
     EXPECT_FALSE(QFileInfo::exists(out(".doc.html.export-a1B2c3")));
     EXPECT_TRUE(QFileInfo::exists(out(".doc.html.export-toolong")));
     EXPECT_TRUE(QFileInfo::exists(out(".other.html.export-a1B2c3")));
+}
+
+// Every file and folder under the output folder, hidden ones included, with its bytes.
+std::map<QString, std::string> Snapshot(const QString& folder) {
+    std::map<QString, std::string> files;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[path.mid(folder.size())] = QFileInfo(path).isDir() ? std::string("(folder)") : ReadBytes(path);
+    }
+    return files;
+}
+
+TEST_F(DriverTest, PublishKilledAtEveryStepIsFinishedOrUndoneByTheNextExport) {
+    addPages(2);
+    body(0, 1, "old text", GleanerRect(100, 100, 900, 200), 1);
+    addArea(0, Tallowin::GleanerAreaImage, GleanerRect(100, 300, 900, 400), 2, 2);
+    addArea(1, Tallowin::GleanerAreaImage, GleanerRect(100, 300, 900, 400), 3, 1);
+    const auto exportSet = [&](const char* text, const char* image) {
+        services.texts[1] = Boxed(QString::fromLatin1(text));
+        services.imageBytes = image;
+        services.imageFiles.clear();
+        return exportTo("doc.html", 1);
+    };
+    ASSERT_TRUE(exportSet("new text", "NEWDATA")) << errors.join("\n").toStdString();
+    QFile mine(out("doc_image/notes.txt"));
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write("mine");
+    mine.close();
+    const auto newSet = Snapshot(out(""));
+    ASSERT_TRUE(exportSet("old text", "OLDDATA"));
+    const auto oldSet = Snapshot(out(""));
+    ASSERT_NE(oldSet, newSet);
+
+    bool finished = false;
+    for (int step = 0; step < 20 && !finished; ++step) {
+        SCOPED_TRACE("killed after step " + std::to_string(step));
+        ASSERT_TRUE(exportSet("old text", "OLDDATA"));
+        services.texts[1] = Boxed(QStringLiteral("new text"));
+        services.imageBytes = "NEWDATA";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::setenv("CORVANE_TEST_PUBLISH_KILL", std::to_string(step).c_str(), 1);
+            ::_exit(exportTo("doc.html", 1) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (WIFEXITED(status)) {
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            finished = true;
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        }
+        // The next export, stopped before it writes anything, finds what the killed one left:
+        // before the journal the old set stays; from then on the new one is put in place whole.
+        stopCheck = [] { return true; };
+        EXPECT_FALSE(exportTo("doc.html", 1));
+        stopCheck = nullptr;
+        EXPECT_TRUE(Snapshot(out("")) == (step == 0 ? oldSet : newSet));
+    }
+    EXPECT_TRUE(finished);
+}
+
+// Runs f in a child process that sees a tmpfs of the given size at folder (a mount of its own,
+// in a user namespace); false when this system allows no such mount.
+bool InSmallFileSystem(const QString& folder, const char* size, const std::function<void()>& f) {
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        const uid_t uid = ::getuid();
+        const gid_t gid = ::getgid();
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(77);
+        const auto put = [](const char* file, const std::string& text) {
+            const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
+            const bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+            if (fd >= 0) ::close(fd);
+            return ok;
+        };
+        if (!put("/proc/self/setgroups", "deny") || !put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+            !put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1") ||
+            ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, (std::string("size=") + size).c_str()) != 0)
+            ::_exit(77);
+        f();
+        ::_exit(0);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(DriverTest, FullDiskStopsAtTheFirstFailedWriteAndSaysWhy) {
+    addPages(40);
+    for (int p = 0; p < 40; ++p) {
+        body(p, 100 + p, QString(2000, u'x'), GleanerRect(100, 100, 900, 200), 1);
+        addArea(p, Tallowin::GleanerAreaImage, GleanerRect(100, 300, 900, 400), 200 + p, 2);
+        table(p, 300 + p, QString(2000, u'y') + u'\n');
+    }
+    services.imageBytes = QByteArray(8000, 'i');
+    for (const char* name : {"doc.html", "doc.txt"}) {
+        SCOPED_TRACE(name);
+        const QString report = dir.filePath(QStringLiteral("report.txt"));
+        QFile::remove(report);
+        const bool ran = InSmallFileSystem(out(""), "64k", [&] {
+            const bool ok = exportTo(QString::fromLatin1(name), QString::fromLatin1(name).endsWith(".html") ? 1 : 0);
+            QFile f(report);
+            if (!f.open(QIODevice::WriteOnly)) ::_exit(2);
+            f.write((ok ? "ok\n" : "failed\n") + errors.join(u'\n').toUtf8());
+            f.close();
+        });
+        if (!ran && !QFileInfo::exists(report)) GTEST_SKIP() << "no user namespace to mount a small file system in";
+        const QStringList lines = ReadUtf8(report).split(u'\n');
+        ASSERT_EQ(lines.size(), 2) << ReadUtf8(report).toStdString();
+        EXPECT_EQ(lines[0], "failed");
+        EXPECT_TRUE(lines[1].endsWith(QStringLiteral(u"ディスクの空き容量が足りません。"))) << lines[1].toStdString();
+    }
 }
 
 TEST_F(DriverTest, AreaTextCheckThroughTheLowLevelCalls) {

@@ -11,10 +11,11 @@ CGleanerTable& CGleanerTable::operator=(const CGleanerTable& other) {
     if (this == &other) return *this;
     row_priority = other.row_priority;
     cell_priority = other.cell_priority;
+    // Lists already in order stay shared with the other's (sorting would copy them).
     x = other.x;
-    std::sort(x.begin(), x.end());
+    if (!std::is_sorted(x.cbegin(), x.cend())) std::sort(x.begin(), x.end());
     y = other.y;
-    std::sort(y.begin(), y.end());
+    if (!std::is_sorted(y.cbegin(), y.cend())) std::sort(y.begin(), y.end());
     spans = other.spans;
     return *this;
 }

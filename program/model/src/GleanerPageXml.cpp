@@ -1,6 +1,7 @@
 // The page, area and table elements of the template file.
 #include <charconv>
 #include <cmath>
+#include <string>
 
 #include "GleanerOptionFields.h"
 #include "GleanerXmlValues.h"
@@ -50,22 +51,28 @@ QString dividerText(const QList<float>& dividers) {
 }
 
 // Pieces end at each comma; text after the last comma is a piece only when not
-// empty. Every piece must be a decimal number; an empty piece spoils the list.
+// empty. Every piece must be a decimal number; an empty piece spoils the list. The pieces
+// are read in place: a list may hold thousands.
 QList<float> parseDividers(const QString& text, const char* key) {
     QList<float> dividers;
-    const QStringList pieces = text.split(u',');
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (i == pieces.size() - 1 && pieces[i].isEmpty()) break;
-        QString piece = pieces[i].trimmed();
-        if (piece.startsWith(u'+')) piece.remove(0, 1);
-        const QByteArray latin = piece.toLatin1();
+    std::string latin;
+    for (qsizetype start = 0;;) {
+        const qsizetype comma = text.indexOf(u',', start);
+        const qsizetype end = comma < 0 ? text.size() : comma;
+        if (comma < 0 && end == start) break;
+        QStringView piece = QStringView(text).mid(start, end - start).trimmed();
+        if (piece.startsWith(u'+')) piece = piece.mid(1);
+        latin.clear();
+        for (const QChar c : piece) latin += c.unicode() < 0x80 ? char(c.unicode()) : '?';
         double value = 0.0;
-        const auto res = std::from_chars(latin.constData(), latin.constData() + latin.size(), value);
-        if (piece.isEmpty() || res.ec != std::errc() || res.ptr != latin.constData() + latin.size() ||
-            !std::isfinite(value) || std::fabs(value) > maxDivider)
-            throw CGleanerFileError(QStringLiteral(u"%1 に不正な区切り位置があります: %2").arg(key, pieces[i].left(40)));
+        const auto res = std::from_chars(latin.data(), latin.data() + latin.size(), value);
+        if (piece.isEmpty() || res.ec != std::errc() || res.ptr != latin.data() + latin.size() || !std::isfinite(value) ||
+            std::fabs(value) > maxDivider)
+            throw CGleanerFileError(QStringLiteral(u"%1 に不正な区切り位置があります: %2").arg(key, text.mid(start, end - start).left(40)));
         if (dividers.size() >= maxDividersPerList) throw CGleanerFileError(QStringLiteral(u"%1 の区切り位置が多すぎます。").arg(key));
         dividers.append(float(value));
+        if (comma < 0) break;
+        start = comma + 1;
     }
     std::sort(dividers.begin(), dividers.end());
     return dividers;
@@ -139,34 +146,36 @@ bool WritePageXml(const CGleanerPage& p, QXXmlSerializer& s) {
     return true;
 }
 
-bool ReadTableXml(CGleanerTable& table, const QXElement& e) {
+namespace {
+
+// The table's and the area's attributes, each looked up by get(key), which gives
+// QXValue::NULL_VALUE for an absent one: from a DOM element or straight from the parser.
+template <class Get>
+void readTableAttributes(CGleanerTable& table, const Get& get) {
     table.x.clear();
     table.y.clear();
-    if (const QXValue v = attributeOf(e, Key::x); isPresent(v)) table.x = parseDividers(textOf(v), Key::x);
-    if (const QXValue v = attributeOf(e, Key::y); isPresent(v)) table.y = parseDividers(textOf(v), Key::y);
-    if (const QXValue v = attributeOf(e, Key::row_priority); isPresent(v)) table.row_priority = intOf(v, Key::row_priority);
-    if (const QXValue v = attributeOf(e, Key::cell_priority); isPresent(v)) table.cell_priority = intOf(v, Key::cell_priority);
-    return true;
+    if (const QXValue v = get(Key::x); isPresent(v)) table.x = parseDividers(textOf(v), Key::x);
+    if (const QXValue v = get(Key::y); isPresent(v)) table.y = parseDividers(textOf(v), Key::y);
+    if (const QXValue v = get(Key::row_priority); isPresent(v)) table.row_priority = intOf(v, Key::row_priority);
+    if (const QXValue v = get(Key::cell_priority); isPresent(v)) table.cell_priority = intOf(v, Key::cell_priority);
 }
 
-bool ReadAreaXml(CGleanerArea& area, const QXNode& node) {
-    if (!nameIs(node, Key::area)) return false;
-    const QXElement& e = static_cast<const QXElement&>(node);
-    CGleanerArea a = area;
+template <class Get>
+void readAreaAttributes(CGleanerArea& a, const Get& get) {
     const auto number = [&](const char* key, int& field, int min = INT_MIN, int max = INT_MAX) {
-        const QXValue v = attributeOf(e, key);
+        const QXValue v = get(key);
         if (isPresent(v)) field = intOf(v, key, min, max);
     };
     const auto flag = [&](const char* key, int& field) {
-        const QXValue v = attributeOf(e, key);
+        const QXValue v = get(key);
         if (isPresent(v)) field = flagOf(v, key);
     };
     number(Key::id, a.id);
     number(Key::output_order, a.output_order);
-    readKeyword(attributeOf(e, Key::area_type), a.area_type, areaTypeKeywords());
-    readKeyword(attributeOf(e, Key::image_type), a.image_type, imageTypeKeywords());
+    readKeyword(get(Key::area_type), a.area_type, areaTypeKeywords());
+    readKeyword(get(Key::image_type), a.image_type, imageTypeKeywords());
     // save_text and is_break are truncated before the test: 0.5 clears them.
-    if (const QXValue v = attributeOf(e, Key::save_text); isPresent(v)) a.save_text = intOf(v, Key::save_text) != 0;
+    if (const QXValue v = get(Key::save_text); isPresent(v)) a.save_text = intOf(v, Key::save_text) != 0;
     number(Key::one_exclude_text, a.one_exclude_text);
     number(Key::one_text_point, a.one_text_point);
     number(Key::same_text_omit_ratio, a.same_text_omit_ratio);
@@ -176,13 +185,27 @@ bool ReadAreaXml(CGleanerArea& area, const QXNode& node) {
     flag(Key::tate, a.tate);
     flag(Key::is_table, a.is_table);
     number(Key::runs, a.runs);
-    if (const QXValue v = attributeOf(e, Key::is_break); isPresent(v)) a.is_break = intOf(v, Key::is_break) != 0;
+    if (const QXValue v = get(Key::is_break); isPresent(v)) a.is_break = intOf(v, Key::is_break) != 0;
     flag(Key::use_edited_text, a.use_edited_text);
-    if (const QXValue v = attributeOf(e, Key::edited_text); isPresent(v)) a.edited_text = textOf(v);
+    if (const QXValue v = get(Key::edited_text); isPresent(v)) a.edited_text = textOf(v);
     number(Key::left, a.rect.left, -maxCoordinate, maxCoordinate);
     number(Key::right, a.rect.right, -maxCoordinate, maxCoordinate);
     number(Key::top, a.rect.top, -maxCoordinate, maxCoordinate);
     number(Key::bottom, a.rect.bottom, -maxCoordinate, maxCoordinate);
+}
+
+} // namespace
+
+bool ReadTableXml(CGleanerTable& table, const QXElement& e) {
+    readTableAttributes(table, [&](const char* key) { return attributeOf(e, key); });
+    return true;
+}
+
+bool ReadAreaXml(CGleanerArea& area, const QXNode& node) {
+    if (!nameIs(node, Key::area)) return false;
+    const QXElement& e = static_cast<const QXElement&>(node);
+    CGleanerArea a = area;
+    readAreaAttributes(a, [&](const char* key) { return attributeOf(e, key); });
     for (const QXNode* child = node.firstChildPtr(); child; child = child->nextSiblingPtr()) {
         if (!nameIs(*child, Key::table)) continue;
         CGleanerTable table;
@@ -190,6 +213,23 @@ bool ReadAreaXml(CGleanerArea& area, const QXNode& node) {
     }
     area = a;
     return true;
+}
+
+void detail::readArea(CGleanerArea& area, QXXmlParser& parser) {
+    const auto get = [&](const char* key) { return attributeOf(parser, key); };
+    readAreaAttributes(area, get);
+    for (;;) {
+        const int event = nextEvent(parser);
+        if (event == QXXmlParser::END_TAG) return;
+        if (event == QXXmlParser::END_DOCUMENT) throw CGleanerFileError(QStringLiteral(u"XML として正しくありません。"));
+        if (event != QXXmlParser::START_TAG) continue;
+        if (parser.getName() == keyName(Key::table)) {
+            CGleanerTable table;
+            readTableAttributes(table, get);
+            area.table = table;
+        }
+        skipElement(parser);
+    }
 }
 
 bool ReadPageXml(CGleanerPage& page, const QXNode& node) {

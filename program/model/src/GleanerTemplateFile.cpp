@@ -35,15 +35,61 @@ bool CGleanerTemplate::WriteTemplateXml(const QString& path) const {
 
 namespace {
 
-// Elements one page may hold: its areas, each with its table, and a little more.
-constexpr long long maxElementsPerPage = 4LL * maxAreasPerPage + 64;
 // The option and colour elements hold no children of their own to speak of.
 constexpr long long maxElementsPerSection = 4096;
+// What the pages read may hold in memory, counted as they are read: a file built to be huge
+// is refused long before it could fill the memory (a real template holds a few megabytes).
+constexpr qint64 maxTemplateMemory = qint64(64) << 20;
+
+qint64 memoryOf(const CGleanerArea& a) {
+    return qint64(sizeof(CGleanerArea)) + qint64(a.table.x.size() + a.table.y.size()) * qint64(sizeof(float)) +
+           qint64(a.edited_text.size()) * 2;
+}
+
+// Reads the page element the parser stands on, area by area straight from the parser, so
+// that a page of very many areas never stands as one tree.
+CGleanerPage readPage(QXXmlParser& p, qint64& memory) {
+    const QString tooManyAreas = QStringLiteral(u"1 ページの領域が多すぎます。");
+    const QString tooLarge = QStringLiteral(u"テンプレートの内容が大きすぎます。");
+    CGleanerPage page;
+    {
+        auto document = makeQX<QXDocument>();
+        ReadPageXml(page, *readStartTag(p, *document));
+    }
+    memory += qint64(sizeof(CGleanerPage));
+    int areas = 0;
+    for (;;) {
+        const int event = nextEvent(p);
+        if (event == QXXmlParser::END_TAG) return page;
+        if (event == QXXmlParser::END_DOCUMENT) throw CGleanerFileError(QStringLiteral(u"XML として正しくありません。"));
+        if (event != QXXmlParser::START_TAG) continue;
+        if (p.getName() != keyName(Key::areas)) {
+            skipElement(p);
+            continue;
+        }
+        for (;;) {
+            const int inner = nextEvent(p);
+            if (inner == QXXmlParser::END_TAG) break; // areas ends
+            if (inner == QXXmlParser::END_DOCUMENT) throw CGleanerFileError(QStringLiteral(u"XML として正しくありません。"));
+            if (inner != QXXmlParser::START_TAG) continue;
+            if (p.getName() != keyName(Key::area)) {
+                skipElement(p);
+                continue;
+            }
+            CGleanerArea area;
+            readArea(area, p);
+            if (++areas > maxAreasPerPage) throw CGleanerFileError(tooManyAreas);
+            memory += memoryOf(area);
+            if (memory > maxTemplateMemory) throw CGleanerFileError(tooLarge);
+            page.ListForType(area.area_type).append(area);
+        }
+    }
+}
 
 // Reads the file into fresh, whose options and colours start as the caller's. The file is
-// read element by element: each section and each page is built as a small tree, read and
-// let go, and the counts are checked as they grow, so that neither time nor memory follows
-// a file built to be huge.
+// read element by element: each section is built as a small tree, read and let go, each area
+// read straight from the parser, and the counts and the memory the pages take are checked as they grow, so that
+// neither time nor memory follows a file built to be huge.
 void readTemplate(const QString& path, CGleanerTemplate& fresh) {
     const QXPtr<QXXmlParser> parser = openXmlPull(path, maxTemplateFileSize);
     QXXmlParser& p = *parser;
@@ -54,8 +100,8 @@ void readTemplate(const QString& path, CGleanerTemplate& fresh) {
         throw CGleanerFileError(QStringLiteral(u"対応していないファイルバージョンです。"));
 
     const QString tooMany = QStringLiteral(u"要素が多すぎます。");
-    const QString tooManyAreas = QStringLiteral(u"1 ページの領域が多すぎます。");
     const QString tooManyPages = QStringLiteral(u"ページが多すぎます。");
+    qint64 memory = 0;
     for (;;) {
         const int event = nextEvent(p);
         if (event == QXXmlParser::END_TAG || event == QXXmlParser::END_DOCUMENT) break; // the root ends
@@ -79,16 +125,12 @@ void readTemplate(const QString& path, CGleanerTemplate& fresh) {
                 const int inner = nextEvent(p);
                 if (inner == QXXmlParser::END_TAG || inner == QXXmlParser::END_DOCUMENT) break; // pages ends
                 if (inner != QXXmlParser::START_TAG) continue;
-                if (p.getName() != QXName(Key::page)) {
+                if (p.getName() != keyName(Key::page)) {
                     skipElement(p);
                     continue;
                 }
                 if (fresh.pages.size() >= maxPagesInFile) throw CGleanerFileError(tooManyPages);
-                auto pageDocument = makeQX<QXDocument>();
-                const QXPtr<QXElement> e =
-                    readElementTree(p, *pageDocument, maxElementsPerPage, Key::area, maxAreasPerPage, tooManyAreas);
-                CGleanerPage page;
-                if (ReadPageXml(page, *e)) fresh.pages.append(page);
+                fresh.pages.append(readPage(p, memory));
             }
         } else {
             skipElement(p);

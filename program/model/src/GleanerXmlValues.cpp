@@ -1,6 +1,7 @@
 #include "GleanerXmlValues.h"
 
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include <QFileInfo>
@@ -28,11 +29,27 @@ QString qstr(const icu::UnicodeString& s) {
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(s.getBuffer()), s.length());
 }
 
-bool nameIs(const QXNode& node, const char* key) {
-    return node.getNodeType() == QXNode::ELEMENT_NODE && node.getNodeName() == QXName(key);
+const QXName& keyName(const char* key) {
+    // Keys are the constants of GleanerKeys.h: their addresses tell them apart.
+    thread_local std::unordered_map<const char*, QXName> names;
+    auto it = names.find(key);
+    if (it == names.end()) it = names.emplace(key, QXName(key)).first;
+    return it->second;
 }
 
-QXValue attributeOf(const QXElement& element, const char* key) { return element.getAttribute(QXName(key)); }
+bool nameIs(const QXNode& node, const char* key) {
+    return node.getNodeType() == QXNode::ELEMENT_NODE && node.getNodeName() == keyName(key);
+}
+
+QXValue attributeOf(const QXElement& element, const char* key) { return element.getAttribute(keyName(key)); }
+
+QXValue attributeOf(const QXXmlParser& parser, const char* key) {
+    const QXName& name = keyName(key);
+    for (int i = 0; i < parser.getAttributeCount(); ++i)
+        if (parser.getAttributeName(i) == name && parser.getAttributeNamespace(i).isEmpty())
+            return QXValue(parser.getAttributeValueAt(i));
+    return QXValue::NULL_VALUE;
+}
 
 bool isPresent(const QXValue& v) { return !v.isNull(); }
 
@@ -118,6 +135,18 @@ int nextEvent(QXXmlParser& parser) {
     }
 }
 
+QXPtr<QXElement> readStartTag(QXXmlParser& parser, QXDocument& document) {
+    QXPtr<QXElement> element = document.createElementNS(parser.getNamespace(), parser.getPrefix(), parser.getName());
+    if (!element) throw CGleanerFileError(QStringLiteral(u"XML として正しくありません。"));
+    for (int i = 0; i < parser.getAttributeCount(); ++i) {
+        const QXName ns = parser.getAttributeNamespace(i);
+        const icu::UnicodeString name = parser.getAttributeName(i).toString();
+        if (ns.isEmpty()) element->setAttribute(name, parser.getAttributeValueAt(i));
+        else element->setAttributeNS(ns.toString(), name, parser.getAttributeValueAt(i));
+    }
+    return element;
+}
+
 QXPtr<QXElement> readElementTree(QXXmlParser& parser, QXDocument& document, long long maxElements,
                                  const char* countedKey, long long maxCounted, const QString& tooMany) {
     const QXName counted = countedKey ? QXName(countedKey) : QXName();
@@ -130,14 +159,7 @@ QXPtr<QXElement> readElementTree(QXXmlParser& parser, QXDocument& document, long
             if (++elements > maxElements) throw CGleanerFileError(tooMany);
             if (countedKey && parser.getName() == counted && ++countedSeen > maxCounted)
                 throw CGleanerFileError(tooMany);
-            QXPtr<QXElement> element = document.createElementNS(parser.getNamespace(), parser.getPrefix(), parser.getName());
-            if (!element) throw CGleanerFileError(QStringLiteral(u"XML として正しくありません。"));
-            for (int i = 0; i < parser.getAttributeCount(); ++i) {
-                const QXName ns = parser.getAttributeNamespace(i);
-                const icu::UnicodeString name = parser.getAttributeName(i).toString();
-                if (ns.isEmpty()) element->setAttribute(name, parser.getAttributeValueAt(i));
-                else element->setAttributeNS(ns.toString(), name, parser.getAttributeValueAt(i));
-            }
+            QXPtr<QXElement> element = readStartTag(parser, document);
             if (open.empty()) top = element;
             else open.back()->appendChild(element);
             open.push_back(element);

@@ -12,16 +12,22 @@
 #include <qxcommon/QXValue.h>
 #include <qxcommon/QXXmlSerializer.h>
 
+#include "gleaner/CGleanerArea.h"
+
 namespace Tallowin::detail {
 
 icu::UnicodeString ustr(const QString& s);
 icu::UnicodeString ukey(const char* key);
 QString qstr(const icu::UnicodeString& s);
 
+// The name of a key constant, made once per key and thread.
+const QXCommonNS::QXName& keyName(const char* key);
 bool nameIs(const QXCommonNS::QXNode& node, const char* key);
 
 // The attribute's value; QXValue::NULL_VALUE when it is absent.
 QXCommonNS::QXValue attributeOf(const QXCommonNS::QXElement& element, const char* key);
+// The same for an attribute without prefix of the start tag the parser stands on.
+QXCommonNS::QXValue attributeOf(const QXCommonNS::QXXmlParser& parser, const char* key);
 bool isPresent(const QXCommonNS::QXValue& v);
 // The attribute's text unit for unit; empty for an empty or absent value.
 QString textOf(const QXCommonNS::QXValue& v);
@@ -76,6 +82,12 @@ QXCommonNS::QXPtr<QXCommonNS::QXElement> readElementTree(QXCommonNS::QXXmlParser
                                                          QXCommonNS::QXDocument& document, long long maxElements,
                                                          const char* countedKey, long long maxCounted,
                                                          const QString& tooMany);
+// The element whose start tag the parser stands on, with its attributes only; the parser
+// stays where it is.
+QXCommonNS::QXPtr<QXCommonNS::QXElement> readStartTag(QXCommonNS::QXXmlParser& parser, QXCommonNS::QXDocument& document);
+// Reads the area element whose start tag the parser stands on, as ReadAreaXml reads it from
+// a tree, without building one; the parser is left on its end tag.
+void readArea(CGleanerArea& area, QXCommonNS::QXXmlParser& parser);
 // Passes over the element whose start tag the parser stands on.
 void skipElement(QXCommonNS::QXXmlParser& parser);
 

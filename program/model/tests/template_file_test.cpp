@@ -281,8 +281,14 @@ TEST_F(TemplateFile, CountsAreCheckedAsTheFileIsRead) {
     QByteArray areas = "<pages><page><areas>";
     for (int i = 0; i <= maxAreasPerPage; ++i) areas += "<area/>";
     areas += "</areas></page></pages>";
+    // Four areas of 9,000,000 characters each (libxml2 takes no longer value) hold more than
+    // the pages may take in memory: refused at the fourth.
+    QByteArray texts = "<pages><page><areas>";
+    for (int i = 0; i < 4; ++i) texts += "<area edited_text='" + QByteArray(9000000, 'x') + "'/>";
+    texts += "</areas></page></pages>";
     const Case cases[] = {
         {"one page more", pages + "<page/></pages>", "ページが多すぎます。", 0},
+        {"more content than memory allows", texts, "テンプレートの内容が大きすぎます。", 0},
         {"one area more", areas, "1 ページの領域が多すぎます。", 0},
         {"other elements among the pages are passed over", "<pages><x><page/></x><page/></pages><ext_option text_dpi=\"300\"/>", "", 1},
     };

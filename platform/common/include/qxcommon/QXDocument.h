@@ -1,6 +1,7 @@
 // An XML document: the top of a tree, the factory of its nodes, and its loading and saving.
-// Loading refuses DTD entities, external resources and nesting deeper than
-// QXDocument::MAX_DEPTH; any refused or malformed input throws QXXmlException and leaves the
+// Loading refuses DTD entities, external resources, nesting deeper than
+// QXDocument::MAX_DEPTH, a start tag of more than 1,000 attributes and a document whose
+// attributes would cost far more than its size to read; any refused or malformed input throws QXXmlException and leaves the
 // tree as it was.
 #pragma once
 

@@ -1,7 +1,7 @@
 // Pull parser: next() moves from event to event until END_DOCUMENT. Input is read in chunks,
-// so large files are never held whole. DTD entities, external resources and nesting deeper
-// than QXDocument::MAX_DEPTH are refused; next() throws QXXmlException for refused or
-// malformed input and answers END_DOCUMENT after that.
+// so large files are never held whole. What QXDocument refuses (DTD entities, external
+// resources, deep nesting, too many attributes) is refused here too; next() throws
+// QXXmlException for refused or malformed input and answers END_DOCUMENT after that.
 #pragma once
 
 #include "qxcommon_export.h"

@@ -111,8 +111,12 @@ private:
     int EffectiveType(int areaType) const;
     void AbandonOutput();
     void Fail(const QString& why);
-    // Fails for an image file (its staged path) that could not be written.
+    // Fails for a file (its staged path) that could not be written, with the reason the
+    // folder shows; only the first failed write of an export is reported.
+    void FailWrite(const QString& message, const QString& path);
     void FailImage(const QString& path);
+    // Throws to end the export after a failed write: on a full disk the rest would fail too.
+    [[noreturn]] void StopAfterWriteFailure();
     // Where the main file and its side files are written now (aside during an export), and
     // the path a file written there will have for the user.
     QString WorkingOutputPath() const;
@@ -145,4 +149,5 @@ private:
     std::unique_ptr<CExportStaging> m_staging;
     std::function<bool()> m_stopRequested;
     bool m_stopped = false;
+    bool m_writeFailed = false;
 };
