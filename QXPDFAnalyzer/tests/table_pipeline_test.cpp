@@ -478,18 +478,20 @@ TEST(TesselinTableValidation, RejectedTablesAndFigureRegions)
 
 TEST(TesselinTableValidation, TextAmountDecidesTheLastCheck)
 {
-    for (int chars : {15000, 15001}) {
-        TablePage t;
-        FilledGrid(t, {100, 200, 300}, {100, 130, 160});
-        t.page.DetectTables(3);
-        t.page.ValidateTables();
-        ASSERT_EQ(t.page.tables.size(), 1u);
-        CKOLT_Table& table = *t.page.tables.begin()->second;
-        table.cellCount = 4; // counted already
-        table.charCount = chars;
-        EXPECT_EQ(t.page.FinishTables(), 0);
-        EXPECT_EQ(t.page.tables.size(), chars <= 15000 ? 1u : 0u) << chars;
-    }
+    // A grid of many cells keeps its text however much there is.
+    for (int cells : {4, 199, 200})
+        for (int chars : {15000, 15001, 40000}) {
+            TablePage t;
+            FilledGrid(t, {100, 200, 300}, {100, 130, 160});
+            t.page.DetectTables(3);
+            t.page.ValidateTables();
+            ASSERT_EQ(t.page.tables.size(), 1u);
+            CKOLT_Table& table = *t.page.tables.begin()->second;
+            table.cellCount = cells; // counted already
+            table.charCount = chars;
+            EXPECT_EQ(t.page.FinishTables(), 0);
+            EXPECT_EQ(t.page.tables.size(), chars <= 15000 || cells >= 200 ? 1u : 0u) << cells << " " << chars;
+        }
 }
 
 TEST(TesselinTableValidation, WithoutTablesSegmentsAreReleasedUnlessBoxedTextIsOn)
