@@ -273,6 +273,20 @@ TEST(TesselinTablePipeline, ValidationDropsTablesThatAreNotTables)
          }},
         {"too narrow for the page", [](TablePage& t) { FilledGrid(t, {100, 120, 140}, {100, 130, 160}); }},
         {"no text in its cells", [](TablePage& t) { t.Grid({100, 200, 300}, {100, 130, 160}); }},
+        // A text file printed in a box under a band with its name, and a page divided by a
+        // rule down its middle: frames around running text.
+        {"a framed listing under a header band", [](TablePage& t) {
+             t.Grid({100, 450}, {100, 115, 130, 300});
+             t.Text(u"listing.txt", 110, 126);
+             for (int l = 0; l < 12; ++l)
+                 t.Text(u"Line " + std::u16string(1, static_cast<char16_t>(u'a' + l)) + u" of the listing", 110, 145 + 12 * l);
+         }},
+        {"two framed columns of running text", [](TablePage& t) {
+             t.Grid({100, 300, 500}, {100, 300});
+             for (int l = 0; l < 12; ++l)
+                 for (double x : {110.0, 310.0})
+                     t.Text(u"Words of a column " + std::u16string(1, static_cast<char16_t>(u'a' + l)), x, 115 + 12 * l);
+         }},
     };
     for (const Case& c : cases) {
         TablePage t;
@@ -464,18 +478,20 @@ TEST(TesselinTableValidation, RejectedTablesAndFigureRegions)
 
 TEST(TesselinTableValidation, TextAmountDecidesTheLastCheck)
 {
-    for (int chars : {15000, 15001}) {
-        TablePage t;
-        FilledGrid(t, {100, 200, 300}, {100, 130, 160});
-        t.page.DetectTables(3);
-        t.page.ValidateTables();
-        ASSERT_EQ(t.page.tables.size(), 1u);
-        CKOLT_Table& table = *t.page.tables.begin()->second;
-        table.cellCount = 4; // counted already
-        table.charCount = chars;
-        EXPECT_EQ(t.page.FinishTables(), 0);
-        EXPECT_EQ(t.page.tables.size(), chars <= 15000 ? 1u : 0u) << chars;
-    }
+    // A grid of many cells keeps its text however much there is.
+    for (int cells : {4, 199, 200})
+        for (int chars : {15000, 15001, 40000}) {
+            TablePage t;
+            FilledGrid(t, {100, 200, 300}, {100, 130, 160});
+            t.page.DetectTables(3);
+            t.page.ValidateTables();
+            ASSERT_EQ(t.page.tables.size(), 1u);
+            CKOLT_Table& table = *t.page.tables.begin()->second;
+            table.cellCount = cells; // counted already
+            table.charCount = chars;
+            EXPECT_EQ(t.page.FinishTables(), 0);
+            EXPECT_EQ(t.page.tables.size(), chars <= 15000 || cells >= 200 ? 1u : 0u) << cells << " " << chars;
+        }
 }
 
 TEST(TesselinTableValidation, WithoutTablesSegmentsAreReleasedUnlessBoxedTextIsOn)

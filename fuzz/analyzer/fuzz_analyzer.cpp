@@ -38,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)walked->DrawsOnlyRulesWithin(1, {0, 0, 612, 792}, {{72, 72, 540, 400}, {72, 420, 540, 720}});
         std::vector<KOLT_ANALYZER::KOLT_WalkedPdf::Box> beside;
         (void)walked->PaintsRulesBesideDecoration(1, {0, 0, 612, 792}, {{72, 72, 540, 400}}, beside);
+        (void)walked->DrawsOnlyRules(1, {72, 72, 540, 400});
     }
     return 0;
 }

@@ -18,6 +18,8 @@
 
 namespace KOLT_ANALYZER {
 
+struct KOLT_WalkedPage;
+
 class TESSELIN_EXPORT KOLT_WalkedPdf {
 public:
     // withImages: the first conversion keeps images even when its options do not read them,
@@ -58,11 +60,20 @@ public:
     // shaded cells lies in or across a table.
     bool PaintsRulesBesideDecoration(int pageNo, const Box& area, const std::vector<Box>& tables,
                                      std::vector<Box>& beside) const;
+    // True when the kept walk holds page pageNo whole, pictures read, and what it paints within
+    // area is ruling alone, at least one rule: straight horizontal or vertical lines and thin
+    // bars, as a table's rules are, with no table needed. A painting that covers the whole area
+    // and reaches beyond it is its background and does not count; a picture, a curve, a
+    // slanted line or a broader fill there does.
+    bool DrawsOnlyRules(int pageNo, const Box& area) const;
 
     struct Data;
     Data& Kept() { return *m_data; }
 
 private:
+    // The one walk of page pageNo that holds all its painting; null when there is none.
+    const KOLT_WalkedPage* PaintingOf(int pageNo) const;
+
     std::unique_ptr<Data> m_data;
 };
 

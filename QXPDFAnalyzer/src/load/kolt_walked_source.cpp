@@ -92,6 +92,28 @@ bool Straight(double xa, double ya, double xb, double yb)
     return std::fabs(xb - xa) <= kStraight || std::fabs(yb - ya) <= kStraight;
 }
 
+// The box of an image of the walk; false for any other item.
+bool ImageBox(const KOLT_WalkedItem& item, KOLT_Box& box)
+{
+    const auto* image = std::get_if<KOLT_WalkedImage>(&item);
+    if (!image)
+        return false;
+    const CQXPW_Image& r = image->record;
+    box = BoxOf(r.x0, r.y0, r.x1, r.y1);
+    return true;
+}
+
+// A graphic of the walk that leaves paint on the page, with its box; null for any other item.
+const CQXPW_Graphic* PaintingGraphic(const KOLT_WalkedItem& item, KOLT_Box& box)
+{
+    const auto* graphic = std::get_if<CQXPW_Graphic>(&item);
+    if (!graphic || graphic->path.empty() || graphic->paintType == QXPW_PaintNone ||
+        graphic->paintType == QXPW_PaintNoPaint || graphic->paintType == QXPW_PaintNoPaintClosed)
+        return nullptr;
+    box = KOLT_NormalizedBox(KOLT_GetPathBounds(*graphic));
+    return graphic;
+}
+
 bool IsFill(int32_t paintType)
 {
     return paintType != QXPW_PaintStroke && paintType != QXPW_PaintCloseStroke;
@@ -232,6 +254,59 @@ int KOLT_WalkedPdf::TextTurns(int pageNo) const
     return -1;
 }
 
+const KOLT_WalkedPage* KOLT_WalkedPdf::PaintingOf(int pageNo) const
+{
+    if (!IsKept())
+        return nullptr;
+    const KOLT_WalkedPage* walked = nullptr;
+    for (const auto& [key, page] : m_data->pages) {
+        if (key.second != pageNo)
+            continue;
+        // Walks of other page boxes would place the same painting elsewhere.
+        if (walked || !HoldsAllPainting(page))
+            return nullptr;
+        walked = &page;
+    }
+    return walked;
+}
+
+bool KOLT_WalkedPdf::DrawsOnlyRules(int pageNo, const Box& area) const
+{
+    const KOLT_WalkedPage* walked = PaintingOf(pageNo);
+    if (!walked)
+        return false;
+    const KOLT_Box within = BoxOf(area.x0, area.y0, area.x1, area.y1);
+    std::vector<KOLT_Box> parts;
+    bool ruled = false;
+    for (const KOLT_WalkedItem& item : walked->items) {
+        KOLT_Box box;
+        if (ImageBox(item, box)) {
+            if (Overlap(box, within))
+                return false;
+            continue;
+        }
+        const CQXPW_Graphic* graphic = PaintingGraphic(item, box);
+        if (!graphic)
+            continue;
+        // A background reaches beyond the area; a box drawn around it is its drawing.
+        if (!Near(box, within, 0) || (Inside(within, box) && !Inside(box, within)))
+            continue;
+        parts.clear();
+        if (!RectilinearParts(graphic->path, parts))
+            return false;
+        const bool fill = IsFill(graphic->paintType);
+        for (const KOLT_Box& part : parts) {
+            if (!Near(part, within, 0))
+                continue;
+            // A stroked path is lines whatever its extent; a fill only as a thin bar.
+            if (fill && std::min(part.x1 - part.x0, part.y1 - part.y0) > kBarThickness)
+                return false;
+            ruled = true;
+        }
+    }
+    return ruled;
+}
+
 bool KOLT_WalkedPdf::DrawsOnlyRulesWithin(int pageNo, const Box& area, const std::vector<Box>& tables) const
 {
     std::vector<Box> beside;
@@ -242,17 +317,7 @@ bool KOLT_WalkedPdf::PaintsRulesBesideDecoration(int pageNo, const Box& area, co
                                                  std::vector<Box>& beside) const
 {
     beside.clear();
-    if (!IsKept())
-        return false;
-    const KOLT_WalkedPage* walked = nullptr;
-    for (const auto& [key, page] : m_data->pages) {
-        if (key.second != pageNo)
-            continue;
-        // Walks of other page boxes would place the same painting elsewhere.
-        if (walked || !HoldsAllPainting(page))
-            return false;
-        walked = &page;
-    }
+    const KOLT_WalkedPage* walked = PaintingOf(pageNo);
     if (!walked)
         return false;
     const KOLT_Box within = BoxOf(area.x0, area.y0, area.x1, area.y1);
@@ -287,18 +352,15 @@ bool KOLT_WalkedPdf::PaintsRulesBesideDecoration(int pageNo, const Box& area, co
         return true;
     };
     for (const KOLT_WalkedItem& item : walked->items) {
-        if (const auto* image = std::get_if<KOLT_WalkedImage>(&item)) {
-            const CQXPW_Image& r = image->record;
-            const KOLT_Box box = BoxOf(r.x0, r.y0, r.x1, r.y1);
+        KOLT_Box box;
+        if (ImageBox(item, box)) {
             if (Overlap(box, within) && !addDecoration(box, 0.0, true))
                 return false;
             continue;
         }
-        const auto* graphic = std::get_if<CQXPW_Graphic>(&item);
-        if (!graphic || graphic->path.empty() || graphic->paintType == QXPW_PaintNone ||
-            graphic->paintType == QXPW_PaintNoPaint || graphic->paintType == QXPW_PaintNoPaintClosed)
+        const CQXPW_Graphic* graphic = PaintingGraphic(item, box);
+        if (!graphic)
             continue;
-        const KOLT_Box box = KOLT_NormalizedBox(KOLT_GetPathBounds(*graphic));
         if (!Overlap(box, within) || Inside(within, box))
             continue;
         const bool fill = IsFill(graphic->paintType);

@@ -21,6 +21,30 @@ bool IsLive(const CKOLT_Table& t)
     return !t.HasFlag(KOLT_FLAG_TAKEN);
 }
 
+// A table of this many cells is a grid whatever its drawing or its text.
+constexpr int kManyCells = 200;
+// A cell of this many lines holds running text, not a table's entry.
+constexpr size_t kRunningTextLines = 5;
+
+// Whether the table is a frame drawn around running text: its cells stand in a single row or
+// a single column (a box with a header band, a page divided by a rule) and one of them holds
+// lines enough to be a text of its own.
+bool FramesRunningText(const CKOLT_Page& page, const CKOLT_Table& T)
+{
+    bool oneColumn = true, longText = false;
+    for (int rowId : T.rowIds) {
+        const auto row = page.rows.find(rowId);
+        if (row == page.rows.end())
+            continue;
+        oneColumn = oneColumn && row->second->cellIds.size() <= 1;
+        for (int cellId : row->second->cellIds) {
+            const CKOLT_Cell* c = page.FindCell(cellId);
+            longText = longText || (c && c->lines.size() >= kRunningTextLines);
+        }
+    }
+    return longText && (oneColumn || T.RowCount() == 1);
+}
+
 } // namespace
 
 void CKOLT_Page::ValidateTables()
@@ -146,14 +170,16 @@ int CKOLT_Page::FinishTables()
                 const int d = g.insideOperators + g.outsideOperators;
                 const int s = g.insideAxis;
                 const double area = std::fabs(T.x1 - T.x0) * std::fabs(T.y1 - T.y0);
-                reject = d > 10 && 0.1 * d > s && T.cellCount < 200 && T.charCount < std::min(32, 8 * T.cellCount) &&
+                reject = d > 10 && 0.1 * d > s && T.cellCount < kManyCells && T.charCount < std::min(32, 8 * T.cellCount) &&
                          area < 0.5 * std::fabs(width * height);
             }
         } else {
-            reject = true;
+            // So much text is a page of running text in a frame, unless a grid of many cells
+            // spreads it (a large table of figures).
+            reject = T.cellCount < kManyCells;
         }
         if (T.charCount <= 0 || T.charCount / 2 < T.rotatedChars ||
-            (std::fabs(T.y1 - T.y0) > 0.85 * height && std::fabs(T.x1 - T.x0) < 35))
+            (std::fabs(T.y1 - T.y0) > 0.85 * height && std::fabs(T.x1 - T.x0) < 35) || FramesRunningText(*this, T))
             reject = true;
         if (reject) {
             T.ReleaseCells(*this);

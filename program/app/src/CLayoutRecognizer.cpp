@@ -161,6 +161,12 @@ std::vector<CFrameRect> CLayoutRecognizer::PicturesBesideTableRules(const KOLT_A
     return pictures;
 }
 
+bool CLayoutRecognizer::DrawsOnlyRules(const KOLT_ANALYZER::KOLT_WalkedPdf& walked, const CFrameRect& image) const {
+    const int dpi = m_options.text_dpi;
+    // The one-page copy is page 1 of its walk.
+    return dpi > 0 && walked.DrawsOnlyRules(1, pageUnits(image.rect, dpi));
+}
+
 CLayoutRecognizer::CLayoutRecognizer(PageWriter writer, const Tallowin::CGleanerOption& options)
     : m_writer(std::move(writer)), m_options(options) {}
 
@@ -479,7 +485,8 @@ void CLayoutRecognizer::RecognizePage(int pageIndex, CGleanerPage& page, const s
         const std::vector<CFrameRect> walkedText = turned ? HalfTurned(text, page) : text;
         std::vector<CFrameRect> kept;
         for (const CFrameRect& image : turned ? HalfTurned(images, page) : images)
-            for (CFrameRect& picture : PicturesBesideTableRules(*walked, image, walkedText)) kept.push_back(std::move(picture));
+            for (CFrameRect& picture : PicturesBesideTableRules(*walked, image, walkedText))
+                if (!DrawsOnlyRules(*walked, picture)) kept.push_back(std::move(picture));
         images = turned ? HalfTurned(std::move(kept), page) : std::move(kept);
     }
     page.text_areas = ImportFrames(text);

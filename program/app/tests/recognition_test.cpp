@@ -297,6 +297,38 @@ TEST(Recognition, ImagesGetAreasUnlessTheyAreTheBackgroundOfText) {
     }
 }
 
+TEST(Recognition, DrawingsOfRulesAndThinBarsAreNoPicture) {
+    struct Case {
+        const char* name;
+        std::string drawing;
+        bool picture;
+    };
+    const std::string text = "BT /F1 10 Tf 72 500 Td (Some text on the page.) Tj ET ";
+    const std::string circle = "300 300 m 355 300 400 345 400 400 c 400 455 355 500 300 500 c S ";
+    const Case cases[] = {
+        {"a rule across the page", "0.5 w 72 600 m 540 600 l S ", false},
+        {"a thick rule", "4 w 72 600 m 540 600 l S ", false},
+        {"a rule drawn as a thin bar", "72 600 468 2 re f ", false},
+        {"a vertical thin bar and a rule", "100 200 3 300 re f 0.5 w 150 200 m 150 500 l S ", false},
+        {"a box of rules", "1 w 72 560 200 80 re S ", false},
+        {"a broad bar", "72 560 200 80 re f ", true},
+        {"a shaded panel with a rule in it", "0.8 g 72 560 200 80 re f 0 g 1 w 80 600 m 260 600 l S ", true},
+        {"a rule on a shaded page", "0.9 g -10 -10 632 812 re f 0 g 0.5 w 72 600 m 540 600 l S ", false},
+        {"a slanted line", "1 w 72 560 m 272 640 l S ", true},
+        {"a rule beside a curve", "1 w 250 400 m 450 400 l S " + circle, true},
+        {"a rule over an image", "q 200 0 0 120 72 560 cm /Im1 Do Q 1 w 72 620 m 272 620 l S ", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ts::PdfBuilder pdf;
+        pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
+        pdf.addImage("Im1", ts::Image{.width = 16, .height = 16});
+        pdf.addPage({.mediaBox = ts::Rect{0, 0, 612, 792}, .contents = {text + c.drawing}});
+        const CGleanerPage page = apptest::recognizeOnePage(pdf.bytes());
+        EXPECT_EQ(!page.image_areas.isEmpty(), c.picture);
+    }
+}
+
 TEST(Recognition, OneWalkOfThePageGivesTheAreasOfTwoWalks) {
     // Text, a ruled table and two pictures: the text and image runs share one walk of the page
     // and must find what they find each on a walk of its own.

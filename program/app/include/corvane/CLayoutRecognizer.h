@@ -148,6 +148,8 @@ private:
     // apart from them), when that is all it paints besides; else the picture as it is.
     std::vector<CFrameRect> PicturesBesideTableRules(const KOLT_ANALYZER::KOLT_WalkedPdf& walked, const CFrameRect& image,
                                                      const std::vector<CFrameRect>& text) const;
+    // A picture that paints nothing but straight rules and thin bars is layout, not a picture.
+    bool DrawsOnlyRules(const KOLT_ANALYZER::KOLT_WalkedPdf& walked, const CFrameRect& image) const;
 
     // Converts the page's one-page copy through the analyser into reader.
     void Analyse(int pageIndex, int rotation, int options, QXPDFXMLReaderNS::QXPDFXMLReader& reader,
