@@ -150,19 +150,24 @@ TEST(KeldTool_ExtractText, LinesOfAParagraphAreJoinedBySpaces) {
     struct Case { const char* name; const char* first; const char* second; std::u16string expected; };
     const Case cases[] = {
         {"two lines", "(ends the line) Tj", "(starts the next)", u"ends the line starts the next"},
-        {"a hyphen breaking a word", "(consectetuer adip-) Tj", "(iscing elit)", u"consectetuer adip-iscing elit"},
-        {"a compound word keeps its hyphen", "(a well-) Tj", "(known case)", u"a well-known case"},
+        // A hyphen between two lower-case letters breaks a word and goes, unless the text
+        // writes the word with it elsewhere; before a capital or a digit it stays.
+        {"a hyphen breaking a word", "(consectetuer adip-) Tj", "(iscing elit)", u"consectetuer adipiscing elit"},
+        {"a word broken by a soft hyphen", "(acknowl\\255) Tj", "(edged here)", u"acknowledged here"},
+        {"a hyphen before a capital", "(the anti-) Tj", "(American view)", u"the anti-American view"},
+        {"a capital before the hyphen", "(an X-) Tj", "(ray of light)", u"an X-ray of light"},
         {"a dash standing alone", "(before -) Tj", "(after)", u"before - after"},
         {"a hyphen before a number", "(pages 10-) Tj", "(12 read)", u"pages 10-12 read"},
         {"a line ending in a space", "(spaced ) Tj", "(out)", u"spaced out"},
-        {"a broken word whose line ends in a space", "(dan- ) Tj", "(gerous use)", u"dan-gerous use"},
-        // A word the text writes whole elsewhere was broken by the hyphen, which goes.
+        {"a broken word whose line ends in a space", "(dan- ) Tj", "(gerous use)", u"dangerous use"},
         {"a broken word written whole elsewhere", "(adipiscing or adip-) Tj", "(iscing)", u"adipiscing or adipiscing"},
         {"in another case", "(Adipiscing, adip-) Tj", "(iscing elit)", u"Adipiscing, adipiscing elit"},
         {"with a space after the hyphen", "(dangerous, dan- ) Tj", "(gerous)", u"dangerous, dangerous"},
+        {"a compound the text writes with its hyphen", "(a well-known, well-) Tj", "(known case)",
+         u"a well-known, well-known case"},
         {"written whole and with the hyphen", "(wellknown, well-known, well-) Tj", "(known)",
          u"wellknown, well-known, well-known"},
-        {"only a part written elsewhere", "(known as well-) Tj", "(known)", u"known as well-known"},
+        {"only a part written elsewhere", "(known as well-) Tj", "(known)", u"known as wellknown"},
         {"words set apart by gaps", "[(Adipiscing)-300(adip-)] TJ", "(iscing)", u"Adipiscing adipiscing"},
         {"a range of numbers", "(pages 1012 and 10-) Tj", "(12)", u"pages 1012 and 10-12"},
     };
@@ -204,9 +209,14 @@ TEST(KeldTool_ExtractText, AWordBrokenInARegionIsLookedForOnTheWholePage) {
         EXPECT_EQ(utf8(r.text), "vulputate, well-known");
         for (const KeldTool_ExtractedText& run : r.runs) EXPECT_EQ(run.getCharQuads().size(), run.getText().size());
     }
-    // Without the whole word anywhere the hyphen stays.
+    // Without the word anywhere the hyphen between two lower-case letters goes; with the word
+    // written with its hyphen only on the page, it stays.
     EXPECT_EQ(utf8(extract(onePage("BT /F1 10 Tf 100 700 Td (vulpu-) Tj 0 -14 Td (tate) Tj ET"), region).text),
-              "vulpu-tate");
+              "vulputate");
+    EXPECT_EQ(utf8(extract(onePage("BT /F1 10 Tf 100 700 Td (long-) Tj 0 -14 Td (term) Tj 0 -300 Td (a long-term view) Tj ET"),
+                           region)
+                       .text),
+              "long-term");
 }
 
 TEST(KeldTool_ExtractText, JapaneseGetsNoSpacesBetweenLinesOrBesideLatin) {

@@ -196,17 +196,22 @@ private:
     WordSets m_words;
 };
 
-// Whether the hyphen between head and tail, at a line end, goes: the lines write the word
-// whole and never with a hyphen there, or, where they do not write it at all, the page does.
-// A hyphen beside a digit ("10-" + "12") always stays.
+// Whether the hyphen between head and tail, at a line end, goes. Between two lower-case letters
+// ("acknowl-" + "edged") it goes unless the lines, or where they do not write the word at all
+// the page, write it with the hyphen ("well-known"); before a capital or a digit it stays. Other
+// letters (scripts without case) lose it only where the text writes the word whole and never
+// with a hyphen.
 bool brokenByHyphen(const std::u16string& head, const std::u16string& tail, WordsOfLines& lines,
                     const RunBuilder::PageWords& page) {
-    if (head.empty() || tail.empty() || !u_isalpha(lastCodePoint(head)) || !u_isalpha(firstCodePoint(tail)))
-        return false;
+    if (head.empty() || tail.empty()) return false;
+    const char32_t last = lastCodePoint(head), first = firstCodePoint(tail);
+    if (!u_isalpha(last) || !u_isalpha(first)) return false;
+    const bool lowerCase = u_islower(last) && u_islower(first);
+    if (!lowerCase && (u_isupper(first) || u_istitle(first))) return false;
     WordSets::Evidence evidence = lines.words().evidence(head, tail);
     if (evidence == WordSets::Evidence::None && page)
         if (const WordSets* words = page()) evidence = words->evidence(head, tail);
-    return evidence == WordSets::Evidence::Whole;
+    return lowerCase ? evidence != WordSets::Evidence::Hyphenated : evidence == WordSets::Evidence::Whole;
 }
 
 // The hyphen at the end of a line's pieces goes, with the white space after it.
