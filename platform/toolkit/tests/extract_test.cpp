@@ -437,6 +437,28 @@ TEST(KeldTool_ExtractText, VerticalJapaneseReadsColumnsRightToLeft) {
     EXPECT_NEAR(std::min(chars[0].pt[2].x, chars[0].pt[0].x), 130, 1.0); // 140 - half an em
 }
 
+TEST(KeldTool_ExtractText, UprightCharactersDrawnOneBelowAnotherReadDownTheirColumns) {
+    const auto font = ts::japaneseFontPath();
+    if (font.empty()) GTEST_SKIP() << "no Japanese font on this machine";
+    const ts::EncodedText all = ts::encodeIdentity(font, "右列左中");
+    ts::PdfBuilder b;
+    b.addFont("J", ts::CidFont{.file = font, .widths = all.widths, .toUnicode = all.toUnicode});
+    // Two columns of a horizontal font, each character in a text object of its own one em below
+    // the one before; the columns stand 4 points apart, the left one drawn first.
+    const auto at = [&](double x, double y, size_t i) {
+        return "BT /J 20 Tf " + std::to_string(x) + " " + std::to_string(y) + " Td " +
+               ts::pdfHex(all.bytes.substr(i * 2, 2)) + " Tj ET ";
+    };
+    const std::string columns = at(100, 700, 2) + at(100, 680, 1) + at(100, 660, 3) + at(124, 700, 0) + at(124, 680, 1);
+    b.addPage({.mediaBox = ts::Rect{0, 0, 600, 800}, .contents = {columns}});
+    EXPECT_EQ(extract(b.bytes()).text, u"右列左列中");
+    // Characters drawn one after another along a row stay a row.
+    ts::PdfBuilder row;
+    row.addFont("J", ts::CidFont{.file = font, .widths = all.widths, .toUnicode = all.toUnicode});
+    row.addPage({.mediaBox = ts::Rect{0, 0, 600, 800}, .contents = {at(100, 700, 2) + at(120, 700, 1) + at(100, 676, 0)}});
+    EXPECT_EQ(extract(row.bytes()).text, u"左列右");
+}
+
 TEST(KeldTool_ExtractText, CharactersAreRemovedOrTurnedIntoSpaces) {
     ts::PdfBuilder b;
     b.addFont("F1", ts::StandardFont{.baseFont = "Helvetica",
