@@ -192,6 +192,32 @@ TEST(KeldTool_ExtractText, LinesOfAParagraphAreJoinedBySpaces) {
     EXPECT_EQ(extract(onePage("BT /F1 10 Tf 100 700 Td (A) Tj 0 -14 Td (B) Tj ET")).text, u"AB");
 }
 
+TEST(KeldTool_ExtractText, RaisedAndLoweredRunsKeepTheirPlaceInTheLine) {
+    struct Case { const char* name; std::string content; std::u16string expected; };
+    const Case cases[] = {
+        {"a note mark after a word", "(large differences) Tj /F1 6 Tf 4 Ts (35) Tj /F1 10 Tf 0 Ts ( in the group) Tj",
+         u"large differences 35 in the group"},
+        {"a note mark after a full stop", "(of the child.) Tj /F1 6 Tf 4 Ts (36) Tj /F1 10 Tf 0 Ts ( The court) Tj",
+         u"of the child. 36 The court"},
+        {"a note mark starting the line", "/F1 6 Tf 4 Ts (e) Tj /F1 10 Tf 0 Ts (Estimated.) Tj", u"e Estimated."},
+        {"an exponent", "(an area of 3 km) Tj /F1 6 Tf 4 Ts (2) Tj /F1 10 Tf 0 Ts ( here) Tj", u"an area of 3 km2 here"},
+        {"a raised letter", "(UF) Tj /F1 6 Tf 4 Ts (A) Tj /F1 10 Tf 0 Ts ( factor) Tj", u"UFA factor"},
+        {"subscripts", "(Water is H) Tj /F1 6 Tf -4 Ts (2) Tj /F1 10 Tf 0 Ts (O and BAF) Tj /F1 6 Tf -4 Ts (3) Tj "
+                       "/F1 10 Tf 0 Ts ( is small) Tj",
+         u"Water is H2O and BAF3 is small"},
+        // The index is drawn after its line, in the gap left for it.
+        {"a subscript drawn after the line", "[(Either BAF) -350 ( or FD will)] TJ ET BT /F1 6 Tf 148.6 697 Td (3) Tj",
+         u"Either BAF3 or FD will"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string content = "BT /F1 10 Tf 100 700 Td " + c.content + " ET BT /F1 10 Tf 100 680 Td (next line) Tj ET";
+        Result r = extract(onePage(content), [](KeldTool_ExtractText& x) { x.needSpace(true); });
+        EXPECT_EQ(utf8(r.text), utf8(c.expected + u" next line"));
+        ASSERT_EQ(r.runs.size(), 2u);
+    }
+}
+
 TEST(KeldTool_ExtractText, AWordBrokenInARegionIsLookedForOnTheWholePage) {
     // The region holds the two lines of the broken word; the page writes it whole further down,
     // and another word with its hyphen.
