@@ -111,7 +111,7 @@ TEST_F(MainJobText, ColumnsOfARegisterPageAreReadOneAfterTheOther) {
         int columns;
         bool figure;
     };
-    for (const Case& c : {Case{3, true}, Case{3, false}, Case{4, false}}) {
+    for (const Case& c : {Case{3, true}, Case{3, false}, Case{4, true}, Case{4, false}}) {
         SCOPED_TRACE(std::to_string(c.columns) + (c.figure ? " columns and a figure" : " columns"));
         ts::PdfBuilder pdf;
         pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
