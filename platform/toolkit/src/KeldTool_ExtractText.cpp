@@ -11,6 +11,7 @@
 #include "extract/PageView.h"
 #include "extract/ReadingOrder.h"
 #include "extract/RunBuilder.h"
+#include "extract/UprightColumns.h"
 #include "extract/WordSets.h"
 #include "qxpdf/QXPDFLib.h"
 
@@ -123,7 +124,8 @@ bool KeldTool_ExtractText::extract(std::u16string& text) {
         selection.sameTextOmitRatio = m_options.sameTextOmitRatio;
         selection.differentTextOmitRatio = m_options.differentTextOmitRatio;
         selection.differentTextOmit = m_options.differentTextOmit;
-        const std::vector<Glyph> glyphs = joinAccents(GlyphSelection(selection).select(*all));
+        std::vector<Glyph> glyphs = joinAccents(GlyphSelection(selection).select(*all));
+        stackUprightColumns(glyphs);
 
         std::vector<Line> lines = LineBuilder(m_options.lineOverlap).build(glyphs);
         if (m_options.textType != 0) ReadingOrder::order(lines, ReadingOrder::dominantDirection(glyphs));

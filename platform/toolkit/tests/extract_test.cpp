@@ -150,19 +150,24 @@ TEST(KeldTool_ExtractText, LinesOfAParagraphAreJoinedBySpaces) {
     struct Case { const char* name; const char* first; const char* second; std::u16string expected; };
     const Case cases[] = {
         {"two lines", "(ends the line) Tj", "(starts the next)", u"ends the line starts the next"},
-        {"a hyphen breaking a word", "(consectetuer adip-) Tj", "(iscing elit)", u"consectetuer adip-iscing elit"},
-        {"a compound word keeps its hyphen", "(a well-) Tj", "(known case)", u"a well-known case"},
+        // A hyphen between two lower-case letters breaks a word and goes, unless the text
+        // writes the word with it elsewhere; before a capital or a digit it stays.
+        {"a hyphen breaking a word", "(consectetuer adip-) Tj", "(iscing elit)", u"consectetuer adipiscing elit"},
+        {"a word broken by a soft hyphen", "(acknowl\\255) Tj", "(edged here)", u"acknowledged here"},
+        {"a hyphen before a capital", "(the anti-) Tj", "(American view)", u"the anti-American view"},
+        {"a capital before the hyphen", "(an X-) Tj", "(ray of light)", u"an X-ray of light"},
         {"a dash standing alone", "(before -) Tj", "(after)", u"before - after"},
         {"a hyphen before a number", "(pages 10-) Tj", "(12 read)", u"pages 10-12 read"},
         {"a line ending in a space", "(spaced ) Tj", "(out)", u"spaced out"},
-        {"a broken word whose line ends in a space", "(dan- ) Tj", "(gerous use)", u"dan-gerous use"},
-        // A word the text writes whole elsewhere was broken by the hyphen, which goes.
+        {"a broken word whose line ends in a space", "(dan- ) Tj", "(gerous use)", u"dangerous use"},
         {"a broken word written whole elsewhere", "(adipiscing or adip-) Tj", "(iscing)", u"adipiscing or adipiscing"},
         {"in another case", "(Adipiscing, adip-) Tj", "(iscing elit)", u"Adipiscing, adipiscing elit"},
         {"with a space after the hyphen", "(dangerous, dan- ) Tj", "(gerous)", u"dangerous, dangerous"},
+        {"a compound the text writes with its hyphen", "(a well-known, well-) Tj", "(known case)",
+         u"a well-known, well-known case"},
         {"written whole and with the hyphen", "(wellknown, well-known, well-) Tj", "(known)",
          u"wellknown, well-known, well-known"},
-        {"only a part written elsewhere", "(known as well-) Tj", "(known)", u"known as well-known"},
+        {"only a part written elsewhere", "(known as well-) Tj", "(known)", u"known as wellknown"},
         {"words set apart by gaps", "[(Adipiscing)-300(adip-)] TJ", "(iscing)", u"Adipiscing adipiscing"},
         {"a range of numbers", "(pages 1012 and 10-) Tj", "(12)", u"pages 1012 and 10-12"},
     };
@@ -187,6 +192,32 @@ TEST(KeldTool_ExtractText, LinesOfAParagraphAreJoinedBySpaces) {
     EXPECT_EQ(extract(onePage("BT /F1 10 Tf 100 700 Td (A) Tj 0 -14 Td (B) Tj ET")).text, u"AB");
 }
 
+TEST(KeldTool_ExtractText, RaisedAndLoweredRunsKeepTheirPlaceInTheLine) {
+    struct Case { const char* name; std::string content; std::u16string expected; };
+    const Case cases[] = {
+        {"a note mark after a word", "(large differences) Tj /F1 6 Tf 4 Ts (35) Tj /F1 10 Tf 0 Ts ( in the group) Tj",
+         u"large differences 35 in the group"},
+        {"a note mark after a full stop", "(of the child.) Tj /F1 6 Tf 4 Ts (36) Tj /F1 10 Tf 0 Ts ( The court) Tj",
+         u"of the child. 36 The court"},
+        {"a note mark starting the line", "/F1 6 Tf 4 Ts (e) Tj /F1 10 Tf 0 Ts (Estimated.) Tj", u"e Estimated."},
+        {"an exponent", "(an area of 3 km) Tj /F1 6 Tf 4 Ts (2) Tj /F1 10 Tf 0 Ts ( here) Tj", u"an area of 3 km2 here"},
+        {"a raised letter", "(UF) Tj /F1 6 Tf 4 Ts (A) Tj /F1 10 Tf 0 Ts ( factor) Tj", u"UFA factor"},
+        {"subscripts", "(Water is H) Tj /F1 6 Tf -4 Ts (2) Tj /F1 10 Tf 0 Ts (O and BAF) Tj /F1 6 Tf -4 Ts (3) Tj "
+                       "/F1 10 Tf 0 Ts ( is small) Tj",
+         u"Water is H2O and BAF3 is small"},
+        // The index is drawn after its line, in the gap left for it.
+        {"a subscript drawn after the line", "[(Either BAF) -350 ( or FD will)] TJ ET BT /F1 6 Tf 148.6 697 Td (3) Tj",
+         u"Either BAF3 or FD will"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string content = "BT /F1 10 Tf 100 700 Td " + c.content + " ET BT /F1 10 Tf 100 680 Td (next line) Tj ET";
+        Result r = extract(onePage(content), [](KeldTool_ExtractText& x) { x.needSpace(true); });
+        EXPECT_EQ(utf8(r.text), utf8(c.expected + u" next line"));
+        ASSERT_EQ(r.runs.size(), 2u);
+    }
+}
+
 TEST(KeldTool_ExtractText, AWordBrokenInARegionIsLookedForOnTheWholePage) {
     // The region holds the two lines of the broken word; the page writes it whole further down,
     // and another word with its hyphen.
@@ -204,9 +235,14 @@ TEST(KeldTool_ExtractText, AWordBrokenInARegionIsLookedForOnTheWholePage) {
         EXPECT_EQ(utf8(r.text), "vulputate, well-known");
         for (const KeldTool_ExtractedText& run : r.runs) EXPECT_EQ(run.getCharQuads().size(), run.getText().size());
     }
-    // Without the whole word anywhere the hyphen stays.
+    // Without the word anywhere the hyphen between two lower-case letters goes; with the word
+    // written with its hyphen only on the page, it stays.
     EXPECT_EQ(utf8(extract(onePage("BT /F1 10 Tf 100 700 Td (vulpu-) Tj 0 -14 Td (tate) Tj ET"), region).text),
-              "vulpu-tate");
+              "vulputate");
+    EXPECT_EQ(utf8(extract(onePage("BT /F1 10 Tf 100 700 Td (long-) Tj 0 -14 Td (term) Tj 0 -300 Td (a long-term view) Tj ET"),
+                           region)
+                       .text),
+              "long-term");
 }
 
 TEST(KeldTool_ExtractText, JapaneseGetsNoSpacesBetweenLinesOrBesideLatin) {
@@ -425,6 +461,28 @@ TEST(KeldTool_ExtractText, VerticalJapaneseReadsColumnsRightToLeft) {
     EXPECT_NEAR(top0, 700, 1e-3);
     EXPECT_NEAR(top0 - top1, 20, 1e-3);
     EXPECT_NEAR(std::min(chars[0].pt[2].x, chars[0].pt[0].x), 130, 1.0); // 140 - half an em
+}
+
+TEST(KeldTool_ExtractText, UprightCharactersDrawnOneBelowAnotherReadDownTheirColumns) {
+    const auto font = ts::japaneseFontPath();
+    if (font.empty()) GTEST_SKIP() << "no Japanese font on this machine";
+    const ts::EncodedText all = ts::encodeIdentity(font, "右列左中");
+    ts::PdfBuilder b;
+    b.addFont("J", ts::CidFont{.file = font, .widths = all.widths, .toUnicode = all.toUnicode});
+    // Two columns of a horizontal font, each character in a text object of its own one em below
+    // the one before; the columns stand 4 points apart, the left one drawn first.
+    const auto at = [&](double x, double y, size_t i) {
+        return "BT /J 20 Tf " + std::to_string(x) + " " + std::to_string(y) + " Td " +
+               ts::pdfHex(all.bytes.substr(i * 2, 2)) + " Tj ET ";
+    };
+    const std::string columns = at(100, 700, 2) + at(100, 680, 1) + at(100, 660, 3) + at(124, 700, 0) + at(124, 680, 1);
+    b.addPage({.mediaBox = ts::Rect{0, 0, 600, 800}, .contents = {columns}});
+    EXPECT_EQ(extract(b.bytes()).text, u"右列左列中");
+    // Characters drawn one after another along a row stay a row.
+    ts::PdfBuilder row;
+    row.addFont("J", ts::CidFont{.file = font, .widths = all.widths, .toUnicode = all.toUnicode});
+    row.addPage({.mediaBox = ts::Rect{0, 0, 600, 800}, .contents = {at(100, 700, 2) + at(120, 700, 1) + at(100, 676, 0)}});
+    EXPECT_EQ(extract(row.bytes()).text, u"左列右");
 }
 
 TEST(KeldTool_ExtractText, CharactersAreRemovedOrTurnedIntoSpaces) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "ColumnFlow.h"
+
 
 using Tallowin::CGleanerPage;
 using Tallowin::GleanerRect;
@@ -203,19 +205,35 @@ int CSectionProcessing::CountTiersByGaps() const {
 
 int CSectionProcessing::CountColumnsHorizontal() {
     sortHorizontal(m_working);
-    auto count = [this](int n, int i) {
+    // Frames fitting column i of n: how many, and how much of the page's height they fill.
+    auto fitting = [this](int n, int i, long long& height) {
         const int w = (m_content.right - m_content.left) / n;
         if (w <= 0) return 0;
         const GleanerRect column(m_content.left + i * w, 0, m_content.left + i * w + w, m_pageHeight);
         int c = 0;
         for (const CFrameRect& f : m_working)
-            if (HorizontalShare(f, column) > 0.9) ++c;
+            if (HorizontalShare(f, column) > 0.9) {
+                ++c;
+                height += f.rect.bottom - f.rect.top;
+            }
         return c;
     };
-    const int c30 = count(3, 0), c31 = count(3, 1), c32 = count(3, 2);
-    const int c20 = count(2, 0), c21 = count(2, 1);
-    if (c30 > 0 && c31 > 0 && c32 > 0 && c30 + c31 + c32 > c20 + c21) return 3;
-    if (c20 > 0 && c21 > 0) return 2;
+    // n columns when each of them holds a frame and the frames fitting n columns fill more of
+    // the page than those fitting n - 1: the columns that straddle the lines between n - 1
+    // columns fit none of those. Measured by height, a caption or heading that fits half the
+    // width of three columns does not tip the balance as a whole column would.
+    auto filled = [&](int n, bool& everyColumn) {
+        long long height = 0;
+        everyColumn = true;
+        for (int i = 0; i < n; ++i) everyColumn = fitting(n, i, height) > 0 && everyColumn;
+        return height;
+    };
+    for (int n = kMaxColumns; n >= 3; --n) {
+        bool every = false, unused = false;
+        if (filled(n, every) > filled(n - 1, unused) && every) return n;
+    }
+    long long unused = 0;
+    if (fitting(2, 0, unused) > 0 && fitting(2, 1, unused) > 0) return 2;
     return 0;
 }
 
@@ -269,6 +287,10 @@ void CSectionProcessing::OrderHorizontal() {
     sortHorizontal(m_working);
     const int w = (m_content.right - m_content.left) / count;
     if (count > 1) SetAsideHeadAndFoot();
+    if (count > 1 && m_working.size() <= ColumnFlow::kMaxFrames && SpansPartOfTheColumns(count, w)) {
+        OrderByColumnFlow();
+        return;
+    }
 
     moveIf(m_working, m_wide, [&](const CFrameRect& f) {
         if (width(f.rect) > 1.1 * w) return true;
@@ -291,6 +313,31 @@ void CSectionProcessing::OrderHorizontal() {
     append(m_ordered, m_working);
     m_ordered.insert(m_ordered.begin(), std::make_move_iterator(m_top.begin()), std::make_move_iterator(m_top.end()));
     m_top.clear();
+    append(m_ordered, m_bottom);
+}
+
+bool CSectionProcessing::SpansPartOfTheColumns(int count, int w) const {
+    return std::any_of(m_working.begin(), m_working.end(), [&](const CFrameRect& f) {
+        int columns = 0;
+        for (int k = 0; k < count; ++k)
+            if (HorizontalShare(f, Column(k, w)) > 0) ++columns;
+        return columns >= 2 && columns < count;
+    });
+}
+
+void CSectionProcessing::OrderByColumnFlow() {
+    // Vertical frames of a horizontal page (a note set up the margin) stand in no column and
+    // come after the columns.
+    FrameList flowing, aside;
+    for (CFrameRect& f : m_working) (f.vertical == 0 ? flowing : aside).push_back(std::move(f));
+    m_working.clear();
+    std::vector<GleanerRect> rects;
+    rects.reserve(flowing.size());
+    for (const CFrameRect& f : flowing) rects.push_back(f.rect);
+    m_ordered.clear();
+    append(m_ordered, m_top);
+    for (size_t i : ColumnFlow::Order(rects)) m_ordered.push_back(std::move(flowing[i]));
+    append(m_ordered, aside);
     append(m_ordered, m_bottom);
 }
 

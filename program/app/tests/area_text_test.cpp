@@ -217,6 +217,23 @@ TEST_F(AreaTextTest, TableWordsGoWholeToTheCellHoldingMostOfThem) {
     EXPECT_TRUE(cells[0][1].text.isEmpty());
 }
 
+TEST_F(AreaTextTest, ARaisedLetterStaysWithItsWordInTheCell) {
+    // Two rows parted 135 pt from the top; "UF" on a baseline 160 pt from the top, and its
+    // raised "A", drawn last, standing mostly above the line.
+    const auto at = [](double x, double fromTop, int size, const char* text) {
+        return "BT /F1 " + std::to_string(size) + " Tf " + std::to_string(x) + " " + std::to_string(kH - fromTop) +
+               " Td (" + text + ") Tj ET ";
+    };
+    open(page(at(110, 110, 20, "Factor") + at(260, 110, 20, "10") + at(110, 160, 20, "UF") + at(260, 160, 20, "3") +
+              at(136.7, 146, 12, "A")));
+    const Tallowin::CGleanerArea table = tableArea(100, 70, 400, 170, {150}, {65});
+    CAreaTextExtractor x(model(), tool, cache, nullptr, [] { return 1.0; });
+    QString t;
+    QList<GleanerRect> boxes;
+    ASSERT_TRUE(x.GetAreaText(0, table, t, boxes, true));
+    EXPECT_EQ(t, "\"Factor\",\"10\"\n\"UFA\",\"3\"\n");
+}
+
 TEST_F(AreaTextTest, TableCellsOutsideTheRangeFailTheTable) {
     open(page("BT /F1 20 Tf 110 741.89 Td (a) Tj 100 0 Td (b) Tj ET"));
     Tallowin::CGleanerArea range;

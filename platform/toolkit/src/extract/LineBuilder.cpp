@@ -17,6 +17,22 @@ struct Fragment {
 
 double emOf(const Glyph& g) { return std::max(g.size, 1e-3); }
 
+double middleAlong(const Glyph& g, Direction d) {
+    const LineBox b = LineBox::of(g.view, d);
+    return (b.u0 + b.u1) / 2;
+}
+
+// Puts the glyphs into the line in their places along it: each after the last of the line's
+// glyphs whose middle does not lie further on.
+void insertAlong(Line& line, const std::vector<int>& added, const std::vector<Glyph>& glyphs) {
+    for (int index : added) {
+        const double at = middleAlong(glyphs[size_t(index)], line.direction);
+        auto it = line.glyphs.end();
+        while (it != line.glyphs.begin() && middleAlong(glyphs[size_t(*(it - 1))], line.direction) > at) --it;
+        line.glyphs.insert(it, index);
+    }
+}
+
 } // namespace
 
 bool LineBuilder::sameRow(const LineBox& a, const LineBox& b) const {
@@ -24,6 +40,12 @@ bool LineBuilder::sameRow(const LineBox& a, const LineBox& b) const {
     const double smaller = std::min(a.w1 - a.w0, b.w1 - b.w0);
     if (smaller <= 0) return common >= 0;
     return common >= m_lineOverlap * smaller;
+}
+
+bool LineBuilder::scriptOf(const LineBox& a, double emA, const LineBox& b, double emB) {
+    if (emB > kScriptSize * emA || b.w1 <= b.w0) return false;
+    const double common = std::min(a.w1, b.w1) - std::max(a.w0, b.w0);
+    return common >= kScriptOverlap * (b.w1 - b.w0);
 }
 
 std::vector<Line> LineBuilder::build(const std::vector<Glyph>& glyphs) const {
@@ -34,7 +56,9 @@ std::vector<Line> LineBuilder::build(const std::vector<Glyph>& glyphs) const {
         if (!fragments.empty()) {
             Fragment& f = fragments.back();
             const double em = std::max(f.em, emOf(g));
-            if (f.line.direction == g.direction && sameRow(f.box, b) && b.u0 >= f.box.u1 - kBackStep * em &&
+            // A line's em is its largest; a raised or lowered run leaves it as it is.
+            const bool onRow = sameRow(f.box, b) || scriptOf(f.box, f.em, b, emOf(g)) || scriptOf(b, emOf(g), f.box, f.em);
+            if (f.line.direction == g.direction && onRow && b.u0 >= f.box.u1 - kBackStep * em &&
                 b.u0 <= f.box.u1 + kMaxGap * em) {
                 f.line.glyphs.push_back(int(i));
                 f.line.view.add(g.view);
@@ -68,9 +92,14 @@ std::vector<Line> LineBuilder::build(const std::vector<Glyph>& glyphs) const {
                 if (merged[b]) continue;
                 const Fragment& f = fragments[b];
                 const double em = std::max(a.em, f.em);
-                if (f.line.direction != a.line.direction || !sameRow(a.box, f.box)) continue;
-                if (f.box.u0 < a.box.u1 - kBackStep * em || f.box.u0 > a.box.u1 + kMaxGap * em) continue;
-                a.line.glyphs.insert(a.line.glyphs.end(), f.line.glyphs.begin(), f.line.glyphs.end());
+                if (f.line.direction != a.line.direction) continue;
+                const bool row = sameRow(a.box, f.box);
+                const bool script = !row && (scriptOf(a.box, a.em, f.box, f.em) || scriptOf(f.box, f.em, a.box, a.em));
+                if (!row && !script) continue;
+                // A raised or lowered run drawn after its line may stand inside it.
+                const double from = script ? a.box.u0 : a.box.u1;
+                if (f.box.u0 < from - kBackStep * em || f.box.u0 > a.box.u1 + kMaxGap * em) continue;
+                insertAlong(a.line, f.line.glyphs, glyphs);
                 a.line.view.add(f.line.view);
                 a.box = LineBox::of(a.line.view, a.line.direction);
                 a.em = em;

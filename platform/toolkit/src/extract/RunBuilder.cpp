@@ -7,6 +7,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
+#include "LineBuilder.h"
 #include "WordSets.h"
 #include "qxtoolkit/QXTextJoin.h"
 
@@ -196,17 +197,22 @@ private:
     WordSets m_words;
 };
 
-// Whether the hyphen between head and tail, at a line end, goes: the lines write the word
-// whole and never with a hyphen there, or, where they do not write it at all, the page does.
-// A hyphen beside a digit ("10-" + "12") always stays.
+// Whether the hyphen between head and tail, at a line end, goes. Between two lower-case letters
+// ("acknowl-" + "edged") it goes unless the lines, or where they do not write the word at all
+// the page, write it with the hyphen ("well-known"); before a capital or a digit it stays. Other
+// letters (scripts without case) lose it only where the text writes the word whole and never
+// with a hyphen.
 bool brokenByHyphen(const std::u16string& head, const std::u16string& tail, WordsOfLines& lines,
                     const RunBuilder::PageWords& page) {
-    if (head.empty() || tail.empty() || !u_isalpha(lastCodePoint(head)) || !u_isalpha(firstCodePoint(tail)))
-        return false;
+    if (head.empty() || tail.empty()) return false;
+    const char32_t last = lastCodePoint(head), first = firstCodePoint(tail);
+    if (!u_isalpha(last) || !u_isalpha(first)) return false;
+    const bool lowerCase = u_islower(last) && u_islower(first);
+    if (!lowerCase && (u_isupper(first) || u_istitle(first))) return false;
     WordSets::Evidence evidence = lines.words().evidence(head, tail);
     if (evidence == WordSets::Evidence::None && page)
         if (const WordSets* words = page()) evidence = words->evidence(head, tail);
-    return evidence == WordSets::Evidence::Whole;
+    return lowerCase ? evidence != WordSets::Evidence::Hyphenated : evidence == WordSets::Evidence::Whole;
 }
 
 // The hyphen at the end of a line's pieces goes, with the white space after it.
@@ -237,6 +243,67 @@ bool RunBuilder::spaceBetween(const Glyph& a, const Glyph& b, Direction d, const
     return lb.u0 - (la.u1 + (apart ? 0.0 : a.tracking)) > gap * em;
 }
 
+namespace {
+
+// Whether b is raised above a: in smaller type, its middle a sixth of a's em or more above a's.
+bool raisedAbove(const Glyph& b, const Glyph& a, Direction d) {
+    if (b.size > LineBuilder::kScriptSize * a.size) return false;
+    const LineBox la = LineBox::of(a.view, d), lb = LineBox::of(b.view, d);
+    return (lb.w0 + lb.w1) / 2 - (la.w0 + la.w1) / 2 > a.size / 6;
+}
+
+// Digits and the signs that mark notes (with commas and dashes between numbers).
+bool noteMarkText(const std::u16string& text) {
+    bool mark = false;
+    for (char16_t c : text) {
+        if (u_isdigit(c) || c == u'*' || c == u'\u2020' || c == u'\u2021' || c == u'\u00A7' || c == u'\u00B6' || c == u'#')
+            mark = true;
+        else if (c != u',' && c != u'-' && c != u'\u2013')
+            return false;
+    }
+    return mark;
+}
+
+// Text that ends a word of three letters or more, or with punctuation closing a word or sentence.
+bool endsWordOrSentence(const std::u16string& text) {
+    if (text.empty()) return false;
+    const char32_t last = lastCodePoint(text);
+    if (u_hasBinaryProperty(UChar32(last), UCHAR_TERMINAL_PUNCTUATION) || last == u')' || last == u']' ||
+        last == u'"' || last == 0x2019 || last == 0x201D)
+        return true;
+    size_t letters = 0;
+    for (size_t i = text.size(); i > 0 && u_isalpha(text[i - 1]) && !isSpacelessScript(text[i - 1]); --i) ++letters;
+    return letters >= 3;
+}
+
+} // namespace
+
+bool RunBuilder::markApart(const std::vector<Glyph>& glyphs, const Line& line, size_t k, const std::u16string& before) const {
+    if (k == 0 || k >= line.glyphs.size()) return false;
+    const Glyph& a = glyphs[size_t(line.glyphs[k - 1])];
+    const Glyph& b = glyphs[size_t(line.glyphs[k])];
+    if (a.text.empty() || b.text.empty()) return false;
+    if (raisedAbove(b, a, line.direction)) {
+        // A word, then a raised number or sign: a note mark, not an exponent ("x2", "km2").
+        std::u16string mark;
+        for (size_t j = k; j < line.glyphs.size(); ++j) {
+            const Glyph& g = glyphs[size_t(line.glyphs[j])];
+            if (!raisedAbove(g, a, line.direction)) break;
+            mark += g.text;
+        }
+        return noteMarkText(mark) && endsWordOrSentence(before);
+    }
+    if (raisedAbove(a, b, line.direction) && u_isalnum(firstCodePoint(b.text))) {
+        // A raised mark that starts the line or stands after a space labels what follows.
+        size_t start = k - 1;
+        while (start > 0 && raisedAbove(glyphs[size_t(line.glyphs[start - 1])], b, line.direction)) --start;
+        if (start == 0) return true;
+        const std::u16string& previous = glyphs[size_t(line.glyphs[start - 1])].text;
+        return !previous.empty() && isSpace(previous.back());
+    }
+    return false;
+}
+
 bool RunBuilder::furtherAlongRow(const Line& before, const Line& line) const {
     if (before.direction != line.direction) return false;
     const LineBox a = LineBox::of(before.view, line.direction);
@@ -253,9 +320,12 @@ std::vector<KeldTool_ExtractedText> RunBuilder::build(const std::vector<Glyph>& 
         if (line.glyphs.empty()) continue;
         LinePieces t;
         t.line = &line;
-        for (int index : line.glyphs) {
-            const Glyph& g = glyphs[size_t(index)];
-            if (t.last && spaceBetween(*t.last, g, line.direction)) t.pieces.push_back(spacePiece(*t.last, g));
+        for (size_t k = 0; k < line.glyphs.size(); ++k) {
+            const Glyph& g = glyphs[size_t(line.glyphs[k])];
+            if (t.last && (spaceBetween(*t.last, g, line.direction) ||
+                           (m_needSpace && !isSpace(t.last->text.back()) && !isSpace(g.text.front()) &&
+                            markApart(glyphs, line, k, t.text))))
+                t.pieces.push_back(spacePiece(*t.last, g));
             t.pieces.push_back(Piece{g.text, g.quad});
             t.text += g.text;
             if (!t.first) t.first = &g;

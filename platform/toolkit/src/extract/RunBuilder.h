@@ -44,6 +44,10 @@ private:
     bool spaceBetween(const Glyph& a, const Glyph& b, Direction d, const std::u16string& before,
                       const std::u16string& after) const;
     bool furtherAlongRow(const Line& before, const Line& line) const;
+    // Whether a note mark raised above the line is set apart from the word it meets at glyph k
+    // of the line ("differences" + "35", "e" + "Estimated"), where the line's text before k is
+    // before.
+    bool markApart(const std::vector<Glyph>& glyphs, const Line& line, size_t k, const std::u16string& before) const;
 
     bool m_needSpace;
     bool m_perCharacter;

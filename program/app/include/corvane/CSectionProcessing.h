@@ -35,6 +35,8 @@ public:
 
 private:
     using FrameList = std::vector<CFrameRect>;
+    // Columns of running text counted on a horizontal page, at most.
+    static constexpr int kMaxColumns = 5;
 
     void FilterFrames();
     int CountColumnsVertical();
@@ -44,6 +46,10 @@ private:
     void OrderHorizontal();
     // Moves a running head and foot of a page of columns to the top and bottom lists.
     void SetAsideHeadAndFoot();
+    // Whether a frame spans more than one of the count columns of width w but not all of them.
+    bool SpansPartOfTheColumns(int count, int w) const;
+    // Orders the frames in hand by the flow of the text through the columns (see ColumnFlow).
+    void OrderByColumnFlow();
     Tallowin::GleanerRect Band(int k, int height) const;
     Tallowin::GleanerRect Column(int k, int width) const;
     static bool MergePass(FrameList& frames, int textDpi);

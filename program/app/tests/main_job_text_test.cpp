@@ -1,0 +1,194 @@
+// The text the batch exports from generated pages: columns and tiers in reading order, words
+// broken by a hyphen at a line end joined, and raised or lowered runs kept in their place.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <QRegularExpression>
+
+#include <testsupport/PdfBuilder.h>
+#include <testsupport/SystemFonts.h>
+#include <testsupport/TextEncoding.h>
+
+#include "AppTestSupport.h"
+
+namespace {
+
+namespace ts = testsupport;
+
+class MainJobText : public ::testing::Test {
+protected:
+    // The text the batch writes for the PDF.
+    QString exported(const std::string& pdf) {
+        const QString in = sandbox.write(QStringLiteral("doc.pdf"), pdf);
+        const QString out = sandbox.path(QStringLiteral("doc.txt"));
+        const apptest::RunResult r = apptest::runCorvane(
+            sandbox, {QStringLiteral("/D"), in, QStringLiteral("/O"), out, QStringLiteral("/P"), QStringLiteral("@TEXT")});
+        EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+        return apptest::readFile(out);
+    }
+
+    apptest::Sandbox sandbox;
+};
+
+// The marks the pattern finds in the text, in order, each written once however often it
+// stands in a row.
+std::vector<std::string> marks(const QString& text, const QString& pattern) {
+    std::vector<std::string> found;
+    QRegularExpressionMatchIterator it = QRegularExpression(pattern).globalMatch(text);
+    while (it.hasNext()) {
+        const std::string m = it.next().captured(0).toStdString();
+        if (found.empty() || found.back() != m) found.push_back(m);
+    }
+    return found;
+}
+
+// Width of Helvetica text at size points (lower-case letters as set, others as wide as a digit).
+double helveticaWidth(const std::string& text, double size) {
+    static const int widths[26] = {556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833,
+                                   556, 556, 556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500};
+    double w = 0;
+    for (char c : text) w += c >= 'a' && c <= 'z' ? widths[c - 'a'] : c == ' ' ? 278 : 667;
+    return w * size / 1000;
+}
+
+// A line that starts with its tag and fills width points with words.
+std::string filledLine(const std::string& tag, double width, double size, int seed) {
+    static const char* const words[] = {"the", "agency", "proposes", "rules", "for", "public", "comment", "under",
+                                        "section", "review", "of", "notice", "and", "this", "final", "order"};
+    std::string line = tag;
+    for (int i = seed;; i += 7) {
+        const std::string longer = line + " " + words[i % 16];
+        if (helveticaWidth(longer, size) > width) return line;
+        line = longer;
+    }
+}
+
+// A register page: a running head over a rule, columns of 8 point text whose lines are tagged
+// with their column's letter and number (A00, A01 ... B00 ...), paragraphs that start indented,
+// footnotes with raised marks (N01 ...) under a short rule at the foot of the last column, and
+// on request a figure with its caption across the first two columns at the top.
+std::string registerPage(int columns, bool figure) {
+    const double left = 40, right = 572, gutter = 12;
+    const double width = (right - left - gutter * (columns - 1)) / columns;
+    std::string c = "BT /F1 8 Tf 40 760 Td (12345) Tj ET BT /F1 8 Tf 190 760 Td (Federal Register / Vol. 88, No. 1 / "
+                    "Rules and Regulations) Tj ET 0.5 w 40 754 m 572 754 l S ";
+    const double figureBottom = 560;
+    for (int column = 0; column < columns; ++column) {
+        const double x = left + column * (width + gutter);
+        const bool underFigure = figure && column < 2;
+        const double bottom = column == columns - 1 ? 120 : 60;
+        int n = 0;
+        for (double y = underFigure ? figureBottom - 14 : 740; y > bottom; y -= 10, ++n) {
+            char tag[8];
+            std::snprintf(tag, sizeof tag, "%c%02d", 'A' + column, n);
+            const bool indent = n % 9 == 0;
+            c += "BT /F1 8 Tf " + std::to_string(x + (indent ? 10 : 0)) + " " + std::to_string(y) + " Td (" +
+                 filledLine(tag, width - (indent ? 10 : 0), 8, n * 3 + column) + ") Tj ET ";
+        }
+    }
+    if (figure) {
+        const double x1 = left + 2 * width + gutter;
+        c += "1 w 40 560 m " + std::to_string(x1) + " 560 l " + std::to_string(x1) + " 740 l 40 740 l h S ";
+        for (int k = 0; k < 6; ++k) c += std::to_string(60 + k * 50) + " 590 30 " + std::to_string(20 + k * 20) + " re f ";
+        c += "BT /F1 7 Tf 50 566 Td (Figure 1. Widgets by year in each of the regions the agency counts, by kind) Tj ET ";
+    }
+    const double x = left + (columns - 1) * (width + gutter);
+    c += "0.5 w " + std::to_string(x) + " 112 m " + std::to_string(x + 60) + " 112 l S ";
+    for (int k = 1; k <= 6; ++k) {
+        const std::string note = filledLine("N0" + std::to_string(k), width - 6, 6.5, k);
+        c += "BT /F1 4.5 Tf " + std::to_string(x) + " " + std::to_string(105 - 8 * k) + " Td (" + std::to_string(k) +
+             ") Tj /F1 6.5 Tf 4 -3 Td (" + note + ") Tj ET ";
+    }
+    return c;
+}
+
+TEST_F(MainJobText, ColumnsOfARegisterPageAreReadOneAfterTheOther) {
+    struct Case {
+        int columns;
+        bool figure;
+    };
+    for (const Case& c : {Case{3, true}, Case{3, false}, Case{4, true}, Case{4, false}}) {
+        SCOPED_TRACE(std::to_string(c.columns) + (c.figure ? " columns and a figure" : " columns"));
+        ts::PdfBuilder pdf;
+        pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
+        pdf.addPage({.mediaBox = ts::Rect{0, 0, 612, 792}, .contents = {registerPage(c.columns, c.figure)}});
+        const QString text = exported(pdf.bytes());
+        // The head, the figure's caption, each column from its top, then the notes.
+        std::vector<std::string> found = marks(text, QStringLiteral("Federal|Figure|[A-DN][0-9]{2}"));
+        std::vector<std::string> order;
+        for (const std::string& m : found)
+            if (order.empty() || (m.size() == 3 ? m[0] != order.back()[0] : m != order.back()))
+                order.push_back(m.size() == 3 ? m.substr(0, 1) : m);
+        std::vector<std::string> expected = {"Federal"};
+        if (c.figure) expected.push_back("Figure");
+        for (int k = 0; k < c.columns; ++k) expected.push_back(std::string(1, char('A' + k)));
+        expected.push_back("N");
+        EXPECT_EQ(order, expected) << text.toStdString();
+        // Within a column the lines keep their order.
+        std::vector<std::string> firstColumn;
+        for (const std::string& m : found)
+            if (m[0] == 'A') firstColumn.push_back(m);
+        EXPECT_TRUE(std::is_sorted(firstColumn.begin(), firstColumn.end()));
+        EXPECT_GT(firstColumn.size(), 30u);
+    }
+}
+
+TEST_F(MainJobText, TiersOfVerticalWritingDividedByRulesAreReadTierByTier) {
+  for (const bool glyphByGlyph : {false, true}) {
+    SCOPED_TRACE(glyphByGlyph ? "each character placed on its own, upright font" : "lines in a vertical font");
+    const auto font = ts::japaneseFontPath();
+    if (font.empty()) GTEST_SKIP() << "no Japanese font on this machine";
+    const char* const tiers[] = {"甲", "乙", "丙"};
+    const char* const digits[] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
+    std::string all = "見出しの段行目文章が上下に組まれて続く";
+    for (const char* t : tiers) all += t;
+    for (const char* d : digits) all += d;
+    const ts::EncodedText glyphs = ts::encodeIdentity(font, all);
+    auto encode = [&](const std::string& utf8) { return ts::encodeIdentity(font, utf8).pdf(); };
+    ts::PdfBuilder pdf;
+    pdf.addFont("F2", ts::CidFont{.file = font, .encoding = glyphByGlyph ? "Identity-H" : "Identity-V", .widths = glyphs.widths,
+                                  .toUnicode = glyphs.toUnicode});
+    // Three tiers 240 points high, parted by rules; in each a heading in 16 point type at the
+    // right, then twelve lines of 10 point text from right to left.
+    std::string content = "0.8 w 40 548 m 555 548 l S 40 288 m 555 288 l S ";
+    for (int tier = 0; tier < 3; ++tier) {
+        const int top = 800 - 260 * tier;
+        // A column of characters from its top: one text object, or one per character drawn
+        // upright below the one before.
+        auto column = [&](double x, double size, const std::string& utf8) {
+            if (!glyphByGlyph) {
+                content += "BT /F2 " + std::to_string(size) + " Tf " + std::to_string(x) + " " + std::to_string(top) + " Td " +
+                           encode(utf8) + " Tj ET ";
+                return;
+            }
+            const std::u32string chars = ts::utf8ToUtf32(utf8);
+            for (size_t i = 0; i < chars.size(); ++i)
+                content += "BT /F2 " + std::to_string(size) + " Tf " + std::to_string(x - size / 2) + " " +
+                           std::to_string(top - size * double(i + 1)) + " Td " +
+                           encode(ts::utf32ToUtf8(chars.substr(i, 1))) + " Tj ET ";
+        };
+        column(540, 16, std::string(tiers[tier]) + "段の見出し");
+        for (int line = 0; line < 12; ++line) {
+            const std::string text = std::string(tiers[tier]) + digits[line / 10] + digits[line % 10] +
+                                     "行目の文章が上下に組まれて続く";
+            column(510 - 16 * line, 10, text);
+        }
+    }
+    pdf.addPage({.mediaBox = ts::Rect{0, 0, 595, 842}, .contents = {content}});
+    const QString text = exported(pdf.bytes());
+    // Each tier's heading, then its lines from the right, tier after tier.
+    std::vector<std::string> expected;
+    for (const char* t : tiers) {
+        expected.push_back(std::string(t) + "段");
+        for (int line = 0; line < 12; ++line) expected.push_back(std::string(t) + digits[line / 10] + digits[line % 10]);
+    }
+    EXPECT_EQ(marks(text, QStringLiteral("[甲乙丙]([０-９]+|段)")), expected) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("乙０７行目の文章が上下に組まれて続く"))) << text.toStdString();
+  }
+}
+
+} // namespace
