@@ -117,3 +117,13 @@ function(corvane_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# corvane_install_tool(<target>): installs a command-line tool users run beside the program. In
+# the build tree it finds the libraries two folders up, installed one up; the build tree's run
+# path is the longer, so installing rewrites it without padding.
+function(corvane_install_tool target)
+  set_target_properties(${target} PROPERTIES BUILD_RPATH "$ORIGIN/../../${CORVANE_LIBDIR}"
+                                             INSTALL_RPATH "$ORIGIN/../${CORVANE_LIBDIR}")
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set_property(GLOBAL APPEND PROPERTY CORVANE_INSTALLED_TOOLS ${target})
+endfunction()
