@@ -84,8 +84,9 @@ bool CCorvaneApp::InitInstance(const QStringList& arguments) {
     case CSingleInstanceLock::HeldByOther: {
         const QString text = QStringLiteral("%1 %2").arg(QString::fromUtf8(CorvaneText::kProductName),
                                                          QString::fromUtf8(CorvaneText::kSecondInstance));
+        // A batch tells it on standard error, with how jobs run side by side.
         if (IsCommandLineMode())
-            m_console.WriteLine(text);
+            m_console.WriteErrorLine(text + u' ' + QString::fromUtf8(CorvaneText::kSecondInstanceHint));
         else if (!HandOverToRunningInstance())
             MessageBoxText(text);
         m_exitCode = ExitNotStarted;

@@ -207,7 +207,9 @@ TEST_F(BatchTest, ASecondInstanceIsRefused) {
     const QString pdf = sandbox.write(QStringLiteral("a.pdf"), apptest::textPdf(1));
     const apptest::RunResult r = analyse(pdf, sandbox.path(QStringLiteral("a.ivor")));
     EXPECT_EQ(r.exitCode, 3);
-    EXPECT_EQ(r.out, QStringLiteral("Corvane は二重起動できません。\n"));
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    EXPECT_EQ(r.err, QStringLiteral("Corvane は二重起動できません。 "
+                                    "(別のジョブと同時に実行するには、ジョブごとに XDG_RUNTIME_DIR を別のフォルダーにしてください)\n"));
     EXPECT_FALSE(QFile::exists(sandbox.path(QStringLiteral("a.ivor"))));
     first.unlock();
 

@@ -19,6 +19,8 @@ inline constexpr const char* kVersionLabel = "バージョン情報:";
 
 // Start-up.
 inline constexpr const char* kSecondInstance = "は二重起動できません。";
+inline constexpr const char* kSecondInstanceHint =
+    "(別のジョブと同時に実行するには、ジョブごとに XDG_RUNTIME_DIR を別のフォルダーにしてください)";
 
 // The batch.
 inline constexpr const char* kAnalysingPdf = "ページを解析して認識 %s";
