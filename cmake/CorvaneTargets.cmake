@@ -117,3 +117,14 @@ function(corvane_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# corvane_install_tool(<target>): installs a command-line tool users run beside the program.
+# Installed, it finds the libraries one folder up; in the build tree (tools/NAME/NAME) two. It
+# links with both, as the libraries do with theirs: a run path rewritten on installing would be
+# padded with empty entries in the build tree, which name the folder a program is started from.
+function(corvane_install_tool target)
+  set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON
+                        INSTALL_RPATH "$ORIGIN/../${CORVANE_LIBDIR};$ORIGIN/../../${CORVANE_LIBDIR}")
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set_property(GLOBAL APPEND PROPERTY CORVANE_INSTALLED_TOOLS ${target})
+endfunction()

@@ -3,6 +3,8 @@
 // second layout pass and the cross-page header and footer bands.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "kolt_hfband.h"
 #include "sections_fixture.h"
 
@@ -388,6 +390,19 @@ TEST(TesselinHeaderFooterBands, MatchesOfNumberedTexts)
     EXPECT_EQ(detector.CompareCandidates(a, letters, 1, true, 0), 0); // a difference that is no digit
     KOLT_CandidateGroup empty;
     EXPECT_EQ(detector.CompareCandidates(a, empty, 1, true, 0), 0);
+    // Numbers compare whole, however many digits they have.
+    const std::tuple<const char16_t*, const char16_t*, int> numbered[] = {
+        {u"Page 9", u"Page 10", 2},       {u"99", u"100", 2},           {u"Page 10", u"Page 11", 2},
+        {u"Page 19 of 120", u"Page 20 of 120", 2}, {u"- ９ -", u"- １０ -", 2}, {u"Page 10", u"Page 9", 0},
+        {u"100", u"99", 0},
+    };
+    for (const auto& [before, after, kind] : numbered) {
+        KOLT_CandidateGroup x, y;
+        x.text = before;
+        y.text = after;
+        KOLT_HeaderFooterDetector fresh(t.lib);
+        EXPECT_EQ(fresh.CompareCandidates(x, y, 1, false, 0), kind) << U8(x.text) << " -> " << U8(y.text);
+    }
 
     KOLT_MatchMap map;
     KOLT_HeaderFooterDetector::AddMatch(a, map, 1, 0);

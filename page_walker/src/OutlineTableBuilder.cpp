@@ -146,9 +146,13 @@ private:
             has[i] = v && v->isNumber() && !std::isnan(v->getNumber());
             c[i] = has[i] ? v->getNumber() : 0;
         }
-        // Coordinates are measured from the media box's corner.
-        auto x = [&](int i) { return c[i] - space.originX(); };
-        auto top = [&](int i) { return std::max(0.0, H - (c[i] - space.originY())); };
+        // Coordinates are measured from the media box's corner. On an upright page they are
+        // then taken from the target box's top-left corner, where the page's text is placed.
+        const bool upright = space.rotation() == 0;
+        const double boxLeft = upright ? space.boxLeft() : 0;
+        const double fromBottom = upright ? space.mediaHeight() - space.boxTop() : H;
+        auto x = [&](int i) { return c[i] - space.originX() - boxLeft; };
+        auto top = [&](int i) { return std::max(0.0, fromBottom - (c[i] - space.originY())); };
         const QXPDFName t = type->getPDFName();
         if (t == QXPDFNameEnum::XYZ) {
             if (n < 2) return;

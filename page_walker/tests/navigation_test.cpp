@@ -173,6 +173,28 @@ INSTANTIATE_TEST_SUITE_P(
                  0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A crop box set in from the media box: destinations are measured from its top-left corner, as
+// the page's text is.
+TEST(PathwenOutlines, DestinationsOnACroppedPageStartAtTheCropCorner)
+{
+    testsupport::Page page;
+    page.cropBox = testsupport::Rect{50, 50, 545, 792};
+    PdfBuilder pdf = pages(1, page);
+    pdf.outlines({OutlineItem{.title = "r", .dest = Dest{1, "/FitR 10 20 110 220"}, .asGoToAction = true},
+                  OutlineItem{.title = "x", .dest = Dest{1, "/XYZ 10 220 0"}, .asGoToAction = true}});
+    OpenPdf doc(pdf);
+    doc.x.SetTargetBoxType(QXPW_CropBox);
+    ASSERT_EQ(doc.x.GetOutlineCount(), 3);
+    const CQXPW_Outline& r = *doc.x.GetOutline(1);
+    EXPECT_DOUBLE_EQ(r.left, -40);
+    EXPECT_DOUBLE_EQ(r.top, 572);
+    EXPECT_DOUBLE_EQ(r.right, 60);
+    EXPECT_DOUBLE_EQ(r.bottom, 772);
+    const CQXPW_Outline& x = *doc.x.GetOutline(2);
+    EXPECT_DOUBLE_EQ(x.left, -40);
+    EXPECT_DOUBLE_EQ(x.top, 572);
+}
+
 TEST(PathwenOutlines, NamedDestinationsInTheCatalogAndTheNameTree)
 {
     PdfBuilder pdf = pages(3);

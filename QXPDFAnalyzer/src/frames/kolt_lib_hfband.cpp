@@ -22,12 +22,33 @@ bool IsDigit(char16_t c)
     return false;
 }
 
-int DecimalDigits(int value)
+// The value of a decimal digit (ASCII or full-width), or -1.
+int DecimalValue(char16_t c)
 {
-    int digits = 1;
-    for (value = std::abs(value); value >= 10; value /= 10)
-        ++digits;
-    return digits;
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= 0xFF10 && c <= 0xFF19)
+        return c - 0xFF10;
+    return -1;
+}
+
+// The number that starts at text[at]: a run of decimal digits read whole, so that "9" and "10"
+// compare as numbers; any other numeral stands alone, valued by its place in its range. at is
+// moved past it.
+long long ReadNumber(const icu::UnicodeString& text, int& at)
+{
+    if (DecimalValue(text.charAt(at)) >= 0) {
+        long long value = 0;
+        for (int digits = 0; at < text.length() && DecimalValue(text.charAt(at)) >= 0; ++at, ++digits)
+            if (digits < 18)
+                value = value * 10 + DecimalValue(text.charAt(at));
+        return value;
+    }
+    const char16_t c = text.charAt(at++);
+    for (const KOLT_NumeralRange& r : KOLT_PageNumeralRanges)
+        if (c >= r.first && c <= r.last)
+            return c - r.first + 1;
+    return 0;
 }
 
 // The vertical position of the line walk's end over a group's positions: with fewer than
@@ -268,9 +289,10 @@ int KOLT_HeaderFooterDetector::CompareCandidates(KOLT_CandidateGroup& A, KOLT_Ca
         kind = 1;
     } else if (std::abs(c - e) <= 4) {
         // Walk both texts; at a difference both characters must be digits, and exactly one
-        // digit of the later page may be the greater.
-        int i = 0, j = 0, increases = 0, previousA = 0, previousB = 0;
-        for (int step = 0; step < m && i < c && j < e; ++step) {
+        // number of the later page may be the greater. Numbers are read whole, from the start
+        // of their digits, so that "Page 9" goes on to "Page 10" and 99 to 100.
+        int i = 0, j = 0, increases = 0;
+        while (i < c && j < e) {
             const char16_t ca = a.charAt(i), cb = b.charAt(j);
             if (ca == cb) {
                 ++i;
@@ -279,14 +301,14 @@ int KOLT_HeaderFooterDetector::CompareCandidates(KOLT_CandidateGroup& A, KOLT_Ca
             }
             if (!IsDigit(ca) || !IsDigit(cb))
                 break;
-            const int va = (static_cast<int>(ca) - 6 * previousA) & 15;
-            const int vb = (static_cast<int>(cb) - 6 * previousB) & 15;
-            previousA = va;
-            previousB = vb;
-            if (vb > va)
+            // The digits before the difference are the same in both texts.
+            while (i > 0 && j > 0 && DecimalValue(a.charAt(i - 1)) >= 0 && DecimalValue(ca) >= 0 &&
+                   DecimalValue(cb) >= 0) {
+                --i;
+                --j;
+            }
+            if (ReadNumber(b, j) > ReadNumber(a, i))
                 ++increases;
-            i += DecimalDigits(va);
-            j += DecimalDigits(vb);
         }
         if (increases == 1) {
             kind = 2;

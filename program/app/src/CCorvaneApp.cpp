@@ -1,6 +1,10 @@
 #include "corvane/CCorvaneApp.h"
 
+#include <cerrno>
 #include <clocale>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +15,7 @@
 #include "brasken/CRVProfile.h"
 #include "corvane/AppPaths.h"
 #include "corvres/AppTexts.h"
+#include "gleaner/GleanerMessages.h"
 #include "corvres/StringTable.h"
 
 using namespace Corvane;
@@ -24,6 +29,16 @@ QString makeSettingsFolder() {
     const QString folder = base + QStringLiteral("/Quorrel/Corvane/1.0");
     if (!QDir().mkpath(folder)) return QString();
     return folder + u'/';
+}
+
+// Why the input cannot be read as a file (the system's reason), or empty when it can.
+QString whyNotReadable(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0) return Tallowin::FileErrorText(errno);
+    if (!S_ISREG(info.st_mode)) return QString::fromUtf8(CorvaneText::kNotARegularFile);
+    if (::access(name.constData(), R_OK) != 0) return Tallowin::FileErrorText(errno);
+    return QString();
 }
 
 void wipe(QString& text) {
@@ -69,8 +84,9 @@ bool CCorvaneApp::InitInstance(const QStringList& arguments) {
     case CSingleInstanceLock::HeldByOther: {
         const QString text = QStringLiteral("%1 %2").arg(QString::fromUtf8(CorvaneText::kProductName),
                                                          QString::fromUtf8(CorvaneText::kSecondInstance));
+        // A batch tells it on standard error, with how jobs run side by side.
         if (IsCommandLineMode())
-            m_console.WriteLine(text);
+            m_console.WriteErrorLine(text + u' ' + QString::fromUtf8(CorvaneText::kSecondInstanceHint));
         else if (!HandOverToRunningInstance())
             MessageBoxText(text);
         m_exitCode = ExitNotStarted;
@@ -106,9 +122,11 @@ bool CCorvaneApp::InitInstance(const QStringList& arguments) {
     data.gleaner_template.color.LoadProfile(*m_profile);
 
     if (IsCommandLineMode()) {
-        if (!QFileInfo(m_commandLine.PdfPath()).isFile()) {
-            m_console.Write(LoadResString(CorvaneRes::IDS_PDF_OPEN_FAILED));
-            m_console.Flush();
+        const QString why = whyNotReadable(m_commandLine.PdfPath());
+        if (!why.isEmpty()) {
+            // The error once, on standard error, with the path and why.
+            m_console.WriteErrorLine(LoadResString(CorvaneRes::IDS_PDF_OPEN_FAILED) + u' ' + m_commandLine.PdfPath() +
+                                     QStringLiteral(": ") + why);
             m_exitCode = ExitJobFailed;
             return false;
         }

@@ -1,8 +1,11 @@
 #include "corvane/CKTCommandLineInfo.h"
 
 #include "corvane/AppPaths.h"
+#include "corvres/AppTexts.h"
 
 namespace {
+QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+
 // Overwrites the characters before the string lets them go.
 void wipe(QString& text) {
     text.fill(QChar(u'\0'));
@@ -31,6 +34,7 @@ void CKTCommandLineInfo::SetPassword(const QString& password) {
 void CKTCommandLineInfo::Parse(const QStringList& arguments) {
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         QString token = arguments[i];
+        m_token = token;
         const bool isSwitch = IsSwitchToken(token);
         if (isSwitch) token.remove(0, 1);
         ParseParam(token, isSwitch, i + 1 == arguments.size());
@@ -44,6 +48,7 @@ void CKTCommandLineInfo::ParseParam(const QString& token, bool isSwitch, bool is
     if (isSwitch) {
         if (m_hasPending) ParseSwitch(nullptr);
         m_pendingSwitch = token;
+        m_pendingToken = m_token;
         m_hasPending = true;
         if (isLast) ParseSwitch(nullptr);
         return;
@@ -57,19 +62,35 @@ void CKTCommandLineInfo::ParseParam(const QString& token, bool isSwitch, bool is
 
 void CKTCommandLineInfo::ParseSwitch(const QString* value) {
     const QString name = m_pendingSwitch;
+    m_switchToken = m_pendingToken;
     m_pendingSwitch.clear();
+    m_pendingToken.clear();
     m_hasPending = false;
     ProcessSwitch(name, value);
 }
 
-void CKTCommandLineInfo::RecordError(int error) {
-    if (m_error == ErrorNone) m_error = error;
+QString CKTCommandLineInfo::SwitchAsTyped(const QString& name) const {
+    return m_switchToken.isEmpty() ? u'/' + name : m_switchToken;
+}
+
+void CKTCommandLineInfo::RecordError(int error, const QString& detail) {
+    if (m_error != ErrorNone) return;
+    m_error = error;
+    m_errorDetail = detail;
 }
 
 void CKTCommandLineInfo::ProcessSwitch(const QString& name, const QString* value) {
     if (m_flags & FlagHelp) return; // everything after /H is ignored
     int found = ErrorNone;
-    if (m_flags & FlagPlain) found = ErrorBadUse;
+    QString detail;
+    const QString typed = SwitchAsTyped(name);
+    const auto fault = [&](int error, const QString& what) {
+        // The first fault of the switch is the one told.
+        if (found != ErrorNone) return;
+        found = error;
+        detail = what;
+    };
+    if (m_flags & FlagPlain) fault(ErrorBadUse, text(CorvaneText::kArgExtra).arg(typed));
 
     if (name.size() == 1) {
         const QChar c = name[0].toLower();
@@ -96,15 +117,15 @@ void CKTCommandLineInfo::ProcessSwitch(const QString& name, const QString* value
         } else if (c == u'v') {
             bit = FlagVersion;
         } else {
-            found = ErrorBadSwitch;
+            fault(ErrorBadSwitch, text(CorvaneText::kArgUnknown).arg(typed));
         }
         if (bit != 0) {
             if (m_flags & bit) {
-                found = ErrorBadUse;
+                fault(ErrorBadUse, text(CorvaneText::kArgRepeated).arg(typed));
             } else {
                 m_flags |= bit;
-                if (needsValue && !value) found = ErrorMissingValue;
-                if (bit == FlagVersion && value) found = ErrorBadSwitch;
+                if (needsValue && !value) fault(ErrorMissingValue, text(CorvaneText::kArgNoValue).arg(typed));
+                if (bit == FlagVersion && value) fault(ErrorBadSwitch, text(CorvaneText::kArgTakesNoValue).arg(typed, *value));
             }
         }
     } else {
@@ -112,9 +133,9 @@ void CKTCommandLineInfo::ProcessSwitch(const QString& name, const QString* value
         if (lower == QStringLiteral("password")) {
             if (value) m_password = *value;
             if (m_flags & FlagPassword)
-                found = ErrorBadUse;
+                fault(ErrorBadUse, text(CorvaneText::kArgRepeated).arg(typed));
             else if (!value)
-                found = ErrorMissingValue;
+                fault(ErrorMissingValue, text(CorvaneText::kArgNoValue).arg(typed));
             m_flags |= FlagPassword;
         } else if (lower == QStringLiteral("tr") || lower == QStringLiteral("to") || lower == QStringLiteral("te")) {
             if (lower == QStringLiteral("tr")) {
@@ -127,14 +148,14 @@ void CKTCommandLineInfo::ProcessSwitch(const QString& name, const QString* value
                 m_flags |= FlagApplyEdits;
                 m_applyEdits = 1;
             }
-            if (value) found = ErrorBadSwitch;
+            if (value) fault(ErrorBadSwitch, text(CorvaneText::kArgTakesNoValue).arg(typed, *value));
         } else if (name == QStringLiteral("QXCmdLunch") && m_flags == 0 && !value) {
             m_flags |= FlagLauncher;
         } else {
-            found = ErrorBadSwitch;
+            fault(ErrorBadSwitch, text(CorvaneText::kArgUnknown).arg(typed));
         }
     }
-    if (found != ErrorNone) RecordError(found);
+    if (found != ErrorNone) RecordError(found, detail);
 }
 
 void CKTCommandLineInfo::ProcessPlain(const QString& argument, bool isLast) {
@@ -149,5 +170,5 @@ void CKTCommandLineInfo::ProcessPlain(const QString& argument, bool isLast) {
         extension = extension.toLower();
         if (extension == QStringLiteral(".ivor") || extension == QStringLiteral(".pdf")) m_pdfPath = argument;
     }
-    if (found != ErrorNone) RecordError(found);
+    if (found != ErrorNone) RecordError(found, text(CorvaneText::kArgExtra).arg(argument));
 }

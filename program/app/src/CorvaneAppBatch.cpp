@@ -2,6 +2,7 @@
 #include "corvane/CCorvaneApp.h"
 
 #include <filesystem>
+#include <utility>
 
 #include <QFile>
 #include <QFileInfo>
@@ -34,35 +35,44 @@ void CCorvaneApp::WriteUsage() {
 
 bool CCorvaneApp::CheckCommandLine() {
     CKTCommandLineInfo& cl = m_commandLine;
-    if (!cl.Has(CKTCommandLineInfo::FlagHelp) && cl.Error() == 0 &&
-        (cl.Flags() & ~uint32_t(CKTCommandLineInfo::FlagPlain)) != 0) {
-        if (!cl.Has(CKTCommandLineInfo::FlagPdf) || !cl.Has(CKTCommandLineInfo::FlagOutput))
-            cl.RecordError(CKTCommandLineInfo::ErrorBadSwitch);
-        if (cl.Has(CKTCommandLineInfo::FlagTemplate)) {
-            if (!cl.Has(CKTCommandLineInfo::FlagFormat)) cl.RecordError(CKTCommandLineInfo::ErrorBadSwitch);
-            const QString& format = cl.Format();
-            if (!format.isEmpty() && format != QStringLiteral("@TEXT") && format != QStringLiteral("@HTML"))
-                cl.RecordError(CKTCommandLineInfo::ErrorBadUse);
-            const QString wanted = format == QStringLiteral("@TEXT") ? QStringLiteral(".txt") : QStringLiteral(".html");
-            if (CBatchRun::OutputExtension(cl) != wanted) cl.RecordError(CKTCommandLineInfo::ErrorBadUse);
+    using E = CKTCommandLineInfo;
+    if (!cl.Has(E::FlagHelp) && cl.Error() == 0 && (cl.Flags() & ~uint32_t(E::FlagPlain)) != 0) {
+        if (!cl.Has(E::FlagPdf) || !cl.Has(E::FlagOutput))
+            cl.RecordError(E::ErrorBadSwitch, text(CorvaneText::kArgNeedsInputAndOutput));
+        const QString& format = cl.Format();
+        const bool knownFormat = format.isEmpty() || format == QStringLiteral("@TEXT") || format == QStringLiteral("@HTML");
+        const QString wanted = format == QStringLiteral("@TEXT") ? QStringLiteral(".txt") : QStringLiteral(".html");
+        const auto checkFormat = [&] {
+            if (!knownFormat)
+                cl.RecordError(E::ErrorBadUse, text(CorvaneText::kArgBadFormat).arg(format));
+            else if (CBatchRun::OutputExtension(cl) != wanted)
+                cl.RecordError(E::ErrorBadUse, text(CorvaneText::kArgOutputForFormat)
+                                                   .arg(format.isEmpty() ? QStringLiteral("@HTML") : format, wanted,
+                                                        cl.OutputPath()));
+        };
+        if (cl.Has(E::FlagTemplate)) {
+            if (!cl.Has(E::FlagFormat)) cl.RecordError(E::ErrorBadSwitch, text(CorvaneText::kArgNeeds).arg(QStringLiteral("/T"), QStringLiteral("/P")));
+            checkFormat();
         }
         // Without a template a format asks for the export of the analysed pages, unless the
         // output is a package: its name must then fit the format as with a template.
-        if (!cl.Has(CKTCommandLineInfo::FlagTemplate) && CBatchRun::WantsDirectExport(cl)) {
-            const QString& format = cl.Format();
-            if (!format.isEmpty() && format != QStringLiteral("@TEXT") && format != QStringLiteral("@HTML"))
-                cl.RecordError(CKTCommandLineInfo::ErrorBadUse);
-            else if (CBatchRun::OutputExtension(cl) != (format == QStringLiteral("@TEXT") ? QStringLiteral(".txt") : QStringLiteral(".html")))
-                cl.RecordError(CKTCommandLineInfo::ErrorBadUse);
+        if (!cl.Has(E::FlagTemplate) && CBatchRun::WantsDirectExport(cl)) checkFormat();
+        // A package job writes a package whatever the name, but not under a name another file
+        // kind goes by: such a file would be refused where that kind is read.
+        if (!cl.Has(E::FlagTemplate) && !cl.Has(E::FlagFormat) && cl.Has(E::FlagOutput)) {
+            const QString extension = CBatchRun::OutputExtension(cl);
+            if (extension == QStringLiteral(".tvor") || extension == QStringLiteral(".txt") ||
+                extension == QStringLiteral(".html"))
+                cl.RecordError(E::ErrorBadUse, text(CorvaneText::kArgOutputExtension).arg(cl.OutputPath()));
         }
         // The output never replaces the document it is made from.
-        if (cl.Has(CKTCommandLineInfo::FlagPdf) && cl.Has(CKTCommandLineInfo::FlagOutput) &&
-            SameFile(cl.PdfPath(), cl.OutputPath()))
-            cl.RecordError(CKTCommandLineInfo::ErrorBadUse);
-        for (Flag needsTemplate : {CKTCommandLineInfo::FlagRepeat, CKTCommandLineInfo::FlagApplyOptions,
-                                   CKTCommandLineInfo::FlagApplyEdits})
-            if (cl.Has(needsTemplate) && !cl.Has(CKTCommandLineInfo::FlagTemplate))
-                cl.RecordError(CKTCommandLineInfo::ErrorBadSwitch);
+        if (cl.Has(E::FlagPdf) && cl.Has(E::FlagOutput) && SameFile(cl.PdfPath(), cl.OutputPath()))
+            cl.RecordError(E::ErrorBadUse, text(CorvaneText::kArgOutputIsInput).arg(cl.OutputPath()));
+        const std::pair<Flag, const char*> needsTemplate[] = {
+            {E::FlagRepeat, "/TR"}, {E::FlagApplyOptions, "/TO"}, {E::FlagApplyEdits, "/TE"}};
+        for (const auto& [flag, name] : needsTemplate)
+            if (cl.Has(flag) && !cl.Has(E::FlagTemplate))
+                cl.RecordError(E::ErrorBadSwitch, text(CorvaneText::kArgNeeds).arg(QString::fromLatin1(name), QStringLiteral("/T")));
     }
     if (cl.Has(CKTCommandLineInfo::FlagVersion)) {
         m_console.Write(text(CorvaneText::kConsoleName) + u'\n');
@@ -73,7 +83,10 @@ bool CCorvaneApp::CheckCommandLine() {
     }
     if (!cl.Has(CKTCommandLineInfo::FlagHelp) && cl.Error() == 0) return true;
     if (cl.Error() != 0) {
-        m_console.WriteErrorLine(LoadResString(CorvaneRes::IDS_ERROR_PREFIX) + LoadResString(CorvaneRes::IDS_BAD_ARGUMENTS));
+        // The error text, then what it is about.
+        QString line = LoadResString(CorvaneRes::IDS_ERROR_PREFIX) + LoadResString(CorvaneRes::IDS_BAD_ARGUMENTS);
+        if (!cl.ErrorDetail().isEmpty()) line += u' ' + cl.ErrorDetail();
+        m_console.WriteErrorLine(line);
         m_exitCode = ExitBadArguments;
         return false;
     }

@@ -278,7 +278,7 @@ TEST_F(AppStateTest, OpeningTellsWhyADocumentIsRefused) {
         {"signed", sandbox.write(QStringLiteral("signed.pdf"), signedPdf.bytes()), "このPDFは電子署名されています。操作できません。\n"},
         {"PDF 1.2", sandbox.write(QStringLiteral("old.pdf"), old),
          "本製品で使用可能なPDFは、バージョン1.3～2.0形式のPDFファイルです。\n"},
-        {"garbage", sandbox.write(QStringLiteral("junk.pdf"), "junk"), "PDF ファイルを開けませんでした。\n"},
+        {"garbage", sandbox.write(QStringLiteral("junk.pdf"), "junk"), "PDF ファイルを開けませんでした。\nPDF ファイルではないか、壊れています。\n"},
         {"no pages", sandbox.write(QStringLiteral("empty.pdf"), testsupport::PdfBuilder().bytes()),
          "PDF ファイルを開けませんでした。\n"},
         {"not a package", sandbox.write(QStringLiteral("junk.ivor"), "junk"),
@@ -472,9 +472,9 @@ TEST_F(AppStateTest, ARuledTableIsNotAlsoAnImageArea) {
 }
 
 // A batch export copies each page once (its two analyser runs and the export's text extraction
-// share the copy), keeps no page behind it, and writes the settings file only when a setting
-// changed: a second identical run leaves the file alone.
-TEST_F(AppStateTest, ABatchExportCopiesEachPageOnceAndWritesSettingsOnlyWhenChanged) {
+// share the copy), keeps no page behind it, and writes no settings: a fresh profile stays
+// without a file, and a file the user has is left as it was.
+TEST_F(AppStateTest, ABatchExportCopiesEachPageOnceAndWritesNoSettings) {
     const QString pdf = sandbox.write(QStringLiteral("three.pdf"), apptest::textPdf(3));
     const QString settings = CRVProfile::defaultFilePath();
     for (int run = 0; run < 2; ++run) {
@@ -486,14 +486,15 @@ TEST_F(AppStateTest, ABatchExportCopiesEachPageOnceAndWritesSettingsOnlyWhenChan
         EXPECT_EQ(app.PageCache().Count(), 0);
         EXPECT_EQ(app.ExitInstance(), CCorvaneApp::ExitOk) << out.str() << err.str();
         EXPECT_TRUE(apptest::readFile(text).contains(QStringLiteral("Page 3 begins")));
-        ASSERT_TRUE(QFile::exists(settings));
         if (run == 0) {
-            // Mark the file: a rewrite would drop the line.
+            EXPECT_FALSE(QFile::exists(settings));
+            // The user's own file, marked: a rewrite would drop the line.
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).absolutePath()));
             QFile ini(settings);
-            ASSERT_TRUE(ini.open(QIODevice::Append));
-            ini.write("\n; kept\n");
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write("; kept\n[General]\ntext_dpi=300\n");
         } else {
-            EXPECT_TRUE(apptest::readFile(settings).contains(QStringLiteral("; kept")));
+            EXPECT_EQ(apptest::readFile(settings), QStringLiteral("; kept\n[General]\ntext_dpi=300\n"));
         }
     }
 }

@@ -145,8 +145,8 @@ TEST_F(BatchTest, PasswordsComeFromTheCommandLineAndGoNowhereElse) {
     for (const auto& [extra, reason] : refused) {
         const apptest::RunResult r = analyse(pdf, out, extra);
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.out, QStringLiteral("ページを解析して認識 %1\nPDF ファイルを開けませんでした。\n").arg(pdf));
-        EXPECT_EQ(r.err, QStringLiteral(u"PDF ファイルを開けませんでした。\n") + reason + u'\n');
+        EXPECT_EQ(r.out, QStringLiteral("ページを解析して認識 %1\n").arg(pdf));
+        EXPECT_EQ(r.err, QStringLiteral(u"PDF ファイルを開けませんでした。 %1: ").arg(pdf) + reason + u'\n');
         EXPECT_FALSE(QFile::exists(out));
         EXPECT_TRUE(workFoldersGone());
     }
@@ -190,7 +190,12 @@ TEST_F(BatchTest, ABrokenPdfIsReportedAndLeavesTheOutputAlone) {
         const QString pdf = sandbox.write(QStringLiteral("broken.pdf"), c.bytes);
         const apptest::RunResult r = analyse(pdf, out);
         EXPECT_EQ(r.exitCode, 1) << c.name;
-        EXPECT_EQ(r.out, QStringLiteral("ページを解析して認識 %1\nPDF ファイルを開けませんでした。\n").arg(pdf)) << c.name;
+        // Told once, on standard error, with the file and why where known.
+        EXPECT_EQ(r.out, QStringLiteral("ページを解析して認識 %1\n").arg(pdf)) << c.name;
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral(u"PDF ファイルを開けませんでした。 %1").arg(pdf)) ||
+                    r.err.startsWith(QStringLiteral(u"本製品で使用可能なPDFは")))
+            << c.name << ": " << r.err.toStdString();
+        EXPECT_EQ(r.err.count(u'\n'), 1) << c.name << ": " << r.err.toStdString();
         EXPECT_EQ(apptest::readFile(out), QStringLiteral("earlier work")) << c.name;
         EXPECT_TRUE(workFoldersGone()) << c.name;
     }
@@ -202,7 +207,9 @@ TEST_F(BatchTest, ASecondInstanceIsRefused) {
     const QString pdf = sandbox.write(QStringLiteral("a.pdf"), apptest::textPdf(1));
     const apptest::RunResult r = analyse(pdf, sandbox.path(QStringLiteral("a.ivor")));
     EXPECT_EQ(r.exitCode, 3);
-    EXPECT_EQ(r.out, QStringLiteral("Corvane は二重起動できません。\n"));
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    EXPECT_EQ(r.err, QStringLiteral("Corvane は二重起動できません。 "
+                                    "(別のジョブと同時に実行するには、ジョブごとに XDG_RUNTIME_DIR を別のフォルダーにしてください)\n"));
     EXPECT_FALSE(QFile::exists(sandbox.path(QStringLiteral("a.ivor"))));
     first.unlock();
 
@@ -257,6 +264,34 @@ TEST_F(BatchTest, TemplateJobsApplyTheTemplateBeforeExporting) {
     EXPECT_TRUE(f.out.isEmpty()) << f.out.toStdString();
     EXPECT_EQ(f.err, QStringLiteral(u"エラー:出力先のフォルダーがありません: %1\n").arg(sandbox.path(QStringLiteral("missing-folder"))));
     EXPECT_TRUE(workFoldersGone());
+}
+
+TEST_F(BatchTest, TheCommandLineWritesNoSettings) {
+    const QString pdf = sandbox.write(QStringLiteral("doc.pdf"), apptest::textPdf(1));
+    const QString package = sandbox.path(QStringLiteral("doc.ivor"));
+    ASSERT_EQ(analyse(pdf, package).exitCode, 0);
+    ASSERT_EQ(analyse(pdf, sandbox.path(QStringLiteral("doc.txt")), {QStringLiteral("/P"), QStringLiteral("@TEXT")}).exitCode, 0);
+    ASSERT_EQ(analyse(package, sandbox.path(QStringLiteral("again.html")), {QStringLiteral("/P"), QStringLiteral("@HTML")}).exitCode, 0);
+    // A fresh profile stays without a settings file.
+    QDirIterator it(sandbox.configDir(), QDir::Files, QDirIterator::Subdirectories);
+    QStringList written;
+    while (it.hasNext()) written << it.next();
+    EXPECT_TRUE(written.isEmpty()) << written.join(u' ').toStdString();
+}
+
+TEST_F(BatchTest, PagesWithoutTextAreNamedWithTheToolThatReadsThem) {
+    const QString scan = sandbox.write(QStringLiteral("scan.pdf"), apptest::scannedPdf({"Seven quiet harbours"}));
+    const QString text = sandbox.write(QStringLiteral("text.pdf"), apptest::textPdf(2));
+    for (const QString& out : {sandbox.path(QStringLiteral("scan.txt")), sandbox.path(QStringLiteral("scan.ivor"))}) {
+        QStringList extra;
+        if (out.endsWith(QStringLiteral(".txt"))) extra << QStringLiteral("/P") << QStringLiteral("@TEXT");
+        const apptest::RunResult r = analyse(scan, out, extra);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.err, QStringLiteral(u"テキストのないページ: 1。スキャンした画像のページは vistrel-ocr でテキストを付けると読み取れます。\n"));
+    }
+    const apptest::RunResult r = analyse(text, sandbox.path(QStringLiteral("text.txt")), {QStringLiteral("/P"), QStringLiteral("@TEXT")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
 }
 
 TEST_F(BatchTest, AFormatWithoutATemplateExportsTheAnalysedPages) {
@@ -382,7 +417,7 @@ TEST_F(BatchTest, AFullTemporaryFolderIsToldAsSuch) {
     ASSERT_TRUE(process.waitForFinished(120000));
     const QString err = QString::fromUtf8(process.readAllStandardError());
     EXPECT_EQ(process.exitCode(), 1);
-    EXPECT_EQ(err, QStringLiteral(u"PDF ファイルを開けませんでした。\n作業フォルダーにPDFをコピーできません。 ファイルが大きすぎます。\n"));
+    EXPECT_EQ(err, QStringLiteral(u"PDF ファイルを開けませんでした。 %1: 作業フォルダーにPDFをコピーできません。 ファイルが大きすぎます。\n").arg(pdf));
     EXPECT_FALSE(QFile::exists(out));
     EXPECT_TRUE(workFoldersGone());
 }
@@ -472,7 +507,7 @@ TEST_F(BatchTest, DamagedAndLockedCorpusFilesEndCleanly) {
         EXPECT_EQ(r.exitCode, c.exitCode) << c.file << "\n" << r.out.toStdString() << r.err.toStdString();
         EXPECT_EQ(QFile::exists(out), c.exitCode == 0) << c.file;
         if (c.exitCode != 0) {
-            EXPECT_TRUE(r.out.endsWith(QStringLiteral("PDF ファイルを開けませんでした。\n"))) << c.file;
+            EXPECT_TRUE(r.err.startsWith(QStringLiteral("PDF ファイルを開けませんでした。 %1").arg(pdf))) << c.file;
         }
         EXPECT_TRUE(workFoldersGone()) << c.file;
     }

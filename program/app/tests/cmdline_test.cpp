@@ -5,7 +5,12 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
+
+#include <QFile>
 
 #include "AppTestSupport.h"
 #include "corvane/CCorvaneApp.h"
@@ -19,8 +24,13 @@ using Info = CKTCommandLineInfo;
 
 QStringList split(const char* line) { return QString::fromUtf8(line).split(u' ', Qt::SkipEmptyParts); }
 
-const std::string kError = "エラー:指定した引数に誤りがあります。\n";
+const std::string kError = "エラー:指定した引数に誤りがあります。";
+// The error text with what it is about after it.
+std::string error(const std::string& what) { return kError + " " + what + "\n"; }
 const std::string kVersion = "CorvaneCmd\nバージョン情報:Corvane MR1 20241223(143739)\n\n";
+
+const std::string kBadOutputName = "/O の名前は .ivor (抽出情報)、.txt (/P @TEXT) または .html (/P @HTML) で終わります: ";
+const std::string kTemplateHint = " (テンプレートはウィンドウで保存するか、抽出情報の Corvane/main.tvor を取り出します)";
 
 std::string usage() {
     std::string text;
@@ -139,24 +149,30 @@ TEST_F(CommandLineTest, CheckAnswersWithTheExactConsoleTexts) {
         // Without a template, a format exports the analysed pages: the output must fit it.
         {"/D a.pdf /O b.html /P", true, "", "", 0},
         {"/D a.pdf /O b.txt /P @TEXT", true, "", "", 0},
-        {"/D a.pdf /O b.txt /P", false, "", kError, 2},
-        {"/D a.pdf /O b.html /P @html", false, "", kError, 2},
-        {"/D a.pdf /O ./a.pdf", false, "", kError, 2},  // never over the document itself
+        {"/D a.pdf /O b.txt /P", false, "", error("/P @HTML の /O は .html で終わる名前にしてください: b.txt"), 2},
+        {"/D a.pdf /O b.html /P @html", false, "", error("/P の値は @TEXT または @HTML です (大文字): @html"), 2},
+        {"/D a.pdf /O ./a.pdf", false, "", error("/O が入力ファイルと同じです: ./a.pdf"), 2},  // never over the document itself
         {"/D a.pdf /O b.txt /T t.tvor /P @TEXT", true, "", "", 0},
         {"/D a.pdf /O b.HTML /T t.tvor /P @HTML", true, "", "", 0},
         {"/D a.pdf /O b.html /T t.tvor /P", true, "", "", 0},
         {"/D a.pdf /O b.txt /T t.tvor /P @TEXT /TR /TO /TE", true, "", "", 0},
-        {"/D a.pdf /O b.txt /T t.tvor /P @text", false, "", kError, 2},
-        {"/D a.pdf /O b.html /T t.tvor /P @TEXT", false, "", kError, 2},
-        {"/D a.pdf /O b.txt /T t.tvor", false, "", kError, 2},
-        {"/D a.pdf /O b.ivor /TR", false, "", kError, 2},
-        {"/D a.pdf /O b.ivor /TO", false, "", kError, 2},
-        {"/D a.pdf", false, "", kError, 2},
-        {"/O b.ivor", false, "", kError, 2},
-        {"/QXCmdLunch", false, "", kError, 2},
-        {"/D /O b.ivor", false, "", kError, 2},
-        {"/X", false, "", kError, 2},
-        {"a.pdf b.pdf", false, "", kError, 2},
+        {"/D a.pdf /O b.txt /T t.tvor /P @text", false, "", error("/P の値は @TEXT または @HTML です (大文字): @text"), 2},
+        {"/D a.pdf /O b.html /T t.tvor /P @TEXT", false, "", error("/P @TEXT の /O は .txt で終わる名前にしてください: b.html"), 2},
+        {"/D a.pdf /O b.txt /T t.tvor", false, "", error("/T には /P が必要です。"), 2},
+        {"/D a.pdf /O b.ivor /TR", false, "", error("/TR には /T が必要です。"), 2},
+        {"/D a.pdf /O b.ivor /TO", false, "", error("/TO には /T が必要です。"), 2},
+        {"/D a.pdf", false, "", error("/D と /O の両方が必要です。"), 2},
+        {"/O b.ivor", false, "", error("/D と /O の両方が必要です。"), 2},
+        {"/QXCmdLunch", false, "", error("/D と /O の両方が必要です。"), 2},
+        {"/D /O b.ivor", false, "", error("/D の値がありません。"), 2},
+        {"/X", false, "", error("不明なスイッチです: /X (使い方は /H で表示します)"), 2},
+        {"--help", false, "", error("不明なスイッチです: --help (使い方は /H で表示します)"), 2},
+        {"/D a.pdf /d c.pdf /O b.ivor", false, "", error("/d が二度指定されています。"), 2},
+        {"/D a.pdf /O b.ivor /TR x", false, "", error("/TR は値をとりません: x"), 2},
+        // A package under the name of another kind of file would be refused where that kind is read.
+        {"/D a.pdf /O b.tvor", false, "", error(kBadOutputName + "b.tvor" + kTemplateHint), 2},
+        {"/D a.pdf /O b.txt", false, "", error(kBadOutputName + "b.txt" + kTemplateHint), 2},
+        {"a.pdf b.pdf", false, "", error("余分な引数です: b.pdf"), 2},
         {"/V", false, kVersion, "", 0},
         {"/V /X", false, kVersion, "", 0},  // the version whatever the check found
         {"/H", false, usage(), "", 0},
@@ -193,7 +209,7 @@ TEST_F(CommandLineTest, TheProgramPrintsAndEndsWithItsExitCodes) {
     const apptest::RunResult bad = apptest::runCorvane(sandbox, {QStringLiteral("/D"), QStringLiteral("/O"), QStringLiteral("x.ivor")});
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_EQ(bad.out.toStdString(), "");
-    EXPECT_EQ(bad.err.toStdString(), kError);
+    EXPECT_EQ(bad.err.toStdString(), error("/D の値がありません。"));
 
     // Without switches and without a display there is no window to open: it shows how the
     // batch is used.
@@ -202,10 +218,20 @@ TEST_F(CommandLineTest, TheProgramPrintsAndEndsWithItsExitCodes) {
     EXPECT_EQ(none.exitCode, 2);
     EXPECT_EQ(none.out.toStdString(), usage());
 
-    const apptest::RunResult missing = apptest::runCorvane(
-        sandbox, {QStringLiteral("/D"), sandbox.path(QStringLiteral("absent.pdf")), QStringLiteral("/O"), sandbox.path(QStringLiteral("o.ivor"))});
-    EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.out.toStdString(), "PDF ファイルを開けませんでした。");
+    // An input that cannot be read is told once, on standard error, with its path and why.
+    const std::pair<QString, std::string> unreadable[] = {
+        {sandbox.path(QStringLiteral("absent.pdf")), "ファイルまたはフォルダーがありません。"},
+        {QStringLiteral("/dev/zero"), "通常のファイルではありません。"},
+        {sandbox.path(QStringLiteral("fifo.pdf")), "通常のファイルではありません。"},
+    };
+    ASSERT_EQ(::mkfifo(QFile::encodeName(unreadable[2].first).constData(), 0600), 0);
+    for (const auto& [input, why] : unreadable) {
+        const apptest::RunResult missing =
+            apptest::runCorvane(sandbox, {QStringLiteral("/D"), input, QStringLiteral("/O"), sandbox.path(QStringLiteral("o.ivor"))});
+        EXPECT_EQ(missing.exitCode, 1) << input.toStdString();
+        EXPECT_EQ(missing.out.toStdString(), "") << input.toStdString();
+        EXPECT_EQ(missing.err.toStdString(), "PDF ファイルを開けませんでした。 " + input.toStdString() + ": " + why + "\n");
+    }
 }
 
 } // namespace

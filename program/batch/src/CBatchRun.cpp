@@ -116,8 +116,10 @@ bool CBatchRun::OpenInput() {
     };
     const CorvaneJobs::JobResult opened = CorvaneJobs::OpenDocument(m_document, request);
     if (opened) return true;
-    m_console.WriteErrorLine(opened.message);
-    m_console.WriteLine(CorvaneRes::LoadResString(CorvaneRes::IDS_PDF_OPEN_FAILED));
+    // Once, on standard error: what failed, the file, and why when known.
+    const QString headline = opened.message.section(u'\n', 0, 0);
+    const QString why = opened.message.section(u'\n', 1).replace(u'\n', u' ');
+    m_console.WriteErrorLine(headline + u' ' + m_commandLine.PdfPath() + (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
     // The output file is not touched: every writer replaces its target only once complete, so
     // a failed job leaves whatever was there before.
     m_exitCode = ExitJobFailed;
@@ -125,9 +127,10 @@ bool CBatchRun::OpenInput() {
 }
 
 void CBatchRun::CloseInput() {
-    // Nothing is asked: what the job made is saved or exported already.
+    // Nothing is asked: what the job made is saved or exported already. The command line
+    // writes no settings.
     m_document.Data().modified = 0;
-    CorvaneJobs::CloseDocument(m_document, m_profile);
+    CorvaneJobs::CloseDocument(m_document, m_profile, CorvaneJobs::SettingsOnClose::Keep);
 }
 
 void CBatchRun::RunPackageExportJob() {
@@ -229,6 +232,9 @@ void CBatchRun::RunAnalysisJob() {
     // stay without areas.
     const auto tell = [&](int i, const CorvaneJobs::RecognizeResult& result) {
         if (result.status != CorvaneJobs::RecognizeDone) m_console.WriteErrorLine(result.message);
+        const Tallowin::CGleanerPage& page = m_document.Page(i);
+        if (result.status == CorvaneJobs::RecognizeDone && page.text_areas.isEmpty() && !page.image_areas.isEmpty())
+            m_pagesWithoutText.append(i + 1);
         m_console.Write(FormatText(CorvaneText::kPageDone, i + 1));
         m_console.Flush();
         if (result.status != CorvaneJobs::RecognizeDone) {
@@ -269,6 +275,7 @@ void CBatchRun::RunAnalysisJob() {
         // A page analysed ahead of a stopped export is not written.
         ahead.Drop();
         if (m_exitCode == ExitInterrupted) return Interrupted();
+        TellPagesWithoutText();
         CloseInput();
         m_exitCode = !saved ? ExitJobFailed : pageError != 0 ? ExitPageErrors : ExitOk;
         return;
@@ -295,6 +302,21 @@ void CBatchRun::RunAnalysisJob() {
         return;
     }
     m_console.WriteLine(FormatText(CorvaneText::kPackageSaved, cl.OutputPath()));
+    TellPagesWithoutText();
     CloseInput();
     m_exitCode = pageError != 0 ? ExitPageErrors : ExitOk;
+}
+
+void CBatchRun::TellPagesWithoutText() const {
+    if (m_pagesWithoutText.isEmpty()) return;
+    // Runs of pages as "3-5".
+    QStringList runs;
+    for (qsizetype i = 0; i < m_pagesWithoutText.size();) {
+        qsizetype j = i;
+        while (j + 1 < m_pagesWithoutText.size() && m_pagesWithoutText[j + 1] == m_pagesWithoutText[j] + 1) ++j;
+        runs << (j == i ? QString::number(m_pagesWithoutText[i])
+                        : QStringLiteral("%1-%2").arg(m_pagesWithoutText[i]).arg(m_pagesWithoutText[j]));
+        i = j + 1;
+    }
+    m_console.WriteErrorLine(text(CorvaneText::kPagesWithoutText).arg(runs.join(QStringLiteral(", ")), QStringLiteral("vistrel-ocr")));
 }

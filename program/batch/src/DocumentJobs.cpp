@@ -90,6 +90,17 @@ int checkPassword(const OpenRequest& request, const QString& name, const QString
     return request.checkPassword ? request.checkPassword(name, path, password) : 0;
 }
 
+// Why the toolkit could not open a file, in the user's words; empty where it says nothing useful.
+QString toolkitReason(int code) {
+    switch (code) {
+    case QXToolkitNS::PTL_ERR_DAMAGED: return QString::fromUtf8(CorvaneText::kNotAPdf);
+    case QXToolkitNS::PTL_ERR_UNSUPPORTED: return QString::fromUtf8(CorvaneText::kUnsupportedSecurity);
+    case QXToolkitNS::PTL_ERR_TOO_LARGE: return Tallowin::FileErrorText(EFBIG);
+    case QXToolkitNS::PTL_ERR_READ: return Tallowin::FileErrorText(EIO);
+    default: return QString();
+    }
+}
+
 CLayoutRecognizer layoutOf(COpenDocument& document) {
     return CLayoutRecognizer(
         [&document](int index, int rotation, std::ostream& out) { return document.WritePageCopy(index, rotation, out); },
@@ -170,7 +181,7 @@ JobResult OpenDocument(COpenDocument& document, const OpenRequest& request) {
         if (e.isPasswordRefusal())
             return openFailed(CorvaneRes::IDS_PDF_OPEN_FAILED,
                               QString::fromUtf8(password.isEmpty() ? CorvaneText::kPasswordNeeded : CorvaneText::kWrongPassword));
-        return openFailed(CorvaneRes::IDS_PDF_OPEN_FAILED);
+        return openFailed(CorvaneRes::IDS_PDF_OPEN_FAILED, toolkitReason(e.getErrorCode()));
     }
 
     int version = 0;
@@ -214,7 +225,7 @@ JobResult OpenDocument(COpenDocument& document, const OpenRequest& request) {
     return {};
 }
 
-void CloseDocument(COpenDocument& document, CRVProfile& profile) {
+void CloseDocument(COpenDocument& document, CRVProfile& profile, SettingsOnClose settings) {
     Tallowin::CGleanerAppData& data = document.Data();
     Tallowin::CGleanerTemplate& tmpl = data.gleaner_template;
     if (data.options_from_template) {
@@ -227,8 +238,10 @@ void CloseDocument(COpenDocument& document, CRVProfile& profile) {
     tmpl.option.exp_pageno_top = fresh.exp_pageno_top;
     tmpl.option.exp_pageno_end = fresh.exp_pageno_end;
     tmpl.option.exp_text_emphasis = fresh.exp_text_emphasis;
-    tmpl.option.SaveProfile(profile);
-    tmpl.color.SaveProfile(profile);
+    if (settings == SettingsOnClose::Save) {
+        tmpl.option.SaveProfile(profile);
+        tmpl.color.SaveProfile(profile);
+    }
 
     document.ReleaseDocuments();
     data.doc_open = 0;

@@ -54,6 +54,7 @@ int CTaggedPdfMaker::TagDocument() {
         U(s.language).toUTF8String(language);
         catalog.replaceKey("/Lang", QPDFObjectHandle::newUnicodeString(language));
         catalog.removeKey("/StructTreeRoot");
+        tagged::DropPdfUaClaim(pdf);
 
         const int documentElement = s.tree.Add(kDocumentType, -1);
         const int pageCount = s.document->getPageCount();

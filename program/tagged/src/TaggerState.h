@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <QString>
@@ -25,6 +26,10 @@ int OpenWorkCopy(QXPDFNS::QXPDF& document, const QString& path, const QString& p
 // Writes the document to the path (replacing it only once complete) or, without one, to the
 // stream: CTaggedPdfMaker::Done or OutputUnwritable.
 int WriteOutput(QXPDFNS::QXPDF& document, const QString& outputPath, std::ostream* outputStream);
+// The XMP packet without the PDF/UA identification properties.
+std::string WithoutPdfUaClaim(const std::string& xmp);
+// Removes the PDF/UA claim from the document's XMP metadata, if it makes one.
+void DropPdfUaClaim(QPDF& pdf);
 } // namespace tagged
 
 struct CTaggedPdfMaker::State {

@@ -11,6 +11,7 @@
 #include <qpdf/QPDF.hh>
 
 #include "TaggedFixture.h"
+#include "TaggerState.h"
 #include "export/COutputPdfxml.h"
 #include "gleaner/GleanerAccess.h"
 #include "tagged/CPageContentSources.h"
@@ -142,6 +143,13 @@ TEST_F(TaggedPdfTest, AlreadyTaggedInputHasItsOldStructureReplaced) {
     b.catalog("StructTreeRoot", "<< /Type /StructTreeRoot /K [" + ts::objRef(oldP) +
                                     "] /ParentTree << /Nums [0 [" + ts::objRef(oldP) + " null]] >> >>");
     b.catalog("MarkInfo", "<< /Marked true >>");
+    // It claimed PDF/UA for the structure it had.
+    const std::string xmp =
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+        "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:format>application/pdf</dc:format>"
+        "</rdf:Description><rdf:Description rdf:about=\"\" xmlns:pdfuaid=\"http://www.aiim.org/pdfua/ns/id/\">"
+        "<pdfuaid:part>1</pdfuaid:part></rdf:Description></rdf:RDF></x:xmpmeta>";
+    b.xmpMetadata(xmp);
     b.catalog("OCProperties", "<< /OCGs [" + ts::objRef(layer) + "] /D << /ON [" + ts::objRef(layer) + "] >> >>");
     OpenDocument(b.bytes());
     AddArea(0, 1, 90, 55, 300, 90);
@@ -158,6 +166,25 @@ TEST_F(TaggedPdfTest, AlreadyTaggedInputHasItsOldStructureReplaced) {
     const std::string stream = FirstPageContent(pdf);
     EXPECT_NE(stream.find("/OC /oc1 BDC"), std::string::npos) << stream;
     EXPECT_EQ(stream.find("/Span"), std::string::npos) << stream;
+    // The claim went with the structure it was made for; the rest of the metadata stays.
+    const std::shared_ptr<Buffer> data = Catalog(pdf, tagged).getKey("/Metadata").getStreamData(qpdf_dl_all);
+    const std::string metadata(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    EXPECT_EQ(metadata.find("pdfuaid:part"), std::string::npos) << metadata;
+    EXPECT_NE(metadata.find("<dc:format>application/pdf</dc:format>"), std::string::npos) << metadata;
+}
+
+TEST(TaggedPdfUaClaim, EveryFormOfThePropertiesGoesAndNothingElse) {
+    const std::string ns = "xmlns:ua=\"http://www.aiim.org/pdfua/ns/id/\"";
+    const std::pair<std::string, std::string> cases[] = {
+        {"<d " + ns + "><ua:part>1</ua:part>\n <ua:amd>2005</ua:amd><dc:x>k</dc:x></d>", "<d " + ns + "><dc:x>k</dc:x></d>"},
+        {"<d " + ns + " ua:part='1' dc:y=\"2\"/>", "<d " + ns + " dc:y=\"2\"/>"},
+        {"<d " + ns + "><ua:part/></d>", "<d " + ns + "></d>"},
+        // Another namespace under the same prefix name is not the claim.
+        {"<d xmlns:ua=\"http://example.com/\"><ua:part>1</ua:part></d>", "<d xmlns:ua=\"http://example.com/\"><ua:part>1</ua:part></d>"},
+        // Broken packets end the search without harm.
+        {"<d " + ns + "><ua:part>1", "<d " + ns + "><ua:part>1"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(tagged::WithoutPdfUaClaim(in), out) << in;
 }
 
 TEST_F(TaggedPdfTest, EncryptedInputIsTaggedWithItsPassword) {

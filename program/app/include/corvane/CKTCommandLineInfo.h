@@ -46,8 +46,11 @@ public:
     uint32_t Flags() const { return m_flags; }
     bool Has(Flag flag) const { return (m_flags & flag) != 0; }
     int Error() const { return m_error; }
-    // Records an error of the combination check, unless one is recorded already.
-    void RecordError(int error);
+    // What the first error was about (the argument, and what is wrong with it), for the user.
+    const QString& ErrorDetail() const { return m_errorDetail; }
+    // Records an error of the combination check, with what it is about, unless one is
+    // recorded already.
+    void RecordError(int error, const QString& detail = QString());
 
     const QString& PdfPath() const { return m_pdfPath; }
     // In memory only; overwritten when this object goes. "-" asks for the password to be read
@@ -71,8 +74,15 @@ private:
     void ProcessSwitch(const QString& name, const QString* value);
     void ProcessPlain(const QString& argument, bool isLast);
 
+    // The switch as typed, marker and all, for messages.
+    QString SwitchAsTyped(const QString& name) const;
+
     QString m_pendingSwitch;
     bool m_hasPending = false;
+    QString m_token;         // the token Parse is at, as typed
+    QString m_pendingToken;  // the pending switch as typed
+    QString m_switchToken;   // the switch being processed as typed
+    QString m_errorDetail;
     uint32_t m_flags = 0;
     int m_error = ErrorNone;
     QString m_pdfPath;

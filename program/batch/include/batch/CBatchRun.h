@@ -11,6 +11,7 @@
 #include <functional>
 #include <ostream>
 
+#include <QList>
 #include <QString>
 
 #include "batch/COpenDocument.h"
@@ -73,6 +74,9 @@ private:
     bool ExportToOutput(const std::function<bool(int page)>& prepare);
     bool Export(std::ostream& pages, const std::function<bool(int page)>& prepare);
     void Interrupted();
+    // Names on standard error the analysed pages that gave pictures but no text (scans), and
+    // the tool that gives them a text layer.
+    void TellPagesWithoutText() const;
 
     CConsole& m_console;
     const CKTCommandLineInfo& m_commandLine;
@@ -80,4 +84,5 @@ private:
     CRVProfile& m_profile;
     CorvaneJobs::TempFilePath m_tempFilePath;
     int m_exitCode = ExitOk;
+    QList<int> m_pagesWithoutText; // 1-based
 };

@@ -49,9 +49,14 @@ struct CORVANE_BATCH_EXPORT OpenRequest {
 // failed open is cleaned up by CloseDocument like a finished one.
 CORVANE_BATCH_EXPORT JobResult OpenDocument(COpenDocument& document, const OpenRequest& request);
 
+// What closing does with the settings: the window keeps the options and colours the user last
+// worked with; the command line writes no settings.
+enum class SettingsOnClose { Save, Keep };
 // Puts the options a template or package brought back to the profile's, saves the options and
-// colours to profile, and releases the document and its working files.
-CORVANE_BATCH_EXPORT void CloseDocument(COpenDocument& document, CRVProfile& profile);
+// colours to profile (unless asked to keep it as it is), and releases the document and its
+// working files.
+CORVANE_BATCH_EXPORT void CloseDocument(COpenDocument& document, CRVProfile& profile,
+                                        SettingsOnClose settings = SettingsOnClose::Save);
 
 // Recognition of one page by layout analysis.
 enum RecognizeStatus : int {

@@ -19,6 +19,8 @@ inline constexpr const char* kVersionLabel = "バージョン情報:";
 
 // Start-up.
 inline constexpr const char* kSecondInstance = "は二重起動できません。";
+inline constexpr const char* kSecondInstanceHint =
+    "(別のジョブと同時に実行するには、ジョブごとに XDG_RUNTIME_DIR を別のフォルダーにしてください)";
 
 // The batch.
 inline constexpr const char* kAnalysingPdf = "ページを解析して認識 %s";
@@ -62,6 +64,27 @@ inline constexpr const char* kPasswordReadFailed = "パスワードを読み取�
 inline constexpr const char* kPasswordPrompt = "パスワード：";
 inline constexpr const char* kOutputFolderMissing = "出力先のフォルダーがありません: %s";
 inline constexpr const char* kInterrupted = "中断しました。出力先のファイルは変更していません。";
+inline constexpr const char* kNotARegularFile = "通常のファイルではありません。";
+inline constexpr const char* kNotAPdf = "PDF ファイルではないか、壊れています。";
+inline constexpr const char* kUnsupportedSecurity = "この暗号化には対応していません。";
+// Filled with QString::arg: the page numbers, and the OCR tool.
+inline constexpr const char* kPagesWithoutText =
+    "テキストのないページ: %1。スキャンした画像のページは %2 でテキストを付けると読み取れます。";
+
+// What is wrong with the command line, after the error text (QString::arg: the argument).
+inline constexpr const char* kArgNoValue = "%1 の値がありません。";
+inline constexpr const char* kArgUnknown = "不明なスイッチです: %1 (使い方は /H で表示します)";
+inline constexpr const char* kArgTakesNoValue = "%1 は値をとりません: %2";
+inline constexpr const char* kArgRepeated = "%1 が二度指定されています。";
+inline constexpr const char* kArgExtra = "余分な引数です: %1";
+inline constexpr const char* kArgNeedsInputAndOutput = "/D と /O の両方が必要です。";
+inline constexpr const char* kArgNeeds = "%1 には %2 が必要です。";
+inline constexpr const char* kArgBadFormat = "/P の値は @TEXT または @HTML です (大文字): %1";
+inline constexpr const char* kArgOutputForFormat = "/P %1 の /O は %2 で終わる名前にしてください: %3";
+inline constexpr const char* kArgOutputIsInput = "/O が入力ファイルと同じです: %1";
+inline constexpr const char* kArgOutputExtension =
+    "/O の名前は .ivor (抽出情報)、.txt (/P @TEXT) または .html (/P @HTML) で終わります: %1"
+    " (テンプレートはウィンドウで保存するか、抽出情報の Corvane/main.tvor を取り出します)";
 
 // "Corvane MR1 20241223(143739)".
 CORVANE_RES_EXPORT QString VersionText();
