@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "AnnotationLimit.h"
 #include "CairoLeaks.h"
 #include "ContentFilter.h"
 #include "PictureCulling.h"
@@ -71,6 +72,8 @@ private:
     std::map<int, int> m_ownRotation;
     std::map<std::pair<int, int>, Filtered> m_filtered;
     std::list<std::pair<int, int>> m_filteredOrder; // oldest first
+    // The pages of a document Poppler cannot read as a whole (each drawn from a copy).
+    int m_copiedPages = 0;
     int m_hasLayers = -1;  // whether the document has optional content (-1: not asked yet)
     std::map<int, CairoLeaks> m_leaks;
     // The page drawn last, kept for the next drawing of it: poppler reads the page's text

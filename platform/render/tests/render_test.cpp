@@ -461,6 +461,21 @@ TEST(PDFDocument, PagesPopplerLosesMemoryOnAreDrawnTheSameWithoutLoss) {
     }
 }
 
+// Poppler refuses a page with 32768 annotations or more: such a page is drawn from a copy the
+// toolkit makes with the first annotations.
+TEST(PDFDocument, APagePopplerRefusesIsDrawnFromACopy) {
+    ts::PdfBuilder b;
+    const ts::Ref link = b.object("<< /Type /Annot /Subtype /Link /Rect [150 10 160 20] /Border [0 0 0] >>");
+    std::string annots = "<< /Annots [";
+    for (int i = 0; i < 32768; ++i) annots += ts::objRef(link) + " ";
+    b.addPage({.mediaBox = ts::Rect{0, 0, 200, 100}, .contents = {"1 0 0 rg 10 10 40 20 re f"}, .extra = annots + "] >>"});
+    PDFDocument doc;
+    ASSERT_TRUE(openBytes(doc, b.bytes()));
+    const Png page = readPng(png(doc, 72));
+    ASSERT_EQ(page.width, 200);
+    EXPECT_EQ(page.at(30, 80), kRed);
+}
+
 TEST(PDFDocument, AKeptPageImageServesOnlyTheDrawingItWasMadeFor) {
     PDFDocument doc;
     ASSERT_TRUE(openBytes(doc, samplePdf()));
