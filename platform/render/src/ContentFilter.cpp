@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "AnnotationLimit.h"
 #include "qxpdf/QXPDFLib.h"
 
 namespace QXRenderNS {
@@ -14,8 +15,6 @@ using namespace QXPDFNS;
 using QXCommonNS::QXPtr;
 
 namespace {
-
-constexpr int kMaxAnnotations = 10000;
 
 class Filter {
 public:
@@ -167,7 +166,7 @@ bool filterFirstPage(QXPDF& pdf, const HideRules& rules) {
 
     QXPtr<QXPDFObject> pageDict = page->getQXPDFObject();
     QXPtr<QXPDFObject> annots = pageDict ? pageDict->getKey(QXPDFName("Annots")) : nullptr;
-    const int n = annots ? std::min(annots->getArraySize(), kMaxAnnotations) : 0;
+    const int n = annots ? std::min(annots->getArraySize(), kMaxDrawnAnnotations) : 0;
     for (int i = 0; i < n; ++i) {
         QXPtr<QXPDFObject> annot = annots->getArrayItem(i);
         QXPtr<QXPDFObject> ap = annot ? annot->getKey(QXPDFName("AP")) : nullptr;

@@ -9,6 +9,7 @@
 
 #include "qximage/ColorTransformMemo.h"
 #include "qxpdf/QXPDFLib.h"
+#include "qxpdf/QXPDFQPDF.h"
 
 namespace QXRenderNS {
 
@@ -51,10 +52,19 @@ bool DocumentSource::open(std::shared_ptr<const std::string> bytes, const std::u
     std::string pw = m_password.toUTF8();
     m_doc = openPoppler(m_bytes, m_gbytes, pw);
     for (char& c : pw) c = 0;
-    return m_doc != nullptr;
+    if (m_doc) return true;
+    // What Poppler cannot read as a whole the toolkit may: each page is then drawn from a copy.
+    SharedReading* source = toolkitSource();
+    if (!source) return false;
+    try {
+        m_copiedPages = source->use([](QXToolkitNS::PtlPDFDocument& doc) { return doc.getPages().getCount(); });
+    } catch (const std::exception&) {
+        m_copiedPages = 0;
+    }
+    return m_copiedPages > 0;
 }
 
-int DocumentSource::pageCount() const { return m_doc ? poppler_document_get_n_pages(m_doc.get()) : 0; }
+int DocumentSource::pageCount() const { return m_doc ? poppler_document_get_n_pages(m_doc.get()) : m_copiedPages; }
 
 SharedReading* DocumentSource::toolkitSource() {
     if (!m_source && !m_sourceFailed) {
@@ -106,6 +116,33 @@ long long DocumentSource::picturePixels(int pageNo) {
     }
 }
 
+CairoLeaks DocumentSource::leaksOf(int pageNo) {
+    if (auto it = m_leaks.find(pageNo); it != m_leaks.end()) return it->second;
+    CairoLeaks leaks;
+    if (SharedReading* source = toolkitSource()) {
+        try {
+            leaks = source->use([pageNo](QXToolkitNS::PtlPDFDocument& doc) {
+                return cairoLeaksOf(doc.getPages().get(pageNo - 1).getObject());
+            });
+        } catch (const std::exception&) {
+        }
+    }
+    // The layers a copy would lose matter more than the memory.
+    if (leaks.any() && hasLayers()) leaks = CairoLeaks{};
+    return m_leaks[pageNo] = leaks;
+}
+
+bool DocumentSource::hasLayers() {
+    // Without Poppler's reading of the document every page is a copy anyway.
+    if (!m_doc) return false;
+    if (m_hasLayers < 0) {
+        PopplerLayersIter* layers = poppler_layers_iter_new(m_doc.get());
+        m_hasLayers = layers != nullptr;
+        if (layers) poppler_layers_iter_free(layers);
+    }
+    return m_hasLayers != 0;
+}
+
 bool DocumentSource::rewrittenCopy(int pageNo, const std::function<bool(QXPDFNS::QXPDF&)>& rewrite, std::string& out) {
     SharedReading* source = toolkitSource();
     if (!source) return false;
@@ -135,8 +172,13 @@ PopplerDocument* DocumentSource::filtered(int pageNo, const HideRules& rules) {
     const std::pair<int, int> key{pageNo, rules.key()};
     if (auto it = m_filtered.find(key); it != m_filtered.end()) return it->second.doc.get();
     auto copy = std::make_shared<std::string>();
-    if (!rewrittenCopy(pageNo, [&rules](QXPDFNS::QXPDF& pdf) { return filterFirstPage(pdf, rules); }, *copy))
-        return nullptr;
+    const bool leaks = leaksOf(pageNo).any();
+    const auto rewrite = [&rules, leaks](QXPDFNS::QXPDF& pdf) {
+        if (!keepDrawnAnnotations(pdf)) return false;
+        if (rules.any() && !filterFirstPage(pdf, rules)) return false;
+        return !leaks || drawWithoutCairoLeaks(*QXPDFNS::qpdfOf(pdf));
+    };
+    if (!rewrittenCopy(pageNo, rewrite, *copy)) return nullptr;
     Filtered f;
     f.bytes = copy;
     f.doc = openPoppler(copy, f.gbytes, std::string());
@@ -150,16 +192,12 @@ PopplerDocument* DocumentSource::filtered(int pageNo, const HideRules& rules) {
 }
 
 PopplerPagePtr DocumentSource::pageShowing(int pageNo, const UserRect& keep) {
-    if (!m_doc || pageNo < 1 || pageNo > pageCount()) return nullptr;
+    if (pageNo < 1 || pageNo > pageCount()) return nullptr;
     // Optional content is the document's: a copy of the page alone would show all of it.
-    if (m_hasLayers < 0) {
-        PopplerLayersIter* layers = poppler_layers_iter_new(m_doc.get());
-        m_hasLayers = layers != nullptr;
-        if (layers) poppler_layers_iter_free(layers);
-    }
-    if (m_hasLayers || picturePixels(pageNo) < kMinBlankedPixels) return nullptr;
+    if (hasLayers() || picturePixels(pageNo) < kMinBlankedPixels) return nullptr;
     auto copy = std::make_shared<std::string>();
-    const auto blank = [&keep](QXPDFNS::QXPDF& pdf) {
+    const bool leaks = leaksOf(pageNo).any();
+    const auto blank = [&keep, leaks](QXPDFNS::QXPDF& pdf) {
         // Annotations may draw with the page's resources (and form fields be made anew from the
         // document's): such pages are drawn as they are.
         QXCommonNS::QXPtr<QXPDFNS::QXPDFPage> page = pdf.getPage(1);
@@ -171,7 +209,8 @@ PopplerPagePtr DocumentSource::pageShowing(int pageNo, const UserRect& keep) {
                     if (QXCommonNS::QXPtr<QXPDFNS::QXPDFObject> subtype = annot->getKey(QXPDFNS::QXPDFName("Subtype"));
                         !subtype || subtype->unparse() == "/Widget")
                         return false;
-        return blankPicturesOutside(pdf, keep) >= kMinBlankedPixels;
+        if (!keepDrawnAnnotations(pdf) || blankPicturesOutside(pdf, keep) < kMinBlankedPixels) return false;
+        return !leaks || drawWithoutCairoLeaks(*QXPDFNS::qpdfOf(pdf));
     };
     if (!rewrittenCopy(pageNo, blank, *copy)) return nullptr;
     Filtered f;
@@ -183,17 +222,20 @@ PopplerPagePtr DocumentSource::pageShowing(int pageNo, const UserRect& keep) {
 }
 
 PopplerPagePtr DocumentSource::page(int pageNo, const HideRules& rules) {
-    if (!m_doc || pageNo < 1 || pageNo > pageCount()) return nullptr;
+    if (pageNo < 1 || pageNo > pageCount()) return nullptr;
     const int key = rules.key();
     if (m_lastPage && m_lastPageNo == pageNo && m_lastRules == key)
         return PopplerPagePtr(static_cast<PopplerPage*>(g_object_ref(m_lastPage.get())));
     PopplerPagePtr found;
-    if (!rules.any()) {
-        found.reset(poppler_document_get_page(m_doc.get(), pageNo - 1));
-    } else {
+    const bool copy = !m_doc || rules.any() || leaksOf(pageNo).any();
+    if (!copy) found.reset(poppler_document_get_page(m_doc.get(), pageNo - 1));
+    // A page Poppler refuses (more annotations than it takes) is drawn from a copy too.
+    if (!found) {
         PopplerDocument* doc = filtered(pageNo, rules);
         if (doc) found.reset(poppler_document_get_page(doc, 0));
     }
+    // A copy made for the leaks alone that cannot be had: the page is drawn as it is.
+    if (!found && copy && m_doc && !rules.any()) found.reset(poppler_document_get_page(m_doc.get(), pageNo - 1));
     m_lastPage.reset(found ? static_cast<PopplerPage*>(g_object_ref(found.get())) : nullptr);
     m_lastPageNo = found ? pageNo : 0;
     m_lastRules = key;

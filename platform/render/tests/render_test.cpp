@@ -15,6 +15,10 @@
 #include "qxrender/PDFDocument.h"
 #include "testsupport/PdfBuilder.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 using namespace QXRenderNS;
 namespace ts = testsupport;
 
@@ -393,6 +397,83 @@ TEST(PDFDocument, PartsBesideALargePictureAreDrawnAsTheWholePageHasThem) {
     }
     const Png rulePart = readPng(png(alone, 150, "100%", 0, rule));
     EXPECT_TRUE(anyDark(rulePart, 0, 0, rulePart.width, rulePart.height));
+}
+
+// Whether memory no one can reach any more has been lost so far (false without LeakSanitizer).
+bool leaked() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __lsan_do_recoverable_leak_check() != 0;
+#else
+    return false;
+#endif
+}
+
+// Poppler's cairo output loses a drawing-sized mask surface when a tiling pattern's cell sets a
+// soft mask, and a pattern for every picture wider than cairo's largest surface: such pages are
+// drawn from copies that draw the same without them.
+TEST(PDFDocument, PagesPopplerLosesMemoryOnAreDrawnTheSameWithoutLoss) {
+    struct Case {
+        const char* name;
+        std::string pdf;
+        uint32_t left, right; // the colours at the middle of the page's halves
+    };
+    std::vector<Case> cases;
+    {
+        // A red cell shown through a mask that is white on the left half, black on the right.
+        ts::PdfBuilder b;
+        const ts::Ref mask = b.stream("<< /Type /XObject /Subtype /Form /BBox [0 0 200 100] "
+                                      "/Group << /S /Transparency /CS /DeviceGray >> >>",
+                                      "0 g 0 0 200 100 re f 1 g 0 0 100 100 re f");
+        const ts::Ref cell = b.stream("<< /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 "
+                                      "/BBox [0 0 200 100] /XStep 200 /YStep 100 /Resources << /ExtGState << "
+                                      "/M << /Type /ExtGState /SMask << /Type /Mask /S /Luminosity /G " +
+                                          ts::objRef(mask) + " >> >> >> >> >>",
+                                      "/M gs 1 0 0 rg 0 0 200 100 re f");
+        b.addPage({.mediaBox = ts::Rect{0, 0, 200, 100},
+                   .contents = {"/Pattern cs /P scn 0 0 200 100 re f"},
+                   .resources = ts::Resources().pattern("P", cell)});
+        cases.push_back({"soft mask in a tiling pattern", b.bytes(), kRed, kWhite});
+    }
+    {
+        // A JPEG 40 000 pixels wide drawn 200 points wide, beside a red box.
+        ts::PdfBuilder b;
+        b.addImage("Im", ts::Image{.width = 40000, .height = 16, .colorSpace = ts::ColorSpace::DeviceGray, .jpeg = true});
+        b.addPage({.mediaBox = ts::Rect{0, 0, 200, 100},
+                   .contents = {"q 100 0 0 20 100 40 cm /Im Do Q 1 0 0 rg 0 0 100 100 re f"}});
+        cases.push_back({"large JPEG drawn scaled down", b.bytes(), kRed, kWhite});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PDFDocument doc;
+        ASSERT_TRUE(openBytes(doc, c.pdf));
+        for (int i = 0; i < 2; ++i) {
+            const Png page = readPng(png(doc, 72));
+            ASSERT_EQ(page.width, 200);
+            EXPECT_EQ(page.at(50, 50), c.left);
+            EXPECT_EQ(page.at(150, 50), c.right);
+        }
+        // A small part of the page, drawn from a copy without the pictures outside it.
+        DrawnImage part;
+        EXPECT_TRUE(doc.drawImage(1, 150, "100%", 0, ColorFull, TwipRect{200, 200, 600, 600}, part));
+        part.release();
+        doc.closeDocument();
+        EXPECT_FALSE(leaked());
+    }
+}
+
+// Poppler refuses a page with 32768 annotations or more: such a page is drawn from a copy the
+// toolkit makes with the first annotations.
+TEST(PDFDocument, APagePopplerRefusesIsDrawnFromACopy) {
+    ts::PdfBuilder b;
+    const ts::Ref link = b.object("<< /Type /Annot /Subtype /Link /Rect [150 10 160 20] /Border [0 0 0] >>");
+    std::string annots = "<< /Annots [";
+    for (int i = 0; i < 32768; ++i) annots += ts::objRef(link) + " ";
+    b.addPage({.mediaBox = ts::Rect{0, 0, 200, 100}, .contents = {"1 0 0 rg 10 10 40 20 re f"}, .extra = annots + "] >>"});
+    PDFDocument doc;
+    ASSERT_TRUE(openBytes(doc, b.bytes()));
+    const Png page = readPng(png(doc, 72));
+    ASSERT_EQ(page.width, 200);
+    EXPECT_EQ(page.at(30, 80), kRed);
 }
 
 TEST(PDFDocument, AKeptPageImageServesOnlyTheDrawingItWasMadeFor) {
