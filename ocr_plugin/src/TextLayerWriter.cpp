@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "qxocr/OcrReadingOrder.h"
 #include "qxpdfedit/QXPDFEditFont.h"
 #include "qxpdfedit/QXPDFEditText.h"
 #include "qxpdfedit/QXPDFEditTextItem.h"
@@ -49,38 +50,6 @@ std::u16string wellFormed(const std::u16string& text) {
 
 } // namespace
 
-std::vector<const OcrZone*> zonesInReadingOrder(const OcrPage& page) {
-    std::vector<const OcrZone*> zones;
-    int vertical = 0, horizontal = 0;
-    for (const auto& z : page.zones) {
-        if (z.type != OcrZoneText) continue;
-        zones.push_back(&z);
-        (z.direction == OcrVertical ? vertical : horizontal) += 1;
-    }
-    // Horizontal pages keep the engine's order, which already reads column after column.
-    if (horizontal >= vertical) return zones;
-    // Vertical writing set in tiers (zones overlapping down the page form one) reads tier after
-    // tier from the top, each from right to left.
-    std::stable_sort(zones.begin(), zones.end(),
-                     [](const OcrZone* a, const OcrZone* b) { return a->rect.top < b->rect.top; });
-    std::vector<const OcrZone*> ordered;
-    ordered.reserve(zones.size());
-    for (size_t first = 0; first < zones.size();) {
-        size_t last = first + 1;
-        int bottom = zones[first]->rect.bottom;
-        while (last < zones.size() && zones[last]->rect.top < bottom) bottom = std::max(bottom, zones[last++]->rect.bottom);
-        std::vector<const OcrZone*> tier(zones.begin() + static_cast<std::ptrdiff_t>(first),
-                                         zones.begin() + static_cast<std::ptrdiff_t>(last));
-        std::stable_sort(tier.begin(), tier.end(), [](const OcrZone* a, const OcrZone* b) {
-            if (a->rect.right != b->rect.right) return a->rect.right > b->rect.right;
-            return a->rect.top < b->rect.top;
-        });
-        ordered.insert(ordered.end(), tier.begin(), tier.end());
-        first = last;
-    }
-    return ordered;
-}
-
 TextLayerWriter::TextLayerWriter(QXPDFNS::QXPDF& document, const OCROPT& ocr, const PDFOUTOPT& output,
                                  FontChooser& fonts, const PagePlacement& placement, QXPDFEditContent& content)
     : m_document(document), m_ocr(ocr), m_output(output), m_fonts(fonts), m_placement(placement), m_content(content) {}
@@ -94,7 +63,7 @@ bool TextLayerWriter::overOldText(const OcrRect& r) const {
 }
 
 void TextLayerWriter::writeTextZones(const OcrPage& page) {
-    for (const OcrZone* z : zonesInReadingOrder(page)) writeZone(*z);
+    for (const OcrZone* z : textZonesInReadingOrder(page)) writeZone(*z);
 }
 
 void TextLayerWriter::writeZone(const OcrZone& zone) {

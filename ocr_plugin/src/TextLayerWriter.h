@@ -48,9 +48,4 @@ private:
     int m_runs = 0;
 };
 
-// The order text zones are written in: when more zones are vertical than horizontal, tier by
-// tier down the page (zones overlapping down the page form a tier), each right to left;
-// otherwise the engine's order, which reads column after column. Ties keep the order found.
-std::vector<const QXOCRNS::OcrZone*> zonesInReadingOrder(const QXOCRNS::OcrPage& page);
-
 } // namespace QXOCRIRISNS

@@ -7,6 +7,7 @@
 
 #include <qpdf/QPDF.hh>
 
+#include "qxocr/OcrReadingOrder.h"
 #include "qxpdf/QXPDF.h"
 #include "qxpdf/QXPDFPage.h"
 #include "qxpdf/QXPDFQPDF.h"
@@ -326,7 +327,7 @@ TEST(ReadingOrder, VerticalZonesTierByTierRightToLeftAndTiesStable) {
             page.zones.push_back(z);
         }
         std::vector<int> got;
-        for (const auto* z : zonesInReadingOrder(page)) got.push_back(static_cast<int>(z - page.zones.data()));
+        for (const auto* z : QXOCRNS::textZonesInReadingOrder(page)) got.push_back(static_cast<int>(z - page.zones.data()));
         EXPECT_EQ(got, c.order) << c.name;
     }
 }
