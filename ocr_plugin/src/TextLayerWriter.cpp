@@ -8,6 +8,7 @@
 #include "qxpdfedit/QXPDFEditTextItem.h"
 #include "qxpdfedit/QXPDFEditTextState.h"
 #include "qxpdfedit/QXPDFEditUtility.h"
+#include "LayerFont.h"
 
 namespace QXOCRIRISNS {
 
@@ -77,7 +78,7 @@ void TextLayerWriter::writeZone(const OcrZone& zone) {
             if (zone.direction != OcrVertical && isAscii(text)) {
                 writeWordRun(line, word, false);
             } else {
-                for (const auto& c : word.chars) writeCharRun(line, c, zone.direction, false);
+                for (size_t i = 0; i < word.chars.size(); ++i) writeCharRun(line, word, i, zone.direction, false);
             }
         }
     }
@@ -88,7 +89,7 @@ void TextLayerWriter::writeCellText(const OcrCell& cell) {
     for (const auto& line : cell.lines)
         for (const auto& word : line.words) {
             if (m_output.keepOldText && overOldText(word.rect)) continue;
-            for (const auto& c : word.chars) writeCharRun(line, c, OcrHorizontal, true);
+            for (size_t i = 0; i < word.chars.size(); ++i) writeCharRun(line, word, i, OcrHorizontal, true);
         }
 }
 
@@ -98,32 +99,45 @@ void TextLayerWriter::writeWordRun(const OcrLine& line, const OcrWord& word, boo
     text = wellFormed(text);
     if (text.empty()) return;
     const double size = std::max(1, line.rect.height());
-    const double advance = std::max(1, word.rect.width()) / static_cast<double>(codePoints(text));
+    // The glyphs, as wide as the fonts say, fill the word's box.
+    const double em = std::max(1, word.rect.width()) / emsOf(text);
     const double baseline = line.rect.top + kAscent * size;
-    const OcrAffine inFrame{advance, 0, 0, -size, static_cast<double>(word.rect.left), baseline};
+    const OcrAffine inFrame{em, 0, 0, -size, static_cast<double>(word.rect.left), baseline};
     double points = size * m_placement.scale;
     if (reduceSize && points > 1.0) points -= 1.0;
     writeRun(text, word.chars.front(), inFrame, points, false, isAscii(text));
 }
 
-void TextLayerWriter::writeCharRun(const OcrLine& line, const OcrChar& c, int direction, bool reduceSize) {
+void TextLayerWriter::writeCharRun(const OcrLine& line, const OcrWord& word, size_t index, int direction,
+                                   bool reduceSize) {
+    const OcrChar& c = word.chars[index];
     const std::u16string text = wellFormed(c.text);
     if (text.empty()) return;
+    // A character reaches to where the next one of its word starts, so that a word's glyphs
+    // abut and readers take them as one word; the last one ends where it ends.
+    const OcrChar* next = index + 1 < word.chars.size() ? &word.chars[index + 1] : nullptr;
     OcrAffine inFrame;
     double size = 0;
     if (direction == OcrVertical && !m_ocr.horizontalOnly) {
         // Down the column, glyphs turned a quarter clockwise so that the run reads downwards.
         size = std::max(1, line.rect.width());
-        const double advance = std::max(1, c.rect.height()) / static_cast<double>(codePoints(text));
-        inFrame = OcrAffine{0, advance, size, 0, line.rect.left + (1.0 - kAscent) * size, static_cast<double>(c.rect.top)};
+        const int extent = next && next->rect.top > c.rect.top ? next->rect.top - c.rect.top : c.rect.height();
+        const double em = std::max(1, extent) / emsOf(text);
+        inFrame = OcrAffine{0, em, size, 0, line.rect.left + (1.0 - kAscent) * size, static_cast<double>(c.rect.top)};
     } else {
         size = std::max(1, line.rect.height());
-        const double advance = std::max(1, c.rect.width()) / static_cast<double>(codePoints(text));
-        inFrame = OcrAffine{advance, 0, 0, -size, static_cast<double>(c.rect.left), line.rect.top + kAscent * size};
+        const int extent = next && next->rect.left > c.rect.left ? next->rect.left - c.rect.left : c.rect.width();
+        const double em = std::max(1, extent) / emsOf(text);
+        inFrame = OcrAffine{em, 0, 0, -size, static_cast<double>(c.rect.left), line.rect.top + kAscent * size};
     }
     double points = size * m_placement.scale;
     if (reduceSize && points > 1.0) points -= 1.0;
     writeRun(text, c, inFrame, points, direction == OcrVertical, isAscii(text));
+}
+
+double TextLayerWriter::emsOf(const std::u16string& text) const {
+    // The invisible layer's fonts give each character its own width; the others are a square em.
+    return m_output.invisibleText ? LayerFont::textWidth(text) / 1000.0 : static_cast<double>(codePoints(text));
 }
 
 void TextLayerWriter::writeRun(const std::u16string& text, const OcrChar& attributes, const OcrAffine& inFrame,

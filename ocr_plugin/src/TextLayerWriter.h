@@ -1,6 +1,7 @@
 // Writes recognised text into a page's content as runs of text over the page image: one text
 // object per word of plain ASCII, one per character otherwise (and for vertical writing), each
-// stretched to the box the engine found, in render mode 3 (invisible) or 2.
+// stretched to the box the engine found (a character to the start of the next one of its
+// word), in render mode 3 (invisible) or 2.
 #pragma once
 
 #include <vector>
@@ -33,7 +34,11 @@ public:
 
 private:
     void writeWordRun(const QXOCRNS::OcrLine& line, const QXOCRNS::OcrWord& word, bool reduceSize);
-    void writeCharRun(const QXOCRNS::OcrLine& line, const QXOCRNS::OcrChar& c, int direction, bool reduceSize);
+    // The word's character at index.
+    void writeCharRun(const QXOCRNS::OcrLine& line, const QXOCRNS::OcrWord& word, size_t index, int direction,
+                      bool reduceSize);
+    // The text's width in ems of the layer's fonts.
+    double emsOf(const std::u16string& text) const;
     void writeRun(const std::u16string& text, const QXOCRNS::OcrChar& attributes, const QXOCRNS::OcrAffine& inFrame,
                   double sizePoints, bool vertical, bool ascii);
     bool overOldText(const QXOCRNS::OcrRect& r) const;

@@ -122,30 +122,23 @@ COcrCharCache::COcrCharCache(const Tallowin::CGleanerTemplate& model, PageCopies
     : m_model(model), m_copies(std::move(copies)), m_recognise(std::move(recognise)) {}
 
 QList<OcrCharEntry> COcrCharCache::PageChars(const OcrPage& result, int page, int dpi, int rotation) {
-    std::vector<const OcrZone*> text, tables;
-    int horizontal = 0, vertical = 0;
-    for (const OcrZone& zone : result.zones) {
-        if (zone.type == QXOCRNS::OcrZoneText) {
-            text.push_back(&zone);
-            (zone.direction == QXOCRNS::OcrVertical ? vertical : horizontal) += 1;
-        } else if (zone.type == QXOCRNS::OcrZoneTable) {
-            tables.push_back(&zone);
+    // Text zones as the plug-in reads them: the engine's order on a horizontal page (it reads
+    // column after column; sorted by their tops, zones of two columns would take turns), tier
+    // after tier on a vertical one.
+    std::vector<const OcrZone*> text = QXOCRNS::textZonesInReadingOrder(result), tables;
+    for (const OcrZone& zone : result.zones)
+        if (zone.type == QXOCRNS::OcrZoneTable) tables.push_back(&zone);
+    // On a horizontal page a table stands before the first text zone that starts below it
+    // (last, it would move a table's text to the end of the page's); on a vertical page tables
+    // come last.
+    if (!QXOCRNS::mostlyVertical(result)) {
+        for (const OcrZone* table : tables) {
+            const auto below = std::find_if(text.begin(), text.end(), [&](const OcrZone* z) {
+                return z->type == QXOCRNS::OcrZoneText && normalised(z->rect).top > normalised(table->rect).top;
+            });
+            text.insert(below, table);
         }
-    }
-    // One key for every pair, so that the order is well defined: rows from the top, left to
-    // right, tables where they stand among the text (last, they would move a table's text to
-    // the end of the page's); vertical columns from the right, each from the top, then tables.
-    if (horizontal >= vertical) {
-        text.insert(text.end(), tables.begin(), tables.end());
         tables.clear();
-    }
-    if (horizontal < vertical) {
-        QXOCRNS::orderVerticalZones(text);
-    } else {
-        std::stable_sort(text.begin(), text.end(), [](const OcrZone* a, const OcrZone* b) {
-            const GleanerRect ra = normalised(a->rect), rb = normalised(b->rect);
-            return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
-        });
     }
     CharCollector chars(result, page, dpi, rotation);
     text.insert(text.end(), tables.begin(), tables.end());

@@ -69,9 +69,10 @@ TEST(OcrCharsTest, ZonesComeInReadingOrderWithWholeCharacters) {
     QXOCRNS::OcrZone picture = zone(0, 0, {u"p"});
     picture.type = QXOCRNS::OcrZonePicture;
     const Case cases[] = {
-        {"rows from the top, then left to right, tables among them; pictures never",
-         {table, zone(300, 100, {u"c"}), picture, zone(400, 10, {u"a"}), zone(10, 100, {u"b"})},
-         QStringLiteral("a t1 t2 b c")},
+        // Two columns, each read whole: sorted by their tops, the columns' zones would take turns.
+        {"horizontal zones in the engine's order, a table before the first zone below it; pictures never",
+         {table, zone(10, 10, {u"a"}), picture, zone(10, 100, {u"b"}), zone(300, 10, {u"c"}), zone(300, 100, {u"d"})},
+         QStringLiteral("a t1 t2 b c d")},
         {"on a vertical page tables come last",
          {table, zone(0, 0, {u"1"}, 2), zone(20, 0, {u"2"}, 2)},
          QStringLiteral("2 1 t1 t2")},
@@ -120,12 +121,11 @@ TEST(OcrCharsTest, ZonesComeInReadingOrderWithWholeCharacters) {
     const QList<OcrCharEntry> twoLines = COcrCharCache::PageChars(lines, 0, 400, 0);
     ASSERT_EQ(text(twoLines), QStringLiteral("ab cd"));
     EXPECT_EQ(twoLines[2].box, GleanerRect(30, 10, 31, 20));
-    // A page the engine read turned a quarter: the zones are ordered as the engine read them,
-    // upright, and the boxes stand on the image it was given.
+    // A page the engine read turned a quarter: the boxes stand on the image it was given.
     QXOCRNS::OcrPage turned;
     turned.orientation = 90;
     turned.toSource = QXOCRNS::OcrAffine{0, 1, -1, 0, 100, 0}; // frame (x, y) -> image (100 - y, x)
-    turned.zones = {zone(10, 40, {u"cd"}), zone(10, 10, {u"ab"})};
+    turned.zones = {zone(10, 10, {u"ab"}), zone(10, 40, {u"cd"})};
     const QList<OcrCharEntry> upright = COcrCharCache::PageChars(turned, 0, 400, 0);
     ASSERT_EQ(text(upright), QStringLiteral("ab cd"));
     EXPECT_EQ(upright[0].box, GleanerRect(80, 10, 90, 20));

@@ -39,9 +39,10 @@ public:
     // How many pages were recognised so far.
     int Recognitions() const { return m_recognitions; }
 
-    // The characters of a recognised page: text zones in reading order (on a page set mostly
-    // in vertical writing tier by tier from the top, each tier right to left), then tables cell
-    // by cell; each line, word and character in the engine's order. A character gives its
+    // The characters of a recognised page: text zones in reading order (the engine's on a
+    // horizontal page, each table before the first zone below it; on a page set mostly in
+    // vertical writing tier by tier from the top, each tier right to left, then tables), tables
+    // cell by cell; each line, word and character in the engine's order. A character gives its
     // whole first code point, its box on the image the engine was given. Latin words are parted
     // by a space, on a line and across lines, zones and cells alike; CJK text stays joined. One
     // entry without a character when there is none.
