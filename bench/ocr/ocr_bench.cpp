@@ -1,6 +1,9 @@
-// Time per page: the plug-in (render, prepare, recognise, write, save) against bare Tesseract
-// (jpn+eng, automatic page segmentation) on the same page rendered at 300 dpi, one page at a
-// time on one thread each. Run by hand: build/release/bench/ocr/ocr_bench
+// Time per page: the plug-in (render, prepare, recognise, write, save) and the program's OCR
+// (the page rendered with its text hidden, then turned upright, straightened and recognised
+// with the engine's set-up, layout included) against bare Tesseract (jpn+eng, automatic page
+// segmentation) on the same page rendered at 300 dpi, one page at a time on one thread each;
+// CPU time of the whole process. Run by hand: build/release/bench/ocr/ocr_bench
+// (bench/ocr/run.py gives the same paths' quality and the whole programs' times).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -26,14 +29,17 @@ std::vector<std::filesystem::path> setFiles() {
     return files;
 }
 
-QXOCRNS::OcrImage pageImage(const std::filesystem::path& file) {
+QXOCRNS::OcrImage pageImage(const std::filesystem::path& file, bool hideText = false) {
     QXRenderNS::PDFDocument doc;
     QXRenderNS::RasterImage raster;
-    if (!doc.openDocument(file.string()) || !doc.renderPage(1, 300, "", nullptr, raster)) return {};
+    if (!doc.openDocument(file.string())) return {};
+    doc.setHideText(hideText);
+    if (!doc.renderPage(1, 300, "", nullptr, raster)) return {};
     return QXOCRNS::OcrImage::fromArgb32(raster.pixels.data(), raster.width, raster.height, raster.stride, 300);
 }
 
 void BM_BareTesseract(benchmark::State& state, std::filesystem::path file) {
+    QXOCRNS::OcrEngine::useCallingThreadOnly();
     const QXOCRNS::OcrImage image = pageImage(file);
     tesseract::TessBaseAPI api;
     api.Init(QXOCRNS::OcrEngine::defaultDataPath().c_str(), "jpn+eng", tesseract::OEM_LSTM_ONLY);
@@ -44,6 +50,19 @@ void BM_BareTesseract(benchmark::State& state, std::filesystem::path file) {
         char* text = api.GetUTF8Text();
         benchmark::DoNotOptimize(text);
         delete[] text;
+    }
+}
+
+// The program's engine library does this for each page it reads.
+void BM_Program(benchmark::State& state, std::filesystem::path file) {
+    QXOCRNS::OcrEngine::useCallingThreadOnly();
+    QXOCRNS::OcrEngine engine;
+    QXOCRNS::OcrSettings settings;
+    settings.language = QXOCRNS::OcrJapanese;
+    for (auto _ : state) {
+        const QXOCRNS::OcrImage image = pageImage(file, true);
+        QXOCRNS::OcrPage page = engine.recognise(image, settings);
+        benchmark::DoNotOptimize(page.zones.size());
     }
 }
 
@@ -72,9 +91,11 @@ void BM_Plugin(benchmark::State& state, std::filesystem::path file) {
 const bool registered = [] {
     for (const auto& f : setFiles()) {
         benchmark::RegisterBenchmark(("BareTesseract/" + f.stem().string()).c_str(), BM_BareTesseract, f)
-            ->Unit(benchmark::kMillisecond)->Iterations(1);
+            ->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
         benchmark::RegisterBenchmark(("Plugin/" + f.stem().string()).c_str(), BM_Plugin, f)
-            ->Unit(benchmark::kMillisecond)->Iterations(1);
+            ->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+        benchmark::RegisterBenchmark(("Program/" + f.stem().string()).c_str(), BM_Program, f)
+            ->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
     }
     return true;
 }();

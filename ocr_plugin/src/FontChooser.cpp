@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include "qxpdfedit/QXPDFEditFontFactory.h"
+#include "LayerFont.h"
 
 namespace QXOCRIRISNS {
 
@@ -74,8 +75,13 @@ QXCommonNS::QXPtr<QXPDFNS::QXPDFFont> FontChooser::font(const OCROPT& options, i
     const icu::UnicodeString base = baseName(options, language, asciiOnly, engineName);
     const icu::UnicodeString key = cacheKey(base, italic, bold, vertical);
     auto found = m_cache.find(key);
-    if (found != m_cache.end() && found->second) return found->second;
-    auto made = QXPDFEditNS::QXPDFEditFontFactory::createUnicodeFont(base, bold ? 700 : 400, italic, vertical, &m_document);
+    const bool layerFont = m_layerFonts && !vertical;
+    // A font cached by a run with the other kind of layer is made anew.
+    if (found != m_cache.end() && found->second &&
+        (found->second->getEncodingName() == icu::UnicodeString(u"Identity-H")) == layerFont)
+        return found->second;
+    auto made = layerFont ? LayerFont::make(m_document, base, bold ? 700 : 400, italic)
+                    : QXPDFEditNS::QXPDFEditFontFactory::createUnicodeFont(base, bold ? 700 : 400, italic, vertical, &m_document);
     m_cache[key] = made;
     return made;
 }

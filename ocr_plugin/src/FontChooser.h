@@ -16,7 +16,10 @@ using FontCache = std::map<icu::UnicodeString, QXCommonNS::QXPtr<QXPDFNS::QXPDFF
 
 class FontChooser {
 public:
-    FontChooser(QXPDFNS::QXPDF& document, FontCache& cache) : m_document(document), m_cache(cache) {}
+    // layerFonts: the fonts of an invisible text layer (LayerFont), which every reader takes
+    // back as text; else fonts that viewers draw with the system's Japanese fonts.
+    FontChooser(QXPDFNS::QXPDF& document, FontCache& cache, bool layerFonts = false)
+        : m_document(document), m_cache(cache), m_layerFonts(layerFonts) {}
 
     // engineName: the engine's font name (empty when it gave none).
     QXCommonNS::QXPtr<QXPDFNS::QXPDFFont> font(const OCROPT& options, int language, bool asciiOnly,
@@ -30,6 +33,7 @@ public:
 private:
     QXPDFNS::QXPDF& m_document;
     FontCache& m_cache;
+    bool m_layerFonts;
 };
 
 // The system's default font families (fontconfig) for Japanese and for Latin text.

@@ -111,7 +111,7 @@ void writeResults(QXPDFNS::QXPDF& document, QXOCRIRISImpl& plugin, const Planned
                   QXPDFEditNS::QXPDFEditContent& content, const std::vector<QXPDFNS::QXPDFRect>& oldText) {
     const PDFOUTOPT& out = plugin.output;
     const PagePlacement placement = PagePlacement::make(outcome.page, plan.cropBox, plan.renderRotation, plan.options.resolution);
-    FontChooser fonts(document, plugin.fonts);
+    FontChooser fonts(document, plugin.fonts, out.invisibleText);
     GraphicsWriter graphics(document, placement, content);
     // The page image goes first, under everything else.
     if (out.pageImage) graphics.addImage(outcome.pageImage);

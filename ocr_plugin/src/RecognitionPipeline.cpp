@@ -3,11 +3,6 @@
 #include <algorithm>
 #include <iostream>
 
-#if __has_include(<omp.h>)
-#include <omp.h>
-#define VISTREL_HAVE_OMP 1
-#endif
-
 namespace QXOCRIRISNS {
 
 using namespace QXOCRNS;
@@ -96,12 +91,7 @@ PageOutcome run(OcrEngine& engine, PageJob& job) {
 
 void RecognitionPipeline::work() {
     // Each worker recognises with one thread of its own: the workers already fill the cores.
-    // Tesseract asks for its thread counts outright, so only closing parallel regions to this
-    // thread keeps them from spinning on cores that other pages (or processes) hold.
-#ifdef VISTREL_HAVE_OMP
-    omp_set_num_threads(1);
-    omp_set_max_active_levels(0);
-#endif
+    OcrEngine::useCallingThreadOnly();
     std::unique_ptr<OcrEngine> engine;
     for (;;) {
         PageJob job;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "qxocr/OcrReadingOrder.h"
 #include "qxpdfedit/QXPDFEditFont.h"
 #include "qxpdfedit/QXPDFEditText.h"
 #include "qxpdfedit/QXPDFEditTextItem.h"
 #include "qxpdfedit/QXPDFEditTextState.h"
 #include "qxpdfedit/QXPDFEditUtility.h"
+#include "LayerFont.h"
 
 namespace QXOCRIRISNS {
 
@@ -49,38 +51,6 @@ std::u16string wellFormed(const std::u16string& text) {
 
 } // namespace
 
-std::vector<const OcrZone*> zonesInReadingOrder(const OcrPage& page) {
-    std::vector<const OcrZone*> zones;
-    int vertical = 0, horizontal = 0;
-    for (const auto& z : page.zones) {
-        if (z.type != OcrZoneText) continue;
-        zones.push_back(&z);
-        (z.direction == OcrVertical ? vertical : horizontal) += 1;
-    }
-    // Horizontal pages keep the engine's order, which already reads column after column.
-    if (horizontal >= vertical) return zones;
-    // Vertical writing set in tiers (zones overlapping down the page form one) reads tier after
-    // tier from the top, each from right to left.
-    std::stable_sort(zones.begin(), zones.end(),
-                     [](const OcrZone* a, const OcrZone* b) { return a->rect.top < b->rect.top; });
-    std::vector<const OcrZone*> ordered;
-    ordered.reserve(zones.size());
-    for (size_t first = 0; first < zones.size();) {
-        size_t last = first + 1;
-        int bottom = zones[first]->rect.bottom;
-        while (last < zones.size() && zones[last]->rect.top < bottom) bottom = std::max(bottom, zones[last++]->rect.bottom);
-        std::vector<const OcrZone*> tier(zones.begin() + static_cast<std::ptrdiff_t>(first),
-                                         zones.begin() + static_cast<std::ptrdiff_t>(last));
-        std::stable_sort(tier.begin(), tier.end(), [](const OcrZone* a, const OcrZone* b) {
-            if (a->rect.right != b->rect.right) return a->rect.right > b->rect.right;
-            return a->rect.top < b->rect.top;
-        });
-        ordered.insert(ordered.end(), tier.begin(), tier.end());
-        first = last;
-    }
-    return ordered;
-}
-
 TextLayerWriter::TextLayerWriter(QXPDFNS::QXPDF& document, const OCROPT& ocr, const PDFOUTOPT& output,
                                  FontChooser& fonts, const PagePlacement& placement, QXPDFEditContent& content)
     : m_document(document), m_ocr(ocr), m_output(output), m_fonts(fonts), m_placement(placement), m_content(content) {}
@@ -94,7 +64,7 @@ bool TextLayerWriter::overOldText(const OcrRect& r) const {
 }
 
 void TextLayerWriter::writeTextZones(const OcrPage& page) {
-    for (const OcrZone* z : zonesInReadingOrder(page)) writeZone(*z);
+    for (const OcrZone* z : textZonesInReadingOrder(page)) writeZone(*z);
 }
 
 void TextLayerWriter::writeZone(const OcrZone& zone) {
@@ -108,7 +78,7 @@ void TextLayerWriter::writeZone(const OcrZone& zone) {
             if (zone.direction != OcrVertical && isAscii(text)) {
                 writeWordRun(line, word, false);
             } else {
-                for (const auto& c : word.chars) writeCharRun(line, c, zone.direction, false);
+                for (size_t i = 0; i < word.chars.size(); ++i) writeCharRun(line, word, i, zone.direction, false);
             }
         }
     }
@@ -119,7 +89,7 @@ void TextLayerWriter::writeCellText(const OcrCell& cell) {
     for (const auto& line : cell.lines)
         for (const auto& word : line.words) {
             if (m_output.keepOldText && overOldText(word.rect)) continue;
-            for (const auto& c : word.chars) writeCharRun(line, c, OcrHorizontal, true);
+            for (size_t i = 0; i < word.chars.size(); ++i) writeCharRun(line, word, i, OcrHorizontal, true);
         }
 }
 
@@ -129,32 +99,45 @@ void TextLayerWriter::writeWordRun(const OcrLine& line, const OcrWord& word, boo
     text = wellFormed(text);
     if (text.empty()) return;
     const double size = std::max(1, line.rect.height());
-    const double advance = std::max(1, word.rect.width()) / static_cast<double>(codePoints(text));
+    // The glyphs, as wide as the fonts say, fill the word's box.
+    const double em = std::max(1, word.rect.width()) / emsOf(text);
     const double baseline = line.rect.top + kAscent * size;
-    const OcrAffine inFrame{advance, 0, 0, -size, static_cast<double>(word.rect.left), baseline};
+    const OcrAffine inFrame{em, 0, 0, -size, static_cast<double>(word.rect.left), baseline};
     double points = size * m_placement.scale;
     if (reduceSize && points > 1.0) points -= 1.0;
     writeRun(text, word.chars.front(), inFrame, points, false, isAscii(text));
 }
 
-void TextLayerWriter::writeCharRun(const OcrLine& line, const OcrChar& c, int direction, bool reduceSize) {
+void TextLayerWriter::writeCharRun(const OcrLine& line, const OcrWord& word, size_t index, int direction,
+                                   bool reduceSize) {
+    const OcrChar& c = word.chars[index];
     const std::u16string text = wellFormed(c.text);
     if (text.empty()) return;
+    // A character reaches to where the next one of its word starts, so that a word's glyphs
+    // abut and readers take them as one word; the last one ends where it ends.
+    const OcrChar* next = index + 1 < word.chars.size() ? &word.chars[index + 1] : nullptr;
     OcrAffine inFrame;
     double size = 0;
     if (direction == OcrVertical && !m_ocr.horizontalOnly) {
         // Down the column, glyphs turned a quarter clockwise so that the run reads downwards.
         size = std::max(1, line.rect.width());
-        const double advance = std::max(1, c.rect.height()) / static_cast<double>(codePoints(text));
-        inFrame = OcrAffine{0, advance, size, 0, line.rect.left + (1.0 - kAscent) * size, static_cast<double>(c.rect.top)};
+        const int extent = next && next->rect.top > c.rect.top ? next->rect.top - c.rect.top : c.rect.height();
+        const double em = std::max(1, extent) / emsOf(text);
+        inFrame = OcrAffine{0, em, size, 0, line.rect.left + (1.0 - kAscent) * size, static_cast<double>(c.rect.top)};
     } else {
         size = std::max(1, line.rect.height());
-        const double advance = std::max(1, c.rect.width()) / static_cast<double>(codePoints(text));
-        inFrame = OcrAffine{advance, 0, 0, -size, static_cast<double>(c.rect.left), line.rect.top + kAscent * size};
+        const int extent = next && next->rect.left > c.rect.left ? next->rect.left - c.rect.left : c.rect.width();
+        const double em = std::max(1, extent) / emsOf(text);
+        inFrame = OcrAffine{em, 0, 0, -size, static_cast<double>(c.rect.left), line.rect.top + kAscent * size};
     }
     double points = size * m_placement.scale;
     if (reduceSize && points > 1.0) points -= 1.0;
     writeRun(text, c, inFrame, points, direction == OcrVertical, isAscii(text));
+}
+
+double TextLayerWriter::emsOf(const std::u16string& text) const {
+    // The invisible layer's fonts give each character its own width; the others are a square em.
+    return m_output.invisibleText ? LayerFont::textWidth(text) / 1000.0 : static_cast<double>(codePoints(text));
 }
 
 void TextLayerWriter::writeRun(const std::u16string& text, const OcrChar& attributes, const OcrAffine& inFrame,

@@ -1,6 +1,7 @@
 // Writes recognised text into a page's content as runs of text over the page image: one text
 // object per word of plain ASCII, one per character otherwise (and for vertical writing), each
-// stretched to the box the engine found, in render mode 3 (invisible) or 2.
+// stretched to the box the engine found (a character to the start of the next one of its
+// word), in render mode 3 (invisible) or 2.
 #pragma once
 
 #include <vector>
@@ -33,7 +34,11 @@ public:
 
 private:
     void writeWordRun(const QXOCRNS::OcrLine& line, const QXOCRNS::OcrWord& word, bool reduceSize);
-    void writeCharRun(const QXOCRNS::OcrLine& line, const QXOCRNS::OcrChar& c, int direction, bool reduceSize);
+    // The word's character at index.
+    void writeCharRun(const QXOCRNS::OcrLine& line, const QXOCRNS::OcrWord& word, size_t index, int direction,
+                      bool reduceSize);
+    // The text's width in ems of the layer's fonts.
+    double emsOf(const std::u16string& text) const;
     void writeRun(const std::u16string& text, const QXOCRNS::OcrChar& attributes, const QXOCRNS::OcrAffine& inFrame,
                   double sizePoints, bool vertical, bool ascii);
     bool overOldText(const QXOCRNS::OcrRect& r) const;
@@ -47,10 +52,5 @@ private:
     std::vector<QXPDFNS::QXPDFRect> m_oldText;
     int m_runs = 0;
 };
-
-// The order text zones are written in: when more zones are vertical than horizontal, tier by
-// tier down the page (zones overlapping down the page form a tier), each right to left;
-// otherwise the engine's order, which reads column after column. Ties keep the order found.
-std::vector<const QXOCRNS::OcrZone*> zonesInReadingOrder(const QXOCRNS::OcrPage& page);
 
 } // namespace QXOCRIRISNS

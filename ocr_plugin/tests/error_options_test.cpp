@@ -7,11 +7,16 @@
 
 #include <qpdf/QPDF.hh>
 
+#include "qxocr/OcrReadingOrder.h"
 #include "qxpdf/QXPDF.h"
+#include "qxpdf/QXPDFFont.h"
 #include "qxpdf/QXPDFPage.h"
 #include "qxpdf/QXPDFQPDF.h"
 #include "qxpdfedit/QXPDFEditContent.h"
+#include "qxpdfedit/QXPDFEditFont.h"
 #include "qxpdfedit/QXPDFEditPage.h"
+#include "qxpdfedit/QXPDFEditText.h"
+#include "qxpdfedit/QXPDFEditTextItem.h"
 #include "testsupport/PdfBuilder.h"
 #include "vistrel/QXOCRIRIS.h"
 #include "ContentWalk.h"
@@ -326,7 +331,77 @@ TEST(ReadingOrder, VerticalZonesTierByTierRightToLeftAndTiesStable) {
             page.zones.push_back(z);
         }
         std::vector<int> got;
-        for (const auto* z : zonesInReadingOrder(page)) got.push_back(static_cast<int>(z - page.zones.data()));
+        for (const auto* z : QXOCRNS::textZonesInReadingOrder(page)) got.push_back(static_cast<int>(z - page.zones.data()));
         EXPECT_EQ(got, c.order) << c.name;
+    }
+}
+
+// The invisible layer's fonts decode without CMap files (Identity-H) and say what their codes
+// are (ToUnicode); a word of letters beyond ASCII is placed letter by letter, each letter
+// reaching the next, so that readers take the letters as one word; a word of ASCII is one run
+// as wide as the word.
+TEST(TextLayer, WordsGlyphsAbutInFontsEveryReaderDecodes) {
+    const std::string bytes = pagesWith({""}).bytes();
+    QXPtr<QXPDFNS::QXPDF> doc(new QXPDFNS::QXPDF());
+    ASSERT_EQ(doc->beginMemory(bytes.data(), bytes.size()), 0);
+    QXPtr<QXPDFEditNS::QXPDFEditPage> edit(new QXPDFEditNS::QXPDFEditPage(doc, doc->getPage(1)));
+    QXPtr<QXPDFEditNS::QXPDFEditContent> content = edit->getContent(0xFFFFFFFFu);
+    if (!content) content = QXPtr<QXPDFEditNS::QXPDFEditContent>(new QXPDFEditNS::QXPDFEditContent());
+
+    // One line at 72 dpi (a pixel a point): "Lorem" and "numérotée", letters 8 pixels wide with
+    // 2 pixels between them, as an engine boxes their ink.
+    QXOCRNS::OcrZone zone;
+    QXOCRNS::OcrLine line;
+    line.rect = QXOCRNS::OcrRect{100, 10, 112, 200};
+    int x = 10;
+    for (const std::u16string word : {u"Lorem", u"num\u00E9rot\u00E9e"}) {
+        QXOCRNS::OcrWord w;
+        for (char16_t ch : word) {
+            QXOCRNS::OcrChar c;
+            c.text = std::u16string(1, ch);
+            c.rect = QXOCRNS::OcrRect{100, x, 112, x + 8};
+            c.fontName = "Arial";
+            w.chars.push_back(c);
+            x += 10;
+        }
+        w.rect = QXOCRNS::OcrRect{100, w.chars.front().rect.left, 112, w.chars.back().rect.right};
+        line.words.push_back(w);
+        x += 10;
+    }
+    zone.lines = {line};
+    QXOCRNS::OcrPage page;
+    page.width = 612;
+    page.height = 792;
+    const PagePlacement placement = PagePlacement::make(page, QXPDFNS::QXPDFRect{0, 0, 612, 792}, 0, 72);
+    FontCache cache;
+    FontChooser fonts(*doc, cache, true);
+    const OCROPT ocr;
+    const PDFOUTOPT output;
+    TextLayerWriter writer(*doc, ocr, output, fonts, placement, *content);
+    writer.writeZone(zone);
+    ASSERT_EQ(writer.runsWritten(), 1 + 9);
+
+    std::vector<QXPtr<QXPDFEditNS::QXPDFEditTextItem>> items;
+    for (int i = 0; i < content->getElementCount(); ++i) {
+        auto e = content->getElement(i);
+        if (e && e->getType() == QXPDFEditNS::QXPDFEditObject::Text)
+            items.push_back(static_cast<QXPDFEditNS::QXPDFEditText&>(*e).getItem(0));
+    }
+    ASSERT_EQ(items.size(), 10u);
+    QXPDFNS::QXPDFRect lorem = items[0]->getBBox(false);
+    lorem.normalize();
+    EXPECT_NEAR(lorem.x0, 10, 0.5);
+    EXPECT_NEAR(lorem.x1, 58, 0.5);
+    for (size_t i = 1; i < items.size(); ++i) {
+        QXPDFNS::QXPDFRect box = items[i]->getBBox(false);
+        box.normalize();
+        EXPECT_NEAR(box.x0, 70 + 10.0 * double(i - 1), 0.5) << i;
+        EXPECT_NEAR(box.x1, i + 1 < items.size() ? 80 + 10.0 * double(i - 1) : 158, 0.5) << i;
+        const QXPDFNS::QXPDFFont* font = items[i]->getFont()->getQXPDFFont();
+        ASSERT_TRUE(font);
+        EXPECT_EQ(font->getEncodingName(), icu::UnicodeString(u"Identity-H"));
+        QPDFObjectHandle dict = QXPDFNS::qpdfHandle(font->getDictionary()->getHandle());
+        EXPECT_TRUE(dict.getKey("/ToUnicode").isStream());
+        EXPECT_EQ(items[i]->getText(), icu::UnicodeString(u"num\u00E9rot\u00E9e"[i - 1]));
     }
 }

@@ -7,6 +7,11 @@
 
 #include <tesseract/baseapi.h>
 
+#if __has_include(<omp.h>)
+#include <omp.h>
+#define QXOCR_HAVE_OMP 1
+#endif
+
 #include "qxocr/RuledTables.h"
 #include "CLocaleScope.h"
 #include "TesseractResults.h"
@@ -124,6 +129,15 @@ OcrEngine::OcrEngine(std::string dataPath) : m_impl(std::make_unique<Impl>()) {
 OcrEngine::~OcrEngine() {
     CLocaleScope c;
     m_impl.reset();
+}
+
+void OcrEngine::useCallingThreadOnly() {
+#ifdef QXOCR_HAVE_OMP
+    // Tesseract asks for its thread counts outright: only closing parallel regions to this
+    // thread keeps it on one core.
+    omp_set_num_threads(1);
+    omp_set_max_active_levels(0);
+#endif
 }
 
 void OcrEngine::prepare(int language) {

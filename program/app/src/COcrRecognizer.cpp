@@ -123,8 +123,10 @@ Tallowin::CGleanerTable COcrRecognizer::CellGrid(const OcrZone& zone) {
     return grid;
 }
 
-std::vector<CFrameRect> COcrRecognizer::ZoneFrames(const QXOCRNS::OcrPage& result, long long& horizontalRuns,
+std::vector<CFrameRect> COcrRecognizer::ZoneFrames(const QXOCRNS::OcrPage& recognised, long long& horizontalRuns,
                                                    long long& verticalRuns) {
+    // Frames stand on the page image, whatever the engine turned or straightened to read it.
+    const QXOCRNS::OcrPage result = recognised.inSourcePixels();
     std::vector<CFrameRect> frames;
     for (const OcrZone& zone : result.zones) {
         if (zone.type == QXOCRNS::OcrZoneText) {

@@ -6,6 +6,7 @@
 
 #include "gleaner/GleanerAccess.h"
 #include "qxocr/OcrPixels.h"
+#include "qxocr/OcrReadingOrder.h"
 #include "qxocr/OcrResult.h"
 #include "qxrender/PDFDocument.h"
 #include "qxtoolkit/QXTextJoin.h"
@@ -35,13 +36,17 @@ std::u16string firstCodePoint(const std::u16string& text) {
 
 class CharCollector {
 public:
-    CharCollector(int page, int dpi, int rotation) : m_page(page), m_dpi(dpi), m_rotation(rotation) {}
+    // Boxes are worked out in the engine's frame and given on the page image.
+    CharCollector(const OcrPage& result, int page, int dpi, int rotation)
+        : m_result(result), m_page(page), m_dpi(dpi), m_rotation(rotation) {}
 
+    // Latin words of one line, of the next line and of the next zone or cell alike are parted
+    // by a space: an area reads them as running text.
     void lines(const std::vector<OcrLine>& lines) {
-        for (const OcrLine& line : lines)
+        for (const OcrLine& line : lines) {
+            m_newLine = true;
             for (const QXOCRNS::OcrWord& word : line.words) this->word(word);
-        // What a zone or a cell reads does not go on into the next one.
-        m_last.clear();
+        }
     }
     QList<OcrCharEntry> take(bool& any) {
         any = !m_out.isEmpty();
@@ -60,19 +65,21 @@ private:
             chars.emplace_back(std::move(unit), charBox(c.rect, wordBox));
         }
         if (chars.empty()) return;
-        // Words of scripts set with spaces are parted by one, across line ends too; the space
-        // fills the gap between them.
+        // Words of scripts set with spaces are parted by one; on a line the space fills the gap
+        // between them, at a line's end it is a sliver after the last word.
         if (!m_last.empty() && QXToolkitNS::spaceAtJoin(m_last, text)) {
             const GleanerRect before = m_lastBox, after = chars.front().second;
             GleanerRect gap(before.right, std::min(before.top, after.top), after.left,
                             std::max(before.bottom, after.bottom));
-            if (after.left <= before.right) gap = GleanerRect(before.right, before.top, before.right + 1, before.bottom);
+            if (m_newLine || after.left <= before.right)
+                gap = GleanerRect(before.right, before.top, before.right + 1, before.bottom);
             append(u' ', gap);
         }
         for (const auto& [unit, box] : chars)
             for (char16_t u : unit) append(u, box);
         m_lastBox = chars.back().second;
         m_last = text;
+        m_newLine = false;
     }
     // The engine may give a character of vertical writing no width, or one of a line no height:
     // it takes the word's, and at least a pixel, so that it still lies in its area.
@@ -88,21 +95,25 @@ private:
         }
         return box;
     }
-    void append(char16_t unit, const GleanerRect& box) {
+    void append(char16_t unit, const GleanerRect& frameBox) {
         OcrCharEntry e;
         e.page = m_page;
         e.dpi = m_dpi;
         e.rotation = m_rotation;
         e.hasChar = true;
         e.ch = unit;
-        e.box = box;
+        const OcrRect onImage =
+            m_result.sourceRect(OcrRect{frameBox.top, frameBox.left, frameBox.bottom, frameBox.right});
+        e.box = GleanerRect(onImage.left, onImage.top, onImage.right, onImage.bottom);
         m_out.append(e);
     }
 
+    const OcrPage& m_result;
     int m_page, m_dpi, m_rotation;
     QList<OcrCharEntry> m_out;
     std::u16string m_last;
     GleanerRect m_lastBox;
+    bool m_newLine = true;
 };
 
 } // namespace
@@ -111,35 +122,25 @@ COcrCharCache::COcrCharCache(const Tallowin::CGleanerTemplate& model, PageCopies
     : m_model(model), m_copies(std::move(copies)), m_recognise(std::move(recognise)) {}
 
 QList<OcrCharEntry> COcrCharCache::PageChars(const OcrPage& result, int page, int dpi, int rotation) {
-    std::vector<const OcrZone*> text, tables;
-    int horizontal = 0, vertical = 0;
-    for (const OcrZone& zone : result.zones) {
-        if (zone.type == QXOCRNS::OcrZoneText) {
-            text.push_back(&zone);
-            (zone.direction == QXOCRNS::OcrVertical ? vertical : horizontal) += 1;
-        } else if (zone.type == QXOCRNS::OcrZoneTable) {
-            tables.push_back(&zone);
+    // Text zones as the plug-in reads them: the engine's order on a horizontal page (it reads
+    // column after column; sorted by their tops, zones of two columns would take turns), tier
+    // after tier on a vertical one.
+    std::vector<const OcrZone*> text = QXOCRNS::textZonesInReadingOrder(result), tables;
+    for (const OcrZone& zone : result.zones)
+        if (zone.type == QXOCRNS::OcrZoneTable) tables.push_back(&zone);
+    // On a horizontal page a table stands before the first text zone that starts below it
+    // (last, it would move a table's text to the end of the page's); on a vertical page tables
+    // come last.
+    if (!QXOCRNS::mostlyVertical(result)) {
+        for (const OcrZone* table : tables) {
+            const auto below = std::find_if(text.begin(), text.end(), [&](const OcrZone* z) {
+                return z->type == QXOCRNS::OcrZoneText && normalised(z->rect).top > normalised(table->rect).top;
+            });
+            text.insert(below, table);
         }
-    }
-    // One key for every pair, so that the order is well defined: rows from the top, left to
-    // right, tables where they stand among the text (last, they would move a table's text to
-    // the end of the page's); vertical columns from the right, each from the top, then tables.
-    if (horizontal >= vertical) {
-        text.insert(text.end(), tables.begin(), tables.end());
         tables.clear();
     }
-    if (horizontal < vertical) {
-        std::stable_sort(text.begin(), text.end(), [](const OcrZone* a, const OcrZone* b) {
-            const GleanerRect ra = normalised(a->rect), rb = normalised(b->rect);
-            return ra.right != rb.right ? ra.right > rb.right : ra.top < rb.top;
-        });
-    } else {
-        std::stable_sort(text.begin(), text.end(), [](const OcrZone* a, const OcrZone* b) {
-            const GleanerRect ra = normalised(a->rect), rb = normalised(b->rect);
-            return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
-        });
-    }
-    CharCollector chars(page, dpi, rotation);
+    CharCollector chars(result, page, dpi, rotation);
     text.insert(text.end(), tables.begin(), tables.end());
     for (const OcrZone* zone : text) {
         if (zone->type == QXOCRNS::OcrZoneText) chars.lines(zone->lines);

@@ -5,11 +5,6 @@
 #include <memory>
 #include <string>
 
-#if __has_include(<omp.h>)
-#include <omp.h>
-#define CORVANE_HAVE_OMP 1
-#endif
-
 #include "corvane/COcrEngine.h"
 #include "qxocr/OcrEngine.h"
 
@@ -37,20 +32,11 @@ public:
         if (!m_engine) throw OcrEngineError(OcrEngineError::NoData, __FILE__, __LINE__, "the OCR engine is not running");
         const QXOCRNS::OcrImage image = QXOCRNS::OcrImage::fromPixels(pixels);
         if (image.empty()) throw OcrEngineError(OcrEngineError::BadImage, __FILE__, __LINE__, "the page image is empty");
+        // The engine's own set-up, as the OCR plug-in reads pages: a page set sideways is found
+        // and read upright, a slanted one straightened; the result says how to reach the image.
         QXOCRNS::OcrSettings settings;
         settings.language = language == QXOCRNS::OcrJapanese ? QXOCRNS::OcrJapanese : QXOCRNS::OcrEnglish;
-        // The page is read as the program shows it: the user turns pages, and zones must stay in
-        // pixels of the page image.
-        settings.rotation = 0;
-        settings.autoOrientation = false;
-        settings.deskew = false;
-        settings.findLayout = true;
-#ifdef CORVANE_HAVE_OMP
-        // Tesseract's OpenMP threads spin between their short parallel steps and, on a busy
-        // machine, make a page take ten times as long; the page is read on this thread alone.
-        omp_set_num_threads(1);
-        omp_set_max_active_levels(0);
-#endif
+        QXOCRNS::OcrEngine::useCallingThreadOnly();
         result = m_engine->recognise(image, settings);
     }
 

@@ -444,6 +444,58 @@ TEST_F(AppStateTest, TemplatePagesReplaceTheDocumentsPages) {
     Tallowin::SetGleanerHost(nullptr);
 }
 
+// A template made at another resolution: its areas are brought to the display units in force,
+// and with its options the document's pages come to the template's resolution.
+TEST_F(AppStateTest, ATemplateOfAnotherResolutionIsReadInTheUnitsInForce) {
+    Tallowin::CGleanerBasicHost host(sandbox.path(QStringLiteral("s.ini")));
+    Tallowin::SetGleanerHost(&host);
+    Tallowin::CGleanerTemplate source;
+    source.option.text_dpi = 300;
+    CGleanerPage made;
+    made.page_width_mm = 210;
+    made.page_height_mm = 297;
+    made.SetDisplayDpi(300, false);
+    CGleanerArea area;
+    area.rect = Tallowin::GleanerRect(0, 300, 2400, 3000);
+    area.is_table = 1;
+    area.table.x = {1200};
+    made.text_areas.append(area);
+    source.pages = {made};
+    const QString tvor = sandbox.path(QStringLiteral("300.tvor"));
+    ASSERT_TRUE(source.WriteTemplateXml(tvor));
+
+    struct Case {
+        bool applyOptions;
+        int dpi;                        // in force after
+        Tallowin::GleanerRect rect;     // the area
+        float divider;
+    };
+    const Case cases[] = {{false, 400, Tallowin::GleanerRect(0, 400, 3200, 4000), 1600.0f},
+                          {true, 300, Tallowin::GleanerRect(0, 300, 2400, 3000), 1200.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.applyOptions ? "with /TO" : "without /TO");
+        Tallowin::CGleanerAppData& data = host.GetGleanerAppData();
+        data.gleaner_template.option.text_dpi = 400;
+        CGleanerPage page;
+        page.page_width_mm = 210;
+        page.page_height_mm = 297;
+        page.SetDisplayDpi(400, true);
+        data.gleaner_template.pages = {page, page};
+        ASSERT_EQ(CTemplateApplier::ApplyTemplateFile(data, tvor, false, c.applyOptions, false, console), 1);
+        EXPECT_EQ(data.gleaner_template.option.text_dpi, c.dpi);
+        const CGleanerPage& applied = data.gleaner_template.pages[0];
+        ASSERT_EQ(applied.text_areas.size(), 1);
+        EXPECT_EQ(applied.text_areas[0].rect, c.rect);
+        EXPECT_EQ(applied.text_areas[0].table.x, QList<float>{c.divider});
+        // Both pages, the template's and the document's own, are measured at the resolution in force.
+        for (const CGleanerPage& p : data.gleaner_template.pages) {
+            EXPECT_NEAR(p.page_width, 210 / 25.4 * c.dpi, 1);
+            EXPECT_NEAR(p.page_height, 297 / 25.4 * c.dpi, 1);
+        }
+    }
+    Tallowin::SetGleanerHost(nullptr);
+}
+
 } // namespace
 
 // The image analysis sees a ruled table as a drawing; the table is recognised once, as a table.

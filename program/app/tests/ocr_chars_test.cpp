@@ -69,15 +69,16 @@ TEST(OcrCharsTest, ZonesComeInReadingOrderWithWholeCharacters) {
     QXOCRNS::OcrZone picture = zone(0, 0, {u"p"});
     picture.type = QXOCRNS::OcrZonePicture;
     const Case cases[] = {
-        {"rows from the top, then left to right, tables among them; pictures never",
-         {table, zone(300, 100, {u"c"}), picture, zone(400, 10, {u"a"}), zone(10, 100, {u"b"})},
-         QStringLiteral("at1t2bc")},
+        // Two columns, each read whole: sorted by their tops, the columns' zones would take turns.
+        {"horizontal zones in the engine's order, a table before the first zone below it; pictures never",
+         {table, zone(10, 10, {u"a"}), picture, zone(10, 100, {u"b"}), zone(300, 10, {u"c"}), zone(300, 100, {u"d"})},
+         QStringLiteral("a t1 t2 b c d")},
         {"on a vertical page tables come last",
          {table, zone(0, 0, {u"1"}, 2), zone(20, 0, {u"2"}, 2)},
-         QStringLiteral("21t1t2")},
-        {"Latin words and lines are parted by spaces, CJK ones are not",
-         {zone(10, 10, {u"ab", u"cd"}), zone(10, 40, {u"日本", u"語"})},
-         QStringLiteral("ab cd日本語")},
+         QStringLiteral("2 1 t1 t2")},
+        {"Latin words, lines and zones are parted by spaces, CJK ones are not",
+         {zone(10, 10, {u"ab", u"cd"}), zone(10, 40, {u"ef"}), zone(10, 70, {u"日本", u"語"}), zone(10, 100, {u"本"})},
+         QStringLiteral("ab cd ef日本語本")},
         {"characters beyond the first plane stay whole; a lone surrogate goes",
          {zone(10, 10, {u"\U00020BB7x", std::u16string(1, char16_t(0xD842)) + u"y"})},
          QString::fromStdU16String(u"\U00020BB7x y")},
@@ -85,7 +86,12 @@ TEST(OcrCharsTest, ZonesComeInReadingOrderWithWholeCharacters) {
         // pair is ordered by its right edge.
         {"vertical columns from the right",
          {zone(0, 0, {u"1"}, 2), zone(0, 50, {u"2"}, 2), zone(5, 0, {u"3"}, 2), zone(100, 0, {u"h"})},
-         QStringLiteral("h312")},
+         QStringLiteral("h 3 1 2")},
+        // Columns set in two tiers: the upper tier is read whole before the lower one, whose
+        // columns reach further right.
+        {"vertical tiers from the top",
+         {zone(0, 0, {u"上左"}, 2), zone(40, 0, {u"上右"}, 2), zone(10, 50, {u"下左"}, 2), zone(60, 50, {u"下右"}, 2)},
+         QStringLiteral("上右上左下右下左")},
     };
     for (const Case& c : cases) {
         QXOCRNS::OcrPage page;
@@ -108,6 +114,22 @@ TEST(OcrCharsTest, ZonesComeInReadingOrderWithWholeCharacters) {
     page.zones[0].lines[0].words[0].rect = OcrRect{8, 9, 22, 21};
     page.zones[0].lines[0].words[0].chars[0].rect = OcrRect{10, 15, 20, 15};
     EXPECT_EQ(COcrCharCache::PageChars(page, 0, 400, 0).value(0).box, GleanerRect(9, 10, 21, 20));
+    // A space at a line's end is a sliver after the line's last character, inside its area.
+    QXOCRNS::OcrPage lines;
+    lines.zones = {zone(10, 10, {u"ab"})};
+    lines.zones[0].lines.push_back(zone(40, 30, {u"cd"}).lines[0]);
+    const QList<OcrCharEntry> twoLines = COcrCharCache::PageChars(lines, 0, 400, 0);
+    ASSERT_EQ(text(twoLines), QStringLiteral("ab cd"));
+    EXPECT_EQ(twoLines[2].box, GleanerRect(30, 10, 31, 20));
+    // A page the engine read turned a quarter: the boxes stand on the image it was given.
+    QXOCRNS::OcrPage turned;
+    turned.orientation = 90;
+    turned.toSource = QXOCRNS::OcrAffine{0, 1, -1, 0, 100, 0}; // frame (x, y) -> image (100 - y, x)
+    turned.zones = {zone(10, 10, {u"ab"}), zone(10, 40, {u"cd"})};
+    const QList<OcrCharEntry> upright = COcrCharCache::PageChars(turned, 0, 400, 0);
+    ASSERT_EQ(text(upright), QStringLiteral("ab cd"));
+    EXPECT_EQ(upright[0].box, GleanerRect(80, 10, 90, 20));
+    EXPECT_EQ(upright[3].box, GleanerRect(50, 10, 60, 20));
     // A page without characters has one entry that says so.
     const QList<OcrCharEntry> none = COcrCharCache::PageChars(QXOCRNS::OcrPage{}, 2, 400, 0);
     ASSERT_EQ(none.size(), 1);

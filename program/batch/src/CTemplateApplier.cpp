@@ -3,6 +3,7 @@
 #include "corvane/CConsole.h"
 #include "corvres/AppTexts.h"
 #include "gleaner/CGleanerTemplate.h"
+#include "gleaner/GleanerGeometry.h"
 
 using Tallowin::CGleanerArea;
 using Tallowin::CGleanerPage;
@@ -55,14 +56,36 @@ CTemplateApplier::Outcome CTemplateApplier::ApplyTemplate(Tallowin::CGleanerAppD
     }
     outcome.applied = true;
     outcome.notice = CorvaneText::FormatText(CorvaneText::kTemplateFile, path);
+    const int documentDpi = current.option.text_dpi, templateDpi = read.option.text_dpi;
     if (applyOptions) {
         current.option = read.option;
         data.options_from_template = 1;
     }
     const bool repeatPages = repeat || (rule == RepeatRule::RepeatOrOption && current.option.template_repeat != 0);
     const bool keepEdits = applyEdits || current.option.apply_edited_text != 0;
-    current.pages = MergePages(current.pages, read.pages, repeatPages, keepEdits);
+    // Display units are pixels at text_dpi: the template's areas and the document's pages are
+    // brought to the resolution in force, so that neither is read in the other's units.
+    const int dpi = current.option.text_dpi;
+    QList<CGleanerPage> document = current.pages;
+    if (dpi > 0 && documentDpi > 0 && dpi != documentDpi)
+        for (CGleanerPage& page : document) page.SetDisplayDpi(dpi, true);
+    if (dpi > 0 && templateDpi > 0 && dpi != templateDpi)
+        for (CGleanerPage& page : read.pages) ScaleAreas(page, double(dpi) / templateDpi);
+    current.pages = MergePages(document, read.pages, repeatPages, keepEdits);
     return outcome;
+}
+
+void CTemplateApplier::ScaleAreas(CGleanerPage& page, double factor) {
+    for (int i = 0; i < CGleanerPage::areaListCount; ++i) {
+        for (CGleanerArea& area : *page.AreaLists(i)) {
+            area.rect = Tallowin::ScaleAreaRect(area.rect, factor, factor);
+            for (float& x : area.table.x) x = float(x * factor);
+            for (float& y : area.table.y) y = float(y * factor);
+            area.char_boxes.clear();
+        }
+    }
+    page.page_offset_x = int(page.page_offset_x * factor);
+    page.page_offset_y = int(page.page_offset_y * factor);
 }
 
 int CTemplateApplier::ApplyTemplateFile(Tallowin::CGleanerAppData& data, const QString& path, bool repeat,

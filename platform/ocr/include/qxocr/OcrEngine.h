@@ -85,6 +85,10 @@ public:
         }
         return {};
     }
+    // Makes Tesseract work on the calling thread alone from now on. Its OpenMP threads spin
+    // between their short parallel steps and, on a busy machine or beside other pages read in
+    // parallel, make a page take many times as long.
+    static void useCallingThreadOnly();
     // Loads the models a language needs; throws OcrEngineError when they cannot be loaded.
     void prepare(int language);
 

@@ -8,8 +8,11 @@
 
 #include "qxocr_export.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace QXOCRNS {
@@ -118,6 +121,62 @@ struct QXOCR_EXPORT OcrPage {
 
     // Zones and ruled lines carry formatting beyond plain text.
     bool hasFormatting() const;
+    // The box around the place on the source image of a rectangle of the frame.
+    OcrRect sourceRect(const OcrRect& frame) const;
+    // The page with every rectangle (zones, cells, lines, words, characters, ruled lines) moved
+    // onto the source image, and toSource the identity. Width, height and line baselines stay
+    // those of the frame.
+    OcrPage inSourcePixels() const;
 };
+
+// Inline: the program reads results without loading the engine's library (and Tesseract).
+
+inline OcrRect OcrPage::sourceRect(const OcrRect& r) const {
+    double xs[4], ys[4];
+    toSource.apply(r.left, r.top, xs[0], ys[0]);
+    toSource.apply(r.right, r.top, xs[1], ys[1]);
+    toSource.apply(r.left, r.bottom, xs[2], ys[2]);
+    toSource.apply(r.right, r.bottom, xs[3], ys[3]);
+    // Rounded, so that a quarter turn moves edges by whole pixels and nothing grows.
+    const auto edge = [](double v) { return static_cast<int>(std::lround(v)); };
+    OcrRect out;
+    out.left = edge(*std::min_element(xs, xs + 4));
+    out.right = edge(*std::max_element(xs, xs + 4));
+    out.top = edge(*std::min_element(ys, ys + 4));
+    out.bottom = edge(*std::max_element(ys, ys + 4));
+    return out;
+}
+
+inline OcrPage OcrPage::inSourcePixels() const {
+    OcrPage out = *this;
+    const auto moveLines = [this](std::vector<OcrLine>& lines) {
+        for (OcrLine& line : lines) {
+            line.rect = sourceRect(line.rect);
+            for (OcrWord& word : line.words) {
+                word.rect = sourceRect(word.rect);
+                for (OcrChar& c : word.chars) c.rect = sourceRect(c.rect);
+            }
+        }
+    };
+    for (OcrZone& zone : out.zones) {
+        zone.rect = sourceRect(zone.rect);
+        moveLines(zone.lines);
+        for (OcrCell& cell : zone.cells) {
+            cell.rect = sourceRect(cell.rect);
+            moveLines(cell.lines);
+        }
+    }
+    const bool across = orientation % 180 != 0;
+    for (OcrRuledLine& line : out.ruledLines) {
+        line.rect = sourceRect(line.rect);
+        // A quarter turn makes a horizontal rule a vertical one on the source.
+        if (across) {
+            line.orientation = line.orientation == 1 ? 2 : 1;
+            std::swap(line.thickness[0], line.thickness[1]);
+        }
+    }
+    out.toSource = OcrAffine();
+    return out;
+}
 
 } // namespace QXOCRNS

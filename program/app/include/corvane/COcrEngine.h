@@ -18,9 +18,10 @@ public:
     virtual StartResult Start() = 0;
     virtual void Release() = 0;
     virtual bool IsRunning() const = 0;
-    // Recognises a page image as it stands (it is not turned or straightened), so that the
-    // zones are in pixels of the image. language: the option's code (47 Japanese with English,
-    // others English). Throws QXOCRNS::OcrEngineError, also when the engine is not running.
+    // Recognises a page image, turned upright and straightened as the engine finds it: the
+    // result is in pixels of that frame, and its toSource (OcrPage::inSourcePixels) carries them
+    // onto the image. language: the option's code (47 Japanese with English, others English).
+    // Throws QXOCRNS::OcrEngineError, also when the engine is not running.
     virtual void Recognize(const QXOCRNS::OcrPixels& image, int language, QXOCRNS::OcrPage& result) = 0;
 };
 

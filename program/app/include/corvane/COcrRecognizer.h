@@ -60,7 +60,7 @@ public:
     void RecognizePage(int pageIndex, Tallowin::CGleanerPage& page, CLayoutRecognizer& layout, bool keepApart);
 
     // The text and table frames of a recognised page, in the engine's order, in pixels of the
-    // image; the words of horizontal and vertical text frames are added to the totals.
+    // image it was given (whatever the engine turned to read it); the words of horizontal and vertical text frames are added to the totals.
     static std::vector<CFrameRect> ZoneFrames(const QXOCRNS::OcrPage& result, long long& horizontalRuns,
                                               long long& verticalRuns);
     // The grid of a table zone from its cells, smallest first: a cell that overlaps no column

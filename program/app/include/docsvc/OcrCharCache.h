@@ -39,11 +39,13 @@ public:
     // How many pages were recognised so far.
     int Recognitions() const { return m_recognitions; }
 
-    // The characters of a recognised page: text zones in reading order (right to left on a page
-    // set mostly in vertical writing), then tables cell by cell; each line, word and character
-    // in the engine's order. A character gives its whole first code point; Latin words of a
-    // line are parted by a space, and so are Latin lines of a zone. One entry without a
-    // character when there is none.
+    // The characters of a recognised page: text zones in reading order (the engine's on a
+    // horizontal page, each table before the first zone below it; on a page set mostly in
+    // vertical writing tier by tier from the top, each tier right to left, then tables), tables
+    // cell by cell; each line, word and character in the engine's order. A character gives its
+    // whole first code point, its box on the image the engine was given. Latin words are parted
+    // by a space, on a line and across lines, zones and cells alike; CJK text stays joined. One
+    // entry without a character when there is none.
     static QList<OcrCharEntry> PageChars(const QXOCRNS::OcrPage& result, int page, int dpi, int rotation);
     // The page copy rendered at dpi without its text and artifacts, as the engine reads it.
     static QXOCRNS::OcrPixels TextHiddenImage(const std::string& copy, int dpi);

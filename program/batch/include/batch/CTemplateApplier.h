@@ -35,12 +35,16 @@ public:
     enum class RepeatRule { RepeatOrOption, AsGiven };
     // Applies a template file to data: the options taken over with applyOptions (the document
     // then restores its own at close), repetition as rule says, edited texts kept with
-    // applyEdits or the option apply_edited_text. Not applied when the file could not be read
-    // or has no page to apply (data unchanged).
+    // applyEdits or the option apply_edited_text. The template's areas and the document's pages
+    // are brought to the text_dpi in force where theirs differs. Not applied when the file
+    // could not be read or has no page to apply (data unchanged).
     static Outcome ApplyTemplate(Tallowin::CGleanerAppData& data, const QString& path, bool repeat, bool applyOptions,
                                  bool applyEdits, RepeatRule rule = RepeatRule::RepeatOrOption);
     // The same with the outcome on the console (the notice on standard output, why on standard
     // error). 1 when applied, 0 when the file could not be read.
     static int ApplyTemplateFile(Tallowin::CGleanerAppData& data, const QString& path, bool repeat, bool applyOptions,
                                  bool applyEdits, CConsole& console);
+    // Every area of the page (rectangle, table dividers) and its offsets scaled by factor:
+    // display units of one resolution to those of another.
+    static void ScaleAreas(Tallowin::CGleanerPage& page, double factor);
 };
