@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -138,7 +139,7 @@ QCheckBox* CRVRibbonGroup::AddCheckBox(int id) {
 }
 
 void CRVRibbonGroup::placeField(int id, QWidget* field, bool caption) {
-    m_ribbon->RegisterControl(id, field);
+    m_ribbon->registerField(id, field);
     if (!caption) {
         place(field, false);
         return;
@@ -411,6 +412,30 @@ void CRVRibbonBar::RegisterControl(int id, QWidget* control) {
     m_controlOrder.append(control);
 }
 
+void CRVRibbonBar::registerField(int id, QWidget* field) {
+    RegisterControl(id, field);
+    // Never reached by Tab, nor by the focus moving on when a tab page is hidden: page keys
+    // typed after a click on a tab go to the document, not into a field.
+    field->setFocusPolicy(Qt::ClickFocus);
+    for (QWidget* child : field->findChildren<QWidget*>()) child->setFocusPolicy(Qt::ClickFocus);
+    m_fields.append(field);
+}
+
+QWidget* CRVRibbonBar::fieldOf(QWidget* widget) const {
+    for (QWidget* w = widget; w && w != this; w = w->parentWidget())
+        if (m_fields.contains(w)) return w;
+    return nullptr;
+}
+
+void CRVRibbonBar::returnFocus() {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !fieldOf(focus)) return;
+    if (m_focusHome && m_focusHome->isVisible() && m_focusHome->isEnabled())
+        m_focusHome->setFocus(Qt::OtherFocusReason);
+    else
+        focus->clearFocus();
+}
+
 // --- Key tips -------------------------------------------------------------------------
 
 void CRVRibbonBar::clearTips() {
@@ -519,9 +544,28 @@ bool CRVRibbonBar::eventFilter(QObject* watched, QEvent* event) {
     if (!widget || widget->window() != window() || !isVisible()) return QWidget::eventFilter(watched, event);
     if (type == QEvent::MouseButtonPress) {
         if (IsKeyTipMode()) ShowKeyTips(0);
+        // A click outside the field being typed in ends the typing (the click itself goes on).
+        // (The press also reaches the filter for each parent it is passed on to.)
+        QWidget* focus = QApplication::focusWidget();
+        QWidget* field = focus ? fieldOf(focus) : nullptr;
+        const QPointF at = static_cast<QMouseEvent*>(event)->globalPosition();
+        if (field && !field->rect().contains(field->mapFromGlobal(at.toPoint()))) returnFocus();
         return false;
     }
     auto* key = static_cast<QKeyEvent*>(event);
+    if (type == QEvent::KeyPress && !IsKeyTipMode() && fieldOf(widget)) {
+        switch (key->key()) {
+        case Qt::Key_Escape:
+            returnFocus();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // The field takes its text first.
+            QMetaObject::invokeMethod(this, &CRVRibbonBar::returnFocus, Qt::QueuedConnection);
+            return false;
+        default: break;
+        }
+    }
     if (type == QEvent::KeyRelease) {
         if (key->key() == Qt::Key_Alt && m_altAlone && !key->isAutoRepeat()) {
             m_altAlone = false;

@@ -109,6 +109,11 @@ void CRVThumbChannel::Stop() {
     m_wake.notify_all();
 }
 
+void CRVThumbChannel::Restart() {
+    std::lock_guard lock(m_mutex);
+    if (m_receiver) m_stopped = false;
+}
+
 bool CRVThumbChannel::IsClosed() const {
     std::lock_guard lock(m_mutex);
     return m_receiver == nullptr;

@@ -279,10 +279,11 @@ void CRVThumbnailCtrl::paintEntries(QPainter& painter) {
                 painter.drawRect(frame.adjusted(-1, -1, 0, 0));
                 painter.drawRect(frame.adjusted(-2, -2, 1, 1));
             }
-            // The position number above the picture; the focused entry's stands out.
+            // The position number just above its own picture, well clear of the picture above;
+            // the focused entry's stands out.
             const QString number = QString::number(j);
             const QFontMetrics fm(bold);
-            const QPoint textAt(at.x(), at.y() - 4 - m_topMargin / 2);
+            const QPoint textAt(at.x(), at.y() - 3 - fm.descent());
             if (e->IsPointed()) {
                 const QRect back(textAt.x(), textAt.y() - fm.ascent(), fm.horizontalAdvance(number), fm.height());
                 painter.fillRect(back.adjusted(-2, 0, 2, 0), pal.color(QPalette::Highlight));

@@ -53,8 +53,13 @@ CDlgCheckArea::CDlgCheckArea(CFrameHost& host, const QString& extractedText, con
 CDlgCheckArea::~CDlgCheckArea() = default;
 
 void CDlgCheckArea::setSpeakingState(bool speaking) {
-    // Without a speech engine, reading aloud stays off.
-    m_read->setEnabled(!speaking && m_engine->IsAvailable());
+    // Without a speech engine, reading aloud stays off, and the buttons say why.
+    const bool available = m_engine->IsAvailable();
+    const QString why = available ? QString()
+                                  : QStringLiteral("音声合成エンジンがインストールされていないため、読み上げできません。");
+    m_read->setToolTip(why);
+    m_stop->setToolTip(why);
+    m_read->setEnabled(!speaking && available);
     m_stop->setEnabled(speaking);
     m_reset->setEnabled(!speaking);
     m_close->setEnabled(!speaking);

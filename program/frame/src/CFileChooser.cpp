@@ -7,6 +7,7 @@
 
 #include "corvane/AppMessageBox.h"
 #include "corvres/StringTable.h"
+#include "frame/CDialogFolders.h"
 #include "frame/CDlgOutputText.h"
 #include "frame/CFrameHost.h"
 #include "frame/DialogControls.h"
@@ -35,39 +36,58 @@ QString chosen(const QFileDialog& dialog) {
     return files.isEmpty() ? QString() : files.first();
 }
 
+// The kind of a save dialog, by what it saves.
+CDialogFolders::Kind saveKind(const QString& defaultExtension) {
+    const QString extension = stripPattern(defaultExtension).toLower();
+    if (extension == QStringLiteral("ivor")) return CDialogFolders::Package;
+    if (extension == QStringLiteral("tvor")) return CDialogFolders::Template;
+    return CDialogFolders::Export;
+}
+
+QString startAt(CDialogFolders* folders, CDialogFolders::Kind kind, const QString& suggested) {
+    return folders ? folders->StartPath(kind, suggested) : suggested;
+}
+
+QString remember(CDialogFolders* folders, CDialogFolders::Kind kind, const QString& path) {
+    if (folders && !path.isEmpty()) folders->Remember(kind, path);
+    return path;
+}
+
 } // namespace
 
 QString CFileChooser::ChooseSavePath(QWidget* owner, const QString& filter, const QString& defaultExtension,
                                      const QString& suggested) {
+    const CDialogFolders::Kind kind = saveKind(defaultExtension);
     QFileDialog dialog(owner);
-    prepare(dialog, false, filter, defaultExtension, suggested);
-    return dialog.exec() == QDialog::Accepted ? chosen(dialog) : QString();
+    prepare(dialog, false, filter, defaultExtension, startAt(m_folders, kind, suggested));
+    return dialog.exec() == QDialog::Accepted ? remember(m_folders, kind, chosen(dialog)) : QString();
 }
 
 QString CFileChooser::ChooseTextPath(QWidget* owner, const QString& suggested, int& encoding, int& applyCsv) {
-    CDlgOutputText dialog(false, QStringLiteral("txt"), suggested, QStringLiteral("プレーンテキスト(*.txt)|*.txt||"),
-                          owner);
+    CDlgOutputText dialog(false, QStringLiteral("txt"), startAt(m_folders, CDialogFolders::Export, suggested),
+                          QStringLiteral("プレーンテキスト(*.txt)|*.txt||"), owner);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.m_nEncoding = encoding;
     dialog.m_nApplyCsv = applyCsv;
     if (dialog.exec() != QDialog::Accepted) return QString();
     encoding = dialog.m_nEncoding;
     applyCsv = dialog.m_nApplyCsv;
-    return dialog.GetPathName();
+    return remember(m_folders, CDialogFolders::Export, dialog.GetPathName());
 }
 
 QString CFileChooser::ChooseTemplatePath(QWidget* owner, const QString& suggested, bool& repeat) {
     QFileDialog dialog(owner);
     // The check box lives inside the dialog, which the platform's own dialog cannot take.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    prepare(dialog, true, QStringLiteral("抽出情報テンプレート (*.tvor)|*.tvor||"), QString(), suggested);
+    prepare(dialog, true, QStringLiteral("抽出情報テンプレート (*.tvor)|*.tvor||"), QString(),
+            startAt(m_folders, CDialogFolders::Template, suggested));
     auto* box = NameControl(new QCheckBox(QStringLiteral("繰り返し適用する"), &dialog), 34104);
     box->setChecked(repeat);
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) grid->addWidget(box, grid->rowCount(), 1);
     else if (dialog.layout()) dialog.layout()->addWidget(box);
     if (dialog.exec() != QDialog::Accepted) return QString();
     repeat = box->isChecked();
-    return chosen(dialog);
+    return remember(m_folders, CDialogFolders::Template, chosen(dialog));
 }
 
 CFileChooser& StandardFileChooser() {

@@ -1,9 +1,11 @@
 #include "frame/CFrameHost.h"
 
 #include <QApplication>
-#include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QUrl>
 
@@ -17,12 +19,43 @@ int CFrameHost::MessageBoxText(QWidget* owner, const QString& text, int style) {
 
 QString CFrameHost::GetHelpPath(int) { return QString(); }
 
-void CFrameHost::OpenHelp(QWidget*, int topic) {
+void CFrameHost::OpenHelp(QWidget* owner, int topic) {
     const QString path = GetHelpPath(topic);
     if (path.isEmpty()) return;
     // A local manual page; an address with a scheme is opened as it is.
-    const QUrl url = QFileInfo(path).isAbsolute() ? QUrl::fromLocalFile(path) : QUrl(path);
-    QDesktopServices::openUrl(url);
+    const bool local = QFileInfo(path).isAbsolute();
+    if (local && !QFileInfo(path).isFile()) {
+        MessageBoxText(owner, QStringLiteral("ヘルプを表示できません。マニュアルが見つかりません:\n%1").arg(path),
+                       Corvane::MB_OK | Corvane::MB_ICONWARNING);
+        return;
+    }
+    OpenWithDesktop(owner, local ? QUrl::fromLocalFile(path) : QUrl(path), QDir::toNativeSeparators(path));
+}
+
+void CFrameHost::OpenWithDesktop(QWidget* owner, const QUrl& url, const QString& shown) {
+    // The desktop's opener (what QDesktopServices runs too), watched: when it cannot be started
+    // or no program takes the page, the user learns where the page is.
+    auto* opener = new QProcess;
+    const QPointer<QWidget> watch(owner);
+    auto failed = [this, watch, owner, shown] {
+        if (owner && !watch) return;
+        MessageBoxText(watch,
+                       QStringLiteral("ヘルプを表示できません。ブラウザーを起動できませんでした。\n"
+                                      "マニュアルは次の場所にあります:\n%1")
+                           .arg(shown),
+                       Corvane::MB_OK | Corvane::MB_ICONWARNING);
+    };
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, failed](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        opener->deleteLater();
+        failed();
+    });
+    QObject::connect(opener, &QProcess::finished, opener, [opener, failed](int code, QProcess::ExitStatus status) {
+        opener->deleteLater();
+        if (status != QProcess::NormalExit || code != 0) failed();
+    });
+    opener->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    opener->start(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
 }
 
 QString CFrameHost::GetVersionText() { return CorvaneText::VersionText(); }

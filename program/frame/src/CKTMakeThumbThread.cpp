@@ -15,6 +15,8 @@ CKTMakeThumbThread::CKTMakeThumbThread(std::shared_ptr<CRVThumbChannel> channel,
 
 CKTMakeThumbThread::CKTMakeThumbThread(std::shared_ptr<CRVThumbChannel> channel, WorkFn work, int)
     : m_channel(std::move(channel)) {
+    // The control may have had a worker before (an earlier document), stopped with it.
+    m_channel->Restart();
     m_thread = std::thread([channel = m_channel, work = std::move(work)] {
         // Thumbnails give way to the window and to the work the user waits for.
         setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);

@@ -47,7 +47,7 @@ void CKTPageData::Draw(QPainter& painter, QPoint at, bool marks) const {
     if (HasBitmap())
         CRVThumbData::Draw(painter, at, marks);
     else
-        DrawThumbPlaceholder(painter, *this, at, QStringLiteral("prepares"), QColor(255, 0, 0));
+        DrawThumbPlaceholder(painter, *this, at, QStringLiteral("準備中"), QColor(255, 0, 0));
     if (!marks) return;
     const QRect box(at - QPoint(2, 2), QSize(16, 16));
     painter.save();

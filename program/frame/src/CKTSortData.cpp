@@ -29,7 +29,7 @@ void CKTSortData::Draw(QPainter& painter, QPoint at, bool marks) const {
     } else if (nTextFlag == 1) {
         DrawThumbPlaceholder(painter, *this, at, strText, QColor(0, 0, 0));
     } else {
-        DrawThumbPlaceholder(painter, *this, at, QStringLiteral("prepares"), QColor(255, 0, 0));
+        DrawThumbPlaceholder(painter, *this, at, QStringLiteral("準備中"), QColor(255, 0, 0));
     }
 }
 

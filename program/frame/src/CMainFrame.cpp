@@ -54,6 +54,8 @@ CMainFrame::CMainFrame(CWindowApp& app) : m_app(app) {
     m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
     m_view->viewport()->setMouseTracking(true);
+    // The ribbon's fields hand the keyboard back to the page when they are done.
+    m_ribbon->SetFocusHome(m_view);
 
     CreatePanes();
     InstallDefaultCommands();
@@ -298,6 +300,8 @@ void CMainFrame::LoadWindowPlacement() {
     // The pane widths of the last run, once the window has its size.
     const CGeneralSettings& general = m_app.GeneralSettings();
     resizeDocks({m_pagePane}, {general.thumbnailWndSep}, Qt::Horizontal);
+    // The keys start on the page, not in the first field of the ribbon.
+    m_view->setFocus(Qt::OtherFocusReason);
 }
 
 void CMainFrame::SaveWindowPlacement() {
@@ -385,5 +389,11 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 void CMainFrame::SetZoomComboValue(int zoom) {
     if (!m_zoomCombo) return;
     const QSignalBlocker block(m_zoomCombo);
-    m_zoomCombo->setCurrentIndex(int(ZoomPresets().indexOf(zoom)));
+    const int index = int(ZoomPresets().indexOf(zoom));
+    // A zoom between the presets (a fit mode's) is shown as it is, in the box's own colours.
+    m_zoomCombo->setPlaceholderText(index < 0 && zoom > 0 ? QString::number(zoom) : QString());
+    QPalette palette = m_zoomCombo->palette();
+    palette.setColor(QPalette::PlaceholderText, palette.color(QPalette::Text));
+    m_zoomCombo->setPalette(palette);
+    m_zoomCombo->setCurrentIndex(index);
 }

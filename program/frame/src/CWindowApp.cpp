@@ -17,12 +17,14 @@
 #include "frame/CMainFrame.h"
 #include "frame/CThumbnailLists.h"
 #include "frame/FrameFlowCommands.h"
+#include "frame/QtTranslations.h"
 #include "qxrender/PDFDocument.h"
 #include "view/CCorvaneView.h"
 
 using namespace Corvane;
 
-CWindowApp::CWindowApp(CConsole& console, const QString& profilePath) : CCorvaneApp(console, profilePath) {}
+CWindowApp::CWindowApp(CConsole& console, const QString& profilePath)
+    : CCorvaneApp(console, profilePath), m_folders(&GetProfile()), m_files(&m_folders) {}
 
 CWindowApp::~CWindowApp() {
     // The workers that draw from the document go before it.
@@ -68,6 +70,10 @@ int CWindowApp::ExitInstance() {
 }
 
 bool CWindowApp::CreateMainWindow() {
+    // Qt's own texts (file dialogs, standard buttons) in the window's language, once a process.
+    static bool translated = false;
+    if (!translated && QCoreApplication::instance())
+        translated = InstallQtTranslations(*QCoreApplication::instance()) != nullptr;
     if (QScreen* screen = QGuiApplication::primaryScreen()) m_screenDpi = qRound(screen->logicalDotsPerInchX());
     if (m_screenDpi <= 0) m_screenDpi = 96;
     m_frame = std::make_unique<CMainFrame>(*this);
@@ -104,6 +110,7 @@ void CWindowApp::OnDocumentOpened() {
         std::lock_guard<std::mutex> lock(RenderMutex());
         m_renderReady = true;
     }
+    ++m_documentSerial;
     if (!m_frame) return;
     COpenDocument& doc = Document();
     m_thumbs = std::make_unique<CThumbnailLists>(doc.Renderer(), doc.RenderMutex());
@@ -118,7 +125,7 @@ void CWindowApp::OnDocumentOpened() {
     SetTitle(doc.Data().pdf_name.isEmpty() ? name : doc.Data().pdf_name, extension);
     m_frame->ShowCloseControl(true);
     if (CorvaneView::CCorvaneView* view = m_frame->GetView()) {
-        view->ClearAreaTrackers();
+        view->OnDocumentChanged();
         view->ReloadPage();
     }
 }
@@ -128,8 +135,9 @@ void CWindowApp::OnDocumentClosing() {
         std::lock_guard<std::mutex> lock(RenderMutex());
         m_renderReady = false;
     }
+    ++m_documentSerial;
     if (!m_frame) return;
-    if (CorvaneView::CCorvaneView* view = m_frame->GetView()) view->ClearAreaTrackers();
+    if (CorvaneView::CCorvaneView* view = m_frame->GetView()) view->OnDocumentChanged();
     if (m_thumbs) {
         m_thumbs->StopSortThumbThread();
         m_thumbs->ClearPageThumbnails();

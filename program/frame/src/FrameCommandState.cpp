@@ -58,6 +58,20 @@ std::optional<FrameCommandState> GetFrameCommandState(int command, const FrameSt
     case ID_ROTATE_180: return checked(docCommand, s.pageRotate == 2);
     case ID_ROTATE_LEFT90: return checked(docCommand, s.pageRotate == 3);
     case ID_APPLY_OTHER_PAGES: return enabled(s.pageCount >= 2 && s.pageHasAnyArea && notManual);
+    case ID_COLOR_BODY:
+    case ID_COLOR_TABLE:
+    case ID_COLOR_IMAGE:
+    case ID_COLOR_HEADING1:
+    case ID_COLOR_HEADING2:
+    case ID_COLOR_HEADING3:
+    case ID_COLOR_HEADING4:
+    case ID_COLOR_HEADING5:
+    case ID_COLOR_HEADING6:
+    case ID_COLOR_NUMBER:
+    case ID_COLOR_EXTRACT_RANGE:
+    case ID_COLOR_EXCLUDE_RANGE:
+    case ID_COLOR_HIGHLIGHT:
+    case ID_COLOR_ORDER_SELECT: return enabled(notManual);
     case ID_INDICATOR_PAGE:
     case ID_INDICATOR_DPI:
     case ID_INDICATOR_SIZE:

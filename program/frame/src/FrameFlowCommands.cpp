@@ -22,12 +22,12 @@ namespace {
 
 CExportFlow exportFlow(CMainFrame& frame) {
     CWindowApp& app = frame.App();
-    return CExportFlow(app, app.Document(), &frame, StandardFileChooser());
+    return CExportFlow(app, app.Document(), &frame, app.FileChooser());
 }
 
 CTemplateFlow templateFlow(CMainFrame& frame) {
     CWindowApp& app = frame.App();
-    return CTemplateFlow(app, app.Document(), &frame, StandardFileChooser());
+    return CTemplateFlow(app, app.Document(), &frame, app.FileChooser());
 }
 
 // The pages a template replaced show their turns in the page pane.
@@ -84,7 +84,16 @@ void InstallFlowCommands(CMainFrame& frame) {
     CRVRibbonBar& ribbon = *frame.GetRibbon();
     // The document slot lives as long as the application, and its model with it.
     Tallowin::CGleanerColor& colors = app.Document().Data().gleaner_template.color;
-    AddColorGalleries(ribbon, colors, [&frame](int) { frame.RefreshViews(); });
+    AddColorGalleries(ribbon, colors, [&frame, &app](int) {
+        // The user's colours are kept in the settings at once; a package's own colours go
+        // into the package when it is saved.
+        Tallowin::CGleanerAppData& data = app.GetGleanerAppData();
+        if (data.doc_open && data.options_from_template)
+            data.modified = 1;
+        else
+            data.gleaner_template.color.SaveProfile(app.GetProfile());
+        frame.RefreshViews();
+    });
     // A package or template may bring other colours: the swatches follow (drawn only on change).
     auto* swatches = new QTimer(&frame);
     QObject::connect(swatches, &QTimer::timeout, &frame, [&ribbon, &colors] { UpdateColorSwatches(ribbon, colors); });

@@ -3,7 +3,6 @@
 // document jobs'; here are the dialogs, questions and order of steps around them.
 #include <QApplication>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -18,6 +17,7 @@
 #include "docsvc/KeldTool.h"
 #include "frame/CAboutDlg.h"
 #include "frame/CAnalyzePageDlg.h"
+#include "frame/CDialogFolders.h"
 #include "brasken/CRVStatusBar.h"
 #include "frame/CKTPageData.h"
 #include "frame/CPageThumbPane.h"
@@ -52,15 +52,20 @@ QString lowerExtension(QString path) {
 // --- Documents.
 
 void CMainFrame::OnFileOpenDocument() {
+    // Where this dialog last opened a file, else beside the last file opened, else the
+    // documents folder.
+    CDialogFolders& folders = m_app.DialogFolders();
     const QStringList& recent = m_app.GeneralSettings().recentFiles;
-    const QString start = !recent.isEmpty()
-                              ? recent.first()
-                              : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u'/';
+    const QString fallback = !recent.isEmpty()
+                                 ? recent.first()
+                                 : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/.");
+    const QString start = folders.StartPath(CDialogFolders::Pdf, QString(), fallback);
     const QString path =
         chooseOpenFile ? chooseOpenFile(start)
                        : QFileDialog::getOpenFileName(this, QString(), start,
                                                       QStringLiteral("PDF/IVOR ファイル (*.pdf *.ivor)"));
     if (path.isEmpty()) return;
+    folders.Remember(CDialogFolders::Pdf, path);
     m_app.OpenDocument(path);
 }
 
@@ -102,17 +107,21 @@ bool CMainFrame::SavePackageTo(const QString& path) {
 
 bool CMainFrame::OnFileSaveInfoAs() {
     Tallowin::CGleanerAppData& data = m_app.GetGleanerAppData();
-    // Beside the file the work came from, named after the document.
+    // Named after the document, where the last package was saved, else beside the file the
+    // work came from.
     const QString from = m_app.GeneralSettings().recentFiles.value(0);
-    const QString folder = from.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                                          : QFileInfo(from).absolutePath();
-    const QString suggested = QDir(folder).filePath(data.pdf_name + QStringLiteral(".ivor"));
+    const QString fallback = from.isEmpty()
+                                 ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/.")
+                                 : from;
+    CDialogFolders& folders = m_app.DialogFolders();
+    const QString suggested = folders.StartPath(CDialogFolders::Package, data.pdf_name + QStringLiteral(".ivor"), fallback);
     QString path = chooseSaveFile
                        ? chooseSaveFile(suggested)
                        : QFileDialog::getSaveFileName(this, QString(), suggested,
                                                       QStringLiteral("抽出情報ファイル (*.ivor)"), nullptr,
                                                       QFileDialog::DontConfirmOverwrite);
     if (path.isEmpty()) return false;
+    folders.Remember(CDialogFolders::Package, path);
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".ivor");
     if (QFileInfo::exists(path)) {
         const QString ask = CCorvaneApp::LoadResString(CorvaneRes::IDS_CONFIRM_OVERWRITE)
@@ -149,7 +158,7 @@ void CMainFrame::OnAppManual() {
     // The manual as a PDF beside the program when there is one, else the HTML manual.
     const QString pdf = CRVCommon::getModuleFolderPath() + QStringLiteral("CorvaneManualJ.pdf");
     if (QFileInfo(pdf).isFile())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(pdf));
+        m_app.OpenWithDesktop(this, QUrl::fromLocalFile(pdf), pdf);
     else
         m_app.OpenHelp(this, 0);
 }

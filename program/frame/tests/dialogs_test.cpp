@@ -18,8 +18,10 @@
 #include <QTranslator>
 
 #include "FrameTestSupport.h"
+#include "brasken/CRVProfile.h"
 #include "frame/CAboutDlg.h"
 #include "frame/CCheckOverlapTextAreaDlg.h"
+#include "frame/CDialogFolders.h"
 #include "frame/CDlgCheckArea.h"
 #include "frame/CDlgIndexSelect.h"
 #include "frame/CDlgInput.h"
@@ -380,6 +382,48 @@ TEST(CDlgCheckAreaTest, WithoutASpeechEngineReadingAloudIsDisabled) {
     EXPECT_FALSE(enabled(&dlg, 1103));
     EXPECT_TRUE(enabled(&dlg, 1126));
     EXPECT_TRUE(enabled(&dlg, 1));
+    // The two buttons say why they cannot be used; with an engine they say nothing.
+    for (int id : {1102, 1103})
+        EXPECT_TRUE(FindControl<QPushButton>(&dlg, id)->toolTip().contains(QStringLiteral("音声合成エンジン"))) << id;
+    FakeEngine present;
+    CDlgCheckArea withVoice(host, QStringLiteral("抽出"), QString(), 0, nullptr, &present);
+    EXPECT_TRUE(FindControl<QPushButton>(&withVoice, 1102)->toolTip().isEmpty());
+}
+
+// --- Folders of the file dialogs --------------------------------------------------------
+
+TEST(CDialogFoldersTest, EachKindStartsWhereItLastChoseAFileAlsoInTheNextRun) {
+    RecordingHost host;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdfs = dir.filePath(QStringLiteral("pdfs"));
+    const QString exports = dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(pdfs);
+    QDir().mkpath(exports);
+    const QString settings = dir.filePath(QStringLiteral("settings.ini"));
+    {
+        CRVProfile profile(settings);
+        CDialogFolders folders(&profile);
+        // Nothing chosen yet: a bare name stays bare, or goes beside the fallback.
+        EXPECT_EQ(folders.StartPath(CDialogFolders::Export, QStringLiteral("a.html")), QStringLiteral("a.html"));
+        EXPECT_EQ(folders.StartPath(CDialogFolders::Package, QStringLiteral("a.ivor"), pdfs + QStringLiteral("/a.pdf")),
+                  pdfs + QStringLiteral("/a.ivor"));
+        folders.Remember(CDialogFolders::Pdf, pdfs + QStringLiteral("/book.pdf"));
+        folders.Remember(CDialogFolders::Export, exports + QStringLiteral("/book.html"));
+        EXPECT_EQ(folders.StartPath(CDialogFolders::Export, QStringLiteral("book.txt")), exports + QStringLiteral("/book.txt"));
+        EXPECT_EQ(folders.StartPath(CDialogFolders::Pdf, QString()), pdfs + u'/');
+        // A suggestion with its own folder is kept; a kind never used has no folder.
+        EXPECT_EQ(folders.StartPath(CDialogFolders::Export, QStringLiteral("/x/y.txt")), QStringLiteral("/x/y.txt"));
+        EXPECT_TRUE(folders.Folder(CDialogFolders::Template).isEmpty());
+        profile.Flush();
+    }
+    CRVProfile profile(settings);
+    CDialogFolders next(&profile);
+    EXPECT_EQ(next.Folder(CDialogFolders::Pdf), pdfs);
+    EXPECT_EQ(next.Folder(CDialogFolders::Export), exports);
+    // A folder that has gone is not offered.
+    QDir(exports).removeRecursively();
+    EXPECT_TRUE(next.Folder(CDialogFolders::Export).isEmpty());
 }
 
 // --- Text export file dialog ------------------------------------------------------------

@@ -3,17 +3,24 @@
 // recent files, the settings of a refused second instance, and the command state rules.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QDialog>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QProcess>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QTest>
+#include <QUrl>
+#include <QWidgetAction>
 
 #include "FrameTestSupport.h"
 #include "brasken/CRVCommandBars.h"
@@ -21,6 +28,7 @@
 #include "brasken/CRVRibbonBar.h"
 #include "brasken/CRVStatusBar.h"
 #include "corvane/ProgramModules.h"
+#include "frame/CColorGallery.h"
 #include "frame/CInstanceChannel.h"
 #include "frame/CKTPageData.h"
 #include "frame/CSortThumbPane.h"
@@ -28,6 +36,7 @@
 #include "frame/CWindowApp.h"
 #include "frame/CommandIds.h"
 #include "frame/FrameCommandState.h"
+#include "frame/MainRibbon.h"
 #include "frame/QuickAccessSettings.h"
 #include "frame/WindowEntry.h"
 #include "gleaner/CGleanerHost.h"
@@ -60,6 +69,16 @@ Sandbox& sandbox() {
     return *box;
 }
 
+// The PDF b builds, written to the sandbox as name.
+QString writePdf(const QString& name, testsupport::PdfBuilder& b) {
+    const QString path = sandbox().file(name);
+    QFile out(path);
+    const std::string bytes = b.bytes();
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes.data(), qint64(bytes.size()));
+    return path;
+}
+
 // n pages of two lines of text each.
 QString writeTextPdf(const QString& name, int pages) {
     testsupport::PdfBuilder b;
@@ -67,12 +86,62 @@ QString writeTextPdf(const QString& name, int pages) {
     for (int i = 1; i <= pages; ++i)
         b.addPage({.contents = {"BT /F1 14 Tf 72 760 Td (Page " + std::to_string(i) +
                                 " begins with a line of text) Tj 0 -20 Td (and goes on with a second one.) Tj ET"}});
-    const QString path = sandbox().file(name);
-    QFile out(path);
-    const std::string bytes = b.bytes();
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(bytes.data(), qint64(bytes.size()));
-    return path;
+    return writePdf(name, b);
+}
+
+// A one-page A4 PDF: a black bar down the left half of the page, or down the right half.
+QString writeBarPdf(const QString& name, bool left) {
+    testsupport::PdfBuilder b;
+    b.addPage({.contents = {left ? "0 g 40 40 240 760 re f" : "0 g 315 40 240 760 re f"}});
+    return writePdf(name, b);
+}
+
+// Lets the window work until done() holds (or a generous limit has passed); done()'s answer.
+bool waitFor(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// The first page of pdf as pdftoppm draws it at dpi, in grey; null when it cannot.
+QImage popplerPage(const QString& pdf, int dpi) {
+    const QString prefix = sandbox().file(QFileInfo(pdf).completeBaseName() + QStringLiteral("-poppler"));
+    QProcess run;
+    run.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                                           QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                           QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
+    if (!run.waitForFinished(60000) || run.exitCode() != 0) return QImage();
+    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
+}
+
+// The mean difference (0 to 255) between the page the view shows and page drawn at the view's
+// scale, over the part of the page inside the window.
+double viewDifference(CorvaneView::CCorvaneView& view, const QImage& page) {
+    const QImage shot = view.viewport()->grab().toImage().convertToFormat(QImage::Format_Grayscale8);
+    const QPoint origin = view.GetPageOffset() - view.ScrollPosition();
+    const QRect drawn = QRect(origin, view.TotalSize()) & shot.rect();
+    double sum = 0;
+    long long n = 0;
+    // A frame of a few pixels is left out: the edges may fall a pixel apart.
+    for (int y = drawn.top() + 3; y < drawn.bottom() - 3; y += 2) {
+        for (int x = drawn.left() + 3; x < drawn.right() - 3; x += 2) {
+            const QPoint at(x - origin.x(), y - origin.y());
+            if (!page.rect().contains(at)) continue;
+            sum += std::abs(qGray(shot.pixel(x, y)) - qGray(page.pixel(at)));
+            ++n;
+        }
+    }
+    return n ? sum / double(n) : 255.0;
+}
+
+// Every page of the page pane has its picture.
+bool thumbnailsDrawn(CMainFrame& frame) {
+    const CRVThumbDataLst* list = frame.GetPageThumbWnd()->GetThumbDataLst();
+    if (!list || list->isEmpty()) return false;
+    for (const CRVThumbData* entry : *list)
+        if (!entry->HasBitmap()) return false;
+    return true;
 }
 
 // The application with its window; questions are recorded and answered from a list.
@@ -590,6 +659,240 @@ TEST_F(MainFrameTest, ExportTemplateOptionsColourAndQuickAccessPartsAreInTheWind
     QList<int> ids;
     ASSERT_TRUE(ReadQuickAccessFile(QuickAccessFilePath(app->SettingsFolder()), ids));
     EXPECT_EQ(ids, QList<int>({ID_SAVE_HTML}));
+}
+
+} // namespace
+
+namespace {
+
+// However another document comes in (the open command over one, the recent list after a
+// close, a file handed over by a second start), the view shows its page, not the page of the
+// document before it at the same page and zoom, and its thumbnails are drawn.
+TEST_F(MainFrameTest, EachDocumentOpenedShowsItsOwnPageAndThumbnails) {
+    const QString left = writeBarPdf(QStringLiteral("left.pdf"), true);
+    const QString right = writeBarPdf(QStringLiteral("right.pdf"), false);
+    const int dpi = app->GetScreenDpi();
+    const QImage leftPage = popplerPage(left, dpi);
+    const QImage rightPage = popplerPage(right, dpi);
+    ASSERT_FALSE(leftPage.isNull()) << "pdftoppm is needed (poppler-utils)";
+    ASSERT_FALSE(rightPage.isNull());
+    CorvaneView::CCorvaneView& view = *frame->GetView();
+
+    struct Step {
+        const char* how;
+        const QString& pdf;
+        const QImage& page;
+        const QImage& other;
+        std::function<void()> open;
+    };
+    const Step steps[] = {
+        {"first document", left, leftPage, rightPage, [&] { ASSERT_TRUE(app->OpenDocument(left)); }},
+        {"opened over it", right, rightPage, leftPage,
+         [&] {
+             frame->chooseOpenFile = [&](const QString&) { return right; };
+             frame->OnCommand(ID_FILE_OPEN_DOCUMENT);
+         }},
+        {"closed, then chosen from the recent files", left, leftPage, rightPage,
+         [&] {
+             frame->OnCommand(ID_FILE_CLOSE_DOCUMENT);
+             ASSERT_EQ(app->GeneralSettings().recentFiles.value(1), left);
+             frame->OnCommand(ID_FILE_MRU2);
+         }},
+        {"handed over by a second start", right, rightPage, leftPage,
+         [&] {
+             bool sent = false;
+             std::thread second([&] { sent = CInstanceChannel::Send(CWindowApp::InstanceChannelName(), right); });
+             EXPECT_TRUE(waitFor([&] { return frame->windowTitle().contains(QStringLiteral("right.pdf")); }));
+             for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+             second.join();
+             EXPECT_TRUE(sent);
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.how);
+        step.open();
+        ASSERT_TRUE(app->GetGleanerAppData().doc_open);
+        EXPECT_EQ(app->GetGleanerAppData().pdf_path, step.pdf);
+        ASSERT_EQ(app->GetZoom(), 100);
+        EXPECT_TRUE(waitFor([&] { return view.IsPageImageReady(); }));
+        const double same = viewDifference(view, step.page);
+        const double other = viewDifference(view, step.other);
+        EXPECT_LT(same, 8.0);
+        EXPECT_GT(other, 40.0);
+        EXPECT_TRUE(waitFor([&] { return thumbnailsDrawn(*frame); }));
+    }
+    EXPECT_TRUE(app->messages.isEmpty()) << app->messages.join(u'\n').toStdString();
+}
+
+CColorGallery* galleryOf(CMainFrame& frame, int popupId) {
+    for (QWidget* w : frame.GetRibbon()->FindControls(popupId))
+        if (auto* button = qobject_cast<QToolButton*>(w); button && button->menu())
+            for (QAction* a : button->menu()->actions())
+                if (auto* wa = qobject_cast<QWidgetAction*>(a))
+                    if (auto* gallery = qobject_cast<CColorGallery*>(wa->defaultWidget())) return gallery;
+    return nullptr;
+}
+
+// Whether the view shows a pixel of exactly this colour.
+bool viewShows(CorvaneView::CCorvaneView& view, QColor color) {
+    const QImage shot = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, y) == color.rgb()) return true;
+    return false;
+}
+
+// The colour popups can be used with or without a document (not in manual output order); a
+// colour chosen is drawn and is still the colour after the program starts again.
+TEST_F(MainFrameTest, AColourChosenInAGalleryIsDrawnAndKept) {
+    frame->UpdateCommandUI();
+    for (int id : ColorPopupIds()) {
+        EXPECT_TRUE(enabled(id)) << id;
+        for (QWidget* w : frame->GetRibbon()->FindControls(id))
+            if (qobject_cast<QToolButton*>(w)) {
+                EXPECT_TRUE(w->isEnabled()) << id;
+            }
+    }
+
+    // The body colour, chosen before any document is open: "Red" of the standard colours.
+    CColorGallery* gallery = galleryOf(*frame, ID_COLOR_BODY);
+    ASSERT_NE(gallery, nullptr);
+    const int standard = int(gallery->GetEntries().size()) - 1;
+    const QRect red = gallery->ItemRect(standard, 1);
+    ASSERT_EQ(gallery->ItemAt(red.center())->GetColor(), 0x0000FFu);
+    QTest::mouseClick(gallery, Qt::LeftButton, {}, red.center());
+    EXPECT_EQ(app->GetAreaTypeColor(0), 0x0000FFu);
+
+    // A body area of an opened document is framed in it.
+    ASSERT_TRUE(app->OpenDocument(writeTextPdf(QStringLiteral("colour.pdf"), 1)));
+    EXPECT_EQ(app->GetAreaTypeColor(0), 0x0000FFu);
+    Tallowin::CGleanerArea body;
+    body.id = 1;
+    body.output_order = 1;
+    body.rect = Tallowin::GleanerRect{400, 400, 2000, 1200};
+    app->GetCurrentPage().text_areas.append(body);
+    frame->RefreshViews();
+    ASSERT_TRUE(waitFor([&] { return frame->GetView()->IsPageImageReady(); }));
+    EXPECT_TRUE(viewShows(*frame->GetView(), QColor(255, 0, 0)));
+
+    // Manual output order leaves the colours alone.
+    Tallowin::CGleanerArea second = body;
+    second.id = 2;
+    second.output_order = 2;
+    second.rect = Tallowin::GleanerRect{400, 1600, 2000, 2400};
+    app->GetCurrentPage().text_areas.append(second);
+    frame->GetView()->ReloadPage();
+    frame->OnCommand(ID_OUTPUT_ORDER_MANUAL);
+    ASSERT_EQ(app->GetToolMode(), 14);
+    EXPECT_FALSE(enabled(ID_COLOR_BODY));
+    frame->OnCommand(ID_OUTPUT_ORDER_MANUAL);
+
+    // The next start draws in the colour chosen.
+    app->GetGleanerAppData().modified = 0;
+    app->ExitInstance();
+    app.reset();
+    app = std::make_unique<TestApp>();
+    ASSERT_TRUE(app->InitInstance({}));
+    frame = app->GetMainFrame();
+    EXPECT_EQ(app->GetAreaTypeColor(0), 0x0000FFu);
+}
+
+// Page keys and the clipboard keys reach the page after the ribbon was used: its fields take
+// the keys only while they are typed in.
+TEST_F(MainFrameTest, TheRibbonsFieldsGiveTheKeysBackToThePage) {
+    ASSERT_TRUE(app->OpenDocument(writeTextPdf(QStringLiteral("keys.pdf"), 4)));
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    CorvaneView::CCorvaneView* view = frame->GetView();
+    EXPECT_TRUE(view->hasFocus());
+    auto key = [](Qt::Key k) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, k);
+    };
+
+    // The tools tab, where the offset boxes are: Page Down turns the page.
+    CRVRibbonBar* ribbon = frame->GetRibbon();
+    for (int i = 0; i < ribbon->GetTabCount(); ++i)
+        if (ribbon->GetTab(i)->GetCaption() == QStringLiteral("ツール")) ribbon->SetCurrentTab(i);
+    QSpinBox* offsetX = nullptr;
+    for (QWidget* w : ribbon->FindControls(ID_PAGE_OFFSET_X)) offsetX = offsetX ? offsetX : qobject_cast<QSpinBox*>(w);
+    ASSERT_NE(offsetX, nullptr);
+    ASSERT_TRUE(offsetX->isVisible());
+    key(Qt::Key_PageDown);
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(app->GetCurrentPageIndex(), 2);
+    EXPECT_EQ(app->GetCurrentPage().page_offset_x, 0);
+    EXPECT_TRUE(view->hasFocus());
+
+    // Typed into the X box: Return applies it and the page has the keys again.
+    QTest::mouseClick(offsetX, Qt::LeftButton, {}, QPoint(5, offsetX->height() / 2));
+    ASSERT_TRUE(offsetX->hasFocus());
+    offsetX->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12"));
+    key(Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return view->hasFocus(); }));
+    EXPECT_EQ(app->GetCurrentPage().page_offset_x, 12);
+    key(Qt::Key_PageUp);
+    EXPECT_EQ(app->GetCurrentPageIndex(), 1);
+
+    // Escape gives the keys back too, and so does a click outside the box.
+    QTest::mouseClick(offsetX, Qt::LeftButton, {}, QPoint(5, offsetX->height() / 2));
+    ASSERT_TRUE(offsetX->hasFocus());
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(view->hasFocus());
+    QTest::mouseClick(offsetX, Qt::LeftButton, {}, QPoint(5, offsetX->height() / 2));
+    ASSERT_TRUE(offsetX->hasFocus());
+    // A caption of the ribbon, which takes no focus itself.
+    QWidget* caption = nullptr;
+    for (QWidget* w : ribbon->findChildren<QWidget*>(QStringLiteral("ribbonGroupCaption")))
+        if (w->isVisible()) caption = w;
+    ASSERT_NE(caption, nullptr);
+    QTest::mouseClick(caption, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_TRUE(view->hasFocus());
+    EXPECT_EQ(app->GetCurrentPage().page_offset_x, 12);
+}
+
+// The zoom box shows a zoom between its presets (a fit mode's) as a number, not as nothing.
+TEST_F(MainFrameTest, TheZoomBoxShowsAFitModesZoom) {
+    ASSERT_TRUE(app->OpenDocument(writeTextPdf(QStringLiteral("zoom.pdf"), 1)));
+    frame->OnCommand(ID_ZOOM_FIT_PAGE);
+    const int zoom = app->GetZoom();
+    ASSERT_FALSE(ZoomPresets().contains(zoom)) << zoom;
+    EXPECT_EQ(frame->GetZoomCombo()->currentText().isEmpty() ? frame->GetZoomCombo()->placeholderText()
+                                                             : frame->GetZoomCombo()->currentText(),
+              QString::number(zoom));
+    frame->OnCommand(ID_ZOOM_IN);
+    EXPECT_EQ(frame->GetZoomCombo()->currentText(), QString::number(app->GetZoom()));
+}
+
+// Qt's own texts are Japanese in the program's windows; help that cannot be shown says where
+// the manual is.
+TEST_F(MainFrameTest, QtTextsAreJapaneseAndHelpThatCannotBeShownSaysWhere) {
+    if (QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ja.qm"))) {
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("キャンセル"));
+    }
+
+    // No program opens the page: the opener ends with a failure.
+    const QString bin = sandbox().path("bin");
+    QDir().mkpath(bin);
+    QFile opener(bin + QStringLiteral("/xdg-open"));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\nexit 3\n");
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin));
+    const QString manual = sandbox().file(QStringLiteral("manual.html"));
+    QFile page(manual);
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    app->OpenWithDesktop(frame, QUrl::fromLocalFile(manual), manual);
+    EXPECT_TRUE(waitFor([&] { return !app->messages.isEmpty(); }));
+    qputenv("PATH", path);
+    ASSERT_EQ(app->messages.size(), 1);
+    EXPECT_TRUE(app->messages.at(0).startsWith(QStringLiteral("ヘルプを表示できません。"))) << app->messages.at(0).toStdString();
+    EXPECT_TRUE(app->messages.at(0).contains(manual));
 }
 
 } // namespace

@@ -178,6 +178,7 @@ bool CCorvaneView::ZoomStep(bool in) {
 PageImageKey CCorvaneView::CurrentImageKey() const {
     PageImageKey key;
     if (!HasPages() || m_host.GetCurrentPageIndex() < 0) return key;
+    key.document = m_host.GetDocumentSerial();
     key.page = m_host.GetCurrentPageIndex();
     static constexpr int degrees[] = {0, 90, 180, 270};
     key.degrees = degrees[m_host.GetCurrentPage().GetRotation() & 3];
@@ -197,7 +198,7 @@ PageImageKey CCorvaneView::CurrentDetailKey() const {
     const QRect visible = QRect(ScrollPosition() - m_ptCentring, viewport()->size()) & page;
     if (visible.isEmpty()) return PageImageKey();
     // The part already drawn serves while it covers the window.
-    if (m_detailKey.page == key.page && m_detailKey.degrees == key.degrees && m_detailKey.dpi == key.dpi &&
+    if (m_detailKey.document == key.document && m_detailKey.page == key.page && m_detailKey.degrees == key.degrees && m_detailKey.dpi == key.dpi &&
         m_detailKey.clip.contains(visible))
         return m_detailKey;
     key.clip = visible.adjusted(-detailMargin, -detailMargin, detailMargin, detailMargin) & page;
@@ -225,9 +226,42 @@ void CCorvaneView::RequestPageImage() {
     m_detailLoader->Request(detail);
 }
 
+bool CCorvaneView::IsCurrentDocumentPage(const PageImageKey& key) const {
+    return key.document == m_host.GetDocumentSerial() && key.page == m_host.GetCurrentPageIndex();
+}
+
+void CCorvaneView::OnDocumentChanged() {
+    // Pictures drawn (or being drawn) from the old document are never shown for the new one.
+    m_loader->CancelPending();
+    m_detailLoader->CancelPending();
+    m_pageImage = QImage();
+    m_imageKey = PageImageKey();
+    m_requestedKey = PageImageKey();
+    m_detailImage = QImage();
+    m_detailKey = PageImageKey();
+    m_requestedDetail = PageImageKey();
+    // Nothing of the old document's areas or gestures stays (its options are not touched).
+    ClearAreaTrackers();
+    m_copyBuffer.clear();
+    m_bButtonDown = m_bMoving = m_bRubberPending = m_bRubberBand = m_bDividerLineShown = false;
+    m_rcMarquee = QRect();
+    m_nFocusedId = 0;
+    m_nResizeHandle = -1;
+    m_sortMarks.clear();
+    m_textSnapshot.clear();
+    m_imageSnapshot.clear();
+    m_rangeSnapshot.clear();
+    m_excludeSnapshot.clear();
+    m_bZoomUpdate = 0;
+    m_residueX = m_residueY = 0.0;
+    // Another document starts at its top.
+    ScrollToPosition(QPoint(0, 0));
+    viewport()->update();
+}
+
 void CCorvaneView::OnDetailImage(const PageImageKey& key, const QImage& image) {
     if (key == m_requestedDetail) m_requestedDetail = PageImageKey();
-    if (key.page != m_host.GetCurrentPageIndex() || image.isNull()) return;
+    if (!IsCurrentDocumentPage(key) || image.isNull()) return;
     m_detailImage = image;
     m_detailKey = key;
     viewport()->update();
@@ -235,7 +269,7 @@ void CCorvaneView::OnDetailImage(const PageImageKey& key, const QImage& image) {
 
 void CCorvaneView::OnPageImage(const PageImageKey& key, const QImage& image) {
     if (key == m_requestedKey) m_requestedKey = PageImageKey();
-    if (key.page != m_host.GetCurrentPageIndex()) return;
+    if (!IsCurrentDocumentPage(key)) return;
     m_pageImage = image;
     m_imageKey = key;
     viewport()->update();
@@ -293,7 +327,7 @@ void CCorvaneView::paintEvent(QPaintEvent* event) {
     if (!m_host.IsDocumentOpen() || m_host.GetCurrentPageIndex() < 0) return;
     painter.translate(m_ptCentring - ScrollPosition());
     const QRect page(QPoint(0, 0), m_totalSize);
-    if (!m_pageImage.isNull() && m_imageKey.page == m_host.GetCurrentPageIndex()) {
+    if (!m_pageImage.isNull() && IsCurrentDocumentPage(m_imageKey)) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, m_pageImage.size() != m_totalSize);
         painter.drawImage(page, m_pageImage);
     } else {

@@ -9,6 +9,10 @@
 // Key tips: Alt (pressed and released alone) shows the tabs' and the system button's tips;
 // typing a tab's tip opens that tab and shows its controls' tips; typing a control's tip
 // runs it. Escape goes back one level; a click or any other key leaves.
+//
+// Edit fields and combo boxes take the keyboard focus only when clicked (or chosen by key
+// tip), and give it back to the focus home (the document's view) when they are done: Return,
+// Escape, or a click anywhere else in the window.
 #pragma once
 
 #include "brasken_export.h"
@@ -147,6 +151,9 @@ public:
 
     // Registers a control made outside the group helpers.
     void RegisterControl(int id, QWidget* control);
+    // Where the focus goes when an edit field or combo box is done with.
+    void SetFocusHome(QWidget* home) { m_focusHome = home; }
+    QWidget* GetFocusHome() const { return m_focusHome; }
 
 signals:
     void commandTriggered(int id);
@@ -166,6 +173,11 @@ private:
     void addTip(const QString& text, QWidget* widget, int tab, QPoint at);
     void clearTips();
     void runTip(const Tip& tip);
+    // An edit field or combo box of the ribbon: only the focus of a click, and given back.
+    void registerField(int id, QWidget* field);
+    // The ribbon field widget is part of (a spin box's or combo box's own line edit), or null.
+    QWidget* fieldOf(QWidget* widget) const;
+    void returnFocus();
 
     CRVCommandTable m_table;
     std::function<QIcon(int)> m_iconProvider;
@@ -185,4 +197,6 @@ private:
     QList<Tip> m_tips;
     QList<QLabel*> m_tipLabels;
     bool m_altAlone = false;
+    QList<QWidget*> m_fields;
+    QPointer<QWidget> m_focusHome;
 };

@@ -75,8 +75,11 @@ public:
     void Post(std::unique_ptr<CRVThumbItem> item);
     // The positions in view, read under the lock.
     void GetShowThumb(int& first, int& last) const;
-    // Releases every waiting worker for good (the program's worker is being stopped).
+    // Releases every waiting worker (the program's worker is being stopped).
     void Stop();
+    // A new worker takes over after Stop: requests are handed out again. A closed channel
+    // stays closed.
+    void Restart();
     bool IsClosed() const;
 
     // Requests waiting to be handed out.

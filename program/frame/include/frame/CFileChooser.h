@@ -8,10 +8,14 @@
 #include <QString>
 
 class QWidget;
+class CDialogFolders;
 class CFrameHost;
 
 class CORVANE_FRAME_EXPORT CFileChooser {
 public:
+    // folders: where each kind of dialog starts (the last folder used for it); null starts
+    // them in the working folder.
+    explicit CFileChooser(CDialogFolders* folders = nullptr) : m_folders(folders) {}
     virtual ~CFileChooser() = default;
 
     // A save dialog over owner: filter in the form "description|pattern||", the extension
@@ -25,9 +29,12 @@ public:
     // The template's open dialog with its box "繰り返し適用する" (in: its first state, out: its
     // state after OK). Empty when cancelled.
     virtual QString ChooseTemplatePath(QWidget* owner, const QString& suggested, bool& repeat);
+
+private:
+    CDialogFolders* m_folders;
 };
 
-// The dialogs as the program shows them.
+// The dialogs as the program shows them, without remembered folders.
 CORVANE_FRAME_EXPORT CFileChooser& StandardFileChooser();
 
 // When a file exists at path, asks whether to replace it ("… 上書きしますか？", Yes/No, No by

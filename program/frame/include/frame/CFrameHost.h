@@ -9,6 +9,7 @@
 
 #include "corvane/AppMessageBox.h"
 
+class QUrl;
 class QWidget;
 
 class CORVANE_FRAME_EXPORT CFrameHost {
@@ -21,8 +22,12 @@ public:
     // The address of the help page of a dialog (its template id; 0 for the cover); empty
     // when the program has no manual.
     virtual QString GetHelpPath(int topic);
-    // Opens the help page of a topic with the desktop's browser.
+    // Opens the help page of a topic with the desktop's browser; says so, with where the
+    // manual is, when it cannot.
     virtual void OpenHelp(QWidget* owner, int topic);
+    // Opens url with the desktop's program for it, without waiting; when none can be started
+    // the user is told where the file (shown) is.
+    void OpenWithDesktop(QWidget* owner, const QUrl& url, const QString& shown);
     // The main window, parent of modeless dialogs and owner of message boxes; may be null.
     virtual QWidget* GetMainWindow() { return nullptr; }
     virtual QString GetVersionText();

@@ -22,7 +22,7 @@ public:
     using CRVThumbData::operator=;
 
     void CopyContents(const CRVThumbData* source) override;
-    // The picture (a "prepares" sheet until it arrives), then the mark box at its top-left
+    // The picture (a "準備中" sheet until it arrives), then the mark box at its top-left
     // corner when marks are drawn.
     void Draw(QPainter& painter, QPoint at, bool marks) const override;
 

@@ -21,7 +21,7 @@ public:
 
     void CopyContents(const CRVThumbData* source) override;
     // An image area's picture; else a sheet with the label in black (text areas) or
-    // "prepares" in red (an image area still waiting); an empty label leaves the sheet blank.
+    // "準備中" in red (an image area still waiting); an empty label leaves the sheet blank.
     void Draw(QPainter& painter, QPoint at, bool marks) const override;
 
     void SetOrgRotate(int degrees);

@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "corvane/CCorvaneApp.h"
+#include "frame/CDialogFolders.h"
+#include "frame/CFileChooser.h"
 #include "frame/CFrameHost.h"
 #include "view/CViewHost.h"
 
@@ -27,6 +29,10 @@ public:
 
     CMainFrame* GetMainFrame() const { return m_frame.get(); }
     CThumbnailLists* GetThumbnailLists() const { return m_thumbs.get(); }
+    // The last folder of each kind of file dialog, kept in the settings.
+    CDialogFolders& DialogFolders() { return m_folders; }
+    // The file dialogs of the window's commands, starting in those folders.
+    CFileChooser& FileChooser() { return m_files; }
     // The name of the channel a second instance hands its file over (per user).
     static QString InstanceChannelName();
 
@@ -47,6 +53,7 @@ public:
 
     // --- CViewHost.
     bool IsDocumentOpen() const override;
+    quint64 GetDocumentSerial() const override { return m_documentSerial; }
     int GetPageCount() const override;
     int GetCurrentPageIndex() const override;
     Tallowin::CGleanerPage& GetCurrentPage() override;
@@ -110,10 +117,13 @@ protected:
 private:
     void SetTitle(const QString& name, const QString& extension);
 
+    CDialogFolders m_folders;
+    CFileChooser m_files;
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<CThumbnailLists> m_thumbs;
     std::unique_ptr<CInstanceChannel> m_channel;
     int m_screenDpi = 96;
     bool m_spaceHeld = false;
     bool m_renderReady = false; // the renderer document is open; read and written under the render lock
+    quint64 m_documentSerial = 0; // counts the documents opened and closed (the window's thread)
 };

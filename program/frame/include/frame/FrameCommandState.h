@@ -36,7 +36,7 @@ struct CORVANE_WINDOW_EXPORT FrameCommandState {
 };
 
 // The state of a command of the main window; nullopt when the command is not the window's
-// (the view's tools and edits, the colour popups) or is a recent-file item (RecentFileCaption).
+// (the view's tools and edits).
 CORVANE_WINDOW_EXPORT std::optional<FrameCommandState> GetFrameCommandState(int command, const FrameState& state);
 
 // The caption of recent file n (1 to 9) of files, empty when it is not shown: the folder cut to

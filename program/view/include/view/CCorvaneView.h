@@ -92,6 +92,9 @@ public:
     // The next zoom preset above (in) or below: fit mode 0, a view-history entry, the page
     // refreshed. False when there is none.
     bool ZoomStep(bool in);
+    // Another document is shown (or none): the page images, trackers, selection, copies,
+    // snapshots and the gesture of the old one are dropped.
+    void OnDocumentChanged();
     // The page image of the current page, zoom and rotation has been drawn.
     bool IsPageImageReady() const;
     // The page image shown (null until one is drawn), and over it the sharp part of a page too
@@ -249,6 +252,8 @@ private:
     void DrawAreas(QPainter& painter);
     TrackerPalette Palette() const;
     PageImageKey CurrentImageKey() const;
+    // The key is of the document and page shown now.
+    bool IsCurrentDocumentPage(const PageImageKey& key) const;
     // The sharp part of a page drawn at a lower resolution: the window and a margin; a null
     // key when the whole page is sharp.
     PageImageKey CurrentDetailKey() const;

@@ -17,9 +17,11 @@
 
 namespace CorvaneView {
 
-// A page image: the page (zero-based), its rotation, the resolution, and the part of the page
-// image drawn (pixels at that resolution; null for the whole page).
+// A page image: the document it was drawn from, the page (zero-based), its rotation, the
+// resolution, and the part of the page image drawn (pixels at that resolution; null for the
+// whole page).
 struct CORVANE_VIEW_EXPORT PageImageKey {
+    quint64 document = 0;
     int page = -1;
     int degrees = 0;
     double dpi = 0;

@@ -40,6 +40,9 @@ public:
     // --- The document.
     // A document is open and can be drawn.
     virtual bool IsDocumentOpen() const = 0;
+    // Names the document shown: it changes whenever a document is opened or closed, so that
+    // what was drawn or kept for one document is never taken for another's.
+    virtual quint64 GetDocumentSerial() const { return 0; }
     virtual int GetPageCount() const = 0;
     // Zero-based index of the page shown; −1 when none.
     virtual int GetCurrentPageIndex() const = 0;
