@@ -3,6 +3,7 @@
 // mouse at the page and saves a picture of the whole window once the page and its thumbnails
 // are drawn; with "order" it also enters manual output order, so the area pane shows the page's
 // area thumbnails. Run it under Xvfb (scripts/screenshot-window).
+#include <algorithm>
 #include <cstdio>
 
 #include <QApplication>
@@ -56,6 +57,19 @@ int main(int argc, char** argv) {
         if (args.size() > 4 && args[4] == QLatin1String("order")) frame.OnCommand(Corvane::ID_OUTPUT_ORDER_MANUAL);
         // The thumbnails of the pages and areas in view, and the position under the mouse.
         settle(qapp, 1500);
+        // A slow build draws the thumbnails later: the pictures in view are waited for.
+        auto thumbnailsInView = [&frame] {
+            CKTPageThumbWnd* thumbs = frame.GetPageThumbWnd();
+            const CRVThumbDataLst* list = thumbs ? thumbs->GetThumbDataLst() : nullptr;
+            if (!list) return true;
+            int first = 0, last = -1;
+            thumbs->GetShowThumb(first, last);
+            for (int i = std::max(0, first); i <= last && i < int(list->size()); ++i)
+                if (!list->at(i)->HasBitmap()) return false;
+            return true;
+        };
+        timer.restart();
+        while (!thumbnailsInView() && timer.elapsed() < 60000) qapp.processEvents(QEventLoop::AllEvents, 50);
         QWidget* viewport = view.viewport();
         const QPoint at(viewport->width() / 2, viewport->height() / 3);
         QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);

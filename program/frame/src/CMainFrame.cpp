@@ -207,7 +207,8 @@ void CMainFrame::UpdateCommandUI() {
     const FrameState state = CurrentState();
     const CRVCommandTable& table = m_ribbon->GetCommandTable();
     QList<int> ids = table.GetIds();
-    ids << ID_ZOOM_COMBO << ID_PAGE_OFFSET_X << ID_PAGE_OFFSET_Y << ID_PAGE_NUMBER;
+    // Recognition by OCR (the view's command) is not in the command table.
+    ids << ID_ZOOM_COMBO << ID_PAGE_OFFSET_X << ID_PAGE_OFFSET_Y << ID_PAGE_NUMBER << ID_RECOGNIZE_OCR;
     for (int id : ids) {
         if (id <= 0) continue;
         const FrameCommandState s = GetCommandState(id);

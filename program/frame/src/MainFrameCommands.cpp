@@ -177,8 +177,12 @@ void CMainFrame::OnRecognizeRange() {
     CAnalyzePageDlg dlg(m_app,
                         MakePageThumbInfos(doc.KeldTool()->GetDocument(), doc.Data().gleaner_template.pages, dpi, dpi),
                         MakePageThumbRender(doc.Renderer(), doc.RenderMutex()), this);
+    dlg.EnableOcr(m_app.GetOcrEngine() != nullptr);
     if (dlg.exec() != QDialog::Accepted) return;
     const QList<int> chosen = dlg.GetChosenPages();
+    const bool ocr = dlg.m_nUseOcr != 0 && m_app.GetOcrEngine() != nullptr;
+    const QString step = ocr ? QStringLiteral("%1 ページを画像化して認識") : QStringLiteral("%1 ページを解析して認識");
+    QString why;
 
     int code = 0;
     const int remembered = m_app.GetCurrentPageIndex();
@@ -192,7 +196,7 @@ void CMainFrame::OnRecognizeRange() {
         for (int j = 0; j < n; ++j) {
             const int page = chosen.at(j);
             progress.SetProgress(j * 100 / n);
-            progress.SetMessage(QStringLiteral("%1 ページを解析して認識").arg(page + 1));
+            progress.SetMessage(step.arg(page + 1));
             PumpDialogMessages(this);
             if (progress.m_bCancel) {
                 code = -101;
@@ -202,9 +206,10 @@ void CMainFrame::OnRecognizeRange() {
             PumpDialogMessages(this);
             // The view recognises the page through the same job as the batch, one undo step
             // per page.
-            const CorvaneView::RecognizeOutcome outcome = m_view->RecognizeCurrentPage(false, false);
+            const CorvaneView::RecognizeOutcome outcome = m_view->RecognizeCurrentPage(ocr, false);
             if (outcome.status != CorvaneView::RecognizeOutcome::Done) {
                 code = outcome.status;
+                why = outcome.message;
                 break;
             }
         }
@@ -214,6 +219,8 @@ void CMainFrame::OnRecognizeRange() {
     m_app.SetCurrentPage(remembered, false);
     PumpDialogMessages(this);
     SetBusy(false);
+    // What the analysis or the OCR engine said, then how the run ended.
+    if (!why.isEmpty()) m_app.MessageBoxText(why, MB_OK | MB_ICONWARNING);
     if (code == -101)
         m_app.MessageBoxText(QStringLiteral("自動認識を中断しました。"));
     else if (code != 0)

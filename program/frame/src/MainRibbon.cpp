@@ -1,5 +1,6 @@
 #include "frame/MainRibbon.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -66,6 +67,8 @@ int scaled(int pixels, int screenDpi) { return pixels * screenDpi / 96; }
 
 } // namespace
 
+QString RecognizeOcrCaption() { return QStringLiteral("ページを画像化して認識"); }
+
 const QList<int>& ZoomPresets() {
     static const QList<int> presets = {25, 50, 75, 100, 125, 150, 200, 400, 800, 1600};
     return presets;
@@ -87,7 +90,11 @@ QComboBox* CreateRibbon(CRVRibbonBar& ribbon, int screenDpi) {
     g->AddButton(ID_EDIT_PASTE);
     for (int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_CLEAR}) g->AddButton(id, Style::IconAndCaption);
     g = home->AddGroup(QStringLiteral("認識"));
-    g->AddPopupButton(ID_RECOGNIZE_AUTO, makeMenu(ribbon, {ID_RECOGNIZE_ANALYZE, 0, ID_RECOGNIZE_RANGE}));
+    QAction* ocr = ribbon.GetAction(ID_RECOGNIZE_OCR);
+    ocr->setText(RecognizeOcrCaption());
+    ocr->setIcon(CRVRibbonBar::MakeBadgeIcon(ID_RECOGNIZE_OCR, QStringLiteral("画")));
+    g->AddPopupButton(ID_RECOGNIZE_AUTO,
+                      makeMenu(ribbon, {ID_RECOGNIZE_ANALYZE, ID_RECOGNIZE_OCR, 0, ID_RECOGNIZE_RANGE}));
     g = home->AddGroup(QStringLiteral("枠の作成"));
     g->AddButton(ID_AREA_BODY);
     g->AddPopupButton(ID_AREA_HEADING_MENU,

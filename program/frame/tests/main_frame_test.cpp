@@ -13,21 +13,26 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDialog>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QTest>
 #include <QUrl>
 #include <QWidgetAction>
 
+#include "FakeOcrEngine.h"
 #include "FrameTestSupport.h"
 #include "brasken/CRVCommandBars.h"
 #include "brasken/CRVProfile.h"
 #include "brasken/CRVRibbonBar.h"
 #include "brasken/CRVStatusBar.h"
 #include "corvane/ProgramModules.h"
+#include "frame/CAnalyzePageDlg.h"
 #include "frame/CColorGallery.h"
 #include "frame/CInstanceChannel.h"
 #include "frame/CKTPageData.h"
@@ -35,11 +40,13 @@
 #include "frame/CMainFrame.h"
 #include "frame/CWindowApp.h"
 #include "frame/CommandIds.h"
+#include "frame/DialogControls.h"
 #include "frame/FrameCommandState.h"
 #include "frame/MainRibbon.h"
 #include "frame/QuickAccessSettings.h"
 #include "frame/WindowEntry.h"
 #include "gleaner/CGleanerHost.h"
+#include "qxocr/OcrEngine.h"
 #include "testsupport/FileBytes.h"
 #include "testsupport/PdfBuilder.h"
 #include "testsupport/TempDir.h"
@@ -893,6 +900,94 @@ TEST_F(MainFrameTest, QtTextsAreJapaneseAndHelpThatCannotBeShownSaysWhere) {
     ASSERT_EQ(app->messages.size(), 1);
     EXPECT_TRUE(app->messages.at(0).startsWith(QStringLiteral("ヘルプを表示できません。"))) << app->messages.at(0).toStdString();
     EXPECT_TRUE(app->messages.at(0).contains(manual));
+}
+
+} // namespace
+
+namespace {
+
+// An OCR engine that answers one text zone, or fails as an engine does.
+class ScriptedOcrEngine : public apptest::FakeOcrEngine {
+public:
+    void Recognize(const QXOCRNS::OcrPixels& image, int language, QXOCRNS::OcrPage& out) override {
+        if (fail) throw QXOCRNS::OcrEngineError(QXOCRNS::OcrEngineError::Recognition, __FILE__, __LINE__, "failed");
+        FakeOcrEngine::Recognize(image, language, out);
+    }
+    bool fail = false;
+};
+
+// The page's recognition by OCR is in the 自動認識 menu and in the range dialog, which shows
+// it as its progress; an engine's failure is told with its code; without an engine both are off.
+TEST_F(MainFrameTest, RecognitionByOcrIsReachableFromTheMenuAndTheRangeDialog) {
+    const QString pdf = writeTextPdf(QStringLiteral("ocr.pdf"), 3);
+    ASSERT_TRUE(app->OpenDocument(pdf));
+    frame->UpdateCommandUI();
+    EXPECT_FALSE(enabled(ID_RECOGNIZE_OCR)); // this application has no OCR engine
+    EXPECT_FALSE(frame->GetRibbon()->GetAction(ID_RECOGNIZE_OCR)->isEnabled());
+    app->ExitInstance();
+    app.reset();
+
+    // Small page images keep the test quick.
+    {
+        CRVProfile profile(sandbox().profile());
+        profile.WriteProfileInt(QStringLiteral("general"), QStringLiteral("text_dpi"), 100);
+        profile.Flush();
+    }
+    app = std::make_unique<TestApp>();
+    auto engine = std::make_unique<ScriptedOcrEngine>();
+    ScriptedOcrEngine& ocr = *engine;
+    QXOCRNS::OcrZone zone;
+    zone.rect = QXOCRNS::OcrRect{20, 30, 60, 300};
+    zone.lines.push_back(apptest::OcrTextLine(2, zone.rect));
+    ocr.result.zones = {zone};
+    app->SetOcrEngine(std::move(engine));
+    ASSERT_TRUE(app->InitInstance({}));
+    frame = app->GetMainFrame();
+    ASSERT_TRUE(app->OpenDocument(pdf));
+    frame->UpdateCommandUI();
+    ASSERT_TRUE(frame->GetRibbon()->GetAction(ID_RECOGNIZE_OCR)->isEnabled());
+    EXPECT_EQ(frame->GetRibbon()->GetAction(ID_RECOGNIZE_OCR)->text(), QStringLiteral("ページを画像化して認識"));
+
+    // The menu's command: the current page by OCR.
+    frame->GetRibbon()->GetAction(ID_RECOGNIZE_OCR)->trigger();
+    EXPECT_EQ(ocr.Calls(), 1);
+    EXPECT_EQ(app->GetCurrentPage().text_areas.size(), 1);
+    EXPECT_TRUE(app->messages.isEmpty()) << app->messages.join(u'\n').toStdString();
+
+    // The range dialog with OCR chosen: every page, the progress naming the OCR step.
+    QStringList steps;
+    frame_test::withModal([&](QDialog* d) {
+        auto* dlg = qobject_cast<CAnalyzePageDlg*>(d);
+        ASSERT_NE(dlg, nullptr);
+        auto* byOcr = FindControl<QRadioButton>(dlg, 1144);
+        ASSERT_TRUE(byOcr->isEnabled());
+        byOcr->setChecked(true);
+        dlg->MarkAll();
+        dlg->accept();
+    });
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            for (QLabel* label : w->findChildren<QLabel*>())
+                if (label->text().contains(QStringLiteral("画像化して認識")) && !steps.contains(label->text()))
+                    steps.append(label->text());
+    });
+    watch.start(0);
+    frame->OnCommand(ID_RECOGNIZE_RANGE);
+    watch.stop();
+    EXPECT_EQ(ocr.Calls(), 4);
+    EXPECT_EQ(app->messages, QStringList({QStringLiteral("自動認識を終了しました。")}));
+    EXPECT_FALSE(steps.isEmpty());
+    for (const Tallowin::CGleanerPage& page : app->GetGleanerAppData().gleaner_template.pages)
+        EXPECT_EQ(page.text_areas.size(), 1);
+
+    // The engine fails: its code is told.
+    app->messages.clear();
+    ocr.fail = true;
+    app->answers = {IDYES}; // the page has areas: replace them
+    frame->OnCommand(ID_RECOGNIZE_OCR);
+    ASSERT_EQ(app->messages.size(), 2);
+    EXPECT_EQ(app->messages.at(1), QStringLiteral("画像認識でエラーが発生しました。100"));
 }
 
 } // namespace

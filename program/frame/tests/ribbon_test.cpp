@@ -93,14 +93,17 @@ TEST(MainRibbonTest, TabsGroupsAndControlsInTheirPlaces) {
     EXPECT_EQ(actionTexts(headings->menu()),
               QStringList({"見出し１", "見出し２", "見出し３", "見出し４", "見出し５", "見出し６"}));
     auto* recognise = qobject_cast<QToolButton*>(ribbon.FindControls(ID_RECOGNIZE_AUTO).value(0));
-    EXPECT_EQ(actionTexts(recognise->menu()), QStringList({"ページを解析して認識", "-", "範囲を指定して認識"}));
+    EXPECT_EQ(actionTexts(recognise->menu()),
+              QStringList({"ページを解析して認識", "ページを画像化して認識", "-", "範囲を指定して認識"}));
     // Menu items send their own commands, those without a table entry too.
     QSignalSpy commands(&ribbon, &CRVRibbonBar::commandTriggered);
-    recognise->menu()->actions().at(2)->trigger();
+    recognise->menu()->actions().at(3)->trigger();
     headings->menu()->actions().at(4)->trigger();
-    ASSERT_EQ(commands.count(), 2);
+    recognise->menu()->actions().at(1)->trigger();
+    ASSERT_EQ(commands.count(), 3);
     EXPECT_EQ(commands.at(0).at(0).toInt(), ID_RECOGNIZE_RANGE);
     EXPECT_EQ(commands.at(1).at(0).toInt(), ID_AREA_HEADING5);
+    EXPECT_EQ(commands.at(2).at(0).toInt(), ID_RECOGNIZE_OCR);
     auto* rotate = qobject_cast<QToolButton*>(ribbon.FindControls(ID_ROTATE_MENU).value(0));
     EXPECT_EQ(actionTexts(rotate->menu()), QStringList({"0度", "右90度", "左90度", "180度"}));
 

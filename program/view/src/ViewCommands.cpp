@@ -153,6 +153,8 @@ CommandState CCorvaneView::GetCommandState(int command) const {
     case ID_OUTPUT_ORDER_MANUAL: return {CountTextAndImageAreas() > 1 || manual, manual};
     case ID_OMISSION_CHECK: return {pages && !manual, IsOmissionCheckOn()};
     case ID_RECOGNIZE_ANALYZE: return {pages && !manual && m_host.GetOpenDocument() != nullptr, false};
+    case ID_RECOGNIZE_OCR:
+        return {pages && !manual && m_host.GetOpenDocument() != nullptr && m_host.GetOcrEngine() != nullptr, false};
     default: return {};
     }
 }
@@ -228,6 +230,7 @@ bool CCorvaneView::OnCommand(int command) {
     case ID_OUTPUT_ORDER_MANUAL: OnOutputOrderManual(); return true;
     case ID_OMISSION_CHECK: ToggleOmissionCheck(); return true;
     case ID_RECOGNIZE_ANALYZE: ShowRecognitionMessage(RecognizeCurrentPage(false, true)); return true;
+    case ID_RECOGNIZE_OCR: ShowRecognitionMessage(RecognizeCurrentPage(true, true)); return true;
     default: return false;
     }
 }

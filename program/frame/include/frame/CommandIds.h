@@ -43,6 +43,9 @@ enum CommandId : int {
     ID_EDIT_REDO = 57644,
     ID_RECOGNIZE_AUTO = 34051,
     ID_RECOGNIZE_ANALYZE = 34053,
+    // Recognition of the page by OCR of its image; not in the command table (its caption is
+    // the ribbon's own).
+    ID_RECOGNIZE_OCR = 34052,
     ID_RECOGNIZE_RANGE = 34073,
     ID_AREA_BODY = 33824,
     ID_AREA_HEADING_MENU = 33825,

@@ -17,6 +17,9 @@ namespace Corvane {
 // The zoom presets of the zoom box, in percent.
 CORVANE_FRAME_EXPORT const QList<int>& ZoomPresets();
 
+// The caption of the recognition by OCR (ID_RECOGNIZE_OCR) in the 自動認識 menu.
+CORVANE_FRAME_EXPORT QString RecognizeOcrCaption();
+
 // Builds the system button with the file menu, the three tabs with their groups and controls,
 // and the close button (hidden until a document is open). screenDpi sets the zoom box's width.
 // Returns the zoom box, which the zoom commands use.
