@@ -219,24 +219,24 @@ RenderEngine* PDFDocument::engine() {
 
 bool PDFDocument::drawPage(int page, cairo_t* cr, double x, double y, double scale, bool background) {
     RenderEngine* e = engine();
-    return e && e->drawPage(page, cr, x, y, scale, background);
+    return drew(e, e && e->drawPage(page, cr, x, y, scale, background));
 }
 
 bool PDFDocument::renderPage(int page, double dpi, const std::string& sizeText, const TwipRect* clip, RasterImage& out) {
     RenderEngine* e = engine();
-    return e && e->renderPage(page, dpi, sizeText, clip, out);
+    return drew(e, e && e->renderPage(page, dpi, sizeText, clip, out));
 }
 
 bool PDFDocument::makePngPage(int page, int dpi, const std::string& sizeText, int pageHeight, int colorType,
                               const TwipRect& clip, std::ostream& out, bool transparent) {
     RenderEngine* e = engine();
-    return e && e->makePngPage(page, dpi, sizeText, pageHeight, colorType, clip, out, transparent);
+    return drew(e, e && e->makePngPage(page, dpi, sizeText, pageHeight, colorType, clip, out, transparent));
 }
 
 bool PDFDocument::drawImage(int page, int dpi, const std::string& sizeText, int pageHeight, int colorType,
                             const TwipRect& clip, DrawnImage& out, bool transparent) {
     RenderEngine* e = engine();
-    return e && e->drawImage(page, dpi, sizeText, pageHeight, colorType, clip, out, transparent);
+    return drew(e, e && e->drawImage(page, dpi, sizeText, pageHeight, colorType, clip, out, transparent));
 }
 
 bool PDFDocument::makePngPage(int page, int dpi, const std::string& sizeText, int pageHeight, int colorType,
@@ -254,29 +254,34 @@ bool PDFDocument::makePngPage(int page, int dpi, const std::string& sizeText, co
 bool PDFDocument::makeJpegPage(int page, int dpi, const std::string& sizeText, int pageHeight, int colorType,
                                int quality, const TwipRect& clip, std::ostream& out, bool transparent) {
     RenderEngine* e = engine();
-    return e && e->makeJpegPage(page, dpi, sizeText, pageHeight, colorType, quality, clip, out, transparent);
+    return drew(e, e && e->makeJpegPage(page, dpi, sizeText, pageHeight, colorType, quality, clip, out, transparent));
 }
 
 bool PDFDocument::makeBmpPage(int page, int dpi, const std::string& sizeText, const TwipRect& clip, std::ostream& out,
                               bool) {
     RenderEngine* e = engine();
-    return e && e->makeBmpPage(page, dpi, sizeText, &clip, out);
+    return drew(e, e && e->makeBmpPage(page, dpi, sizeText, &clip, out));
 }
 
 bool PDFDocument::makeBmpPage(int page, int dpi, const std::string& sizeText, std::ostream& out, bool) {
     RenderEngine* e = engine();
-    return e && e->makeBmpPage(page, dpi, sizeText, nullptr, out);
+    return drew(e, e && e->makeBmpPage(page, dpi, sizeText, nullptr, out));
 }
 
 bool PDFDocument::makeSvgPage(int page, const TwipRect& clip, std::ostream& out) {
     RenderEngine* e = engine();
-    return e && e->makeSvgPage(page, clip, out);
+    return drew(e, e && e->makeSvgPage(page, clip, out));
 }
 
 bool PDFDocument::keepPageImage(int page, int dpi, const std::string& sizeText, int pageHeight,
                                 const TwipRect& region) {
     RenderEngine* e = engine();
     return e && e->keepPageImage(page, dpi, sizeText, pageHeight, region);
+}
+
+bool PDFDocument::drew(RenderEngine* engine, bool ok) {
+    m_failure = ok ? DrawFailure::None : engine ? engine->lastFailure() : DrawFailure::Unreadable;
+    return ok;
 }
 
 void PDFDocument::dropPageImage() {

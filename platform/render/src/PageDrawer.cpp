@@ -169,6 +169,13 @@ struct PageDrawer::Impl {
     // cut from it share it; while one does, the next drawing goes to fresh storage.
     std::shared_ptr<RasterImage> storage = std::make_shared<RasterImage>();
     std::optional<Kept> kept;
+    // Why the last drawing call failed.
+    DrawFailure failure = DrawFailure::None;
+
+    bool fail(DrawFailure why) {
+        failure = why;
+        return false;
+    }
 
     // The storage, to draw into: none other reads it.
     RasterImage& ownStorage() {
@@ -195,14 +202,16 @@ struct PageDrawer::Impl {
                 bool intoDrawn = false) {
         double scale = 0;
         PixelRect rect;
-        if (!s.valid() || !pixelsOf(clip, dpi, sizeText, scale, rect)) return false;
+        if (!s.valid()) return fail(DrawFailure::Unreadable);
+        if (!pixelsOf(clip, dpi, sizeText, scale, rect)) return fail(DrawFailure::TooLarge);
         if (kept && !transparent && kept->drawing == drawing(d, page, scale) && kept->rect.contains(rect)) {
             view = partOf(*storage, kept->rect, rect);
             return true;
         }
         RasterImage& into = kept || intoDrawn ? drawn : ownStorage();
         std::optional<ShownPage> part = forPart(d, s, page, rect, scale);
-        if (!rasterize(part ? *part : s, rect, scale, transparent, d.m_settings.smoothText, d.m_settings.smoothGraphics, into)) return false;
+        if (!rasterize(part ? *part : s, rect, scale, transparent, d.m_settings.smoothText, d.m_settings.smoothGraphics, into))
+            return fail(DrawFailure::Drawing);
         view = into;
         return true;
     }
@@ -256,6 +265,7 @@ TwipSize PageDrawer::getPageSize(int page) const {
 
 bool PageDrawer::setPageRotation(int page, int degrees) {
     if (!m_impl) return false;
+    m_impl->failure = DrawFailure::None;
     m_impl->rotations[page] = degrees;
     return true;
 }
@@ -278,6 +288,7 @@ bool PageDrawer::drawPage(int page, cairo_t* cr, double x, double y, double scal
 
 bool PageDrawer::renderPage(int page, double dpi, const std::string& sizeText, const TwipRect* clip, RasterImage& out) {
     if (!m_impl) return false;
+    m_impl->failure = DrawFailure::None;
     try {
         ShownPage s = m_impl->shown(*this, page);
         const PointRect area = clip ? s.fromTwips(*clip, 0) : s.whole();
@@ -292,13 +303,14 @@ bool PageDrawer::renderPage(int page, double dpi, const std::string& sizeText, c
             std::memcpy(out.pixels.data() + size_t(y) * size_t(out.stride), view.row(y), size_t(out.stride));
         return true;
     } catch (const std::bad_alloc&) {
-        return false;
+        return m_impl->fail(DrawFailure::OutOfMemory);
     }
 }
 
 bool PageDrawer::keepPageImage(int page, int dpi, const std::string& sizeText, int pageHeight,
                                 const TwipRect& region) {
     if (!m_impl) return false;
+    m_impl->failure = DrawFailure::None;
     try {
         ShownPage s = m_impl->shown(*this, page);
         double scale = 0;
@@ -319,9 +331,11 @@ bool PageDrawer::keepPageImage(int page, int dpi, const std::string& sizeText, i
         return true;
     } catch (const std::bad_alloc&) {
         dropPageImage();
-        return false;
+        return m_impl->fail(DrawFailure::OutOfMemory);
     }
 }
+
+DrawFailure PageDrawer::lastFailure() const { return m_impl ? m_impl->failure : DrawFailure::Unreadable; }
 
 void PageDrawer::dropPageImage() {
     if (!m_impl) return;
@@ -332,6 +346,7 @@ void PageDrawer::dropPageImage() {
 bool PageDrawer::drawImage(int page, int dpi, const std::string& sizeText, int pageHeight, int colorType,
                             const TwipRect& clip, DrawnImage& out, bool transparent) {
     if (!m_impl) return false;
+    m_impl->failure = DrawFailure::None;
     try {
         ShownPage s = m_impl->shown(*this, page);
         const bool alpha = transparent && (colorType == ColorFull);
@@ -353,13 +368,14 @@ bool PageDrawer::drawImage(int page, int dpi, const std::string& sizeText, int p
         out.m_dpi = dpi;
         return true;
     } catch (const std::bad_alloc&) {
-        return false;
+        return m_impl->fail(DrawFailure::OutOfMemory);
     }
 }
 
 bool PageDrawer::makePngPage(int page, int dpi, const std::string& sizeText, int pageHeight, int colorType,
                               const TwipRect& clip, std::ostream& out, bool transparent) {
     if (!m_impl) return false;
+    m_impl->failure = DrawFailure::None;
     try {
         ShownPage s = m_impl->shown(*this, page);
         RasterImage drawn;
@@ -369,13 +385,14 @@ bool PageDrawer::makePngPage(int page, int dpi, const std::string& sizeText, int
             return false;
         return encodePng(image, colorType, alpha, dpi, out);
     } catch (const std::bad_alloc&) {
-        return false;
+        return m_impl->fail(DrawFailure::OutOfMemory);
     }
 }
 
 bool PageDrawer::makeJpegPage(int page, int dpi, const std::string& sizeText, int pageHeight, int colorType,
                                int quality, const TwipRect& clip, std::ostream& out, bool) {
     if (!m_impl) return false;
+    m_impl->failure = DrawFailure::None;
     try {
         ShownPage s = m_impl->shown(*this, page);
         RasterImage drawn;
@@ -384,12 +401,13 @@ bool PageDrawer::makeJpegPage(int page, int dpi, const std::string& sizeText, in
             return false;
         return writeJpeg(forColorType(image, colorType, false), quality, dpi, out);
     } catch (const std::bad_alloc&) {
-        return false;
+        return m_impl->fail(DrawFailure::OutOfMemory);
     }
 }
 
 bool PageDrawer::makeBmpPage(int page, int dpi, const std::string& sizeText, const TwipRect* clip, std::ostream& out) {
     if (!m_impl) return false;
+    m_impl->failure = DrawFailure::None;
     try {
         ShownPage s = m_impl->shown(*this, page);
         RasterImage drawn;
@@ -399,22 +417,26 @@ bool PageDrawer::makeBmpPage(int page, int dpi, const std::string& sizeText, con
             return false;
         return writeBmp(toRgb(image, false), dpi, out);
     } catch (const std::bad_alloc&) {
-        return false;
+        return m_impl->fail(DrawFailure::OutOfMemory);
     }
 }
 
 bool PageDrawer::makeSvgPage(int page, const TwipRect& clip, std::ostream& out) {
     if (!m_impl) return false;
+    m_impl->failure = DrawFailure::None;
     ShownPage s = m_impl->shown(*this, page);
     const PointRect area = s.fromTwips(clip, 0);
-    if (!s.valid() || !(area.width() > 0) || !(area.height() > 0) || area.width() > 1e6 || area.height() > 1e6)
-        return false;
+    if (!s.valid()) return m_impl->fail(DrawFailure::Unreadable);
+    if (!(area.width() > 0) || !(area.height() > 0) || area.width() > 1e6 || area.height() > 1e6)
+        return m_impl->fail(DrawFailure::TooLarge);
     SurfacePtr surface(cairo_svg_surface_create_for_stream(writeToStream, &out, area.width(), area.height()));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return m_impl->fail(DrawFailure::Drawing);
     {
         CairoPtr cr(cairo_create(surface.get()));
         s.draw(cr.get(), area, 1.0, true);
-        if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return false;
+        // A stream that fails is a failed write, not a failed drawing.
+        if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
+            return cairo_status(cr.get()) == CAIRO_STATUS_WRITE_ERROR ? false : m_impl->fail(DrawFailure::Drawing);
     }
     cairo_surface_finish(surface.get());
     const bool ok = cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS;

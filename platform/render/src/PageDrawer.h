@@ -30,6 +30,7 @@ public:
     bool makeSvgPage(int page, const TwipRect& clip, std::ostream& out) override;
     bool keepPageImage(int page, int dpi, const std::string& sizeText, int pageHeight, const TwipRect& region) override;
     void dropPageImage() override;
+    DrawFailure lastFailure() const override;
 
 private:
     struct Impl;

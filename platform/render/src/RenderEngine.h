@@ -59,6 +59,8 @@ public:
     virtual bool keepPageImage(int page, int dpi, const std::string& sizeText, int pageHeight,
                                const TwipRect& region) = 0;
     virtual void dropPageImage() = 0;
+    // Why the last drawing call failed (None when it did, or when only its stream failed).
+    virtual DrawFailure lastFailure() const = 0;
 };
 
 // The engine's library and its entry, which makes an engine (null when out of memory).

@@ -476,6 +476,33 @@ TEST(PDFDocument, APagePopplerRefusesIsDrawnFromACopy) {
     EXPECT_EQ(page.at(30, 80), kRed);
 }
 
+TEST(PDFDocument, AFailedDrawingSaysWhy) {
+    PDFDocument doc;
+    DrawnImage image;
+    EXPECT_FALSE(doc.drawImage(1, 72, "100%", 0, ColorFull, kWhole, image));
+    EXPECT_EQ(doc.lastDrawFailure(), DrawFailure::Unreadable);
+    ASSERT_TRUE(openBytes(doc, samplePdf()));
+    const struct {
+        int page, dpi;
+        DrawFailure why;
+    } cases[] = {{1, 72, DrawFailure::None}, {2, 72, DrawFailure::Unreadable}, {1, 100000, DrawFailure::TooLarge}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        EXPECT_EQ(doc.drawImage(c.page, c.dpi, "100%", 0, ColorFull, kWhole, image), c.why == DrawFailure::None);
+        EXPECT_EQ(doc.lastDrawFailure(), c.why);
+        std::ostringstream svg;
+        if (c.dpi == 72) {
+            EXPECT_EQ(doc.makeSvgPage(c.page, kWhole, svg), c.why == DrawFailure::None);
+            EXPECT_EQ(doc.lastDrawFailure(), c.why);
+        }
+    }
+    // A stream that fails is a failed write: the drawing did not fail.
+    std::ostringstream closed;
+    closed.setstate(std::ios::badbit);
+    EXPECT_FALSE(doc.makePngPage(1, 72, "100%", 0, ColorFull, kWhole, closed));
+    EXPECT_EQ(doc.lastDrawFailure(), DrawFailure::None);
+}
+
 TEST(PDFDocument, AKeptPageImageServesOnlyTheDrawingItWasMadeFor) {
     PDFDocument doc;
     ASSERT_TRUE(openBytes(doc, samplePdf()));

@@ -128,26 +128,49 @@ bool CAreaImageExporter::SaveAreaImage(int page, const Tallowin::CGleanerArea& a
     }
 }
 
-CAreaImageExporter::DrawResult CAreaImageExporter::Draw(const Job& job, QXRenderNS::DrawnImage& image) {
+QXRenderNS::DrawFailure CAreaImageExporter::WhyNotBegun(const Job& job) const {
+    const QXRenderNS::TwipSize size = m_renderer.isOpen() ? m_renderer.getPageSize(job.pageNo) : QXRenderNS::TwipSize{};
+    return size.cx > 0 && size.cy > 0 ? QXRenderNS::DrawFailure::TooLarge : QXRenderNS::DrawFailure::Unreadable;
+}
+
+QString CAreaImageExporter::FailureText(QXRenderNS::DrawFailure failure) {
+    switch (failure) {
+    case QXRenderNS::DrawFailure::Unreadable: return QStringLiteral(u"ページを読み取れませんでした。");
+    case QXRenderNS::DrawFailure::TooLarge: return QStringLiteral(u"この解像度では画像が大きすぎます。");
+    case QXRenderNS::DrawFailure::OutOfMemory: return QStringLiteral(u"メモリが足りません。");
+    default: return QStringLiteral(u"描画中にエラーが発生しました。");
+    }
+}
+
+CAreaImageExporter::DrawResult CAreaImageExporter::Draw(const Job& job, QXRenderNS::DrawnImage& image, QString* why) {
+    const auto notDrawn = [why](QXRenderNS::DrawFailure failure) {
+        if (why) *why = FailureText(failure);
+        return DrawResult::NotDrawn;
+    };
     try {
         if (IsRaster(job.imageType) && job.imageType != Tallowin::GleanerImageBmp) {
             std::lock_guard<std::mutex> lock(m_renderLock);
-            if (!BeginDrawing(job)) return DrawResult::Failed;
-            return m_renderer.drawImage(job.pageNo, job.dpi, "100%", job.pageHeight, ColorType(job), job.clip, image)
-                       ? DrawResult::Drawn
-                       : DrawResult::Failed;
+            if (!BeginDrawing(job)) return notDrawn(WhyNotBegun(job));
+            if (m_renderer.drawImage(job.pageNo, job.dpi, "100%", job.pageHeight, ColorType(job), job.clip, image))
+                return DrawResult::Drawn;
+            return notDrawn(m_renderer.lastDrawFailure());
         }
         QXCommonNS::QXSafeOFStream out(job.path, false, job.sync);
         if (!out.isOpen()) return DrawResult::Failed;
         bool written = false;
         {
             std::lock_guard<std::mutex> lock(m_renderLock);
-            if (!BeginDrawing(job)) return DrawResult::Failed;
+            if (!BeginDrawing(job)) return notDrawn(WhyNotBegun(job));
             written = job.imageType == Tallowin::GleanerImageSvg
                           ? m_renderer.makeSvgPage(job.pageNo, job.clip, out)
                           : m_renderer.makeBmpPage(job.pageNo, job.dpi, "100%", job.clip, out);
+            // A drawing that failed says why; a stream alone that failed is a failed write.
+            if (!written && m_renderer.lastDrawFailure() != QXRenderNS::DrawFailure::None)
+                return notDrawn(m_renderer.lastDrawFailure());
         }
         return written && out.commit() ? DrawResult::Written : DrawResult::Failed;
+    } catch (const std::bad_alloc&) {
+        return notDrawn(QXRenderNS::DrawFailure::OutOfMemory);
     } catch (const std::exception&) {
         return DrawResult::Failed;
     }

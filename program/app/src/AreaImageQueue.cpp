@@ -153,6 +153,15 @@ QStringList CAreaImageQueue::Finish(bool discard) {
     return failed;
 }
 
+std::vector<std::pair<QString, QString>> CAreaImageQueue::TakeNotDrawn() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::sort(m_notDrawn.begin(), m_notDrawn.end(), [](const NotDrawn& a, const NotDrawn& b) { return a.order < b.order; });
+    std::vector<std::pair<QString, QString>> notDrawn;
+    for (NotDrawn& n : m_notDrawn) notDrawn.emplace_back(std::move(n.fileName), std::move(n.why));
+    m_notDrawn.clear();
+    return notDrawn;
+}
+
 std::size_t CAreaImageQueue::NeedLocked(const Drawer& drawer, const Item& item) const {
     const std::size_t bytes = DrawingBytesOf(item.job);
     // A page drawing goes into the storage the drawer keeps for them, or is cut from the one
@@ -299,10 +308,11 @@ void CAreaImageQueue::DrawLoop(Drawer& drawer) {
         }
         // The pictures of a page are cut from one drawing of it, by the one thread that draws
         // them in the order they came.
-        CAreaImageExporter::DrawResult drawn = CAreaImageExporter::DrawResult::Failed;
+        CAreaImageExporter::DrawResult drawn = CAreaImageExporter::DrawResult::NotDrawn;
+        QString why = CAreaImageExporter::FailureText(QXRenderNS::DrawFailure::OutOfMemory);
         try {
             if (!item.image) item.image = std::make_unique<QXRenderNS::DrawnImage>();
-            drawn = drawer.exporter->Draw(item.job, *item.image);
+            drawn = drawer.exporter->Draw(item.job, *item.image, &why);
         } catch (const std::bad_alloc&) {
         }
         {
@@ -320,8 +330,12 @@ void CAreaImageQueue::DrawLoop(Drawer& drawer) {
                 else m_drawn += item.held;
                 m_toEncode.push_back(std::move(item));
             } else {
-                if (drawn == CAreaImageExporter::DrawResult::Failed) m_failed.emplace_back(item.order, item.job.fileName);
-                else m_written.push_back({item.order, item.job.fileName, item.job.path});
+                if (drawn == CAreaImageExporter::DrawResult::NotDrawn)
+                    m_notDrawn.push_back({item.order, item.job.fileName, why});
+                else if (drawn == CAreaImageExporter::DrawResult::Failed)
+                    m_failed.emplace_back(item.order, item.job.fileName);
+                else
+                    m_written.push_back({item.order, item.job.fileName, item.job.path});
                 if (item.image) {
                     item.image->release();
                     if (m_spare.size() < m_drawers.size())

@@ -234,7 +234,8 @@ TEST_F(AreaImageTest, QueuedImagesAreTheFilesSavingWritesAndFailuresAreReported)
     }
 
     // Refused at once: outside the range, an unknown type. A file that cannot be written (its
-    // folder is missing) or a page too large is reported by the next Finish, once.
+    // folder is missing) is reported by the next Finish, once; a page too large for the
+    // resolution is a drawing that failed, reported with its reason, once.
     CAreaImageQueue queue(model(), renderer, renderLock);
     EXPECT_FALSE(queue.Add(0, imageArea(-50, -50, -10, -10), dir.filePath("outside.png")));
     EXPECT_FALSE(queue.Add(0, imageArea(90, 90, 210, 160, 7), dir.filePath("unknown.img")));
@@ -242,8 +243,11 @@ TEST_F(AreaImageTest, QueuedImagesAreTheFilesSavingWritesAndFailuresAreReported)
     ASSERT_TRUE(queue.Add(0, imageArea(90, 90, 210, 160), dir.filePath("missing/a.png")));
     ASSERT_TRUE(queue.Add(1, imageArea(0, 0, 100, 100), dir.filePath("large.png")));
     ASSERT_TRUE(queue.Add(0, imageArea(90, 90, 210, 160), dir.filePath("fine.png")));
-    EXPECT_EQ(queue.Finish(), QStringList({dir.filePath("missing/a.png"), dir.filePath("large.png")}));
+    EXPECT_EQ(queue.Finish(), QStringList({dir.filePath("missing/a.png")}));
+    using NotDrawn = std::vector<std::pair<QString, QString>>;
+    EXPECT_EQ(queue.TakeNotDrawn(), NotDrawn({{dir.filePath("large.png"), QStringLiteral(u"この解像度では画像が大きすぎます。")}}));
     EXPECT_TRUE(queue.Finish().isEmpty());
+    EXPECT_TRUE(queue.TakeNotDrawn().empty());
     EXPECT_TRUE(QFile::exists(dir.filePath("fine.png")));
     EXPECT_FALSE(QFile::exists(dir.filePath("large.png")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).filter("outside").size(), 0);
@@ -268,7 +272,7 @@ TEST_F(AreaImageTest, PicturesDrawnOnSeveralThreadsAreTheFilesSavingWritesWithin
     // Six pages, each its own colours, with two pictures close together (cut from one drawing
     // of the page) and one apart, in every raster format and as SVG: three drawing threads and
     // two encoders write byte for byte what saving them one by one gives, and report the
-    // failures (a missing folder, a page too large) in the order added.
+    // failures (a missing folder; a page too large, as a drawing that failed) in the order added.
     ts::PdfBuilder b;
     constexpr int kPages = 6;
     for (int i = 0; i < kPages; ++i) {
@@ -316,7 +320,9 @@ TEST_F(AreaImageTest, PicturesDrawnOnSeveralThreadsAreTheFilesSavingWritesWithin
             ASSERT_TRUE(queue.Add(p.page, p.area, dir.filePath(prefix + p.name)));
         }
         options().image_dpi = 150;
-        EXPECT_EQ(queue.Finish(), QStringList({dir.filePath(prefix + "missing/a.png"), dir.filePath(prefix + "large.png")}));
+        EXPECT_EQ(queue.Finish(), QStringList({dir.filePath(prefix + "missing/a.png")}));
+        EXPECT_EQ(queue.TakeNotDrawn(), (std::vector<std::pair<QString, QString>>{
+                                            {dir.filePath(prefix + "large.png"), QStringLiteral(u"この解像度では画像が大きすぎます。")}}));
         EXPECT_GT(queue.PeakHeld(), 0u);
         EXPECT_LE(queue.PeakHeld(), budget);
         if (pagesPerEngine == 1) {
@@ -337,12 +343,14 @@ TEST_F(AreaImageTest, PicturesDrawnOnSeveralThreadsAreTheFilesSavingWritesWithin
     }
 
     // A renderer with nothing open gives the threads no document of their own: they draw with
-    // it, and its failures are reported.
+    // it, and its failures are reported as drawings that failed.
     QXRenderNS::PDFDocument closed;
     std::mutex closedLock;
     CAreaImageQueue none(model(), closed, closedLock, 1, budget, 2);
     ASSERT_TRUE(none.Add(0, pictures[0].area, dir.filePath("none.png")));
-    EXPECT_EQ(none.Finish(), QStringList({dir.filePath("none.png")}));
+    EXPECT_TRUE(none.Finish().isEmpty());
+    EXPECT_EQ(none.TakeNotDrawn(), (std::vector<std::pair<QString, QString>>{
+                                       {dir.filePath("none.png"), QStringLiteral(u"ページを読み取れませんでした。")}}));
     EXPECT_FALSE(QFile::exists(dir.filePath("none.png")));
 }
 

@@ -149,6 +149,13 @@ QStringList COpenDocument::FinishAreaImages(bool discard) {
     return m_imageQueue ? m_imageQueue->Finish(discard) : QStringList();
 }
 
+QList<CExportServices::ImageNotDrawn> COpenDocument::TakeImagesNotDrawn() {
+    QList<ImageNotDrawn> notDrawn;
+    if (m_imageQueue)
+        for (auto& [fileName, why] : m_imageQueue->TakeNotDrawn()) notDrawn.append({fileName, why});
+    return notDrawn;
+}
+
 void COpenDocument::ClearPageCache() {
     if (m_imageQueue) m_imageQueue->Wait();
     m_pageCache.Clear();

@@ -172,6 +172,8 @@ bool COutputHtml::Run(CExportProgress* progress, std::ostream* console) {
 
     // Every picture is written before anything is published (or the staging folder goes).
     for (const QString& image : m_services.FinishAreaImages(!ok || !m_errors.isEmpty())) FailImage(image);
+    for (const CExportServices::ImageNotDrawn& image : m_services.TakeImagesNotDrawn())
+        Fail(QStringLiteral(u"画像ファイル %1 の画像を描画できませんでした。").arg(PublicPath(image.fileName)) + image.why);
 
     // The summary, then the main file; then all of them replace the old set together, only
     // when every file of the export was written.

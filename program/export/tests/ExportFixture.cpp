@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include <QDir>
 #include <QFile>
@@ -71,11 +72,17 @@ bool FakeServices::StartAreaImage(int page, const CGleanerArea& area, const QStr
 
 QStringList FakeServices::FinishAreaImages(bool discard) {
     QStringList failed;
-    for (const QString& fileName : discard ? QStringList() : deferred)
-        if (!SaveAreaImage(0, CGleanerArea(), fileName)) failed.append(fileName);
+    for (const QString& fileName : discard ? QStringList() : deferred) {
+        if (undrawable.contains(QFileInfo(fileName).fileName()))
+            notDrawn.append({fileName, QStringLiteral(u"ページを読み取れませんでした。")});
+        else if (!SaveAreaImage(0, CGleanerArea(), fileName))
+            failed.append(fileName);
+    }
     deferred.clear();
     return failed;
 }
+
+QList<CExportServices::ImageNotDrawn> FakeServices::TakeImagesNotDrawn() { return std::exchange(notDrawn, {}); }
 
 void ExportTest::SetUp() {
     ASSERT_TRUE(dir.isValid());

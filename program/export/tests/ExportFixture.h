@@ -46,6 +46,7 @@ public:
     // With deferImages, images are written only when the export finishes them.
     bool StartAreaImage(int page, const Tallowin::CGleanerArea& area, const QString& fileName) override;
     QStringList FinishAreaImages(bool discard) override;
+    QList<ImageNotDrawn> TakeImagesNotDrawn() override;
     void ClearPageCache() override { ++clearCalls; }
     double GetDisplayScale() const override { return scale; }
 
@@ -58,6 +59,8 @@ public:
     QStringList calls; // "text <area id>" and "image <file name>", in the order asked for
     bool deferImages = false;
     QStringList deferred;
+    QStringList undrawable;            // file names (no folder) of deferred images whose drawing fails
+    QList<ImageNotDrawn> notDrawn;     // what the last FinishAreaImages found undrawable
     int clearCalls = 0;
     double scale = 1.0;
     Tallowin::CGleanerBasicHost* host = nullptr;

@@ -153,6 +153,22 @@ TEST_F(DriverTest, APagesPicturesAreStartedBeforeItsText) {
     EXPECT_FALSE(services.calls.contains("image img-002-001.png")) << "the export went on after a failed write";
 }
 
+TEST_F(DriverTest, APictureThatCannotBeDrawnIsReportedWithItsReasonNotAsAWrite) {
+    addPages(2);
+    body(0, 1, "one", GleanerRect(100, 100, 900, 200), 1);
+    addArea(0, Tallowin::GleanerAreaImage, GleanerRect(100, 300, 900, 400), 2, 2);
+    addArea(1, Tallowin::GleanerAreaImage, GleanerRect(100, 300, 900, 400), 3, 2);
+    services.deferImages = true;
+    services.undrawable = {"img-002-001.png"};
+    for (const char* name : {"doc.html", "doc.txt"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(exportTo(name, QString(name).endsWith(".html") ? 1 : 0));
+        EXPECT_EQ(errors, QStringList({QStringLiteral(u"画像ファイル %1 の画像を描画できませんでした。ページを読み取れませんでした。")
+                                           .arg(out("doc_image/img-002-001.png"))}));
+        EXPECT_FALSE(QFile::exists(out(name)));
+    }
+}
+
 TEST_F(DriverTest, PageRanges) {
     addPages(3);
     for (int p = 0; p < 3; ++p) body(p, p + 1, QStringLiteral("page%1").arg(p + 1), GleanerRect(100, 100, 900, 200), 1);

@@ -148,6 +148,10 @@ public:
     // keep the page image they read.
     void releaseEngine();
 
+    // Why the last drawing call (drawPage to makeSvgPage) failed: None when it did not fail, or
+    // when only writing to its stream did.
+    DrawFailure lastDrawFailure() const { return m_failure; }
+
     // What later renderings leave out.
     void setHideText(bool hide) { m_hideText = hide; }
     void setHideNonText(bool hide) { m_hideNonText = hide; }
@@ -165,10 +169,13 @@ private:
     // The drawing engine, loaded and given the document on the first call, with this
     // document's settings; null when it cannot be had.
     RenderEngine* engine();
+    // ok, with the failure noted from engine (null: none could be had) when not.
+    bool drew(RenderEngine* engine, bool ok);
 
     struct Impl;
     std::unique_ptr<Impl> m_impl;
     double m_deviceDpi = 96.0;
+    DrawFailure m_failure = DrawFailure::None;
     bool m_hideText = false;
     bool m_hideNonText = false;
     bool m_artifactVisible = true;

@@ -33,6 +33,16 @@ enum ColorType : int {
     ColorOcr = 4,     // 8-bit grey for character recognition
 };
 
+// Why the last drawing of a document failed; None when it did not, or when only writing its
+// image to the stream failed.
+enum class DrawFailure : int {
+    None = 0,
+    Unreadable,  // the page cannot be read (or the drawing engine cannot be had)
+    TooLarge,    // the image asked for is larger than the renderer makes
+    OutOfMemory, // memory ran out while drawing
+    Drawing,     // the drawing itself failed
+};
+
 // Pixels of a rendered page: cairo's ARGB32 (premultiplied alpha, native byte order), the
 // layout of QImage::Format_ARGB32_Premultiplied.
 struct QXRENDER_EXPORT RasterImage {

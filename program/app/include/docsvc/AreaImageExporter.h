@@ -66,15 +66,21 @@ public:
     // image type is unknown.
     bool PrepareJob(int page, const Tallowin::CGleanerArea& area, const QString& fileName, Job& job) const;
     // Under the render lock: a PNG or JPEG image is drawn into image (Drawn) for WriteDrawn,
-    // which needs no renderer; an SVG or BMP file is written whole (Written).
-    enum class DrawResult { Failed, Drawn, Written };
-    DrawResult Draw(const Job& job, QXRenderNS::DrawnImage& image);
+    // which needs no renderer; an SVG or BMP file is written whole (Written). NotDrawn: the
+    // drawing failed, for the reason why receives (a sentence for the user); Failed: the file
+    // could not be written.
+    enum class DrawResult { Failed, Drawn, Written, NotDrawn };
+    DrawResult Draw(const Job& job, QXRenderNS::DrawnImage& image, QString* why = nullptr);
     static bool WriteDrawn(const Job& job, const QXRenderNS::DrawnImage& image);
+    // Why a drawing failed, as a sentence for the user.
+    static QString FailureText(QXRenderNS::DrawFailure failure);
 
 private:
     // Sets the page's rotation and keeps its picture areas' drawing; false when the page is
-    // too large for the resolution. Under the render lock.
+    // too large for the resolution or cannot be read. Under the render lock.
     bool BeginDrawing(const Job& job);
+    // Why the page cannot be drawn for the job, once BeginDrawing failed.
+    QXRenderNS::DrawFailure WhyNotBegun(const Job& job) const;
     static int ColorType(const Job& job);
 
     const Tallowin::CGleanerTemplate& m_model;

@@ -80,10 +80,14 @@ public:
     bool Add(int page, const Tallowin::CGleanerArea& area, const QString& fileName);
     // Waits until every image added is written or has failed, makes the files written since
     // the last call durable (each file is synced as it is written, and here each of their
-    // folders once; when that fails, they count as failed), and answers the files that failed
-    // since the last call. discard: the images not yet drawn are dropped unwritten and
-    // unreported, and nothing is synced.
+    // folders once; when that fails, they count as failed), and answers the files that could
+    // not be written since the last call. discard: the images not yet drawn are dropped
+    // unwritten and unreported, and nothing is synced.
     QStringList Finish(bool discard = false);
+    // The images whose drawing failed since the last call, each as its file and why (a
+    // sentence for the user), in the order they were added; Finish does not list them. Asked
+    // after Finish.
+    std::vector<std::pair<QString, QString>> TakeNotDrawn();
     // Waits as Finish does and keeps the failures for it.
     void Wait();
     // The most bytes of pixels held at once so far, as the budget counts them.
@@ -168,6 +172,12 @@ private:
     bool m_stopping = false;
     std::vector<std::unique_ptr<Drawer>> m_drawers;
     std::vector<std::pair<std::size_t, QString>> m_failed; // by the order added
+    struct NotDrawn {
+        std::size_t order;
+        QString fileName;
+        QString why;
+    };
+    std::vector<NotDrawn> m_notDrawn;
     struct Written {
         std::size_t order;
         QString fileName;

@@ -48,6 +48,14 @@ public:
         (void)discard;
         return {};
     }
+    // An image started whose drawing failed: its file and why (a sentence for the user).
+    struct ImageNotDrawn {
+        QString fileName;
+        QString why;
+    };
+    // The images started whose drawing failed, in the order they were started; asked after
+    // FinishAreaImages, which does not list them.
+    virtual QList<ImageNotDrawn> TakeImagesNotDrawn() { return {}; }
     // Drops the one-page copies kept for text extraction and the page image kept for area images.
     virtual void ClearPageCache() = 0;
     // View pixels per display unit: the factor of the boxes the text services give.
