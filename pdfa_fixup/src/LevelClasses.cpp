@@ -71,11 +71,23 @@ int QXPDFFixdUpPDF::checkMarkInfo(QXPDFObject* catalog) {
 
 // The B and U levels have no tagged-structure rule; the A levels keep the base's.
 int QXPDFFixdUpPDFA_1B::checkMarkInfo(QXPDFObject*) { return 0; }
-int QXPDFFixdUpPDFA_1A::checkMarkInfo(QXPDFObject* catalog) { return QXPDFFixdUpPDF::checkMarkInfo(catalog); }
+int QXPDFFixdUpPDFA_1A::checkMarkInfo(QXPDFObject* catalog) {
+    const int first = QXPDFFixdUpPDF::checkMarkInfo(catalog);
+    checkTaggedStructure(catalog);
+    return first;
+}
 int QXPDFFixdUpPDFA_2B::checkMarkInfo(QXPDFObject*) { return 0; }
-int QXPDFFixdUpPDFA_2A::checkMarkInfo(QXPDFObject* catalog) { return QXPDFFixdUpPDF::checkMarkInfo(catalog); }
+int QXPDFFixdUpPDFA_2A::checkMarkInfo(QXPDFObject* catalog) {
+    const int first = QXPDFFixdUpPDF::checkMarkInfo(catalog);
+    checkTaggedStructure(catalog);
+    return first;
+}
 int QXPDFFixdUpPDFA_3B::checkMarkInfo(QXPDFObject*) { return 0; }
-int QXPDFFixdUpPDFA_3A::checkMarkInfo(QXPDFObject* catalog) { return QXPDFFixdUpPDF::checkMarkInfo(catalog); }
+int QXPDFFixdUpPDFA_3A::checkMarkInfo(QXPDFObject* catalog) {
+    const int first = QXPDFFixdUpPDF::checkMarkInfo(catalog);
+    checkTaggedStructure(catalog);
+    return first;
+}
 
 // ---- identification written by fix runs ----
 

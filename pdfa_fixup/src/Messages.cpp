@@ -217,6 +217,8 @@ const MessageText kMessages[] = {
     {700, "Document Catalog has not MarkInfo entry.", "文書カタログにMarkInfoがない"},
     {701, "MarkInfo need Marked entry whose value is true.", "MarkInfoに値がtrueのMarkedがない"},
     {702, "Document Catalog has not StructTreeRoot entry.", "文書カタログにStructTreeRootがない"},
+    {703, "Structure element type is not mapped to a standard type.", "構造要素の型が標準の型に対応付けられていない"},
+    {704, "Lang entry is not a valid language identifier.", "Langエントリが有効な言語識別子ではない"},
     {800, "Embeddedfile has no F entry.", "埋め込みファイルにFがない"},
     {801, "Embeddedfile has no UF entry.", "埋め込みファイルにUFがない"},
     {802, "Embeddedfile is not PDF.", "埋め込みファイルがPDFでない"},

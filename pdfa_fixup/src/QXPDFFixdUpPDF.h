@@ -147,6 +147,9 @@ public:
     virtual int checkMetadataStream(QXPDFObject* stream);
     virtual int checkIdentification(QXPDFMetadataInfo* record, bool hasMetadataStream);
     virtual int checkMarkInfo(QXPDFObject* catalog);
+    // The A levels: structure types mapped to standard ones and language identifiers
+    // (StructureChecks.cpp).
+    void checkTaggedStructure(QXPDFObject* catalog);
     virtual void setIdentification() = 0;
     virtual int checkCatalog(QXPDFObject* catalog);
     // Whether the action may stay; validate runs record what is forbidden.

@@ -226,6 +226,33 @@ TEST(Metadata, TaggedStructureAtTheALevels) {
     EXPECT_TRUE(has(validate(QXPDFFixUp::PDFA_2B, r.output), 601)); // no identification written
 }
 
+TEST(Metadata, StructureTypesAndLanguagesAtTheALevels) {
+    struct Case {
+        const char* name;
+        const char* tree; // the structure tree root
+        const char* lang; // the catalog's /Lang, raw
+        std::vector<int> codes;
+    };
+    const Case cases[] = {
+        {"standard types", "<< /Type /StructTreeRoot /K << /S /Document /K [<< /S /P /Lang (en-US) >>] >> >>", "(ja)",
+         {0}},
+        {"own type mapped", "<< /Type /StructTreeRoot /RoleMap << /Body /Sect >> /K << /S /Body >> >>", "()", {0}},
+        {"own type without role map", "<< /Type /StructTreeRoot /K << /S /Body >> >>", nullptr, {703}},
+        {"circular mapping", "<< /Type /StructTreeRoot /RoleMap << /A /B /B /A >> /K << /S /A >> >>", nullptr, {703}},
+        {"digits in the primary tag", "<< /Type /StructTreeRoot /K << /S /P /Lang (e1-US) >> >>", nullptr, {704}},
+        {"another delimiter", "<< /Type /StructTreeRoot >>", "(en_US)", {704}},
+    };
+    for (const Case& c : cases) {
+        testsupport::PdfBuilder pdf = cleanDocument(2, "A");
+        pdf.catalog("MarkInfo", "<< /Marked true >>");
+        pdf.catalog("StructTreeRoot", c.tree);
+        if (c.lang) pdf.catalog("Lang", c.lang);
+        const std::string bytes = pdfaBytes(pdf.bytes());
+        EXPECT_EQ(validate(QXPDFFixUp::PDFA_2A, bytes), c.codes) << c.name;
+        EXPECT_EQ(validate(QXPDFFixUp::PDFA_2B, bytes), std::vector<int>{603}) << c.name; // B levels: no rule
+    }
+}
+
 TEST(Metadata, LzwStreamUnderTheCatalogIsStoredUnfiltered) {
     testsupport::PdfBuilder pdf = cleanDocument();
     // "AB" LZW-coded (clear, A, B, end of data), with parameters that must survive.
