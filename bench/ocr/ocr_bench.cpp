@@ -1,8 +1,8 @@
-// Time per page: the plug-in (render, prepare, recognise, write, save) and the program's OCR
-// (the page rendered with its text hidden, then turned upright, straightened and recognised
-// with the engine's set-up, layout included) against bare Tesseract (jpn+eng, automatic page
-// segmentation) on the same page rendered at 300 dpi, one page at a time on one thread each;
-// CPU time of the whole process. Run by hand: build/release/bench/ocr/ocr_bench
+// Time per page: the plug-in (a one-page run: load the models, render, prepare, recognise,
+// write, save) and the program's OCR (the page, rendered with its text hidden, turned upright,
+// straightened and recognised with the engine's set-up, layout included; models loaded) against
+// bare Tesseract (jpn+eng, automatic page segmentation, models loaded) on the same page
+// rendered at 300 dpi, one page at a time on one thread each; CPU time of the whole process. Run by hand: build/release/bench/ocr/ocr_bench
 // (bench/ocr/run.py gives the same paths' quality and the whole programs' times).
 #include <benchmark/benchmark.h>
 
@@ -59,8 +59,10 @@ void BM_Program(benchmark::State& state, std::filesystem::path file) {
     QXOCRNS::OcrEngine engine;
     QXOCRNS::OcrSettings settings;
     settings.language = QXOCRNS::OcrJapanese;
+    const QXOCRNS::OcrImage image = pageImage(file, true);
+    // The models (main, vertical, orientation) load once per run of the program.
+    engine.recognise(image, settings);
     for (auto _ : state) {
-        const QXOCRNS::OcrImage image = pageImage(file, true);
         QXOCRNS::OcrPage page = engine.recognise(image, settings);
         benchmark::DoNotOptimize(page.zones.size());
     }

@@ -228,7 +228,7 @@ TEST_F(OcrRecognitionTest, AScannedPageGetsTextAreasAndTheirTextByOcr) {
     app.ExitInstance();
 }
 
-// The batch reads a scanned page through the template's OCR areas.
+// The batch reads a scanned page through the template's OCR areas, a page scanned sideways too.
 TEST_F(OcrRecognitionTest, TheBatchExportsTheOcrTextOfTemplateAreas) {
     const QString pdf = sandbox.write(QStringLiteral("scan.pdf"), apptest::scannedPdf({"Seven quiet harbours"}));
     const QString tvor = sandbox.path(QStringLiteral("scan.tvor"));
@@ -257,6 +257,39 @@ TEST_F(OcrRecognitionTest, TheBatchExportsTheOcrTextOfTemplateAreas) {
     ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
     EXPECT_TRUE(apptest::readFile(text).contains(QStringLiteral("quiet harbours"))) << apptest::readFile(text).toStdString();
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+
+    // A page scanned sideways (its lines run down the page) is found and read upright.
+    const QString turned = sandbox.write(
+        QStringLiteral("turned.pdf"),
+        apptest::scannedPdf({}, 120, 380, 24, 150,
+                            "BT /F1 24 Tf 30 TL 0 -1 1 0 90 360 Tm (Seven quiet harbours) Tj T* (under a northern) Tj "
+                            "T* (sky wait for boats) Tj ET"));
+    const QString turnedTvor = sandbox.path(QStringLiteral("turned.tvor"));
+    {
+        Tallowin::CGleanerBasicHost host(sandbox.path(QStringLiteral("settings.ini")));
+        Tallowin::SetGleanerHost(&host);
+        Tallowin::CGleanerTemplate& t = host.GetGleanerAppData().gleaner_template;
+        t.option.text_dpi = 150;
+        CGleanerPage page;
+        page.page_width = 250;
+        page.page_height = 792;
+        CGleanerArea area;
+        area.rect = GleanerRect(0, 0, 250, 792);
+        area.text_ocr = 1;
+        area.id = 1;
+        area.output_order = 1;
+        page.text_areas.append(area);
+        t.pages.append(page);
+        ASSERT_TRUE(t.WriteTemplateXml(turnedTvor));
+        Tallowin::SetGleanerHost(nullptr);
+    }
+    const QString turnedText = sandbox.path(QStringLiteral("turned.txt"));
+    const apptest::RunResult sideways =
+        apptest::runCorvane(sandbox, {QStringLiteral("/D"), turned, QStringLiteral("/T"), turnedTvor, QStringLiteral("/O"),
+                                      turnedText, QStringLiteral("/P"), QStringLiteral("@TEXT")});
+    ASSERT_EQ(sideways.exitCode, 0) << sideways.out.toStdString() << sideways.err.toStdString();
+    EXPECT_TRUE(apptest::readFile(turnedText).contains(QStringLiteral("quiet harbours")))
+        << apptest::readFile(turnedText).toStdString();
 
     // Without the engine's language data the areas keep their text layer (none here): the text
     // file is written, the area is named on standard error, and the exit status says so.
