@@ -181,6 +181,7 @@ bool CKOLT_Lib::StartDocument()
     m_imagePrefix = m_baseName + u"_";
     m_figurePrefix = m_baseName + u"_";
     m_styles.clear();
+    m_styleIndex.clear();
     m_fonts.clear();
     CreateStandardStyles();
 
@@ -310,6 +311,7 @@ void CKOLT_Lib::ResetAfterConversion()
     m_page.Clear();
     m_fonts.clear();
     m_styles.clear();
+    m_styleIndex.clear();
     m_areas.Clear();
     m_files.clear();
     m_fileCounter = 0;

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <qxcommon/QXRCObject.h>
@@ -244,6 +245,9 @@ private:
     double m_footerBand = 0;
     std::vector<CKOLT_Component> m_files;
     std::map<int, std::unique_ptr<CKOLT_Style>> m_styles;
+    // The styles' ids by their hash, so that a page of many styles finds its own in a few
+    // comparisons; rebuilt whenever it does not cover every style.
+    std::unordered_multimap<size_t, int> m_styleIndex;
     std::map<int, std::unique_ptr<CKOLT_Font>> m_fonts;
     KOLT_AreaSet m_areas;
 

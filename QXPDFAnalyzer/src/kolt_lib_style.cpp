@@ -1,4 +1,6 @@
 // The standard styles every PDF-XML file set starts with.
+#include <functional>
+
 #include "kolt_const.h"
 #include "kolt_error.h"
 #include "kolt_lib.h"
@@ -60,11 +62,56 @@ bool CKOLT_Style::IsEqual(const CKOLT_Style& o) const
     }
 }
 
+size_t CKOLT_Style::Hash() const
+{
+    size_t h = std::hash<int>()(styleType);
+    const auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    const auto real = [](double v) { return std::hash<double>()(v); }; // 0 and -0 alike
+    switch (styleType) {
+    case KOLT_STYLE_PARAGRAPH:
+        for (double v : {indentStart, indentEnd, indentFirst, lineHeight, lineDistance})
+            mix(real(v));
+        break;
+    case KOLT_STYLE_RUN:
+        mix(static_cast<size_t>(fontName.hashCode()));
+        mix(real(fontSize));
+        mix(std::hash<int>()(rotation));
+        mix(std::hash<uint32_t>()(static_cast<uint32_t>(textColor.rgb)));
+        break;
+    case KOLT_STYLE_CELL:
+    case KOLT_STYLE_SECTION:
+    case KOLT_STYLE_PAGE:
+        break;
+    default:
+        mix(std::hash<int>()(startNumber));
+        mix(std::hash<int>()(numberingType));
+        break;
+    }
+    return h;
+}
+
 int CKOLT_Lib::FindOrAddStyle(const CKOLT_Style& style)
 {
-    for (const auto& [styleId, registered] : m_styles)
-        if (registered && registered->IsEqual(style))
-            return styleId;
+    if (m_styleIndex.size() != m_styles.size()) {
+        m_styleIndex.clear();
+        for (const auto& [styleId, registered] : m_styles)
+            if (registered)
+                m_styleIndex.emplace(registered->Hash(), styleId);
+            else
+                m_styleIndex.emplace(0, styleId); // counted, never found
+    }
+    // The lowest id among equal styles, as a walk through all of them would find.
+    const size_t hash = style.Hash();
+    int found = -1;
+    const auto [from, to] = m_styleIndex.equal_range(hash);
+    for (auto it = from; it != to; ++it) {
+        const auto registered = m_styles.find(it->second);
+        if (registered != m_styles.end() && registered->second && registered->second->IsEqual(style) &&
+            (found < 0 || it->second < found))
+            found = it->second;
+    }
+    if (found >= 0)
+        return found;
     int newId = static_cast<int>(m_styles.size());
     if (!m_styles.empty() && m_styles.rbegin()->first >= newId)
         newId = m_styles.rbegin()->first + 1; // ids are never given twice
@@ -73,6 +120,7 @@ int CKOLT_Lib::FindOrAddStyle(const CKOLT_Style& style)
         copy->id = newId;
         copy->name = u"s" + KOLT_IntToString(newId);
         m_styles[newId] = std::move(copy);
+        m_styleIndex.emplace(hash, newId);
     } catch (const std::bad_alloc&) {
         KOLT_THROW(KOLT_OTHER_ERROR);
     }

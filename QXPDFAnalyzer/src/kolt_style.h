@@ -46,6 +46,8 @@ public:
 
     // Tables: whether two styles are written alike (compared by the fields of their type).
     bool IsEqual(const CKOLT_Style& other) const;
+    // A hash of what IsEqual compares: equal styles hash alike.
+    size_t Hash() const;
 
     // PDF-XML writer: the style element of the style file and its parts.
     void WriteXml(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns) const;

@@ -33,9 +33,9 @@ def placed(path, count, columns=300):
 
 
 def grid(path, n):
-    # Cells shrink as the grid grows, so that it stays within an A0 page.
+    # Cells shrink as the grid grows, so that the page stays within the largest one analysed.
     w = min(22.0, 2200.0 / n)
-    h = min(14.0, 3000.0 / n)
+    h = min(14.0, 1400.0 / n)
     size = max(3.0, min(5.0, h * 0.45))
     x0, top = 20.0, 20.0 + n * h
     parts = ["0.3 w"]

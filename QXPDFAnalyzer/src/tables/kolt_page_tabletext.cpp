@@ -3,6 +3,7 @@
 // its own lines and paragraphs of them.
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "kolt_boxgrid.h"
 #include "kolt_page.h"
@@ -91,15 +92,32 @@ bool AssignTextToCell(CKOLT_Page& page, CKOLT_Text& T, const SizeMap& sizes, con
 void CKOLT_Page::AssignTextsToCells()
 {
     SizeMap sizes;
+    // Where the last cell of each size found its key: keys are never removed, so the next cell
+    // of that size goes on from there instead of trying every key its forerunners took.
+    struct Grown {
+        int tries;
+        double w, h;
+    };
+    std::map<std::pair<double, double>, Grown> grown;
     for (auto& [key, cell] : cells) {
         if (cell->HasFlag(KOLT_FLAG_TAKEN))
             continue;
-        double w = std::fabs(cell->x1 - cell->x0), h = std::fabs(cell->y1 - cell->y0);
+        const std::pair<double, double> start{std::fabs(cell->x1 - cell->x0), std::fabs(cell->y1 - cell->y0)};
+        double w = start.first, h = start.second;
+        const bool ordered = std::isfinite(w) && std::isfinite(h);
+        int tries = 0;
+        if (const auto last = ordered ? grown.find(start) : grown.end(); last != grown.end()) {
+            tries = last->second.tries + 1;
+            w = last->second.w + 0.1;
+            h = last->second.h + 0.1;
+        }
         // Equal sizes are told apart by growing the key; a NaN-free key always ends up new.
-        for (int tries = 0; tries < 100000 && !sizes.insert(KOLT_Point{w, h}, cell.get()).second; ++tries) {
+        for (; tries < 100000 && !sizes.insert(KOLT_Point{w, h}, cell.get()).second; ++tries) {
             w += 0.1;
             h += 0.1;
         }
+        if (ordered)
+            grown[start] = Grown{tries, w, h};
     }
     const TakingCells taking(*this, sizes);
     const bool verticalPage = IsVertical();
