@@ -50,12 +50,13 @@ bool DocumentSource::open(std::shared_ptr<const std::string> bytes, const std::u
     m_source = std::move(parsed);
     m_password = QXToolkitNS::PtlParamString(password);
     std::string pw = m_password.toUTF8();
-    m_doc = openPoppler(m_bytes, m_gbytes, pw);
+    if (!m_source || !m_source->popplerRefuses()) m_doc = openPoppler(m_bytes, m_gbytes, pw);
     for (char& c : pw) c = 0;
     if (m_doc) return true;
     // What Poppler cannot read as a whole the toolkit may: each page is then drawn from a copy.
     SharedReading* source = toolkitSource();
     if (!source) return false;
+    source->setPopplerRefuses();
     try {
         m_copiedPages = source->use([](QXToolkitNS::PtlPDFDocument& doc) { return doc.getPages().getCount(); });
     } catch (const std::exception&) {

@@ -3,6 +3,7 @@
 // threads at once, so every use goes through use(), one at a time.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -25,7 +26,13 @@ public:
         return std::forward<F>(f)(*m_doc);
     }
 
+    // Whether Poppler was found unable to read the same bytes as a whole: the documents opened
+    // from one another need not try again (on a damaged file each try takes seconds).
+    bool popplerRefuses() const { return m_popplerRefuses.load(); }
+    void setPopplerRefuses() { m_popplerRefuses = true; }
+
 private:
+    std::atomic<bool> m_popplerRefuses{false};
     std::mutex m_lock;
     const std::shared_ptr<QXToolkitNS::PtlPDFDocument> m_doc;
 };
