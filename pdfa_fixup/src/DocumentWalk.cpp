@@ -141,6 +141,7 @@ int QXPDFFixdUpPDF::processDocument() {
 
     // Limits inside decoded streams; a fix run's output is checked again as a whole.
     if (!fixMode) scanStreamLimits(*this);
+    checkJpeg2000Images();
 
     // 18-19: the object pass over what the document (as repaired) holds.
     ObjectIndex index;

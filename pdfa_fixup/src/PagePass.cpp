@@ -28,6 +28,27 @@ constexpr float kLargestSide = 14400.0f;
 // this many elements to enter.
 constexpr long long kPageWalkBudget = 20000000;
 
+// The width and height of a box as the page or the nearest ancestor that has it writes it.
+void writtenSize(QXPtr<QXPDFObject> page, const char* key, float& w, float& h) {
+    if (!page) return;
+    QPDFObjectHandle node = page->getHandle();
+    for (int depth = 0; depth < 64 && node.isDictionary(); ++depth) {
+        QPDFObjectHandle box = node.getKey(key);
+        if (box.isArray() && box.getArrayNItems() == 4) {
+            double v[4];
+            for (int i = 0; i < 4; ++i) {
+                QPDFObjectHandle n = box.getArrayItem(i);
+                if (!n.isNumber()) return;
+                v[i] = n.getNumericValue();
+            }
+            w = float(std::fabs(v[2] - v[0]));
+            h = float(std::fabs(v[3] - v[1]));
+            return;
+        }
+        node = node.getKey("/Parent");
+    }
+}
+
 } // namespace
 
 void QXPDFFixdUpPDF::checkPageBoxes(QXPDFNS::QXPDFPage* page) {
@@ -45,7 +66,9 @@ void QXPDFFixdUpPDF::checkPageBoxes(QXPDFNS::QXPDFPage* page) {
         }
         if (!has) continue;
         r.normalize();
-        const float w = r.x1 - r.x0, h = r.y1 - r.y0;
+        float w = r.x1 - r.x0, h = r.y1 - r.y0;
+        // The limits hold for the crop box as written, not as clipped to the media box.
+        if (b == 1) writtenSize(page->getQXPDFObject(), "/CropBox", w, h);
         if (w < kSmallestSide) addError(146 + 2 * b);
         if (h < kSmallestSide) addError(147 + 2 * b);
         if (w > kLargestSide) addError(156 + 2 * b);

@@ -150,6 +150,9 @@ public:
     // The A levels: structure types mapped to standard ones and language identifiers
     // (StructureChecks.cpp).
     void checkTaggedStructure(QXPDFObject* catalog);
+    // Levels 2 and 3, validate runs: JPEG 2000 channels, bit depth and colour specification
+    // (Jpeg2000Checks.cpp).
+    void checkJpeg2000Images();
     virtual void setIdentification() = 0;
     virtual int checkCatalog(QXPDFObject* catalog);
     // Whether the action may stay; validate runs record what is forbidden.

@@ -381,6 +381,51 @@ TEST(PageRepairs, ChangedGraphicsStateIsEnteredOnce) {
     EXPECT_FALSE(has(validate(QXPDFFixUp::PDFA_1B, f.output), 250));
 }
 
+// A JPEG 2000 image at level 2: the header boxes of the data are judged, the image drawn.
+TEST(PageRules, Jpeg2000ChannelsDepthAndColourSpecification) {
+    auto box = [](const std::string& type, const std::string& body) {
+        const uint32_t n = uint32_t(body.size() + 8);
+        return std::string{char(n >> 24), char(n >> 16), char(n >> 8), char(n)} + type + body;
+    };
+    auto jp2 = [&](int channels, int depthByte, int method, bool colourSpace) {
+        std::string ihdr("\0\0\0\1\0\0\0\1", 8);
+        ihdr += char(channels >> 8);
+        ihdr += char(channels);
+        ihdr += char(depthByte);
+        ihdr += std::string("\x07\0\0", 3);
+        std::string colr{char(method), '\0', '\0'};
+        colr += std::string("\0\0\0\x11", 4);
+        const std::string data = box("jP  ", "\r\n\x87\n") + box("jp2h", box("ihdr", ihdr) + box("colr", colr));
+        PdfBuilder pdf = page("q 10 0 0 10 0 0 cm /Im0 Do Q");
+        testsupport::Ref image = pdf.stream(std::string("<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /Filter /JPXDecode") +
+                                   (colourSpace ? " /ColorSpace /DeviceGray" : "") + " >>",
+                               data);
+        pdf.resources().xobject("Im0", image);
+        return validate(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes()));
+    };
+    EXPECT_FALSE(has(jp2(1, 7, 1, true), 277));
+    EXPECT_FALSE(has(jp2(3, 7, 2, false), 277));
+    EXPECT_TRUE(has(jp2(2, 7, 1, true), 277));  // two channels
+    EXPECT_TRUE(has(jp2(1, 40, 1, true), 277)); // 41 bits
+    EXPECT_TRUE(has(jp2(1, 7, 4, false), 277)); // no colour space in the dictionary, method 4
+}
+
+// The size limits hold for the crop box as the page tree writes it, not as clipped to the media
+// box; a page's own crop box overrides it.
+TEST(PageRules, WrittenCropBoxIsJudged) {
+    for (bool own : {false, true}) {
+        PdfBuilder pdf = page("");
+        pdf.onBuild([own](QPDF& q) {
+            QPDFObjectHandle pages = q.getRoot().getKey("/Pages");
+            pages.replaceKey("/CropBox", QPDFObjectHandle::parse("[0 0 14405 14405]"));
+            if (own) firstPage(q).replaceKey("/CropBox", QPDFObjectHandle::parse("[0 0 500 500]"));
+        });
+        auto codes = validate(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes()));
+        EXPECT_EQ(has(codes, 158), !own);
+        EXPECT_EQ(has(codes, 159), !own);
+    }
+}
+
 TEST(PageRepairs, FullyTransparentElementIsRemovedAtLevelOne) {
     PdfBuilder pdf = page("q /GS0 gs 0 0 10 10 re f Q 1 0 0 rg 20 20 10 10 re f", {}, 1);
     pdf.resources().extGState("GS0", "<< /ca 0 /CA 0 >>");
