@@ -150,10 +150,15 @@ QXPDFName QXPDFContent::setResource(QXPDFResourceType type, const QXPDFName& pro
     bool isPage = false;
     try {
         if (owner(m_writer->page, m_writer->form, handle, isPage)) {
-            // An entry already holding the object is reused whatever name was proposed: each
-            // written element would otherwise add one more.
-            std::string existing = resources::findEntry(ownerResources(handle, isPage), type, object.getHandle());
-            if (!existing.empty()) return QXPDFName(existing);
+            // An entry already holding the object is reused; only an indirect object may be
+            // entered once more under a free name its caller asks for. Otherwise each written
+            // element would add one entry.
+            QPDFObjectHandle own = ownerResources(handle, isPage);
+            std::string existing = resources::findEntry(own, type, object.getHandle());
+            if (!existing.empty() &&
+                (proposed.isEmpty() || existing == proposed.getText() || object.getObjectId().objectNumber == 0 ||
+                 !util::get(util::get(own, resources::categoryKey(type)), proposed.getText()).isNull()))
+                return QXPDFName(existing);
             return QXPDFName(resources::addEntry(handle, isPage, type, proposed.getText(), object.getHandle()));
         }
         // No page or form: keep the entry for the caller.
