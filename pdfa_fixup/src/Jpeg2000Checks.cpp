@@ -1,6 +1,6 @@
 // JPEG 2000 images at the levels that allow them: 1, 3 or 4 channels, a bit depth of 1 to 38, a
-// colour specification the reader can use when the image dictionary names no colour space, and
-// one approximation-1 specification among several.
+// colour box ('colr') the reader can use when the image dictionary names no colour space, and
+// one colour box of approximation 1 where there are several.
 #include <cstdint>
 #include <string>
 

@@ -150,7 +150,7 @@ public:
     // The A levels: structure types mapped to standard ones and language identifiers
     // (StructureChecks.cpp).
     void checkTaggedStructure(QXPDFObject* catalog);
-    // Levels 2 and 3, validate runs: JPEG 2000 channels, bit depth and colour specification
+    // Levels 2 and 3, validate runs: JPEG 2000 channels, bit depth and colour box
     // (Jpeg2000Checks.cpp).
     void checkJpeg2000Images();
     virtual void setIdentification() = 0;
