@@ -195,11 +195,11 @@ void UpdateColorSwatches(CRVRibbonBar& ribbon, const Tallowin::CGleanerColor& co
         const QVariant shown = button->property("swatchColor");
         if (shown.isValid() && shown.toUInt() == color) continue;
         button->setProperty("swatchColor", QVariant::fromValue(uint(color)));
-        // The command's icon over a bar of the colour.
+        // The command's icon (drawn above its lowest rows) over a bar of the colour.
         QPixmap pixmap(16, 16);
         pixmap.fill(Qt::transparent);
         QPainter p(&pixmap);
-        ribbon.GetCommandIcon(id).paint(&p, QRect(2, 0, 12, 12));
+        ribbon.GetCommandIcon(id).paint(&p, QRect(0, 0, 16, 16));
         p.fillRect(QRect(0, 12, 16, 4), qColor(color));
         p.end();
         button->setIcon(QIcon(pixmap));
