@@ -324,9 +324,10 @@ ICONS["rotate-left"] = svg(*page(4.5, 6.5, 11, 8, fold=2), path("M10 4.5A5 5 0 0
                            path("M4.5 7L2 9 0 6.5", stroke=BLUE, width=1.5))
 ICONS["rotate-180"] = svg(*page(6.5, 3.5, 8, 11, fold=2), path("M4.5 13.5V6a3 3 0 0 1 6 0", stroke=BLUE, width=1.5),
                           path("M2 11l2.5 2.5L7 11", stroke=BLUE, width=1.5))
-ICONS["apply-pages"] = svg(*page(0.5, 0.5, 6, 8, fold=2), rect(2, 3.5, 3, 3, stroke=BLUE, fill=BLUE_L),
-                           *arrow_right(5, 11.5, 4, ORANGE, 1.5, 2),
-                           *page(11.5, 4.5, 4, 6, fold=1.5), *page(10.5, 6.5, 4, 6, fold=1.5), *page(9.5, 8.5, 4, 6, fold=1.5))
+ICONS["apply-pages"] = svg(*page(0.5, 0.5, 6, 8, fold=2), rect(1.5, 3.5, 3, 3, stroke=BLUE, fill=BLUE_L),
+                           rect(11.5, 2.5, 4, 8, fill=PAPER), rect(9.5, 4.5, 4, 8, fill=PAPER),
+                           rect(7.5, 6.5, 4, 8, fill=PAPER), rect(8.5, 9.5, 2, 2, stroke=BLUE, fill=BLUE_L),
+                           path("M3.5 9.5v3.5h2", stroke=ORANGE, width=1.5), path("M4.5 11.5l1.5 1.5-1.5 1.5", stroke=ORANGE, width=1.5))
 ICONS["offset-x"] = svg(rect(4.5, 2.5, 7, 11, stroke=LINE, fill=PAPER, dash="1 1"), path("M1.5 8h13", stroke=BLUE, width=1.5),
                         path("M4 5.5L1.5 8 4 10.5M12 5.5l2.5 2.5L12 10.5", stroke=BLUE, width=1.5))
 ICONS["offset-y"] = svg(rect(2.5, 4.5, 11, 7, stroke=LINE, fill=PAPER, dash="1 1"), path("M8 1.5v13", stroke=BLUE, width=1.5),
