@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHash>
 #include <QMenu>
 #include <QSet>
 #include <QSignalSpy>
@@ -120,14 +121,22 @@ TEST(MainRibbonTest, EveryCommandShowsADrawnIconOfItsOwn) {
             else
                 EXPECT_NE(a.image, b.image) << a.where.toStdString() << " / " << b.where.toStdString();
         }
-    // Both sizes are drawn for every command, not one scaled from the other.
-    for (int id : ids)
-        for (int size : {16, 32}) {
+    // Both sizes are drawn for every command of the table too (those without a control of
+    // their own included), not one scaled from the other, and no two alike.
+    const CRVCommandTable& table = ribbon.GetCommandTable();
+    for (int i = 0; i < table.GetCount(); ++i) ids.insert(table.At(i).id);
+    for (int size : {16, 32}) {
+        QHash<int, QImage> images;
+        for (int id : ids) {
             const QIcon icon = ribbon.GetCommandIcon(id);
             EXPECT_EQ(icon.actualSize(QSize(size, size)), QSize(size, size)) << id;
-            EXPECT_NE(iconImage(icon, size), iconImage(CRVRibbonBar::MakeBadgeIcon(id, ribbon.GetCommandCaption(id)), size))
-                << id;
+            const QImage image = iconImage(icon, size);
+            EXPECT_NE(image, iconImage(CRVRibbonBar::MakeBadgeIcon(id, ribbon.GetCommandCaption(id)), size)) << id;
+            for (auto other = images.cbegin(); other != images.cend(); ++other)
+                EXPECT_NE(image, other.value()) << id << " / " << other.key() << " at " << size;
+            images.insert(id, image);
         }
+    }
 }
 
 TEST(MainRibbonTest, ButtonsThatOpenAMenuShowADropDownArrow) {
