@@ -182,8 +182,8 @@ def wand(x, y):
     """A magic wand from (x, y) up to the right, with sparkles."""
     return [path(f"M{x} {y}l6-6", stroke=OUT, width=2),
             path(f"M{x + 5.5} {y - 6.5}l1-1", stroke=YELLOW, width=2),
-            path(f"M{x + 8} {y - 10}v3M{x + 6.5} {y - 8.5}h3", stroke=ORANGE),
-            path(f"M{x + 10} {y - 5}v2M{x + 9} {y - 4}h2", stroke=ORANGE)]
+            path(f"M{x + 7.5} {y - 12.5}v4M{x + 5.5} {y - 10.5}h4", stroke=ORANGE),
+            path(f"M{x + 8.5} {y - 6.5}v2M{x + 7.5} {y - 5.5}h2", stroke=ORANGE)]
 
 
 ICONS = {}
@@ -235,13 +235,13 @@ ICONS["undo"] = svg(path("M5 5.5h5a3.5 3.5 0 0 1 0 7H6", stroke=BLUE, width=1.8)
 ICONS["redo"] = svg(path("M11 5.5H6a3.5 3.5 0 0 0 0 7h4", stroke=BLUE, width=1.8), path("M14.5 5.5l-4-3.5v7z", stroke=BLUE, fill=BLUE))
 
 # Recognition
-ICONS["recognize-auto"] = svg(*page(1.5, 1.5, 10, 13), *text_lines(3.5, 6, [6, 6, 6, 3]), *wand(7, 15))
+ICONS["recognize-auto"] = svg(*page(1.5, 1.5, 10, 13), *text_lines(3.5, 6, [6, 6, 6, 3]), *wand(6, 15))
 ICONS["recognize-analyze"] = svg(*page(1.5, 1.5, 10, 13), *text_lines(3.5, 6, [6, 6, 6, 3]),
                                  *magnifier(10, 10, 3.5, 3.5, PAPER))
 ICONS["recognize-ocr"] = svg(*picture(0.5, 0.5, 9, 7), path("M8.5 15.5l3-8 3 8M9.6 12.8h3.8", stroke=BLUE_D, width=1.5),
                              path("M3.5 9.5v3h3", stroke=OUT), path("M5 11l1.5 1.5L5 14", stroke=OUT))
 ICONS["recognize-range"] = svg(rect(1.5, 3.5, 10, 9, stroke=BLUE, fill=BLUE_L, dash="2 1"), *text_lines(3.5, 6.5, [6, 6, 4]),
-                               *wand(8, 15))
+                               *wand(7, 15))
 
 # Areas
 ICONS["area-body"] = svg(*area(), *text_lines(3.5, 5.5, [9, 9, 9, 6]))
