@@ -1,8 +1,10 @@
-// corvane-window-shot PDF OUT.png [PAGE] [order]: starts the program's main window on a PDF with
-// private settings, recognises the page (the first by default) by layout analysis, points the
-// mouse at the page and saves a picture of the whole window once the page and its thumbnails
-// are drawn; with "order" it also enters manual output order, so the area pane shows the page's
-// area thumbnails. Run it under Xvfb (scripts/screenshot-window).
+// corvane-window-shot PDF OUT.png [PAGE] [order|ribbon]: starts the program's main window on a PDF
+// with private settings and the quick-access toolbar the program ships with, recognises the page
+// (the first by default) by layout analysis, points the mouse at the page and saves a picture of
+// the whole window once the page and its thumbnails are drawn; with "order" it also enters manual
+// output order, so the area pane shows the page's area thumbnails; with "ribbon" it also saves the
+// ribbon on each of its tabs as OUT-tab1.png, OUT-tab2.png and so on. Run it under Xvfb
+// (scripts/screenshot-window).
 #include <algorithm>
 #include <cstdio>
 
@@ -11,10 +13,12 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
+#include "brasken/CRVRibbonBar.h"
 #include "frame/CKTPageData.h"
 #include "frame/CMainFrame.h"
 #include "frame/CWindowApp.h"
 #include "frame/CommandIds.h"
+#include "frame/QuickAccessSettings.h"
 #include "view/CCorvaneView.h"
 
 namespace {
@@ -35,7 +39,7 @@ int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     const QStringList args = qapp.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: corvane-window-shot PDF OUT.png [PAGE] [order]\n");
+        std::fprintf(stderr, "usage: corvane-window-shot PDF OUT.png [PAGE] [order|ribbon]\n");
         return 2;
     }
     int status = 1;
@@ -74,6 +78,24 @@ int main(int argc, char** argv) {
         const QPoint at(viewport->width() / 2, viewport->height() / 3);
         QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(viewport, &move);
+        frame.UpdateCommandUI();
+        settle(qapp, 300);
+        // The quick-access toolbar the program ships with, as a first start shows it.
+        CRVRibbonBar& ribbon = *frame.GetRibbon();
+        if (ribbon.GetQuickAccessCommands().isEmpty())
+            Corvane::LoadQuickAccessSettings(ribbon, Corvane::QuickAccessFilePath(QCoreApplication::applicationDirPath() +
+                                                                QStringLiteral("/../../program")));
+        if (args.size() > 4 && args[4] == QLatin1String("ribbon")) {
+            QString base = args[2];
+            base.chop(4);
+            for (int t = 0; t < ribbon.GetTabCount(); ++t) {
+                ribbon.SetCurrentTab(t);
+                frame.UpdateCommandUI();
+                settle(qapp, 200);
+                ribbon.grab().save(base + QStringLiteral("-tab%1.png").arg(t + 1));
+            }
+            ribbon.SetCurrentTab(0);
+        }
         frame.UpdateCommandUI();
         settle(qapp, 300);
         const QImage shot = frame.grab().toImage();

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "brasken/CRVCommandBars.h"
+#include "brasken/CRVRibbonButton.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ void CRVRibbonGroup::place(QWidget* control, bool large) {
 }
 
 QToolButton* CRVRibbonGroup::makeButton(int id, ButtonStyle style) {
-    auto* button = new QToolButton(this);
+    auto* button = new CRVRibbonButton(this);
     button->setDefaultAction(m_ribbon->GetAction(id));
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);

@@ -195,14 +195,19 @@ void UpdateColorSwatches(CRVRibbonBar& ribbon, const Tallowin::CGleanerColor& co
         const QVariant shown = button->property("swatchColor");
         if (shown.isValid() && shown.toUInt() == color) continue;
         button->setProperty("swatchColor", QVariant::fromValue(uint(color)));
-        // The command's icon over a bar of the colour.
-        QPixmap pixmap(16, 16);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        ribbon.GetCommandIcon(id).paint(&p, QRect(2, 0, 12, 12));
-        p.fillRect(QRect(0, 12, 16, 4), qColor(color));
-        p.end();
-        button->setIcon(QIcon(pixmap));
+        // The command's icon (drawn above its lowest rows) over a bar of the colour, also at
+        // twice the size for high-density screens.
+        QIcon swatch;
+        for (int scale : {1, 2}) {
+            QPixmap pixmap(16 * scale, 16 * scale);
+            pixmap.fill(Qt::transparent);
+            QPainter p(&pixmap);
+            ribbon.GetCommandIcon(id).paint(&p, pixmap.rect());
+            p.fillRect(QRect(0, 12 * scale, 16 * scale, 4 * scale), qColor(color));
+            p.end();
+            swatch.addPixmap(pixmap);
+        }
+        button->setIcon(swatch);
         for (QAction* a : button->menu()->actions())
             if (auto* wa = qobject_cast<QWidgetAction*>(a))
                 if (auto* gallery = qobject_cast<CColorGallery*>(wa->defaultWidget())) gallery->SetCheckedColor(color);

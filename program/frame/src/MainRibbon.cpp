@@ -9,6 +9,7 @@
 
 #include "brasken/CRVRibbonBar.h"
 #include "brasken/CRVStatusBar.h"
+#include "frame/CommandIcons.h"
 #include "frame/CommandIds.h"
 #include "frame/CommandTable.h"
 
@@ -77,6 +78,7 @@ const QList<int>& ZoomPresets() {
 QComboBox* CreateRibbon(CRVRibbonBar& ribbon, int screenDpi) {
     if (screenDpi <= 0) screenDpi = 96;
     ribbon.SetCommandTable(CommandTable());
+    LoadCommandIcons(ribbon);
     ribbon.SetSystemButton(ID_FILE_MENU, makeFileMenu(ribbon));
 
     CRVRibbonTab* home = ribbon.AddTab(QStringLiteral("ホーム"), QStringLiteral("H"));
@@ -90,9 +92,7 @@ QComboBox* CreateRibbon(CRVRibbonBar& ribbon, int screenDpi) {
     g->AddButton(ID_EDIT_PASTE);
     for (int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_CLEAR}) g->AddButton(id, Style::IconAndCaption);
     g = home->AddGroup(QStringLiteral("認識"));
-    QAction* ocr = ribbon.GetAction(ID_RECOGNIZE_OCR);
-    ocr->setText(RecognizeOcrCaption());
-    ocr->setIcon(CRVRibbonBar::MakeBadgeIcon(ID_RECOGNIZE_OCR, QStringLiteral("画")));
+    ribbon.GetAction(ID_RECOGNIZE_OCR)->setText(RecognizeOcrCaption());
     g->AddPopupButton(ID_RECOGNIZE_AUTO,
                       makeMenu(ribbon, {ID_RECOGNIZE_ANALYZE, ID_RECOGNIZE_OCR, 0, ID_RECOGNIZE_RANGE}));
     g = home->AddGroup(QStringLiteral("枠の作成"));
@@ -107,11 +107,8 @@ QComboBox* CreateRibbon(CRVRibbonBar& ribbon, int screenDpi) {
                       Style::IconAndCaption);
     g->AddButton(ID_IMAGE_SAVE_TEXT, Style::IconAndCaption);
     g = home->AddGroup(QStringLiteral("抽出順序指定"));
-    for (int id : {ID_OUTPUT_ORDER_AUTO, ID_OUTPUT_ORDER_MANUAL}) {
-        QToolButton* button = g->AddButton(id, Style::IconAndCaption);
-        // Both show the icon of the output-order command.
-        button->setIcon(ribbon.GetCommandIcon(ID_OUTPUT_ORDER_MENU));
-    }
+    // Both show the output order's drawing, each with a mark of its own.
+    for (int id : {ID_OUTPUT_ORDER_AUTO, ID_OUTPUT_ORDER_MANUAL}) g->AddButton(id, Style::IconAndCaption);
     g = home->AddGroup(QStringLiteral("テキスト抽出"));
     g->AddButton(ID_OMISSION_CHECK);
     g->AddPopupButton(ID_SAVE_FORMAT_MENU, makeMenu(ribbon, {ID_SAVE_HTML, ID_SAVE_TEXT}));

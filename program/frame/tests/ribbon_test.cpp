@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QHash>
 #include <QMenu>
 #include <QSet>
 #include <QSignalSpy>
@@ -10,7 +13,10 @@
 #include "FrameTestSupport.h"
 #include "brasken/CRVCommandBars.h"
 #include "brasken/CRVRibbonBar.h"
+#include "brasken/CRVRibbonButton.h"
 #include "brasken/CRVStatusBar.h"
+#include "frame/CColorGallery.h"
+#include "frame/CQuickAccessPage.h"
 #include "frame/CommandIds.h"
 #include "frame/MainRibbon.h"
 
@@ -35,7 +41,151 @@ QStringList actionTexts(const QMenu* menu) {
     return texts;
 }
 
+// An icon as a control shows it.
+struct Shown {
+    int id;
+    QString where;
+    QString text; // the control's caption
+    QImage image;
+};
+
+QImage iconImage(const QIcon& icon, int size) {
+    return icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+void collectMenu(const QMenu* menu, const QString& where, QList<Shown>& shown) {
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) continue;
+        if (a->menu()) collectMenu(a->menu(), where + QStringLiteral(" › ") + a->text(), shown);
+        if (a->data().isValid())
+            shown.append({a->data().toInt(), where + QStringLiteral(" › ") + a->text(), a->text(), iconImage(a->icon(), 16)});
+    }
+}
+
+// Every icon of the ribbon: its buttons at their own sizes, the items of their menus and of
+// the file menu, and the quick-access toolbar holding every command it may hold.
+QList<Shown> shownIcons(CRVRibbonBar& ribbon) {
+    QList<int> quick;
+    for (const auto& category : CCustomizePageQuickAccessToolbar::Categories()) quick += category.commands;
+    ribbon.SetQuickAccessCommands(quick);
+    QList<Shown> shown;
+    for (int t = 0; t < ribbon.GetTabCount(); ++t) {
+        for (QToolButton* button : ribbon.GetTab(t)->findChildren<QToolButton*>()) {
+            if (!button->defaultAction()) continue;
+            const int id = button->defaultAction()->data().toInt();
+            shown.append({id, ribbon.GetTab(t)->GetCaption() + QStringLiteral(" › ") + ribbon.GetCommandCaption(id),
+                          button->text(), iconImage(button->icon(), button->iconSize().width())});
+            if (button->menu()) collectMenu(button->menu(), ribbon.GetCommandCaption(id), shown);
+        }
+    }
+    collectMenu(ribbon.GetSystemButton()->menu(), QStringLiteral("ファイル"), shown);
+    for (QToolButton* button : ribbon.GetQuickAccessBar()->findChildren<QToolButton*>())
+        shown.append({button->defaultAction()->data().toInt(), QStringLiteral("クイック アクセス › ") + button->text(),
+                      button->text(), iconImage(button->icon(), button->iconSize().width())});
+    return shown;
+}
+
 } // namespace
+
+TEST(MainRibbonTest, EveryCommandShowsADrawnIconOfItsOwn) {
+    frame_test::ensureApp();
+    CRVRibbonBar ribbon;
+    CreateRibbon(ribbon, 96);
+    const QList<Shown> shown = shownIcons(ribbon);
+    ASSERT_GT(shown.size(), 120);
+    QSet<int> ids;
+    for (const Shown& s : shown) {
+        ids.insert(s.id);
+        const QString where = s.where;
+        ASSERT_FALSE(s.image.isNull()) << where.toStdString();
+        const int size = s.image.width();
+        EXPECT_TRUE(size == 16 || size == 32) << where.toStdString() << " " << size;
+        // Not the stand-in of a command without a drawing: a letter on a coloured tile.
+        EXPECT_NE(s.image, iconImage(CRVRibbonBar::MakeBadgeIcon(s.id, ribbon.GetCommandCaption(s.id)), size))
+            << where.toStdString();
+        EXPECT_NE(s.image, iconImage(CRVRibbonBar::MakeBadgeIcon(s.id, s.text), size)) << where.toStdString();
+        // Something is drawn.
+        int opaque = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) opaque += qAlpha(s.image.pixel(x, y)) > 128;
+        EXPECT_GT(opaque, size * size / 10) << where.toStdString();
+    }
+    // Two commands never look alike, at either size; one command looks the same everywhere.
+    for (int i = 0; i < shown.size(); ++i)
+        for (int j = i + 1; j < shown.size(); ++j) {
+            const Shown& a = shown.at(i);
+            const Shown& b = shown.at(j);
+            if (a.image.size() != b.image.size()) continue;
+            if (a.id == b.id)
+                EXPECT_EQ(a.image, b.image) << a.where.toStdString() << " / " << b.where.toStdString();
+            else
+                EXPECT_NE(a.image, b.image) << a.where.toStdString() << " / " << b.where.toStdString();
+        }
+    // Both sizes are drawn for every command of the table too (those without a control of
+    // their own included), not one scaled from the other, and no two alike.
+    const CRVCommandTable& table = ribbon.GetCommandTable();
+    for (int i = 0; i < table.GetCount(); ++i) ids.insert(table.At(i).id);
+    for (int size : {16, 32}) {
+        QHash<int, QImage> images;
+        for (int id : ids) {
+            const QIcon icon = ribbon.GetCommandIcon(id);
+            EXPECT_EQ(icon.actualSize(QSize(size, size)), QSize(size, size)) << id;
+            const QImage image = iconImage(icon, size);
+            EXPECT_NE(image, iconImage(CRVRibbonBar::MakeBadgeIcon(id, ribbon.GetCommandCaption(id)), size)) << id;
+            for (auto other = images.cbegin(); other != images.cend(); ++other)
+                EXPECT_NE(image, other.value()) << id << " / " << other.key() << " at " << size;
+            images.insert(id, image);
+        }
+    }
+}
+
+TEST(MainRibbonTest, ButtonsThatOpenAMenuShowADropDownArrow) {
+    frame_test::ensureApp();
+    CRVRibbonBar ribbon;
+    CreateRibbon(ribbon, 96);
+    ribbon.resize(1600, ribbon.sizeHint().height());
+    ribbon.show();
+    QList<int> popups = {ID_RECOGNIZE_AUTO, ID_AREA_HEADING_MENU, ID_IMAGE_FORMAT_MENU, ID_SAVE_FORMAT_MENU, ID_ROTATE_MENU};
+    popups += ColorPopupIds();
+    int checked = 0;
+    for (int t = 0; t < ribbon.GetTabCount(); ++t) {
+        ribbon.SetCurrentTab(t);
+        QApplication::processEvents();
+        for (QToolButton* plain : ribbon.GetTab(t)->findChildren<QToolButton*>()) {
+            if (!plain->defaultAction()) continue;
+            const int id = plain->defaultAction()->data().toInt();
+            const std::string name = ribbon.GetCommandCaption(id).toStdString();
+            auto* button = qobject_cast<CRVRibbonButton*>(plain);
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_EQ(button->menu() != nullptr, popups.contains(id)) << name;
+            const QRect arrow = button->GetArrowRect();
+            if (!button->menu()) {
+                EXPECT_TRUE(arrow.isEmpty()) << name;
+                continue;
+            }
+            ++checked;
+            ASSERT_FALSE(arrow.isEmpty()) << name;
+            EXPECT_TRUE(button->rect().contains(arrow)) << name;
+            const QImage image = button->grab().toImage();
+            const qreal scale = image.devicePixelRatio();
+            auto dark = [&](int x, int y) { return qGray(image.pixel(int(x * scale), int(y * scale))) < 140; };
+            // The arrow is drawn, clear of the icon and of the caption.
+            int inArrow = 0;
+            for (int y = arrow.top(); y <= arrow.bottom(); ++y)
+                for (int x = arrow.left(); x <= arrow.right(); ++x) inArrow += dark(x, y);
+            EXPECT_GE(inArrow, 6) << name;
+            if (button->toolButtonStyle() == Qt::ToolButtonTextUnderIcon) {
+                EXPECT_GE(arrow.top(), button->iconSize().height()) << name;
+                for (int x = arrow.left(); x <= arrow.right(); ++x) EXPECT_FALSE(dark(x, arrow.top() - 1)) << name;
+            } else {
+                const int captionEnd = button->iconSize().width() + button->fontMetrics().horizontalAdvance(button->text());
+                EXPECT_GT(arrow.left(), captionEnd) << name;
+                for (int y = 0; y < button->height(); ++y) EXPECT_FALSE(dark(arrow.left() - 1, y)) << name;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 5 + 14);
+}
 
 TEST(MainRibbonTest, TabsGroupsAndControlsInTheirPlaces) {
     frame_test::ensureApp();
