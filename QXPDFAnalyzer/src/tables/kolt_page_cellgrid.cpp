@@ -304,8 +304,8 @@ double TableRebuild::SplitCells(CKOLT_Row& row)
     for (CKOLT_Cell* C : CellsOf(m_page, row)) {
         const KOLT_Box original = C->OrderedBox();
         // Only a cell within one band of rows is divided so: a taller one holds rows of its
-        // own, which the row passes divide.
-        const bool band = !SpansRowEdge(original);
+        // own, which the row passes divide. Asked at the first split only.
+        int band = -1;
         const bool hadRight = C->HasFlag(KOLT_CELL_RIGHT);
         const KOLT_CellSide rightSide = C->sides[KOLT_SIDE_RIGHT];
         // The pieces widen a merge that starts at C or, after a rule drawn into C at a column
@@ -320,6 +320,8 @@ double TableRebuild::SplitCells(CKOLT_Row& row)
             auto next = std::next(it);
             if (!(original.x0 + m_tx < x && x < original.x1 - m_tx) || next == m_edges.end() || *next - x < m_w)
                 continue;
+            if (band < 0)
+                band = SpansRowEdge(original) ? 0 : 1;
             const KOLT_RuleLine* rule = band ? DividingRule(x, original) : nullptr;
             if (rule) {
                 divided = true;
