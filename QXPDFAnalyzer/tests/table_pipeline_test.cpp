@@ -393,6 +393,65 @@ TEST(TesselinTableFaults, ARejectedTableTakesItsCellsFloatingLinesAlong)
     EXPECT_TRUE(cell->lines.empty());
 }
 
+// A framed table whose title and group row share the frame's first cell: column rules rise
+// from the header's bottom rule into that cell (some to a group rule, some only part of the
+// way). Each header word belongs to the column its rules enclose, not to one cell spanning
+// the table. Rules that only reach the cell's bottom (or poke into it by a line cap) still
+// leave a spanning cell.
+TEST(TesselinTableFaults, RulesRisingIntoAHeaderCellDivideIt)
+{
+    const std::vector<double> xs{100, 160, 220, 280, 340, 400, 460};
+    const double top = 100, groupTop = 133, headerBottom = 150, bottom = 190;
+    struct Case {
+        const char* what;
+        double innerRuleTop; // where the rules inside the group start
+        bool divided;
+    } cases[] = {
+        {"rules rising part of the way", 141, true},
+        {"rules rising to the group rule", groupTop, true},
+        {"rules poking in by a line cap", headerBottom - 1.5, false},
+        {"rules ending at the header", headerBottom, false},
+    };
+    for (const Case& c : cases) {
+        TablePage t;
+        for (double y : {top, headerBottom, 170.0, bottom})
+            t.Line(xs.front(), y, xs.back(), y);
+        t.Line(xs.front(), top, xs.front(), bottom);
+        t.Line(xs.back(), top, xs.back(), bottom);
+        if (c.divided) {
+            t.Line(xs[1], groupTop, xs[5], groupTop);
+            for (double x : {xs[1], xs[5]})
+                t.Line(x, groupTop, x, bottom);
+        } else {
+            for (double x : {xs[1], xs[5]})
+                t.Line(x, c.innerRuleTop, x, bottom);
+        }
+        for (size_t i = 2; i < 5; ++i)
+            t.Line(xs[i], c.innerRuleTop, xs[i], bottom);
+        t.Text(u"Title", 250, 112);
+        std::vector<int> words;
+        for (size_t i = 0; i + 1 < xs.size(); ++i)
+            words.push_back(t.Text(u"h" + std::u16string(1, static_cast<char16_t>(u'0' + i)), xs[i] + 20, 148, 7).id);
+        for (double y : {167.0, 187.0})
+            for (size_t i = 0; i + 1 < xs.size(); ++i)
+                t.Text(u"9", xs[i] + 25, y);
+        RunTableSteps(t);
+        ASSERT_EQ(t.TableShapes(), (Shapes{{3, 6}})) << c.what;
+        for (size_t i = 0; i < words.size(); ++i) {
+            const CKOLT_Cell* cell = CellHolding(t.page, words[i]);
+            ASSERT_NE(cell, nullptr) << c.what << ", word " << i;
+            if (c.divided) {
+                EXPECT_EQ(cell->mergeState, KOLT_MERGE_NONE) << c.what << ", word " << i;
+                EXPECT_NEAR(cell->x0, xs[i], 0.5) << c.what << ", word " << i;
+                EXPECT_NEAR(cell->x1, xs[i + 1], 0.5) << c.what << ", word " << i;
+            } else {
+                EXPECT_EQ(cell->mergeState, KOLT_MERGE_FIRST) << c.what << ", word " << i;
+                EXPECT_EQ(cell->hSpan, 6) << c.what;
+            }
+        }
+    }
+}
+
 TEST(TesselinTableFaults, ALoneLastCellKeepsItsRow)
 {
     TablePage t;

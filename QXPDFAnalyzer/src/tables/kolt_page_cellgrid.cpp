@@ -19,6 +19,8 @@ constexpr int kCellError = KOLT_FONT_ERROR; // 10: the code of cell processing
 // Slack of the x-range containment tests between cells built from summed column widths and
 // cells built from rule positions.
 constexpr double kRangeSlack = 0.5;
+// How far a rule must run into a cell to divide it: the height of the lowest cell.
+constexpr double kMinDividedHeight = 3.5;
 
 std::unique_ptr<CKOLT_Cell> NewCell(const CKOLT_Page& page, double x0, double y0, double x1, double y1)
 {
@@ -85,7 +87,14 @@ private:
     Found FindCoveringCell(int previousIndex, double nx0, double nx1, double rowTop) const;
     bool MergeCellRows(CKOLT_Row& row, CKOLT_Row& previous, CKOLT_Cell& N, CKOLT_Cell& K, CKOLT_Cell* U,
                        int& span) const;
-    void SplitCells(CKOLT_Row& row);
+    // Splits the row's cells at the column edges; returns where the row's last cell reached
+    // when that cell was divided at a drawn rule (it no longer spans there), else NaN.
+    double SplitCells(CKOLT_Row& row);
+    // A vertical rule at x that runs from the top or bottom edge of box well into it, dividing
+    // that part of the box; null when there is none.
+    const KOLT_RuleLine* DividingRule(double x, const KOLT_Box& box);
+    // Whether a row of the table starts or ends inside the box's height.
+    bool SpansRowEdge(const KOLT_Box& box) const;
     // Registers a new leading or trailing cell after merging it with the rows above.
     void AddRowCell(std::unique_ptr<CKOLT_Cell> N, CKOLT_Row& row, NewKind kind, bool firstLeading,
                     bool lastTrailing, int& span);
@@ -96,6 +105,9 @@ private:
     std::set<double> m_edges;
     CKOLT_Row* m_previous = nullptr;
     int m_previousIndex = 0;
+    // The vertical rules within the table's box by position, gathered at the first split.
+    std::vector<const KOLT_RuleLine*> m_rules;
+    bool m_rulesGathered = false;
 };
 
 TableRebuild::Found TableRebuild::FindCoveringCell(int previousIndex, double nx0, double nx1, double rowTop) const
@@ -253,42 +265,109 @@ void TableRebuild::AddRowCell(std::unique_ptr<CKOLT_Cell> N, CKOLT_Row& row, New
     m_page.RegisterCell(key, std::move(N), false, m_w);
 }
 
-void TableRebuild::SplitCells(CKOLT_Row& row)
+const KOLT_RuleLine* TableRebuild::DividingRule(double x, const KOLT_Box& box)
 {
+    if (!m_rulesGathered) {
+        m_rulesGathered = true;
+        for (const KOLT_RuleLine& r : m_page.rules.vertical)
+            if (r.position > m_table.x0 - m_tx && r.position < m_table.x1 + m_tx && r.end > m_table.y0 &&
+                r.start < m_table.y1)
+                m_rules.push_back(&r);
+        std::stable_sort(m_rules.begin(), m_rules.end(),
+                         [](const KOLT_RuleLine* a, const KOLT_RuleLine* b) { return a->position < b->position; });
+    }
+    auto it = std::lower_bound(m_rules.begin(), m_rules.end(), x - m_tx,
+                               [](const KOLT_RuleLine* r, double v) { return r->position < v; });
+    for (; it != m_rules.end() && (*it)->position < x + m_tx; ++it) {
+        const KOLT_RuleLine& r = **it;
+        const double inside = std::min(r.end, box.y1) - std::max(r.start, box.y0);
+        const bool fromEdge = r.start <= box.y0 + m_ty || r.end >= box.y1 - m_ty;
+        if (fromEdge && inside >= kMinDividedHeight)
+            return &r;
+    }
+    return nullptr;
+}
+
+bool TableRebuild::SpansRowEdge(const KOLT_Box& box) const
+{
+    for (int i = 0; i < m_table.RowCount(); ++i)
+        if (const CKOLT_Row* r = RowAt(m_page, m_table, i))
+            for (double y : {r->y0, r->y1})
+                if (y > box.y0 + m_ty && y < box.y1 - m_ty)
+                    return true;
+    return false;
+}
+
+double TableRebuild::SplitCells(CKOLT_Row& row)
+{
+    double dividedEnd = std::nan("");
     for (CKOLT_Cell* C : CellsOf(m_page, row)) {
         const KOLT_Box original = C->OrderedBox();
+        // Only a cell within one band of rows is divided so: a taller one holds rows of its
+        // own, which the row passes divide. Asked at the first split only.
+        int band = -1;
+        const bool hadRight = C->HasFlag(KOLT_CELL_RIGHT);
+        const KOLT_CellSide rightSide = C->sides[KOLT_SIDE_RIGHT];
+        // The pieces widen a merge that starts at C or, after a rule drawn into C at a column
+        // edge, at the piece right of that rule: such a rule divides the cell there.
+        CKOLT_Cell* head = C;
+        int headSplits = 0;
         CKOLT_Cell* lastPiece = nullptr;
-        int splits = 0;
+        CKOLT_Cell* before = C; // the cell left of the next piece
+        bool divided = false;
         for (auto it = m_edges.begin(); it != m_edges.end(); ++it) {
             const double x = *it;
             auto next = std::next(it);
             if (!(original.x0 + m_tx < x && x < original.x1 - m_tx) || next == m_edges.end() || *next - x < m_w)
                 continue;
-            if (splits++ == 0) {
-                C->preMergeBox = original;
-                C->mergeState = KOLT_MERGE_FIRST;
-                C->vSpan = 1;
-                C->mergedBox = 0;
-                C->hSpan = 2;
-                C->x1 = x;
-            } else {
-                ++C->hSpan;
+            if (band < 0)
+                band = SpansRowEdge(original) ? 0 : 1;
+            const KOLT_RuleLine* rule = band ? DividingRule(x, original) : nullptr;
+            if (rule) {
+                divided = true;
+                if (head && headSplits > 0)
+                    head->preMergeBox.x1 = x;
+                before->flags |= KOLT_CELL_RIGHT;
+                before->sides[KOLT_SIDE_RIGHT].SetFrom(*rule);
+            } else if (head && headSplits++ == 0) {
+                head->preMergeBox = KOLT_Box{head->OrderedBox().x0, original.y0, original.x1, original.y1};
+                head->mergeState = KOLT_MERGE_FIRST;
+                head->vSpan = 1;
+                head->mergedBox = 0;
+                head->hSpan = 2;
+            } else if (head) {
+                ++head->hSpan;
             }
+            if (C->x1 > x)
+                C->x1 = x;
             std::unique_ptr<CKOLT_Cell> piece = NewCell(m_page, x, original.y0, *next, original.y1);
             piece->CopyBorders(*C);
             piece->flags &= ~KOLT_CELL_LEFT;
             piece->flags |= KOLT_CELL_RIGHT;
-            piece->mergeState = KOLT_MERGE_COVERED;
+            piece->mergeState = rule || !head ? KOLT_MERGE_NONE : KOLT_MERGE_COVERED;
             piece->ownerTableId = m_table.id;
+            if (rule) {
+                piece->flags |= KOLT_CELL_LEFT;
+                piece->sides[KOLT_SIDE_LEFT].SetFrom(*rule);
+            }
             CKOLT_Cell* made = piece.get();
-            if (m_page.RegisterCell(KOLT_Point{original.y0, x}, std::move(piece), false, m_w))
+            const bool registered = m_page.RegisterCell(KOLT_Point{original.y0, x}, std::move(piece), false, m_w);
+            if (registered) {
                 lastPiece = made;
+                before = made;
+            }
+            if (rule) {
+                head = registered ? made : nullptr;
+                headSplits = 0;
+            }
         }
-        if (lastPiece && C->HasFlag(KOLT_CELL_RIGHT)) {
+        if (lastPiece && hadRight) {
             lastPiece->flags |= KOLT_CELL_RIGHT;
-            lastPiece->sides[KOLT_SIDE_RIGHT] = C->sides[KOLT_SIDE_RIGHT];
+            lastPiece->sides[KOLT_SIDE_RIGHT] = rightSide;
         }
+        dividedEnd = divided ? original.x1 : std::nan("");
     }
+    return dividedEnd;
 }
 
 void TableRebuild::Run()
@@ -316,11 +395,13 @@ void TableRebuild::Run()
                     break;
             }
         }
-        SplitCells(*row);
+        const double dividedEnd = SplitCells(*row);
         // Re-read the row's cells: splitting does not change the row's list, only their boxes.
         const std::vector<CKOLT_Cell*> now = CellsOf(m_page, *row);
         double pos = m_table.x0;
-        if (!now.empty())
+        if (!std::isnan(dividedEnd))
+            pos = dividedEnd;
+        else if (!now.empty())
             pos = SpanBox(*now.back()).x1;
         const double lastEdge = m_edges.empty() ? 0 : *m_edges.rbegin();
         for (double edge : m_edges) {

@@ -317,10 +317,25 @@ void CSectionProcessing::OrderHorizontal() {
 }
 
 bool CSectionProcessing::SpansPartOfTheColumns(int count, int w) const {
+    // The columns are equal parts of the content's width, so their edges fall a little off the
+    // gutters: a frame spans a column when it lies across a frame that fits that column (a
+    // caption reaching into the gutter beside the next column does not span it), or, in a
+    // column that no frame fits, when it reaches into it at all.
+    std::vector<std::vector<GleanerRect>> fitting(static_cast<size_t>(count));
+    for (const CFrameRect& f : m_working)
+        for (int k = 0; k < count; ++k)
+            if (HorizontalShare(f, Column(k, w)) > 0.9) fitting[static_cast<size_t>(k)].push_back(f.rect);
+    auto across = [](const GleanerRect& a, const GleanerRect& b) {
+        return std::min(a.right, b.right) > std::max(a.left, b.left);
+    };
     return std::any_of(m_working.begin(), m_working.end(), [&](const CFrameRect& f) {
         int columns = 0;
-        for (int k = 0; k < count; ++k)
-            if (HorizontalShare(f, Column(k, w)) > 0) ++columns;
+        for (int k = 0; k < count; ++k) {
+            const std::vector<GleanerRect>& in = fitting[static_cast<size_t>(k)];
+            const bool spans = in.empty() ? HorizontalShare(f, Column(k, w)) > 0
+                                          : std::any_of(in.begin(), in.end(), [&](const GleanerRect& r) { return across(f.rect, r); });
+            if (spans) ++columns;
+        }
         return columns >= 2 && columns < count;
     });
 }

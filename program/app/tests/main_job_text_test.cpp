@@ -70,8 +70,9 @@ std::string filledLine(const std::string& tag, double width, double size, int se
 // A register page: a running head over a rule, columns of 8 point text whose lines are tagged
 // with their column's letter and number (A00, A01 ... B00 ...), paragraphs that start indented,
 // footnotes with raised marks (N01 ...) under a short rule at the foot of the last column, and
-// on request a figure with its caption across the first two columns at the top.
-std::string registerPage(int columns, bool figure) {
+// on request a figure with its caption across the first two columns at the top; the caption's
+// tail, when given, carries it past the second column into the gutter beside the third.
+std::string registerPage(int columns, bool figure, const std::string& captionTail = "") {
     const double left = 40, right = 572, gutter = 12;
     const double width = (right - left - gutter * (columns - 1)) / columns;
     std::string c = "BT /F1 8 Tf 40 760 Td (12345) Tj ET BT /F1 8 Tf 190 760 Td (Federal Register / Vol. 88, No. 1 / "
@@ -94,7 +95,8 @@ std::string registerPage(int columns, bool figure) {
         const double x1 = left + 2 * width + gutter;
         c += "1 w 40 560 m " + std::to_string(x1) + " 560 l " + std::to_string(x1) + " 740 l 40 740 l h S ";
         for (int k = 0; k < 6; ++k) c += std::to_string(60 + k * 50) + " 590 30 " + std::to_string(20 + k * 20) + " re f ";
-        c += "BT /F1 7 Tf 50 566 Td (Figure 1. Widgets by year in each of the regions the agency counts, by kind) Tj ET ";
+        c += "BT /F1 7 Tf 50 566 Td (Figure 1. Widgets by year in each of the regions the agency counts, by kind" +
+             captionTail + ") Tj ET ";
     }
     const double x = left + (columns - 1) * (width + gutter);
     c += "0.5 w " + std::to_string(x) + " 112 m " + std::to_string(x + 60) + " 112 l S ";
@@ -110,12 +112,16 @@ TEST_F(MainJobText, ColumnsOfARegisterPageAreReadOneAfterTheOther) {
     struct Case {
         int columns;
         bool figure;
+        std::string captionTail;
     };
-    for (const Case& c : {Case{3, true}, Case{3, false}, Case{4, true}, Case{4, false}}) {
-        SCOPED_TRACE(std::to_string(c.columns) + (c.figure ? " columns and a figure" : " columns"));
+    // The wide caption ends 5 pt into the gutter, 7 pt short of the third column's text.
+    for (const Case& c : {Case{3, true, ""}, Case{3, false, ""}, Case{4, true, ""}, Case{4, false, ""},
+                          Case{3, true, " of widget and by the size of the firm"}}) {
+        SCOPED_TRACE(std::to_string(c.columns) + (c.figure ? " columns and a figure" : " columns") +
+                     (c.captionTail.empty() ? "" : " with a wide caption"));
         ts::PdfBuilder pdf;
         pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
-        pdf.addPage({.mediaBox = ts::Rect{0, 0, 612, 792}, .contents = {registerPage(c.columns, c.figure)}});
+        pdf.addPage({.mediaBox = ts::Rect{0, 0, 612, 792}, .contents = {registerPage(c.columns, c.figure, c.captionTail)}});
         const QString text = exported(pdf.bytes());
         // The head, the figure's caption, each column from its top, then the notes.
         std::vector<std::string> found = marks(text, QStringLiteral("Federal|Figure|[A-DN][0-9]{2}"));

@@ -311,6 +311,56 @@ std::string pagesTurned() {
     return b.bytes();
 }
 
+// A framed table whose title shares the frame's first cell with the header: the column rules
+// rise from the header's bottom rule into that cell, some to a group rule, some only part of
+// the way. Drawn on an upright page and on one the page's own rotation turns a quarter.
+std::string framedHeaderTable() {
+    std::string drawing = "0.5 w ";
+    const auto line = [&](double x1, double y1, double x2, double y2) {
+        drawing += std::to_string(x1) + " " + std::to_string(y1) + " m " + std::to_string(x2) + " " +
+                   std::to_string(y2) + " l S ";
+    };
+    const double xs[] = {50, 110, 170, 230, 290, 350, 410};
+    for (double y : {260.0, 210.0, 190.0, 170.0}) line(50, y, 410, y);
+    line(110, 227, 350, 227);
+    for (double x : {50.0, 410.0}) line(x, 260, x, 170);
+    for (double x : {110.0, 350.0}) line(x, 227, x, 170);
+    for (double x : {170.0, 230.0, 290.0}) line(x, 219, x, 170);
+    drawing += "BT /F1 12 Tf 180 240 Td (Firearm Checks) Tj ET ";
+    const char* words[] = {"Name", "Permit", "Handgun", "Other", "Multiple", "Totals"};
+    for (int c = 0; c < 6; ++c) {
+        drawing += "BT /F1 7 Tf " + std::to_string(xs[c] + 5) + " 213 Td (" + words[c] + ") Tj ET ";
+        for (double y : {196.0, 176.0})
+            drawing += "BT /F1 7 Tf " + std::to_string(xs[c] + 20) + " " + std::to_string(y) + " Td (" +
+                       std::to_string(c * 7 + int(y)) + ") Tj ET ";
+    }
+    testsupport::PdfBuilder b;
+    b.addFont("F1", testsupport::StandardFont{.baseFont = "Helvetica"});
+    b.addPage({.mediaBox = testsupport::Rect{0, 0, 460, 300}, .contents = {drawing}});
+    b.addPage({.mediaBox = testsupport::Rect{0, 0, 460, 300}, .rotate = 90, .contents = {drawing}});
+    return b.bytes();
+}
+
+TEST_F(DocumentJobsTest, HeaderWordsInACellTheColumnRulesDivideStayInTheirColumns) {
+    ASSERT_TRUE(CorvaneJobs::OpenDocument(document, request(write("framed.pdf", framedHeaderTable()))));
+    ASSERT_EQ(document.PageCount(), 2);
+    CAnalysisAhead ahead(1, [](COpenDocument& d, int page) { return std::make_unique<CPageAnalysis>(d, page, false, CPageAnalysis::Turn::Upright); });
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(ahead.Finish(document, i).status, CorvaneJobs::RecognizeDone) << i;
+    exportAs("framed.txt", {});
+    const QMap<QString, QByteArray> files = exportFiles(path(""), QStringLiteral("framed"));
+    QMap<int, QList<QByteArray>> headers;
+    for (auto it = files.begin(); it != files.end(); ++it)
+        if (it.key().contains(QStringLiteral("csv-")) && it.value().contains("Permit"))
+            headers[it.key().section(u'-', 1, 1).toInt()] = it.value().left(it.value().indexOf('\n')).split(',');
+    ASSERT_EQ(headers.keys(), QList<int>({1, 2}));
+    const char* words[] = {"Name", "Permit", "Handgun", "Other", "Multiple", "Totals"};
+    for (int page : {1, 2}) {
+        ASSERT_EQ(headers[page].size(), 6) << page;
+        for (int c = 0; c < 6; ++c) EXPECT_TRUE(headers[page][c].contains(words[c])) << page << ": " << headers[page][c].toStdString();
+    }
+    CorvaneJobs::CloseDocument(document, profile);
+}
+
 TEST_F(DocumentJobsTest, TheBatchTurnsAPageWhoseTextStandsTurnedUprightAndReadsItsTable) {
     ASSERT_TRUE(CorvaneJobs::OpenDocument(document, request(write("turned.pdf", pagesTurned()))));
     ASSERT_EQ(document.PageCount(), 7);
