@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <mutex>
 
 #include "ImageWriters.h"
 #include "RenderEngine.h"
@@ -76,6 +77,8 @@ struct PDFDocument::Impl {
     // The toolkit's reading of the bytes, shared with the documents opened from this one;
     // null when it cannot read them (the engine then answers everything).
     std::shared_ptr<SharedReading> parsed;
+    // Its page count, read once: the reading is not loaded again while it is shared.
+    int parsedPages = 0;
     std::map<int, int> rotations;
     std::unique_ptr<RenderEngine> engine;
     bool engineFailed = false;
@@ -96,7 +99,7 @@ struct PDFDocument::Impl {
         return engine.get();
     }
     int pageCount() const {
-        if (parsed) return parsed->use([](QXToolkitNS::PtlPDFDocument& doc) { return doc.getPages().getCount(); });
+        if (parsed) return parsedPages;
         return engine ? engine->getPageCount() : 0;
     }
     int ownRotation(int page) const {
@@ -129,17 +132,40 @@ bool PDFDocument::openDocument(std::istream& stream, const std::u16string& passw
 bool PDFDocument::openDocument(std::shared_ptr<const std::string> bytes, const std::u16string& password) {
     closeDocument();
     if (!bytes || bytes->size() > kMaxDocumentBytes) return false;
+    std::shared_ptr<QXToolkitNS::PtlPDFDocument> reading;
+    try {
+        reading = std::make_shared<QXToolkitNS::PtlPDFDocument>();
+        reading->setPassword(QXToolkitNS::PtlParamString(password));
+        reading->load(bytes);
+    } catch (const std::exception&) {
+        // What the toolkit cannot read, poppler may: the engine decides.
+        reading.reset();
+    }
+    return open(std::move(bytes), std::move(reading), password);
+}
+
+bool PDFDocument::openDocument(std::shared_ptr<QXToolkitNS::PtlPDFDocument> reading, const std::u16string& password) {
+    closeDocument();
+    if (!reading) return false;
+    std::shared_ptr<const std::string> bytes;
+    {
+        std::lock_guard<std::recursive_mutex> guard(reading->useLock());
+        bytes = reading->getLoadedBytes();
+    }
+    if (!bytes || bytes->size() > kMaxDocumentBytes) return false;
+    return open(std::move(bytes), std::move(reading), password);
+}
+
+bool PDFDocument::open(std::shared_ptr<const std::string> bytes, std::shared_ptr<QXToolkitNS::PtlPDFDocument> reading,
+                       const std::u16string& password) {
     auto impl = std::make_unique<Impl>();
     impl->bytes = std::move(bytes);
     impl->password = password;
-    try {
-        auto parsed = std::make_shared<QXToolkitNS::PtlPDFDocument>();
-        parsed->setPassword(QXToolkitNS::PtlParamString(password));
-        parsed->load(impl->bytes);
-        impl->parsed = std::make_shared<SharedReading>(std::move(parsed));
-    } catch (const std::exception&) {
-        // What the toolkit cannot read, poppler may: the engine decides now.
-        if (!impl->drawing()) return false;
+    if (reading) {
+        impl->parsed = std::make_shared<SharedReading>(std::move(reading));
+        impl->parsedPages = impl->parsed->use([](QXToolkitNS::PtlPDFDocument& doc) { return doc.getPages().getCount(); });
+    } else if (!impl->drawing()) {
+        return false;
     }
     if (impl->pageCount() <= 0 && !impl->drawing()) return false;
     m_impl = std::move(impl);
@@ -154,6 +180,7 @@ bool PDFDocument::shareDocument(const PDFDocument& other) {
     impl->password = other.m_impl->password;
     impl->rotations = other.m_impl->rotations;
     impl->parsed = other.m_impl->parsed;
+    impl->parsedPages = other.m_impl->parsedPages;
     m_impl = std::move(impl);
     m_deviceDpi = other.m_deviceDpi;
     m_hideText = other.m_hideText;

@@ -1,6 +1,7 @@
 // The toolkit's reading of one PDF, shared by the documents opened from one another, each of
-// which may draw on a thread of its own: the toolkit's objects are not safe to use from two
-// threads at once, so every use goes through use(), one at a time.
+// which may draw on a thread of its own, and with the caller that handed it over: the toolkit's
+// objects are not safe to use from two threads at once, so every use goes through use(), one
+// at a time, under the document's own lock, which the caller takes too.
 #pragma once
 
 #include <atomic>
@@ -22,7 +23,7 @@ public:
     // again, and whatever of the toolkit's it made must be gone by its return.
     template <class F>
     decltype(auto) use(F&& f) {
-        std::lock_guard<std::mutex> guard(m_lock);
+        std::lock_guard<std::recursive_mutex> guard(m_doc->useLock());
         return std::forward<F>(f)(*m_doc);
     }
 
@@ -33,7 +34,6 @@ public:
 
 private:
     std::atomic<bool> m_popplerRefuses{false};
-    std::mutex m_lock;
     const std::shared_ptr<QXToolkitNS::PtlPDFDocument> m_doc;
 };
 

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "qxrender/PDFDocument.h"
+#include "qxtoolkit/PtlPDFDocument.h"
 #include "testsupport/PdfBuilder.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -166,6 +167,40 @@ TEST(PDFDocument, BytesHandedOverAreReadWhereTheyAreAndKeptWhileOpen) {
     EXPECT_EQ(png(shared, 72), png(read, 72));
     shared.closeDocument();
     EXPECT_EQ(bytes.use_count(), 1);
+}
+
+TEST(PDFDocument, ADocumentTheToolkitLoadedIsReadThroughThatReading) {
+    // A locked document of two pages of different sizes: the renderer opened on the toolkit's
+    // reading holds that reading and its bytes, sees its pages and sizes, and draws what
+    // opening the bytes draws; a document never loaded cannot be opened.
+    ts::PdfBuilder b;
+    b.addPage({.mediaBox = ts::Rect{0, 0, 200, 100}, .contents = {"1 0 0 rg 10 10 40 20 re f"}});
+    b.addPage({.mediaBox = ts::Rect{0, 0, 300, 400}});
+    b.encrypt({.userPassword = "user", .ownerPassword = "owner"});
+    const auto bytes = std::make_shared<const std::string>(b.bytes());
+    auto reading = std::make_shared<QXToolkitNS::PtlPDFDocument>();
+    PDFDocument shared, read;
+    EXPECT_FALSE(shared.openDocument(std::shared_ptr<QXToolkitNS::PtlPDFDocument>(), u"user"));
+    EXPECT_FALSE(shared.openDocument(reading, u"user"));
+    reading->setPassword(QXToolkitNS::PtlParamString(u"user"));
+    reading->load(bytes);
+    const long readingUses = reading.use_count(), bytesUses = bytes.use_count();
+    ASSERT_TRUE(shared.openDocument(reading, u"user"));
+    EXPECT_GT(reading.use_count(), readingUses);
+    ASSERT_TRUE(openBytes(read, *bytes, u"user"));
+    ASSERT_EQ(shared.getPageCount(), reading->getPageCount());
+    for (int page = 1; page <= shared.getPageCount(); ++page) {
+        const QXToolkitNS::PtlRect box = reading->getPages().get(page - 1).getCropBox();
+        EXPECT_NEAR(shared.getPageSize(page).cx, box.getWidth() / 25.4 * 1440, 1);
+        EXPECT_NEAR(shared.getPageSize(page).cy, box.getHeight() / 25.4 * 1440, 1);
+        EXPECT_EQ(shared.getPageSize(page).cx, read.getPageSize(page).cx);
+    }
+    EXPECT_EQ(png(shared, 72), png(read, 72));
+    // The drawing read the toolkit's bytes where they are.
+    EXPECT_GT(bytes.use_count(), bytesUses);
+    shared.closeDocument();
+    EXPECT_EQ(reading.use_count(), readingUses);
+    EXPECT_EQ(bytes.use_count(), bytesUses);
 }
 
 TEST(PDFDocument, ADocumentOpenedFromAnotherDrawsAsItDoes) {

@@ -176,15 +176,25 @@ CAreaImageExporter::DrawResult CAreaImageExporter::Draw(const Job& job, QXRender
     }
 }
 
-bool CAreaImageExporter::WriteDrawn(const Job& job, const QXRenderNS::DrawnImage& image) {
+CAreaImageExporter::DrawResult CAreaImageExporter::WriteDrawn(const Job& job, const QXRenderNS::DrawnImage& image,
+                                                               QString* why) {
     try {
         QXCommonNS::QXSafeOFStream out(job.path, false, job.sync);
-        if (!out.isOpen()) return false;
+        if (!out.isOpen()) return DrawResult::Failed;
         const bool written = job.imageType == Tallowin::GleanerImageJpeg ? image.writeJpeg(job.jpegQuality, out)
                                                                          : image.writePng(out);
-        return written && out.commit();
+        if (written) return out.commit() ? DrawResult::Written : DrawResult::Failed;
+        if (!out) return DrawResult::Failed;
+        // The file took every byte: the encoder gave up, which on pixels drawn it does only
+        // for want of memory.
+        out.discard();
+        if (why) *why = FailureText(QXRenderNS::DrawFailure::OutOfMemory);
+        return DrawResult::NotDrawn;
+    } catch (const std::bad_alloc&) {
+        if (why) *why = FailureText(QXRenderNS::DrawFailure::OutOfMemory);
+        return DrawResult::NotDrawn;
     } catch (const std::exception&) {
-        return false;
+        return DrawResult::Failed;
     }
 }
 

@@ -359,7 +359,8 @@ void CAreaImageQueue::EncodeLoop() {
             m_toEncode.pop_front();
             ++m_busy;
         }
-        const bool ok = CAreaImageExporter::WriteDrawn(item.job, *item.image);
+        QString why;
+        const CAreaImageExporter::DrawResult written = CAreaImageExporter::WriteDrawn(item.job, *item.image, &why);
         const std::size_t bytes = item.image->size();
         const bool reading = item.image->readsPageImage();
         const std::size_t own = reading ? 0 : bytes;
@@ -369,8 +370,12 @@ void CAreaImageQueue::EncodeLoop() {
         if (bytes > kSpareBytes) item.image.reset();
         {
             std::lock_guard<std::mutex> guard(m_lock);
-            if (!ok) m_failed.emplace_back(item.order, item.job.fileName);
-            else m_written.push_back({item.order, item.job.fileName, item.job.path});
+            if (written == CAreaImageExporter::DrawResult::Written)
+                m_written.push_back({item.order, item.job.fileName, item.job.path});
+            else if (written == CAreaImageExporter::DrawResult::NotDrawn)
+                m_notDrawn.push_back({item.order, item.job.fileName, why});
+            else
+                m_failed.emplace_back(item.order, item.job.fileName);
             m_held -= item.held;
             m_drawn -= own;
             if (reading) --item.drawer->reading;

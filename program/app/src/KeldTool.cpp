@@ -104,22 +104,26 @@ void KeldTool::CloseInput() {
 void KeldTool::Open() {
     CloseInput();
     m_fileInput = std::make_unique<QXToolkitNS::PtlParamInput>(m_path);
-    m_document.setPassword(m_password);
-    m_document.load(*m_fileInput);
+    auto document = std::make_shared<QXToolkitNS::PtlPDFDocument>();
+    document->setPassword(m_password);
+    document->load(*m_fileInput);
+    m_document = std::move(document);
     m_loaded = true;
 }
 
 void KeldTool::Load(std::istream& in) {
     CloseInput();
     m_streamInput = std::make_unique<inbuf>(&in);
-    m_document.setPassword(m_password);
-    m_document.load(*m_streamInput);
+    auto document = std::make_shared<QXToolkitNS::PtlPDFDocument>();
+    document->setPassword(m_password);
+    document->load(*m_streamInput);
+    m_document = std::move(document);
     m_loaded = true;
 }
 
 void KeldTool::Save(std::ostream& out) {
     m_streamOutput = std::make_unique<outbuf>(&out);
-    m_document.save(*m_streamOutput);
+    m_document->save(*m_streamOutput);
 }
 
 } // namespace Keld

@@ -1,5 +1,7 @@
 #include "docsvc/PageCopy.h"
 
+#include <mutex>
+
 #include "docsvc/KeldTool.h"
 #include "qxcommon/QXLength.h"
 #include "qxtoolkit/PtlPDFDocument.h"
@@ -11,7 +13,10 @@ bool CPageCopy::WritePageCopy(Keld::KeldTool& document, int pageIndex, int rotat
         // a page of another document, so turning it leaves the source as it was.
         const int quarters = rotation >= 0 && rotation <= 3 ? rotation : 0;
         Keld::outbuf sink(&out);
-        document.GetDocument().getPages().writeCopy(pageIndex, quarters, sink);
+        QXToolkitNS::PtlPDFDocument& source = document.GetDocument();
+        // The renderer reads the same document, perhaps drawing on another thread.
+        std::lock_guard<std::recursive_mutex> guard(source.useLock());
+        source.getPages().writeCopy(pageIndex, quarters, sink);
         out.clear();
         return true;
     } catch (const std::exception&) {

@@ -268,6 +268,38 @@ TEST_F(AreaImageTest, QueuedImagesAreTheFilesSavingWritesAndFailuresAreReported)
     EXPECT_TRUE(queue.Finish().isEmpty());
 }
 
+TEST_F(AreaImageTest, AnImageTheEncoderGivesUpOnIsNotDrawnAndOnlyAFailedFileIsAFailedWrite) {
+    // The encoder refusing pixels while the file takes every byte (as it does when memory runs
+    // out) is a picture not made, with its reason; a file that cannot be written is a failed
+    // write. Neither leaves anything behind.
+    CAreaImageExporter exporter(model(), renderer, renderLock);
+    CAreaImageExporter::Job job;
+    ASSERT_TRUE(exporter.PrepareJob(0, imageArea(90, 90, 210, 160), dir.filePath("drawn.png"), job));
+    QXRenderNS::DrawnImage drawn, neverDrawn;
+    ASSERT_EQ(exporter.Draw(job, drawn), CAreaImageExporter::DrawResult::Drawn);
+    using Result = CAreaImageExporter::DrawResult;
+    struct Case {
+        const char* name;
+        const QXRenderNS::DrawnImage& image;
+        Result result;
+        QString why;
+    };
+    const Case cases[] = {
+        {"drawn.png", drawn, Result::Written, QString()},
+        {"empty.png", neverDrawn, Result::NotDrawn, QStringLiteral(u"メモリが足りません。")},
+        {"missing/drawn.png", drawn, Result::Failed, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        job.path = dir.filePath(c.name).toStdString();
+        QString why;
+        EXPECT_EQ(CAreaImageExporter::WriteDrawn(job, c.image, &why), c.result);
+        EXPECT_EQ(why, c.why);
+        EXPECT_EQ(QFile::exists(dir.filePath(c.name)), c.result == Result::Written);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"drawn.png"}));
+}
+
 TEST_F(AreaImageTest, PicturesDrawnOnSeveralThreadsAreTheFilesSavingWritesWithinTheBudget) {
     // Six pages, each its own colours, with two pictures close together (cut from one drawing
     // of the page) and one apart, in every raster format and as SVG: three drawing threads and

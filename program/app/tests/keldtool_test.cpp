@@ -92,3 +92,24 @@ TEST(KeldTool, LoadsFilesAndStreamsWithPasswordsAndSaves) {
     missing.SetPath("/nonexistent/x.pdf");
     EXPECT_THROW(missing.Open(), PtlException);
 }
+
+TEST(KeldTool, ADocumentSharedBeforeANewLoadStaysAsItWas) {
+    // A renderer reads the document it was handed; loading another file makes a new document
+    // rather than changing that one under it, and a load that fails keeps the last.
+    ts::PdfBuilder one, three;
+    one.addPage({});
+    for (int i = 0; i < 3; ++i) three.addPage({});
+    const std::string first = one.bytes(), second = three.bytes();
+    Keld::KeldTool tool;
+    std::istringstream in(first);
+    tool.Load(in);
+    const std::shared_ptr<QXToolkitNS::PtlPDFDocument> shared = tool.SharedDocument();
+    EXPECT_EQ(&*shared, &tool.GetDocument());
+    std::istringstream next(second);
+    tool.Load(next);
+    EXPECT_EQ(shared->getPageCount(), 1);
+    EXPECT_EQ(tool.GetDocument().getPageCount(), 3);
+    std::istringstream broken("not a pdf");
+    EXPECT_THROW(tool.Load(broken), PtlException);
+    EXPECT_EQ(tool.GetDocument().getPageCount(), 3);
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <sstream>
 
 #include <fcntl.h>
@@ -110,7 +111,9 @@ CLayoutRecognizer layoutOf(COpenDocument& document) {
 void buildPageRecords(COpenDocument& document, int pageCount) {
     Tallowin::CGleanerTemplate& tmpl = document.Data().gleaner_template;
     tmpl.pages.clear();
-    auto& pages = document.KeldTool()->GetDocument().getPages();
+    QXToolkitNS::PtlPDFDocument& source = document.KeldTool()->GetDocument();
+    std::lock_guard<std::recursive_mutex> guard(source.useLock());
+    auto& pages = source.getPages();
     for (int i = 0; i < pageCount; ++i) tmpl.pages.append(MakePageRecord(pages.get(i), tmpl.option.opt_rotate));
 }
 
@@ -193,20 +196,19 @@ JobResult OpenDocument(COpenDocument& document, const OpenRequest& request) {
     if (!isAcceptedVersion(version)) return JobResult::Failed(QString::fromUtf8(CorvaneText::kUnsupportedVersion));
 
     // A file without pages has nothing to copy: it is unreadable, not signed.
-    if (tool.GetDocument().getPageCount() <= 0) return openFailed(CorvaneRes::IDS_PDF_OPEN_FAILED);
+    const int toolkitPages = tool.GetDocument().getPageCount();
+    if (toolkitPages <= 0) return openFailed(CorvaneRes::IDS_PDF_OPEN_FAILED);
     {
         std::stringstream probe(std::ios::in | std::ios::out | std::ios::binary);
         if (!document.WritePageCopy(0, 0, probe)) return openFailed(CorvaneRes::IDS_SIGNED_PDF);
     }
 
-    // The renderer reads the bytes the toolkit read from the same file: one copy held, not two.
+    // The renderer reads the document through the toolkit's reading of it: one reading of the
+    // file held, not two (a file of many objects costs hundreds of megabytes a reading), and
+    // both see the same pages.
     QXRenderNS::PDFDocument& renderer = *document.Renderer();
-    const std::shared_ptr<const std::string> bytes = tool.GetDocument().getLoadedBytes();
-    const bool rendererOpen = bytes ? renderer.openDocument(bytes, toU16(password))
-                                    : renderer.openDocument(QFile::encodeName(data.work_pdf_path).toStdString(), toU16(password));
-    if (!rendererOpen) return openFailed(CorvaneRes::IDS_PDF_OPEN_FAILED);
-    // The toolkit and the renderer may read a repaired file differently; use the pages both see.
-    const int pageCount = std::min(renderer.getPageCount(), tool.GetDocument().getPageCount());
+    if (!renderer.openDocument(tool.SharedDocument(), toU16(password))) return openFailed(CorvaneRes::IDS_PDF_OPEN_FAILED);
+    const int pageCount = std::min(renderer.getPageCount(), toolkitPages);
     if (pageCount <= 0) return openFailed(CorvaneRes::IDS_PDF_OPEN_FAILED);
 
     if (data.from_pdf) {

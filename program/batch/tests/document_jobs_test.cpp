@@ -20,9 +20,12 @@
 #include "batch/DocumentJobs.h"
 #include "brasken/CRVProfile.h"
 #include "corvane/CLayoutRecognizer.h"
+#include "docsvc/KeldTool.h"
 #include "export/ExportProgress.h"
 #include "gleaner/CGleanerHost.h"
 #include "gleaner/CGleanerTemplate.h"
+#include "qxrender/PDFDocument.h"
+#include "qxtoolkit/PtlPDFDocument.h"
 #include "testsupport/PdfBuilder.h"
 #include "testsupport/RuledTable.h"
 #include "testsupport/SystemFonts.h"
@@ -514,6 +517,31 @@ TEST_F(DocumentJobsTest, APageGivenUpPastItsBudgetBesideAnotherIsAnalysedAgainAl
     EXPECT_EQ(ahead.PagesAnalysedAgain(), 1);
     EXPECT_EQ(document.PageCache().CopiesWritten(), 3) << "the page analysed again reads its copy again";
     CorvaneJobs::CloseDocument(document, profile);
+}
+
+TEST_F(DocumentJobsTest, TheRendererSeesThePagesTheToolkitReadThroughItsOneReading) {
+    // Pages of three sizes: the renderer reads the toolkit's reading of the file rather than
+    // one of its own, so both see the same pages and sizes; the reading goes with the close.
+    testsupport::PdfBuilder b;
+    for (const double width : {200.0, 612.0, 900.0}) b.addPage({.mediaBox = testsupport::Rect{0, 0, width, 300}});
+    ASSERT_TRUE(CorvaneJobs::OpenDocument(document, request(write("sizes.pdf", b.bytes()))));
+    const std::weak_ptr<QXToolkitNS::PtlPDFDocument> reading = document.KeldTool()->SharedDocument();
+    EXPECT_GE(reading.use_count(), 2); // the program's document and the renderer's
+    QXRenderNS::PDFDocument& renderer = *document.Renderer();
+    QXToolkitNS::PtlPDFDocument& toolkit = document.KeldTool()->GetDocument();
+    ASSERT_EQ(renderer.getPageCount(), 3);
+    ASSERT_EQ(toolkit.getPageCount(), 3);
+    EXPECT_EQ(document.PageCount(), 3);
+    for (int page = 1; page <= 3; ++page) {
+        QXToolkitNS::PtlRect box;
+        {
+            std::lock_guard<std::recursive_mutex> guard(toolkit.useLock());
+            box = toolkit.getPages().get(page - 1).getCropBox();
+        }
+        EXPECT_NEAR(renderer.getPageSize(page).cx, box.getWidth() / 25.4 * 1440, 1) << page;
+    }
+    CorvaneJobs::CloseDocument(document, profile);
+    EXPECT_TRUE(reading.expired());
 }
 
 TEST_F(DocumentJobsTest, FailuresComeBackAsTheMessagesToShow) {

@@ -1,6 +1,7 @@
 #include "frame/CThumbnailLists.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "brasken/CRVCommon.h"
 #include "frame/CKTSortThumbWnd.h"
@@ -48,6 +49,8 @@ int RotationCodeDegrees(int code) {
 QList<CPageThumbInfo> MakePageThumbInfos(const QXToolkitNS::PtlPDFDocument& document,
                                          const QList<CGleanerPage>& pages, int dpiX, int dpiY) {
     QList<CPageThumbInfo> infos;
+    // The renderer reads the same document, perhaps drawing on another thread.
+    std::lock_guard<std::recursive_mutex> guard(document.useLock());
     const int n = document.getPageCount();
     infos.reserve(n);
     const QXToolkitNS::PtlPages& list = document.getPages();

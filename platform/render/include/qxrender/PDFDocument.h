@@ -30,6 +30,10 @@
 
 typedef struct _cairo cairo_t;
 
+namespace QXToolkitNS {
+class PtlPDFDocument;
+}
+
 namespace QXRenderNS {
 
 struct RasterView;
@@ -83,6 +87,11 @@ public:
     // Opens the PDF of these bytes, read where they are (shared, not copied): one copy of a
     // file the caller has read already serves both.
     bool openDocument(std::shared_ptr<const std::string> bytes, const std::u16string& password = {});
+    // Opens the PDF the toolkit document has loaded (with this password), through its reading
+    // and its bytes, shared rather than read again: the pages are those the toolkit sees. From
+    // now on the caller's uses of the toolkit document hold its useLock(), and it is not loaded
+    // again while this (or a document opened from this) has it.
+    bool openDocument(std::shared_ptr<QXToolkitNS::PtlPDFDocument> reading, const std::u16string& password = {});
     // Opens the document other has open, for drawing on another thread: its bytes (shared, not
     // copied), password, rotations and drawing settings as they are now. Call under other's lock.
     // The drawing engine is not made yet: prepareDrawing (or the first drawing) makes it, and
@@ -166,6 +175,9 @@ public:
     void setDirect2D(bool) {}
 
 private:
+    // Opens the bytes with the toolkit's reading of them (null: none could be had).
+    bool open(std::shared_ptr<const std::string> bytes, std::shared_ptr<QXToolkitNS::PtlPDFDocument> reading,
+              const std::u16string& password);
     // The drawing engine, loaded and given the document on the first call, with this
     // document's settings; null when it cannot be had.
     RenderEngine* engine();

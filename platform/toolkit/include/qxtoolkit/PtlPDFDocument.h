@@ -4,13 +4,15 @@
 // Failures throw PtlException (PtlException.h); nothing else leaves these calls. Loading reads
 // the whole input into memory (at most 2 GiB) and lets QPDF repair damaged cross-reference
 // data. Lengths are millimetres (1 pt = 25.4 / 72 mm); rotations are degrees 0, 90, 180, 270.
-// One document is used by one thread at a time.
+// One document is used by one thread at a time; threads that share one (the program's document
+// and its renderer) take its useLock() around every use.
 #pragma once
 
 #include "qxtoolkit_export.h"
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "qxtoolkit/PtlException.h"
@@ -188,6 +190,12 @@ public:
 
     const std::shared_ptr<PtlDocData>& getDocData() const { return m_doc; }
 
+    // Held by each thread of those that share the document, for the whole of a use (whatever
+    // it made of the document's, pages and objects, gone by its end). Not taken by the calls
+    // above. While it is held nothing else is waited for (no other lock, no renderer call):
+    // a renderer reading the document takes it under its own lock.
+    std::recursive_mutex& useLock() const { return m_useLock; }
+
 private:
     void reset();
 
@@ -195,6 +203,7 @@ private:
     PtlPages m_pages;
     PtlParamString m_password;
     std::unique_ptr<PtlEncrypt> m_encrypt;
+    mutable std::recursive_mutex m_useLock;
 };
 
 } // namespace QXToolkitNS

@@ -71,7 +71,9 @@ public:
     // could not be written.
     enum class DrawResult { Failed, Drawn, Written, NotDrawn };
     DrawResult Draw(const Job& job, QXRenderNS::DrawnImage& image, QString* why = nullptr);
-    static bool WriteDrawn(const Job& job, const QXRenderNS::DrawnImage& image);
+    // The drawn image encoded into its file: Written; Failed when writing the file failed;
+    // NotDrawn, with why, when the image could not be made while the file took every byte.
+    static DrawResult WriteDrawn(const Job& job, const QXRenderNS::DrawnImage& image, QString* why = nullptr);
     // Why a drawing failed, as a sentence for the user.
     static QString FailureText(QXRenderNS::DrawFailure failure);
 

@@ -76,14 +76,18 @@ public:
     // Writes the document to the stream. Throws PtlException.
     void Save(std::ostream& out);
 
-    QXToolkitNS::PtlPDFDocument& GetDocument() { return m_document; }
+    QXToolkitNS::PtlPDFDocument& GetDocument() { return *m_document; }
+    // The document, for a renderer to read it through (PDFDocument::openDocument): once it is
+    // shared, every use of the document holds its useLock(). Each Open or Load makes a new
+    // document; one shared before stays as it was.
+    std::shared_ptr<QXToolkitNS::PtlPDFDocument> SharedDocument() const { return m_document; }
     bool IsLoaded() const { return m_loaded; }
 
 private:
     void CloseInput();
 
     bool m_loaded = false;
-    QXToolkitNS::PtlPDFDocument m_document;
+    std::shared_ptr<QXToolkitNS::PtlPDFDocument> m_document = std::make_shared<QXToolkitNS::PtlPDFDocument>();
     QXToolkitNS::PtlParamString m_password;
     QXToolkitNS::PtlParamString m_path;
     std::unique_ptr<QXToolkitNS::PtlParamInput> m_fileInput;
