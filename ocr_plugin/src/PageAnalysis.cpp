@@ -70,19 +70,7 @@ OcrSettings settingsFor(const OCROPT& o, const PDFOUTOPT& out, const TemplatePag
     }
     s.autoOrientation = o.autoOrientation;
     s.findLayout = out.pictures || out.tables || out.replaceLines;
-    if (record) {
-        const double f = ZoneTemplate::zoneScale(templateVersion, o.resolution);
-        for (const auto& z : record->zones) {
-            OcrZoneRequest r;
-            r.rect = OcrRect{static_cast<int>(z.top * f), static_cast<int>(z.left * f), static_cast<int>(z.bottom * f),
-                             static_cast<int>(z.right * f)};
-            if (r.rect.right < r.rect.left) std::swap(r.rect.left, r.rect.right);
-            if (r.rect.bottom < r.rect.top) std::swap(r.rect.top, r.rect.bottom);
-            r.type = z.type == 2 ? OcrZoneTable : z.type == 3 ? OcrZonePicture : OcrZoneText;
-            r.direction = z.type == 1 ? OcrVertical : OcrHorizontal;
-            s.zones.push_back(r);
-        }
-    }
+    if (record) s.zones = zoneRequests(*record, templateVersion, o.resolution);
     return s;
 }
 

@@ -2,6 +2,7 @@
 // the analysis run's page walk and output without recognition: everything short of OCR.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <sstream>
 
@@ -172,6 +173,26 @@ TEST(ZoneTemplateFile, ReadsRecordsAndRefusesCountsBeyondTheFile) {
         EXPECT_FALSE(bad.parse(h.bytes)) << h.name;
         EXPECT_TRUE(bad.pages.empty()) << h.name;
     }
+}
+
+TEST(ZoneTemplateFile, ZonesBecomePixelRequestsWithinRange) {
+    TemplatePage page;
+    page.zones = {{10, 20, 351, 400, 3}, {400, 0, 10, 100, 1},
+                  // Corners far outside any page, scaled up by a version 3 template at 1200 dpi.
+                  {-2000000000, 0, 2000000000, INT32_MAX, 2}};
+    const auto requests = zoneRequests(page, 3, 1200);
+    ASSERT_EQ(requests.size(), 3u);
+    const double f = 1200 / 350.0;
+    EXPECT_EQ(requests[0].rect.left, static_cast<int>(10 * f));
+    EXPECT_EQ(requests[0].rect.bottom, static_cast<int>(400 * f));
+    EXPECT_EQ(requests[0].type, QXOCRNS::OcrZonePicture);
+    // Left and right given the wrong way round are put in order.
+    EXPECT_LT(requests[1].rect.left, requests[1].rect.right);
+    EXPECT_EQ(requests[1].direction, QXOCRNS::OcrVertical);
+    EXPECT_EQ(requests[2].rect.left, INT_MIN);
+    EXPECT_EQ(requests[2].rect.right, INT_MAX);
+    EXPECT_EQ(requests[2].rect.bottom, INT_MAX);
+    EXPECT_EQ(requests[2].type, QXOCRNS::OcrZoneTable);
 }
 
 TEST(PageTests, ImageAndInvisibleTextPages) {
