@@ -16,6 +16,7 @@
 #include "qxrender/PDFDocument.h"
 #include "ContentWalk.h"
 #include "GraphicsWriter.h"
+#include "PageBudget.h"
 #include "PagePlacement.h"
 #include "QXOCRIRISImpl.h"
 #include "RecognitionPipeline.h"
@@ -172,6 +173,7 @@ void QXOCRIRISImpl::analyze(OIRProgressFunc progress, QXOIRError& error) {
     // Which pages are recognised, with their own options.
     std::vector<Planned> plans;
     std::map<int, size_t> planOf;
+    double largestPage = 0; // pixels
     for (const auto& v : visits) {
         if (planOf.count(v.page) || std::any_of(plans.begin(), plans.end(), [&](const Planned& p) { return p.page == v.page; }))
             continue;
@@ -192,6 +194,14 @@ void QXOCRIRISImpl::analyze(OIRProgressFunc progress, QXOIRError& error) {
             applyTemplatePage(*plan.record, plan.options);
             if (plan.options.resolution < 36 || plan.options.resolution > 1200) plan.options.resolution = 300;
         }
+        // A large page is drawn at a lower resolution rather than at any memory cost.
+        if (QXPtr<QXPDFNS::QXPDFPage> page = document.getPage(v.page)) {
+            if (!page->getCropBox(plan.cropBox, true)) plan.cropBox = page->getMediaBox();
+            plan.options.resolution =
+                PageBudget::resolutionFor(plan.options.resolution, plan.cropBox.width(), plan.cropBox.height());
+            largestPage = std::max(largestPage, PageBudget::pixelsOf(plan.options.resolution, plan.cropBox.width(),
+                                                                     plan.cropBox.height()));
+        }
         plans.push_back(std::move(plan));
     }
 
@@ -208,7 +218,9 @@ void QXOCRIRISImpl::analyze(OIRProgressFunc progress, QXOIRError& error) {
         }
         if (!opened) fail(error, OIR_IMAGE_CREATE_FAILED);
     }
-    RecognitionPipeline pipeline(RecognitionPipeline::workerCount(workers, static_cast<int>(plans.size())));
+    // Pages at once: as the caller asks, else as many as the cores and the memory budget allow.
+    const int pagesAtOnce = RecognitionPipeline::workerCount(workers, static_cast<int>(plans.size()));
+    RecognitionPipeline pipeline(workers > 0 ? pagesAtOnce : std::min(pagesAtOnce, PageBudget::workersFor(largestPage)));
     size_t submitted = 0;
     auto submitNext = [&]() {
         if (submitted >= plans.size()) return;

@@ -22,6 +22,7 @@
 #include "vistrel/QXOCRIRIS.h"
 #include "ContentWalk.h"
 #include "TextLayerWriter.h"
+#include "PageBudget.h"
 #include "ZoneTemplate.h"
 
 using namespace QXOCRIRISNS;
@@ -193,6 +194,33 @@ TEST(ZoneTemplateFile, ZonesBecomePixelRequestsWithinRange) {
     EXPECT_EQ(requests[2].rect.right, INT_MAX);
     EXPECT_EQ(requests[2].rect.bottom, INT_MAX);
     EXPECT_EQ(requests[2].type, QXOCRNS::OcrZoneTable);
+}
+
+TEST(PageBudget, LargePagesAreDrawnSmallerAndFewerAtOnce) {
+    const struct {
+        const char* name;
+        double width, height; // points
+        int dpi;              // asked
+        bool lowered;
+    } pages[] = {
+        {"A4", 595, 842, 300, false},
+        {"A2", 1191, 1684, 300, false},
+        {"A1", 1684, 2384, 300, true},
+        {"A4 at a template's 1,200 dpi", 595, 842, 1200, true},
+        {"3,000 points square", 3000, 3000, 300, true},
+        {"200 inches square", 14400, 14400, 300, true},
+    };
+    for (const auto& p : pages) {
+        const int dpi = PageBudget::resolutionFor(p.dpi, p.width, p.height);
+        EXPECT_EQ(dpi < p.dpi, p.lowered) << p.name;
+        EXPECT_LE(PageBudget::pixelsOf(dpi, p.width, p.height), PageBudget::kMaxPixels) << p.name;
+        // No lower than it must be.
+        EXPECT_GT(PageBudget::pixelsOf(dpi + 1, p.width, p.height), p.lowered ? PageBudget::kMaxPixels : 0) << p.name;
+    }
+    // Several A4 pages at once, one page of the largest size alone.
+    EXPECT_EQ(PageBudget::workersFor(PageBudget::pixelsOf(300, 595, 842)), 3);
+    EXPECT_EQ(PageBudget::workersFor(PageBudget::kMaxPixels), 1);
+    EXPECT_GE(PageBudget::workersFor(0), 1);
 }
 
 TEST(PageTests, ImageAndInvisibleTextPages) {

@@ -8,6 +8,10 @@
 #include <cmath>
 #include <sstream>
 
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
+
 #include "qxocr/OcrEngine.h"
 #include "qxpdf/QXPDFPage.h"
 #include "vistrel/QXOCRIRIS.h"
@@ -143,6 +147,35 @@ TEST(PageRecognition, GeneratedPagesReadInOneParallelRun) {
             EXPECT_TRUE(near(l.x1, {20, 130, 240, 350})) << l.x1;
             EXPECT_NEAR(std::fabs(l.y2 - l.y1), table.rowHeight, 2.0);
         }
+    }
+}
+
+// A page far larger than any paper (3,000 points square, 156 million pixels at 300 dpi) is drawn
+// at the resolution that fits the page budget, and its text is still placed where the scan
+// shows it.
+TEST(PageRecognition, HugePageIsReadAtALowerResolution) {
+    if (!haveLanguageData()) GTEST_SKIP() << "no OCR language data";
+    std::vector<QXOCRNS::OcrImage> scans;
+    scans.push_back(scan({.text = "Quick brown fox 42"}));
+    const std::string pdf = imageOnlyPdf(scans, 150);
+    QPDF q;
+    q.processMemoryFile("scan", pdf.data(), pdf.size());
+    QPDFObjectHandle page = q.getAllPages().front();
+    page.replaceKey("/MediaBox", QPDFObjectHandle::parse("[0 0 3000 3000]"));
+    QPDFWriter w(q);
+    w.setOutputMemory();
+    w.write();
+    const std::shared_ptr<Buffer> huge = w.getBufferSharedPointer();
+    QXOIRError error;
+    const std::string result = recognise(std::string(reinterpret_cast<const char*>(huge->getBuffer()), huge->getSize()),
+                                         OCROPT{}, PDFOUTOPT{}, error, 1);
+    ASSERT_EQ(error.getErrorCode(), OIR_NOERROR) << error.what();
+    EXPECT_GE(charRecall("Quick brown fox 42", layerText(result, 1)), 0.8) << layerText(result, 1);
+    for (const auto& word : textLayer(result, 1)) {
+        EXPECT_GE(word.box.x0, -2);
+        EXPECT_LE(word.box.x1, 362);
+        EXPECT_GE(word.box.y0, -2);
+        EXPECT_LE(word.box.y1, 92);
     }
 }
 
