@@ -7,7 +7,7 @@ namespace QXOCRIRISNS::PageBudget {
 
 namespace {
 
-constexpr double kEngineBytes = 40e6;
+constexpr double kEngineBytes = 80e6;
 constexpr double kBytesPerPixel = 8.5;
 constexpr double kWorkBytes = 360e6;
 

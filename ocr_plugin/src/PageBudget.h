@@ -1,7 +1,8 @@
 // The memory a recognition run may take: how large a page image may be, and how many pages
 // are recognised at once. A page image costs about 8.5 bytes a pixel on its way through the
-// engine, and each worker's engine about 40 MB of its own; the work in flight is held to about
-// 360 MB, so that a run stays under 500 MB whatever the page size and the number of cores.
+// engine, and each worker's engines (Japanese, vertical Japanese, English) about 80 MB; the work
+// in flight is held to about 360 MB, so that a run stays under 500 MB whatever the page size
+// and the number of cores.
 #pragma once
 
 namespace QXOCRIRISNS {

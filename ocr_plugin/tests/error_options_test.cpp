@@ -217,8 +217,8 @@ TEST(PageBudget, LargePagesAreDrawnSmallerAndFewerAtOnce) {
         // No lower than it must be.
         EXPECT_GT(PageBudget::pixelsOf(dpi + 1, p.width, p.height), p.lowered ? PageBudget::kMaxPixels : 0) << p.name;
     }
-    // Several A4 pages at once, one page of the largest size alone.
-    EXPECT_EQ(PageBudget::workersFor(PageBudget::pixelsOf(300, 595, 842)), 3);
+    // Two A4 pages at once, one page of the largest size alone.
+    EXPECT_EQ(PageBudget::workersFor(PageBudget::pixelsOf(300, 595, 842)), 2);
     EXPECT_EQ(PageBudget::workersFor(PageBudget::kMaxPixels), 1);
     EXPECT_GE(PageBudget::workersFor(0), 1);
 }
