@@ -16,6 +16,7 @@
 #include "qxrender/PDFDocument.h"
 #include "ContentWalk.h"
 #include "GraphicsWriter.h"
+#include "PageBudget.h"
 #include "PagePlacement.h"
 #include "QXOCRIRISImpl.h"
 #include "RecognitionPipeline.h"
@@ -70,19 +71,7 @@ OcrSettings settingsFor(const OCROPT& o, const PDFOUTOPT& out, const TemplatePag
     }
     s.autoOrientation = o.autoOrientation;
     s.findLayout = out.pictures || out.tables || out.replaceLines;
-    if (record) {
-        const double f = ZoneTemplate::zoneScale(templateVersion, o.resolution);
-        for (const auto& z : record->zones) {
-            OcrZoneRequest r;
-            r.rect = OcrRect{static_cast<int>(z.top * f), static_cast<int>(z.left * f), static_cast<int>(z.bottom * f),
-                             static_cast<int>(z.right * f)};
-            if (r.rect.right < r.rect.left) std::swap(r.rect.left, r.rect.right);
-            if (r.rect.bottom < r.rect.top) std::swap(r.rect.top, r.rect.bottom);
-            r.type = z.type == 2 ? OcrZoneTable : z.type == 3 ? OcrZonePicture : OcrZoneText;
-            r.direction = z.type == 1 ? OcrVertical : OcrHorizontal;
-            s.zones.push_back(r);
-        }
-    }
+    if (record) s.zones = zoneRequests(*record, templateVersion, o.resolution);
     return s;
 }
 
@@ -184,6 +173,7 @@ void QXOCRIRISImpl::analyze(OIRProgressFunc progress, QXOIRError& error) {
     // Which pages are recognised, with their own options.
     std::vector<Planned> plans;
     std::map<int, size_t> planOf;
+    double largestPage = 0; // pixels
     for (const auto& v : visits) {
         if (planOf.count(v.page) || std::any_of(plans.begin(), plans.end(), [&](const Planned& p) { return p.page == v.page; }))
             continue;
@@ -204,6 +194,14 @@ void QXOCRIRISImpl::analyze(OIRProgressFunc progress, QXOIRError& error) {
             applyTemplatePage(*plan.record, plan.options);
             if (plan.options.resolution < 36 || plan.options.resolution > 1200) plan.options.resolution = 300;
         }
+        // A large page is drawn at a lower resolution rather than at any memory cost.
+        if (QXPtr<QXPDFNS::QXPDFPage> page = document.getPage(v.page)) {
+            if (!page->getCropBox(plan.cropBox, true)) plan.cropBox = page->getMediaBox();
+            plan.options.resolution =
+                PageBudget::resolutionFor(plan.options.resolution, plan.cropBox.width(), plan.cropBox.height());
+            largestPage = std::max(largestPage, PageBudget::pixelsOf(plan.options.resolution, plan.cropBox.width(),
+                                                                     plan.cropBox.height()));
+        }
         plans.push_back(std::move(plan));
     }
 
@@ -220,7 +218,9 @@ void QXOCRIRISImpl::analyze(OIRProgressFunc progress, QXOIRError& error) {
         }
         if (!opened) fail(error, OIR_IMAGE_CREATE_FAILED);
     }
-    RecognitionPipeline pipeline(RecognitionPipeline::workerCount(workers, static_cast<int>(plans.size())));
+    // Pages at once: as the caller asks, else as many as the cores and the memory budget allow.
+    const int pagesAtOnce = RecognitionPipeline::workerCount(workers, static_cast<int>(plans.size()));
+    RecognitionPipeline pipeline(workers > 0 ? pagesAtOnce : std::min(pagesAtOnce, PageBudget::workersFor(largestPage)));
     size_t submitted = 0;
     auto submitNext = [&]() {
         if (submitted >= plans.size()) return;

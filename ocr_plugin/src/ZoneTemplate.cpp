@@ -1,5 +1,7 @@
 #include "ZoneTemplate.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -50,6 +52,8 @@ int versionNumber(const char (&text)[33]) {
     while (*p >= '0' && *p <= '9' && v < 1000000000LL) v = v * 10 + (*p++ - '0');
     return static_cast<int>(negative ? -v : v);
 }
+
+int scaled(int32_t v, double f) { return static_cast<int>(std::clamp(v * f, double(INT_MIN), double(INT_MAX))); }
 
 } // namespace
 
@@ -119,6 +123,23 @@ void applyTemplatePage(const TemplatePage& page, OCROPT& options) {
     case 3: options.rotateType = ROTATE_270; break;
     default: options.rotateType = ROTATE_NONE; break;
     }
+}
+
+std::vector<QXOCRNS::OcrZoneRequest> zoneRequests(const TemplatePage& page, int version, int resolution) {
+    using namespace QXOCRNS;
+    const double f = ZoneTemplate::zoneScale(version, resolution);
+    std::vector<OcrZoneRequest> requests;
+    requests.reserve(page.zones.size());
+    for (const auto& z : page.zones) {
+        OcrZoneRequest r;
+        r.rect = OcrRect{scaled(z.top, f), scaled(z.left, f), scaled(z.bottom, f), scaled(z.right, f)};
+        if (r.rect.right < r.rect.left) std::swap(r.rect.left, r.rect.right);
+        if (r.rect.bottom < r.rect.top) std::swap(r.rect.top, r.rect.bottom);
+        r.type = z.type == 2 ? OcrZoneTable : z.type == 3 ? OcrZonePicture : OcrZoneText;
+        r.direction = z.type == 1 ? OcrVertical : OcrHorizontal;
+        requests.push_back(r);
+    }
+    return requests;
 }
 
 } // namespace QXOCRIRISNS

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "qxocr/OcrEngine.h"
 #include "vistrel/OCROptions.h"
 
 namespace QXOCRIRISNS {
@@ -46,5 +47,9 @@ struct ZoneTemplate {
 
 // The record's settings written into a copy of the options.
 void applyTemplatePage(const TemplatePage& page, OCROPT& options);
+
+// The record's zones as the engine's requests, in pixels of the page at `resolution`; corners
+// scaled past the range of pixel numbers stay at its ends.
+std::vector<QXOCRNS::OcrZoneRequest> zoneRequests(const TemplatePage& page, int version, int resolution);
 
 } // namespace QXOCRIRISNS

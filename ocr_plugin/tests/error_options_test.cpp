@@ -2,6 +2,7 @@
 // the analysis run's page walk and output without recognition: everything short of OCR.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <sstream>
 
@@ -21,6 +22,7 @@
 #include "vistrel/QXOCRIRIS.h"
 #include "ContentWalk.h"
 #include "TextLayerWriter.h"
+#include "PageBudget.h"
 #include "ZoneTemplate.h"
 
 using namespace QXOCRIRISNS;
@@ -172,6 +174,53 @@ TEST(ZoneTemplateFile, ReadsRecordsAndRefusesCountsBeyondTheFile) {
         EXPECT_FALSE(bad.parse(h.bytes)) << h.name;
         EXPECT_TRUE(bad.pages.empty()) << h.name;
     }
+}
+
+TEST(ZoneTemplateFile, ZonesBecomePixelRequestsWithinRange) {
+    TemplatePage page;
+    page.zones = {{10, 20, 351, 400, 3}, {400, 0, 10, 100, 1},
+                  // Corners far outside any page, scaled up by a version 3 template at 1200 dpi.
+                  {-2000000000, 0, 2000000000, INT32_MAX, 2}};
+    const auto requests = zoneRequests(page, 3, 1200);
+    ASSERT_EQ(requests.size(), 3u);
+    const double f = 1200 / 350.0;
+    EXPECT_EQ(requests[0].rect.left, static_cast<int>(10 * f));
+    EXPECT_EQ(requests[0].rect.bottom, static_cast<int>(400 * f));
+    EXPECT_EQ(requests[0].type, QXOCRNS::OcrZonePicture);
+    // Left and right given the wrong way round are put in order.
+    EXPECT_LT(requests[1].rect.left, requests[1].rect.right);
+    EXPECT_EQ(requests[1].direction, QXOCRNS::OcrVertical);
+    EXPECT_EQ(requests[2].rect.left, INT_MIN);
+    EXPECT_EQ(requests[2].rect.right, INT_MAX);
+    EXPECT_EQ(requests[2].rect.bottom, INT_MAX);
+    EXPECT_EQ(requests[2].type, QXOCRNS::OcrZoneTable);
+}
+
+TEST(PageBudget, LargePagesAreDrawnSmallerAndFewerAtOnce) {
+    const struct {
+        const char* name;
+        double width, height; // points
+        int dpi;              // asked
+        bool lowered;
+    } pages[] = {
+        {"A4", 595, 842, 300, false},
+        {"A2", 1191, 1684, 300, false},
+        {"A1", 1684, 2384, 300, true},
+        {"A4 at a template's 1,200 dpi", 595, 842, 1200, true},
+        {"3,000 points square", 3000, 3000, 300, true},
+        {"200 inches square", 14400, 14400, 300, true},
+    };
+    for (const auto& p : pages) {
+        const int dpi = PageBudget::resolutionFor(p.dpi, p.width, p.height);
+        EXPECT_EQ(dpi < p.dpi, p.lowered) << p.name;
+        EXPECT_LE(PageBudget::pixelsOf(dpi, p.width, p.height), PageBudget::kMaxPixels) << p.name;
+        // No lower than it must be.
+        EXPECT_GT(PageBudget::pixelsOf(dpi + 1, p.width, p.height), p.lowered ? PageBudget::kMaxPixels : 0) << p.name;
+    }
+    // Two A4 pages at once, one page of the largest size alone.
+    EXPECT_EQ(PageBudget::workersFor(PageBudget::pixelsOf(300, 595, 842)), 2);
+    EXPECT_EQ(PageBudget::workersFor(PageBudget::kMaxPixels), 1);
+    EXPECT_GE(PageBudget::workersFor(0), 1);
 }
 
 TEST(PageTests, ImageAndInvisibleTextPages) {

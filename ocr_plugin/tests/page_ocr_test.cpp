@@ -6,7 +6,17 @@
 #include <array>
 #include <cstring>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
+
+#include <sys/wait.h>
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include "qxocr/OcrEngine.h"
 #include "qxpdf/QXPDFPage.h"
@@ -81,6 +91,22 @@ std::string zoneTemplate(const std::vector<std::array<int32_t, 5>>& zones) {
 
 bool haveLanguageData() { return !QXOCRNS::OcrEngine::defaultDataPath().empty(); }
 
+// A one-line Latin scan drawn at the lower left of a page of this media box.
+std::string scanOnPage(const char* mediaBox) {
+    std::vector<QXOCRNS::OcrImage> scans;
+    scans.push_back(scan({.text = "Quick brown fox 42"}));
+    const std::string pdf = imageOnlyPdf(scans, 150);
+    QPDF q;
+    q.processMemoryFile("scan", pdf.data(), pdf.size());
+    QPDFObjectHandle page = q.getAllPages().front();
+    page.replaceKey("/MediaBox", QPDFObjectHandle::parse(mediaBox));
+    QPDFWriter w(q);
+    w.setOutputMemory();
+    w.write();
+    const std::shared_ptr<Buffer> out = w.getBufferSharedPointer();
+    return std::string(reinterpret_cast<const char*>(out->getBuffer()), out->getSize());
+}
+
 } // namespace
 
 // The first page, a title over a ruled table, is read through the zones of a template (a text
@@ -144,6 +170,42 @@ TEST(PageRecognition, GeneratedPagesReadInOneParallelRun) {
             EXPECT_NEAR(std::fabs(l.y2 - l.y1), table.rowHeight, 2.0);
         }
     }
+}
+
+// A page far larger than any paper (3,000 points square, 156 million pixels at 300 dpi) is drawn
+// at the resolution that fits the page budget, and its text is still placed where the scan
+// shows it.
+TEST(PageRecognition, HugePageIsReadAtALowerResolution) {
+    if (!haveLanguageData()) GTEST_SKIP() << "no OCR language data";
+    QXOIRError error;
+    const std::string result = recognise(scanOnPage("[0 0 3000 3000]"), OCROPT{}, PDFOUTOPT{}, error, 1);
+    ASSERT_EQ(error.getErrorCode(), OIR_NOERROR) << error.what();
+    EXPECT_GE(charRecall("Quick brown fox 42", layerText(result, 1)), 0.8) << layerText(result, 1);
+    for (const auto& word : textLayer(result, 1)) {
+        EXPECT_GE(word.box.x0, -2);
+        EXPECT_LE(word.box.x1, 362);
+        EXPECT_GE(word.box.y0, -2);
+        EXPECT_LE(word.box.y1, 92);
+    }
+}
+
+// A page that cannot be drawn (60,000 pixels wide at 300 dpi) fails the tool with that reason,
+// not with a bare error number.
+TEST(PageRecognition, ToolSaysWhyAPageCannotBeRecognised) {
+    if (!haveLanguageData()) GTEST_SKIP() << "no OCR language data";
+    testsupport::TempDir dir;
+    const auto in = dir.write("long.pdf", scanOnPage("[0 0 14400 20]"));
+    const auto err = dir.file("err.txt");
+    const std::string command = std::string("'") + VISTREL_OCR_EXE + "' '" + in.string() + "' '" +
+                                dir.file("out.pdf").string() + "' 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream f(err);
+    const std::string message((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_NE(message.find("cannot be drawn"), std::string::npos) << message;
+    EXPECT_EQ(message.find("Unknown error"), std::string::npos) << message;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.pdf")));
 }
 
 TEST(PageRecognition, QuarterTurnedPageIsReadUprightAndTurnedAsAsked) {

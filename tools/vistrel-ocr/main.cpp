@@ -40,7 +40,14 @@ std::u16string utf16(const std::string& utf8) {
     return std::u16string(reinterpret_cast<const char16_t*>(u.getBuffer()), static_cast<size_t>(u.length()));
 }
 
+// What went wrong, for the codes whose own message names no reason.
 std::string text(const QXOIRError& e) {
+    switch (e.getErrorCode()) {
+    case OIR_IMAGE_CREATE_FAILED: return "a page cannot be drawn for recognition (too large, or its content is broken)";
+    case OIR_UNEXPECTED_EXCEPTION: return "a page's content cannot be read";
+    case OIR_PDF_FATAL: return "the PDF's pages cannot be read";
+    default: break;
+    }
     std::string s;
     e.getErrorMessage().toUTF8String(s);
     return s;
