@@ -213,7 +213,7 @@ bool KOLT_WalkedPdf::DrawsOnlyText(int pageNo) const
         if (!HoldsAllPainting(page))
             return false;
         for (const KOLT_WalkedItem& item : page.items)
-            if (!std::holds_alternative<CQXPW_Text>(item))
+            if (!std::holds_alternative<KOLT_WalkedText>(item))
                 return false;
         found = true;
     }
@@ -227,7 +227,7 @@ int KOLT_WalkedPdf::TextTurns(int pageNo) const
         if (key.second != pageNo)
             continue;
         for (const KOLT_WalkedItem& item : page.items) {
-            const CQXPW_Text* text = std::get_if<CQXPW_Text>(&item);
+            const KOLT_WalkedText* text = std::get_if<KOLT_WalkedText>(&item);
             if (!text)
                 continue;
             long long characters = 0;
@@ -611,8 +611,8 @@ int KOLT_WalkedPageSource::LoadContents(unsigned mask)
             const KOLT_WalkedItem& item = m_played->items[m_next++];
             if (!Passes(item, mask))
                 continue;
-            if (const auto* text = std::get_if<CQXPW_Text>(&item)) {
-                m_text = *text;
+            if (const auto* text = std::get_if<KOLT_WalkedText>(&item)) {
+                text->Restore(m_text);
                 return QXPW_ContentText;
             }
             if (const auto* graphic = std::get_if<CQXPW_Graphic>(&item)) {
@@ -653,7 +653,7 @@ int KOLT_WalkedPageSource::WalkerContents(unsigned mask)
             page.whole = page.mask != ~0u;
             return item;
         case QXPW_ContentText:
-            page.items.emplace_back(*walker->GetText());
+            page.items.emplace_back(KOLT_WalkedText::Keep(*walker->GetText(), m_lastCommon));
             return item;
         case QXPW_ContentGraphic:
             page.items.emplace_back(*walker->GetGraphic());
