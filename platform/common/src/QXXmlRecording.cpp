@@ -384,8 +384,11 @@ private:
         if (!m_rawElementPrefix.isEmpty() && !resolve(e.prefix, e.namespaceURI)) return false;
         m_rawElementPrefix.remove();
         for (uint32_t k = e.first; k < e.first + e.count; ++k) {
-            XmlEventStore::Attribute& a = m_events.attribute(k);
-            if (a.namespaceURI.isEmpty() && !a.prefix.isEmpty() && !resolve(a.prefix, a.namespaceURI)) return false;
+            const XmlEventStore::Names& a = m_events.names(m_events.attribute(k));
+            if (!a.namespaceURI.isEmpty() || a.prefix.isEmpty()) continue;
+            QXName resolved;
+            if (!resolve(a.prefix, resolved)) return false;
+            m_events.setNamespace(k, resolved);
         }
         m_attributeNames.clear();
         return true;
@@ -508,7 +511,8 @@ bool QXXmlRecording::findAttribute(std::size_t i, const QXName& namespaceURI, co
     if (e.kind != QXXmlEvent::StartElement) return false;
     for (uint32_t k = e.first; k < e.first + e.count; ++k) {
         const detail::XmlEventStore::Attribute& a = m->store.attribute(k);
-        if (a.localName == localName && a.namespaceURI == namespaceURI) {
+        const detail::XmlEventStore::Names& n = m->store.names(a);
+        if (n.localName == localName && n.namespaceURI == namespaceURI) {
             value = m->store.view(a.value, a.length);
             return true;
         }

@@ -15,6 +15,8 @@ XmlEventStore::Event& XmlEventStore::add(QXXmlEvent::Kind kind) {
 void XmlEventStore::clear() {
     m_events.clear();
     m_attributes.clear();
+    m_names.clear();
+    m_namesByKey.clear();
     m_declarations.clear();
     m_blocks.clear();
     m_block = 0;
@@ -51,9 +53,29 @@ bool XmlEventStore::setText(Event& e, const icu::UnicodeString& text) {
     return true;
 }
 
+uint32_t XmlEventStore::intern(const Names& names) {
+    const uint64_t key = (uint64_t(names.namespaceURI.getAtom()) << 42) ^ (uint64_t(names.prefix.getAtom()) << 21) ^
+                         uint64_t(names.localName.getAtom());
+    std::vector<uint32_t>& ids = m_namesByKey[key];
+    for (const uint32_t id : ids) {
+        const Names& n = m_names[id];
+        if (n.namespaceURI == names.namespaceURI && n.prefix == names.prefix && n.localName == names.localName)
+            return id;
+    }
+    ids.push_back(static_cast<uint32_t>(m_names.size()));
+    m_names.push_back(names);
+    return ids.back();
+}
+
+void XmlEventStore::setNamespace(std::size_t k, const QXName& namespaceURI) {
+    Names n = m_names[m_attributes[k].names];
+    n.namespaceURI = namespaceURI;
+    m_attributes[k].names = intern(n);
+}
+
 bool XmlEventStore::addAttribute(const QXName& namespaceURI, const QXName& prefix, const QXName& localName,
                                  const icu::UnicodeString& value) {
-    Attribute a{namespaceURI, prefix, localName, 0, static_cast<uint32_t>(value.length())};
+    Attribute a{intern({namespaceURI, prefix, localName}), 0, static_cast<uint32_t>(value.length())};
     if (!store(value, a.value)) return false;
     m_attributes.push_back(a);
     ++m_events.back().count;
@@ -110,7 +132,8 @@ void XmlEventStore::expand(std::size_t i, QXXmlEvent& out) const {
     out.attributes.reserve(e.count);
     for (uint32_t k = e.first; k < e.first + e.count; ++k) {
         const Attribute& a = m_attributes[k];
-        out.attributes.push_back({a.namespaceURI, a.prefix, a.localName, copy(a.value, a.length)});
+        const Names& n = m_names[a.names];
+        out.attributes.push_back({n.namespaceURI, n.prefix, n.localName, copy(a.value, a.length)});
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <unicode/unistr.h>
@@ -28,10 +29,14 @@ public:
         int32_t line = 0;
         QXXmlEvent::Kind kind = QXXmlEvent::Text;
     };
-    struct Attribute {
+    struct Names {
         QXName namespaceURI;
         QXName prefix;
         QXName localName;
+    };
+    // An attribute's names are one of the few sets a document uses, kept once.
+    struct Attribute {
+        uint32_t names = 0;
         uint32_t value = 0; // in the text pool
         uint32_t length = 0;
     };
@@ -58,7 +63,9 @@ public:
     icu::UnicodeString copy(uint32_t at, uint32_t length) const;
     icu::UnicodeString text(const Event& e) const { return view(e.first, e.count); }
     const Attribute& attribute(std::size_t k) const { return m_attributes[k]; }
-    Attribute& attribute(std::size_t k) { return m_attributes[k]; }
+    const Names& names(const Attribute& a) const { return m_names[a.names]; }
+    // Gives attribute k the namespace its prefix was bound to.
+    void setNamespace(std::size_t k, const QXName& namespaceURI);
     // Fills out with event i as a parser gives it.
     void expand(std::size_t i, QXXmlEvent& out) const;
 
@@ -68,6 +75,7 @@ private:
     static constexpr int kBlockBits = 16;
     static constexpr uint32_t kBlockUnits = uint32_t(1) << kBlockBits;
     bool store(const icu::UnicodeString& text, uint32_t& at);
+    uint32_t intern(const Names& names);
     const char16_t* units(uint32_t at) const;
 
     struct Declaration {
@@ -77,6 +85,8 @@ private:
     };
     std::deque<Event> m_events;
     std::deque<Attribute> m_attributes;
+    std::vector<Names> m_names;
+    std::unordered_map<uint64_t, std::vector<uint32_t>> m_namesByKey; // the ids of names by a hash of them
     std::vector<Declaration> m_declarations; // in event order; few
     std::vector<std::unique_ptr<char16_t[]>> m_blocks;
     uint32_t m_block = 0; // the block being filled
