@@ -95,7 +95,7 @@ bool Straight(double xa, double ya, double xb, double yb)
 // The box of an image of the walk; false for any other item.
 bool ImageBox(const KOLT_WalkedItem& item, KOLT_Box& box)
 {
-    const auto* image = std::get_if<KOLT_WalkedImage>(&item);
+    const KOLT_WalkedImage* image = KOLT_ImageOf(item);
     if (!image)
         return false;
     const CQXPW_Image& r = image->record;
@@ -590,7 +590,7 @@ int KOLT_WalkedPageSource::GetRotate()
 
 bool KOLT_WalkedPageSource::Passes(const KOLT_WalkedItem& item, unsigned mask)
 {
-    if (const auto* image = std::get_if<KOLT_WalkedImage>(&item))
+    if (const KOLT_WalkedImage* image = KOLT_ImageOf(item))
         return ImagePasses(image->record, mask);
     return true;
 }
@@ -619,7 +619,7 @@ int KOLT_WalkedPageSource::LoadContents(unsigned mask)
                 m_graphic = *graphic;
                 return QXPW_ContentGraphic;
             }
-            if (const auto* image = std::get_if<KOLT_WalkedImage>(&item)) {
+            if (const KOLT_WalkedImage* image = KOLT_ImageOf(item)) {
                 m_image = image->record;
                 m_image.data = image->bytes.empty() ? nullptr : image->bytes.data();
                 return QXPW_ContentImage;
@@ -660,10 +660,10 @@ int KOLT_WalkedPageSource::WalkerContents(unsigned mask)
             return item;
         case QXPW_ContentImage: {
             const CQXPW_Image& image = *walker->GetImage();
-            KOLT_WalkedImage kept{image, {}};
+            auto kept = std::make_unique<KOLT_WalkedImage>(KOLT_WalkedImage{image, {}});
             if (image.data && image.dataSize > 0)
-                kept.bytes.assign(image.data, image.data + image.dataSize);
-            kept.record.data = nullptr;
+                kept->bytes.assign(image.data, image.data + image.dataSize);
+            kept->record.data = nullptr;
             const bool passes = ImagePasses(image, mask);
             page.items.emplace_back(std::move(kept));
             if (passes)

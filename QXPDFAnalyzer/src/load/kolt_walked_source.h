@@ -29,7 +29,16 @@ struct KOLT_WalkedImage {
 // A form entered by the walk: no record, only the answer.
 struct KOLT_WalkedForm {};
 
-using KOLT_WalkedItem = std::variant<KOLT_WalkedText, CQXPW_Graphic, KOLT_WalkedImage, KOLT_WalkedForm>;
+// Images are few and their records large: held apart, they do not widen every item.
+using KOLT_WalkedItem =
+    std::variant<KOLT_WalkedText, CQXPW_Graphic, std::unique_ptr<KOLT_WalkedImage>, KOLT_WalkedForm>;
+
+// The image an item holds; null for any other item.
+inline const KOLT_WalkedImage* KOLT_ImageOf(const KOLT_WalkedItem& item)
+{
+    const auto* image = std::get_if<std::unique_ptr<KOLT_WalkedImage>>(&item);
+    return image ? image->get() : nullptr;
+}
 
 struct KOLT_WalkedPage {
     int begun = 0;
