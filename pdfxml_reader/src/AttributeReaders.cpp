@@ -9,16 +9,19 @@ namespace QXPDFXMLReaderNS {
 using QXCommonNS::QXParser;
 using QXCommonNS::QXValue;
 
-const icu::UnicodeString* getReaderAttribute(const XmlElement* element, NameId namespaceId, NameId localName)
+bool getReaderAttribute(const XmlElement* element, NameId namespaceId, NameId localName, icu::UnicodeString& value)
 {
-    return element ? element->getAttribute(namespaceId, localName) : nullptr;
+    return element && element->getAttribute(namespaceId, localName, value);
 }
 
 icu::UnicodeString readStringAttribute(const XmlElement* element, const icu::UnicodeString& defaultValue,
                                        NameId namespaceId, NameId localName)
 {
-    const icu::UnicodeString* value = getReaderAttribute(element, namespaceId, localName);
-    return value && !value->isEmpty() ? *value : defaultValue;
+    icu::UnicodeString value;
+    if (!getReaderAttribute(element, namespaceId, localName, value) || value.isEmpty())
+        return defaultValue;
+    // The model keeps the text beyond the tree: a string of its own, not the view.
+    return icu::UnicodeString(value.getBuffer(), value.length());
 }
 
 namespace {
@@ -68,13 +71,13 @@ bool readPlainDecimal(const icu::UnicodeString& text, QXValue& number)
 // The attribute as a number; null when it is absent, empty or no number.
 QXValue numberAttribute(const XmlElement* element, NameId namespaceId, NameId localName)
 {
-    const icu::UnicodeString* value = getReaderAttribute(element, namespaceId, localName);
-    if (!value || value->isEmpty())
+    icu::UnicodeString value;
+    if (!getReaderAttribute(element, namespaceId, localName, value) || value.isEmpty())
         return QXValue();
     QXValue plain;
-    if (readPlainDecimal(*value, plain))
+    if (readPlainDecimal(value, plain))
         return plain;
-    QXValue number = QXParser::parse(*value, QXCommonNS::QXValueTypeNull, QXCommonNS::QXUnitNone);
+    QXValue number = QXParser::parse(value, QXCommonNS::QXValueTypeNull, QXCommonNS::QXUnitNone);
     if (number.isNull() || !number.isNumber() || number.getValueType() == QXCommonNS::QXValueTypeString)
         return QXValue();
     return number;
@@ -96,10 +99,10 @@ float readFloatAttribute(const XmlElement* element, float defaultValue, NameId n
 
 bool readBoolAttribute(const XmlElement* element, bool defaultValue, NameId namespaceId, NameId localName)
 {
-    const icu::UnicodeString* value = getReaderAttribute(element, namespaceId, localName);
-    if (!value || value->isEmpty())
+    icu::UnicodeString value;
+    if (!getReaderAttribute(element, namespaceId, localName, value) || value.isEmpty())
         return defaultValue;
-    return *value == icu::UnicodeString(u"true");
+    return value == icu::UnicodeString(u"true");
 }
 
 } // namespace QXPDFXMLReaderNS

@@ -8,8 +8,9 @@
 
 namespace QXPDFXMLReaderNS {
 
-// The attribute's text; null when the element (or the attribute) is absent.
-const icu::UnicodeString* getReaderAttribute(const XmlElement* element, NameId namespaceId, NameId localName);
+// The attribute's text as a view valid while the element's tree lives; false when the element
+// (or the attribute) is absent.
+bool getReaderAttribute(const XmlElement* element, NameId namespaceId, NameId localName, icu::UnicodeString& value);
 
 icu::UnicodeString readStringAttribute(const XmlElement* element, const icu::UnicodeString& defaultValue,
                                        NameId namespaceId, NameId localName);

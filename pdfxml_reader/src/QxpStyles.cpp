@@ -162,8 +162,8 @@ void QxpStyles::parse(XmlElement* element, bool skip)
     forEachChildElement(element, [&](XmlElement& child) {
         if (child.getLocalNameId() != E_style)
             return;
-        const icu::UnicodeString* found = getReaderAttribute(&child, N_NAMESPACE, A_style_type);
-        const icu::UnicodeString type = found ? *found : icu::UnicodeString();
+        icu::UnicodeString type;
+        getReaderAttribute(&child, N_NAMESPACE, A_style_type, type);
         if (type == ReaderNameTable::text(E_cell))
             appendParsed(cells, &child);
         else if (type == ReaderNameTable::text(E_run))

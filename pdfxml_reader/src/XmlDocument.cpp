@@ -33,7 +33,7 @@ void BaseXmlDocument::loadXml(std::shared_ptr<const QXXmlRecording> recording)
 
 std::optional<XmlElement> BaseXmlDocument::root() const
 {
-    if (!tree || tree->root() >= tree->events().size())
+    if (!tree || tree->root() >= tree->size())
         return std::nullopt;
     return XmlElement(*tree, tree->root());
 }
@@ -54,9 +54,8 @@ const XmlHandlerEntry* BaseXmlDocument::findHandler(const XmlElement& element) c
 void BaseXmlDocument::parseAll()
 {
     if (const std::optional<XmlElement> top = root()) {
-        const auto& events = tree->events();
-        for (std::size_t i = top->getStart(), stop = tree->end(i); i <= stop && i < events.size(); ++i) {
-            if (events[i].kind != QXXmlEvent::StartElement)
+        for (std::size_t i = top->getStart(), stop = tree->end(i); i <= stop && i < tree->size(); ++i) {
+            if (!tree->isStart(i))
                 continue;
             XmlElement element(*tree, i);
             if (const XmlHandlerEntry* entry = findHandler(element)) {

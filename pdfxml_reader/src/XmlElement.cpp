@@ -9,19 +9,20 @@ namespace QXPDFXMLReaderNS {
 using QXCommonNS::QXXmlEvent;
 
 ElementTree::ElementTree(std::shared_ptr<const QXCommonNS::QXXmlRecording> from)
-    : recording(std::move(from)), list(&recording->events()), elements(list->size()), rootStart(list->size())
+    : recording(std::move(from)), elements(recording->eventCount()), rootStart(elements.size())
 {
-    const std::vector<QXXmlEvent>& all = *list;
-    if (all.size() > std::numeric_limits<uint32_t>::max())
+    const QXCommonNS::QXXmlRecording& all = *recording;
+    const std::size_t count = elements.size();
+    if (count > std::numeric_limits<uint32_t>::max())
         throw QXCommonNS::QXXmlException("XML error: the document has too many parts");
     std::vector<uint32_t> open;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        switch (all[i].kind) {
+    for (std::size_t i = 0; i < count; ++i) {
+        switch (all.eventKind(i)) {
         case QXXmlEvent::StartElement:
-            if (open.empty() && rootStart == all.size())
+            if (open.empty() && rootStart == count)
                 rootStart = i;
-            elements[i] = {static_cast<uint32_t>(i), ReaderNameTable::idOf(all[i].namespaceURI),
-                           ReaderNameTable::idOf(all[i].localName)};
+            elements[i] = {static_cast<uint32_t>(i), ReaderNameTable::idOf(all.eventNamespace(i)),
+                           ReaderNameTable::idOf(all.eventLocalName(i))};
             open.push_back(static_cast<uint32_t>(i));
             break;
         case QXXmlEvent::EndElement:
@@ -35,26 +36,22 @@ ElementTree::ElementTree(std::shared_ptr<const QXCommonNS::QXXmlRecording> from)
     }
     // Events of a complete document close every element; should one not, it ends with the list.
     for (const uint32_t start : open)
-        elements[start].end = static_cast<uint32_t>(all.size());
+        elements[start].end = static_cast<uint32_t>(count);
 }
 
-const icu::UnicodeString* XmlElement::getAttribute(NameId namespaceId, NameId localName) const
+bool XmlElement::getAttribute(NameId namespaceId, NameId localName, icu::UnicodeString& value) const
 {
-    const QXCommonNS::QXName ns = ReaderNameTable::name(namespaceId);
-    const QXCommonNS::QXName local = ReaderNameTable::name(localName);
-    for (const auto& a : tree->events()[start].attributes)
-        if (a.localName == local && a.namespaceURI == ns)
-            return &a.value;
-    return nullptr;
+    return tree->events().findAttribute(start, ReaderNameTable::name(namespaceId), ReaderNameTable::name(localName),
+                                        value);
 }
 
 icu::UnicodeString XmlElement::getInnerText() const
 {
-    const auto& events = tree->events();
+    const QXCommonNS::QXXmlRecording& events = tree->events();
     icu::UnicodeString text;
     for (std::size_t i = start + 1, stop = tree->end(start); i < stop; ++i)
-        if (events[i].kind == QXXmlEvent::Text)
-            text += events[i].text;
+        if (events.eventKind(i) == QXXmlEvent::Text)
+            text += events.eventText(i);
     return text;
 }
 

@@ -16,14 +16,16 @@
 namespace QXPDFXMLReaderNS {
 
 // The events of one document with, for each element start, the ids of its names and where it
-// ends. Keeps the recording alive.
+// ends. Keeps the recording alive and reads its events in place.
 class ElementTree {
 public:
     // Throws QXXmlException where loading the recording into a document would.
     explicit ElementTree(std::shared_ptr<const QXCommonNS::QXXmlRecording> recording);
 
-    const std::vector<QXCommonNS::QXXmlEvent>& events() const { return *list; }
-    // The start event of the root element; events().size() when there is none.
+    std::size_t size() const { return elements.size(); }
+    bool isStart(std::size_t i) const { return recording->eventKind(i) == QXCommonNS::QXXmlEvent::StartElement; }
+    const QXCommonNS::QXXmlRecording& events() const { return *recording; }
+    // The start event of the root element; size() when there is none.
     std::size_t root() const { return rootStart; }
     // The end event of the element that starts at start.
     std::size_t end(std::size_t start) const { return elements[start].end; }
@@ -37,7 +39,6 @@ private:
         NameId localNameId = N_NONE;
     };
     std::shared_ptr<const QXCommonNS::QXXmlRecording> recording;
-    const std::vector<QXCommonNS::QXXmlEvent>* list;
     std::vector<Element> elements; // by event index; only element starts are filled in
     std::size_t rootStart;
 };
@@ -50,8 +51,9 @@ public:
     NameId getNamespaceId() const { return tree->namespaceId(start); }
     // 0 for a name outside the vocabulary.
     NameId getLocalNameId() const { return tree->localNameId(start); }
-    // The value of the attribute of that namespace and name; null when the element has none.
-    const icu::UnicodeString* getAttribute(NameId namespaceId, NameId localName) const;
+    // The value of the attribute of that namespace and name, as a view valid while the tree
+    // lives; false when the element has none.
+    bool getAttribute(NameId namespaceId, NameId localName, icu::UnicodeString& value) const;
     // The text of all the element's descendants, in document order.
     icu::UnicodeString getInnerText() const;
 
@@ -59,10 +61,9 @@ public:
     template <class Visit>
     void forEachChild(Visit&& visit) const
     {
-        const auto& events = tree->events();
         const std::size_t stop = tree->end(start);
         for (std::size_t i = start + 1; i < stop; ++i) {
-            if (events[i].kind != QXCommonNS::QXXmlEvent::StartElement)
+            if (!tree->isStart(i))
                 continue;
             XmlElement child(*tree, i);
             visit(child);

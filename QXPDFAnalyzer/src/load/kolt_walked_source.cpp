@@ -95,7 +95,7 @@ bool Straight(double xa, double ya, double xb, double yb)
 // The box of an image of the walk; false for any other item.
 bool ImageBox(const KOLT_WalkedItem& item, KOLT_Box& box)
 {
-    const auto* image = std::get_if<KOLT_WalkedImage>(&item);
+    const KOLT_WalkedImage* image = KOLT_ImageOf(item);
     if (!image)
         return false;
     const CQXPW_Image& r = image->record;
@@ -213,7 +213,7 @@ bool KOLT_WalkedPdf::DrawsOnlyText(int pageNo) const
         if (!HoldsAllPainting(page))
             return false;
         for (const KOLT_WalkedItem& item : page.items)
-            if (!std::holds_alternative<CQXPW_Text>(item))
+            if (!std::holds_alternative<KOLT_WalkedText>(item))
                 return false;
         found = true;
     }
@@ -227,7 +227,7 @@ int KOLT_WalkedPdf::TextTurns(int pageNo) const
         if (key.second != pageNo)
             continue;
         for (const KOLT_WalkedItem& item : page.items) {
-            const CQXPW_Text* text = std::get_if<CQXPW_Text>(&item);
+            const KOLT_WalkedText* text = std::get_if<KOLT_WalkedText>(&item);
             if (!text)
                 continue;
             long long characters = 0;
@@ -590,7 +590,7 @@ int KOLT_WalkedPageSource::GetRotate()
 
 bool KOLT_WalkedPageSource::Passes(const KOLT_WalkedItem& item, unsigned mask)
 {
-    if (const auto* image = std::get_if<KOLT_WalkedImage>(&item))
+    if (const KOLT_WalkedImage* image = KOLT_ImageOf(item))
         return ImagePasses(image->record, mask);
     return true;
 }
@@ -611,15 +611,15 @@ int KOLT_WalkedPageSource::LoadContents(unsigned mask)
             const KOLT_WalkedItem& item = m_played->items[m_next++];
             if (!Passes(item, mask))
                 continue;
-            if (const auto* text = std::get_if<CQXPW_Text>(&item)) {
-                m_text = *text;
+            if (const auto* text = std::get_if<KOLT_WalkedText>(&item)) {
+                text->Restore(m_text);
                 return QXPW_ContentText;
             }
             if (const auto* graphic = std::get_if<CQXPW_Graphic>(&item)) {
                 m_graphic = *graphic;
                 return QXPW_ContentGraphic;
             }
-            if (const auto* image = std::get_if<KOLT_WalkedImage>(&item)) {
+            if (const KOLT_WalkedImage* image = KOLT_ImageOf(item)) {
                 m_image = image->record;
                 m_image.data = image->bytes.empty() ? nullptr : image->bytes.data();
                 return QXPW_ContentImage;
@@ -653,17 +653,17 @@ int KOLT_WalkedPageSource::WalkerContents(unsigned mask)
             page.whole = page.mask != ~0u;
             return item;
         case QXPW_ContentText:
-            page.items.emplace_back(*walker->GetText());
+            page.items.emplace_back(KOLT_WalkedText::Keep(*walker->GetText(), m_lastCommon));
             return item;
         case QXPW_ContentGraphic:
             page.items.emplace_back(*walker->GetGraphic());
             return item;
         case QXPW_ContentImage: {
             const CQXPW_Image& image = *walker->GetImage();
-            KOLT_WalkedImage kept{image, {}};
+            auto kept = std::make_unique<KOLT_WalkedImage>(KOLT_WalkedImage{image, {}});
             if (image.data && image.dataSize > 0)
-                kept.bytes.assign(image.data, image.data + image.dataSize);
-            kept.record.data = nullptr;
+                kept->bytes.assign(image.data, image.data + image.dataSize);
+            kept->record.data = nullptr;
             const bool passes = ImagePasses(image, mask);
             page.items.emplace_back(std::move(kept));
             if (passes)

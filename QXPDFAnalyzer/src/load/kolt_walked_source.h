@@ -4,12 +4,14 @@
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "kolt_pagesource.h"
+#include "kolt_walked_text.h"
 #include "tesselin/KOLT_WalkedPdf.h"
 
 namespace KOLT_ANALYZER {
@@ -27,7 +29,16 @@ struct KOLT_WalkedImage {
 // A form entered by the walk: no record, only the answer.
 struct KOLT_WalkedForm {};
 
-using KOLT_WalkedItem = std::variant<CQXPW_Text, CQXPW_Graphic, KOLT_WalkedImage, KOLT_WalkedForm>;
+// Images are few and their records large: held apart, they do not widen every item.
+using KOLT_WalkedItem =
+    std::variant<KOLT_WalkedText, CQXPW_Graphic, std::unique_ptr<KOLT_WalkedImage>, KOLT_WalkedForm>;
+
+// The image an item holds; null for any other item.
+inline const KOLT_WalkedImage* KOLT_ImageOf(const KOLT_WalkedItem& item)
+{
+    const auto* image = std::get_if<std::unique_ptr<KOLT_WalkedImage>>(&item);
+    return image ? image->get() : nullptr;
+}
 
 struct KOLT_WalkedPage {
     int begun = 0;
@@ -126,6 +137,8 @@ private:
     size_t m_next = 0; // the next kept item; 0 until the page's walk has begun
     int m_pageNo = 0;
     KOLT_WalkedPage* m_recording = nullptr;
+    // The shared parts of the last text kept.
+    std::shared_ptr<const CQXPW_Text> m_lastCommon;
     CQXPW_Text m_text;
     CQXPW_Graphic m_graphic;
     CQXPW_Image m_image;

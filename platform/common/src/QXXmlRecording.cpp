@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 #include "QXXmlWriter.h"
 #include "XmlEventSource.h"
+#include "XmlEventStore.h"
 #include "XmlNamespaceScope.h"
 #include "XmlTreeBuilder.h"
 #include "qxcommon/QXDocument.h"
@@ -19,7 +21,11 @@
 namespace QXCommonNS {
 
 struct detail::XmlRecordingData {
-    std::vector<detail::XmlEvent> events;
+    detail::XmlEventStore store;
+    // The events as structs, made by the first call of events().
+    std::vector<detail::XmlEvent> expanded;
+    bool expandedMade = false;
+    std::mutex expanding;
     icu::UnicodeString standalone;
     bool complete = false;
     // Parsing the text would refuse it.
@@ -28,8 +34,8 @@ struct detail::XmlRecordingData {
 
 namespace {
 
-using detail::XmlAttribute;
 using detail::XmlEvent;
+using detail::XmlEventStore;
 
 // The text as the written and parsed document carries it.
 icu::UnicodeString carried(const icu::UnicodeString& s) {
@@ -110,13 +116,11 @@ public:
         if (prefixed ? !QXXmlNames::isQName(localName) : !ncName(localName, local))
             return fail("invalid element name " + toUTF8(localName));
         if (!prefix.isEmpty() && !QXXmlNames::isNCName(prefix)) return fail("invalid namespace prefix " + toUTF8(prefix));
-        if (!closeStartTag()) return false;
-        flushText();
+        if (!closeStartTag() || !flushText()) return false;
 
         m_stack.push_back({namespaceURI, localName, m_scope.size(), m_events.size()});
         if (m_stack.size() > std::size_t(QXDocument::MAX_DEPTH)) m_tooDeep = true;
-        m_events.emplace_back();
-        m_events.back().kind = XmlEvent::StartElement;
+        m_events.add(XmlEvent::StartElement);
         m_startTagOpen = true;
         m_state = State::Body;
         m_rootWritten = true;
@@ -125,7 +129,7 @@ public:
         for (const auto& [declared, uri] : m_scope.takeNext())
             if (!bind(declared, uri)) return false;
 
-        XmlEvent& e = m_events.back();
+        XmlEventStore::Event& e = m_events[m_stack.back().event];
         if (raw) {
             const int32_t colon = localName.indexOf(u':');
             if (colon >= 0) {
@@ -140,7 +144,7 @@ public:
             m_events[m_stack.back().event].localName = local;
             return true;
         }
-        XmlEvent& start = m_events[m_stack.back().event];
+        XmlEventStore::Event& start = m_events[m_stack.back().event];
         start.namespaceURI = interned(namespaceURI);
         start.localName = local;
         if (m_elementNsVersion == m_bindingsVersion && namespaceURI == m_elementNs && prefix == m_elementPreferred) {
@@ -174,7 +178,9 @@ public:
             return bind(declared, value);
         }
 
-        XmlAttribute a;
+        struct {
+            QXName namespaceURI, prefix, localName;
+        } a;
         QXName noted;
         if (namespaceURI.isEmpty()) {
             const int32_t colon = localName.indexOf(u':');
@@ -219,11 +225,7 @@ public:
         if (std::find(m_attributeNames.begin(), m_attributeNames.end(), key) != m_attributeNames.end())
             return fail("attribute " + toUTF8(localName) + " written twice");
         m_attributeNames.push_back(key);
-        a.value = carried(value);
-        std::vector<XmlAttribute>& attributes = m_events[m_stack.back().event].attributes;
-        // Elements of the page tree carry four to ten attributes: fewer regrowths than 1, 2, 4, 8.
-        if (attributes.empty()) attributes.reserve(4);
-        attributes.push_back(std::move(a));
+        if (!m_events.addAttribute(a.namespaceURI, a.prefix, a.localName, carried(value))) return tooLarge();
         return true;
     }
 
@@ -241,14 +243,11 @@ public:
     }
 
     bool comment(const icu::UnicodeString& text) override {
-        if (!ready() || !closeStartTag()) return false;
-        flushText();
+        if (!ready() || !closeStartTag() || !flushText()) return false;
         icu::UnicodeString safe(text);
         while (safe.indexOf(u"--") >= 0) safe.findAndReplace(u"--", u"- -");
         if (safe.endsWith(u"-")) safe += u' ';
-        XmlEvent& e = m_events.emplace_back();
-        e.kind = XmlEvent::Comment;
-        e.text = carried(safe);
+        if (!m_events.setText(m_events.add(XmlEvent::Comment), carried(safe))) return tooLarge();
         m_anythingWritten = true;
         return true;
     }
@@ -258,16 +257,14 @@ public:
         if (!QXXmlNames::isNCName(target) || target.caseCompare(u"xml", -1, U_FOLD_CASE_DEFAULT) == 0)
             return fail("invalid processing-instruction target " + toUTF8(target));
         if (data.indexOf(u"?>") >= 0) return fail("processing-instruction data may not contain ?>");
-        if (!closeStartTag()) return false;
-        flushText();
-        XmlEvent& e = m_events.emplace_back();
-        e.kind = XmlEvent::ProcessingInstruction;
+        if (!closeStartTag() || !flushText()) return false;
+        XmlEventStore::Event& e = m_events.add(XmlEvent::ProcessingInstruction);
         e.localName = QXName(target);
         // A parser reads the blanks after the target as the separator.
         icu::UnicodeString text = carried(data);
         int32_t blanks = 0;
         while (blanks < text.length() && isXmlWhiteSpace(text.charAt(blanks))) ++blanks;
-        e.text = icu::UnicodeString(text, blanks);
+        if (!m_events.setText(e, icu::UnicodeString(text, blanks))) return tooLarge();
         m_anythingWritten = true;
         return true;
     }
@@ -285,9 +282,8 @@ public:
     bool endElement() override {
         if (!ready()) return false;
         if (m_stack.empty()) return fail("no element is open");
-        if (!closeStartTag()) return false;
-        flushText();
-        m_events.emplace_back().kind = XmlEvent::EndElement;
+        if (!closeStartTag() || !flushText()) return false;
+        m_events.add(XmlEvent::EndElement);
         if (m_scope.size() != m_stack.back().bindingsBegin) {
             m_scope.leave(m_stack.back().bindingsBegin);
             ++m_bindingsVersion;
@@ -304,7 +300,13 @@ public:
         while (!m_stack.empty())
             if (!endElement()) return false;
         if (!m_rootWritten) return fail("the document has no root element");
-        m_target->events = std::move(m_events);
+        {
+            const std::lock_guard<std::mutex> lock(m_target->expanding);
+            m_target->expanded.clear();
+            m_target->expandedMade = false;
+        }
+        m_target->store = std::move(m_events);
+        m_events.clear();
         m_target->standalone = m_standalone;
         m_target->tooDeep = m_tooDeep;
         m_target->complete = true;
@@ -338,13 +340,14 @@ private:
         return true;
     }
 
-    void flushText() {
-        if (m_text.isEmpty()) return;
-        XmlEvent& e = m_events.emplace_back();
-        e.kind = XmlEvent::Text;
-        e.text = std::move(m_text);
+    bool flushText() {
+        if (m_text.isEmpty()) return true;
+        const bool stored = m_events.setText(m_events.add(XmlEvent::Text), m_text);
         m_text.remove();
+        return stored || tooLarge();
     }
+
+    bool tooLarge() { return fail("the document is too large to record"); }
 
     bool checkBinding(const icu::UnicodeString& prefix, const icu::UnicodeString& uri) {
         const std::string why = detail::XmlNamespaceScope::refusal(prefix, uri);
@@ -362,7 +365,7 @@ private:
         case detail::XmlNamespaceScope::Declared::Added: break;
         }
         ++m_bindingsVersion;
-        m_events[m_stack.back().event].declarations.push_back({QXName(prefix), carried(uri)});
+        m_events.addDeclaration(QXName(prefix), carried(uri));
         return true;
     }
 
@@ -370,7 +373,7 @@ private:
     bool closeStartTag() {
         if (!m_startTagOpen) return true;
         m_startTagOpen = false;
-        XmlEvent& e = m_events[m_stack.back().event];
+        XmlEventStore::Event& e = m_events[m_stack.back().event];
         auto resolve = [this](const QXName& prefix, QXName& namespaceURI) {
             const icu::UnicodeString text = prefix.toString();
             const icu::UnicodeString* uri = m_scope.boundNamespace(text);
@@ -380,8 +383,13 @@ private:
         };
         if (!m_rawElementPrefix.isEmpty() && !resolve(e.prefix, e.namespaceURI)) return false;
         m_rawElementPrefix.remove();
-        for (XmlAttribute& a : e.attributes)
-            if (a.namespaceURI.isEmpty() && !a.prefix.isEmpty() && !resolve(a.prefix, a.namespaceURI)) return false;
+        for (uint32_t k = e.first; k < e.first + e.count; ++k) {
+            const XmlEventStore::Names& a = m_events.names(m_events.attribute(k));
+            if (!a.namespaceURI.isEmpty() || a.prefix.isEmpty()) continue;
+            QXName resolved;
+            if (!resolve(a.prefix, resolved)) return false;
+            m_events.setNamespace(k, resolved);
+        }
         m_attributeNames.clear();
         return true;
     }
@@ -435,7 +443,7 @@ private:
     uint64_t m_bindingsVersion = 1;
 
     std::shared_ptr<detail::XmlRecordingData> m_target;
-    std::vector<XmlEvent> m_events;
+    XmlEventStore m_events;
     std::vector<Open> m_stack;
     detail::XmlNamespaceScope m_scope;
     // (namespace, local name) of each attribute on the open start tag; (none, qualified name)
@@ -463,29 +471,81 @@ QXPtr<QXXmlSerializer> QXXmlRecording::createRecorder() { return QXPtr<QXXmlSeri
 
 bool QXXmlRecording::isComplete() const { return m->complete; }
 
-const std::vector<QXXmlEvent>& QXXmlRecording::events() const {
-    if (!m->complete) throw QXXmlException("XML error: no complete document was recorded");
-    if (m->tooDeep)
+namespace {
+
+// What loading the document would refuse.
+void checkLoadable(const detail::XmlRecordingData& m) {
+    if (!m.complete) throw QXXmlException("XML error: no complete document was recorded");
+    if (m.tooDeep)
         throw QXXmlException("XML error: elements are nested deeper than " + std::to_string(QXDocument::MAX_DEPTH) +
                              " levels");
-    return m->events;
+}
+
+} // namespace
+
+const std::vector<QXXmlEvent>& QXXmlRecording::events() const {
+    checkLoadable(*m);
+    const std::lock_guard<std::mutex> lock(m->expanding);
+    if (!m->expandedMade) {
+        m->expanded.resize(m->store.size());
+        for (std::size_t i = 0; i < m->store.size(); ++i) m->store.expand(i, m->expanded[i]);
+        m->expandedMade = true;
+    }
+    return m->expanded;
+}
+
+std::size_t QXXmlRecording::eventCount() const {
+    checkLoadable(*m);
+    return m->store.size();
+}
+
+QXXmlEvent::Kind QXXmlRecording::eventKind(std::size_t i) const { return m->store[i].kind; }
+
+QXName QXXmlRecording::eventNamespace(std::size_t i) const { return m->store[i].namespaceURI; }
+
+QXName QXXmlRecording::eventLocalName(std::size_t i) const { return m->store[i].localName; }
+
+bool QXXmlRecording::findAttribute(std::size_t i, const QXName& namespaceURI, const QXName& localName,
+                                   icu::UnicodeString& value) const {
+    const detail::XmlEventStore::Event& e = m->store[i];
+    if (e.kind != QXXmlEvent::StartElement) return false;
+    for (uint32_t k = e.first; k < e.first + e.count; ++k) {
+        const detail::XmlEventStore::Attribute& a = m->store.attribute(k);
+        const detail::XmlEventStore::Names& n = m->store.names(a);
+        if (n.localName == localName && n.namespaceURI == namespaceURI) {
+            value = m->store.view(a.value, a.length);
+            return true;
+        }
+    }
+    return false;
+}
+
+icu::UnicodeString QXXmlRecording::eventText(std::size_t i) const {
+    const detail::XmlEventStore::Event& e = m->store[i];
+    if (e.kind == QXXmlEvent::StartElement || e.kind == QXXmlEvent::EndElement) return {};
+    return m->store.text(e);
 }
 
 void QXXmlRecording::parse(std::istream& in) {
     if (!in) throw QXXmlException("XML error: the input stream cannot be read");
     detail::XmlEventSource source(in);
-    std::vector<XmlEvent> events;
+    detail::XmlEventStore events;
     XmlEvent e;
-    while (source.next(e)) events.push_back(std::move(e));
+    while (source.next(e))
+        if (!events.add(e)) throw QXXmlException("XML error: the document is too large");
     // The source refuses what a load refuses, deep nesting among it.
-    m->events = std::move(events);
+    const std::lock_guard<std::mutex> lock(m->expanding);
+    m->expanded.clear();
+    m->expandedMade = false;
+    m->store = std::move(events);
     m->standalone.remove();
     m->tooDeep = false;
     m->complete = true;
 }
 
 void QXXmlRecording::load(QXDocument& document, QXNode* parent) const {
-    std::vector<QXPtr<QXNode>> nodes = detail::buildXmlTree(document, events());
+    checkLoadable(*m);
+    std::vector<QXPtr<QXNode>> nodes = detail::buildXmlTree(document, m->store);
     QXNode* target = parent ? parent : &document;
     if (!parent) document.removeAllChildren();
     for (auto& n : nodes) target->appendChild(n);
@@ -495,13 +555,15 @@ bool QXXmlRecording::write(std::ostream& out) const {
     if (!m->complete) return false;
     detail::QXXmlWriter w;
     if (!w.setOutput(out, u"UTF-8") || !w.startDocument(u"UTF-8", m->standalone)) return false;
-    for (const XmlEvent& e : m->events) {
+    XmlEvent e;
+    for (std::size_t i = 0; i < m->store.size(); ++i) {
+        m->store.expand(i, e);
         bool ok = true;
         switch (e.kind) {
         case XmlEvent::StartElement:
             for (const auto& d : e.declarations) ok = ok && w.declarePrefix(d.prefix.toString(), d.uri);
             ok = ok && w.startElement(e.namespaceURI.toString(), e.localName.toString(), e.prefix.toString());
-            for (const XmlAttribute& a : e.attributes)
+            for (const QXXmlEventAttribute& a : e.attributes)
                 ok = ok && (a.namespaceURI.isEmpty()
                                 ? w.attribute({}, a.localName.toString(), a.value, {})
                                 : w.attribute(a.namespaceURI.toString(), a.localName.toString(), a.value,

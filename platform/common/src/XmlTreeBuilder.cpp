@@ -67,9 +67,14 @@ std::vector<QXPtr<QXNode>> buildXmlTree(QXDocument& document, XmlEventSource& so
     return buildTree(document, [&]() -> const XmlEvent* { return source.next(e) ? &e : nullptr; });
 }
 
-std::vector<QXPtr<QXNode>> buildXmlTree(QXDocument& document, const std::vector<XmlEvent>& events) {
-    auto it = events.begin();
-    return buildTree(document, [&]() -> const XmlEvent* { return it != events.end() ? &*it++ : nullptr; });
+std::vector<QXPtr<QXNode>> buildXmlTree(QXDocument& document, const XmlEventStore& events) {
+    XmlEvent e;
+    std::size_t i = 0;
+    return buildTree(document, [&]() -> const XmlEvent* {
+        if (i == events.size()) return nullptr;
+        events.expand(i++, e);
+        return &e;
+    });
 }
 
 } // namespace QXCommonNS::detail

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "XmlEventSource.h"
+#include "XmlEventStore.h"
 #include "qxcommon/QXDocument.h"
 
 namespace QXCommonNS::detail {
@@ -12,6 +13,6 @@ namespace QXCommonNS::detail {
 // Throws QXXmlException when the input is refused or the document makes no element.
 std::vector<QXPtr<QXNode>> buildXmlTree(QXDocument& document, XmlEventSource& source);
 // The same of events kept in memory (a recorded document).
-std::vector<QXPtr<QXNode>> buildXmlTree(QXDocument& document, const std::vector<XmlEvent>& events);
+std::vector<QXPtr<QXNode>> buildXmlTree(QXDocument& document, const XmlEventStore& events);
 
 } // namespace QXCommonNS::detail

@@ -385,6 +385,19 @@ std::vector<StepsCase> writtenDocuments() {
          [](QXXmlSerializer& w) {
              return w.startElement(u"", u"a") && w.startElement(u"", u"b") && w.characters(u"z") && w.endDocument();
          }},
+        {"more text than one block of a recording, and texts longer than a block's share",
+         [](QXXmlSerializer& w) {
+             icu::UnicodeString longText;
+             for (int i = 0; i < 2500; ++i) longText += u"long text ";
+             bool ok = w.startElement(kNs, u"page") && w.attribute(u"", u"long", longText);
+             for (int i = 0; ok && i < 4000; ++i) {
+                 const icu::UnicodeString n = icu::UnicodeString::fromUTF8(std::to_string(i));
+                 ok = w.startElement(kNs, u"run") && w.attribute(kNs, u"l", n + u".25") &&
+                      w.attribute(kNs, u"r", n + u".75") && w.attribute(u"", u"id", u"run-" + n) &&
+                      w.characters(u"text " + n) && w.endElement();
+             }
+             return ok && w.characters(longText) && w.endElement() && w.endDocument();
+         }},
     };
 }
 

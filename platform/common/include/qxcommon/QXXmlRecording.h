@@ -5,6 +5,7 @@
 
 #include "qxcommon_export.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <istream>
@@ -50,9 +51,22 @@ public:
     // content as it was.
     void parse(std::istream& in);
 
-    // The recorded events in document order, for readers that need no tree. Throws
-    // QXXmlException where load would.
+    // The recorded events in document order as structs, copied out of the compact record on
+    // the first call (and kept): for tests and tools. Throws QXXmlException where load would.
     const std::vector<QXXmlEvent>& events() const;
+
+    // The same events read in place, for readers that need no tree and no copy. eventCount
+    // throws QXXmlException where load would; the others take an index below it.
+    std::size_t eventCount() const;
+    QXXmlEvent::Kind eventKind(std::size_t i) const;
+    QXName eventNamespace(std::size_t i) const;
+    QXName eventLocalName(std::size_t i) const;
+    // The value of an element start's attribute, as a read-only view of the recording's text
+    // (valid while the recording lives and is not replaced); false when it has none.
+    bool findAttribute(std::size_t i, const QXName& namespaceURI, const QXName& localName,
+                       icu::UnicodeString& value) const;
+    // The text of a text, comment or processing-instruction event, a view as above.
+    icu::UnicodeString eventText(std::size_t i) const;
 
     // The document as UTF-8 text that parses into the same nodes (with an XML declaration and
     // without the white space outside the root element). False when the stream failed or
