@@ -141,7 +141,12 @@ int main(int argc, char** argv) {
         std::cerr << "tag-pdf: cannot open the package's PDF (a password may be needed)\n";
         return kExitFailed;
     }
-    renderer.openDocument(QFile::encodeName(data.work_pdf_path).toStdString(), args.password.toStdU16String());
+    // The renderer reads the document through the text tool's reading of it: a damaged file of
+    // many objects costs hundreds of megabytes a reading, and both see the same pages.
+    if (!renderer.openDocument(tool.SharedDocument(), args.password.toStdU16String())) {
+        std::cerr << "tag-pdf: cannot open the package's PDF\n";
+        return kExitFailed;
+    }
 
     Tallowin::CGleanerTemplate& model = data.gleaner_template;
     Tallowin::CGleanerOption& options = model.option;

@@ -1,5 +1,7 @@
 #include "tagged/CTaggedPdfExport.h"
 
+#include <memory>
+
 #include "corvres/AppTexts.h"
 #include "export/COutputPdfxml.h"
 #include "export/ExportServices.h"
@@ -15,10 +17,15 @@ int CTaggedPdfExport::SaveTaggedPdf(CExportServices& services, const QString& ou
     const Tallowin::CGleanerAppData& data = services.GetGleanerAppData();
     int result = CTaggedPdfMaker::Failed;
     {
-        CPageContentSources sources(data.work_pdf_path, data.password, data.gleaner_template);
-        COutputPdfxml pdfxml(services, sources.IsOpen() ? &sources : nullptr);
+        auto sources = std::make_unique<CPageContentSources>(data.work_pdf_path, data.password, data.gleaner_template);
+        const bool open = sources->IsOpen();
+        COutputPdfxml pdfxml(services, open ? sources.get() : nullptr);
         pdfxml.SetCurrentPage(currentPage);
-        if (sources.IsOpen() && pdfxml.OutputFiles()) {
+        const bool described = open && pdfxml.OutputFiles();
+        // The sources' reading of the document goes before the writer reads it again (a damaged
+        // file of many objects costs hundreds of megabytes a reading); the PDF-XML is written.
+        sources.reset();
+        if (described) {
             CTaggedPdfMaker maker;
             maker.catalogPath = pdfxml.GetCatalogPath();
             maker.SetLanguage(LanguageTag(data.gleaner_template.option.language));

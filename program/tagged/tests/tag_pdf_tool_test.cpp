@@ -16,6 +16,7 @@
 #include "docsvc/OnePageCache.h"
 #include "gleaner/CGleanerHost.h"
 #include "gleaner/GleanerAccess.h"
+#include "testsupport/PdfBuilder.h"
 
 using namespace taggedtest;
 
@@ -55,6 +56,50 @@ TEST(TagPdfTool, TagsAPackageOfTheBatch) {
                &status, dir.path());
     EXPECT_EQ(status, 2);
     EXPECT_FALSE(QFileInfo::exists(beyond));
+}
+
+TEST(TagPdfTool, TagsPagesOfEverySizeThroughOneReadingOfTheDocument) {
+    // The renderer reads the document through the text tool's reading: pages of three sizes,
+    // each with its text and a picture, are tagged alike, the text of each where it stands.
+    testsupport::PdfBuilder b;
+    b.addFont("F1", testsupport::StandardFont{.baseFont = "Helvetica"});
+    b.addImage("Im1", testsupport::Image{.width = 16, .height = 16});
+    const double sizes[][2] = {{300, 400}, {612, 792}, {900, 500}};
+    for (int i = 0; i < 3; ++i) {
+        const double w = sizes[i][0], h = sizes[i][1];
+        const std::string text = "BT /F1 14 Tf 40 " + std::to_string(int(h) - 60) + " Td (Page number " +
+                                 std::to_string(i + 1) + " of sizes) Tj ET";
+        const std::string picture = "q 120 0 0 120 40 " + std::to_string(int(h) / 2 - 100) + " cm /Im1 Do Q";
+        b.addPage({.mediaBox = testsupport::Rect{0, 0, w, h}, .contents = {text + "\n" + picture}});
+    }
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("sizes.pdf"));
+    {
+        QFile out(source);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        const std::string bytes = b.bytes();
+        ASSERT_EQ(out.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
+    }
+    const QString package = dir.filePath(QStringLiteral("sizes.ivor"));
+    const QString tagged = dir.filePath(QStringLiteral("sizes.tag.pdf"));
+    int status = -1;
+    const std::string batch = RunProgram(QStringLiteral(CORVANE_EXE),
+                                         {QStringLiteral("/D"), source, QStringLiteral("/O"), package}, &status, dir.path());
+    ASSERT_EQ(status, 0) << batch;
+    const std::string tool = RunProgram(QStringLiteral(TAG_PDF_EXE), {package, tagged}, &status, dir.path());
+    ASSERT_EQ(status, 0) << tool;
+    ExpectSoundTaggedPdf(source, tagged);
+    std::string all;
+    for (const std::string& t : StructTextOf(tagged)) all += t + "\n";
+    for (int page = 1; page <= 3; ++page)
+        EXPECT_NE(all.find("Page number " + std::to_string(page) + " of sizes"), std::string::npos) << all;
+    const std::vector<std::string> structure = StructureOf(tagged);
+    std::string lines;
+    for (const std::string& line : structure) lines += line + "\n";
+    EXPECT_EQ(std::count_if(structure.begin(), structure.end(),
+                            [](const std::string& line) { return line.find("Figure") != std::string::npos; }),
+              3)
+        << lines;
 }
 
 TEST(TagPdfTool, RefusesBadArguments) {
