@@ -98,6 +98,7 @@ int QXPDFFixdUpPDF::processPage(QXPDFNS::QXPDFPage* page) {
         if (int r = checkPage(pageDict.get())) return r;
         walkBudget = kPageWalkBudget;
         walkIncomplete = false;
+        actualTextDepth = 0;
         bool handled = true;
         QXPtr<QXPDFObject> contents = pageDict->getKey(QXPDFName("Contents"));
         if (contents) {

@@ -47,6 +47,7 @@ class QXPDFEditExtGState;
 class QXPDFEditColor;
 class QXPDFEditFont;
 class QXPDFEditTextItem;
+class QXPDFEditMCContainer;
 } // namespace QXPDFEditNS
 
 namespace QXPDFFixUpNS {
@@ -150,6 +151,12 @@ public:
     // The A levels: structure types mapped to standard ones and language identifiers
     // (StructureChecks.cpp).
     void checkTaggedStructure(QXPDFObject* catalog);
+    bool isTaggedLevel() const {
+        return pdfaType == QXPDFFixUp::PDFA_1A || pdfaType == QXPDFFixUp::PDFA_2A || pdfaType == QXPDFFixUp::PDFA_3A;
+    }
+    // The A levels, one marked-content sequence: its /Lang is a language identifier; true when
+    // it, or the structure element that holds it, gives /ActualText to what it encloses.
+    bool checkMarkedContent(QXPDFEditNS::QXPDFEditMCContainer* container, ContentContext* context);
     // Levels 2 and 3, validate runs: JPEG 2000 channels, bit depth and colour box
     // (Jpeg2000Checks.cpp).
     void checkJpeg2000Images();
@@ -320,6 +327,10 @@ public:
     // Set when the page's walk left something unwalked (budget or depth): the page then does
     // not count as handled.
     bool walkIncomplete = false;
+    // The structure tree's /ParentTree (A levels), and the marked-content sequences around the
+    // content being walked that give /ActualText.
+    QPDFObjectHandle parentTree;
+    int actualTextDepth = 0;
     // The parser's reports that were mapped to a number, for diagnostics.
     std::vector<std::pair<int, std::string>> parserReports;
 };

@@ -71,6 +71,8 @@ void QXPDFFixdUpPDF::reset() {
     walkIncomplete = false;
     resourceOwnersCounted = false;
     resourceSharers.clear();
+    parentTree = QPDFObjectHandle();
+    actualTextDepth = 0;
 }
 
 void QXPDFFixdUpPDF::releaseDocument() {

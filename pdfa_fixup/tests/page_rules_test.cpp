@@ -587,6 +587,96 @@ TEST(ContentWalk, ManyFormsDrawingEachOtherAreWalkedOnceEach) {
     EXPECT_FALSE(fix(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes())).output.empty());
 }
 
+// ---- tagged content of the A levels ----
+
+// A tagged page (structure tree with a parent tree entry 0 for the page) that shows (H) in F1,
+// whose /ToUnicode maps it to `utf8`; `element` is the structure element of MCID 0.
+PdfBuilder taggedText(Level level, const std::string& content, const std::string& utf8,
+                      const std::string& element = "<< /S /Span >>") {
+    PdfBuilder pdf;
+    pdf.compress(false);
+    pdf.addPage({.contents = {content}, .extra = "<< /StructParents 0 >>"});
+    pdf.addFont("F1", testsupport::TrueTypeFont{.toUnicode = {{'H', utf8}}});
+    const testsupport::Ref span = pdf.object(element);
+    pdf.catalog("MarkInfo", "<< /Marked true >>");
+    pdf.catalog("StructTreeRoot", "<< /Type /StructTreeRoot /K " + testsupport::objRef(span) +
+                                      " /ParentTree << /Nums [0 [" + testsupport::objRef(span) + "]] >> >>");
+    pdf.xmpMetadata(xmpPacket({pdfaId(partOf(level), level == QXPDFFixUp::PDFA_2U ? "U" : "A")}));
+    return pdf;
+}
+
+TEST(TaggedContent, LanguageOfMarkedContent) {
+    struct Case {
+        const char* name;
+        Level level;
+        std::string content;
+        bool found;
+    };
+    const Case cases[] = {
+        {"digits in the primary tag", QXPDFFixUp::PDFA_2A, "/Span << /Lang (e1-US) >> BDC EMC", true},
+        {"Cyrillic letters", QXPDFFixUp::PDFA_1A, "/Span << /Lang <FEFF0430043D002D00430041> >> BDC EMC", true},
+        {"named property list", QXPDFFixUp::PDFA_2A, "/Span /P0 BDC EMC", true},
+        {"nested inside another sequence", QXPDFFixUp::PDFA_2A,
+         "/Span << /MCID 0 >> BDC /Span << /Lang (en_US) >> BDC EMC EMC", true},
+        {"a language identifier", QXPDFFixUp::PDFA_2A, "/Span << /Lang (en-US) >> BDC EMC", false},
+        {"level B", QXPDFFixUp::PDFA_2B, "/Span << /Lang (e1-US) >> BDC EMC", false},
+    };
+    for (const Case& c : cases) {
+        PdfBuilder pdf = taggedText(c.level, c.content, "H");
+        pdf.resources().properties("P0", std::string("<< /Lang (1) >>"));
+        EXPECT_EQ(has(validate(c.level, pdfaBytes(pdf.bytes())), 704), c.found) << c.name;
+    }
+}
+
+TEST(TaggedContent, PrivateUseTextNeedsActualText) {
+    const std::string show = "BT /F1 12 Tf 10 10 Td (H) Tj ET";
+    const std::string pua = "\xEE\x80\x80";         // U+E000
+    const std::string puaB = "\xF4\x80\x85\xAD";    // U+10016D
+    struct Case {
+        const char* name;
+        Level level;
+        std::string content;
+        std::string text;
+        std::string element;
+        bool found;
+    };
+    const Case cases[] = {
+        {"no ActualText", QXPDFFixUp::PDFA_2A, show, pua, "<< /S /Span >>", true},
+        {"supplementary private use area B", QXPDFFixUp::PDFA_3A, show, puaB, "<< /S /Span >>", true},
+        {"structure element without ActualText", QXPDFFixUp::PDFA_2A, "/Span << /MCID 0 >> BDC " + show + " EMC", pua,
+         "<< /S /Span >>", true},
+        {"ActualText of another element", QXPDFFixUp::PDFA_2A, "/Span << /MCID 1 >> BDC " + show + " EMC", pua,
+         "<< /S /Span /ActualText (A) >>", true},
+        {"ActualText in the property list", QXPDFFixUp::PDFA_2A,
+         "/Span << /ActualText <FEFF0041> >> BDC /Span << >> BDC " + show + " EMC EMC", pua, "<< /S /Span >>", false},
+        {"ActualText in the structure element", QXPDFFixUp::PDFA_2A, "/Span << /MCID 0 >> BDC " + show + " EMC", pua,
+         "<< /S /Span /ActualText (A) >>", false},
+        {"ActualText in the parent element", QXPDFFixUp::PDFA_2A, "/Span << /MCID 0 >> BDC " + show + " EMC", pua,
+         "<< /S /Span /P << /S /P /ActualText (A) >> >>", false},
+        {"ordinary text", QXPDFFixUp::PDFA_2A, show, "H", "<< /S /Span >>", false},
+        {"level U", QXPDFFixUp::PDFA_2U, show, pua, "<< /S /Span >>", false},
+        {"level 1", QXPDFFixUp::PDFA_1A, show, pua, "<< /S /Span >>", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(has(validate(c.level, pdfaBytes(taggedText(c.level, c.content, c.text, c.element).bytes())), 278),
+                  c.found)
+            << c.name;
+}
+
+TEST(TaggedContent, SymbolicCodeThatTheProgramDoesNotNameIsNotText) {
+    // A symbolic TrueType font without /Encoding or /ToUnicode whose program gives no character
+    // for the code: reading the code as ASCII is a guess, not a mapping to Unicode.
+    for (Level level : {QXPDFFixUp::PDFA_1A, QXPDFFixUp::PDFA_2U, QXPDFFixUp::PDFA_1B}) {
+        PdfBuilder pdf = page("BT /F1 12 Tf 10 10 Td (H) Tj ET", std::nullopt, partOf(level));
+        pdf.addFont("F1", testsupport::NonEmbeddedFont{.encoding = testsupport::SimpleEncoding::None, .flags = 4});
+        pdf.onBuild([](QPDF& q) {
+            QPDFObjectHandle font = firstPage(q).getKey("/Resources").getKey("/Font").getKey("/F1");
+            font.getKey("/FontDescriptor").replaceKey("/FontFile2", q.newStream("no font program here"));
+        });
+        EXPECT_EQ(has(validate(level, pdfaBytes(pdf.bytes())), 276), level != QXPDFFixUp::PDFA_1B) << level;
+    }
+}
+
 // ---- annotations ----
 
 TEST(Annotations, PluralAppearanceStatesAreRecordedAndTheLoopGoesOn) {
