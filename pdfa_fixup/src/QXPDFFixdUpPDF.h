@@ -34,6 +34,10 @@
 #include "qxpdffixup/FixUpError.h"
 #include "qxpdffixup/QXPDFFixUp.h"
 
+namespace QXPDFNS {
+class QXPDFOperator;
+}
+
 namespace QXPDFEditNS {
 class QXPDFEditPage;
 class QXPDFEditClip;
@@ -239,6 +243,8 @@ public:
     bool createOutputIntentRGB(QXPDFObject* catalog);
     bool createOutputIntentCMYK(QXPDFObject* catalog);
     bool createOutputIntent(QXPDFObject* catalog, std::istream* profile, int components);
+    // Told every operator of a page's content and the forms it draws (PagePass.cpp).
+    static bool onContentOperator(QXPtr<QXPDFNS::QXPDFOperator> op, void* worker);
     // One page's checks (PagePass.cpp); 90 or 91 end the walk.
     int processPage(QXPDFNS::QXPDFPage* page);
     // The fix run's rewrite of a page's content and every form it reaches (PagePass.cpp).

@@ -229,6 +229,10 @@ const RuleCase kRuleCases[] = {
     {"subset CID font without CIDSet", QXPDFFixUp::PDFA_1B, cidFontWithoutCIDSet, 271, true},
     {"text mapped to U+FFFE at level 2u", QXPDFFixUp::PDFA_2U, [](Level l) { return mappedText(l, "\xEF\xBF\xBE"); }, 276,
      false},
+    {"undefined operator between BX and EX", QXPDFFixUp::PDFA_2B,
+     [](Level l) { return page("q BX 1 2 UnknownOperator EX Q", {}, partOf(l)); }, 200, true},
+    {"undefined operator", QXPDFFixUp::PDFA_1B, [](Level l) { return page("q foo Q 0 0 1 1 re f", {}, partOf(l)); },
+     200, true},
     {"media box narrower than 3 units", QXPDFFixUp::PDFA_2B,
      [](Level l) {
          PdfBuilder pdf;
