@@ -178,6 +178,7 @@ int QXPDFFixdUpPDF::checkTextFont(QXPDFEditPage* page, QXPDFEditFont* font, QXPD
     }
     QXPtr<QXPDFObject> dict = f->getDictionary();
     const int mode = renderModeOf(item);
+    checkGlyphs(font, item);
     switch (f->getType()) {
     case QXPDFFontType::MMType1: {
         QXPtr<QXPDFNS::QXPDFFontDescriptor> d = f->getDescriptor();

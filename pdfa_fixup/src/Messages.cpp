@@ -169,6 +169,8 @@ const MessageText kMessages[] = {
     {276, "Text can not be mapped to Unicode.", "テキストをUnicodeに対応付けできない"},
     {277, "JPEG2000 image has invalid channels, bit depth or colour box.", "JPEG2000画像のチャンネル数、ビット深度または色指定が正しくない"},
     {278, "Private use character has no ActualText.", "私用領域の文字にActualTextがない"},
+    {279, "Glyph width is inconsistent with the font program.", "グリフの幅がフォントプログラムと一致しない"},
+    {280, "Text refers to the .notdef glyph.", "テキストが.notdefグリフを参照している"},
     {300, "Annotation of non-standard type is used.", "標準外の種類の注釈が使用されている"},
     {301, "Annotation of unknown type is used.", "不明な種類の注釈が使用されている"},
     {302, "Tranceparency effect is used(Annoation CA value is less than 1).", "透明効果が使用されている(注釈のCA値が1未満)"},

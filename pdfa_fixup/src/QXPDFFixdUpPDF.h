@@ -24,6 +24,7 @@
 #include <lcms2.h>
 #include <unicode/unistr.h>
 
+#include "FontProgramGlyphs.h"
 #include "qxcommon/QXDocument.h"
 #include "qxcommon/QXRCObject.h"
 #include "qxcommon/QXUri.h"
@@ -226,6 +227,10 @@ public:
     static bool replaceJapaneseFontName(icu::UnicodeString& name);
     // Renames a font name entry of a dictionary and withdraws the parser's finding on it.
     void renameJapaneseFont(QXPDFObject* dictionary, const char* key);
+    // Widths against the font program and .notdef references (GlyphChecks.cpp).
+    void checkGlyphs(QXPDFEditNS::QXPDFEditFont* font, QXPDFEditNS::QXPDFEditTextItem* item);
+    // The font's embedded program, read once per run (null when it has none FreeType reads).
+    FontProgramGlyphs* fontProgramOf(const QXPDFObject* fontDict);
     int checkCIDSetCoverage(QXPDFEditNS::QXPDFEditFont* font, QXPDFEditNS::QXPDFEditTextItem* item,
                             QXPDFObject* fontDescriptor, QXPDFObject* cidSet);
     // A tiling pattern's or a Type 3 glyph's content (a stream that is not a form element),
@@ -305,6 +310,10 @@ public:
     // Type 3 glyphs already walked, by font object number and glyph name.
     std::set<std::pair<int32_t, std::string>> checkedGlyphNames;
     std::set<int32_t> charSetMissFonts;
+    // Font programs by font dictionary object number, and the (font, code) pairs judged.
+    std::map<int32_t, std::unique_ptr<FontProgramGlyphs>> fontPrograms;
+    std::vector<std::unique_ptr<FontProgramGlyphs>> orphanPrograms;
+    std::set<std::pair<int32_t, uint32_t>> checkedGlyphCodes;
     // Pages whose content now uses only the page's own resources and boxes (counted by
     // processPage). The page tree's resources and boxes are erased only when every page is.
     int handledPages = 0;

@@ -72,6 +72,9 @@ void QXPDFFixdUpPDF::reset() {
     resourceOwnersCounted = false;
     resourceSharers.clear();
     parentTree = QPDFObjectHandle();
+    fontPrograms.clear();
+    orphanPrograms.clear();
+    checkedGlyphCodes.clear();
     actualTextDepth = 0;
 }
 

@@ -681,6 +681,63 @@ TEST(TaggedContent, SymbolicCodeThatTheProgramDoesNotNameIsNotText) {
     }
 }
 
+// ---- glyphs against the font program ----
+
+TEST(Glyphs, WidthsAgreeWithTheFontProgram) {
+    struct Case {
+        const char* name;
+        Level level;
+        std::function<void(PdfBuilder&)> font;
+        std::string shown;
+        bool found;
+    };
+    const Case cases[] = {
+        {"TrueType widths as measured", QXPDFFixUp::PDFA_2B,
+         [](PdfBuilder& pdf) { pdf.addFont("F1", testsupport::TrueTypeFont{.firstChar = 'H', .lastChar = 'H'}); }, "(H)",
+         false},
+        {"TrueType width of 100", QXPDFFixUp::PDFA_2B,
+         [](PdfBuilder& pdf) {
+             pdf.addFont("F1", testsupport::TrueTypeFont{.firstChar = 'H', .lastChar = 'H', .extra = "<< /Widths [100] >>"});
+         },
+         "(H)", true},
+        {"TrueType width of 100 at level 1", QXPDFFixUp::PDFA_1B,
+         [](PdfBuilder& pdf) {
+             pdf.addFont("F1", testsupport::TrueTypeFont{.firstChar = 'H', .lastChar = 'H', .extra = "<< /Widths [100] >>"});
+         },
+         "(H)", true},
+        {"CIDFont width of 100", QXPDFFixUp::PDFA_2B,
+         [](PdfBuilder& pdf) { pdf.addFont("F1", testsupport::CidFont{.widths = {{36, 100}}}); }, "<0024>", true},
+        {"Type 3 width against d1", QXPDFFixUp::PDFA_2B,
+         [](PdfBuilder& pdf) {
+             pdf.addFont("F1", testsupport::Type3Font{.glyphs = {{.code = 'A', .width = 600}}, .extra = "<< /Widths [0] >>"});
+         },
+         "(A)", true},
+        {"Type 3 width as d1 gives it", QXPDFFixUp::PDFA_2B,
+         [](PdfBuilder& pdf) { pdf.addFont("F1", testsupport::Type3Font{.glyphs = {{.code = 'A', .width = 600}}}); }, "(A)",
+         false},
+    };
+    for (const Case& c : cases) {
+        PdfBuilder pdf = page("BT /F1 12 Tf 10 10 Td " + c.shown + " Tj ET", std::nullopt, partOf(c.level));
+        c.font(pdf);
+        EXPECT_EQ(has(validate(c.level, pdfaBytes(pdf.bytes())), 279), c.found) << c.name;
+    }
+    // Invisible text is not drawn, so its widths do not matter.
+    PdfBuilder invisible = page("BT 3 Tr /F1 12 Tf 10 10 Td (H) Tj ET");
+    invisible.addFont("F1", testsupport::TrueTypeFont{.firstChar = 'H', .lastChar = 'H', .extra = "<< /Widths [100] >>"});
+    EXPECT_FALSE(has(validate(QXPDFFixUp::PDFA_2B, pdfaBytes(invisible.bytes())), 279));
+}
+
+TEST(Glyphs, NotdefIsNeverShownAtLevelsTwoAndThree) {
+    for (Level level : {QXPDFFixUp::PDFA_2B, QXPDFFixUp::PDFA_3B, QXPDFFixUp::PDFA_1B}) {
+        PdfBuilder pdf = page("BT 3 Tr /F1 12 Tf 10 10 Td <0000> Tj ET", std::nullopt, partOf(level));
+        pdf.addFont("F1", testsupport::CidFont{.widths = {{0, 1000}}});
+        EXPECT_EQ(has(validate(level, pdfaBytes(pdf.bytes())), 280), level != QXPDFFixUp::PDFA_1B) << level;
+    }
+    PdfBuilder named = page("BT /F1 12 Tf 10 10 Td <0024> Tj ET");
+    named.addFont("F1", testsupport::CidFont{.widths = {{36, 1000}}});
+    EXPECT_FALSE(has(validate(QXPDFFixUp::PDFA_2B, pdfaBytes(named.bytes())), 280));
+}
+
 // ---- annotations ----
 
 TEST(Annotations, PluralAppearanceStatesAreRecordedAndTheLoopGoesOn) {
