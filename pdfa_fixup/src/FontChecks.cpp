@@ -1,6 +1,8 @@
 // The fonts of shown text: embedding and encoding of simple fonts, Type 3 glyph procedures,
 // Japanese Microsoft font names, composite fonts (CIDToGIDMap, CMap, CIDSet) and Type 1
 // CharSets.
+#include <cctype>
+#include <cstdlib>
 #include <string>
 #include <unordered_set>
 
@@ -258,6 +260,7 @@ int QXPDFFixdUpPDF::checkType0Font(QXPDFEditFont* font, QXPDFEditTextItem* item)
         renameJapaneseFont(d.get(), "BaseFont");
         if (descriptor) renameJapaneseFont(descriptor.get(), "FontName");
     }
+    checkCMapWMode(font);
     if (!descriptor) return 0;
     const int mode = renderModeOf(item);
     const bool embedded = hasFontFile(descriptor.get());
@@ -282,6 +285,28 @@ int QXPDFFixdUpPDF::checkType0Font(QXPDFEditFont* font, QXPDFEditTextItem* item)
         else if (subtype == "CIDFontType2") addError(260);
     }
     return 0;
+}
+
+void QXPDFFixdUpPDF::checkCMapWMode(QXPDFEditFont* font) {
+    QXPDFNS::QXPDFFont* type0 = font->getQXPDFFont();
+    QXPtr<QXPDFObject> cmap = type0 ? entryOf(type0->getDictionary().get(), "Encoding") : nullptr;
+    if (!cmap || !cmap->isStream()) return;
+    const int32_t number = cmap->getObjectId().objectNumber;
+    if (number != 0 && !checkedCMaps.insert(number).second) return;
+    QXPtr<QXPDFObject> dictMode = entryOf(cmap.get(), "WMode");
+    const long long declared = dictMode && dictMode->isInteger() ? dictMode->getInteger() : 0;
+    // The program's "/WMode n def" (0 when it sets none).
+    std::string program;
+    if (!cmap->getStreamData(program)) return;
+    long long defined = 0;
+    const size_t at = program.find("/WMode");
+    if (at != std::string::npos) {
+        size_t i = at + 6;
+        while (i < program.size() && std::isspace(static_cast<unsigned char>(program[i]))) ++i;
+        if (i >= program.size() || !std::isdigit(static_cast<unsigned char>(program[i]))) return;
+        defined = std::strtoll(program.c_str() + i, nullptr, 10);
+    }
+    if (declared != defined) addError(268);
 }
 
 int QXPDFFixdUpPDF::checkCIDSetCoverage(QXPDFEditFont* font, QXPDFEditTextItem* item, QXPDFObject* fontDescriptor,

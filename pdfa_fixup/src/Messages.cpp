@@ -218,6 +218,7 @@ const MessageText kMessages[] = {
     {603, "Invalid PDF/A Conformance value.", "PDF/Aのconformanceの値が不正"},
     {604, "Metadata has PDF/X entry.", "メタデータにPDF/Xのエントリがある"},
     {605, "Page Metadata is compressed.", "ページのメタデータが圧縮されている"},
+    {606, "Metadata packet header has bytes or encoding attribute.", "メタデータのパケットヘッダーにbytesまたはencoding属性がある"},
     {700, "Document Catalog has not MarkInfo entry.", "文書カタログにMarkInfoがない"},
     {701, "MarkInfo need Marked entry whose value is true.", "MarkInfoに値がtrueのMarkedがない"},
     {702, "Document Catalog has not StructTreeRoot entry.", "文書カタログにStructTreeRootがない"},

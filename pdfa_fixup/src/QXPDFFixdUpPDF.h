@@ -231,6 +231,9 @@ public:
     void checkGlyphs(QXPDFEditNS::QXPDFEditFont* font, QXPDFEditNS::QXPDFEditTextItem* item);
     // The font's embedded program, read once per run (null when it has none FreeType reads).
     FontProgramGlyphs* fontProgramOf(const QXPDFObject* fontDict);
+    // An embedded CMap's /WMode agrees with the one its program defines (FontChecks.cpp).
+    void checkCMapWMode(QXPDFEditNS::QXPDFEditFont* font);
+    std::set<int32_t> checkedCMaps;
     int checkCIDSetCoverage(QXPDFEditNS::QXPDFEditFont* font, QXPDFEditNS::QXPDFEditTextItem* item,
                             QXPDFObject* fontDescriptor, QXPDFObject* cidSet);
     // A tiling pattern's or a Type 3 glyph's content (a stream that is not a form element),

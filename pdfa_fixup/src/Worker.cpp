@@ -75,6 +75,7 @@ void QXPDFFixdUpPDF::reset() {
     fontPrograms.clear();
     orphanPrograms.clear();
     checkedGlyphCodes.clear();
+    checkedCMaps.clear();
     actualTextDepth = 0;
 }
 

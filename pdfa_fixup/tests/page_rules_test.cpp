@@ -727,6 +727,32 @@ TEST(Glyphs, WidthsAgreeWithTheFontProgram) {
     EXPECT_FALSE(has(validate(QXPDFFixUp::PDFA_2B, pdfaBytes(invisible.bytes())), 279));
 }
 
+TEST(Glyphs, EmbeddedCMapKeepsTheWritingModeItsProgramDefines) {
+    struct Case {
+        const char* dictionaryMode; // raw /WMode entry of the CMap dictionary, or empty
+        const char* programMode;    // the program's "/WMode n def", or empty
+        bool found;
+    };
+    const Case cases[] = {{"/WMode 1", "/WMode 0 def", true}, {"", "/WMode 1 def", true},
+                          {"/WMode 0", "/WMode 0 def", false}, {"", "", false}};
+    for (const Case& c : cases) {
+        PdfBuilder pdf = page("BT /F1 12 Tf 10 10 Td <0024> Tj ET");
+        const std::string program = std::string("/CIDInit /ProcSet findresource begin 12 dict begin begincmap "
+                                                "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> def "
+                                                "/CMapName /Custom def ") +
+                                    c.programMode +
+                                    " 1 begincodespacerange <0000> <FFFF> endcodespacerange "
+                                    "1 begincidrange <0000> <FFFF> 0 endcidrange endcmap "
+                                    "CMapName currentdict /CMap defineresource pop end end";
+        const testsupport::Ref cmap = pdf.stream(std::string("<< /Type /CMap /CMapName /Custom /CIDSystemInfo << /Registry (Adobe) "
+                                                             "/Ordering (Identity) /Supplement 0 >> ") +
+                                                     c.dictionaryMode + " >>",
+                                                 program);
+        pdf.addFont("F1", testsupport::CidFont{.widths = {{36, 1000}}, .extra = "<< /Encoding " + testsupport::objRef(cmap) + " >>"});
+        EXPECT_EQ(has(validate(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes())), 268), c.found) << c.dictionaryMode << c.programMode;
+    }
+}
+
 TEST(Glyphs, NotdefIsNeverShownAtLevelsTwoAndThree) {
     for (Level level : {QXPDFFixUp::PDFA_2B, QXPDFFixUp::PDFA_3B, QXPDFFixUp::PDFA_1B}) {
         PdfBuilder pdf = page("BT 3 Tr /F1 12 Tf 10 10 Td <0000> Tj ET", std::nullopt, partOf(level));
