@@ -315,6 +315,24 @@ int QXPDFFixdUpPDF::checkCIDSetCoverage(QXPDFEditFont* font, QXPDFEditTextItem* 
     QXPtr<QXPDFNS::QXPDFCIDFont> descendant = descendantOf(font);
     QXPtr<QXPDFObject> d = descendant ? descendant->getDictionary() : nullptr;
     if (!type0 || !d) return 0;
+    // The CIDSet names every CID the program holds, used or not (judged once per CIDSet). A
+    // TrueType program shown through the identity map is left out: subsets keep the advances of
+    // the glyphs they drop, so its glyphs cannot be told from the program.
+    const int32_t setNumber = cidSet->getObjectId().objectNumber;
+    QXPtr<QXPDFObject> gidMap = entryOf(d.get(), "CIDToGIDMap");
+    const bool exact = nameOf(d.get(), "Subtype") == "CIDFontType0" || (gidMap && gidMap->isStream());
+    if (exact && (setNumber == 0 || checkedCIDSets.insert(setNumber).second)) {
+        std::string own, program;
+        if (cidSet->getStreamData(own) && buildCIDSet(d.get(), program)) {
+            const std::vector<bool> listed = unpackBits(own), present = unpackBits(program);
+            for (size_t cid = 0; cid < present.size(); ++cid)
+                if (present[cid] && (cid >= listed.size() || !listed[cid])) {
+                    if (fixMode) repairCIDSet(fontDescriptor, d.get());
+                    else addError(272);
+                    return 0;
+                }
+        }
+    }
     const std::string encoding = nameOf(type0->getDictionary().get(), "Encoding");
     if (encoding != "Identity-H" && encoding != "Identity-V") return 0;
     if (nameOf(d.get(), "Subtype") == "CIDFontType2") {

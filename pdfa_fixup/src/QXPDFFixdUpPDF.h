@@ -234,6 +234,7 @@ public:
     // An embedded CMap's /WMode agrees with the one its program defines (FontChecks.cpp).
     void checkCMapWMode(QXPDFEditNS::QXPDFEditFont* font);
     std::set<int32_t> checkedCMaps;
+    std::set<int32_t> checkedCIDSets; // judged against their font program
     int checkCIDSetCoverage(QXPDFEditNS::QXPDFEditFont* font, QXPDFEditNS::QXPDFEditTextItem* item,
                             QXPDFObject* fontDescriptor, QXPDFObject* cidSet);
     // A tiling pattern's or a Type 3 glyph's content (a stream that is not a form element),

@@ -76,6 +76,7 @@ void QXPDFFixdUpPDF::reset() {
     orphanPrograms.clear();
     checkedGlyphCodes.clear();
     checkedCMaps.clear();
+    checkedCIDSets.clear();
     actualTextDepth = 0;
 }
 

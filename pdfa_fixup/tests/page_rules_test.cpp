@@ -554,6 +554,34 @@ TEST(PageRepairs, CIDSetIsBuiltFromTheGlyphsOfTheFont) {
     EXPECT_FALSE(has(validate(QXPDFFixUp::PDFA_1B, f.output), 272));
 }
 
+TEST(PageRules, CIDSetListsEveryGlyphOfTheProgram) {
+    // The CIDToGIDMap gives CIDs 1 and 2 glyphs; the CIDSet must name both, also the one unused.
+    struct Case {
+        Level level;
+        char bits; // the CIDSet's one byte
+        bool found;
+    };
+    const Case cases[] = {{QXPDFFixUp::PDFA_1B, '\xC0', true}, {QXPDFFixUp::PDFA_2B, '\xC0', true},
+                          {QXPDFFixUp::PDFA_1B, '\xE0', false}, {QXPDFFixUp::PDFA_2B, '\xE0', false}};
+    for (const Case& c : cases) {
+        PdfBuilder pdf = page("BT /F1 12 Tf 10 10 Td <0001> Tj ET", std::nullopt, partOf(c.level));
+        pdf.addFont("F1", testsupport::CidFont{.widths = {{36, 1000}, {37, 1000}}});
+        const char bits = c.bits;
+        pdf.onBuild([bits](QPDF& q) {
+            QPDFObjectHandle font = firstPage(q).getKey("/Resources").getKey("/Font").getKey("/F1");
+            QPDFObjectHandle cidFont = font.getKey("/DescendantFonts").getArrayItem(0);
+            cidFont.replaceKey("/CIDToGIDMap", q.newStream(std::string("\x00\x00\x00\x24\x00\x25", 6)));
+            cidFont.replaceKey("/W", QPDFObjectHandle::parse("[1 [1000 1000]]"));
+            cidFont.getKey("/FontDescriptor").replaceKey("/CIDSet", q.newStream(std::string(1, bits)));
+        });
+        const std::string bytes = pdfaBytes(pdf.bytes());
+        EXPECT_EQ(has(validate(c.level, bytes), 272), c.found) << int(c.level) << " " << int(static_cast<unsigned char>(bits));
+        if (c.found && c.level == QXPDFFixUp::PDFA_1B) {
+            EXPECT_FALSE(has(validate(c.level, fix(c.level, bytes).output), 272)) << "the repair builds the set again";
+        }
+    }
+}
+
 // ---- the walk is bounded ----
 
 TEST(ContentWalk, FormThatDrawsItselfIsWalkedOnce) {
