@@ -459,7 +459,11 @@ void checkType1CharSet(QXPDFFixdUpPDF& worker, QXPDFEditFont* font, QXPDFEditTex
     const int32_t number = dict ? dict->getObjectId().objectNumber : 0;
     if (worker.charSetMissFonts.count(number)) return;
     QXPtr<QXPDFObject> raw = rawDescriptor(dict.get());
-    const std::unordered_set<std::string> charSet = parseCharSet(stringOf(raw.get(), "CharSet"));
+    // Parsed once per font and run.
+    auto parsed = worker.parsedCharSets.find(number);
+    if (parsed == worker.parsedCharSets.end() || number == 0)
+        parsed = worker.parsedCharSets.insert_or_assign(number, parseCharSet(stringOf(raw.get(), "CharSet"))).first;
+    const std::unordered_set<std::string>& charSet = parsed->second;
     if (charSet.empty()) return;
     QXPtr<QXPDFNS::QXPDFSimpleFont> simple = QXPtr<QXPDFNS::QXPDFFont>(f);
     if (!simple) return;

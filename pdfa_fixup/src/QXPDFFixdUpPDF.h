@@ -19,6 +19,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <lcms2.h>
@@ -101,12 +102,18 @@ public:
     bool fixUp(QXPtr<QXPDFNS::QXPDF> document);
     bool validate(const QXCommonNS::QXUri& source);
     bool validate(std::istream* source);
+    bool validate(std::shared_ptr<const std::string> bytes);
     bool save(const QXCommonNS::QXUri& target);
     bool save(std::ostream& out);
     // Writes the document as its level allows (level 1: no object or cross-reference streams).
     bool writeDocument(std::ostream& out);
     // Releases the document (the caller may still hold it).
-    void terminate() { releaseDocument(); }
+    void terminate() {
+        checkedOutput.reset();
+        releaseDocument();
+    }
+    // The document is handed out and may change: save writes it again.
+    void forgetCheckedOutput() { checkedOutput.reset(); }
 
     // ---- findings (Findings.cpp) ----
     // Appends one finding; offset is the file offset of the object concerned (-1: unknown).
@@ -273,6 +280,8 @@ protected:
     void adoptDocument(QXPtr<QXPDFNS::QXPDF> doc);
     void releaseDocument();
     bool cancelPoint();
+    // Releases the document of a validate run and gives its result.
+    bool finishValidation(int result);
     // Writes the identification, checks the written file at the level and withdraws the
     // identification, reporting what the check found, when the file fails it.
     void identifyRepairedDocument();
@@ -314,6 +323,7 @@ public:
     // Type 3 glyphs already walked, by font object number and glyph name.
     std::set<std::pair<int32_t, std::string>> checkedGlyphNames;
     std::set<int32_t> charSetMissFonts;
+    std::map<int32_t, std::unordered_set<std::string>> parsedCharSets; // Type 1 /CharSet by font
     // Font programs by font dictionary object number, and the (font, code) pairs judged.
     std::map<int32_t, std::unique_ptr<FontProgramGlyphs>> fontPrograms;
     std::vector<std::unique_ptr<FontProgramGlyphs>> orphanPrograms;
@@ -350,6 +360,8 @@ public:
     // content being walked that give /ActualText.
     QPDFObjectHandle parentTree;
     int actualTextDepth = 0;
+    // The file a fix run wrote and checked clean at its level (null when none).
+    std::shared_ptr<const std::string> checkedOutput;
     // The parser's reports that were mapped to a number, for diagnostics.
     std::vector<std::pair<int, std::string>> parserReports;
 };
