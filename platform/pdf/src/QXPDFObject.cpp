@@ -227,10 +227,7 @@ bool QXPDFObject::isSameObject(const QXPDFObject& other) const {
     try {
         QPDFObjGen a = qpdfHandle(m_handle).getObjGen(), b = qpdfHandle(other.m_handle).getObjGen();
         if (a.isIndirect() || b.isIndirect()) return a == b && m_doc == other.m_doc;
-        // Dictionaries of different sizes differ: no need to write them out.
-        QPDFObjectHandle x = qpdfHandle(m_handle), y = qpdfHandle(other.m_handle);
-        if (x.isDictionary() && y.isDictionary() && x.getDictAsMap().size() != y.getDictAsMap().size()) return false;
-        return x.unparseResolved() == y.unparseResolved();
+        return util::sameValue(qpdfHandle(m_handle), qpdfHandle(other.m_handle));
     } catch (std::exception&) {
         return false;
     }
