@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include "FreeTypeFace.h"
 #include FT_CID_H
 
 namespace QXPDFFixUpNS {
@@ -12,31 +11,6 @@ namespace {
 
 // Glyphs beyond this index are not looked at (CIDs are 16-bit).
 constexpr long kMaxGlyphs = 65536;
-
-// One FreeType library and face over a program held in memory, released together.
-class Face {
-public:
-    explicit Face(std::string_view program) {
-        if (FT_Init_FreeType(&m_library) != 0) {
-            m_library = nullptr;
-            return;
-        }
-        if (FT_New_Memory_Face(m_library, reinterpret_cast<const FT_Byte*>(program.data()), FT_Long(program.size()), 0,
-                               &m_face) != 0)
-            m_face = nullptr;
-    }
-    ~Face() {
-        if (m_face) FT_Done_Face(m_face);
-        if (m_library) FT_Done_FreeType(m_library);
-    }
-    Face(const Face&) = delete;
-    Face& operator=(const Face&) = delete;
-    FT_Face get() const { return m_face; }
-
-private:
-    FT_Library m_library = nullptr;
-    FT_Face m_face = nullptr;
-};
 
 void setBit(std::vector<bool>& bits, unsigned cid) {
     if (cid >= unsigned(kMaxGlyphs)) return;
@@ -60,7 +34,7 @@ std::vector<bool> unpackBits(std::string_view bytes) {
 }
 
 bool makeCIDSetFromCFF(std::string_view program, std::string& cidSet) {
-    Face face(program);
+    FreeTypeFace face(program);
     if (!face.get()) return false;
     FT_Bool cidKeyed = 0;
     if (FT_Get_CID_Is_Internally_CID_Keyed(face.get(), &cidKeyed) != 0) cidKeyed = 0;
@@ -77,7 +51,7 @@ bool makeCIDSetFromCFF(std::string_view program, std::string& cidSet) {
 }
 
 bool makeCIDSetFromTrueType(std::string_view program, std::string& cidSet) {
-    Face face(program);
+    FreeTypeFace face(program);
     if (!face.get()) return false;
     std::vector<bool> bits;
     const long n = std::min<long>(face.get()->num_glyphs, kMaxGlyphs);

@@ -27,6 +27,8 @@ struct ContentContext {
     QXCommonNS::QXPtr<QXPDFNS::QXPDFObject> ownerDictionary;
     QXCommonNS::QXPtr<QXPDFNS::QXPDFObject> resources;
     std::array<std::set<std::string>, size_t(ResourceCategory::Count)> used;
+    // Whether the resources were already compared with the inherited ones (checkResource).
+    bool resourcesCompared = false;
 
     bool isUsed(ResourceCategory category, const std::string& name) const {
         return used[size_t(category)].count(name) != 0;

@@ -214,7 +214,10 @@ int QXPDFFixdUpPDF::checkContent(QXPDFEditPage* page, QXPDFEditContent* content,
         case QXPDFEditObject::MCContainer: {
             QXPtr<QXPDFEditMCContainer> container(element);
             QXPtr<QXPDFEditContent> inner = container ? container->getContent() : nullptr;
+            const bool actualText = container && isTaggedLevel() && checkMarkedContent(container.get(), context);
+            if (actualText) ++actualTextDepth;
             if (inner) result = checkContent(page, inner.get(), context);
+            if (actualText) --actualTextDepth;
             break;
         }
         case QXPDFEditObject::Text: {

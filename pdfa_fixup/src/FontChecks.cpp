@@ -1,6 +1,8 @@
 // The fonts of shown text: embedding and encoding of simple fonts, Type 3 glyph procedures,
 // Japanese Microsoft font names, composite fonts (CIDToGIDMap, CMap, CIDSet) and Type 1
 // CharSets.
+#include <cctype>
+#include <cstdlib>
 #include <string>
 #include <unordered_set>
 
@@ -178,6 +180,7 @@ int QXPDFFixdUpPDF::checkTextFont(QXPDFEditPage* page, QXPDFEditFont* font, QXPD
     }
     QXPtr<QXPDFObject> dict = f->getDictionary();
     const int mode = renderModeOf(item);
+    checkGlyphs(font, item);
     switch (f->getType()) {
     case QXPDFFontType::MMType1: {
         QXPtr<QXPDFNS::QXPDFFontDescriptor> d = f->getDescriptor();
@@ -257,6 +260,7 @@ int QXPDFFixdUpPDF::checkType0Font(QXPDFEditFont* font, QXPDFEditTextItem* item)
         renameJapaneseFont(d.get(), "BaseFont");
         if (descriptor) renameJapaneseFont(descriptor.get(), "FontName");
     }
+    checkCMapWMode(font);
     if (!descriptor) return 0;
     const int mode = renderModeOf(item);
     const bool embedded = hasFontFile(descriptor.get());
@@ -283,12 +287,52 @@ int QXPDFFixdUpPDF::checkType0Font(QXPDFEditFont* font, QXPDFEditTextItem* item)
     return 0;
 }
 
+void QXPDFFixdUpPDF::checkCMapWMode(QXPDFEditFont* font) {
+    QXPDFNS::QXPDFFont* type0 = font->getQXPDFFont();
+    QXPtr<QXPDFObject> cmap = type0 ? entryOf(type0->getDictionary().get(), "Encoding") : nullptr;
+    if (!cmap || !cmap->isStream()) return;
+    const int32_t number = cmap->getObjectId().objectNumber;
+    if (number != 0 && !checkedCMaps.insert(number).second) return;
+    QXPtr<QXPDFObject> dictMode = entryOf(cmap.get(), "WMode");
+    const long long declared = dictMode && dictMode->isInteger() ? dictMode->getInteger() : 0;
+    // The program's "/WMode n def" (0 when it sets none).
+    std::string program;
+    if (!cmap->getStreamData(program)) return;
+    long long defined = 0;
+    const size_t at = program.find("/WMode");
+    if (at != std::string::npos) {
+        size_t i = at + 6;
+        while (i < program.size() && std::isspace(static_cast<unsigned char>(program[i]))) ++i;
+        if (i >= program.size() || !std::isdigit(static_cast<unsigned char>(program[i]))) return;
+        defined = std::strtoll(program.c_str() + i, nullptr, 10);
+    }
+    if (declared != defined) addError(268);
+}
+
 int QXPDFFixdUpPDF::checkCIDSetCoverage(QXPDFEditFont* font, QXPDFEditTextItem* item, QXPDFObject* fontDescriptor,
                                         QXPDFObject* cidSet) {
     QXPDFNS::QXPDFFont* type0 = font->getQXPDFFont();
     QXPtr<QXPDFNS::QXPDFCIDFont> descendant = descendantOf(font);
     QXPtr<QXPDFObject> d = descendant ? descendant->getDictionary() : nullptr;
     if (!type0 || !d) return 0;
+    // The CIDSet names every CID the program holds, used or not (judged once per CIDSet). A
+    // TrueType program shown through the identity map is left out: subsets keep the advances of
+    // the glyphs they drop, so its glyphs cannot be told from the program.
+    const int32_t setNumber = cidSet->getObjectId().objectNumber;
+    QXPtr<QXPDFObject> gidMap = entryOf(d.get(), "CIDToGIDMap");
+    const bool exact = nameOf(d.get(), "Subtype") == "CIDFontType0" || (gidMap && gidMap->isStream());
+    if (exact && (setNumber == 0 || checkedCIDSets.insert(setNumber).second)) {
+        std::string own, program;
+        if (cidSet->getStreamData(own) && buildCIDSet(d.get(), program)) {
+            const std::vector<bool> listed = unpackBits(own), present = unpackBits(program);
+            for (size_t cid = 0; cid < present.size(); ++cid)
+                if (present[cid] && (cid >= listed.size() || !listed[cid])) {
+                    if (fixMode) repairCIDSet(fontDescriptor, d.get());
+                    else addError(272);
+                    return 0;
+                }
+        }
+    }
     const std::string encoding = nameOf(type0->getDictionary().get(), "Encoding");
     if (encoding != "Identity-H" && encoding != "Identity-V") return 0;
     if (nameOf(d.get(), "Subtype") == "CIDFontType2") {
@@ -415,7 +459,11 @@ void checkType1CharSet(QXPDFFixdUpPDF& worker, QXPDFEditFont* font, QXPDFEditTex
     const int32_t number = dict ? dict->getObjectId().objectNumber : 0;
     if (worker.charSetMissFonts.count(number)) return;
     QXPtr<QXPDFObject> raw = rawDescriptor(dict.get());
-    const std::unordered_set<std::string> charSet = parseCharSet(stringOf(raw.get(), "CharSet"));
+    // Parsed once per font and run.
+    auto parsed = worker.parsedCharSets.find(number);
+    if (parsed == worker.parsedCharSets.end() || number == 0)
+        parsed = worker.parsedCharSets.insert_or_assign(number, parseCharSet(stringOf(raw.get(), "CharSet"))).first;
+    const std::unordered_set<std::string>& charSet = parsed->second;
     if (charSet.empty()) return;
     QXPtr<QXPDFNS::QXPDFSimpleFont> simple = QXPtr<QXPDFNS::QXPDFFont>(f);
     if (!simple) return;

@@ -1,5 +1,8 @@
 // The document's metadata stream, the PDF/A identification and the catalog entries that hang
 // on it.
+#include <cctype>
+#include <cstring>
+
 #include <qpdf/QPDF.hh>
 
 #include "LevelClasses.h"
@@ -97,9 +100,32 @@ int QXPDFFixdUpPDFA_3::checkMetadata(QXPDFObject* catalog) {
     return 0;
 }
 
+namespace {
+
+// The packet header's attributes other than begin and id: bytes and encoding are not allowed.
+bool headerHasBytesOrEncoding(const std::string& bytes) {
+    const size_t start = bytes.find("<?xpacket");
+    if (start == std::string::npos) return false;
+    const size_t end = bytes.find("?>", start);
+    const std::string header = bytes.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    for (const char* attribute : {"bytes", "encoding"})
+        for (size_t at = header.find(attribute); at != std::string::npos; at = header.find(attribute, at + 1)) {
+            const size_t after = at + std::strlen(attribute);
+            size_t eq = after;
+            while (eq < header.size() && std::isspace(static_cast<unsigned char>(header[eq]))) ++eq;
+            const bool separated = at > 0 && std::isspace(static_cast<unsigned char>(header[at - 1]));
+            if (separated && eq < header.size() && header[eq] == '=') return true;
+        }
+    return false;
+}
+
+} // namespace
+
 int QXPDFFixdUpPDF::checkMetadataStream(QXPDFObject* stream) {
     std::string bytes;
     if (!stream->getStreamData(bytes)) return 0;
+    // The rebuilt metadata of a fix run gets a header of its own.
+    if (!fixMode && headerHasBytesOrEncoding(bytes)) addError(606);
     QXPtr<QXCommonNS::QXDocument> packet = parsePacket(bytes);
     // A packet that is not well-formed XML holds no property to judge; the identification
     // rules then find no PDF/A entry.

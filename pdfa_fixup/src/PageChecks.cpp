@@ -8,6 +8,8 @@
 #include "StreamUtil.h"
 #include "WalkUtil.h"
 #include "qxcommon/QXDocument.h"
+#include "qxpdf/QXPDFFont.h"
+#include "qxpdfedit/QXPDFEditFont.h"
 #include "qxpdfedit/QXPDFEditTextItem.h"
 
 #include <qpdf/QPDFObjectHandle.hh>
@@ -124,12 +126,30 @@ int QXPDFFixdUpPDFA_2::checkPage(QXPDFObject* page) {
 
 void QXPDFFixdUpPDF::checkUnicode(QXPDFEditTextItem* item) {
     // A code mapped to U+0000, to the byte-order mark or to a noncharacter is not mapped to
-    // text either.
+    // text either, nor is a code of a symbolic font whose program names no character for it.
     icu::UnicodeString text;
     bool mapped = item->getText(text);
     for (char16_t unmapped : {u'\u0000', u'\uFEFF', u'\uFFFE', u'\uFFFF'})
         if (mapped && text.indexOf(unmapped) >= 0) mapped = false;
+    QXPtr<QXPDFEditNS::QXPDFEditFont> font = item->getFont();
+    QXPDFNS::QXPDFFont* pdfFont = font ? font->getQXPDFFont() : nullptr;
+    if (mapped && pdfFont && pdfFont->getType() != QXPDFNS::QXPDFFontType::Type0)
+        for (unsigned char code : item->getString())
+            if (pdfFont->isUnicodeGuessed(code)) {
+                mapped = false;
+                break;
+            }
     if (!mapped) addError(276);
+    // Levels 2 and 3 A: text in the private use areas needs an /ActualText around it.
+    if (mapped && isTaggedLevel() && !isLevel1() && actualTextDepth == 0) {
+        for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+            const UChar32 c = text.char32At(i);
+            if ((c >= 0xE000 && c <= 0xF8FF) || (c >= 0xF0000 && c <= 0xFFFFD) || (c >= 0x100000 && c <= 0x10FFFD)) {
+                addError(278);
+                break;
+            }
+        }
+    }
 }
 
 // The B levels have no text-to-Unicode rule; the A and U levels keep the base's.

@@ -6,6 +6,7 @@
 
 #include "ContentContext.h"
 #include "QXPDFFixdUpPDF.h"
+#include "qxpdf/QXPDFOperator.h"
 #include "qxpdfedit/QXPDFEditContent.h"
 #include "qxpdfedit/QXPDFEditForm.h"
 #include "qxpdfedit/QXPDFEditMCContainer.h"
@@ -98,6 +99,7 @@ int QXPDFFixdUpPDF::processPage(QXPDFNS::QXPDFPage* page) {
         if (int r = checkPage(pageDict.get())) return r;
         walkBudget = kPageWalkBudget;
         walkIncomplete = false;
+        actualTextDepth = 0;
         bool handled = true;
         QXPtr<QXPDFObject> contents = pageDict->getKey(QXPDFName("Contents"));
         if (contents) {
@@ -114,7 +116,7 @@ int QXPDFFixdUpPDF::processPage(QXPDFNS::QXPDFPage* page) {
             QXPtr<QXPDFEditContent> content;
             bool parsed = true;
             try {
-                content = editor->getContent(0xFFFFFFFFu);
+                content = editor->enumElements(nullptr, nullptr, &QXPDFFixdUpPDF::onContentOperator, this);
             } catch (std::bad_alloc&) {
                 throw;
             } catch (...) {
@@ -148,6 +150,13 @@ int QXPDFFixdUpPDF::processPage(QXPDFNS::QXPDFPage* page) {
     } catch (...) {
         return 91;
     }
+}
+
+bool QXPDFFixdUpPDF::onContentOperator(QXPtr<QXPDFNS::QXPDFOperator> op, void* worker) {
+    // An operator PDF does not define, also between BX and EX; the rewrite of a fix run drops it.
+    auto* self = static_cast<QXPDFFixdUpPDF*>(worker);
+    if (op && op->getOperatorEnum() == QXPDFNS::QXPDFNameEnum::Unknown && !self->fixMode) self->addError(200);
+    return true;
 }
 
 int QXPDFFixdUpPDF::rewriteFormContents(QXPDFEditPage* page, QXPDFEditContent* content, int depth) {

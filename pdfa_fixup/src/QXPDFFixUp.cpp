@@ -123,6 +123,7 @@ std::vector<FixUpError> QXPDFFixUp::getError() const {
 
 QXPtr<QXPDFNS::QXPDF> QXPDFFixUp::getQXPDF() const {
     if (!m_impl->worker) return nullptr;
+    m_impl->worker->forgetCheckedOutput();
     return m_impl->worker->getDocument();
 }
 

@@ -19,11 +19,13 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <lcms2.h>
 #include <unicode/unistr.h>
 
+#include "FontProgramGlyphs.h"
 #include "qxcommon/QXDocument.h"
 #include "qxcommon/QXRCObject.h"
 #include "qxcommon/QXUri.h"
@@ -33,6 +35,10 @@
 #include "qxpdf/QXPDFQPDF.h"
 #include "qxpdffixup/FixUpError.h"
 #include "qxpdffixup/QXPDFFixUp.h"
+
+namespace QXPDFNS {
+class QXPDFOperator;
+}
 
 namespace QXPDFEditNS {
 class QXPDFEditPage;
@@ -47,6 +53,7 @@ class QXPDFEditExtGState;
 class QXPDFEditColor;
 class QXPDFEditFont;
 class QXPDFEditTextItem;
+class QXPDFEditMCContainer;
 } // namespace QXPDFEditNS
 
 namespace QXPDFFixUpNS {
@@ -95,12 +102,18 @@ public:
     bool fixUp(QXPtr<QXPDFNS::QXPDF> document);
     bool validate(const QXCommonNS::QXUri& source);
     bool validate(std::istream* source);
+    bool validate(std::shared_ptr<const std::string> bytes);
     bool save(const QXCommonNS::QXUri& target);
     bool save(std::ostream& out);
     // Writes the document as its level allows (level 1: no object or cross-reference streams).
     bool writeDocument(std::ostream& out);
     // Releases the document (the caller may still hold it).
-    void terminate() { releaseDocument(); }
+    void terminate() {
+        checkedOutput.reset();
+        releaseDocument();
+    }
+    // The document is handed out and may change: save writes it again.
+    void forgetCheckedOutput() { checkedOutput.reset(); }
 
     // ---- findings (Findings.cpp) ----
     // Appends one finding; offset is the file offset of the object concerned (-1: unknown).
@@ -150,6 +163,12 @@ public:
     // The A levels: structure types mapped to standard ones and language identifiers
     // (StructureChecks.cpp).
     void checkTaggedStructure(QXPDFObject* catalog);
+    bool isTaggedLevel() const {
+        return pdfaType == QXPDFFixUp::PDFA_1A || pdfaType == QXPDFFixUp::PDFA_2A || pdfaType == QXPDFFixUp::PDFA_3A;
+    }
+    // The A levels, one marked-content sequence: its /Lang is a language identifier; true when
+    // it, or the structure element that holds it, gives /ActualText to what it encloses.
+    bool checkMarkedContent(QXPDFEditNS::QXPDFEditMCContainer* container, ContentContext* context);
     // Levels 2 and 3, validate runs: JPEG 2000 channels, bit depth and colour box
     // (Jpeg2000Checks.cpp).
     void checkJpeg2000Images();
@@ -215,6 +234,14 @@ public:
     static bool replaceJapaneseFontName(icu::UnicodeString& name);
     // Renames a font name entry of a dictionary and withdraws the parser's finding on it.
     void renameJapaneseFont(QXPDFObject* dictionary, const char* key);
+    // Widths against the font program and .notdef references (GlyphChecks.cpp).
+    void checkGlyphs(QXPDFEditNS::QXPDFEditFont* font, QXPDFEditNS::QXPDFEditTextItem* item);
+    // The font's embedded program, read once per run (null when it has none FreeType reads).
+    FontProgramGlyphs* fontProgramOf(const QXPDFObject* fontDict);
+    // An embedded CMap's /WMode agrees with the one its program defines (FontChecks.cpp).
+    void checkCMapWMode(QXPDFEditNS::QXPDFEditFont* font);
+    std::set<int32_t> checkedCMaps;
+    std::set<int32_t> checkedCIDSets; // judged against their font program
     int checkCIDSetCoverage(QXPDFEditNS::QXPDFEditFont* font, QXPDFEditNS::QXPDFEditTextItem* item,
                             QXPDFObject* fontDescriptor, QXPDFObject* cidSet);
     // A tiling pattern's or a Type 3 glyph's content (a stream that is not a form element),
@@ -232,6 +259,8 @@ public:
     bool createOutputIntentRGB(QXPDFObject* catalog);
     bool createOutputIntentCMYK(QXPDFObject* catalog);
     bool createOutputIntent(QXPDFObject* catalog, std::istream* profile, int components);
+    // Told every operator of a page's content and the forms it draws (PagePass.cpp).
+    static bool onContentOperator(QXPtr<QXPDFNS::QXPDFOperator> op, void* worker);
     // One page's checks (PagePass.cpp); 90 or 91 end the walk.
     int processPage(QXPDFNS::QXPDFPage* page);
     // The fix run's rewrite of a page's content and every form it reaches (PagePass.cpp).
@@ -251,6 +280,8 @@ protected:
     void adoptDocument(QXPtr<QXPDFNS::QXPDF> doc);
     void releaseDocument();
     bool cancelPoint();
+    // Releases the document of a validate run and gives its result.
+    bool finishValidation(int result);
     // Writes the identification, checks the written file at the level and withdraws the
     // identification, reporting what the check found, when the file fails it.
     void identifyRepairedDocument();
@@ -292,6 +323,11 @@ public:
     // Type 3 glyphs already walked, by font object number and glyph name.
     std::set<std::pair<int32_t, std::string>> checkedGlyphNames;
     std::set<int32_t> charSetMissFonts;
+    std::map<int32_t, std::unordered_set<std::string>> parsedCharSets; // Type 1 /CharSet by font
+    // Font programs by font dictionary object number, and the (font, code) pairs judged.
+    std::map<int32_t, std::unique_ptr<FontProgramGlyphs>> fontPrograms;
+    std::vector<std::unique_ptr<FontProgramGlyphs>> orphanPrograms;
+    std::set<std::pair<int32_t, uint32_t>> checkedGlyphCodes;
     // Pages whose content now uses only the page's own resources and boxes (counted by
     // processPage). The page tree's resources and boxes are erased only when every page is.
     int handledPages = 0;
@@ -320,6 +356,12 @@ public:
     // Set when the page's walk left something unwalked (budget or depth): the page then does
     // not count as handled.
     bool walkIncomplete = false;
+    // The structure tree's /ParentTree (A levels), and the marked-content sequences around the
+    // content being walked that give /ActualText.
+    QPDFObjectHandle parentTree;
+    int actualTextDepth = 0;
+    // The file a fix run wrote and checked clean at its level (null when none).
+    std::shared_ptr<const std::string> checkedOutput;
     // The parser's reports that were mapped to a number, for diagnostics.
     std::vector<std::pair<int, std::string>> parserReports;
 };

@@ -46,9 +46,12 @@ void QXPDFFixdUpPDF::identifyRepairedDocument() {
     std::unique_ptr<QXPDFFixdUpPDF> checker = createWorker(pdfaType);
     if (!checker) return;
     checker->nestingDepth = nestingDepth;
-    std::istringstream in(written.str());
-    written.str(std::string());
-    if (checker->validate(&in)) return;
+    auto bytes = std::make_shared<const std::string>(std::move(written).str());
+    if (checker->validate(bytes)) {
+        // Saving writes these very bytes, unless the document is handed out first.
+        checkedOutput = std::move(bytes);
+        return;
+    }
     // Offsets of the written file would mislead next to the input's: the findings go without.
     metadata->removePDFAInfo();
     for (const FixUpError& e : checker->getErrors())

@@ -42,8 +42,11 @@ int QXPDFFixdUpPDF::checkResource(QXPDFEditPage* page, ResourceCategory category
     if (context->isUsed(category, name)) return 0;
 
     // A content whose own resources are the very dictionary it inherits: its own entry goes and
-    // is rebuilt below with what it uses.
-    if (context->inheritedResources && context->resources &&
+    // is rebuilt below with what it uses. Judged once per content: comparing direct dictionaries
+    // means writing both out.
+    const bool compare = !context->resourcesCompared;
+    context->resourcesCompared = true;
+    if (compare && context->inheritedResources && context->resources &&
         context->inheritedResources->isSameObject(*context->resources)) {
         if (fixMode && context->ownerDictionary) context->ownerDictionary->eraseEntry(QXPDFName("Resources"));
         context->resources = nullptr;

@@ -1,13 +1,19 @@
 // The tagged structure of the A levels: every structure type is a standard one or mapped to one
-// through the role map (without a cycle), and every /Lang is a language identifier.
+// through the role map (without a cycle), and every /Lang, of structure elements and of
+// marked content, is a language identifier. Marked content also says whether the text it
+// encloses has an /ActualText, itself or through its structure element.
 #include <set>
 #include <string>
 #include <vector>
 
+#include <qpdf/QPDFNumberTreeObjectHelper.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include "ContentContext.h"
 #include "LevelClasses.h"
+#include "WalkUtil.h"
 #include "qxpdf/QXPDFQPDF.h"
+#include "qxpdfedit/QXPDFEditMCContainer.h"
 
 namespace QXPDFFixUpNS {
 
@@ -65,7 +71,59 @@ bool badLang(QPDFObjectHandle dict) {
     return lang.isString() && !isLanguageTag(lang.getUTF8Value());
 }
 
+// The structure element a marked-content identifier belongs to, through the parent tree entry
+// of the page or form that holds the content; null when there is none.
+QPDFObjectHandle structElementOf(QPDFObjectHandle parentTree, QPDFObjectHandle owner, long long mcid) {
+    if (!parentTree.isDictionary() || !owner.isDictionary() || mcid < 0) return QPDFObjectHandle();
+    QPDFObjectHandle key = owner.getKey("/StructParents");
+    QPDF* pdf = parentTree.getOwningQPDF();
+    if (!key.isInteger() || !pdf) return QPDFObjectHandle();
+    try {
+        QPDFNumberTreeObjectHelper tree(parentTree, *pdf, false);
+        QPDFObjectHandle elements;
+        if (!tree.findObject(key.getIntValue(), elements) || !elements.isArray()) return QPDFObjectHandle();
+        if (mcid >= elements.getArrayNItems()) return QPDFObjectHandle();
+        return elements.getArrayItem(int(mcid));
+    } catch (std::exception&) {
+        return QPDFObjectHandle();
+    }
+}
+
+// An /ActualText on the element or on one of its ancestors covers everything beneath it.
+bool hasActualText(QPDFObjectHandle element) {
+    std::set<QPDFObjGen> seen;
+    for (int depth = 0; depth < 256 && element.isDictionary(); ++depth) {
+        if (element.hasKey("/ActualText")) return true;
+        if (element.isIndirect() && !seen.insert(element.getObjGen()).second) break;
+        element = element.getKey("/P");
+    }
+    return false;
+}
+
 } // namespace
+
+bool QXPDFFixdUpPDF::checkMarkedContent(QXPDFEditNS::QXPDFEditMCContainer* container, ContentContext* context) {
+    if (!container->hasProperties()) return false;
+    QXPtr<QXPDFObject> properties;
+    const std::string name = nameText(container->getPropertiesName());
+    if (!name.empty()) {
+        for (const QXPtr<QXPDFObject>& resources : {context->resources, context->inheritedResources}) {
+            QXPtr<QXPDFObject> lists = entryOf(resources.get(), "Properties");
+            if ((properties = entryOf(lists.get(), name.c_str()))) break;
+        }
+    } else {
+        properties = container->getProperties();
+    }
+    if (!properties || !properties->isDictionary()) return false;
+    QPDFObjectHandle list = properties->getHandle();
+    if (badLang(list)) addError(704);
+    if (list.hasKey("/ActualText")) return true;
+    QPDFObjectHandle mcid = list.getKey("/MCID");
+    if (!mcid.isInteger() || !context->ownerDictionary) return false;
+    QPDFObjectHandle owner = context->ownerDictionary->getHandle();
+    if (owner.isStream()) owner = owner.getDict();
+    return hasActualText(structElementOf(parentTree, owner, mcid.getIntValue()));
+}
 
 void QXPDFFixdUpPDF::checkTaggedStructure(QXPDFObject* catalog) {
     QPDFObjectHandle root = catalog->getHandle();
@@ -73,6 +131,7 @@ void QXPDFFixdUpPDF::checkTaggedStructure(QXPDFObject* catalog) {
     bool badType = false, badLanguage = badLang(root);
     QPDFObjectHandle tree = root.getKey("/StructTreeRoot");
     if (tree.isDictionary()) {
+        parentTree = tree.getKey("/ParentTree");
         QPDFObjectHandle roleMap = tree.getKey("/RoleMap");
         std::vector<QPDFObjectHandle> stack{tree.getKey("/K")};
         std::set<QPDFObjGen> seen;

@@ -57,6 +57,7 @@ void QXPDFFixdUpPDF::reset() {
     visitedObjects.clear();
     checkedGlyphNames.clear();
     charSetMissFonts.clear();
+    parsedCharSets.clear();
     handledPages = 0;
     defaultCMYKProfile = QPDFObjectHandle();
     defaultCMYKProfileBytes.clear();
@@ -71,6 +72,14 @@ void QXPDFFixdUpPDF::reset() {
     walkIncomplete = false;
     resourceOwnersCounted = false;
     resourceSharers.clear();
+    parentTree = QPDFObjectHandle();
+    fontPrograms.clear();
+    orphanPrograms.clear();
+    checkedGlyphCodes.clear();
+    checkedCMaps.clear();
+    checkedCIDSets.clear();
+    checkedOutput.reset();
+    actualTextDepth = 0;
 }
 
 void QXPDFFixdUpPDF::releaseDocument() {
@@ -160,6 +169,8 @@ bool QXPDFFixdUpPDF::fixUp(QXPtr<QXPDF> source) {
         return processDocument();
     });
     (void)r;
+    // The caller holds the document and may change it before saving.
+    checkedOutput.reset();
     if (errors.empty()) {
         addError(0);
         return true;
@@ -170,22 +181,27 @@ bool QXPDFFixdUpPDF::fixUp(QXPtr<QXPDF> source) {
 bool QXPDFFixdUpPDF::validate(const QXUri& source) {
     reset();
     fixMode = false;
-    int r = guarded(*this, [&] { return loadAndProcess(source); });
-    releaseDocument();
-    if (r != 0) return false;
-    if (errors.empty()) {
-        addError(0);
-        return true;
-    }
-    return false;
+    return finishValidation(guarded(*this, [&] { return loadAndProcess(source); }));
 }
 
 bool QXPDFFixdUpPDF::validate(std::istream* source) {
     reset();
     fixMode = false;
-    int r = guarded(*this, [&] { return loadAndProcess(source); });
+    return finishValidation(guarded(*this, [&] { return loadAndProcess(source); }));
+}
+
+bool QXPDFFixdUpPDF::validate(std::shared_ptr<const std::string> bytes) {
+    reset();
+    fixMode = false;
+    return finishValidation(guarded(*this, [&] {
+        adoptDocument(QXCommonNS::makeQX<QXPDF>(&QXPDFFixdUpPDF::onParserError, this));
+        return loadBytes(std::move(bytes));
+    }));
+}
+
+bool QXPDFFixdUpPDF::finishValidation(int result) {
     releaseDocument();
-    if (r != 0) return false;
+    if (result != 0) return false;
     if (errors.empty()) {
         addError(0);
         return true;
@@ -260,7 +276,14 @@ bool QXPDFFixdUpPDF::save(const QXUri& target) {
     // Written beside the target and renamed over it only when complete.
     QXCommonNS::QXSafeOFStream out(target.getPath());
     if (!out.isOpen()) return false;
-    if (!writeDocument(out)) {
+    if (checkedOutput) {
+        out.write(checkedOutput->data(), std::streamsize(checkedOutput->size()));
+        out.flush();
+        if (!out.good()) {
+            out.discard();
+            return false;
+        }
+    } else if (!writeDocument(out)) {
         out.discard();
         return false;
     }
@@ -269,7 +292,10 @@ bool QXPDFFixdUpPDF::save(const QXUri& target) {
 
 bool QXPDFFixdUpPDF::save(std::ostream& out) {
     if (!document || !document->isOpen()) return false;
-    return writeDocument(out);
+    if (!checkedOutput) return writeDocument(out);
+    out.write(checkedOutput->data(), std::streamsize(checkedOutput->size()));
+    out.flush();
+    return out.good();
 }
 
 } // namespace QXPDFFixUpNS

@@ -159,6 +159,31 @@ TEST(Metadata, PacketInUtf16AndUtf32) {
     }
 }
 
+TEST(Metadata, PacketHeaderWithoutBytesOrEncoding) {
+    const std::string body = xmpPacket({pdfaId(2, "B")});
+    const std::string plainHeader = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>";
+    ASSERT_EQ(body.rfind(plainHeader, 0), 0u);
+    const std::string rest = body.substr(plainHeader.size());
+    struct Case {
+        const char* header;
+        std::vector<int> codes;
+    };
+    const Case cases[] = {
+        {"<?xpacket encoding=\"UTF-8\" begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>", {606}},
+        {"<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\" bytes = \"1024\"?>", {606}},
+        {"<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>", {0}},
+    };
+    for (const Case& c : cases) {
+        testsupport::PdfBuilder pdf;
+        pdf.addPage({.contents = {""}});
+        pdf.xmpMetadata(c.header + rest);
+        EXPECT_EQ(validate(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes())), c.codes) << c.header;
+        // A fix run writes the packet again with a header of its own.
+        FixResult r = fix(QXPDFFixUp::PDFA_1B, pdfaBytes(pdf.bytes()));
+        EXPECT_FALSE(has(validate(QXPDFFixUp::PDFA_1B, r.output), 606)) << c.header;
+    }
+}
+
 TEST(DocumentInfo, NonStringValueIsReplacedFromTheMetadata) {
     testsupport::PdfBuilder pdf = cleanDocument(1, "B", {description(kPdf, "<pdf:Keywords>alpha</pdf:Keywords>")});
     pdf.infoRaw("Keywords", "42");

@@ -189,4 +189,25 @@ TEST(Facade, SavedLevel1RepairMeetsTheLevelItClaims) {
     }
 }
 
+// A clean repair is saved as the very file its check passed; once the document is handed out it
+// may change, and is written again.
+TEST(Facade, CleanRepairSavesTheFileItChecked) {
+    testsupport::TempDir dir;
+    auto saved = [&](QXPDFFixUp& f, const char* name) {
+        const std::string out = dir.file(name).string();
+        EXPECT_TRUE(f.save(uri(out))) << name;
+        std::ifstream s(out, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(s), {});
+    };
+    auto f = QXCommonNS::makeQX<QXPDFFixUp>();
+    std::istringstream in(pdfaBytes(cleanDocument(2, "B").bytes()));
+    ASSERT_TRUE(f->fixUpPDFA(QXPDFFixUp::PDFA_2B, &in));
+    const std::string first = saved(*f, "first.pdf");
+    EXPECT_EQ(saved(*f, "second.pdf"), first) << "the checked bytes, not a new writing";
+    EXPECT_EQ(validate(QXPDFFixUp::PDFA_2B, first), std::vector<int>{0});
+    // A change through the handed-out document reaches the saved file.
+    f->getQXPDF()->getCatalog()->setKey(QXPDFNS::QXPDFName("Lang"), *QXPDFNS::QXPDFObject::newString("de"));
+    EXPECT_NE(saved(*f, "changed.pdf").find("/Lang (de)"), std::string::npos);
+}
+
 } // namespace

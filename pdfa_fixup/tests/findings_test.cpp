@@ -12,7 +12,7 @@ using namespace QXPDFFixUpNS;
 TEST(Messages, EveryCodeHasBothTextsInAscendingOrder) {
     size_t n = 0;
     const MessageText* table = messageTable(n);
-    EXPECT_EQ(n, 229u);
+    EXPECT_EQ(n, 233u);
     for (size_t i = 0; i < n; ++i) {
         EXPECT_NE(table[i].english[0], '\0') << table[i].code;
         EXPECT_NE(table[i].japanese[0], '\0') << table[i].code;

@@ -229,6 +229,10 @@ const RuleCase kRuleCases[] = {
     {"subset CID font without CIDSet", QXPDFFixUp::PDFA_1B, cidFontWithoutCIDSet, 271, true},
     {"text mapped to U+FFFE at level 2u", QXPDFFixUp::PDFA_2U, [](Level l) { return mappedText(l, "\xEF\xBF\xBE"); }, 276,
      false},
+    {"undefined operator between BX and EX", QXPDFFixUp::PDFA_2B,
+     [](Level l) { return page("q BX 1 2 UnknownOperator EX Q", {}, partOf(l)); }, 200, true},
+    {"undefined operator", QXPDFFixUp::PDFA_1B, [](Level l) { return page("q foo Q 0 0 1 1 re f", {}, partOf(l)); },
+     200, true},
     {"media box narrower than 3 units", QXPDFFixUp::PDFA_2B,
      [](Level l) {
          PdfBuilder pdf;
@@ -550,6 +554,34 @@ TEST(PageRepairs, CIDSetIsBuiltFromTheGlyphsOfTheFont) {
     EXPECT_FALSE(has(validate(QXPDFFixUp::PDFA_1B, f.output), 272));
 }
 
+TEST(PageRules, CIDSetListsEveryGlyphOfTheProgram) {
+    // The CIDToGIDMap gives CIDs 1 and 2 glyphs; the CIDSet must name both, also the one unused.
+    struct Case {
+        Level level;
+        char bits; // the CIDSet's one byte
+        bool found;
+    };
+    const Case cases[] = {{QXPDFFixUp::PDFA_1B, '\xC0', true}, {QXPDFFixUp::PDFA_2B, '\xC0', true},
+                          {QXPDFFixUp::PDFA_1B, '\xE0', false}, {QXPDFFixUp::PDFA_2B, '\xE0', false}};
+    for (const Case& c : cases) {
+        PdfBuilder pdf = page("BT /F1 12 Tf 10 10 Td <0001> Tj ET", std::nullopt, partOf(c.level));
+        pdf.addFont("F1", testsupport::CidFont{.widths = {{36, 1000}, {37, 1000}}});
+        const char bits = c.bits;
+        pdf.onBuild([bits](QPDF& q) {
+            QPDFObjectHandle font = firstPage(q).getKey("/Resources").getKey("/Font").getKey("/F1");
+            QPDFObjectHandle cidFont = font.getKey("/DescendantFonts").getArrayItem(0);
+            cidFont.replaceKey("/CIDToGIDMap", q.newStream(std::string("\x00\x00\x00\x24\x00\x25", 6)));
+            cidFont.replaceKey("/W", QPDFObjectHandle::parse("[1 [1000 1000]]"));
+            cidFont.getKey("/FontDescriptor").replaceKey("/CIDSet", q.newStream(std::string(1, bits)));
+        });
+        const std::string bytes = pdfaBytes(pdf.bytes());
+        EXPECT_EQ(has(validate(c.level, bytes), 272), c.found) << int(c.level) << " " << int(static_cast<unsigned char>(bits));
+        if (c.found && c.level == QXPDFFixUp::PDFA_1B) {
+            EXPECT_FALSE(has(validate(c.level, fix(c.level, bytes).output), 272)) << "the repair builds the set again";
+        }
+    }
+}
+
 // ---- the walk is bounded ----
 
 TEST(ContentWalk, FormThatDrawsItselfIsWalkedOnce) {
@@ -585,6 +617,179 @@ TEST(ContentWalk, ManyFormsDrawingEachOtherAreWalkedOnceEach) {
     pdf.xmpMetadata(xmpPacket({pdfaId(2, "B")}));
     EXPECT_FALSE(has(validate(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes())), 91));
     EXPECT_FALSE(fix(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes())).output.empty());
+}
+
+// ---- tagged content of the A levels ----
+
+// A tagged page (structure tree with a parent tree entry 0 for the page) that shows (H) in F1,
+// whose /ToUnicode maps it to `utf8`; `element` is the structure element of MCID 0.
+PdfBuilder taggedText(Level level, const std::string& content, const std::string& utf8,
+                      const std::string& element = "<< /S /Span >>") {
+    PdfBuilder pdf;
+    pdf.compress(false);
+    pdf.addPage({.contents = {content}, .extra = "<< /StructParents 0 >>"});
+    pdf.addFont("F1", testsupport::TrueTypeFont{.toUnicode = {{'H', utf8}}});
+    const testsupport::Ref span = pdf.object(element);
+    pdf.catalog("MarkInfo", "<< /Marked true >>");
+    pdf.catalog("StructTreeRoot", "<< /Type /StructTreeRoot /K " + testsupport::objRef(span) +
+                                      " /ParentTree << /Nums [0 [" + testsupport::objRef(span) + "]] >> >>");
+    pdf.xmpMetadata(xmpPacket({pdfaId(partOf(level), level == QXPDFFixUp::PDFA_2U ? "U" : "A")}));
+    return pdf;
+}
+
+TEST(TaggedContent, LanguageOfMarkedContent) {
+    struct Case {
+        const char* name;
+        Level level;
+        std::string content;
+        bool found;
+    };
+    const Case cases[] = {
+        {"digits in the primary tag", QXPDFFixUp::PDFA_2A, "/Span << /Lang (e1-US) >> BDC EMC", true},
+        {"Cyrillic letters", QXPDFFixUp::PDFA_1A, "/Span << /Lang <FEFF0430043D002D00430041> >> BDC EMC", true},
+        {"named property list", QXPDFFixUp::PDFA_2A, "/Span /P0 BDC EMC", true},
+        {"nested inside another sequence", QXPDFFixUp::PDFA_2A,
+         "/Span << /MCID 0 >> BDC /Span << /Lang (en_US) >> BDC EMC EMC", true},
+        {"a language identifier", QXPDFFixUp::PDFA_2A, "/Span << /Lang (en-US) >> BDC EMC", false},
+        {"level B", QXPDFFixUp::PDFA_2B, "/Span << /Lang (e1-US) >> BDC EMC", false},
+    };
+    for (const Case& c : cases) {
+        PdfBuilder pdf = taggedText(c.level, c.content, "H");
+        pdf.resources().properties("P0", std::string("<< /Lang (1) >>"));
+        EXPECT_EQ(has(validate(c.level, pdfaBytes(pdf.bytes())), 704), c.found) << c.name;
+    }
+}
+
+TEST(TaggedContent, PrivateUseTextNeedsActualText) {
+    const std::string show = "BT /F1 12 Tf 10 10 Td (H) Tj ET";
+    const std::string pua = "\xEE\x80\x80";         // U+E000
+    const std::string puaB = "\xF4\x80\x85\xAD";    // U+10016D
+    struct Case {
+        const char* name;
+        Level level;
+        std::string content;
+        std::string text;
+        std::string element;
+        bool found;
+    };
+    const Case cases[] = {
+        {"no ActualText", QXPDFFixUp::PDFA_2A, show, pua, "<< /S /Span >>", true},
+        {"supplementary private use area B", QXPDFFixUp::PDFA_3A, show, puaB, "<< /S /Span >>", true},
+        {"structure element without ActualText", QXPDFFixUp::PDFA_2A, "/Span << /MCID 0 >> BDC " + show + " EMC", pua,
+         "<< /S /Span >>", true},
+        {"ActualText of another element", QXPDFFixUp::PDFA_2A, "/Span << /MCID 1 >> BDC " + show + " EMC", pua,
+         "<< /S /Span /ActualText (A) >>", true},
+        {"ActualText in the property list", QXPDFFixUp::PDFA_2A,
+         "/Span << /ActualText <FEFF0041> >> BDC /Span << >> BDC " + show + " EMC EMC", pua, "<< /S /Span >>", false},
+        {"ActualText in the structure element", QXPDFFixUp::PDFA_2A, "/Span << /MCID 0 >> BDC " + show + " EMC", pua,
+         "<< /S /Span /ActualText (A) >>", false},
+        {"ActualText in the parent element", QXPDFFixUp::PDFA_2A, "/Span << /MCID 0 >> BDC " + show + " EMC", pua,
+         "<< /S /Span /P << /S /P /ActualText (A) >> >>", false},
+        {"ordinary text", QXPDFFixUp::PDFA_2A, show, "H", "<< /S /Span >>", false},
+        {"level U", QXPDFFixUp::PDFA_2U, show, pua, "<< /S /Span >>", false},
+        {"level 1", QXPDFFixUp::PDFA_1A, show, pua, "<< /S /Span >>", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(has(validate(c.level, pdfaBytes(taggedText(c.level, c.content, c.text, c.element).bytes())), 278),
+                  c.found)
+            << c.name;
+}
+
+TEST(TaggedContent, SymbolicCodeThatTheProgramDoesNotNameIsNotText) {
+    // A symbolic TrueType font without /Encoding or /ToUnicode whose program gives no character
+    // for the code: reading the code as ASCII is a guess, not a mapping to Unicode.
+    for (Level level : {QXPDFFixUp::PDFA_1A, QXPDFFixUp::PDFA_2U, QXPDFFixUp::PDFA_1B}) {
+        PdfBuilder pdf = page("BT /F1 12 Tf 10 10 Td (H) Tj ET", std::nullopt, partOf(level));
+        pdf.addFont("F1", testsupport::NonEmbeddedFont{.encoding = testsupport::SimpleEncoding::None, .flags = 4});
+        pdf.onBuild([](QPDF& q) {
+            QPDFObjectHandle font = firstPage(q).getKey("/Resources").getKey("/Font").getKey("/F1");
+            font.getKey("/FontDescriptor").replaceKey("/FontFile2", q.newStream("no font program here"));
+        });
+        EXPECT_EQ(has(validate(level, pdfaBytes(pdf.bytes())), 276), level != QXPDFFixUp::PDFA_1B) << level;
+    }
+}
+
+// ---- glyphs against the font program ----
+
+TEST(Glyphs, WidthsAgreeWithTheFontProgram) {
+    struct Case {
+        const char* name;
+        Level level;
+        std::function<void(PdfBuilder&)> font;
+        std::string shown;
+        bool found;
+    };
+    const Case cases[] = {
+        {"TrueType widths as measured", QXPDFFixUp::PDFA_2B,
+         [](PdfBuilder& pdf) { pdf.addFont("F1", testsupport::TrueTypeFont{.firstChar = 'H', .lastChar = 'H'}); }, "(H)",
+         false},
+        {"TrueType width of 100", QXPDFFixUp::PDFA_2B,
+         [](PdfBuilder& pdf) {
+             pdf.addFont("F1", testsupport::TrueTypeFont{.firstChar = 'H', .lastChar = 'H', .extra = "<< /Widths [100] >>"});
+         },
+         "(H)", true},
+        {"TrueType width of 100 at level 1", QXPDFFixUp::PDFA_1B,
+         [](PdfBuilder& pdf) {
+             pdf.addFont("F1", testsupport::TrueTypeFont{.firstChar = 'H', .lastChar = 'H', .extra = "<< /Widths [100] >>"});
+         },
+         "(H)", true},
+        {"CIDFont width of 100", QXPDFFixUp::PDFA_2B,
+         [](PdfBuilder& pdf) { pdf.addFont("F1", testsupport::CidFont{.widths = {{36, 100}}}); }, "<0024>", true},
+        {"Type 3 width against d1", QXPDFFixUp::PDFA_2B,
+         [](PdfBuilder& pdf) {
+             pdf.addFont("F1", testsupport::Type3Font{.glyphs = {{.code = 'A', .width = 600}}, .extra = "<< /Widths [0] >>"});
+         },
+         "(A)", true},
+        {"Type 3 width as d1 gives it", QXPDFFixUp::PDFA_2B,
+         [](PdfBuilder& pdf) { pdf.addFont("F1", testsupport::Type3Font{.glyphs = {{.code = 'A', .width = 600}}}); }, "(A)",
+         false},
+    };
+    for (const Case& c : cases) {
+        PdfBuilder pdf = page("BT /F1 12 Tf 10 10 Td " + c.shown + " Tj ET", std::nullopt, partOf(c.level));
+        c.font(pdf);
+        EXPECT_EQ(has(validate(c.level, pdfaBytes(pdf.bytes())), 279), c.found) << c.name;
+    }
+    // Invisible text is not drawn, so its widths do not matter.
+    PdfBuilder invisible = page("BT 3 Tr /F1 12 Tf 10 10 Td (H) Tj ET");
+    invisible.addFont("F1", testsupport::TrueTypeFont{.firstChar = 'H', .lastChar = 'H', .extra = "<< /Widths [100] >>"});
+    EXPECT_FALSE(has(validate(QXPDFFixUp::PDFA_2B, pdfaBytes(invisible.bytes())), 279));
+}
+
+TEST(Glyphs, EmbeddedCMapKeepsTheWritingModeItsProgramDefines) {
+    struct Case {
+        const char* dictionaryMode; // raw /WMode entry of the CMap dictionary, or empty
+        const char* programMode;    // the program's "/WMode n def", or empty
+        bool found;
+    };
+    const Case cases[] = {{"/WMode 1", "/WMode 0 def", true}, {"", "/WMode 1 def", true},
+                          {"/WMode 0", "/WMode 0 def", false}, {"", "", false}};
+    for (const Case& c : cases) {
+        PdfBuilder pdf = page("BT /F1 12 Tf 10 10 Td <0024> Tj ET");
+        const std::string program = std::string("/CIDInit /ProcSet findresource begin 12 dict begin begincmap "
+                                                "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> def "
+                                                "/CMapName /Custom def ") +
+                                    c.programMode +
+                                    " 1 begincodespacerange <0000> <FFFF> endcodespacerange "
+                                    "1 begincidrange <0000> <FFFF> 0 endcidrange endcmap "
+                                    "CMapName currentdict /CMap defineresource pop end end";
+        const testsupport::Ref cmap = pdf.stream(std::string("<< /Type /CMap /CMapName /Custom /CIDSystemInfo << /Registry (Adobe) "
+                                                             "/Ordering (Identity) /Supplement 0 >> ") +
+                                                     c.dictionaryMode + " >>",
+                                                 program);
+        pdf.addFont("F1", testsupport::CidFont{.widths = {{36, 1000}}, .extra = "<< /Encoding " + testsupport::objRef(cmap) + " >>"});
+        EXPECT_EQ(has(validate(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes())), 268), c.found) << c.dictionaryMode << c.programMode;
+    }
+}
+
+TEST(Glyphs, NotdefIsNeverShownAtLevelsTwoAndThree) {
+    for (Level level : {QXPDFFixUp::PDFA_2B, QXPDFFixUp::PDFA_3B, QXPDFFixUp::PDFA_1B}) {
+        PdfBuilder pdf = page("BT 3 Tr /F1 12 Tf 10 10 Td <0000> Tj ET", std::nullopt, partOf(level));
+        pdf.addFont("F1", testsupport::CidFont{.widths = {{0, 1000}}});
+        EXPECT_EQ(has(validate(level, pdfaBytes(pdf.bytes())), 280), level != QXPDFFixUp::PDFA_1B) << level;
+    }
+    PdfBuilder named = page("BT /F1 12 Tf 10 10 Td <0024> Tj ET");
+    named.addFont("F1", testsupport::CidFont{.widths = {{36, 1000}}});
+    EXPECT_FALSE(has(validate(QXPDFFixUp::PDFA_2B, pdfaBytes(named.bytes())), 280));
 }
 
 // ---- annotations ----

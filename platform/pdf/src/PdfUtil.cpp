@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 #include <stdexcept>
 
 #include <qpdf/Pipeline.hh>
@@ -203,6 +204,44 @@ bool streamData(QPDFObjectHandle stream, std::string& out, size_t limit, qpdf_st
 
 bool rawStreamData(QPDFObjectHandle stream, std::string& out, size_t limit) {
     return streamData(stream, out, limit, qpdf_dl_none, nullptr);
+}
+
+namespace {
+
+bool sameNested(QPDFObjectHandle a, QPDFObjectHandle b, int depth) {
+    if (a.isSameObjectAs(b)) return true;
+    const bool ai = a.isIndirect(), bi = b.isIndirect();
+    if (ai || bi) return ai && bi && a.getObjGen() == b.getObjGen();
+    if (depth > 64) return a.unparse() == b.unparse();
+    if (a.isArray() || b.isArray()) {
+        if (!a.isArray() || !b.isArray()) return false;
+        const int n = a.getArrayNItems();
+        if (n != b.getArrayNItems()) return false;
+        for (int i = 0; i < n; ++i)
+            if (!sameNested(a.getArrayItem(i), b.getArrayItem(i), depth + 1)) return false;
+        return true;
+    }
+    if (a.isDictionary() || b.isDictionary()) {
+        if (!a.isDictionary() || !b.isDictionary() || a.isStream() || b.isStream()) return a.unparse() == b.unparse();
+        const std::set<std::string> keys = a.getKeys();
+        if (keys != b.getKeys()) return false;
+        for (const std::string& key : keys)
+            if (!sameNested(a.getKey(key), b.getKey(key), depth + 1)) return false;
+        return true;
+    }
+    return a.unparse() == b.unparse();
+}
+
+} // namespace
+
+bool sameValue(QPDFObjectHandle a, QPDFObjectHandle b) {
+    if (a.isSameObjectAs(b)) return true;
+    // Both resolved at the top, as unparseResolved does.
+    if (a.isStream() || b.isStream()) return a.unparseResolved() == b.unparseResolved();
+    const bool ai = a.isIndirect(), bi = b.isIndirect();
+    if (ai) a = QPDFObjectHandle(a).shallowCopy();
+    if (bi) b = QPDFObjectHandle(b).shallowCopy();
+    return sameNested(a, b, 0);
 }
 
 } // namespace QXPDFNS::util

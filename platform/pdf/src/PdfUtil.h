@@ -33,6 +33,9 @@ std::string stringBytes(QPDFObjectHandle h);
 bool rect(QPDFObjectHandle h, QXPDFRect& out);
 bool matrix(QPDFObjectHandle h, QXCommonNS::QXTransMatrix& out);
 QPDFObjGen objGen(QPDFObjectHandle h);
+// Whether two objects write out alike with unparseResolved (the top level resolved, references
+// inside compared as references), stopping at the first difference.
+bool sameValue(QPDFObjectHandle a, QPDFObjectHandle b);
 
 // Reads a stream's data with all generally decodable filters applied (level `level`), bounded
 // by `limit` bytes. Returns false when nothing usable came out; `complete` tells whether the

@@ -1,5 +1,8 @@
 #include "qxpdf/QXPDFContent.h"
 
+#include <map>
+#include <utility>
+
 #include "PdfUtil.h"
 #include "QXPDFContentReader.h"
 #include "QXPDFDocData.h"
@@ -20,6 +23,9 @@ struct QXPDFContent::Writer {
     QXPtr<QXPDFPage> page;
     QXPtr<QXPDFForm> form;
     QPDFObjectHandle pending = QPDFObjectHandle::newDictionary();
+    // The entry found for an indirect object, by resource type: written content names the same
+    // font or graphics state over and over.
+    std::map<std::pair<int, QPDFObjGen>, std::string> found;
 };
 
 QXPDFContent::QXPDFContent() : m_reader(std::make_unique<QXPDFContentReader>()), m_writer(std::make_unique<Writer>()) {}
@@ -154,7 +160,16 @@ QXPDFName QXPDFContent::setResource(QXPDFResourceType type, const QXPDFName& pro
             // entered once more under a free name its caller asks for. Otherwise each written
             // element would add one entry.
             QPDFObjectHandle own = ownerResources(handle, isPage);
-            std::string existing = resources::findEntry(own, type, object.getHandle());
+            const QPDFObjGen og = QPDFObjectHandle(object.getHandle()).getObjGen();
+            std::string existing;
+            auto cached = og.isIndirect() ? m_writer->found.find({int(type), og}) : m_writer->found.end();
+            if (cached != m_writer->found.end() &&
+                util::get(util::get(own, resources::categoryKey(type)), cached->second).getObjGen() == og) {
+                existing = cached->second;
+            } else {
+                existing = resources::findEntry(own, type, object.getHandle());
+                if (og.isIndirect() && !existing.empty()) m_writer->found[{int(type), og}] = existing;
+            }
             if (!existing.empty() &&
                 (proposed.isEmpty() || existing == proposed.getText() || object.getObjectId().objectNumber == 0 ||
                  !util::get(util::get(own, resources::categoryKey(type)), proposed.getText()).isNull()))

@@ -227,7 +227,7 @@ bool QXPDFObject::isSameObject(const QXPDFObject& other) const {
     try {
         QPDFObjGen a = qpdfHandle(m_handle).getObjGen(), b = qpdfHandle(other.m_handle).getObjGen();
         if (a.isIndirect() || b.isIndirect()) return a == b && m_doc == other.m_doc;
-        return qpdfHandle(m_handle).unparseResolved() == qpdfHandle(other.m_handle).unparseResolved();
+        return util::sameValue(qpdfHandle(m_handle), qpdfHandle(other.m_handle));
     } catch (std::exception&) {
         return false;
     }

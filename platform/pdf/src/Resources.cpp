@@ -81,10 +81,9 @@ std::string findEntry(QPDFObjectHandle resources, QXPDFResourceType type, QPDFOb
     if (!util::isDict(category)) return {};
     try {
         QPDFObjGen og = object.getObjGen();
-        std::string text = og.isIndirect() ? std::string() : object.unparseResolved();
         for (const auto& key : category.getKeys()) {
             QPDFObjectHandle v = category.getKey(key);
-            if (og.isIndirect() ? v.getObjGen() == og : (!v.getObjGen().isIndirect() && v.unparseResolved() == text))
+            if (og.isIndirect() ? v.getObjGen() == og : (!v.getObjGen().isIndirect() && util::sameValue(v, object)))
                 return key.substr(1);
         }
     } catch (std::exception&) {

@@ -166,6 +166,9 @@ public:
     // The Unicode text of one code (may be empty or several units; U+FFFF when unmapped). For
     // Type 0 fonts the code's length is the shortest codespace range that holds it.
     icu::UnicodeString getCodeUnicode(uint32_t code) const;
+    // True when a simple font's code has text only because its symbolic program names no
+    // character for it and the code was read as standard-encoded text.
+    bool isUnicodeGuessed(uint32_t code) const;
     // The CID of a code (Type 0 fonts, length as above); the code itself for simple fonts.
     uint32_t getCID(uint32_t code) const;
 

@@ -300,6 +300,7 @@ const std::u16string& QXPDFFontImpl::simpleUnicode(unsigned c) const {
         glyphnames::toUnicode(fontdata::kStandardEncoding[c], u)) {
         // A symbolic font whose program says nothing: read the code as text.
         out = u;
+        unicodeGuessed[c & 0xFF] = true;
     }
     return out;
 }
@@ -668,6 +669,13 @@ icu::UnicodeString QXPDFFont::getCodeUnicode(uint32_t code) const {
     }
     if (u.empty()) u = u"\xFFFF";
     return icu::UnicodeString(u.data(), int32_t(u.size()));
+}
+
+bool QXPDFFont::isUnicodeGuessed(uint32_t code) const {
+    if (m_impl->type == QXPDFFontType::Type0 || code > 255) return false;
+    std::lock_guard<std::mutex> lock(m_impl->lazyMutex);
+    m_impl->simpleUnicode(code);
+    return m_impl->unicodeGuessed[code];
 }
 
 uint32_t QXPDFFont::getCID(uint32_t code) const {

@@ -70,6 +70,7 @@ public:
     mutable std::string programData; // the embedded program's data until the program is opened
     mutable std::array<std::u16string, 256> unicode; // simple fonts, per code once read
     mutable std::bitset<256> unicodeRead;
+    mutable std::bitset<256> unicodeGuessed; // read as standard-encoded text for want of a name
     mutable std::unordered_map<uint64_t, std::u16string> unicodeCache; // composite fonts
     mutable bool reverseBuilt = false;
     mutable std::unordered_map<char32_t, QXPDFCharCode> reverse;
