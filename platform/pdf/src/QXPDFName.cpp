@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <unordered_map>
 
 #include <unicode/utf8.h>
 
@@ -37,6 +38,18 @@ const std::vector<NameEntry>& sortedNames() {
     return table;
 }
 
+// The same table hashed: every name made from text is looked up, most of them while content
+// is read. Where two entries share a text, the first in sorted order wins, as in the search.
+const std::unordered_map<std::string_view, QXPDFNameEnum>& hashedNames() {
+    static const std::unordered_map<std::string_view, QXPDFNameEnum> table = [] {
+        std::unordered_map<std::string_view, QXPDFNameEnum> t;
+        t.reserve(kNameCount * 2);
+        for (const NameEntry& e : sortedNames()) t.emplace(e.text, e.value);
+        return t;
+    }();
+    return table;
+}
+
 } // namespace
 
 QXPDFName::QXPDFName(QXPDFNameEnum value) : m_enum(value), m_text(enumText(value)) {
@@ -58,10 +71,9 @@ const char* QXPDFName::enumText(QXPDFNameEnum value) {
 
 QXPDFNameEnum QXPDFName::lookup(std::string_view bytes) {
     if (bytes.empty()) return QXPDFNameEnum::Unknown;
-    const auto& t = sortedNames();
-    auto it = std::lower_bound(t.begin(), t.end(), bytes,
-                               [](const NameEntry& e, std::string_view b) { return e.text < b; });
-    return it != t.end() && it->text == bytes ? it->value : QXPDFNameEnum::Unknown;
+    const auto& t = hashedNames();
+    auto it = t.find(bytes);
+    return it != t.end() ? it->second : QXPDFNameEnum::Unknown;
 }
 
 icu::UnicodeString QXPDFName::toString() const {

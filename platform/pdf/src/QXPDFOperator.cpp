@@ -123,8 +123,8 @@ std::string realText(double v) {
 void appendNumber(std::string& out, double v, bool integer) {
     if (integer) {
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
-        out += buf;
+        const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v));
+        out.append(buf, r.ptr);
         return;
     }
     out += realText(v);
