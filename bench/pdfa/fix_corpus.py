@@ -4,12 +4,15 @@
     bench/pdfa/fix_corpus.py [--tool build/release/tools/mendrix-check/mendrix-check]
                              [--corpus ../shared/corpus] [--levels 1b,2b] [--core 2]
                              [--runs 1] [--slowest 10] [--out-dir DIR] [--only NAME,...]
+                             [--compare OTHER-mendrix-check]
 
 Each repair runs as `taskset -c CORE mendrix-check LEVEL FILE --fix OUT.pdf` (the repair, its
 check of what it wrote, and the save). Prints the slowest repairs by CPU seconds (user+system,
 the least of --runs runs), wall seconds beside them, the exit status, and whether the output
 then passes `mendrix-check LEVEL OUT.pdf`. With --out-dir the outputs are kept there as
-LEVEL/FILE, so two builds can be compared byte for byte.
+LEVEL/FILE, so two builds can be compared byte for byte. With --compare the other build repairs
+each file too, its runs interleaved with this one's on the same core (other work on the
+machine then weighs on both alike), and its least CPU seconds stand beside.
 Goal: no repair over 2 s. CPU seconds are the figure to quote on a loaded machine; wall
 seconds only on a quiet one. Use a release build.
 """
@@ -59,6 +62,7 @@ def main():
     ap.add_argument("--slowest", type=int, default=10)
     ap.add_argument("--out-dir", help="keep the repaired files here")
     ap.add_argument("--only", help="comma-separated file names of the corpus")
+    ap.add_argument("--compare", help="another mendrix-check, timed the same way (e.g. the build before a change)")
     args = ap.parse_args()
 
     names = corpus_files(args.corpus)
@@ -78,7 +82,12 @@ def main():
                 else:
                     out = os.path.join(work, "out.pdf")
                 best = None
+                other = None
                 for _ in range(args.runs):
+                    if args.compare:
+                        _, cpu, _ = timed(["taskset", "-c", args.core, args.compare, level, src, "--fix",
+                                           os.path.join(work, "other.pdf")])
+                        other = cpu if other is None else min(other, cpu)
                     if os.path.exists(out):
                         os.remove(out)
                     wall, cpu, status = timed(["taskset", "-c", args.core, args.tool, level, src, "--fix", out])
@@ -88,16 +97,17 @@ def main():
                 if os.path.exists(out):
                     _, _, rc = timed([args.tool, level, out])
                     recheck = "clean" if rc == 0 else "findings"
-                rows.append((level, name, best[0], best[1], best[2], recheck))
+                rows.append((level, name, best[0], best[1], best[2], recheck, other))
                 print(f"{level} {name}: {best[1]:.2f} s CPU, {best[0]:.2f} s wall, exit {best[2]}, "
                       f"output {recheck}", file=sys.stderr)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
     print(f"Slowest repairs ({len(names)} files, levels {', '.join(levels)}; CPU seconds on core {args.core}):")
-    print(f"{'level':6}{'file':40}{'CPU s':>8}{'wall s':>8}{'exit':>6}  output")
-    for level, name, wall, cpu, status, recheck in sorted(rows, key=lambda r: -r[3])[: args.slowest]:
-        print(f"{level:6}{name:40}{cpu:8.2f}{wall:8.2f}{status:6}  {recheck}")
+    print(f"{'level':6}{'file':40}{'CPU s':>8}{'wall s':>8}{'exit':>6}  output" + ("   compared CPU s" if args.compare else ""))
+    for level, name, wall, cpu, status, recheck, other in sorted(rows, key=lambda r: -r[3])[: args.slowest]:
+        print(f"{level:6}{name:40}{cpu:8.2f}{wall:8.2f}{status:6}  {recheck:8}" +
+              (f"{other:9.2f}" if other is not None else ""))
     for level in levels:
         mine = [r for r in rows if r[0] == level]
         total = sum(r[3] for r in mine)
