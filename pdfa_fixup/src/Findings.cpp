@@ -7,7 +7,9 @@
 namespace QXPDFFixUpNS {
 
 void QXPDFFixdUpPDF::addError(int32_t code, int64_t offset) {
-    // The list grows in large steps: 500 records first, then 1000 x n each time it holds 500 x n.
+    // The list grows in large steps: 500 records first, then, when it holds 500 x n and is full,
+    // room for 1000 x n records or twice as many as before, whichever is more (so that a long
+    // list is not moved again every 500 records).
     if (errors.empty()) {
         errors.reserve(500);
         errorReserveCount = 1;
@@ -21,7 +23,8 @@ void QXPDFFixdUpPDF::addError(int32_t code, int64_t offset) {
     e.offset = offset;
     errors.push_back(std::move(e));
     if (errors.size() >= size_t(500) * size_t(errorReserveCount)) {
-        errors.reserve(size_t(1000) * size_t(errorReserveCount));
+        if (errors.size() == errors.capacity())
+            errors.reserve(std::max(size_t(1000) * size_t(errorReserveCount), errors.capacity() * 2));
         ++errorReserveCount;
     }
 }
