@@ -128,6 +128,36 @@ TEST(Facade, FixThenValidateLeavesNoDocument) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("second.pdf")));
 }
 
+// A save right after the repair writes the very file its check passed; a document handed out
+// to the caller may have changed and is written anew.
+TEST(Facade, SaveWritesTheCheckedFileUnlessTheDocumentWasHandedOut) {
+    testsupport::TempDir dir;
+    auto read = [](const std::string& path) {
+        std::ifstream s(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(s), {});
+    };
+    testsupport::PdfBuilder pdf = cleanDocument();
+    pdf.catalog("AA", "<< /WC << /S /JavaScript /JS (app.alert(1)) >> >>");
+    const std::string input = pdfaBytes(pdf.bytes());
+
+    auto f = QXCommonNS::makeQX<QXPDFFixUp>();
+    std::istringstream in(input);
+    ASSERT_TRUE(f->fixUpPDFA(QXPDFFixUp::PDFA_2B, &in));
+    const std::string first = dir.file("first.pdf").string(), second = dir.file("second.pdf").string();
+    ASSERT_TRUE(f->save(uri(first)));
+    ASSERT_TRUE(f->save(uri(second)));
+    EXPECT_EQ(read(first), read(second));
+    EXPECT_EQ(validate(QXPDFFixUp::PDFA_2B, read(first)), std::vector<int>{0});
+
+    auto doc = f->getQXPDF();
+    ASSERT_TRUE(doc);
+    doc->getCatalog()->setKey(QXPDFNS::QXPDFName("Lang"), *QXPDFNS::QXPDFObject::newString("de-CH"));
+    const std::string changed = dir.file("changed.pdf").string();
+    ASSERT_TRUE(f->save(uri(changed)));
+    EXPECT_NE(read(changed).find("de-CH"), std::string::npos);
+    EXPECT_EQ(read(first).find("de-CH"), std::string::npos);
+}
+
 TEST(Facade, SaveLeavesTheTargetAloneOnFailure) {
     testsupport::TempDir dir;
     const auto target = dir.write("keep.pdf", "old bytes");

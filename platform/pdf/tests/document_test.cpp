@@ -394,3 +394,50 @@ TEST(QXPDFDocument, KeptParseOnlyWhenUnchangedAndClean) {
         EXPECT_EQ(next->isEncrypted(), k.name == "encrypted") << k.name;
     }
 }
+
+TEST(QXPDFDocument, SameObjectMeansSameIndirectObjectOrSameWrittenSyntax) {
+    PdfBuilder b;
+    auto one = b.object("<< /CA 1 >>");
+    auto two = b.object("<< /CA 1 >>");
+    const std::string r1 = testsupport::objRef(one), r2 = testsupport::objRef(two);
+    // Pairs of direct values; each is judged by the written syntax of both.
+    const std::pair<std::string, std::string> pairs[] = {
+        {"<< /Font << /F1 " + r1 + " >> >>", "<< /Font << /F1 " + r1 + " >> >>"},
+        {"<< /Font << /F1 " + r1 + " >> >>", "<< /Font << /F1 " + r2 + " >> >>"},
+        {"<< /A 1 /B [ 1 2 (x) ] >>", "<< /B [ 1 2 (x) ] /A 1 >>"},
+        {"<< /A 1 /B [ 1 2 (x) ] >>", "<< /A 1 /B [ 1 2 (y) ] >>"},
+        {"<< /A 1 /B [ 1 2 ] >>", "<< /A 1 /B [ 1 2 3 ] >>"},
+        {"<< /A 1 /N null >>", "<< /A 1 >>"},
+        {"<< /A 1 /D 99 0 R >>", "<< /A 1 >>"},
+        {"<< /A 1 >>", "<< /A 1 /B 2 >>"},
+        {"<< /A 1 >>", "<< /A 1.0 >>"},
+        {"<< /A /N#20x >>", "<< /A /N#20x >>"},
+        {"<< /A << /B << /C [ << /D 1 >> ] >> >> >>", "<< /A << /B << /C [ << /D 1 >> ] >> >> >>"},
+        {"<< /A << /B << /C [ << /D 1 >> ] >> >> >>", "<< /A << /B << /C [ << /D 2 >> ] >> >> >>"},
+        {"[ " + r1 + " null ]", "[ " + r1 + " null ]"},
+        {"[ " + r1 + " ]", "[ << /CA 1 >> ]"},
+        {"<< /A 1 >>", "[ /A 1 ]"},
+        {"(abc)", "<616263>"},
+        {"3", "3"},
+    };
+    std::string extra = "<<";
+    for (size_t i = 0; i < std::size(pairs); ++i)
+        extra += " /L" + std::to_string(i) + " " + pairs[i].first + " /R" + std::to_string(i) + " " + pairs[i].second;
+    b.addPage({.extra = extra + " >>"});
+    auto pdf = openBuilt(b);
+    ASSERT_TRUE(pdf);
+    auto page = pdf->getPage(1)->getQXPDFObject();
+    for (size_t i = 0; i < std::size(pairs); ++i) {
+        auto l = page->getKey(QXPDFName("L" + std::to_string(i))), r = page->getKey(QXPDFName("R" + std::to_string(i)));
+        ASSERT_TRUE(l && r) << i;
+        EXPECT_EQ(l->isSameObject(*r), l->unparse() == r->unparse()) << pairs[i].first << " / " << pairs[i].second;
+        EXPECT_TRUE(l->isSameObject(*l)) << i;
+    }
+    // Indirect objects are the same only as themselves, whatever they hold.
+    auto fontOf = [&](const char* key) { return page->getKey(QXPDFName(key))->getKey(QXPDFName("Font"))->getKey(QXPDFName("F1")); };
+    auto a = fontOf("L1"), again = fontOf("L0"), c = fontOf("R1");
+    ASSERT_TRUE(a && again && c);
+    ASSERT_TRUE(a->getObjectId().isIndirect());
+    EXPECT_TRUE(a->isSameObject(*again));
+    EXPECT_FALSE(a->isSameObject(*c));
+}

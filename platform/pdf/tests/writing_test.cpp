@@ -191,6 +191,31 @@ TEST(QXPDFWriting, NewResourceNamesAndPrivateResources) {
     EXPECT_TRUE(loose->getPendingResources()->hasKey(QXPDFName(QXPDFNameEnum::ExtGState)));
 }
 
+// An indirect object entered again is found under the name that holds it now, also when the
+// resources changed between two writes of one content.
+TEST(QXPDFWriting, IndirectResourceFoundWhereItIsNow) {
+    PdfBuilder b;
+    auto state = b.object("<< /CA 0.5 >>");
+    b.addPage({.extra = "<< /Resources << /ExtGState << /B " + testsupport::objRef(state) + " >> >> >>"});
+    auto pdf = openBuilt(b);
+    ASSERT_TRUE(pdf);
+    auto page = pdf->getPage(1);
+    auto category = page->lookupDictionary(*page->getResource(), QXPDFName(QXPDFNameEnum::ExtGState));
+    ASSERT_TRUE(category);
+    auto gs = category->getKey(QXPDFName(std::string_view("B")));
+    ASSERT_TRUE(gs && gs->getObjectId().isIndirect());
+    QXPtr<QXPDFContent> c(new QXPDFContent(page.get()));
+    EXPECT_EQ(c->setResourceGS(*gs).getText(), "B");
+    EXPECT_EQ(c->setResourceGS(*gs, QXPDFName(std::string_view("B"))).getText(), "B");
+    category->setKey(QXPDFName(std::string_view("A")), *gs);
+    category->eraseEntry(QXPDFName(std::string_view("B")));
+    EXPECT_EQ(c->setResourceGS(*gs).getText(), "A");
+    category->eraseEntry(QXPDFName(std::string_view("A")));
+    EXPECT_EQ(c->setResourceGS(*gs, QXPDFName(std::string_view("C"))).getText(), "C");
+    EXPECT_EQ(c->setResourceGS(*gs).getText(), "C");
+    EXPECT_EQ(category->getDictionarySize(), 1);
+}
+
 TEST(QXPDFWriting, NewFormWrittenAndDrawn) {
     PdfBuilder b;
     b.addPage({});
