@@ -22,21 +22,28 @@ using namespace taggedtest;
 
 namespace {
 const QString kCorpus = QStringLiteral("../shared/corpus/pdf/");
+
+// The batch makes FOLDER/NAME.ivor of source, then tag-pdf tags it as FOLDER/NAME.tag.pdf.
+void PackageAndTag(const QString& source, const QString& folder, const QString& name, QString* package,
+                   QString* tagged) {
+    *package = folder + QStringLiteral("/") + name + QStringLiteral(".ivor");
+    *tagged = folder + QStringLiteral("/") + name + QStringLiteral(".tag.pdf");
+    int status = -1;
+    const std::string batch = RunProgram(QStringLiteral(CORVANE_EXE),
+                                         {QStringLiteral("/D"), source, QStringLiteral("/O"), *package}, &status, folder);
+    ASSERT_EQ(status, 0) << batch;
+    const std::string tool = RunProgram(QStringLiteral(TAG_PDF_EXE), {*package, *tagged}, &status, folder);
+    ASSERT_EQ(status, 0) << tool;
+    EXPECT_NE(tool.find("タグ付きPDFの保存を終了しました。"), std::string::npos) << tool;
+}
 }
 
 TEST(TagPdfTool, TagsAPackageOfTheBatch) {
     const QString source = kCorpus + QStringLiteral("tag-word365.pdf");
     if (!QFileInfo::exists(source)) GTEST_SKIP() << "no corpus at ../shared/corpus";
     QTemporaryDir dir;
-    const QString package = dir.filePath(QStringLiteral("word.ivor"));
-    const QString tagged = dir.filePath(QStringLiteral("word.tag.pdf"));
-    int status = -1;
-    const std::string batch = RunProgram(QStringLiteral(CORVANE_EXE),
-                                         {QStringLiteral("/D"), source, QStringLiteral("/O"), package}, &status, dir.path());
-    ASSERT_EQ(status, 0) << batch;
-    const std::string tool = RunProgram(QStringLiteral(TAG_PDF_EXE), {package, tagged}, &status, dir.path());
-    ASSERT_EQ(status, 0) << tool;
-    EXPECT_NE(tool.find("タグ付きPDFの保存を終了しました。"), std::string::npos) << tool;
+    QString package, tagged;
+    ASSERT_NO_FATAL_FAILURE(PackageAndTag(source, dir.path(), QStringLiteral("word"), &package, &tagged));
     ExpectSoundTaggedPdf(source, tagged);
     // The analysed text comes out in the areas' order; the document's own tags are gone.
     const std::vector<std::string> texts = StructTextOf(tagged);
@@ -46,6 +53,7 @@ TEST(TagPdfTool, TagsAPackageOfTheBatch) {
     for (const std::string& line : StructureOf(tagged)) EXPECT_EQ(line.find("LBody"), std::string::npos);
 
     // A range of the package's pages, and one beyond them.
+    int status = -1;
     const QString one = dir.filePath(QStringLiteral("one.tag.pdf"));
     RunProgram(QStringLiteral(TAG_PDF_EXE), {package, one, QStringLiteral("--pages"), QStringLiteral("1-1")}, &status,
                dir.path());
@@ -80,14 +88,8 @@ TEST(TagPdfTool, TagsPagesOfEverySizeThroughOneReadingOfTheDocument) {
         const std::string bytes = b.bytes();
         ASSERT_EQ(out.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
     }
-    const QString package = dir.filePath(QStringLiteral("sizes.ivor"));
-    const QString tagged = dir.filePath(QStringLiteral("sizes.tag.pdf"));
-    int status = -1;
-    const std::string batch = RunProgram(QStringLiteral(CORVANE_EXE),
-                                         {QStringLiteral("/D"), source, QStringLiteral("/O"), package}, &status, dir.path());
-    ASSERT_EQ(status, 0) << batch;
-    const std::string tool = RunProgram(QStringLiteral(TAG_PDF_EXE), {package, tagged}, &status, dir.path());
-    ASSERT_EQ(status, 0) << tool;
+    QString package, tagged;
+    ASSERT_NO_FATAL_FAILURE(PackageAndTag(source, dir.path(), QStringLiteral("sizes"), &package, &tagged));
     ExpectSoundTaggedPdf(source, tagged);
     std::string all;
     for (const std::string& t : StructTextOf(tagged)) all += t + "\n";
