@@ -386,7 +386,7 @@ TEST(PageRepairs, ChangedGraphicsStateIsEnteredOnce) {
 }
 
 // A JPEG 2000 image at level 2: the header boxes of the data are judged, the image drawn.
-TEST(PageRules, Jpeg2000ChannelsDepthAndColourSpecification) {
+TEST(PageRules, Jpeg2000ChannelsDepthAndColourBox) {
     auto box = [](const std::string& type, const std::string& body) {
         const uint32_t n = uint32_t(body.size() + 8);
         return std::string{char(n >> 24), char(n >> 16), char(n >> 8), char(n)} + type + body;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -228,28 +229,32 @@ TEST_F(OcrRecognitionTest, AScannedPageGetsTextAreasAndTheirTextByOcr) {
     app.ExitInstance();
 }
 
+// Writes a template of one page, width x height, covered by one OCR text area read at 150 dpi.
+static void WriteOcrTemplate(const QString& tvor, int width, int height) {
+    Tallowin::CGleanerBasicHost host(QFileInfo(tvor).dir().filePath(QStringLiteral("settings.ini")));
+    Tallowin::SetGleanerHost(&host);
+    Tallowin::CGleanerTemplate& t = host.GetGleanerAppData().gleaner_template;
+    t.option.text_dpi = 150;
+    CGleanerPage page;
+    page.page_width = width;
+    page.page_height = height;
+    CGleanerArea area;
+    area.rect = GleanerRect(0, 0, width, height);
+    area.text_ocr = 1;
+    area.id = 1;
+    area.output_order = 1;
+    page.text_areas.append(area);
+    t.pages.append(page);
+    const bool written = t.WriteTemplateXml(tvor);
+    Tallowin::SetGleanerHost(nullptr);
+    ASSERT_TRUE(written);
+}
+
 // The batch reads a scanned page through the template's OCR areas, a page scanned sideways too.
 TEST_F(OcrRecognitionTest, TheBatchExportsTheOcrTextOfTemplateAreas) {
     const QString pdf = sandbox.write(QStringLiteral("scan.pdf"), apptest::scannedPdf({"Seven quiet harbours"}));
     const QString tvor = sandbox.path(QStringLiteral("scan.tvor"));
-    {
-        Tallowin::CGleanerBasicHost host(sandbox.path(QStringLiteral("settings.ini")));
-        Tallowin::SetGleanerHost(&host);
-        Tallowin::CGleanerTemplate& t = host.GetGleanerAppData().gleaner_template;
-        t.option.text_dpi = 150;
-        CGleanerPage page;
-        page.page_width = 750;
-        page.page_height = 188;
-        CGleanerArea area;
-        area.rect = GleanerRect(0, 0, 750, 188);
-        area.text_ocr = 1;
-        area.id = 1;
-        area.output_order = 1;
-        page.text_areas.append(area);
-        t.pages.append(page);
-        ASSERT_TRUE(t.WriteTemplateXml(tvor));
-        Tallowin::SetGleanerHost(nullptr);
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteOcrTemplate(tvor, 750, 188));
     const QString text = sandbox.path(QStringLiteral("scan.txt"));
     const apptest::RunResult r =
         apptest::runCorvane(sandbox, {QStringLiteral("/D"), pdf, QStringLiteral("/T"), tvor, QStringLiteral("/O"), text,
@@ -265,24 +270,7 @@ TEST_F(OcrRecognitionTest, TheBatchExportsTheOcrTextOfTemplateAreas) {
                             "BT /F1 24 Tf 30 TL 0 -1 1 0 90 360 Tm (Seven quiet harbours) Tj T* (under a northern) Tj "
                             "T* (sky wait for boats) Tj ET"));
     const QString turnedTvor = sandbox.path(QStringLiteral("turned.tvor"));
-    {
-        Tallowin::CGleanerBasicHost host(sandbox.path(QStringLiteral("settings.ini")));
-        Tallowin::SetGleanerHost(&host);
-        Tallowin::CGleanerTemplate& t = host.GetGleanerAppData().gleaner_template;
-        t.option.text_dpi = 150;
-        CGleanerPage page;
-        page.page_width = 250;
-        page.page_height = 792;
-        CGleanerArea area;
-        area.rect = GleanerRect(0, 0, 250, 792);
-        area.text_ocr = 1;
-        area.id = 1;
-        area.output_order = 1;
-        page.text_areas.append(area);
-        t.pages.append(page);
-        ASSERT_TRUE(t.WriteTemplateXml(turnedTvor));
-        Tallowin::SetGleanerHost(nullptr);
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteOcrTemplate(turnedTvor, 250, 792));
     const QString turnedText = sandbox.path(QStringLiteral("turned.txt"));
     const apptest::RunResult sideways =
         apptest::runCorvane(sandbox, {QStringLiteral("/D"), turned, QStringLiteral("/T"), turnedTvor, QStringLiteral("/O"),
