@@ -149,8 +149,12 @@ TEST(CRVArchiveTest, DamageIsReportedNotTrusted) {
                 in.ar() >> v;
             }
             FAIL() << bytes.toHex().toStdString();
-        } catch (const CRVArchiveException& e) {
-            EXPECT_EQ(e.cause(), cause) << bytes.toHex().toStdString();
+        } catch (const CRVException& e) {
+            // The library's one exception type says it is the archive's, with its cause.
+            EXPECT_EQ(e.category(), CRVException::archive);
+            ASSERT_NE(dynamic_cast<const CRVArchiveException*>(&e), nullptr);
+            EXPECT_EQ(static_cast<const CRVArchiveException&>(e).cause(), cause) << bytes.toHex().toStdString();
+            EXPECT_FALSE(e.text().isEmpty());
         }
     }
     Loading skip(hex("f0ffffff00"));

@@ -83,7 +83,10 @@ TEST_F(StringTableTest, ErrorMessages) {
         FAIL();
     } catch (const std::exception& thrown) {
         ASSERT_NE(dynamic_cast<const CRVIssuedError*>(&thrown), nullptr);
-        EXPECT_EQ(static_cast<const CRVIssuedError&>(thrown).text(), "Settings!");
+        const CRVIssuedError& issued = static_cast<const CRVIssuedError&>(thrown);
+        EXPECT_EQ(issued.text(), "Settings!");
+        EXPECT_EQ(issued.category(), CRVException::issued);
+        EXPECT_EQ(issued.code(), 1064);
         EXPECT_STREQ(thrown.what(), "Settings!");
     }
 }

@@ -80,7 +80,7 @@ bool CRVCommon::isPdfFile(const QString& path) {
     return isPdfFile(&file);
 }
 
-void CRVCommon::issueError(int id, const QString& text) { throw CRVIssuedError(loadString(unsigned(id)) + text); }
+void CRVCommon::issueError(int id, const QString& text) { throw CRVIssuedError(id, loadString(unsigned(id)) + text); }
 
 void CRVCommon::setDebugLogEnabled(bool enabled) { g_debugLog = enabled; }
 

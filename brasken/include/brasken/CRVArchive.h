@@ -14,21 +14,19 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
-#include <stdexcept>
 
 #include <QSize>
 #include <QString>
 
+#include "brasken_common/CRVError.h"
+
 class QIODevice;
 
-class BRASKEN_EXPORT CRVArchiveException : public std::runtime_error {
+class BRASKEN_EXPORT CRVArchiveException : public CRVException {
 public:
     enum Cause { endOfFile, readOnly, writeOnly, badCount, writeFailed };
-    CRVArchiveException(Cause cause, const char* what) : std::runtime_error(what), m_cause(cause) {}
-    Cause cause() const { return m_cause; }
-
-private:
-    Cause m_cause;
+    CRVArchiveException(Cause cause, const char* what) : CRVException(archive, cause, QString::fromUtf8(what)) {}
+    Cause cause() const { return Cause(code()); }
 };
 
 class BRASKEN_EXPORT CRVArchive {

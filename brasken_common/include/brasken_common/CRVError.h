@@ -1,8 +1,8 @@
 // An error code (the id of the program string that describes it) with a detail text.
 //
 // Errors of this library: its calls answer false, null or an empty value for what they cannot
-// do; CRVCommon::issueError throws CRVIssuedError and a damaged archive throws
-// CRVArchiveException, both std::exception types.
+// do; what they throw is a CRVException: CRVCommon::issueError throws CRVIssuedError and a
+// damaged archive throws CRVArchiveException.
 #pragma once
 
 #include "brasken_export.h"
@@ -26,15 +26,29 @@ private:
     QString m_detail;
 };
 
-// What CRVCommon::issueError throws: the message text; what() gives it in UTF-8.
-class BRASKEN_EXPORT CRVIssuedError : public std::exception {
+// The one exception type of this library: a category, a code (the string id of an issued error,
+// the cause of an archive's) and the text; what() gives the text in UTF-8.
+class BRASKEN_EXPORT CRVException : public std::exception {
 public:
-    explicit CRVIssuedError(const QString& text) : m_text(text), m_utf8(text.toUtf8()) {}
+    enum Category { issued, archive };
 
+    CRVException(Category category, int code, const QString& text)
+        : m_category(category), m_code(code), m_text(text), m_utf8(text.toUtf8()) {}
+
+    Category category() const { return m_category; }
+    int code() const { return m_code; }
     const QString& text() const { return m_text; }
     const char* what() const noexcept override { return m_utf8.constData(); }
 
 private:
+    Category m_category;
+    int m_code;
     QString m_text;
     QByteArray m_utf8;
+};
+
+// What CRVCommon::issueError throws: the string id and the message text.
+class BRASKEN_EXPORT CRVIssuedError : public CRVException {
+public:
+    CRVIssuedError(int id, const QString& text) : CRVException(issued, id, text) {}
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <mutex>
 #include <sstream>
 
@@ -268,7 +269,7 @@ RecognizeResult RecognizePageByOcr(COpenDocument& document, int pageIndex, COcrE
         ocr.RecognizePage(pageIndex, page, layout, keepApart);
     } catch (const QXOCRNS::OcrEngineError& e) {
         return {RecognizeAnalysisFailed, CorvaneText::FormatText(CorvaneText::kOcrFailedCode, (long long)e.code())};
-    } catch (...) {
+    } catch (const std::exception&) {
         return {RecognizeAnalysisFailed, QString::fromUtf8(CorvaneText::kOcrFailed)};
     }
     return {};

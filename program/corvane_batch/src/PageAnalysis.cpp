@@ -1,5 +1,6 @@
 #include "corvane_batch/PageAnalysis.h"
 
+#include <exception>
 #include <sstream>
 
 #include "corvane_recognition/CLayoutRecognizer.h"
@@ -18,7 +19,7 @@ CPageAnalysis::CPageAnalysis(COpenDocument& document, int pageIndex, bool keepAp
     try {
         m_copyTurns = CLayoutRecognizer::AnalysisTurns(m_page);
         m_copy = document.MakePageCopy(pageIndex, m_copyTurns);
-    } catch (...) {
+    } catch (const std::exception&) {
         // Run fails for want of a copy, as an analysis whose copy fails does.
         m_copy.reset();
     }
@@ -42,7 +43,7 @@ void CPageAnalysis::Run() {
         fail();
         m_overBudget = true;
         return;
-    } catch (...) {
+    } catch (const std::exception&) {
         fail();
         return;
     }
@@ -68,7 +69,7 @@ void CPageAnalysis::Run() {
     m_asShown = true;
     try {
         Recognize(m_page);
-    } catch (...) {
+    } catch (const std::exception&) {
         // The page as it was first analysed.
         m_page = std::move(first);
         m_copy = firstCopy;

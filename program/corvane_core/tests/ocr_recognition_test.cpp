@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include "FakeOcrEngine.h"
 #include "brasken_common/CRVProfile.h"
 #include "corvane_core/CCorvaneApp.h"
+#include "corvane_recognition/CLayoutRecognizer.h"
 #include "corvane_recognition/COcrRecognizer.h"
 #include "corvane_core/CTesseractOcrEngine.h"
 #include "gleaner/CGleanerHost.h"
@@ -151,6 +153,38 @@ TEST_F(OcrRecognitionTest, AnAreaWhosePageCannotBeRecognisedKeepsItsTextLayerAnd
 
 // A header cell across all three columns, over two rows of single cells: the columns still part,
 // and the header is one merged block.
+TEST(OcrRecognizerErrors, APageWithoutAReadableImageIsRefusedWithItsPage) {
+    FakeOcrEngine engine;
+    Tallowin::CGleanerOption options;
+    const QDir work(QDir::tempPath());
+    const QString broken = work.filePath(QStringLiteral("corvane-ocr-errors-%1.png").arg(QCoreApplication::applicationPid()));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a PNG");
+    file.close();
+    QStringList images = {QString(), broken};
+    COcrRecognizer ocr(engine, options, images, work.path());
+    CLayoutRecognizer layout(nullptr, options);
+    const std::pair<int, const char*> cases[] = {
+        {0, "the page has no OCR image"},
+        {1, "the OCR image of the page cannot be read"},
+        {2, "the page has no OCR image"},
+    };
+    for (const auto& [index, reason] : cases) {
+        CGleanerPage page;
+        try {
+            ocr.RecognizeTextByOcr(index, page, layout, false);
+            ADD_FAILURE() << "page " << index << " was recognised";
+        } catch (const CPageError& e) {
+            EXPECT_EQ(e.category(), CPageError::NoOcrImage) << index;
+            EXPECT_EQ(e.Page(), index);
+            EXPECT_STREQ(e.what(), reason);
+        }
+    }
+    EXPECT_EQ(engine.Calls(), 0);
+    QFile::remove(broken);
+}
+
 TEST(OcrCellGrid, AJoinedHeaderCellKeepsTheColumnDividers) {
     QXOCRNS::OcrZone table;
     table.type = QXOCRNS::OcrZoneTable;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <sstream>
-#include <stdexcept>
 
+#include "corvane_docsvc/DocsvcError.h"
 #include "gleaner/GleanerAccess.h"
 #include "qxocr/OcrPixels.h"
 #include "qxocr/OcrReadingOrder.h"
@@ -162,15 +162,15 @@ QList<OcrCharEntry> COcrCharCache::PageChars(const OcrPage& result, int page, in
 QXOCRNS::OcrPixels COcrCharCache::TextHiddenImage(const std::string& copy, int dpi) {
     std::istringstream in(copy, std::ios::in | std::ios::binary);
     QXRenderNS::PDFDocument renderer;
-    if (!renderer.openDocument(in)) throw std::runtime_error("the page copy cannot be opened for rendering");
+    if (!renderer.openDocument(in)) throw CDocsvcError(CDocsvcError::PageCopy, "the page copy cannot be opened for rendering");
     renderer.setHideText(true);
     renderer.setNonArtifactVisible(true);
     renderer.setArtifactVisible(false);
     QXRenderNS::RasterImage raster;
-    if (!renderer.renderPage(1, dpi, "1.0", nullptr, raster)) throw std::runtime_error("the page image cannot be made");
+    if (!renderer.renderPage(1, dpi, "1.0", nullptr, raster)) throw CDocsvcError(CDocsvcError::PageImage, "the page image cannot be made");
     QXOCRNS::OcrPixels image =
         QXOCRNS::OcrPixels::fromArgb32(raster.pixels.data(), raster.width, raster.height, raster.stride, dpi);
-    if (image.empty()) throw std::runtime_error("the page image cannot be made");
+    if (image.empty()) throw CDocsvcError(CDocsvcError::PageImage, "the page image cannot be made");
     return image;
 }
 
@@ -182,10 +182,10 @@ void COcrCharCache::EnsureOcrChars(int page) {
     if (std::any_of(m_entries.cbegin(), m_entries.cend(), [&](const OcrCharEntry& e) { return e.page == page; })) return;
 
     const std::shared_ptr<const std::string> copy = m_copies ? m_copies(page, rotation) : nullptr;
-    if (!copy) throw std::runtime_error("the page copy cannot be made");
+    if (!copy) throw CDocsvcError(CDocsvcError::PageCopy, "the page copy cannot be made");
     const QXOCRNS::OcrPixels image = TextHiddenImage(*copy, dpi);
     OcrPage result;
-    if (!m_recognise) throw std::runtime_error("no OCR engine");
+    if (!m_recognise) throw CDocsvcError(CDocsvcError::NoEngine, "no OCR engine");
     m_recognise(image, result);
     ++m_recognitions;
     m_entries.append(PageChars(result, page, dpi, rotation));

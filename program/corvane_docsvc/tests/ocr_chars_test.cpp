@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "DocsvcFixture.h"
+#include "corvane_docsvc/DocsvcError.h"
 #include "corvane_docsvc/OcrCharCache.h"
 #include "corvane_docsvc/PageCopy.h"
 #include "qxocr/OcrPixels.h"
@@ -192,7 +193,23 @@ TEST_F(OcrCharCacheTest, APageIsRecognisedOncePerResolutionAndRotationWithItsTex
     EXPECT_EQ(chars[0].rotation, 1);
     EXPECT_EQ(ocr.Recognitions(), 3);
 
-    // A page that cannot be copied fails, and leaves nothing behind.
-    EXPECT_THROW(ocr.EnsureOcrChars(5), std::exception);
+    // A page that cannot be copied fails, says so, and leaves nothing behind.
+    try {
+        ocr.EnsureOcrChars(5);
+        ADD_FAILURE() << "a page that cannot be copied was recognised";
+    } catch (const CDocsvcError& e) {
+        EXPECT_EQ(e.category(), CDocsvcError::PageCopy);
+        EXPECT_STREQ(e.what(), "the page copy cannot be made");
+    }
     EXPECT_TRUE(ocr.GetOcrChars(5).isEmpty());
+
+    // Without an engine the page is copied and drawn, then refused.
+    COcrCharCache engineless(model(), [&](int, int) { return std::make_shared<const std::string>(pdf); }, nullptr);
+    try {
+        engineless.EnsureOcrChars(0);
+        ADD_FAILURE() << "recognised without an engine";
+    } catch (const CDocsvcError& e) {
+        EXPECT_EQ(e.category(), CDocsvcError::NoEngine);
+    }
+    EXPECT_TRUE(engineless.GetOcrChars(0).isEmpty());
 }

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "EncodedTextFile.h"
+#include "ExportError.h"
 #include "ExportStaging.h"
 #include "PageAreas.h"
 #include "WriteFailure.h"
@@ -19,11 +20,6 @@
 using Tallowin::CGleanerArea;
 
 namespace {
-
-// Thrown between files when the export is asked to stop.
-struct ExportStopped {};
-// Thrown after a file could not be written (the failure is reported already).
-struct WriteFailed {};
 
 const char16_t* const kSummaryHeader = u"\"PageNo\",\"FileName\",\"Width\",\"Height\",\"AltText\"\n";
 
@@ -47,7 +43,7 @@ QString COutputHtml::PublicPath(const QString& path) const {
 }
 
 void COutputHtml::CheckStop() {
-    if (m_stopRequested && m_stopRequested()) throw ExportStopped{};
+    if (m_stopRequested && m_stopRequested()) throw CExportError(CExportError::Stopped);
 }
 
 bool COutputHtml::OpenOutput() {
@@ -90,7 +86,7 @@ void COutputHtml::FailImage(const QString& path) {
     FailWrite(QStringLiteral(u"画像ファイル %1 を書き込めませんでした。").arg(PublicPath(path)), path);
 }
 
-void COutputHtml::StopAfterWriteFailure() { throw WriteFailed{}; }
+void COutputHtml::StopAfterWriteFailure() { throw CExportError(CExportError::WriteFailed); }
 
 bool COutputHtml::OutputFile(CExportProgress& progress) { return Run(&progress, nullptr); }
 
@@ -118,7 +114,14 @@ bool COutputHtml::Run(CExportProgress* progress, std::ostream* console) {
     }
     m_staging = std::make_unique<CExportStaging>();
     QString why;
-    if (!m_staging->Begin(m_outputPath, &why) || !OpenOutput()) {
+    bool begun = false;
+    try {
+        m_staging->Begin(m_outputPath);
+        begun = true;
+    } catch (const CExportError& e) {
+        why = e.reason();
+    }
+    if (!begun || !OpenOutput()) {
         Fail(QStringLiteral(u"ファイル %1 を書き込めません。").arg(m_outputPath) + (why.isEmpty() ? QString() : u' ' + why));
         m_staging.reset();
         return false;
@@ -145,7 +148,7 @@ bool COutputHtml::Run(CExportProgress* progress, std::ostream* console) {
                 }
             }
             CheckStop();
-            if (m_prepare && !m_prepare(i - 1)) throw ExportStopped{};
+            if (m_prepare && !m_prepare(i - 1)) throw CExportError(CExportError::Stopped);
             if (console) *console << i << ' ' << std::flush;
             WritePage(i, csvEncoding);
             // The main file is written through a buffer: a full disk shows here first.
@@ -159,13 +162,13 @@ bool COutputHtml::Run(CExportProgress* progress, std::ostream* console) {
             if (m_html) WriteString(QStringLiteral("</body>\r\n</html>\r\n"));
         }
         CheckStop();
-    } catch (const ExportStopped&) {
-        m_stopped = true;
-        Fail(QStringLiteral(u"出力は中断されました。"));
+    } catch (const CExportError& e) {
+        if (e.category() == CExportError::Stopped) {
+            m_stopped = true;
+            Fail(QStringLiteral(u"出力は中断されました。"));
+        }
         ok = false;
-    } catch (const WriteFailed&) {
-        ok = false;
-    } catch (...) {
+    } catch (const std::exception&) {
         Fail(QStringLiteral(u"内部エラーのため出力を中止しました。"));
         ok = false;
     }
@@ -190,11 +193,14 @@ bool COutputHtml::Run(CExportProgress* progress, std::ostream* console) {
         if (!CloseOutput()) {
             FailWrite(QStringLiteral(u"ファイル %1 を最後まで書き込めませんでした。").arg(m_outputPath), WorkingOutputPath());
             ok = false;
-        } else if (!m_staging->Publish(&why)) {
-            Fail(QStringLiteral(u"ファイル %1 を置き換えられませんでした。").arg(m_outputPath) + u' ' + why);
-            ok = false;
         } else {
-            m_written.append(m_outputPath);
+            try {
+                m_staging->Publish();
+                m_written.append(m_outputPath);
+            } catch (const CExportError& e) {
+                Fail(QStringLiteral(u"ファイル %1 を置き換えられませんでした。").arg(m_outputPath) + u' ' + e.reason());
+                ok = false;
+            }
         }
     } else {
         AbandonOutput();

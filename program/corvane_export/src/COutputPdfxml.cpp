@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <vector>
 
 #include <QFile>
@@ -237,7 +238,7 @@ bool COutputPdfxml::WriteCatalog() {
             .End();
         xml.End();
         return xml.Finish();
-    } catch (...) {
+    } catch (const std::exception&) {
         return false;
     }
 }
@@ -255,7 +256,7 @@ bool COutputPdfxml::WriteStyle() {
             .End();
         xml.End().End();
         return xml.Finish();
-    } catch (...) {
+    } catch (const std::exception&) {
         return false;
     }
 }
@@ -449,7 +450,7 @@ bool COutputPdfxml::WriteDocument() {
         }
         xml.End();
         ok = xml.Finish();
-    } catch (...) {
+    } catch (const std::exception&) {
         ok = false;
     }
     m_services.ClearPageCache();

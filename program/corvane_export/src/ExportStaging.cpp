@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "ExportError.h"
 #include "ExportNames.h"
 #include "qxcommon/QXSafeOFStream.h"
 
@@ -231,7 +232,7 @@ void CExportStaging::RemoveStale(const QString& target) {
     }
 }
 
-bool CExportStaging::Begin(const QString& targetIn, QString* why) {
+void CExportStaging::Begin(const QString& targetIn) {
     Abandon();
     QString target = targetIn;
     // A link is followed, as writing through it would: the file it names is replaced.
@@ -248,13 +249,11 @@ bool CExportStaging::Begin(const QString& targetIn, QString* why) {
     QByteArray pattern = QFile::encodeName(m_targetDir + StagingPrefix(m_target)) + "XXXXXX";
     if (!::mkdtemp(pattern.data())) {
         const int error = errno;
-        if (why) *why = ErrnoText(error);
         m_target.clear();
-        return false;
+        throw CExportError(CExportError::Staging, error, ErrnoText(error));
     }
     m_folder = QFile::decodeName(pattern) + u'/';
     m_staged = m_folder + info.fileName();
-    return true;
 }
 
 QString CExportStaging::PublicPath(const QString& stagedFile) const {
@@ -262,12 +261,11 @@ QString CExportStaging::PublicPath(const QString& stagedFile) const {
     return m_targetDir + stagedFile.mid(m_folder.size());
 }
 
-bool CExportStaging::Publish(QString* why) {
-    if (m_folder.isEmpty()) return false;
+void CExportStaging::Publish() {
+    if (m_folder.isEmpty()) throw CExportError(CExportError::Staging);
     const auto failed = [&](int error) {
-        if (why) *why = ErrnoText(error);
         Abandon();
-        return false;
+        throw CExportError(CExportError::Staging, error, ErrnoText(error));
     };
     const QString name = SplitOutputPath(m_target).name;
     const std::string staging = Native(m_folder);
@@ -281,9 +279,9 @@ bool CExportStaging::Publish(QString* why) {
         if (!IsRealFolder(staged)) continue;
         const std::string target = Native(m_targetDir + side);
         if (IsRealFolder(target)) {
-            if (!CarryOver(target, staged)) return failed(errno);
+            if (!CarryOver(target, staged)) failed(errno);
         } else if (Exists(target)) {
-            return failed(EEXIST); // something else by that name (a file, a link) is not ours to replace
+            failed(EEXIST); // something else by that name (a file, a link) is not ours to replace
         }
         moves.push_back({Native(side)});
     }
@@ -294,10 +292,10 @@ bool CExportStaging::Publish(QString* why) {
     }
     // The staged files are not synced as they are written: they are all made durable here,
     // before any of them takes the place of the old set.
-    if (!QXCommonNS::QXSafeOFStream::syncTree(staging)) return failed(errno);
+    if (!QXCommonNS::QXSafeOFStream::syncTree(staging)) failed(errno);
     for (Move& m : moves) {
         struct stat st {};
-        if (::lstat((staging + m.name).c_str(), &st) != 0) return failed(errno);
+        if (::lstat((staging + m.name).c_str(), &st) != 0) failed(errno);
         m.device = st.st_dev;
         m.inode = st.st_ino;
     }
@@ -306,7 +304,7 @@ bool CExportStaging::Publish(QString* why) {
     if (!WriteJournal(staging, journal, moves)) {
         const int error = errno;
         ::unlink((staging + journal + ".tmp").c_str());
-        return failed(error);
+        failed(error);
     }
     StepDone(1);
     size_t done = 0;
@@ -323,17 +321,15 @@ bool CExportStaging::Publish(QString* why) {
         // stays and the next export to the target finishes this one.
         bool back = true;
         for (size_t i = done; i-- > 0;) back = TakeBack(staging, targetDir, moves[i]) && back;
-        if (back && ::unlink((staging + journal).c_str()) == 0) return failed(error);
-        if (why) *why = ErrnoText(error);
+        if (back && ::unlink((staging + journal).c_str()) == 0) failed(error);
         m_folder.clear();
         m_staged.clear();
-        return false;
+        throw CExportError(CExportError::Staging, error, ErrnoText(error));
     }
     // The staging folder now holds the old side folders.
     SyncFolder(targetDir);
     Abandon();
     StepDone(int(moves.size()) + 2);
-    return true;
 }
 
 void CExportStaging::Abandon() {

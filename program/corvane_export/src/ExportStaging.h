@@ -19,8 +19,8 @@ public:
     CExportStaging(const CExportStaging&) = delete;
     CExportStaging& operator=(const CExportStaging&) = delete;
 
-    // Makes the staging folder beside target. False (why set) when it cannot be made.
-    bool Begin(const QString& target, QString* why);
+    // Makes the staging folder beside target; throws CExportError (Staging) when it cannot.
+    void Begin(const QString& target);
     bool IsActive() const { return !m_folder.isEmpty(); }
     // Where the main file is written meanwhile; its side folders go beside it.
     const QString& StagedPath() const { return m_staged; }
@@ -28,8 +28,9 @@ public:
     QString PublicPath(const QString& stagedFile) const;
     // Makes the staged files durable (each file and folder of the staging folder synced once
     // here: they are not synced as they are written), then puts the side folders and the main
-    // file in place; false (why set, the old files back as they were) when a step fails.
-    bool Publish(QString* why);
+    // file in place. When a step fails the old files are back as they were and it throws
+    // CExportError (Staging).
+    void Publish();
     // Drops everything staged; the target and its side folders are untouched.
     void Abandon();
 

@@ -2,7 +2,9 @@
 // progress and cancel, file names, and failures that must not pass for success.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <map>
 
@@ -317,6 +319,10 @@ TEST_F(DriverTest, WriteFailuresAreNeverSuccess) {
     blocker.close();
     EXPECT_FALSE(exportTo("doc.html", 1));
     EXPECT_EQ(ReadBytes(out("doc.html")), "old");
+    // The failed publish names the file and says why.
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], QStringLiteral(u"ファイル %1 を置き換えられませんでした。 %2")
+                             .arg(out("doc.html"), QString::fromLocal8Bit(std::strerror(EEXIST))));
     QFile::remove(out("doc_image"));
 
     // A folder where the image summary belongs: the images are there but the export fails.
@@ -352,9 +358,12 @@ TEST_F(DriverTest, WriteFailuresAreNeverSuccess) {
     EXPECT_FALSE(errors.isEmpty());
     ASSERT_TRUE(QDir(out("doc_csv")).removeRecursively());
 
-    // An output folder that does not exist.
+    // An output folder that does not exist: the staging folder beside it cannot be made.
     EXPECT_FALSE(exportTo("missing/doc.html", 1));
     EXPECT_FALSE(Exists(out("missing")));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], QStringLiteral(u"ファイル %1 を書き込めません。 %2")
+                             .arg(out("missing/doc.html"), QString::fromLocal8Bit(std::strerror(ENOENT))));
 
     EXPECT_TRUE(exportTo("doc.html", 1));
     EXPECT_TRUE(written.contains(out("doc.html")));

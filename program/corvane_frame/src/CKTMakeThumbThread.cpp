@@ -1,8 +1,12 @@
 #include "corvane_frame/CKTMakeThumbThread.h"
 
+#include <exception>
+
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include <QtGlobal>
 
 CKTMakeThumbThread::CKTMakeThumbThread(std::shared_ptr<CRVThumbChannel> channel, RenderFn render)
     : CKTMakeThumbThread(
@@ -22,7 +26,13 @@ CKTMakeThumbThread::CKTMakeThumbThread(std::shared_ptr<CRVThumbChannel> channel,
         setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
         CRVThumbRequest request;
         while (channel->WaitRequest(request)) {
-            if (auto item = work(request)) channel->Post(std::move(item));
+            // The thread's boundary: a thumbnail that fails is left undrawn, said on the log,
+            // and the thread goes on with the next.
+            try {
+                if (auto item = work(request)) channel->Post(std::move(item));
+            } catch (const std::exception& e) {
+                qWarning("thumbnail of page %d not drawn: %s", request.page, e.what());
+            }
         }
     });
 }

@@ -190,7 +190,7 @@ void CLayoutRecognizer::Analyse(int pageIndex, int rotation, int options, QXPDFX
     try {
         reader.open(&stream);
     } catch (const XML2DOCError& e) {
-        if (e.getCode() == KOLT_ANALYZER::KOLT_PAGE_ERROR) throw CPageOverBudget(pageIndex);
+        if (e.getCode() == KOLT_ANALYZER::KOLT_PAGE_ERROR) throw CPageOverBudget(pageIndex, e.getCode());
         throw;
     }
     if (shared) m_copy->bytes = std::move(stream).str();

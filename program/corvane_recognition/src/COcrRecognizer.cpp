@@ -150,15 +150,15 @@ std::vector<CFrameRect> COcrRecognizer::RecognizeTextByOcr(int pageIndex, CGlean
                                                            const CLayoutRecognizer& layout, bool keepApart) {
     const int dpi = m_options.text_dpi;
     if (pageIndex < 0 || pageIndex >= m_imagePaths.size() || m_imagePaths[pageIndex].isEmpty())
-        throw std::runtime_error("the page has no OCR image");
+        throw CPageError(CPageError::NoOcrImage, "the page has no OCR image", pageIndex);
     QFile file(m_imagePaths[pageIndex]);
     const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     std::string why;
     const std::optional<QXImageNS::GrayImage> png =
         QXImageNS::ImageDecoder::decodeGrayPng(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), why);
-    if (!png) throw std::runtime_error("the OCR image of the page cannot be read");
+    if (!png) throw CPageError(CPageError::NoOcrImage, "the OCR image of the page cannot be read", pageIndex);
     const QXOCRNS::OcrPixels image = QXOCRNS::OcrPixels::fromGray8(png->gray.data(), png->width, png->height, png->width, dpi);
-    if (image.empty()) throw std::runtime_error("the OCR image of the page cannot be read");
+    if (image.empty()) throw CPageError(CPageError::NoOcrImage, "the OCR image of the page cannot be read", pageIndex);
 
     QXOCRNS::OcrPage result;
     m_engine.Recognize(image, m_options.language, result);

@@ -1,6 +1,7 @@
 // Set-up, the preparation pass and the run of the tagged-PDF writer.
 #include "corvane_tagged/CTaggedPdfMaker.h"
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
 
@@ -53,7 +54,7 @@ void RemoveStructureLinks(QPDF& pdf) {
             if (!dict.isDictionary()) continue;
             dict.removeKey("/StructParents");
             dict.removeKey("/StructParent");
-        } catch (std::exception&) {
+        } catch (const std::exception&) {
             // An object that cannot be read keeps what it has.
         }
     }
@@ -96,7 +97,7 @@ int CTaggedPdfMaker::Run() {
     if (prepared != Done) return prepared;
     try {
         s.reader->loadCatalogXML(U(catalogPath));
-    } catch (...) {
+    } catch (const std::exception&) {
         return Failed;
     }
     return TagDocument();
@@ -144,7 +145,7 @@ int CTaggedPdfMaker::PrepareSource() {
             if (written.getObj() > 0) s.renumbered[og.getObj()] = written.getObj();
         }
         return Done;
-    } catch (...) {
+    } catch (const std::exception&) {
         return Failed;
     }
 }

@@ -1,6 +1,7 @@
 // The marks of the tagged-PDF writer: filed during the structure walk, one per operator, and
 // written afterwards into each page's and form's content as marked-content sequences.
 #include <cstdio>
+#include <exception>
 
 #include <unicode/uchar.h>
 
@@ -218,7 +219,7 @@ int CTaggedPdfMaker::MarkPageContent(int pageNo) {
         QXPtr<QXPDFNS::QXPDFContent> out(new QXPDFNS::QXPDFContent(page.get()));
         out->append(marker.Write(marked.sequences, marked.begins), false);
         return page->setContent(out.get()) ? Done : Failed;
-    } catch (...) {
+    } catch (const std::exception&) {
         return Failed;
     }
 }
@@ -246,7 +247,7 @@ int CTaggedPdfMaker::MarkFormContent(int objectNo) {
         QXPtr<QXPDFNS::QXPDFContent> out(new QXPDFNS::QXPDFContent());
         out->append(marker.Write(marked.sequences, marked.begins), false);
         return form->setContent(out.get()) ? Done : Failed;
-    } catch (...) {
+    } catch (const std::exception&) {
         return Failed;
     }
 }

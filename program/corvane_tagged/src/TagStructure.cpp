@@ -2,6 +2,7 @@
 // of each leaf element is filed as marks; then the content steps and the output.
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include <qpdf/QPDF.hh>
 
@@ -76,7 +77,7 @@ int CTaggedPdfMaker::TagDocument() {
 
         s.tree.Write(pdf, s.pageParents, s.formParents, "TextBox", kTextBoxType);
         return tagged::WriteOutput(*s.document, s.outputPath, s.outputStream);
-    } catch (...) {
+    } catch (const std::exception&) {
         return Failed;
     }
 }
@@ -100,7 +101,7 @@ int CTaggedPdfMaker::State::TagPage(CTaggedPdfMaker& maker, int documentElement,
             for (int f : order) TagFrame(maker, documentElement, pageNo, page, section.getFrame(f));
         }
         return Done;
-    } catch (...) {
+    } catch (const std::exception&) {
         return Failed;
     }
 }
@@ -130,7 +131,7 @@ int CTaggedPdfMaker::State::TagFrame(CTaggedPdfMaker& maker, int parent, int pag
         default: break;
         }
         return Done;
-    } catch (...) {
+    } catch (const std::exception&) {
         return Failed;
     }
 }

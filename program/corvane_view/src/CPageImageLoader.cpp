@@ -1,6 +1,9 @@
 #include "corvane_view/CPageImageLoader.h"
 
+#include <exception>
+
 #include <QMetaObject>
+#include <QtGlobal>
 
 namespace CorvaneView {
 
@@ -50,7 +53,14 @@ void CPageImageLoader::Run() {
             m_drawing = true;
         }
         QImage image;
-        if (!m_render || !m_render(key, image)) image = QImage();
+        // The thread's boundary: a page that fails to draw is posted empty, as a failed drawing
+        // is, and said on the log.
+        try {
+            if (!m_render || !m_render(key, image)) image = QImage();
+        } catch (const std::exception& e) {
+            qWarning("page %d not drawn: %s", key.page + 1, e.what());
+            image = QImage();
+        }
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_drawing = false;

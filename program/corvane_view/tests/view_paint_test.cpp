@@ -1,4 +1,8 @@
 // Display: units and rounding, fit modes, centring, zoom steps, and the page drawn with its areas.
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
 #include <QApplication>
 #include <QImage>
 #include <QWheelEvent>
@@ -7,6 +11,7 @@
 #include "ViewFixture.h"
 #include "corvane_frame/CommandIds.h"
 #include "gleaner/GleanerGeometry.h"
+#include "corvane_view/CPageImageLoader.h"
 #include "corvane_view/ViewCommandIds.h"
 #include "corvane_view/ViewTransform.h"
 
@@ -47,6 +52,27 @@ TEST(ViewTransformTest, FitModesAndZoomPresets) {
     for (const Case& c : {Case{100, true, 125}, Case{100, false, 75}, Case{25, false, -1}, Case{1600, true, -1},
                           Case{71, true, 75}, Case{71, false, 50}})
         EXPECT_EQ(NextZoomPreset(c.zoom, c.up), c.next) << c.zoom << " " << c.up;
+}
+
+TEST(PageImageLoaderTest, ADrawingThatThrowsIsPostedEmptyAndTheLoaderGoesOn) {
+    ensureApp();
+    CPageImageLoader loader([](const PageImageKey& key, QImage& image) {
+        if (key.page == 0) throw std::runtime_error("damaged page");
+        image = QImage(4, 4, QImage::Format_RGB32);
+        return true;
+    });
+    std::vector<std::pair<int, bool>> posted; // page, image null
+    QObject::connect(&loader, &CPageImageLoader::imageReady,
+                     [&](const PageImageKey& key, const QImage& image) { posted.emplace_back(key.page, image.isNull()); });
+    PageImageKey key;
+    key.page = 0;
+    loader.Request(key);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return posted.size() == 1; }, 20000));
+    key.page = 1;
+    loader.Request(key);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return posted.size() == 2; }, 20000));
+    EXPECT_EQ(posted[0], std::make_pair(0, true));
+    EXPECT_EQ(posted[1], std::make_pair(1, false));
 }
 
 TEST_F(ViewTest, PageIsDrawnOffTheWindowThreadAndCentred) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 
 #include "FrameTestSupport.h"
 #include "corvane_frame/CKTMakeSortThumbThread.h"
+#include "corvane_frame/CKTMakeThumbThread.h"
 #include "corvane_frame/CPageThumbPane.h"
 #include "corvane_frame/CSortThumbPane.h"
 #include "corvane_frame/CThumbnailLists.h"
@@ -182,6 +184,36 @@ QList<int> listedIds(const CRVThumbDataLst& list) {
 }
 
 } // namespace
+
+TEST(ThumbWorkerTest, ADrawingThatThrowsLeavesItsPageUndrawnAndTheWorkerGoesOn) {
+    QObject receiver;
+    auto channel = std::make_shared<CRVThumbChannel>(&receiver);
+    CKTMakeThumbThread worker(channel, [](const CRVThumbRequest& request) {
+        if (request.page == 1) throw std::runtime_error("damaged page");
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        return picture;
+    });
+    std::vector<CRVThumbRequest> requests(2);
+    for (int i = 0; i < 2; ++i) {
+        requests[size_t(i)].requestNo = uint64_t(i + 1);
+        requests[size_t(i)].index = i;
+        requests[size_t(i)].page = i + 1;
+        requests[size_t(i)].size = QSize(4, 4);
+    }
+    channel->SetShowThumb(0, 1);
+    channel->SetRequests(requests);
+    std::vector<std::unique_ptr<CRVThumbItem>> results;
+    ASSERT_TRUE(waitFor([&] {
+        for (auto& item : channel->TakeResults()) results.push_back(std::move(item));
+        return !results.empty() && channel->PendingCount() == 0;
+    }));
+    worker.Stop();
+    for (auto& item : channel->TakeResults()) results.push_back(std::move(item));
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0]->nPage, 2);
+    EXPECT_FALSE(results[0]->image.isNull());
+}
 
 TEST(PageThumbPaneTest, VisiblePagesArriveFirstAndScrollingBringsTheirTurn) {
     frame_test::ensureApp();

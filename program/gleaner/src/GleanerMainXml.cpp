@@ -38,14 +38,14 @@ namespace detail {
 
 void readMainXml(const QString& path, int ownVersion, MainXmlValues& values) {
     const QXPtr<QXElement> root = loadXmlRoot(path, maxMainXmlFileSize);
-    if (!nameIs(*root, Key::gleaner_option)) throw CGleanerFileError(QStringLiteral(u"抽出情報ファイルではありません。"));
+    if (!nameIs(*root, Key::gleaner_option)) throw CGleanerFileError(CGleanerFileError::Incompatible, QStringLiteral(u"抽出情報ファイルではありません。"));
     const int version = FileVersionFromText(textOf(attributeOf(*root, Key::file_version)));
-    if (!IsCompatibleFileVersion(ownVersion, version)) throw CGleanerFileError(QStringLiteral(u"対応していないファイルバージョンです。"));
+    if (!IsCompatibleFileVersion(ownVersion, version)) throw CGleanerFileError(CGleanerFileError::Incompatible, QStringLiteral(u"対応していないファイルバージョンです。"));
     MainXmlValues read = values;
     read.pdf_path = textOf(attributeOf(*root, Key::pdf_path));
     read.pdf_name = textOf(attributeOf(*root, Key::pdf_name));
-    if (hasControlCharacters(read.pdf_path)) throw CGleanerFileError(QStringLiteral(u"pdf_path に制御文字が含まれています。"));
-    if (!isPlainName(read.pdf_name)) throw CGleanerFileError(QStringLiteral(u"pdf_name がファイル名ではありません。"));
+    if (hasControlCharacters(read.pdf_path)) throw CGleanerFileError(CGleanerFileError::Refused, QStringLiteral(u"pdf_path に制御文字が含まれています。"));
+    if (!isPlainName(read.pdf_name)) throw CGleanerFileError(CGleanerFileError::Refused, QStringLiteral(u"pdf_name がファイル名ではありません。"));
     const QXValue encoding = attributeOf(*root, Key::text_encoding);
     if (isPresent(encoding)) {
         const int k = keywordIndex(encoding, encodingKeywords());

@@ -68,8 +68,8 @@ QList<float> parseDividers(const QString& text, const char* key) {
         const auto res = std::from_chars(latin.data(), latin.data() + latin.size(), value);
         if (piece.isEmpty() || res.ec != std::errc() || res.ptr != latin.data() + latin.size() || !std::isfinite(value) ||
             std::fabs(value) > maxDivider)
-            throw CGleanerFileError(QStringLiteral(u"%1 に不正な区切り位置があります: %2").arg(key, text.mid(start, end - start).left(40)));
-        if (dividers.size() >= maxDividersPerList) throw CGleanerFileError(QStringLiteral(u"%1 の区切り位置が多すぎます。").arg(key));
+            throw CGleanerFileError(CGleanerFileError::Refused, QStringLiteral(u"%1 に不正な区切り位置があります: %2").arg(key, text.mid(start, end - start).left(40)));
+        if (dividers.size() >= maxDividersPerList) throw CGleanerFileError(CGleanerFileError::Refused, QStringLiteral(u"%1 の区切り位置が多すぎます。").arg(key));
         dividers.append(float(value));
         if (comma < 0) break;
         start = comma + 1;
@@ -221,7 +221,7 @@ void detail::readArea(CGleanerArea& area, QXXmlParser& parser) {
     for (;;) {
         const int event = nextEvent(parser);
         if (event == QXXmlParser::END_TAG) return;
-        if (event == QXXmlParser::END_DOCUMENT) throw CGleanerFileError(QStringLiteral(u"XML として正しくありません。"));
+        if (event == QXXmlParser::END_DOCUMENT) throw CGleanerFileError(CGleanerFileError::Unreadable, QStringLiteral(u"XML として正しくありません。"));
         if (event != QXXmlParser::START_TAG) continue;
         if (parser.getName() == keyName(Key::table)) {
             CGleanerTable table;
@@ -254,7 +254,7 @@ bool ReadPageXml(CGleanerPage& page, const QXNode& node) {
         for (const QXNode* child = areas->firstChildPtr(); child; child = child->nextSiblingPtr()) {
             CGleanerArea area;
             if (!ReadAreaXml(area, *child)) continue;
-            if (++count > maxAreasPerPage) throw CGleanerFileError(QStringLiteral(u"1 ページの領域が多すぎます。"));
+            if (++count > maxAreasPerPage) throw CGleanerFileError(CGleanerFileError::Refused, QStringLiteral(u"1 ページの領域が多すぎます。"));
             p.ListForType(area.area_type).append(area);
         }
     }

@@ -61,7 +61,7 @@ CGleanerPage readPage(QXXmlParser& p, qint64& memory) {
     for (;;) {
         const int event = nextEvent(p);
         if (event == QXXmlParser::END_TAG) return page;
-        if (event == QXXmlParser::END_DOCUMENT) throw CGleanerFileError(QStringLiteral(u"XML として正しくありません。"));
+        if (event == QXXmlParser::END_DOCUMENT) throw CGleanerFileError(CGleanerFileError::Unreadable, QStringLiteral(u"XML として正しくありません。"));
         if (event != QXXmlParser::START_TAG) continue;
         if (p.getName() != keyName(Key::areas)) {
             skipElement(p);
@@ -70,7 +70,7 @@ CGleanerPage readPage(QXXmlParser& p, qint64& memory) {
         for (;;) {
             const int inner = nextEvent(p);
             if (inner == QXXmlParser::END_TAG) break; // areas ends
-            if (inner == QXXmlParser::END_DOCUMENT) throw CGleanerFileError(QStringLiteral(u"XML として正しくありません。"));
+            if (inner == QXXmlParser::END_DOCUMENT) throw CGleanerFileError(CGleanerFileError::Unreadable, QStringLiteral(u"XML として正しくありません。"));
             if (inner != QXXmlParser::START_TAG) continue;
             if (p.getName() != keyName(Key::area)) {
                 skipElement(p);
@@ -78,9 +78,9 @@ CGleanerPage readPage(QXXmlParser& p, qint64& memory) {
             }
             CGleanerArea area;
             readArea(area, p);
-            if (++areas > maxAreasPerPage) throw CGleanerFileError(tooManyAreas);
+            if (++areas > maxAreasPerPage) throw CGleanerFileError(CGleanerFileError::Refused, tooManyAreas);
             memory += memoryOf(area);
-            if (memory > maxTemplateMemory) throw CGleanerFileError(tooLarge);
+            if (memory > maxTemplateMemory) throw CGleanerFileError(CGleanerFileError::Refused, tooLarge);
             page.ListForType(area.area_type).append(area);
         }
     }
@@ -94,10 +94,10 @@ void readTemplate(const QString& path, CGleanerTemplate& fresh) {
     const QXPtr<QXXmlParser> parser = openXmlPull(path, maxTemplateFileSize);
     QXXmlParser& p = *parser;
     if (p.getName() != QXName(Key::template_option))
-        throw CGleanerFileError(QStringLiteral(u"抽出情報テンプレートではありません。"));
+        throw CGleanerFileError(CGleanerFileError::Incompatible, QStringLiteral(u"抽出情報テンプレートではありません。"));
     const int version = FileVersionFromText(qstr(p.getAttributeValue(ukey(Key::file_version))));
     if (!IsCompatibleFileVersion(fresh.file_version, version))
-        throw CGleanerFileError(QStringLiteral(u"対応していないファイルバージョンです。"));
+        throw CGleanerFileError(CGleanerFileError::Incompatible, QStringLiteral(u"対応していないファイルバージョンです。"));
 
     const QString tooMany = QStringLiteral(u"要素が多すぎます。");
     const QString tooManyPages = QStringLiteral(u"ページが多すぎます。");
@@ -113,7 +113,7 @@ void readTemplate(const QString& path, CGleanerTemplate& fresh) {
             CGleanerOption option;
             ReadOptionXml(option, *e);
             if (!option.HasSafeValues())
-                throw CGleanerFileError(QStringLiteral(u"オプションのファイル名の部分または解像度に使えない値があります。"));
+                throw CGleanerFileError(CGleanerFileError::Refused, QStringLiteral(u"オプションのファイル名の部分または解像度に使えない値があります。"));
             fresh.option = option;
         } else if (name == QXName(Key::ext_color)) {
             const QXPtr<QXElement> e = readElementTree(p, *document, maxElementsPerSection, nullptr, 0, tooMany);
@@ -129,7 +129,7 @@ void readTemplate(const QString& path, CGleanerTemplate& fresh) {
                     skipElement(p);
                     continue;
                 }
-                if (fresh.pages.size() >= maxPagesInFile) throw CGleanerFileError(tooManyPages);
+                if (fresh.pages.size() >= maxPagesInFile) throw CGleanerFileError(CGleanerFileError::Refused, tooManyPages);
                 fresh.pages.append(readPage(p, memory));
             }
         } else {

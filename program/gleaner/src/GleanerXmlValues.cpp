@@ -61,11 +61,11 @@ double numberOf(const QXValue& v, const char* key, double min, double max) {
     if (!text.isEmpty()) {
         const QXValue parsed = QXParser::parse(ustr(text));
         if (!parsed.isNumber())
-            throw CGleanerFileError(QStringLiteral(u"%1 が数値ではありません: %2").arg(key, text.left(40)));
+            throw CGleanerFileError(CGleanerFileError::Refused, QStringLiteral(u"%1 が数値ではありません: %2").arg(key, text.left(40)));
         d = parsed.getDoubleValue();
     }
     if (!std::isfinite(d) || d < min || d > max)
-        throw CGleanerFileError(QStringLiteral(u"%1 が範囲外です: %2").arg(key, text.left(40)));
+        throw CGleanerFileError(CGleanerFileError::Refused, QStringLiteral(u"%1 が範囲外です: %2").arg(key, text.left(40)));
     return d;
 }
 
@@ -73,7 +73,7 @@ int intOf(const QXValue& v, const char* key, int min, int max) {
     // Truncation toward zero (12.9 reads 12, −3.7 reads −3), then the range.
     const double d = std::trunc(numberOf(v, key, -1e300, 1e300));
     if (d < min || d > max)
-        throw CGleanerFileError(QStringLiteral(u"%1 が範囲外です: %2").arg(key, textOf(v).left(40)));
+        throw CGleanerFileError(CGleanerFileError::Refused, QStringLiteral(u"%1 が範囲外です: %2").arg(key, textOf(v).left(40)));
     return int(d);
 }
 
@@ -100,30 +100,30 @@ bool closeXmlFile(QXXmlSerializer& s) {
 
 QXPtr<QXElement> loadXmlRoot(const QString& path, qint64 maxSize) {
     const QFileInfo info(path);
-    if (!info.isFile()) throw CGleanerFileError(QStringLiteral(u"ファイル %1 がありません。").arg(path));
-    if (info.size() > maxSize) throw CGleanerFileError(QStringLiteral(u"ファイル %1 が大きすぎます。").arg(path));
+    if (!info.isFile()) throw CGleanerFileError(CGleanerFileError::Unreadable, QStringLiteral(u"ファイル %1 がありません。").arg(path));
+    if (info.size() > maxSize) throw CGleanerFileError(CGleanerFileError::Unreadable, QStringLiteral(u"ファイル %1 が大きすぎます。").arg(path));
     auto doc = makeQX<QXDocument>();
     try {
         doc->load(ustr(path));
     } catch (const QXXmlException& e) {
-        throw CGleanerFileError(QStringLiteral(u"XML として正しくありません: %1").arg(QString::fromUtf8(e.what())));
+        throw CGleanerFileError(CGleanerFileError::Unreadable, QStringLiteral(u"XML として正しくありません: %1").arg(QString::fromUtf8(e.what())));
     }
     QXPtr<QXElement> root = doc->getDocumentElement();
-    if (!root) throw CGleanerFileError(QStringLiteral(u"ルート要素がありません。"));
+    if (!root) throw CGleanerFileError(CGleanerFileError::Unreadable, QStringLiteral(u"ルート要素がありません。"));
     return root;
 }
 
 QXPtr<QXXmlParser> openXmlPull(const QString& path, qint64 maxSize) {
     const QFileInfo info(path);
-    if (!info.isFile()) throw CGleanerFileError(QStringLiteral(u"ファイル %1 がありません。").arg(path));
-    if (info.size() > maxSize) throw CGleanerFileError(QStringLiteral(u"ファイル %1 が大きすぎます。").arg(path));
+    if (!info.isFile()) throw CGleanerFileError(CGleanerFileError::Unreadable, QStringLiteral(u"ファイル %1 がありません。").arg(path));
+    if (info.size() > maxSize) throw CGleanerFileError(CGleanerFileError::Unreadable, QStringLiteral(u"ファイル %1 が大きすぎます。").arg(path));
     QXPtr<QXXmlParser> parser = QXXmlUtil::createXmlParser();
     if (!parser || !parser->setInput(QXUri(ustr(path))))
-        throw CGleanerFileError(QStringLiteral(u"ファイル %1 を開けません。").arg(path));
+        throw CGleanerFileError(CGleanerFileError::Unreadable, QStringLiteral(u"ファイル %1 を開けません。").arg(path));
     for (;;) {
         const int event = nextEvent(*parser);
         if (event == QXXmlParser::START_TAG) return parser;
-        if (event == QXXmlParser::END_DOCUMENT) throw CGleanerFileError(QStringLiteral(u"ルート要素がありません。"));
+        if (event == QXXmlParser::END_DOCUMENT) throw CGleanerFileError(CGleanerFileError::Unreadable, QStringLiteral(u"ルート要素がありません。"));
     }
 }
 
@@ -131,13 +131,13 @@ int nextEvent(QXXmlParser& parser) {
     try {
         return parser.next();
     } catch (const QXXmlException& e) {
-        throw CGleanerFileError(QStringLiteral(u"XML として正しくありません: %1").arg(QString::fromUtf8(e.what())));
+        throw CGleanerFileError(CGleanerFileError::Unreadable, QStringLiteral(u"XML として正しくありません: %1").arg(QString::fromUtf8(e.what())));
     }
 }
 
 QXPtr<QXElement> readStartTag(QXXmlParser& parser, QXDocument& document) {
     QXPtr<QXElement> element = document.createElementNS(parser.getNamespace(), parser.getPrefix(), parser.getName());
-    if (!element) throw CGleanerFileError(QStringLiteral(u"XML として正しくありません。"));
+    if (!element) throw CGleanerFileError(CGleanerFileError::Unreadable, QStringLiteral(u"XML として正しくありません。"));
     for (int i = 0; i < parser.getAttributeCount(); ++i) {
         const QXName ns = parser.getAttributeNamespace(i);
         const icu::UnicodeString name = parser.getAttributeName(i).toString();
@@ -156,9 +156,9 @@ QXPtr<QXElement> readElementTree(QXXmlParser& parser, QXDocument& document, long
     int event = parser.getEventType();
     for (;;) {
         if (event == QXXmlParser::START_TAG) {
-            if (++elements > maxElements) throw CGleanerFileError(tooMany);
+            if (++elements > maxElements) throw CGleanerFileError(CGleanerFileError::Refused, tooMany);
             if (countedKey && parser.getName() == counted && ++countedSeen > maxCounted)
-                throw CGleanerFileError(tooMany);
+                throw CGleanerFileError(CGleanerFileError::Refused, tooMany);
             QXPtr<QXElement> element = readStartTag(parser, document);
             if (open.empty()) top = element;
             else open.back()->appendChild(element);
@@ -169,7 +169,7 @@ QXPtr<QXElement> readElementTree(QXXmlParser& parser, QXDocument& document, long
         } else if (event == QXXmlParser::TEXT) {
             if (!open.empty()) open.back()->appendChild(document.createTextNode(parser.getText()));
         } else if (event == QXXmlParser::END_DOCUMENT) {
-            throw CGleanerFileError(QStringLiteral(u"XML として正しくありません。"));
+            throw CGleanerFileError(CGleanerFileError::Unreadable, QStringLiteral(u"XML として正しくありません。"));
         }
         event = nextEvent(parser);
     }
@@ -180,7 +180,7 @@ void skipElement(QXXmlParser& parser) {
     for (;;) {
         const int event = nextEvent(parser);
         if (event == QXXmlParser::END_TAG && parser.getDepth() == depth) return;
-        if (event == QXXmlParser::END_DOCUMENT) throw CGleanerFileError(QStringLiteral(u"XML として正しくありません。"));
+        if (event == QXXmlParser::END_DOCUMENT) throw CGleanerFileError(CGleanerFileError::Unreadable, QStringLiteral(u"XML として正しくありません。"));
     }
 }
 

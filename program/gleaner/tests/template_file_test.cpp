@@ -322,6 +322,32 @@ TEST_F(TemplateFile, BrokenOrForeignFilesAreRefused) {
     EXPECT_FALSE(t.ReadTemplateXml(path("does-not-exist.tvor")));
 }
 
+TEST_F(TemplateFile, RefusedElementsThrowTheReasonAndItsCategory) {
+    const std::pair<QByteArray, QString> cases[] = {
+        {"<table x=\"10,,20\"/>", QStringLiteral(u"x に不正な区切り位置があります: ")},
+        {"<area id=\"abc\"/>", QStringLiteral(u"id が数値ではありません: abc")},
+        {"<area left=\"99999999999\"/>", QStringLiteral(u"left が範囲外です: 99999999999")},
+    };
+    for (const auto& [xml, why] : cases) {
+        SCOPED_TRACE(xml.constData());
+        auto doc = QXCommonNS::makeQX<QXCommonNS::QXDocument>();
+        doc->loadFromMemory(xml.constData(), size_t(xml.size()));
+        const auto element = doc->getDocumentElement();
+        ASSERT_TRUE(element);
+        try {
+            CGleanerArea area;
+            CGleanerTable table;
+            if (xml.startsWith("<table")) ReadTableXml(table, *element);
+            else ReadAreaXml(area, *element);
+            ADD_FAILURE() << "read";
+        } catch (const CGleanerFileError& e) {
+            EXPECT_EQ(e.category(), CGleanerFileError::Refused);
+            EXPECT_EQ(e.why(), why);
+            EXPECT_EQ(QString::fromUtf8(e.what()), why);
+        }
+    }
+}
+
 TEST_F(TemplateFile, SkipToElementStepsOverOtherNodes) {
     auto doc = QXCommonNS::makeQX<QXCommonNS::QXDocument>();
     const QByteArray xml = "<r><!-- c -->text<a/><b/></r>";

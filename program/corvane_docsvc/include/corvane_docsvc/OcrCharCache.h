@@ -30,8 +30,9 @@ public:
     // model: the document's pages and options, read at every EnsureOcrChars; not owned.
     COcrCharCache(const Tallowin::CGleanerTemplate& model, PageCopies copies, Recognizer recognise);
 
-    // The page at the model's option text_dpi and the page's page_rotate. Throws when the copy, the image or
-    // the recognition fails; the page then has no entries and the next call tries again.
+    // The page at the model's option text_dpi and the page's page_rotate. Throws CDocsvcError when the
+    // copy or the image fails, and what the recogniser throws when it fails; the page then has no
+    // entries and the next call tries again.
     void EnsureOcrChars(int page) override;
     QList<OcrCharEntry> GetOcrChars(int page) const override;
     // Forgets every page (the document closes).

@@ -27,27 +27,39 @@ namespace KOLT_ANALYZER {
 class KOLT_WalkedPdf;
 }
 
-// A page that could not be recognised, and why.
+// The one exception type of recognition: a page that could not be recognised, what kind of
+// failure, a code (the analyser's, 0: none) and the reason in what().
 class CORVANE_RECOGNITION_EXPORT CPageError : public std::runtime_error {
 public:
-    CPageError(const char* what, int page) : std::runtime_error(what), m_page(page) {}
+    enum Category {
+        CopyFailed, // the one-page copy could not be made
+        OverBudget, // the analyser gave the page up past its work budget
+        NoOcrImage, // the page's OCR image is missing or cannot be read
+    };
+
+    CPageError(Category category, const char* what, int page, int code = 0)
+        : std::runtime_error(what), m_category(category), m_page(page), m_code(code) {}
+    Category category() const { return m_category; }
     int Page() const { return m_page; }
+    int code() const { return m_code; }
 
 private:
+    Category m_category;
     int m_page;
+    int m_code;
 };
 
 // A one-page copy could not be made.
 class CORVANE_RECOGNITION_EXPORT CPageCopyError : public CPageError {
 public:
-    explicit CPageCopyError(int page) : CPageError("page copy failed", page) {}
+    explicit CPageCopyError(int page) : CPageError(CopyFailed, "page copy failed", page) {}
 };
 
 // The analyser gave the page up past its work budget (time, memory growth of the process or
 // bytes written while it analysed the page).
 class CORVANE_RECOGNITION_EXPORT CPageOverBudget : public CPageError {
 public:
-    explicit CPageOverBudget(int page) : CPageError("page over its work budget", page) {}
+    explicit CPageOverBudget(int page, int code = 0) : CPageError(OverBudget, "page over its work budget", page, code) {}
 };
 
 class CORVANE_RECOGNITION_EXPORT CLayoutRecognizer {

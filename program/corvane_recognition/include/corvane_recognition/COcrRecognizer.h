@@ -51,7 +51,7 @@ public:
 
     // Text and table frames of the page's image (made by MakeOcrPageImage), ordered by layout;
     // sets the page's tate from the writing direction of most lines' words. keepApart:
-    // neighbouring frames are not merged. Throws QXOCRNS::OcrEngineError, or std::runtime_error
+    // neighbouring frames are not merged. Throws QXOCRNS::OcrEngineError, or CPageError (NoOcrImage)
     // when there is no image to read.
     std::vector<CFrameRect> RecognizeTextByOcr(int pageIndex, Tallowin::CGleanerPage& page,
                                                const CLayoutRecognizer& layout, bool keepApart);

@@ -20,12 +20,26 @@
 
 namespace Tallowin {
 
+// The library's one exception type: what kind of refusal, a code (0: none) and the reason in
+// the program's language.
 class GLEANER_EXPORT CGleanerFileError : public std::runtime_error {
 public:
-    explicit CGleanerFileError(const QString& why) : std::runtime_error(why.toStdString()), m_why(why) {}
+    enum Category {
+        Unreadable,   // missing, too large, not opened or not well-formed XML
+        Incompatible, // another kind of file, or a version this program does not read
+        Refused,      // content out of range, unsafe or beyond the limits
+    };
+
+    CGleanerFileError(Category category, const QString& why, int code = 0)
+        : std::runtime_error(why.toStdString()), m_category(category), m_code(code), m_why(why) {}
+
+    Category category() const { return m_category; }
+    int code() const { return m_code; }
     const QString& why() const { return m_why; }
 
 private:
+    Category m_category;
+    int m_code;
     QString m_why;
 };
 
