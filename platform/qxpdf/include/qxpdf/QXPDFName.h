@@ -19,6 +19,7 @@ namespace QXPDFNS {
 // DoubleQuote "\"", IdentityH "Identity-H", IdentityV "Identity-V".
 // The order is fixed: the enumeration values are part of the interface (image colour spaces
 // are handed on as these values). Append new names at the end only.
+// clang-format off
 #define QXPDF_NAME_LIST(X)                                                                   \
     /* general graphics state */                                                             \
     X(w, "w") X(J, "J") X(j, "j") X(M, "M") X(d, "d") X(ri, "ri") X(i, "i") X(gs, "gs")     \
@@ -106,6 +107,7 @@ namespace QXPDFNS {
     X(FitBV, "FitBV") X(EmbeddedFiles, "EmbeddedFiles") X(EmbeddedFile, "EmbeddedFile")      \
     X(Filespec, "Filespec") X(EF, "EF") X(UF, "UF") X(Info, "Info") X(Metadata, "Metadata")  \
     X(Threads, "Threads") X(Version, "Version")
+// clang-format on
 
 enum class QXPDFNameEnum : int32_t {
     Unknown = 0,
