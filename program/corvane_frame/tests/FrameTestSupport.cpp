@@ -11,7 +11,7 @@ void ensureApp() {
     if (QApplication::instance()) return;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
-    static char name[] = "corvane_window_tests";
+    static char name[] = "corvane_frame_tests";
     static char* argv[] = {name, nullptr};
     // Kept for the whole run: tests come and go, the application stays.
     static QApplication* app = new QApplication(argc, argv);
