@@ -71,7 +71,8 @@ const std::vector<CorpusFile>& corpus()
 int walkFile(const CorpusFile& f, unsigned mask, long long& items)
 {
     std::istringstream in(f.bytes);
-    QXPDFExplorer x;
+    QXPDFExplorerSession session;
+    QXPDFExplorer x(session);
     int flags = 0;
     int r = x.OpenPdfFile(in, flags, 0);
     if (r == 2049 && (flags & 2) && !f.password.empty())

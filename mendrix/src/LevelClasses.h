@@ -53,6 +53,9 @@ public:
     void repairCIDSet(QXPDFObject* fontDescriptor, QXPDFObject* cidFont) override;
     int checkType1Font(QXPDFEditNS::QXPDFEditFont* font, QXPDFEditNS::QXPDFEditTextItem* item) override;
     int checkAnnotations(QXPDFEditNS::QXPDFEditPage* page) override;
+
+private:
+    int descent = 0; // direct containers entered by checkDictionary and checkArray
 };
 
 class QXPDFFixdUpPDFA_1B : public QXPDFFixdUpPDFA_1 {

@@ -17,12 +17,12 @@ namespace {
 
 // Direct containers nest at most this deep in the descent.
 constexpr int kMaxDescent = 256;
-thread_local int t_descent = 0;
 
 struct DescentGuard {
+    int& depth;
     bool ok;
-    DescentGuard() : ok(++t_descent <= kMaxDescent) {}
-    ~DescentGuard() { --t_descent; }
+    explicit DescentGuard(int& d) : depth(d), ok(++d <= kMaxDescent) {}
+    ~DescentGuard() { --depth; }
 };
 
 // The implementation limits of PDF/A-1 on one value, reported as the parser's numbers for them.
@@ -99,7 +99,7 @@ int QXPDFFixdUpPDFA_1::checkDictionary(QXPDFObject* object) {
         addError(141);
         return 0;
     }
-    DescentGuard guard;
+    DescentGuard guard(descent);
     if (!guard.ok) return 0;
     QPDFObjectHandle dict = object->getHandle();
     if (dict.isStream()) dict = dict.getDict();
@@ -120,7 +120,7 @@ int QXPDFFixdUpPDFA_1::checkArray(QXPDFObject* object) {
         addError(142);
         return 0;
     }
-    DescentGuard guard;
+    DescentGuard guard(descent);
     if (!guard.ok) return 0;
     QPDFObjectHandle array = object->getHandle();
     for (int i = 0; i < size; ++i) {

@@ -3,25 +3,18 @@
 #include "DocumentQueries.h"
 #include "OutlineTableBuilder.h"
 #include "QXPDFExplorerLib.h"
+#include "SessionState.h"
 #include "ThreadReader.h"
 
 using Pathwen::QXPDFExplorerLib;
 
 namespace {
 
-// Records handed out while no document is open, so that no caller gets a null pointer.
-CQXPW_Text g_noText;
-CQXPW_Graphic g_noGraphic;
-CQXPW_Image g_noImage;
-CQXPW_DocInfo g_noDocInfo;
-
-QXPDFExplorerLib* state() { return QXPDFExplorerLib::instance(); }
-
 // Runs f on the open document's state; `fallback` when none is open or f throws.
 template <class R, class F>
-R withState(R fallback, F&& f)
+R withState(Pathwen::SessionState& held, R fallback, F&& f)
 {
-    QXPDFExplorerLib* s = state();
+    QXPDFExplorerLib* s = held.document.get();
     if (!s) return fallback;
     try {
         return f(*s);
@@ -32,12 +25,20 @@ R withState(R fallback, F&& f)
 
 } // namespace
 
+Pathwen::SessionState& QXPDFExplorer::held()
+{
+    return (m_session ? *m_session : QXPDFExplorerSession::ofThisThread()).state();
+}
+
 int QXPDFExplorer::OpenPdfFile(std::istream& in, int& passwordFlags, int)
 {
     passwordFlags = 0;
     try {
-        QXPDFExplorerLib::setInstance(std::make_unique<QXPDFExplorerLib>());
-        return state()->open(in, passwordFlags);
+        Pathwen::SessionState& h = held();
+        auto fresh = std::make_unique<QXPDFExplorerLib>();
+        h.document.reset(); // the old document is closed before the new state takes its place
+        h.document = std::move(fresh);
+        return h.document->open(in, passwordFlags);
     } catch (...) {
         return -1;
     }
@@ -45,7 +46,7 @@ int QXPDFExplorer::OpenPdfFile(std::istream& in, int& passwordFlags, int)
 
 int QXPDFExplorer::SetPassword(int kind, const icu::UnicodeString& password)
 {
-    return withState(-1, [&](QXPDFExplorerLib& s) {
+    return withState(held(), -1, [&](QXPDFExplorerLib& s) {
         if (!s.pdf) return -1;
         return kind == 1 ? s.pdf->setOwnerPassword(password) : s.pdf->setPassword(password);
     });
@@ -53,12 +54,12 @@ int QXPDFExplorer::SetPassword(int kind, const icu::UnicodeString& password)
 
 bool QXPDFExplorer::IsCopyProtected()
 {
-    return withState(false, [](QXPDFExplorerLib& s) { return s.pdf && !s.pdf->isContentCopyingAllowed(true); });
+    return withState(held(), false, [](QXPDFExplorerLib& s) { return s.pdf && !s.pdf->isContentCopyingAllowed(true); });
 }
 
 unsigned QXPDFExplorer::GetPdfVersion()
 {
-    return withState(0u, [](QXPDFExplorerLib& s) {
+    return withState(held(), 0u, [](QXPDFExplorerLib& s) {
         const unsigned v = s.pdf ? s.pdf->getPDFVersion() : 0;
         return v >= 100 && v <= 107 ? v : 0u;
     });
@@ -66,23 +67,23 @@ unsigned QXPDFExplorer::GetPdfVersion()
 
 int QXPDFExplorer::GetPageCount()
 {
-    return withState(0, [](QXPDFExplorerLib& s) { return s.pdf ? s.pdf->getPageCount() : 0; });
+    return withState(held(), 0, [](QXPDFExplorerLib& s) { return s.pdf ? s.pdf->getPageCount() : 0; });
 }
 
 void QXPDFExplorer::setIsClippingText(bool on)
 {
-    if (QXPDFExplorerLib* s = state()) s->clippingText = on;
+    if (QXPDFExplorerLib* s = held().document.get()) s->clippingText = on;
 }
 
 void QXPDFExplorer::setIgnorePagination(bool on)
 {
-    if (QXPDFExplorerLib* s = state()) s->ignorePagination = on;
+    if (QXPDFExplorerLib* s = held().document.get()) s->ignorePagination = on;
 }
 
 int QXPDFExplorer::ClosePdfFile()
 {
     try {
-        QXPDFExplorerLib::setInstance(nullptr);
+        held().document.reset();
     } catch (...) {
     }
     return 0;
@@ -90,12 +91,12 @@ int QXPDFExplorer::ClosePdfFile()
 
 void QXPDFExplorer::SetTargetBoxType(TargetBoxType box)
 {
-    if (QXPDFExplorerLib* s = state()) s->space.setTargetBoxType(box);
+    if (QXPDFExplorerLib* s = held().document.get()) s->space.setTargetBoxType(box);
 }
 
 int QXPDFExplorer::BeginPage(int pageNo)
 {
-    return withState(-1, [&](QXPDFExplorerLib& s) { return s.beginPage(pageNo); });
+    return withState(held(), -1, [&](QXPDFExplorerLib& s) { return s.beginPage(pageNo); });
 }
 
 int QXPDFExplorer::EndPage()
@@ -105,32 +106,32 @@ int QXPDFExplorer::EndPage()
 
 int QXPDFExplorer::GetRotate()
 {
-    return withState(0, [](QXPDFExplorerLib& s) { return s.space.rotation(); });
+    return withState(held(), 0, [](QXPDFExplorerLib& s) { return s.space.rotation(); });
 }
 
 double QXPDFExplorer::GetPageWidth()
 {
-    return withState(0.0, [](QXPDFExplorerLib& s) { return s.space.pageWidth(); });
+    return withState(held(), 0.0, [](QXPDFExplorerLib& s) { return s.space.pageWidth(); });
 }
 
 double QXPDFExplorer::GetPageHeight()
 {
-    return withState(0.0, [](QXPDFExplorerLib& s) { return s.space.pageHeight(); });
+    return withState(held(), 0.0, [](QXPDFExplorerLib& s) { return s.space.pageHeight(); });
 }
 
 double QXPDFExplorer::GetMediaWidth()
 {
-    return withState(0.0, [](QXPDFExplorerLib& s) { return s.space.mediaWidth(); });
+    return withState(held(), 0.0, [](QXPDFExplorerLib& s) { return s.space.mediaWidth(); });
 }
 
 double QXPDFExplorer::GetMediaHeight()
 {
-    return withState(0.0, [](QXPDFExplorerLib& s) { return s.space.mediaHeight(); });
+    return withState(held(), 0.0, [](QXPDFExplorerLib& s) { return s.space.mediaHeight(); });
 }
 
 ContentType QXPDFExplorer::LoadContents(unsigned mask)
 {
-    QXPDFExplorerLib* s = state();
+    QXPDFExplorerLib* s = held().document.get();
     if (!s) return QXPW_ContentEnd;
     try {
         return s->walker.load(*s, mask);
@@ -144,20 +145,21 @@ ContentType QXPDFExplorer::LoadContents(unsigned mask)
 
 CQXPW_Text* QXPDFExplorer::GetText()
 {
-    QXPDFExplorerLib* s = state();
-    return s ? &s->text : &g_noText;
+    Pathwen::SessionState& h = held();
+    return h.document ? &h.document->text : &h.noText;
 }
 
 CQXPW_Graphic* QXPDFExplorer::GetGraphic()
 {
-    QXPDFExplorerLib* s = state();
-    return s ? &s->graphic : &g_noGraphic;
+    Pathwen::SessionState& h = held();
+    return h.document ? &h.document->graphic : &h.noGraphic;
 }
 
 CQXPW_Image* QXPDFExplorer::GetImage()
 {
-    QXPDFExplorerLib* s = state();
-    if (!s) return &g_noImage;
+    Pathwen::SessionState& h = held();
+    QXPDFExplorerLib* s = h.document.get();
+    if (!s) return &h.noImage;
     // The image's bytes are made when the record is first asked for.
     try {
         s->walker.fillImageData(s->image);
@@ -172,14 +174,15 @@ CQXPW_Image* QXPDFExplorer::GetImage()
 
 bool QXPDFExplorer::HasWalkError()
 {
-    QXPDFExplorerLib* s = state();
+    QXPDFExplorerLib* s = held().document.get();
     return s && s->walkError;
 }
 
 CQXPW_DocInfo* QXPDFExplorer::GetDocumentInfo()
 {
-    QXPDFExplorerLib* s = state();
-    if (!s) return &g_noDocInfo;
+    Pathwen::SessionState& h = held();
+    QXPDFExplorerLib* s = h.document.get();
+    if (!s) return &h.noDocInfo;
     try {
         if (s->pdf) Pathwen::DocumentQueries::readInfo(*s->pdf, s->docInfo);
     } catch (...) {
@@ -189,7 +192,7 @@ CQXPW_DocInfo* QXPDFExplorer::GetDocumentInfo()
 
 int QXPDFExplorer::GetMetaData(const unsigned char** data)
 {
-    return withState(0, [&](QXPDFExplorerLib& s) {
+    return withState(held(), 0, [&](QXPDFExplorerLib& s) {
         if (!s.pdf) return 0;
         QXCommonNS::QXPtr<QXPDFNS::QXPDFBuffer> bytes = Pathwen::DocumentQueries::metadata(*s.pdf);
         if (!bytes || bytes->getSize() > 0x7fffffff) return 0;
@@ -209,7 +212,7 @@ int QXPDFExplorer::GetMetaData(unsigned char** data)
 
 int QXPDFExplorer::GetEmbeddedFileCount()
 {
-    return withState(0, [](QXPDFExplorerLib& s) {
+    return withState(held(), 0, [](QXPDFExplorerLib& s) {
         return s.pdf ? Pathwen::DocumentQueries::embeddedFileCount(*s.pdf) : 0;
     });
 }
@@ -217,7 +220,7 @@ int QXPDFExplorer::GetEmbeddedFileCount()
 int QXPDFExplorer::GetEmbeddedFile(int i, icu::UnicodeString& name, icu::UnicodeString& specName,
                                    const unsigned char** data)
 {
-    return withState(0, [&](QXPDFExplorerLib& s) {
+    return withState(held(), 0, [&](QXPDFExplorerLib& s) {
         if (!s.pdf) return 0;
         icu::UnicodeString n, spec;
         QXCommonNS::QXPtr<QXPDFNS::QXPDFBuffer> bytes;
@@ -242,19 +245,19 @@ int QXPDFExplorer::GetEmbeddedFile(int i, icu::UnicodeString& name, icu::Unicode
 
 int QXPDFExplorer::GetThreadsCount()
 {
-    return withState(0, [](QXPDFExplorerLib& s) { return Pathwen::ThreadReader::count(s); });
+    return withState(held(), 0, [](QXPDFExplorerLib& s) { return Pathwen::ThreadReader::count(s); });
 }
 
 CQXPW_Thread QXPDFExplorer::GetThread(int i)
 {
     CQXPW_Thread empty;
     empty.threadNo = i;
-    return withState(empty, [&](QXPDFExplorerLib& s) { return Pathwen::ThreadReader::read(s, i); });
+    return withState(held(), empty, [&](QXPDFExplorerLib& s) { return Pathwen::ThreadReader::read(s, i); });
 }
 
 int QXPDFExplorer::GetOutlineCount()
 {
-    return withState(0, [](QXPDFExplorerLib& s) {
+    return withState(held(), 0, [](QXPDFExplorerLib& s) {
         if (!s.pdf) return 0;
         try {
             return Pathwen::OutlineTableBuilder::build(*s.pdf, s.space.targetBoxType(), s.outlineTable);
@@ -267,7 +270,7 @@ int QXPDFExplorer::GetOutlineCount()
 
 CQXPW_Outline* QXPDFExplorer::GetOutline(int i)
 {
-    QXPDFExplorerLib* s = state();
+    QXPDFExplorerLib* s = held().document.get();
     if (!s) return nullptr;
     auto it = s->outlineTable.find(i);
     return it == s->outlineTable.end() ? nullptr : it->second.get();

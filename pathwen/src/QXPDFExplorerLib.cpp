@@ -6,14 +6,6 @@ namespace Pathwen {
 
 namespace {
 
-// One state a thread, so that pages can be walked on several threads at once, each with a
-// document of its own.
-std::unique_ptr<QXPDFExplorerLib>& current()
-{
-    static thread_local std::unique_ptr<QXPDFExplorerLib> state;
-    return state;
-}
-
 // The PDF layer's reports are not the walker's business: it answers with results.
 bool ignoreReport(void*, const QXPDFNS::QXPDFError&) { return false; }
 
@@ -34,14 +26,6 @@ QXPDFExplorerLib::~QXPDFExplorerLib()
     pdf.reset();
     profiles.reset();
     QXCommonNS::QXNameTable::releaseSharedNameTable();
-}
-
-QXPDFExplorerLib* QXPDFExplorerLib::instance() { return current().get(); }
-
-void QXPDFExplorerLib::setInstance(std::unique_ptr<QXPDFExplorerLib> state)
-{
-    current().reset(); // the old document is closed before the new state takes its place
-    current() = std::move(state);
 }
 
 int QXPDFExplorerLib::open(std::istream& in, int& passwordFlags)

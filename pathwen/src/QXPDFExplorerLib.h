@@ -1,5 +1,5 @@
-// The walker's one document state: the open document, the current page and content walk, the
-// item records handed out, and the outline table.
+// The state of one open document: the document, the current page and content walk, the item
+// records handed out, and the outline table. A walker session owns it while the document is open.
 #pragma once
 
 #include <deque>
@@ -45,11 +45,6 @@ public:
     virtual ~QXPDFExplorerLib();
     QXPDFExplorerLib(const QXPDFExplorerLib&) = delete;
     QXPDFExplorerLib& operator=(const QXPDFExplorerLib&) = delete;
-
-    // The calling thread's state; null while the thread has no document open.
-    static QXPDFExplorerLib* instance();
-    // Makes a new state the calling thread's (its old one is destroyed), or destroys it (null).
-    static void setInstance(std::unique_ptr<QXPDFExplorerLib> state);
 
     // Opening (see QXPDFExplorer::OpenPdfFile).
     int open(std::istream& in, int& passwordFlags);

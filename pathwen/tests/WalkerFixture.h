@@ -21,7 +21,7 @@ struct PageWalk {
     std::vector<std::string> imageBytes;
 };
 
-// The walker's document for the length of a test; closed at the end.
+// A document in a walker session of its own for the length of a test; closed at the end.
 class OpenPdf {
 public:
     explicit OpenPdf(const std::string& bytes) : m_in(bytes) { result = x.OpenPdfFile(m_in, flags, 0); }
@@ -52,7 +52,8 @@ public:
         return w;
     }
 
-    QXPDFExplorer x;
+    QXPDFExplorerSession session;
+    QXPDFExplorer x{session};
     int result = -1;
     int flags = 0;
 

@@ -1,7 +1,7 @@
 // The content walk: results, forms, clip save and restore, marked content and masks.
 #include "WalkerFixture.h"
 
-#include <QXPDFExplorerLib.h>
+#include <SessionState.h>
 
 #include <string>
 #include <thread>
@@ -86,7 +86,7 @@ TEST(PathwenContent, ExponentialFormFanOutIsBounded)
     }
     pdf.addForm("F20", Form{.content = "0 0 1 1 re n"});
     OpenPdf doc(pdf);
-    Pathwen::QXPDFExplorerLib* state = Pathwen::QXPDFExplorerLib::instance();
+    Pathwen::QXPDFExplorerLib* state = doc.session.state().document.get();
     ASSERT_NE(state, nullptr);
     state->operatorLimit = 50000; // the real limit is higher; the cut-off works the same
     doc.x.SetTargetBoxType(QXPW_CropBox);

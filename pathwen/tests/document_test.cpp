@@ -3,6 +3,9 @@
 
 #include <testsupport/PdfDamage.h>
 
+#include <sstream>
+#include <thread>
+
 using namespace PathwenTest;
 using testsupport::Encryption;
 using testsupport::PdfBuilder;
@@ -133,6 +136,72 @@ TEST(PathwenOpen, SecondOpenReplacesTheFirst)
     ASSERT_EQ(x.OpenPdfFile(b, flags, 0), 0);
     EXPECT_EQ(x.GetPageCount(), 2);
     EXPECT_EQ(x.ClosePdfFile(), 0);
+}
+
+// Two sessions on one thread each keep their own document, page, walk and records; the
+// thread's own session (explorers made without one) sees neither.
+TEST(PathwenSession, TwoSessionsOnOneThreadShareNothing)
+{
+    PdfBuilder two = onePage("BT /F1 12 Tf 72 720 Td (b1) Tj ET");
+    two.addPage({.contents = {"BT /F1 12 Tf 72 720 Td (b2) Tj ET"}});
+    std::istringstream inA(onePage("BT /F1 12 Tf 72 720 Td (a1) Tj ET 0 0 5 5 re f").bytes());
+    std::istringstream inB(two.bytes());
+    QXPDFExplorerSession sessionA, sessionB;
+    QXPDFExplorer a(sessionA), b(sessionB);
+    EXPECT_NE(a.GetText(), b.GetText()) << "the records handed out without a document";
+    int flags = 0;
+    ASSERT_EQ(a.OpenPdfFile(inA, flags, 0), 0);
+    ASSERT_EQ(b.OpenPdfFile(inB, flags, 0), 0);
+    EXPECT_EQ(a.GetPageCount(), 1);
+    EXPECT_EQ(b.GetPageCount(), 2);
+    EXPECT_EQ(QXPDFExplorer().GetPageCount(), 0);
+
+    ASSERT_EQ(a.BeginPage(1), 0);
+    ASSERT_EQ(b.BeginPage(2), 0);
+    ASSERT_EQ(a.LoadContents(), QXPW_ContentText);
+    ASSERT_EQ(b.LoadContents(), QXPW_ContentText);
+    EXPECT_EQ(utf8(a.GetText()->text), "a1");
+    EXPECT_EQ(utf8(b.GetText()->text), "b2");
+    EXPECT_EQ(b.ClosePdfFile(), 0);
+    EXPECT_EQ(b.GetPageCount(), 0);
+    EXPECT_EQ(a.LoadContents(), QXPW_ContentGraphic) << "a's walk goes on after b closed";
+    EXPECT_EQ(a.LoadContents(), QXPW_ContentEnd);
+    EXPECT_EQ(a.ClosePdfFile(), 0);
+}
+
+// Explorers made without a session work on the calling thread's session: on one thread they
+// see the same document, on another thread they do not.
+TEST(PathwenSession, ExplorersWithoutASessionShareTheThreadsDocument)
+{
+    std::istringstream in(onePage("").bytes());
+    QXPDFExplorer opener;
+    int flags = 0;
+    ASSERT_EQ(opener.OpenPdfFile(in, flags, 0), 0);
+    EXPECT_EQ(QXPDFExplorer().GetPageCount(), 1);
+    int elsewhere = -1;
+    std::thread([&] { elsewhere = QXPDFExplorer().GetPageCount(); }).join();
+    EXPECT_EQ(elsewhere, 0);
+    EXPECT_EQ(QXPDFExplorer().ClosePdfFile(), 0);
+    EXPECT_EQ(opener.GetPageCount(), 0);
+}
+
+// A session opened on one thread may be walked on another (one thread at a time), as when a
+// page is analysed ahead on a worker.
+TEST(PathwenSession, ASessionMovesBetweenThreads)
+{
+    std::istringstream in(onePage("BT /F1 12 Tf 72 720 Td (moved) Tj ET").bytes());
+    QXPDFExplorerSession session;
+    QXPDFExplorer x(session);
+    int flags = 0;
+    ASSERT_EQ(x.OpenPdfFile(in, flags, 0), 0);
+    std::string text;
+    std::thread([&] {
+        QXPDFExplorer there(session);
+        if (there.BeginPage(1) == 0 && there.LoadContents() == QXPW_ContentText) text = utf8(there.GetText()->text);
+    }).join();
+    EXPECT_EQ(text, "moved");
+    EXPECT_EQ(x.LoadContents(), QXPW_ContentEnd);
+    x.ClosePdfFile();
 }
 
 TEST(PathwenDocInfo, Fields)

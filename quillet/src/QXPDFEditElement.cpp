@@ -25,13 +25,6 @@ namespace {
 
 // Clips may hold elements that have clips of their own; walks over them are bounded.
 constexpr int kMaxClipDepth = 16;
-thread_local int g_clipDepth = 0;
-
-struct ClipDepthGuard {
-    bool ok;
-    ClipDepthGuard() : ok(g_clipDepth < kMaxClipDepth) { ++g_clipDepth; }
-    ~ClipDepthGuard() { --g_clipDepth; }
-};
 
 QXTransMatrix matrixOf(const QXPDFEditCmPtr& cm)
 {
@@ -144,24 +137,31 @@ void QXPDFEditElementImpl::setInnerMatrix(const QXPDFEditCmPtr& cm, int cmOpeNo)
 
 QXTransMatrix QXPDFEditElementImpl::clipMatrix() const
 {
+    return clipMatrixAt(0);
+}
+
+QXTransMatrix QXPDFEditElementImpl::clipMatrixAt(int depth) const
+{
     QXTransMatrix c;
     QXPDFEditClipImpl* k = getClipImpl();
-    if (!k)
-        return c;
-    ClipDepthGuard guard;
-    if (!guard.ok)
+    if (!k || depth >= kMaxClipDepth)
         return c;
     for (int j = k->count() - 1; j >= 0; --j)
         if (QXPDFEditElementImpl* e = k->elementImpl(j))
-            c = c * e->getMatrix(true);
+            c = c * e->matrixAt(true, depth + 1);
     return c;
 }
 
 QXTransMatrix QXPDFEditElementImpl::getMatrix(bool withClip) const
 {
+    return matrixAt(withClip, 0);
+}
+
+QXTransMatrix QXPDFEditElementImpl::matrixAt(bool withClip, int depth) const
+{
     QXTransMatrix m = matrixOf(innerCm) * matrixOf(outerCm);
     if (withClip && getClipImpl() && getClipImpl()->count() > 0)
-        m = m * clipMatrix();
+        m = m * clipMatrixAt(depth);
     return m;
 }
 

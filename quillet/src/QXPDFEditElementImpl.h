@@ -78,6 +78,10 @@ public:
     // The matrices of the clip's elements (with their own clips), last to first; identity
     // without a clip.
     QXCommonNS::QXTransMatrix clipMatrix() const;
+    // getMatrix and clipMatrix for an element reached through `depth` clips: clips of clips are
+    // followed to a bounded depth, counted by the walk itself.
+    QXCommonNS::QXTransMatrix matrixAt(bool withClip, int depth) const;
+    QXCommonNS::QXTransMatrix clipMatrixAt(int depth) const;
 
     // Writes "q" and counts it in ownerContent's written saves.
     void writeSave(QXPDFEditContentImpl* ctx);

@@ -131,6 +131,37 @@ TEST(TesselinWalker, HorizontalWholePageOrderFollowsBaselines)
     EXPECT_EQ(page.texts, (std::vector<std::string>{"first", "second", "third"}));
 }
 
+// A conversion run on the same thread while another is between its pages reads its own
+// document, and the other's later pages are still its own.
+TEST(TesselinWalker, ConversionsOnOneThreadReadTheirOwnDocuments)
+{
+    ts::PdfBuilder outer = WithHelvetica();
+    outer.addPage({.contents = {"BT /F1 12 Tf 72 700 Td (outer1) Tj ET"}});
+    outer.addPage({.contents = {"BT /F1 12 Tf 72 700 Td (outer2) Tj ET"}});
+    ts::PdfBuilder inner = WithHelvetica();
+    inner.addPage({.contents = {"BT /F1 12 Tf 72 700 Td (inner) Tj ET"}});
+    KOLT_TEST::TempDir dir;
+    CKOLT_Lib lib;
+    lib.SetOutFolder(dir.UPath());
+    lib.SetBaseName(u"doc");
+    std::vector<std::string> seen;
+    std::vector<Snapshot> innerPages;
+    lib.SetStageObserver([&](KOLT_PageStage stage, CKOLT_Lib&, CKOLT_Page& page) {
+        if (stage != KOLT_PageStage::BuildTextLines)
+            return;
+        for (const auto& [id, t] : page.texts)
+            seen.push_back(QXCommonNS::toUTF8(t->Chars()));
+        if (innerPages.empty()) {
+            EXPECT_EQ(Convert(inner.bytes(), innerPages), KOLT_NO_ERROR);
+        }
+    });
+    std::istringstream in(outer.bytes());
+    EXPECT_EQ(lib.Convert(&in), KOLT_NO_ERROR);
+    EXPECT_EQ(seen, (std::vector<std::string>{"outer1", "outer2"}));
+    ASSERT_EQ(innerPages.size(), 1u);
+    EXPECT_EQ(innerPages[0].texts, std::vector<std::string>{"inner"});
+}
+
 TEST(TesselinWalker, OverprintedTextBecomesBold)
 {
     const Snapshot page = PageOf("BT /F1 14 Tf 72 700 Td (Heading) Tj ET "

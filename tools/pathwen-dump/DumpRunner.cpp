@@ -79,7 +79,8 @@ bool parseArguments(const std::vector<std::string>& args, DumpOptions& o, std::s
 
 int runDump(std::istream& in, const DumpOptions& o, std::ostream& out, std::string& error)
 {
-    QXPDFExplorer x;
+    QXPDFExplorerSession session;
+    QXPDFExplorer x(session);
     DocumentGuard guard{x};
     int flags = 0;
     int r = x.OpenPdfFile(in, flags, 0);

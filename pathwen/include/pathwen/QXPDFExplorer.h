@@ -4,16 +4,17 @@
 // run, painted path or image (pathwen/QXPWRecords.h), plus the document's information,
 // metadata, embedded files, article threads and outline.
 //
-// The facade holds no data: every call works on the calling thread's document state, which
-// OpenPdfFile creates and ClosePdfFile destroys. One document is open per thread and its calls
-// come from that thread, one after another; no locks are taken. Other threads may walk
-// documents of their own at the same time.
+// The facade holds only its session (pathwen/QXPDFExplorerSession.h): every call works on the
+// session's document state, which OpenPdfFile creates and ClosePdfFile destroys. One document is
+// open per session and its calls come one after another; no locks are taken. An explorer made
+// without a session works on the calling thread's own session.
 //
 // Results are ints, never exceptions: 0 success, 2049 a password is needed (or copying is
 // forbidden), -1 an exception inside the walker, other values the PDF layer's codes.
 //
 // Typical use:
-//   QXPDFExplorer x;
+//   QXPDFExplorerSession session;
+//   QXPDFExplorer x(session);
 //   int flags = 0;
 //   if (x.OpenPdfFile(in, flags, 0) == 0) {
 //       for (int p = 1; p <= x.GetPageCount(); ++p) {
@@ -32,6 +33,7 @@
 
 #include <unicode/unistr.h>
 
+#include "pathwen/QXPDFExplorerSession.h"
 #include "pathwen/QXPWRecords.h"
 
 class PATHWEN_EXPORT QXPDFExplorer {
@@ -40,7 +42,10 @@ public:
     // shading, inline images, image and form XObjects, marked content.
     static constexpr unsigned DefaultContentMask = 0x1D91A;
 
+    // Works on the calling thread's session.
     QXPDFExplorer() = default;
+    // Works on `session`, which must outlive the explorer.
+    explicit QXPDFExplorer(QXPDFExplorerSession& session) : m_session(&session) {}
     ~QXPDFExplorer() = default;
 
     // ---- document
@@ -103,4 +108,9 @@ public:
     int GetOutlineCount();
     // Entry i of the table; null when i is not in it.
     CQXPW_Outline* GetOutline(int i);
+
+private:
+    Pathwen::SessionState& held();
+
+    QXPDFExplorerSession* m_session = nullptr;
 };

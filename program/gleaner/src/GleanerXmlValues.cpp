@@ -30,7 +30,8 @@ QString qstr(const icu::UnicodeString& s) {
 }
 
 const QXName& keyName(const char* key) {
-    // Keys are the constants of GleanerKeys.h: their addresses tell them apart.
+    // Keys are the constants of GleanerKeys.h: their addresses tell them apart. A memo of
+    // constants: a key's name is the same for every document, and one memo a thread takes no lock.
     thread_local std::unordered_map<const char*, QXName> names;
     auto it = names.find(key);
     if (it == names.end()) it = names.emplace(key, QXName(key)).first;

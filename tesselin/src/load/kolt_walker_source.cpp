@@ -39,7 +39,8 @@ public:
     int ClosePdfFile() override { return m_x.ClosePdfFile(); }
 
 private:
-    QXPDFExplorer m_x;
+    QXPDFExplorerSession m_session; // the document is this conversion's alone
+    QXPDFExplorer m_x{m_session};
 };
 
 } // namespace

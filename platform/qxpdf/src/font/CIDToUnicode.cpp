@@ -9,10 +9,12 @@ namespace QXPDFNS::cidtounicode {
 namespace {
 
 constexpr size_t kMaxEntries = 1u << 17;
+constexpr const char* kDataDirectory = "/usr/share/poppler/cidToUnicode";
 
+// The tables read so far. Process-wide on purpose, as the predefined CMaps: read from system
+// files that do not change, never changed once made, wanted again by every page copy.
 struct Cache {
     std::mutex mutex;
-    std::string dir = "/usr/share/poppler/cidToUnicode";
     std::map<std::string, std::shared_ptr<const std::vector<char32_t>>> tables;
 };
 
@@ -22,13 +24,6 @@ Cache& cache() {
 }
 
 } // namespace
-
-void setDataDirectory(const std::string& dir) {
-    auto& c = cache();
-    std::lock_guard<std::mutex> lock(c.mutex);
-    c.dir = dir;
-    c.tables.clear();
-}
 
 std::shared_ptr<const std::vector<char32_t>> table(std::string_view registryOrdering) {
     // Only the known collections: the name never reaches the file system otherwise.
@@ -42,7 +37,7 @@ std::shared_ptr<const std::vector<char32_t>> table(std::string_view registryOrde
     auto it = c.tables.find(name);
     if (it != c.tables.end()) return it->second;
     auto t = std::make_shared<std::vector<char32_t>>();
-    std::ifstream in(c.dir + "/" + name);
+    std::ifstream in(std::string(kDataDirectory) + "/" + name);
     std::string line;
     while (t->size() < kMaxEntries && std::getline(in, line)) {
         char32_t v = 0;

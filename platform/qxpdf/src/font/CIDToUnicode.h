@@ -12,6 +12,5 @@ namespace QXPDFNS::cidtounicode {
 // The table of "Adobe-Japan1", "Adobe-GB1", "Adobe-CNS1", "Adobe-Korea1" (index CID, value a
 // Unicode scalar or 0); null for other collections.
 std::shared_ptr<const std::vector<char32_t>> table(std::string_view registryOrdering);
-void setDataDirectory(const std::string& dir);
 
 } // namespace QXPDFNS::cidtounicode

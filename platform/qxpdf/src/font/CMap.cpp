@@ -17,11 +17,11 @@ namespace {
 constexpr int kMaxUseDepth = 8;
 constexpr size_t kMaxCMapFile = size_t(16) << 20;
 
-std::string& dataDirectory() {
-    static std::string dir = "/usr/share/poppler/cMap";
-    return dir;
-}
+constexpr const char* kDataDirectory = "/usr/share/poppler/cMap";
 
+// The predefined CMaps read so far. Process-wide on purpose: each is read from a system file
+// that does not change, never changed once made, and wanted again by every one-page copy of a
+// document; the mutex makes the first reading of each one at a time.
 struct Registry {
     std::recursive_mutex mutex;
     bool indexed = false;
@@ -47,7 +47,7 @@ void indexFiles(Registry& r) {
     if (r.indexed) return;
     r.indexed = true;
     std::error_code ec;
-    std::filesystem::path root(dataDirectory());
+    std::filesystem::path root(kDataDirectory);
     for (const auto& collection : std::filesystem::directory_iterator(root, ec)) {
         if (!collection.is_directory(ec)) continue;
         size_t count = 0;
@@ -80,15 +80,6 @@ std::u16string utf16be(const std::string& bytes) {
 uint64_t cidKey(uint32_t code, int bytes) { return (uint64_t(uint32_t(bytes)) << 32) | code; }
 
 } // namespace
-
-void CMap::setDataDirectory(const std::string& dir) {
-    auto& r = cmapRegistry();
-    std::lock_guard<std::recursive_mutex> lock(r.mutex);
-    dataDirectory() = dir;
-    r.indexed = false;
-    r.files.clear();
-    r.loaded.clear();
-}
 
 std::shared_ptr<const CMap> CMap::predefined(std::string_view nameView) {
     std::string name(nameView);

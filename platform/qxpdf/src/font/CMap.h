@@ -21,8 +21,6 @@ public:
     static std::shared_ptr<const CMap> predefined(std::string_view name);
     // Parses CMap data (an embedded encoding CMap or a ToUnicode CMap). Never null.
     static std::shared_ptr<const CMap> parse(std::string_view data, int depth = 0);
-    // The folder of poppler-data's CMaps (tests point it elsewhere).
-    static void setDataDirectory(const std::string& dir);
 
     const std::string& name() const { return m_name; }
     const std::string& registry() const { return m_registry; }

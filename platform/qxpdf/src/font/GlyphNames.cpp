@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <unordered_map>
 
 #include "../data/FontData.h"
@@ -105,23 +104,23 @@ bool toUnicode(std::string_view name, std::u16string& out, bool zapfDingbats) {
 }
 
 std::string fromUnicode(char32_t c) {
-    static std::once_flag once;
-    static std::unordered_map<char32_t, const char*>* reverse = nullptr;
-    std::call_once(once, [] {
-        reverse = new std::unordered_map<char32_t, const char*>();
+    // Built once, then only read: a constant of the process.
+    static const std::unordered_map<char32_t, const char*>* const reverse = [] {
+        auto* m = new std::unordered_map<char32_t, const char*>();
         // Prefer the names the standard encodings use.
         for (const auto* table : {fontdata::kStandardEncoding, fontdata::kWinAnsiEncoding, fontdata::kMacRomanEncoding}) {
             for (int i = 0; i < 256; ++i) {
                 if (!table[i]) continue;
                 std::u16string u;
-                if (component(table[i], u, false) && u.size() == 1) reverse->emplace(u[0], table[i]);
+                if (component(table[i], u, false) && u.size() == 1) m->emplace(u[0], table[i]);
             }
         }
         for (size_t i = 0; i < fontdata::kAdobeGlyphListSize; ++i) {
             const char16_t* u = fontdata::kAdobeGlyphList[i].unicode;
-            if (u[0] && !u[1]) reverse->emplace(u[0], fontdata::kAdobeGlyphList[i].name);
+            if (u[0] && !u[1]) m->emplace(u[0], fontdata::kAdobeGlyphList[i].name);
         }
-    });
+        return m;
+    }();
     auto it = reverse->find(c);
     if (it != reverse->end()) return it->second;
     if (c <= 0xFFFF) {

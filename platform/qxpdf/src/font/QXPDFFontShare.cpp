@@ -20,7 +20,9 @@ uint64_t processSecret() {
     return secret;
 }
 
-// The living shares by serial; a share removes itself when it goes.
+// The living shares by serial; a share removes itself when it goes. Each share is owned by the
+// document that writes the copies; this index only lets a copy, opened from its bytes like any
+// other file, find that share by the value written in it, so it is one for the process.
 struct Registry {
     std::mutex mutex;
     std::map<uint64_t, std::weak_ptr<QXPDFFontShare>> shares;
