@@ -1,4 +1,6 @@
-// The free accessors through which the program reaches the one extraction model.
+// The free accessors through which the program reaches the one extraction model. Each comes in
+// two forms: one on the host its caller passes in, and one without, a thin adapter that reaches
+// the default host (GetGleanerHost).
 #pragma once
 
 #include "corvane_model_export.h"
@@ -9,6 +11,13 @@
 #include "GleanerTypes.h"
 
 namespace Tallowin {
+
+class CGleanerHost;
+
+// The same as below, on the host given.
+CORVANE_MODEL_EXPORT CGleanerPage& GetCurrentPageData(CGleanerHost& host);
+CORVANE_MODEL_EXPORT GleanerRect GetExtractRect(CGleanerHost& host, int pageIndex);
+CORVANE_MODEL_EXPORT GleanerRect GetExcludeRect(CGleanerHost& host, int pageIndex);
 
 CORVANE_MODEL_EXPORT CGleanerAppData& GetGleanerAppData();
 CORVANE_MODEL_EXPORT CGleanerTemplate& GetGleanerTemplate();
