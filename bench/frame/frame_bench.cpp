@@ -18,10 +18,10 @@
 #include <QElapsedTimer>
 
 #include "BenchApp.h"
-#include "docsvc/SharedRenderer.h"
-#include "frame/CPageThumbPane.h"
-#include "frame/CThumbnailLists.h"
-#include "frame/CKTMakeThumbThread.h"
+#include "corvane_docsvc/SharedRenderer.h"
+#include "corvane_frame/CKTMakeThumbThread.h"
+#include "corvane_frame/CPageThumbPane.h"
+#include "corvane_frame/CThumbnailLists.h"
 #include "qxrender/PDFDocument.h"
 #include "qxtoolkit/PtlPDFDocument.h"
 #include "testsupport/PdfBuilder.h"
