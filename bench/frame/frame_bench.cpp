@@ -11,7 +11,6 @@
 #include <chrono>
 #include <ctime>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,9 +18,10 @@
 #include <QElapsedTimer>
 
 #include "BenchApp.h"
+#include "corvane_docsvc/SharedRenderer.h"
+#include "corvane_frame/CKTMakeThumbThread.h"
 #include "corvane_frame/CPageThumbPane.h"
 #include "corvane_frame/CThumbnailLists.h"
-#include "corvane_frame/CKTMakeThumbThread.h"
 #include "qxrender/PDFDocument.h"
 #include "qxtoolkit/PtlPDFDocument.h"
 #include "testsupport/PdfBuilder.h"
@@ -61,7 +61,7 @@ double threadCpuMs() {
 
 // Opens path in the toolkit and the renderer; a failure skips the benchmark with its reason.
 bool openDocument(benchmark::State& state, const std::string& path, QXToolkitNS::PtlPDFDocument& toolkit,
-                  QXRenderNS::PDFDocument& renderer) {
+                  CSharedRenderer& renderer) {
     try {
         QXToolkitNS::PtlParamInput input{QXToolkitNS::PtlParamString(QString::fromStdString(path).toStdU16String())};
         toolkit.load(input);
@@ -69,7 +69,7 @@ bool openDocument(benchmark::State& state, const std::string& path, QXToolkitNS:
         state.SkipWithError("document not readable");
         return false;
     }
-    if (!renderer.openDocument(path)) {
+    if (!renderer.Draw()->openDocument(path)) {
         state.SkipWithError("document not renderable");
         return false;
     }
@@ -103,11 +103,10 @@ void BM_OpenFirstVisibleThumbnails(benchmark::State& state, const std::string& n
         QElapsedTimer t;
         t.start();
         QXToolkitNS::PtlPDFDocument toolkit;
-        QXRenderNS::PDFDocument renderer;
+        CSharedRenderer renderer(true);
         if (!openDocument(state, path, toolkit, renderer)) return;
         load = msSince(t);
-        std::mutex lock;
-        CThumbnailLists lists(&renderer, lock);
+        CThumbnailLists lists(renderer);
         lists.SetupPageThumbnails(*pane.GetPageThumbWnd(), toolkit, {});
         fill = msSince(t) - load;
         pages = int(lists.GetPageList().size());
@@ -134,13 +133,12 @@ void BM_ScrollPagePane(benchmark::State& state, const std::string& name) {
     EnsureBenchApp();
     const std::string path = pathOf(name);
     QXToolkitNS::PtlPDFDocument toolkit;
-    QXRenderNS::PDFDocument renderer;
+    CSharedRenderer renderer(true);
     if (!openDocument(state, path, toolkit, renderer)) return;
-    std::mutex lock;
     CPageThumbPane pane;
     pane.resize(300, 800);
     pane.show();
-    CThumbnailLists lists(&renderer, lock);
+    CThumbnailLists lists(renderer);
     lists.SetupPageThumbnails(*pane.GetPageThumbWnd(), toolkit, {});
     CKTPageThumbWnd& ctrl = *pane.GetPageThumbWnd();
     std::vector<double> busy; // every stretch the window's thread was kept, ms

@@ -42,6 +42,7 @@
 #include "corvane_frame/OptionsSheet.h"
 #include "corvane_frame/QtTranslations.h"
 #include "gleaner/CGleanerPage.h"
+#include "corvane_docsvc/SharedRenderer.h"
 #include "qxrender/PDFDocument.h"
 #include "qxtoolkit/PtlPDFDocument.h"
 
@@ -91,7 +92,7 @@ public:
 // one image area of page 1 in the area pane, the image area moved to second place.
 class PanesWindow : public QMainWindow {
 public:
-    explicit PanesWindow(const QString& path) : m_lists(&m_renderer, m_lock) {
+    explicit PanesWindow(const QString& path) : m_lists(m_renderer) {
         auto* view = new QWidget(this);
         view->setAutoFillBackground(true);
         view->setBackgroundRole(QPalette::Dark);
@@ -108,7 +109,7 @@ public:
         } catch (const std::exception&) {
             return;
         }
-        if (!m_renderer.openDocument(path.toStdString())) return;
+        if (!m_renderer.Draw()->openDocument(path.toStdString())) return;
         m_lists.SetupPageThumbnails(*m_pages->GetPageThumbWnd(), m_toolkit, {});
         m_pages->GetPageThumbWnd()->SelectThumb(0);
 
@@ -150,9 +151,8 @@ public:
     }
 
 private:
-    std::mutex m_lock;
     QXToolkitNS::PtlPDFDocument m_toolkit;
-    QXRenderNS::PDFDocument m_renderer;
+    CSharedRenderer m_renderer{true};
     SampleTexts m_texts;
     CPageThumbPane* m_pages;
     CSortThumbPane* m_areas;

@@ -28,6 +28,7 @@
 #include "gleaner/CGleanerHost.h"
 #include "gleaner/GleanerAccess.h"
 #include "qxcommon/QXWorkFolder.h"
+#include "corvane_docsvc/SharedRenderer.h"
 #include "qxrender/PDFDocument.h"
 #include "corvane_tagged/CTaggedPdfExport.h"
 
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
     data.password = args.password;
     data.doc_open = 1;
     Keld::KeldTool tool;
-    QXRenderNS::PDFDocument renderer;
+    CSharedRenderer renderer(true);
     try {
         tool.SetPath(data.work_pdf_path);
         tool.SetPassword(args.password);
@@ -143,7 +144,7 @@ int main(int argc, char** argv) {
     }
     // The renderer reads the document through the text tool's reading of it: a damaged file of
     // many objects costs hundreds of megabytes a reading, and both see the same pages.
-    if (!renderer.openDocument(tool.SharedDocument(), args.password.toStdU16String())) {
+    if (!renderer.Draw()->openDocument(tool.SharedDocument(), args.password.toStdU16String())) {
         std::cerr << "tag-pdf: cannot open the package's PDF\n";
         return kExitFailed;
     }
@@ -175,9 +176,8 @@ int main(int argc, char** argv) {
         std::cerr << "tag-pdf: " << CorvaneText::kOverlapWarning << overlap.toStdString() << '\n';
 
     COnePageCache cache;
-    std::mutex renderLock;
     CAreaTextExtractor text(model, tool, cache, nullptr, [] { return 1.0; });
-    CAreaImageExporter images(model, renderer, renderLock);
+    CAreaImageExporter images(model, renderer);
     CDocsvcExportServices services(data, tempFiles, text, images, cache);
     QString message;
     const int result = CTaggedPdfExport::SaveTaggedPdf(services, args.output, 0, message);

@@ -112,7 +112,11 @@ void runWorker(_cmsTransform2Fn worker, _cmstransform_struct* t, const void* in,
     worker(t, in, out, n, 1, &stride);
 }
 
-std::mutex g_memoLock; // guards each transform's user data while its table is made
+// Each table belongs to its transform (freed with it through its user data), but the
+// transforms are made and shared by the drawing libraries, which tell no owner of ours: the one
+// lock makes the reading of a transform's user data and the making of its table one step for
+// threads calling the same transform. The slots themselves are read and written without it.
+std::mutex g_memoLock;
 
 Memo* memoFor(_cmstransform_struct* t, _cmsTransform2Fn worker, cmsUInt32Number n) {
     const unsigned in = plainBytes(cmsGetTransformInputFormat(t));

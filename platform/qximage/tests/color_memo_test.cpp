@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <lcms2_plugin.h>
@@ -161,5 +163,44 @@ TEST(QXImageColorMemo, ResultsAreTheTransformsOwn) {
                   c.remembered);
         EXPECT_EQ(_cmsGetTransformUserData(static_cast<_cmstransform_struct*>(plain.handle)), nullptr);
     }
+    cmsDeleteContext(own);
+}
+
+TEST(QXImageColorMemo, OneTransformCalledOnSeveralThreadsAtOnce) {
+    // The drawing libraries share a transform between the pages drawn at once: threads that
+    // call it from its very first call on make one table between them, and each gets the
+    // transform's own results.
+    ASSERT_TRUE(RememberColorTransforms());
+    cmsContext own = cmsCreateContext(nullptr, nullptr);
+    ASSERT_NE(own, nullptr);
+    Transform remembering(nullptr, wideGamma, TYPE_RGB_8, srgb, TYPE_RGB_8);
+    Transform plain(own, wideGamma, TYPE_RGB_8, srgb, TYPE_RGB_8);
+    ASSERT_NE(remembering.handle, nullptr);
+    ASSERT_NE(plain.handle, nullptr);
+    const auto lines = sampleLines(3, 1000, 0);
+    std::vector<std::vector<uint8_t>> want;
+    for (const auto& line : lines) {
+        want.emplace_back(line.size());
+        cmsDoTransform(plain.handle, line.data(), want.back().data(), cmsUInt32Number(line.size() / 3));
+    }
+    constexpr int kThreads = 4;
+    std::vector<int> wrong(kThreads, 0);
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int pass = 0; pass < 2; ++pass)
+                for (size_t l = 0; l < lines.size(); ++l) {
+                    const size_t at = (l + size_t(t) * 7) % lines.size(); // each its own order
+                    std::vector<uint8_t> got(lines[at].size());
+                    cmsDoTransform(remembering.handle, lines[at].data(), got.data(),
+                                   cmsUInt32Number(lines[at].size() / 3));
+                    if (got != want[at]) ++wrong[t];
+                }
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
+    EXPECT_NE(_cmsGetTransformUserData(static_cast<_cmstransform_struct*>(remembering.handle)), nullptr);
     cmsDeleteContext(own);
 }

@@ -28,8 +28,7 @@ Tallowin::CGleanerPage& COpenDocument::Page(int index) {
 
 void COpenDocument::CreateDocuments() {
     m_keldTool = std::make_unique<Keld::KeldTool>();
-    std::lock_guard<std::mutex> lock(m_renderMutex);
-    m_renderer = std::make_unique<QXRenderNS::PDFDocument>();
+    m_renderer.Create();
 }
 
 void COpenDocument::ReleaseDocuments() {
@@ -41,12 +40,8 @@ void COpenDocument::ReleaseDocuments() {
     m_ocrImagePaths.clear();
 
     m_keldTool.reset();
-    {
-        // A page view or thumbnail may still be drawing from it on another thread.
-        std::lock_guard<std::mutex> lock(m_renderMutex);
-        if (m_renderer) m_renderer->closeDocument();
-        m_renderer.reset();
-    }
+    // A page view or thumbnail may still be drawing from it on another thread.
+    m_renderer.Release();
     if (!m_data.work_pdf_path.isEmpty()) {
         QFile::remove(m_data.work_pdf_path);
         m_data.work_pdf_path.clear();
@@ -103,8 +98,7 @@ bool COpenDocument::WritePageCopy(int pageIndex, int rotation, std::ostream& out
 }
 
 bool COpenDocument::IsPageRenderable(int pageNo, int dpi, int colorType) {
-    std::lock_guard<std::mutex> guard(m_renderMutex);
-    return CPageCopy::IsPageRenderable(m_renderer.get(), pageNo, dpi, colorType);
+    return CPageCopy::IsPageRenderable(m_renderer.Draw().get(), pageNo, dpi, colorType);
 }
 
 bool COpenDocument::GetAreaText(int page, const Tallowin::CGleanerArea& area, QString& text,
@@ -128,16 +122,16 @@ bool COpenDocument::ExtractAreaText(int page, int percent, int omitRatio, int ov
 }
 
 bool COpenDocument::SaveAreaImage(int page, const Tallowin::CGleanerArea& area, const QString& fileName) {
-    if (!m_renderer) return false;
-    return CAreaImageExporter(m_data.gleaner_template, *m_renderer, m_renderMutex).SaveAreaImage(page, area, fileName);
+    if (!m_renderer.Exists()) return false;
+    return CAreaImageExporter(m_data.gleaner_template, m_renderer).SaveAreaImage(page, area, fileName);
 }
 
 bool COpenDocument::StartAreaImage(int page, const Tallowin::CGleanerArea& area, const QString& fileName) {
-    if (!m_renderer) return false;
+    if (!m_renderer.Exists()) return false;
     if (!m_imageQueue) {
         constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
         m_imageQueue = std::make_unique<CAreaImageQueue>(
-            m_data.gleaner_template, *m_renderer, m_renderMutex, 0, CAreaImageQueue::kDefaultBudget, 0,
+            m_data.gleaner_template, m_renderer, 0, CAreaImageQueue::kDefaultBudget, 0,
             CAreaImageQueue::kDefaultDrawingBudget, CAreaImageQueue::kDefaultPageDrawingBudget,
             m_limitImageMemory ? CAreaImageQueue::kBatchResidentLimit : kNone,
             m_limitImageMemory ? CAreaImageQueue::kBatchPairResidentLimit : kNone);
@@ -159,11 +153,10 @@ QList<CExportServices::ImageNotDrawn> COpenDocument::TakeImagesNotDrawn() {
 void COpenDocument::ClearPageCache() {
     if (m_imageQueue) m_imageQueue->Wait();
     m_pageCache.Clear();
-    if (m_renderer) CAreaImageExporter(m_data.gleaner_template, *m_renderer, m_renderMutex).ReleasePageImage();
+    if (m_renderer.Exists()) CAreaImageExporter(m_data.gleaner_template, m_renderer).ReleasePageImage();
 }
 
 bool COpenDocument::SaveAreaImageById(int page, int id, const QString& fileName) {
-    if (!m_renderer) return false;
-    return CAreaImageExporter(m_data.gleaner_template, *m_renderer, m_renderMutex)
-        .SaveAreaImageById(page, id, fileName);
+    if (!m_renderer.Exists()) return false;
+    return CAreaImageExporter(m_data.gleaner_template, m_renderer).SaveAreaImageById(page, id, fileName);
 }

@@ -207,9 +207,14 @@ JobResult OpenDocument(COpenDocument& document, const OpenRequest& request) {
     // The renderer reads the document through the toolkit's reading of it: one reading of the
     // file held, not two (a file of many objects costs hundreds of megabytes a reading), and
     // both see the same pages.
-    QXRenderNS::PDFDocument& renderer = *document.Renderer();
-    if (!renderer.openDocument(tool.SharedDocument(), toU16(password))) return openFailed(CorvaneRes::IDS_PDF_OPEN_FAILED);
-    const int pageCount = std::min(renderer.getPageCount(), toolkitPages);
+    int rendererPages = 0;
+    {
+        const CSharedRenderer::Drawing renderer = document.Renderer().Draw();
+        if (!renderer->openDocument(tool.SharedDocument(), toU16(password)))
+            return openFailed(CorvaneRes::IDS_PDF_OPEN_FAILED);
+        rendererPages = renderer->getPageCount();
+    }
+    const int pageCount = std::min(rendererPages, toolkitPages);
     if (pageCount <= 0) return openFailed(CorvaneRes::IDS_PDF_OPEN_FAILED);
 
     if (data.from_pdf) {
@@ -262,7 +267,7 @@ RecognizeResult RecognizePageByOcr(COpenDocument& document, int pageIndex, COcrE
     CGleanerPage& page = ClearForRecognition(document, pageIndex);
     const Tallowin::CGleanerOption& option = document.Data().gleaner_template.option;
     COcrRecognizer ocr(engine, option, document.OcrImagePaths(), workFolder);
-    if (!document.Renderer() || !ocr.MakeOcrPageImage(pageIndex, page, *document.Renderer(), document.RenderMutex()))
+    if (!ocr.MakeOcrPageImage(pageIndex, page, document.Renderer()))
         return {RecognizePageTooLarge, CorvaneRes::LoadResString(CorvaneRes::IDS_PAGE_TOO_LARGE)};
     try {
         CLayoutRecognizer layout = layoutOf(document);

@@ -527,18 +527,20 @@ TEST_F(DocumentJobsTest, TheRendererSeesThePagesTheToolkitReadThroughItsOneReadi
     ASSERT_TRUE(CorvaneJobs::OpenDocument(document, request(write("sizes.pdf", b.bytes()))));
     const std::weak_ptr<QXToolkitNS::PtlPDFDocument> reading = document.KeldTool()->SharedDocument();
     EXPECT_GE(reading.use_count(), 2); // the program's document and the renderer's
-    QXRenderNS::PDFDocument& renderer = *document.Renderer();
-    QXToolkitNS::PtlPDFDocument& toolkit = document.KeldTool()->GetDocument();
-    ASSERT_EQ(renderer.getPageCount(), 3);
-    ASSERT_EQ(toolkit.getPageCount(), 3);
-    EXPECT_EQ(document.PageCount(), 3);
-    for (int page = 1; page <= 3; ++page) {
-        QXToolkitNS::PtlRect box;
-        {
-            std::lock_guard<std::recursive_mutex> guard(toolkit.useLock());
-            box = toolkit.getPages().get(page - 1).getCropBox();
+    {
+        const CSharedRenderer::Drawing renderer = document.Renderer().Draw();
+        QXToolkitNS::PtlPDFDocument& toolkit = document.KeldTool()->GetDocument();
+        ASSERT_EQ(renderer->getPageCount(), 3);
+        ASSERT_EQ(toolkit.getPageCount(), 3);
+        EXPECT_EQ(document.PageCount(), 3);
+        for (int page = 1; page <= 3; ++page) {
+            QXToolkitNS::PtlRect box;
+            {
+                std::lock_guard<std::recursive_mutex> guard(toolkit.useLock());
+                box = toolkit.getPages().get(page - 1).getCropBox();
+            }
+            EXPECT_NEAR(renderer->getPageSize(page).cx, box.getWidth() / 25.4 * 1440, 1) << page;
         }
-        EXPECT_NEAR(renderer.getPageSize(page).cx, box.getWidth() / 25.4 * 1440, 1) << page;
     }
     CorvaneJobs::CloseDocument(document, profile);
     EXPECT_TRUE(reading.expired());

@@ -4,6 +4,7 @@
 
 #include "brasken_common/CRVCommon.h"
 #include "corvane_docsvc/PageCopy.h"
+#include "corvane_docsvc/SharedRenderer.h"
 #include "gleaner/GleanerAccess.h"
 #include "qxcommon/QXSafeOFStream.h"
 #include "qxrender/PDFDocument.h"
@@ -88,10 +89,10 @@ int CAreaImageExporter::ColorType(const Job& job) {
     return job.colorOption >= 0 && job.colorOption <= 3 ? job.colorOption : 0;
 }
 
-bool CAreaImageExporter::BeginDrawing(const Job& job) {
-    if (!CPageCopy::IsPageRenderable(&m_renderer, job.pageNo, job.dpi, job.colorOption)) return false;
-    m_renderer.setPageRotation(job.pageNo, job.rotation);
-    if (job.keepPage) m_renderer.keepPageImage(job.pageNo, job.dpi, "100%", job.pageHeight, job.keepRegion);
+bool CAreaImageExporter::BeginDrawing(QXRenderNS::PDFDocument* document, const Job& job) {
+    if (!CPageCopy::IsPageRenderable(document, job.pageNo, job.dpi, job.colorOption)) return false;
+    document->setPageRotation(job.pageNo, job.rotation);
+    if (job.keepPage) document->keepPageImage(job.pageNo, job.dpi, "100%", job.pageHeight, job.keepRegion);
     return true;
 }
 
@@ -105,19 +106,19 @@ bool CAreaImageExporter::SaveAreaImage(int page, const Tallowin::CGleanerArea& a
         bool written = false;
         {
             // The size check reads the renderer too, so it runs under the lock as well.
-            std::lock_guard<std::mutex> lock(m_renderLock);
-            if (!BeginDrawing(job)) return false;
+            const CSharedRenderer::Drawing renderer = m_renderer.Draw();
+            if (!BeginDrawing(renderer.get(), job)) return false;
             switch (job.imageType) {
             case Tallowin::GleanerImagePng:
-                written = m_renderer.makePngPage(job.pageNo, job.dpi, "100%", job.pageHeight, colorType, job.clip, out);
+                written = renderer->makePngPage(job.pageNo, job.dpi, "100%", job.pageHeight, colorType, job.clip, out);
                 break;
             case Tallowin::GleanerImageJpeg:
-                written = m_renderer.makeJpegPage(job.pageNo, job.dpi, "100%", job.pageHeight, colorType,
-                                                  job.jpegQuality, job.clip, out);
+                written = renderer->makeJpegPage(job.pageNo, job.dpi, "100%", job.pageHeight, colorType,
+                                                 job.jpegQuality, job.clip, out);
                 break;
-            case Tallowin::GleanerImageSvg: written = m_renderer.makeSvgPage(job.pageNo, job.clip, out); break;
+            case Tallowin::GleanerImageSvg: written = renderer->makeSvgPage(job.pageNo, job.clip, out); break;
             case Tallowin::GleanerImageBmp:
-                written = m_renderer.makeBmpPage(job.pageNo, job.dpi, "100%", job.clip, out);
+                written = renderer->makeBmpPage(job.pageNo, job.dpi, "100%", job.clip, out);
                 break;
             default: break;
             }
@@ -128,8 +129,9 @@ bool CAreaImageExporter::SaveAreaImage(int page, const Tallowin::CGleanerArea& a
     }
 }
 
-QXRenderNS::DrawFailure CAreaImageExporter::WhyNotBegun(const Job& job) const {
-    const QXRenderNS::TwipSize size = m_renderer.isOpen() ? m_renderer.getPageSize(job.pageNo) : QXRenderNS::TwipSize{};
+QXRenderNS::DrawFailure CAreaImageExporter::WhyNotBegun(const QXRenderNS::PDFDocument* document, const Job& job) {
+    const QXRenderNS::TwipSize size =
+        document && document->isOpen() ? document->getPageSize(job.pageNo) : QXRenderNS::TwipSize{};
     return size.cx > 0 && size.cy > 0 ? QXRenderNS::DrawFailure::TooLarge : QXRenderNS::DrawFailure::Unreadable;
 }
 
@@ -149,24 +151,24 @@ CAreaImageExporter::DrawResult CAreaImageExporter::Draw(const Job& job, QXRender
     };
     try {
         if (IsRaster(job.imageType) && job.imageType != Tallowin::GleanerImageBmp) {
-            std::lock_guard<std::mutex> lock(m_renderLock);
-            if (!BeginDrawing(job)) return notDrawn(WhyNotBegun(job));
-            if (m_renderer.drawImage(job.pageNo, job.dpi, "100%", job.pageHeight, ColorType(job), job.clip, image))
+            const CSharedRenderer::Drawing renderer = m_renderer.Draw();
+            if (!BeginDrawing(renderer.get(), job)) return notDrawn(WhyNotBegun(renderer.get(), job));
+            if (renderer->drawImage(job.pageNo, job.dpi, "100%", job.pageHeight, ColorType(job), job.clip, image))
                 return DrawResult::Drawn;
-            return notDrawn(m_renderer.lastDrawFailure());
+            return notDrawn(renderer->lastDrawFailure());
         }
         QXCommonNS::QXSafeOFStream out(job.path, false, job.sync);
         if (!out.isOpen()) return DrawResult::Failed;
         bool written = false;
         {
-            std::lock_guard<std::mutex> lock(m_renderLock);
-            if (!BeginDrawing(job)) return notDrawn(WhyNotBegun(job));
+            const CSharedRenderer::Drawing renderer = m_renderer.Draw();
+            if (!BeginDrawing(renderer.get(), job)) return notDrawn(WhyNotBegun(renderer.get(), job));
             written = job.imageType == Tallowin::GleanerImageSvg
-                          ? m_renderer.makeSvgPage(job.pageNo, job.clip, out)
-                          : m_renderer.makeBmpPage(job.pageNo, job.dpi, "100%", job.clip, out);
+                          ? renderer->makeSvgPage(job.pageNo, job.clip, out)
+                          : renderer->makeBmpPage(job.pageNo, job.dpi, "100%", job.clip, out);
             // A drawing that failed says why; a stream alone that failed is a failed write.
-            if (!written && m_renderer.lastDrawFailure() != QXRenderNS::DrawFailure::None)
-                return notDrawn(m_renderer.lastDrawFailure());
+            if (!written && renderer->lastDrawFailure() != QXRenderNS::DrawFailure::None)
+                return notDrawn(renderer->lastDrawFailure());
         }
         return written && out.commit() ? DrawResult::Written : DrawResult::Failed;
     } catch (const std::bad_alloc&) {
@@ -199,8 +201,8 @@ CAreaImageExporter::DrawResult CAreaImageExporter::WriteDrawn(const Job& job, co
 }
 
 void CAreaImageExporter::ReleasePageImage() {
-    std::lock_guard<std::mutex> lock(m_renderLock);
-    m_renderer.dropPageImage();
+    const CSharedRenderer::Drawing renderer = m_renderer.Draw();
+    if (renderer) renderer->dropPageImage();
 }
 
 bool CAreaImageExporter::SaveAreaImageById(int page, int id, const QString& fileName) {

@@ -51,11 +51,10 @@ std::size_t DrawingBytesOf(const CAreaImageExporter::Job& job) {
 
 } // namespace
 
-CAreaImageQueue::CAreaImageQueue(const Tallowin::CGleanerTemplate& model, QXRenderNS::PDFDocument& renderer,
-                                 std::mutex& renderLock, int encoders, std::size_t budget, int drawers,
+CAreaImageQueue::CAreaImageQueue(const Tallowin::CGleanerTemplate& model, CSharedRenderer& renderer, int encoders, std::size_t budget, int drawers,
                                  std::size_t drawingBudget, std::size_t pageDrawingBudget, std::size_t residentLimit,
                                  std::size_t pairResidentLimit)
-    : m_model(model), m_exporter(model, renderer, renderLock), m_renderer(renderer), m_renderLock(renderLock),
+    : m_model(model), m_exporter(model, renderer), m_renderer(renderer),
       m_encoderCount(EncoderCount(encoders)), m_drawerCount(DrawerCount(drawers)), m_budget(budget),
       m_drawingBudget(drawingBudget), m_pageDrawingBudget(pageDrawingBudget), m_residentLimit(residentLimit),
       m_pairResidentLimit(pairResidentLimit) {
@@ -244,21 +243,21 @@ void CAreaImageQueue::DrawLoop(Drawer& drawer) {
     { std::lock_guard<std::mutex> guard(m_lock); }
     bool shared = false;
     {
-        std::lock_guard<std::mutex> guard(m_renderLock);
-        shared = drawer.document.shareDocument(m_renderer);
+        const CSharedRenderer::Drawing renderer = m_renderer.Draw();
+        shared = renderer && drawer.renderer.Draw()->shareDocument(*renderer);
     }
     // The engine is made without the renderer's lock: the first of the process loads its
     // libraries and settings, while the analysis of the next page asks the renderer for sizes.
     bool ownDocument = false;
     if (shared) {
         std::lock_guard<std::mutex> guard(m_engineLock);
-        ownDocument = drawer.document.prepareDrawing();
+        ownDocument = drawer.renderer.Draw()->prepareDrawing();
     }
     if (ownDocument) {
-        drawer.exporter = std::make_unique<CAreaImageExporter>(m_model, drawer.document, drawer.lock);
+        drawer.exporter = std::make_unique<CAreaImageExporter>(m_model, drawer.renderer);
     } else {
-        drawer.document.closeDocument();
-        drawer.exporter = std::make_unique<CAreaImageExporter>(m_model, m_renderer, m_renderLock);
+        drawer.renderer.Draw()->closeDocument();
+        drawer.exporter = std::make_unique<CAreaImageExporter>(m_model, m_renderer);
     }
     for (;;) {
         Item item;
@@ -303,8 +302,7 @@ void CAreaImageQueue::DrawLoop(Drawer& drawer) {
             }
         }
         if (releaseEngine) {
-            std::lock_guard<std::mutex> guard(drawer.lock);
-            drawer.document.releaseEngine();
+            drawer.renderer.Draw()->releaseEngine();
         }
         // The pictures of a page are cut from one drawing of it, by the one thread that draws
         // them in the order they came.

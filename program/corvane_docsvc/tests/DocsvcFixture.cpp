@@ -22,7 +22,7 @@ void DocumentTest::open(const std::string& pdf, int optRotate, const QString& pa
     tool.SetPassword(password);
     tool.Load(in);
     std::istringstream again(pdf);
-    ASSERT_TRUE(renderer.openDocument(again, password.toStdU16String()));
+    ASSERT_TRUE(renderer.Draw()->openDocument(again, password.toStdU16String()));
     Tallowin::CGleanerTemplate& t = model();
     t.pages.clear();
     for (int i = 0; i < tool.GetDocument().getPageCount(); ++i)

@@ -13,6 +13,7 @@
 
 #include "corvane_docsvc/KeldTool.h"
 #include "corvane_docsvc/OnePageCache.h"
+#include "corvane_docsvc/SharedRenderer.h"
 #include "gleaner/CGleanerHost.h"
 #include "gleaner/GleanerAccess.h"
 #include "qxrender/PDFDocument.h"
@@ -42,8 +43,7 @@ protected:
     std::unique_ptr<Tallowin::CGleanerBasicHost> host =
         std::make_unique<Tallowin::CGleanerBasicHost>(dir.filePath("settings/Corvane.ini"));
     Keld::KeldTool tool;
-    QXRenderNS::PDFDocument renderer;
-    std::mutex renderLock;
+    CSharedRenderer renderer{true};
     COnePageCache cache;
 };
 

@@ -8,11 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sstream>
+#include <thread>
 #include <png.h>
 
 #include "DocsvcFixture.h"
 #include "corvane_docsvc/AreaImageExporter.h"
 #include "corvane_docsvc/AreaImageQueue.h"
+#include "corvane_docsvc/SharedRenderer.h"
 #include "corvane_docsvc_paint/HighlightPainter.h"
 #include "gleaner/CGleanerColor.h"
 #include "gleaner/GleanerAccess.h"
@@ -93,7 +96,7 @@ protected:
         return a;
     }
     bool save(const Tallowin::CGleanerArea& a, const QString& name, int page = 0) {
-        CAreaImageExporter exporter(model(), renderer, renderLock);
+        CAreaImageExporter exporter(model(), renderer);
         return exporter.SaveAreaImage(page, a, dir.filePath(name));
     }
 };
@@ -112,6 +115,49 @@ TEST_F(AreaImageTest, TheAreaIsRenderedAtTheImageResolution) {
     Png g = readPng(readFile(dir.filePath("b.png")));
     EXPECT_NEAR(g.width, 240, 1);
     EXPECT_EQ(g.colorType, PNG_COLOR_TYPE_GRAY);
+}
+
+TEST_F(AreaImageTest, EachRendererDrawsUnderItsOwnLock) {
+    // A second document, blue where the first is red, with a renderer and lock of its own.
+    ts::PdfBuilder b;
+    b.addPage({.mediaBox = ts::Rect{0, 0, kW, kH}, .contents = {"0 0 1 rg 100 691.89 100 50 re f"}});
+    CSharedRenderer other(true);
+    std::istringstream in(b.bytes());
+    ASSERT_TRUE(other.Draw()->openDocument(in));
+    const Tallowin::CGleanerArea area = imageArea(90, 90, 210, 160);
+    {
+        // While this thread draws with the first, another draws with the second.
+        const CSharedRenderer::Drawing busy = renderer.Draw();
+        bool saved = false;
+        std::thread drawer([&] { saved = CAreaImageExporter(model(), other).SaveAreaImage(0, area, dir.filePath("b.png")); });
+        drawer.join();
+        EXPECT_TRUE(saved);
+    }
+    EXPECT_EQ(readPng(readFile(dir.filePath("b.png"))).at(60, 35), 0x0000FFu);
+
+    // Both at once, over and over: each picture shows its own document.
+    std::vector<bool> red(8), blue(8);
+    std::thread first([&] {
+        for (size_t i = 0; i < red.size(); ++i) red[i] = save(area, QString("r%1.png").arg(i));
+    });
+    std::thread second([&] {
+        CAreaImageExporter exporter(model(), other);
+        for (size_t i = 0; i < blue.size(); ++i)
+            blue[i] = exporter.SaveAreaImage(0, area, dir.filePath(QString("b%1.png").arg(i)));
+    });
+    first.join();
+    second.join();
+    for (size_t i = 0; i < red.size(); ++i) {
+        ASSERT_TRUE(red[i] && blue[i]) << i;
+        EXPECT_EQ(readPng(readFile(dir.filePath(QString("r%1.png").arg(i)))).at(60, 35), 0xFF0000u) << i;
+        EXPECT_EQ(readPng(readFile(dir.filePath(QString("b%1.png").arg(i)))).at(60, 35), 0x0000FFu) << i;
+    }
+
+    // Without a document there is nothing to draw, and nothing breaks.
+    CSharedRenderer none;
+    EXPECT_FALSE(CAreaImageExporter(model(), none).SaveAreaImage(0, area, dir.filePath("none.png")));
+    CAreaImageExporter(model(), none).ReleasePageImage();
+    EXPECT_FALSE(QFile::exists(dir.filePath("none.png")));
 }
 
 TEST_F(AreaImageTest, EveryImageTypeWritesItsFormat) {
@@ -168,19 +214,19 @@ TEST_F(AreaImageTest, ThePageIsRenderedTurnedAsDisplayed) {
     ASSERT_TRUE(save(imageArea(kW - 210, kH - 160, kW - 90, kH - 90), "turned.png"));
     Png p = readPng(readFile(dir.filePath("turned.png")));
     EXPECT_EQ(p.at(60, 35), 0xFF0000u);
-    EXPECT_EQ(renderer.getPageRotation(1), 180);
+    EXPECT_EQ(renderer.Draw()->getPageRotation(1), 180);
 
     page.page_org_rotate = 1; // as for a page turned a quarter by itself
     page.page_rotate = 2;
     EXPECT_TRUE(save(imageArea(0, 0, 50, 50), "t2.png"));
-    EXPECT_EQ(renderer.getPageRotation(1), 270);
+    EXPECT_EQ(renderer.Draw()->getPageRotation(1), 270);
 }
 
 TEST_F(AreaImageTest, ImagesById) {
     Tallowin::CGleanerArea a = imageArea(90, 90, 210, 160);
     a.id = 3;
     pageData(0).image_areas.append(a);
-    CAreaImageExporter exporter(model(), renderer, renderLock);
+    CAreaImageExporter exporter(model(), renderer);
     EXPECT_TRUE(exporter.SaveAreaImageById(0, 3, dir.filePath("id.png")));
     EXPECT_FALSE(exporter.SaveAreaImageById(0, 4, dir.filePath("none.png")));
 }
@@ -198,7 +244,7 @@ TEST_F(AreaImageTest, PicturesOfOnePageAreCutFromOneDrawingPixelForPixel) {
         ASSERT_TRUE(save(a, a.image_type == 3 ? "cut.bmp" : "cut.png"));
         EXPECT_EQ(readFile(dir.filePath(a.image_type == 3 ? "cut.bmp" : "cut.png")), alone);
         pageData(0).image_areas.clear();
-        CAreaImageExporter(model(), renderer, renderLock).ReleasePageImage();
+        CAreaImageExporter(model(), renderer).ReleasePageImage();
     }
     const Png p = readPng(readFile(dir.filePath("cut.png")));
     EXPECT_EQ(p.at(p.width / 2, p.height / 2), 0xFF0000u);
@@ -216,13 +262,13 @@ TEST_F(AreaImageTest, QueuedImagesAreTheFilesSavingWritesAndFailuresAreReported)
     for (int colour = 0; colour <= 3; ++colour) {
         SCOPED_TRACE(colour);
         options().image_color_type = colour;
-        CAreaImageQueue queue(model(), renderer, renderLock, 2, 1); // a budget that holds back every drawing
+        CAreaImageQueue queue(model(), renderer, 2, 1); // a budget that holds back every drawing
         for (size_t i = 0; i < std::size(areas); ++i) {
             const QString name = QString("q%1%2").arg(i).arg(extensions[areas[i].image_type]);
             ASSERT_TRUE(queue.Add(0, areas[i], dir.filePath(name)));
         }
         EXPECT_TRUE(queue.Finish().isEmpty());
-        CAreaImageExporter(model(), renderer, renderLock).ReleasePageImage();
+        CAreaImageExporter(model(), renderer).ReleasePageImage();
         for (size_t i = 0; i < std::size(areas); ++i) {
             const QString name = QString("%1%2").arg(i).arg(extensions[areas[i].image_type]);
             ASSERT_TRUE(save(areas[i], "s" + name));
@@ -230,13 +276,13 @@ TEST_F(AreaImageTest, QueuedImagesAreTheFilesSavingWritesAndFailuresAreReported)
                       withoutSurfaceNumbers(readFile(dir.filePath("s" + name))))
                 << name.toStdString();
         }
-        CAreaImageExporter(model(), renderer, renderLock).ReleasePageImage();
+        CAreaImageExporter(model(), renderer).ReleasePageImage();
     }
 
     // Refused at once: outside the range, an unknown type. A file that cannot be written (its
     // folder is missing) is reported by the next Finish, once; a page too large for the
     // resolution is a drawing that failed, reported with its reason, once.
-    CAreaImageQueue queue(model(), renderer, renderLock);
+    CAreaImageQueue queue(model(), renderer);
     EXPECT_FALSE(queue.Add(0, imageArea(-50, -50, -10, -10), dir.filePath("outside.png")));
     EXPECT_FALSE(queue.Add(0, imageArea(90, 90, 210, 160, 7), dir.filePath("unknown.img")));
     options().image_dpi = 300;
@@ -272,7 +318,7 @@ TEST_F(AreaImageTest, AnImageTheEncoderGivesUpOnIsNotDrawnAndOnlyAFailedFileIsAF
     // The encoder refusing pixels while the file takes every byte (as it does when memory runs
     // out) is a picture not made, with its reason; a file that cannot be written is a failed
     // write. Neither leaves anything behind.
-    CAreaImageExporter exporter(model(), renderer, renderLock);
+    CAreaImageExporter exporter(model(), renderer);
     CAreaImageExporter::Job job;
     ASSERT_TRUE(exporter.PrepareJob(0, imageArea(90, 90, 210, 160), dir.filePath("drawn.png"), job));
     QXRenderNS::DrawnImage drawn, neverDrawn;
@@ -344,7 +390,7 @@ TEST_F(AreaImageTest, PicturesDrawnOnSeveralThreadsAreTheFilesSavingWritesWithin
     for (const int pagesPerEngine : {CAreaImageQueue::kDefaultPagesPerEngine, 1}) {
         SCOPED_TRACE(pagesPerEngine);
         const QString prefix = QString("q%1-").arg(pagesPerEngine);
-        CAreaImageQueue queue(model(), renderer, renderLock, 2, budget, 3);
+        CAreaImageQueue queue(model(), renderer, 2, budget, 3);
         queue.SetPagesPerEngine(pagesPerEngine);
         for (const Picture& p : pictures) {
             // The last page is too large at 300 dpi.
@@ -364,7 +410,7 @@ TEST_F(AreaImageTest, PicturesDrawnOnSeveralThreadsAreTheFilesSavingWritesWithin
         }
         EXPECT_FALSE(QFile::exists(dir.filePath(prefix + "large.png")));
     }
-    CAreaImageExporter(model(), renderer, renderLock).ReleasePageImage();
+    CAreaImageExporter(model(), renderer).ReleasePageImage();
     for (const Picture& p : pictures) {
         if (p.name.startsWith("missing") || p.name == "large.png") continue;
         ASSERT_TRUE(save(p.area, "s" + p.name, p.page));
@@ -376,9 +422,8 @@ TEST_F(AreaImageTest, PicturesDrawnOnSeveralThreadsAreTheFilesSavingWritesWithin
 
     // A renderer with nothing open gives the threads no document of their own: they draw with
     // it, and its failures are reported as drawings that failed.
-    QXRenderNS::PDFDocument closed;
-    std::mutex closedLock;
-    CAreaImageQueue none(model(), closed, closedLock, 1, budget, 2);
+    CSharedRenderer closed(true);
+    CAreaImageQueue none(model(), closed, 1, budget, 2);
     ASSERT_TRUE(none.Add(0, pictures[0].area, dir.filePath("none.png")));
     EXPECT_TRUE(none.Finish().isEmpty());
     EXPECT_EQ(none.TakeNotDrawn(), (std::vector<std::pair<QString, QString>>{
@@ -444,12 +489,12 @@ TEST_F(AreaImageTest, DrawingsGoTogetherOnlyWithinTheDrawingBudget) {
         // Drawing several at once depends on the threads' timing: a few tries show it.
         bool spread = false;
         for (int round = 0; round < 10 && !spread; ++round) {
-            CAreaImageQueue queue(model(), renderer, renderLock, 2, CAreaImageQueue::kDefaultBudget, 3, c.budget,
+            CAreaImageQueue queue(model(), renderer, 2, CAreaImageQueue::kDefaultBudget, 3, c.budget,
                                   c.pageBudget ? c.pageBudget : c.budget, c.residentLimit, c.pairLimit);
             {
                 // The threads open their documents under the render lock: all start with
                 // every picture waiting.
-                std::lock_guard<std::mutex> hold(renderLock);
+                const CSharedRenderer::Drawing hold = renderer.Draw();
                 for (int i = 0; i < kPages; ++i) {
                     for (size_t k = 0; k < areasOf(i).size(); ++k)
                         ASSERT_TRUE(queue.Add(i, areasOf(i)[k], dir.filePath(QString("q%1-%2.png").arg(i).arg(k))));
@@ -464,7 +509,7 @@ TEST_F(AreaImageTest, DrawingsGoTogetherOnlyWithinTheDrawingBudget) {
             spread = queue.PeakDrawing() > 1;
         }
         EXPECT_EQ(spread, c.together);
-        CAreaImageExporter(model(), renderer, renderLock).ReleasePageImage();
+        CAreaImageExporter(model(), renderer).ReleasePageImage();
         for (int i = 0; i < kPages; ++i) {
             for (size_t k = 0; k < areasOf(i).size(); ++k) {
                 const QString name = QString("%1-%2.png").arg(i).arg(k);
@@ -472,7 +517,7 @@ TEST_F(AreaImageTest, DrawingsGoTogetherOnlyWithinTheDrawingBudget) {
                 EXPECT_EQ(readFile(dir.filePath("q" + name)), readFile(dir.filePath("s" + name))) << name.toStdString();
             }
         }
-        CAreaImageExporter(model(), renderer, renderLock).ReleasePageImage();
+        CAreaImageExporter(model(), renderer).ReleasePageImage();
     }
 }
 

@@ -88,12 +88,12 @@ TEST_F(PageCopyTest, RenderablePagesStayWithinA0AtTheResolution) {
         {8.27, 11.69, 1200, true},
     };
     for (const Case& c : cases) b.addPage({.mediaBox = ts::Rect{0, 0, c.wIn * 72, c.hIn * 72}});
-    EXPECT_FALSE(CPageCopy::IsPageRenderable(&renderer, 1, 72, 0)); // nothing open yet
+    EXPECT_FALSE(CPageCopy::IsPageRenderable(renderer.Draw().get(), 1, 72, 0)); // nothing open yet
     EXPECT_FALSE(CPageCopy::IsPageRenderable(nullptr, 1, 72, 0));
     open(b.bytes());
     for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(CPageCopy::IsPageRenderable(&renderer, int(i) + 1, cases[i].dpi, 0), cases[i].renderable) << i;
-    EXPECT_FALSE(CPageCopy::IsPageRenderable(&renderer, 99, 72, 0));
+        EXPECT_EQ(CPageCopy::IsPageRenderable(renderer.Draw().get(), int(i) + 1, cases[i].dpi, 0), cases[i].renderable) << i;
+    EXPECT_FALSE(CPageCopy::IsPageRenderable(renderer.Draw().get(), 99, 72, 0));
 }
 
 // The job's page cache: a page's copy is written once however many readers ask for it (the

@@ -79,7 +79,7 @@ protected:
     QString out(const QString& name) const { return dir.filePath("out/" + name); }
 
     CAreaTextExtractor text{model(), tool, cache, nullptr, [] { return 1.0; }};
-    CAreaImageExporter images{model(), renderer, renderLock};
+    CAreaImageExporter images{model(), renderer};
     CDocsvcExportServices services{host->GetGleanerAppData(), host->TempFiles(), text, images, cache};
 };
 

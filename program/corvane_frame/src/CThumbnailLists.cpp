@@ -134,8 +134,7 @@ QList<CKTSrcSortThumbItem> MakeSortThumbItems(int pageIndex, const CGleanerPage&
     return items;
 }
 
-CThumbnailLists::CThumbnailLists(QXRenderNS::PDFDocument* renderer, std::mutex& lock)
-    : m_renderer(renderer), m_lock(lock) {}
+CThumbnailLists::CThumbnailLists(CSharedRenderer& renderer) : m_renderer(renderer) {}
 
 CThumbnailLists::~CThumbnailLists() {
     StopSortThumbThread();
@@ -152,7 +151,7 @@ void CThumbnailLists::SetupPageThumbnails(CKTPageThumbWnd& control, const QXTool
     MakePageEntries(infos, m_pageEntries, m_pageList);
     if (m_pageControl != &control || !m_pageWorker) {
         m_pageWorker.reset();
-        m_pageWorker = std::make_unique<CKTMakeThumbThread>(control.GetChannel(), MakePageThumbRender(m_renderer, m_lock));
+        m_pageWorker = std::make_unique<CKTMakeThumbThread>(control.GetChannel(), MakePageThumbRender(m_renderer));
     }
     m_pageControl = &control;
     control.SetThumbDataLst(&m_pageList);
@@ -200,7 +199,7 @@ void CThumbnailLists::StartSortThumbThread(CKTSortThumbWnd& control, int pageInd
     StopSortThumbThread();
     if (m_sortControl != &control || !m_sortWorker) {
         m_sortWorker.reset();
-        m_sortWorker = std::make_unique<CKTMakeSortThumbThread>(control.GetChannel(), MakeAreaThumbRender(m_renderer, m_lock));
+        m_sortWorker = std::make_unique<CKTMakeSortThumbThread>(control.GetChannel(), MakeAreaThumbRender(m_renderer));
     }
     m_sortControl = &control;
     SetupSortThumbnails(control, pageIndex, page, textDpi, texts);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "corvane_docsvc/SharedRenderer.h"
 #include "qxrender/PDFDocument.h"
 
 namespace {
@@ -20,13 +21,12 @@ std::string widthText(int width) { return std::to_string(width > 0 ? width : 1) 
 
 } // namespace
 
-CKTMakeThumbThread::RenderFn MakePageThumbRender(QXRenderNS::PDFDocument* renderer, std::mutex& lock) {
-    return [renderer, &lock](const CRVThumbRequest& request) -> QImage {
-        if (!renderer) return QImage();
+CKTMakeThumbThread::RenderFn MakePageThumbRender(CSharedRenderer& shared) {
+    return [&shared](const CRVThumbRequest& request) -> QImage {
         QXRenderNS::RasterImage raster;
         {
-            std::lock_guard<std::mutex> hold(lock);
-            if (!renderer->isOpen()) return QImage();
+            const CSharedRenderer::Drawing renderer = shared.Draw();
+            if (!renderer || !renderer->isOpen()) return QImage();
             renderer->setPageRotation(request.page, 0);
             if (!renderer->renderPage(request.page, kThumbDpi, widthText(request.size.width()), nullptr, raster))
                 return QImage();
@@ -35,14 +35,13 @@ CKTMakeThumbThread::RenderFn MakePageThumbRender(QXRenderNS::PDFDocument* render
     };
 }
 
-CKTMakeSortThumbThread::ClipRenderFn MakeAreaThumbRender(QXRenderNS::PDFDocument* renderer, std::mutex& lock) {
-    return [renderer, &lock](const CKTSrcSortThumbItem& item) -> QImage {
-        if (!renderer) return QImage();
+CKTMakeSortThumbThread::ClipRenderFn MakeAreaThumbRender(CSharedRenderer& shared) {
+    return [&shared](const CKTSrcSortThumbItem& item) -> QImage {
         const QXRenderNS::TwipRect clip{item.clip.left, item.clip.top, item.clip.right, item.clip.bottom};
         QXRenderNS::RasterImage raster;
         {
-            std::lock_guard<std::mutex> hold(lock);
-            if (!renderer->isOpen()) return QImage();
+            const CSharedRenderer::Drawing renderer = shared.Draw();
+            if (!renderer || !renderer->isOpen()) return QImage();
             renderer->setPageRotation(item.pageNo, item.rotation);
             if (!renderer->renderPage(item.pageNo, kThumbDpi, widthText(item.thumbSize.width()), &clip, raster))
                 return QImage();

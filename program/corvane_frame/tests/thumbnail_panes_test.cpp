@@ -23,6 +23,7 @@
 #include "gleaner/CGleanerPage.h"
 #include "gleaner/CGleanerTemplate.h"
 #include "gleaner/CUndoHistory.h"
+#include "corvane_docsvc/SharedRenderer.h"
 #include "qxrender/PDFDocument.h"
 #include "qxtoolkit/PtlPDFDocument.h"
 #include "testsupport/PdfBuilder.h"
@@ -63,13 +64,12 @@ struct TestDocument {
         path = b.write(dir, "pages.pdf").string();
         QXToolkitNS::PtlParamInput input{QXToolkitNS::PtlParamString(QString::fromStdString(path).toStdU16String())};
         toolkit.load(input);
-        EXPECT_TRUE(renderer.openDocument(path));
+        EXPECT_TRUE(renderer.Draw()->openDocument(path));
     }
     testsupport::TempDir dir;
     std::string path;
     QXToolkitNS::PtlPDFDocument toolkit;
-    QXRenderNS::PDFDocument renderer;
-    std::mutex lock;
+    CSharedRenderer renderer{true};
 };
 
 // Built once: the tests only read it (the renderer under its lock).
@@ -228,7 +228,7 @@ TEST(PageThumbPaneTest, VisiblePagesArriveFirstAndScrollingBringsTheirTurn) {
     QObject::connect(ctrl, &CRVThumbnailCtrl::pictureInstalled,
                      [&](CRVThumbData*, int index) { arrived.append(index); });
 
-    CThumbnailLists lists(&doc.renderer, doc.lock);
+    CThumbnailLists lists(doc.renderer);
     QList<CGleanerPage> records(300, pageRecord());
     records[1].page_org_rotate = 1; // as the document states it
     records[4].page_rotate = 2;     // the user turned page 5 upside down
@@ -301,7 +301,7 @@ TEST(PageThumbPaneTest, ChoosingAThumbnailAnnouncesItsPageAndRotationRedrawsIt) 
     CKTPageThumbWnd* ctrl = pane.GetPageThumbWnd();
     QList<int> chosen;
     QObject::connect(ctrl, &CKTPageThumbWnd::pageSelected, [&](int page) { chosen.append(page); });
-    CThumbnailLists lists(&doc.renderer, doc.lock);
+    CThumbnailLists lists(doc.renderer);
     lists.SetupPageThumbnails(*ctrl, doc.toolkit, {});
     click(ctrl, pictureAt(*ctrl, 2));
     EXPECT_EQ(chosen, QList<int>({2}));
@@ -426,7 +426,7 @@ TEST(SortThumbPaneTest, DraggingTheFourthToTheFrontOrdersOneToFourAndOneUndoRest
     view.page.image_areas.append(area(1, 4, 7, GleanerRect(1000, 1000, 2000, 2000)));
     ctrl->SetTarget(&view);
 
-    CThumbnailLists lists(&doc.renderer, doc.lock);
+    CThumbnailLists lists(doc.renderer);
     FakeTexts texts;
     lists.StartSortThumbThread(*ctrl, 0, view.page, kTextDpi, texts);
     ASSERT_TRUE(lists.IsSortWorkerRunning());
@@ -466,8 +466,8 @@ TEST(SortThumbPaneTest, SelectionMarksAreasAndTheMenuDeletes) {
     CGleanerPage page = pageRecord();
     for (int i = 1; i <= 4; ++i) page.text_areas.append(area(i, i, 0, GleanerRect(100, 400 * i, 900, 400 * i + 200)));
     ctrl->SetTarget(&view);
-    std::mutex lock;
-    CThumbnailLists lists(nullptr, lock); // no renderer: text areas need none
+    CSharedRenderer none;
+    CThumbnailLists lists(none); // no renderer document: text areas need none
     FakeTexts texts;
     lists.StartSortThumbThread(*ctrl, 0, page, kTextDpi, texts);
     EXPECT_EQ(listedIds(lists.GetSortList()), QList<int>({1, 2, 3, 4}));

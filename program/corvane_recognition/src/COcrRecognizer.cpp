@@ -5,9 +5,10 @@
 #include <QDir>
 #include <QFile>
 
+#include "corvane_docsvc/PageCopy.h"
+#include "corvane_docsvc/SharedRenderer.h"
 #include "corvane_recognition/CLayoutRecognizer.h"
 #include "corvane_recognition/COcrEngine.h"
-#include "corvane_docsvc/PageCopy.h"
 #include "qximage/ImageDecoder.h"
 #include "qxocr/OcrEngine.h"
 #include "qxocr/OcrPixels.h"
@@ -48,8 +49,7 @@ QString COcrRecognizer::PageImageName(int pageIndex) {
     return QStringLiteral("OCR_%1_tmphidenontext.png").arg(pageIndex + 1);
 }
 
-bool COcrRecognizer::MakeOcrPageImage(int pageIndex, const CGleanerPage& page, QXRenderNS::PDFDocument& renderer,
-                                      std::mutex& renderLock) {
+bool COcrRecognizer::MakeOcrPageImage(int pageIndex, const CGleanerPage& page, CSharedRenderer& shared) {
     if (pageIndex < 0 || pageIndex >= m_imagePaths.size() || m_workFolder.isEmpty()) return false;
     if (!m_imagePaths[pageIndex].isEmpty() && QFile::exists(m_imagePaths[pageIndex])) return true;
     const QString path = QDir(m_workFolder).filePath(PageImageName(pageIndex));
@@ -59,13 +59,13 @@ bool COcrRecognizer::MakeOcrPageImage(int pageIndex, const CGleanerPage& page, Q
     const int degrees = rotation >= 1 && rotation <= 3 ? kDegrees[rotation] : 0;
     bool made = false;
     {
-        std::lock_guard<std::mutex> hold(renderLock);
-        if (!renderer.isOpen() || !CPageCopy::IsPageRenderable(&renderer, pageNo, dpi, 0)) return false;
+        const CSharedRenderer::Drawing renderer = shared.Draw();
+        if (!CPageCopy::IsPageRenderable(renderer.get(), pageNo, dpi, 0)) return false;
         // The page as it is shown, pictures and all: a scanned page is all picture.
-        renderer.setPageRotation(pageNo, degrees);
-        const QXRenderNS::TwipSize size = renderer.getPageSize(pageNo);
+        renderer->setPageRotation(pageNo, degrees);
+        const QXRenderNS::TwipSize size = renderer->getPageSize(pageNo);
         const QXRenderNS::TwipRect clip{0, 0, size.cx, size.cy};
-        made = renderer.makePngPage(pageNo, dpi, "100%", 0, QXRenderNS::ColorOcr, clip, QFile::encodeName(path).toStdString());
+        made = renderer->makePngPage(pageNo, dpi, "100%", 0, QXRenderNS::ColorOcr, clip, QFile::encodeName(path).toStdString());
     }
     if (made) m_imagePaths[pageIndex] = path;
     return made;

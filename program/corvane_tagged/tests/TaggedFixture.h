@@ -63,7 +63,7 @@ protected:
     QString SourcePath() const { return dir.filePath(QStringLiteral("source.pdf")); }
 
     CAreaTextExtractor text{model(), tool, cache, nullptr, [] { return 1.0; }};
-    CAreaImageExporter images{model(), renderer, renderLock};
+    CAreaImageExporter images{model(), renderer};
     CDocsvcExportServices services{host->GetGleanerAppData(), host->TempFiles(), text, images, cache};
     int nextOrder = 1;
 };

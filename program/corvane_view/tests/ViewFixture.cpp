@@ -43,12 +43,12 @@ void TestHost::OpenDocument() {
 }
 
 bool TestHost::OpenFile(const QString& path) {
-    std::lock_guard<std::mutex> lock(m_renderMutex);
-    if (!m_renderer.openDocument(path.toStdString())) return false;
+    const CSharedRenderer::Drawing renderer = m_renderer.Draw();
+    if (!renderer->openDocument(path.toStdString())) return false;
     tmpl.pages.clear();
-    for (int i = 0; i < m_renderer.getPageCount(); ++i) {
+    for (int i = 0; i < renderer->getPageCount(); ++i) {
         Tallowin::CGleanerPage page;
-        const QXRenderNS::TwipSize size = m_renderer.getPageSize(i + 1);
+        const QXRenderNS::TwipSize size = renderer->getPageSize(i + 1);
         page.page_width_mm = int(size.cx / 1440.0 * 25.4 + 0.5);
         page.page_height_mm = int(size.cy / 1440.0 * 25.4 + 0.5);
         page.SetDisplayDpi(tmpl.option.text_dpi, false);
@@ -95,9 +95,9 @@ void TestHost::GoForward() {
 }
 
 bool TestHost::RenderPage(int pageIndex, int degrees, double dpi, const QRect& clip, QImage& image) {
-    std::lock_guard<std::mutex> lock(m_renderMutex);
+    const CSharedRenderer::Drawing renderer = m_renderer.Draw();
     ++renderCalls;
-    return CorvaneView::RenderPageImage(m_renderer, pageIndex, degrees, dpi, clip, image);
+    return CorvaneView::RenderPageImage(*renderer, pageIndex, degrees, dpi, clip, image);
 }
 
 bool TestHost::ExtractAreaText(int, int, int, int, int, const GleanerRect& rect, QString& text,
@@ -149,7 +149,7 @@ public:
 void TestHost::ShowSortThumbnails(bool show) {
     ++(show ? sortShown : sortHidden);
     if (!sortPane) return;
-    if (!sortLists) sortLists = std::make_unique<CThumbnailLists>(&m_renderer, m_renderMutex);
+    if (!sortLists) sortLists = std::make_unique<CThumbnailLists>(m_renderer);
     static PlainLabels labels;
     if (show)
         sortLists->StartSortThumbThread(*sortPane, currentPage, GetCurrentPage(), active->option.text_dpi, labels);

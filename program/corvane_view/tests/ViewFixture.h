@@ -13,6 +13,7 @@
 #include "corvane_frame/CThumbnailLists.h"
 #include "gleaner/CGleanerTemplate.h"
 #include "gleaner/CUndoHistory.h"
+#include "corvane_docsvc/SharedRenderer.h"
 #include "qxrender/PDFDocument.h"
 #include "testsupport/TempDir.h"
 #include "corvane_view/CCorvaneView.h"
@@ -110,8 +111,7 @@ public:
     int sortHidden = 0;
 
 private:
-    std::mutex m_renderMutex;
-    QXRenderNS::PDFDocument m_renderer;
+    CSharedRenderer m_renderer{true};
     testsupport::TempDir m_dir;
 };
 

@@ -58,9 +58,8 @@ public:
     void GoBack() override {}
     void GoForward() override {}
     bool RenderPage(int pageIndex, int degrees, double dpi, const QRect& clip, QImage& image) override {
-        std::lock_guard<std::mutex> lock(m_document.RenderMutex());
-        return m_document.Renderer() &&
-               CorvaneView::RenderPageImage(*m_document.Renderer(), pageIndex, degrees, dpi, clip, image);
+        const CSharedRenderer::Drawing renderer = m_document.Renderer().Draw();
+        return renderer && CorvaneView::RenderPageImage(*renderer, pageIndex, degrees, dpi, clip, image);
     }
     bool GetAreaText(const Tallowin::CGleanerArea& area, QString& text, QList<Tallowin::GleanerRect>& boxes) override {
         return m_document.GetAreaText(page, area, text, boxes, true);

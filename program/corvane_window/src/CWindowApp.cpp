@@ -107,13 +107,13 @@ void CWindowApp::SetTitle(const QString& name, const QString& extension) {
 
 void CWindowApp::OnDocumentOpened() {
     {
-        std::lock_guard<std::mutex> lock(RenderMutex());
+        const CSharedRenderer::Drawing hold = Document().Renderer().Draw();
         m_renderReady = true;
     }
     ++m_documentSerial;
     if (!m_frame) return;
     COpenDocument& doc = Document();
-    m_thumbs = std::make_unique<CThumbnailLists>(doc.Renderer(), doc.RenderMutex());
+    m_thumbs = std::make_unique<CThumbnailLists>(doc.Renderer());
     if (doc.KeldTool())
         m_thumbs->SetupPageThumbnails(*m_frame->GetPageThumbWnd(), doc.KeldTool()->GetDocument(),
                                       doc.Data().gleaner_template.pages);
@@ -132,7 +132,7 @@ void CWindowApp::OnDocumentOpened() {
 
 void CWindowApp::OnDocumentClosing() {
     {
-        std::lock_guard<std::mutex> lock(RenderMutex());
+        const CSharedRenderer::Drawing hold = Document().Renderer().Draw();
         m_renderReady = false;
     }
     ++m_documentSerial;
@@ -196,7 +196,7 @@ QWidget* CWindowApp::GetMainWindow() { return m_frame.get(); }
 
 bool CWindowApp::IsDocumentOpen() const {
     COpenDocument& doc = const_cast<CWindowApp*>(this)->Document();
-    return doc.Data().doc_open && doc.Renderer() != nullptr;
+    return doc.Data().doc_open && doc.Renderer().Exists();
 }
 
 int CWindowApp::GetPageCount() const { return IsDocumentOpen() ? const_cast<CWindowApp*>(this)->Document().PageCount() : 0; }
@@ -214,9 +214,8 @@ Tallowin::COLORREF CWindowApp::GetAreaTypeColor(int index) {
 void CWindowApp::SetModified(bool modified) { Document().Data().modified = modified ? 1 : 0; }
 
 bool CWindowApp::RenderPage(int pageIndex, int degrees, double dpi, const QRect& clip, QImage& image) {
-    std::lock_guard<std::mutex> lock(RenderMutex());
+    const CSharedRenderer::Drawing renderer = Document().Renderer().Draw();
     // The document may have been closed (or be opening) since the drawing was asked for.
-    QXRenderNS::PDFDocument* renderer = Document().Renderer();
     if (!renderer || !m_renderReady) return false;
     return CorvaneView::RenderPageImage(*renderer, pageIndex, degrees, dpi, clip, image);
 }

@@ -172,11 +172,11 @@ void CMainFrame::OnRecognizeAnalyze() {
 
 void CMainFrame::OnRecognizeRange() {
     COpenDocument& doc = m_app.Document();
-    if (!doc.KeldTool() || !doc.Renderer()) return;
+    if (!doc.KeldTool() || !doc.Renderer().Exists()) return;
     const int dpi = m_app.GetScreenDpi();
     CAnalyzePageDlg dlg(m_app,
                         MakePageThumbInfos(doc.KeldTool()->GetDocument(), doc.Data().gleaner_template.pages, dpi, dpi),
-                        MakePageThumbRender(doc.Renderer(), doc.RenderMutex()), this);
+                        MakePageThumbRender(doc.Renderer()), this);
     dlg.EnableOcr(m_app.GetOcrEngine() != nullptr);
     if (dlg.exec() != QDialog::Accepted) return;
     const QList<int> chosen = dlg.GetChosenPages();
@@ -343,12 +343,12 @@ void CMainFrame::OnPageOffset(int id, const QString& text) {
 
 void CMainFrame::OnApplyOtherPages() {
     COpenDocument& doc = m_app.Document();
-    if (!doc.KeldTool() || !doc.Renderer()) return;
+    if (!doc.KeldTool() || !doc.Renderer().Exists()) return;
     const int dpi = m_app.GetScreenDpi();
     const int current = m_app.GetCurrentPageIndex();
     CSettingCopyDlg dlg(m_app,
                         MakePageThumbInfos(doc.KeldTool()->GetDocument(), doc.Data().gleaner_template.pages, dpi, dpi),
-                        current, MakePageThumbRender(doc.Renderer(), doc.RenderMutex()), this);
+                        current, MakePageThumbRender(doc.Renderer()), this);
     if (dlg.exec() != QDialog::Accepted) return;
     CorvaneView::AreaKinds kinds;
     kinds.text = dlg.m_nText;

@@ -29,30 +29,35 @@ GleanerRect GetExcludeRect(const CGleanerTemplate& t, int pageIndex) { return Pa
 
 CGleanerPage& GetPageData(int index) { return GetPageData(GetGleanerTemplate(), index); }
 
-CGleanerPage& GetCurrentPageData() {
-    CGleanerTemplate& t = GetGleanerTemplate();
+CGleanerPage& GetCurrentPageData(CGleanerHost& host) {
+    CGleanerTemplate& t = host.GetGleanerAppData().gleaner_template;
     if (t.pages.isEmpty()) return t.default_page;
-    return GetPageData(GetGleanerHost().GetCurrentPage());
+    return GetPageData(t, host.GetCurrentPage());
 }
+
+CGleanerPage& GetCurrentPageData() { return GetCurrentPageData(GetGleanerHost()); }
 
 namespace {
 // Steps 1 and 2 of both rectangle accessors: the page meant, or null with no document.
-const CGleanerPage* pageFor(int pageIndex) {
-    if (pageIndex < 0) pageIndex = GetGleanerHost().GetCurrentPage();
+const CGleanerPage* pageFor(CGleanerHost& host, int pageIndex) {
+    if (pageIndex < 0) pageIndex = host.GetCurrentPage();
     if (pageIndex < 0) return nullptr;
-    return &GetPageData(pageIndex);
+    return &GetPageData(host.GetGleanerAppData().gleaner_template, pageIndex);
 }
 } // namespace
 
-GleanerRect GetExtractRect(int pageIndex) {
-    const CGleanerPage* page = pageFor(pageIndex);
+GleanerRect GetExtractRect(CGleanerHost& host, int pageIndex) {
+    const CGleanerPage* page = pageFor(host, pageIndex);
     return page ? PageExtractRect(*page) : GleanerRect();
 }
 
-GleanerRect GetExcludeRect(int pageIndex) {
-    const CGleanerPage* page = pageFor(pageIndex);
+GleanerRect GetExcludeRect(CGleanerHost& host, int pageIndex) {
+    const CGleanerPage* page = pageFor(host, pageIndex);
     return page ? PageExcludeRect(*page) : GleanerRect();
 }
+
+GleanerRect GetExtractRect(int pageIndex) { return GetExtractRect(GetGleanerHost(), pageIndex); }
+GleanerRect GetExcludeRect(int pageIndex) { return GetExcludeRect(GetGleanerHost(), pageIndex); }
 
 QString GetPdfNameWithExtension(const QString& extension) {
     return GetPdfNameWithExtension(GetGleanerAppData(), extension);

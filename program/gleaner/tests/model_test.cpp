@@ -64,6 +64,30 @@ TEST_F(ModelData, ExtractAndExcludeRectangles) {
     EXPECT_EQ(GetExtractRect(7), GleanerRect(0, 0, 0, 0)); // the default page is empty
 }
 
+TEST_F(ModelData, AHostPassedInIsTheOneRead) {
+    // The registered host has no pages; the one passed in has two, its second page shown
+    // with a range and an exclusion.
+    CGleanerBasicHost other(path("other/Corvane.ini"));
+    CGleanerTemplate& t = other.GetGleanerAppData().gleaner_template;
+    t.pages.resize(2);
+    CGleanerArea range, exclusion;
+    range.rect = GleanerRect(1, 2, 3, 4);
+    exclusion.rect = GleanerRect(5, 6, 7, 8);
+    t.pages[1].range_areas = {range};
+    t.pages[1].exclude_areas = {exclusion};
+    other.currentPage = 1;
+
+    EXPECT_EQ(&GetCurrentPageData(other), &t.pages[1]);
+    EXPECT_EQ(GetExtractRect(other, -1), range.rect);
+    EXPECT_EQ(GetExcludeRect(other, -1), exclusion.rect);
+    EXPECT_EQ(GetExtractRect(other, 0), GleanerRect(0, 0, 0, 0)); // its first page is empty
+    // The accessors without a host read the registered one, untouched.
+    EXPECT_EQ(&GetCurrentPageData(), &GetGleanerTemplate().default_page);
+    EXPECT_EQ(GetExtractRect(-1), GleanerRect());
+    EXPECT_EQ(GetExcludeRect(-1), GleanerRect());
+    EXPECT_EQ(&GetGleanerHost(), host.get());
+}
+
 TEST_F(ModelData, SmallTextLimitFollowsTheOptionsOnlyWhenAsked) {
     CGleanerArea a;
     a.one_text_point = 12;

@@ -1,5 +1,5 @@
 // The program's one document slot: the extraction model of the document, and while a document is
-// open its toolkit and renderer documents, the cache of one-page copies, the render lock, the OCR
+// open its toolkit and renderer documents (the renderer with its lock), the cache of one-page copies, the OCR
 // characters of its pages and its OCR page images. The application owns one and hands it to the jobs (DocumentJobs.h); the page
 // services below are what recognition and the exporters read the document through.
 #pragma once
@@ -8,7 +8,6 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <ostream>
 #include <string>
 
@@ -18,6 +17,7 @@
 
 #include "corvane_docsvc/OcrCharCache.h"
 #include "corvane_docsvc/OnePageCache.h"
+#include "corvane_docsvc/SharedRenderer.h"
 #include "corvane_export/ExportServices.h"
 #include "gleaner/CGleanerAppData.h"
 
@@ -25,9 +25,6 @@ class CAreaImageQueue;
 class CAreaTextExtractor;
 namespace Keld {
 class KeldTool;
-}
-namespace QXRenderNS {
-class PDFDocument;
 }
 
 class CORVANE_BATCH_EXPORT COpenDocument : public CExportServices {
@@ -48,9 +45,9 @@ public:
 
     // Null while no document is loaded.
     Keld::KeldTool* KeldTool() { return m_keldTool.get(); }
-    QXRenderNS::PDFDocument* Renderer() { return m_renderer.get(); }
-    // Every call on the renderer document takes it.
-    std::mutex& RenderMutex() { return m_renderMutex; }
+    // The renderer document with the lock every call on it takes; no document while none is
+    // loaded.
+    CSharedRenderer& Renderer() { return m_renderer; }
     COnePageCache& PageCache() { return m_pageCache; }
     const COnePageCache& PageCache() const { return m_pageCache; }
     // One temporary OCR page image per page (empty until made); removed at close.
@@ -118,9 +115,8 @@ private:
     CAreaTextExtractor TextExtractor();
 
     Tallowin::CGleanerAppData m_data;
-    std::mutex m_renderMutex;
     std::unique_ptr<Keld::KeldTool> m_keldTool;
-    std::unique_ptr<QXRenderNS::PDFDocument> m_renderer;
+    CSharedRenderer m_renderer;
     // Made with the first image started; goes before the renderer it draws with.
     std::unique_ptr<CAreaImageQueue> m_imageQueue;
     bool m_limitImageMemory = false;

@@ -9,7 +9,6 @@
 #include "corvane_core_export.h"
 
 #include <memory>
-#include <mutex>
 #include <ostream>
 
 #include <QList>
@@ -34,9 +33,6 @@
 class CRVProfile;
 namespace Keld {
 class KeldTool;
-}
-namespace QXRenderNS {
-class PDFDocument;
 }
 
 class CORVANE_CORE_EXPORT CCorvaneApp : public Tallowin::CGleanerHost, public CExportServices {
@@ -181,9 +177,9 @@ public:
     void AddRecentFile(const QString& path);
 
     // --- Accessors.
-    QXRenderNS::PDFDocument* GetViewerDocument() { return m_document.Renderer(); }
+    // The renderer document with its lock (no document while none is open).
+    CSharedRenderer& GetViewerDocument() { return m_document.Renderer(); }
     Keld::KeldTool* GetKeldTool() { return m_document.KeldTool(); }
-    std::mutex& RenderMutex() { return m_document.RenderMutex(); }
     const QStringList& OcrImagePaths() const { return m_document.OcrImagePaths(); }
 
 protected:

@@ -3,7 +3,6 @@
 
 #include "corvane_docsvc_export.h"
 
-#include <mutex>
 #include <string>
 
 #include <QString>
@@ -19,6 +18,7 @@ class PDFDocument;
 namespace Tallowin {
 class CGleanerTemplate;
 }
+class CSharedRenderer;
 
 class CORVANE_DOCSVC_EXPORT CAreaImageExporter {
 public:
@@ -43,11 +43,9 @@ public:
     };
 
     // model: the document's pages, ranges and options, read when a job is prepared; renderer:
-    // the open document's renderer document; renderLock: the lock every call on it is made
-    // under. None of them is owned.
-    CAreaImageExporter(const Tallowin::CGleanerTemplate& model, QXRenderNS::PDFDocument& renderer,
-                       std::mutex& renderLock)
-        : m_model(model), m_renderer(renderer), m_renderLock(renderLock) {}
+    // the open document's renderer document with its lock. Neither is owned.
+    CAreaImageExporter(const Tallowin::CGleanerTemplate& model, CSharedRenderer& renderer)
+        : m_model(model), m_renderer(renderer) {}
 
     // Renders the part of page (zero-based) that the area covers inside the page's extraction
     // range into fileName, as the area's image type says (0 PNG, 1 JPEG, 2 SVG, 3 BMP) at the
@@ -78,14 +76,14 @@ public:
     static QString FailureText(QXRenderNS::DrawFailure failure);
 
 private:
-    // Sets the page's rotation and keeps its picture areas' drawing; false when the page is
-    // too large for the resolution or cannot be read. Under the render lock.
-    bool BeginDrawing(const Job& job);
+    // Sets the page's rotation in document (the renderer's, drawn with under its lock; null
+    // while there is none) and keeps its picture areas' drawing; false when the page is too
+    // large for the resolution or cannot be read.
+    static bool BeginDrawing(QXRenderNS::PDFDocument* document, const Job& job);
     // Why the page cannot be drawn for the job, once BeginDrawing failed.
-    QXRenderNS::DrawFailure WhyNotBegun(const Job& job) const;
+    static QXRenderNS::DrawFailure WhyNotBegun(const QXRenderNS::PDFDocument* document, const Job& job);
     static int ColorType(const Job& job);
 
     const Tallowin::CGleanerTemplate& m_model;
-    QXRenderNS::PDFDocument& m_renderer;
-    std::mutex& m_renderLock;
+    CSharedRenderer& m_renderer;
 };

@@ -24,6 +24,7 @@
 #include <QStringList>
 
 #include "corvane_docsvc/AreaImageExporter.h"
+#include "corvane_docsvc/SharedRenderer.h"
 #include "qxrender/PDFDocument.h"
 
 class CORVANE_DOCSVC_EXPORT CAreaImageQueue {
@@ -52,7 +53,7 @@ public:
     // 1,000 pages it gains nothing (the peak a few MB higher).
     static constexpr int kDefaultPagesPerEngine = 300;
 
-    // model, renderer and renderLock as for CAreaImageExporter. encoders: the threads that
+    // model and renderer as for CAreaImageExporter. encoders: the threads that
     // encode and write (0: by the machine's cores). drawers: the threads that draw (0: by the
     // machine's cores, at most two). budget: the bytes of pixels being drawn or drawn and not
     // yet written beyond which no further drawing starts (an image drawn when none is held may
@@ -64,8 +65,7 @@ public:
     // drawingBudget, a drawing of a page region for its pictures starts beside the other
     // threads' page drawings (and no picture drawn on its own and waiting) when the bytes stay
     // within it. residentLimit and pairResidentLimit: the memory limits above (none by default).
-    CAreaImageQueue(const Tallowin::CGleanerTemplate& model, QXRenderNS::PDFDocument& renderer,
-                    std::mutex& renderLock, int encoders = 0, std::size_t budget = kDefaultBudget,
+    CAreaImageQueue(const Tallowin::CGleanerTemplate& model, CSharedRenderer& renderer, int encoders = 0, std::size_t budget = kDefaultBudget,
                     int drawers = 0, std::size_t drawingBudget = kDefaultDrawingBudget,
                     std::size_t pageDrawingBudget = kDefaultPageDrawingBudget,
                     std::size_t residentLimit = std::numeric_limits<std::size_t>::max(),
@@ -104,8 +104,7 @@ public:
 private:
     // A drawing thread with the document it draws with.
     struct Drawer {
-        QXRenderNS::PDFDocument document;
-        std::mutex lock; // its document's
+        CSharedRenderer renderer{true}; // its document, with its lock
         std::unique_ptr<CAreaImageExporter> exporter; // with its document, or the renderer
         // Pictures cut from a page's drawing read it where it is until written, so another
         // page is drawn (into the same storage) once they are: one page drawing is held at a
@@ -142,8 +141,7 @@ private:
 
     const Tallowin::CGleanerTemplate& m_model;
     CAreaImageExporter m_exporter;
-    QXRenderNS::PDFDocument& m_renderer;
-    std::mutex& m_renderLock;
+    CSharedRenderer& m_renderer;
     std::mutex m_engineLock; // the drawing threads make their engines one at a time
     const int m_encoderCount;
     const int m_drawerCount;

@@ -13,7 +13,6 @@
 #include "corvane_frame_export.h"
 
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include <QList>
@@ -30,9 +29,7 @@
 namespace QXToolkitNS {
 class PtlPDFDocument;
 }
-namespace QXRenderNS {
-class PDFDocument;
-}
+class CSharedRenderer;
 
 // Where the labels of text areas come from (the application's area text extraction).
 class CORVANE_FRAME_EXPORT CAreaTextSource {
@@ -65,9 +62,9 @@ CORVANE_FRAME_EXPORT QList<CKTSrcSortThumbItem> MakeSortThumbItems(int pageIndex
 
 class CORVANE_FRAME_EXPORT CThumbnailLists {
 public:
-    // renderer: the program's renderer document (may be null: no pictures); lock: the lock
-    // every call on it is made under. Both must outlive this object.
-    CThumbnailLists(QXRenderNS::PDFDocument* renderer, std::mutex& lock);
+    // renderer: the program's renderer document with its lock (without a document: no
+    // pictures). It must outlive this object.
+    explicit CThumbnailLists(CSharedRenderer& renderer);
     ~CThumbnailLists();
     CThumbnailLists(const CThumbnailLists&) = delete;
     CThumbnailLists& operator=(const CThumbnailLists&) = delete;
@@ -101,8 +98,7 @@ public:
     bool IsSortWorkerRunning() const { return m_sortActive && m_sortWorker && m_sortWorker->IsRunning(); }
 
 private:
-    QXRenderNS::PDFDocument* m_renderer;
-    std::mutex& m_lock;
+    CSharedRenderer& m_renderer;
 
     QPointer<CKTPageThumbWnd> m_pageControl;
     std::unique_ptr<CKTMakeThumbThread> m_pageWorker;

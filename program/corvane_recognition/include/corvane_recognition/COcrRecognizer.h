@@ -6,7 +6,6 @@
 
 #include "corvane_recognition_export.h"
 
-#include <mutex>
 #include <vector>
 
 #include <QString>
@@ -23,9 +22,7 @@ namespace QXOCRNS {
 struct OcrPage;
 struct OcrZone;
 } // namespace QXOCRNS
-namespace QXRenderNS {
-class PDFDocument;
-}
+class CSharedRenderer;
 
 class CORVANE_RECOGNITION_EXPORT COcrRecognizer {
 public:
@@ -41,8 +38,7 @@ public:
     // The page's image at text_dpi, turned as the page is shown: the one kept, or rendered now
     // from the renderer document under its lock. False when the page is too large to render at
     // that resolution or the image cannot be written.
-    bool MakeOcrPageImage(int pageIndex, const Tallowin::CGleanerPage& page, QXRenderNS::PDFDocument& renderer,
-                          std::mutex& renderLock);
+    bool MakeOcrPageImage(int pageIndex, const Tallowin::CGleanerPage& page, CSharedRenderer& renderer);
     // Deletes the page's image (before the page turns); the entry is emptied also when the file
     // cannot be deleted.
     void RemoveOcrPageImage(int pageIndex);

@@ -1,7 +1,9 @@
 // What the extraction model needs of the application object: its one model, the
 // view state, the tool mode, temporary file names, the settings profile and the
 // page view's end of manual output ordering. The application implements it and
-// registers itself with SetGleanerHost; CGleanerBasicHost serves tools and tests.
+// passes itself to what needs a host (GleanerAccess.h); it also registers itself
+// with SetGleanerHost as the default host of the accessors without one.
+// CGleanerBasicHost serves tools and tests.
 #pragma once
 
 #include "gleaner_export.h"
@@ -43,8 +45,9 @@ public:
     virtual void EndManualOrder() = 0;
 };
 
-// The host the accessors reach. Without one registered, a process-wide basic host
-// (with the profile at its default place) is used.
+// The default host: the one the accessors without a host reach. Without one
+// registered, a basic host (with the profile at its default place) made on first
+// use serves for the rest of the process.
 GLEANER_EXPORT void SetGleanerHost(CGleanerHost* host);
 GLEANER_EXPORT CGleanerHost& GetGleanerHost();
 

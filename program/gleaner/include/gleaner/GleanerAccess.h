@@ -1,4 +1,6 @@
-// The free accessors through which the program reaches the one extraction model.
+// The free accessors through which the program reaches the one extraction model. Each comes in
+// two forms: one on the host its caller passes in, and one without, a thin adapter that reaches
+// the default host (GetGleanerHost).
 #pragma once
 
 #include "gleaner_export.h"
@@ -9,6 +11,13 @@
 #include "gleaner/GleanerTypes.h"
 
 namespace Tallowin {
+
+class CGleanerHost;
+
+// The same as below, on the host given.
+GLEANER_EXPORT CGleanerPage& GetCurrentPageData(CGleanerHost& host);
+GLEANER_EXPORT GleanerRect GetExtractRect(CGleanerHost& host, int pageIndex);
+GLEANER_EXPORT GleanerRect GetExcludeRect(CGleanerHost& host, int pageIndex);
 
 GLEANER_EXPORT CGleanerAppData& GetGleanerAppData();
 GLEANER_EXPORT CGleanerTemplate& GetGleanerTemplate();
