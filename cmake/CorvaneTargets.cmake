@@ -6,8 +6,9 @@ include(GenerateExportHeader)
 
 # corvane_library(<name> [STATIC] [INTERNALS] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # A library whose facade headers live in <folder>/include and whose code lives in <folder>/src.
-# Libraries are shared by default: process-wide state (the name table, the walker's document)
-# must exist once even when several deliverables link the same layer.
+# Libraries are shared by default: the modules opened at run time (the drawing engine, the OCR
+# engine, the window) link layers below them, and process-wide state (the name table) must exist
+# once in the process (docs/DEVELOPING.md, "Process-wide state that remains").
 # Only what the facades mark with <NAME>_EXPORT (from the generated "<name>_export.h") is
 # visible outside a shared library; everything else is bound inside it at link time.
 #
