@@ -1,5 +1,9 @@
 #include "pathwen/QXPDFExplorer.h"
 
+#include <exception>
+
+#include "qxcommon/QXError.h"
+
 #include "DocumentQueries.h"
 #include "OutlineTableBuilder.h"
 #include "QXPDFExplorerLib.h"
@@ -17,7 +21,7 @@ CQXPW_DocInfo g_noDocInfo;
 
 QXPDFExplorerLib* state() { return QXPDFExplorerLib::instance(); }
 
-// Runs f on the open document's state; `fallback` when none is open or f throws.
+// Runs f on the open document's state; `fallback` when none is open or the document fails.
 template <class R, class F>
 R withState(R fallback, F&& f)
 {
@@ -25,7 +29,7 @@ R withState(R fallback, F&& f)
     if (!s) return fallback;
     try {
         return f(*s);
-    } catch (...) {
+    } catch (const std::exception&) {
         return fallback;
     }
 }
@@ -38,7 +42,7 @@ int QXPDFExplorer::OpenPdfFile(std::istream& in, int& passwordFlags, int)
     try {
         QXPDFExplorerLib::setInstance(std::make_unique<QXPDFExplorerLib>());
         return state()->open(in, passwordFlags);
-    } catch (...) {
+    } catch (const std::exception&) {
         return -1;
     }
 }
@@ -81,10 +85,7 @@ void QXPDFExplorer::setIgnorePagination(bool on)
 
 int QXPDFExplorer::ClosePdfFile()
 {
-    try {
-        QXPDFExplorerLib::setInstance(nullptr);
-    } catch (...) {
-    }
+    QXPDFExplorerLib::setInstance(nullptr);
     return 0;
 }
 
@@ -134,7 +135,7 @@ ContentType QXPDFExplorer::LoadContents(unsigned mask)
     if (!s) return QXPW_ContentEnd;
     try {
         return s->walker.load(*s, mask);
-    } catch (...) {
+    } catch (const std::exception&) {
         // The page ends here; what was handed out before stays good.
         s->walkError = true;
         s->resetWalk();
@@ -161,7 +162,7 @@ CQXPW_Image* QXPDFExplorer::GetImage()
     // The image's bytes are made when the record is first asked for.
     try {
         s->walker.fillImageData(s->image);
-    } catch (...) {
+    } catch (const std::exception&) {
         s->walkError = true;
         s->walker.releaseImage();
         s->image.data = nullptr;
@@ -182,7 +183,8 @@ CQXPW_DocInfo* QXPDFExplorer::GetDocumentInfo()
     if (!s) return &g_noDocInfo;
     try {
         if (s->pdf) Pathwen::DocumentQueries::readInfo(*s->pdf, s->docInfo);
-    } catch (...) {
+    } catch (const std::exception&) { // what was read stays
+        QXCommonNS::reportCurrentException("The document information cannot be read");
     }
     return &s->docInfo;
 }
@@ -258,7 +260,7 @@ int QXPDFExplorer::GetOutlineCount()
         if (!s.pdf) return 0;
         try {
             return Pathwen::OutlineTableBuilder::build(*s.pdf, s.space.targetBoxType(), s.outlineTable);
-        } catch (...) {
+        } catch (const std::exception&) {
             s.outlineTable.clear();
             throw;
         }
