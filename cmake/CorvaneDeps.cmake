@@ -13,7 +13,7 @@ pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
-# Tesseract and Leptonica are found by platform/ocr, the one target that uses them.
+# Tesseract and Leptonica are found by platform/qxocr, the one target that uses them.
 # QPDF's TLS library and its cryptography, which the program names only to have them loaded early
 # (see program/CMakeLists.txt).
 pkg_check_modules(QPDF_CRYPTO REQUIRED gnutls nettle hogweed gmp)

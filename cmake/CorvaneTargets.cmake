@@ -19,6 +19,7 @@ include(GenerateExportHeader)
 # after linking.
 function(corvane_library name)
   cmake_parse_arguments(ARG "STATIC;INTERNALS" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY CORVANE_LIBRARIES ${name})
   set(exports ${CMAKE_BINARY_DIR}/exports)
   string(TOUPPER ${name} upper)
   if(ARG_STATIC)
@@ -127,4 +128,12 @@ function(corvane_install_tool target)
                         INSTALL_RPATH "$ORIGIN/../${CORVANE_LIBDIR};$ORIGIN/../../${CORVANE_LIBDIR}")
   install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   set_property(GLOBAL APPEND PROPERTY CORVANE_INSTALLED_TOOLS ${target})
+endfunction()
+
+# corvane_uses_headers(<library> <host>): <library> uses only declarations of <host>'s facade
+# headers, without linking it: a module that <host> opens at run time and that implements the
+# interface <host> declares, or a static part of <host> that works on <host>'s types.
+function(corvane_uses_headers library host)
+  target_include_directories(${library} PRIVATE $<TARGET_PROPERTY:${host},INTERFACE_INCLUDE_DIRECTORIES>)
+  set_property(GLOBAL APPEND PROPERTY CORVANE_USES_HEADERS "${library}:${host}")
 endfunction()

@@ -10,12 +10,12 @@
 #include <QString>
 #include <QStringList>
 
-#include "corvane/CCorvaneApp.h"
-#include "corvane/CKTCommandLineInfo.h"
-#include "corvane/CTesseractOcrEngine.h"
-#include "corvane/PasswordArgument.h"
-#include "corvane/ProgramModules.h"
-#include "frame/WindowEntry.h"
+#include "corvane_core/CCorvaneApp.h"
+#include "corvane_cmdline/CKTCommandLineInfo.h"
+#include "corvane_core/CTesseractOcrEngine.h"
+#include "corvane_core/PasswordArgument.h"
+#include "corvane_cmdline/ProgramModules.h"
+#include "corvane_window/WindowEntry.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig keeps a pattern of the renderer's font lookup for the process's life.

@@ -19,9 +19,9 @@
 #include <QElapsedTimer>
 
 #include "BenchApp.h"
-#include "frame/CPageThumbPane.h"
-#include "frame/CThumbnailLists.h"
-#include "frame/CKTMakeThumbThread.h"
+#include "corvane_frame/CPageThumbPane.h"
+#include "corvane_frame/CThumbnailLists.h"
+#include "corvane_frame/CKTMakeThumbThread.h"
 #include "qxrender/PDFDocument.h"
 #include "qxtoolkit/PtlPDFDocument.h"
 #include "testsupport/PdfBuilder.h"

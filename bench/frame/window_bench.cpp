@@ -16,10 +16,10 @@
 #include <QTemporaryDir>
 
 #include "BenchApp.h"
-#include "batch/DocumentJobs.h"
-#include "frame/CMainFrame.h"
-#include "frame/CWindowApp.h"
-#include "view/CCorvaneView.h"
+#include "corvane_batch/DocumentJobs.h"
+#include "corvane_window/CMainFrame.h"
+#include "corvane_window/CWindowApp.h"
+#include "corvane_view/CCorvaneView.h"
 
 namespace {
 

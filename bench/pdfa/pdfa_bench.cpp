@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "qxpdffixup/QXPDFFixUp.h"
+#include "mendrix/QXPDFFixUp.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Writes seed PDFs for fuzz_analyzer and fuzz_area_text into OUT/<target>: small pages that
-reach the passes of the analyser and of the area text (columns, headings, ruled tables, pictures,
-forms, clipping, vertical Japanese text, text drawn a glyph at a time and drawn twice, accents
-drawn over letters, rotated pages, header and footer bands).
+"""Writes seed PDFs for fuzz_analyzer, fuzz_area_text and fuzz_pdf_document into OUT/<target>:
+small pages that reach the passes of the analyser, of the area text and of the document reader
+(columns, headings, ruled tables, pictures, forms, clipping, vertical Japanese text, text drawn
+a glyph at a time and drawn twice, accents drawn over letters, rotated pages, header and footer
+bands).
 
     fuzz/analyzer/make_seeds.py OUT
 """
@@ -156,7 +157,7 @@ def main():
     seeds["picture"] = (pages, extra)
     pages, extra = form_and_clip()
     seeds["form"] = (pages, extra)
-    for target in ("fuzz_analyzer", "fuzz_area_text"):
+    for target in ("fuzz_analyzer", "fuzz_area_text", "fuzz_pdf_document"):
         out = os.path.join(base, target)
         os.makedirs(out, exist_ok=True)
         for name, (pages, extra) in seeds.items():

@@ -17,7 +17,7 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include "qxcommon/QXUri.h"
-#include "qxpdffixup/QXPDFFixUp.h"
+#include "mendrix/QXPDFFixUp.h"
 
 using QXPDFFixUpNS::QXPDFFixUp;
 

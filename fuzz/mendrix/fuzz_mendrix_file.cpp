@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "qxpdffixup/QXPDFFixUp.h"
+#include "mendrix/QXPDFFixUp.h"
 
 using QXPDFFixUpNS::QXPDFFixUp;
 

@@ -12,7 +12,7 @@
 
 #include "qxpdf/QXPDFImage.h"
 #include "qxpdf/QXPDFLib.h"
-#include "qxpdfedit/QXPDFEditContent.h"
+#include "quillet/QXPDFEditContent.h"
 #include "QXPDFEditContentImpl.h"
 
 using namespace QXPDFNS;

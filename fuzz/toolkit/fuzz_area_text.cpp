@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "docsvc/AreaTextExtractor.h"
+#include "corvane_docsvc/AreaTextExtractor.h"
 #include "qxpdf/QXPDFLib.h"
 #include "qxtoolkit/KeldTool_ExtractText.h"
 

@@ -14,12 +14,12 @@
 #include <QTemporaryDir>
 
 #include "brasken/CRVRibbonBar.h"
-#include "frame/CKTPageData.h"
-#include "frame/CMainFrame.h"
-#include "frame/CWindowApp.h"
-#include "frame/CommandIds.h"
-#include "frame/QuickAccessSettings.h"
-#include "view/CCorvaneView.h"
+#include "corvane_frame/CKTPageData.h"
+#include "corvane_window/CMainFrame.h"
+#include "corvane_window/CWindowApp.h"
+#include "corvane_frame/CommandIds.h"
+#include "corvane_frame/QuickAccessSettings.h"
+#include "corvane_view/CCorvaneView.h"
 
 namespace {
 

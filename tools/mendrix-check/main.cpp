@@ -15,7 +15,7 @@
 
 #include "qxcommon/QXRCObject.h"
 #include "qxcommon/QXUri.h"
-#include "qxpdffixup/QXPDFFixUp.h"
+#include "mendrix/QXPDFFixUp.h"
 
 using QXPDFFixUpNS::QXPDFFixUp;
 

@@ -17,19 +17,19 @@
 #include <QFileInfo>
 #include <QString>
 
-#include "corvres/AppTexts.h"
-#include "docsvc/AreaImageExporter.h"
-#include "docsvc/AreaTextExtractor.h"
-#include "docsvc/KeldTool.h"
-#include "docsvc/OnePageCache.h"
-#include "export/DocsvcExportServices.h"
-#include "export/ExportChecks.h"
+#include "corvane_res/AppTexts.h"
+#include "corvane_docsvc/AreaImageExporter.h"
+#include "corvane_docsvc/AreaTextExtractor.h"
+#include "corvane_docsvc/KeldTool.h"
+#include "corvane_docsvc/OnePageCache.h"
+#include "corvane_export/DocsvcExportServices.h"
+#include "corvane_export/ExportChecks.h"
 #include "gleaner/CGleanerAppData.h"
 #include "gleaner/CGleanerHost.h"
 #include "gleaner/GleanerAccess.h"
 #include "qxcommon/QXWorkFolder.h"
 #include "qxrender/PDFDocument.h"
-#include "tagged/CTaggedPdfExport.h"
+#include "corvane_tagged/CTaggedPdfExport.h"
 
 namespace {
 

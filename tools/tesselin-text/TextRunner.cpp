@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <iterator>
 #include <sstream>
@@ -144,7 +145,9 @@ int runText(std::istream& in, const TextOptions& o, std::ostream& out, std::stri
                 std::istringstream source(pdf);
                 result = converter.KOLT_Convert(&source);
             }
-        } catch (...) {
+        } catch (const std::exception&) {
+            // The converter answers its own failures with codes; what it lets through (no
+            // memory, a stream that throws) fails the run the same way.
             result = KOLT_OTHER_ERROR;
         }
         if (result != KOLT_NO_ERROR)

@@ -1,0 +1,38 @@
+cmake_policy(VERSION 3.25)
+# Run by each library's build (see CorvaneLayers.cmake): refuses an #include of another library's
+# header unless the library links that library. Writes STAMP when every include is allowed.
+file(GLOB_RECURSE files ${FOLDER}/src/* ${FOLDER}/include/*)
+set(refused)
+foreach(file IN LISTS files)
+  if(NOT file MATCHES "\\.(h|hpp|cpp|cc|c|inc)$")
+    continue()
+  endif()
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][A-Za-z0-9_]+/")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([A-Za-z0-9_]+)/.*$" "\\1" used "${line}")
+    if(used STREQUAL LIBRARY OR NOT used IN_LIST LIBRARIES OR used IN_LIST LINKED)
+      continue()
+    endif()
+    file(RELATIVE_PATH shown ${FOLDER}/.. ${file})
+    set(where "")
+    foreach(pair IN LISTS LAYER_OF)
+      if(pair MATCHES "^${used}=(.+)$")
+        set(where " (layer ${CMAKE_MATCH_1})")
+      endif()
+    endforeach()
+    list(APPEND refused "  ${shown}: ${line}  -> ${used}${where}")
+  endforeach()
+endforeach()
+if(refused)
+  list(JOIN refused "\n" listing)
+  list(JOIN LINKED ", " linked)
+  if(NOT linked)
+    set(linked "none")
+  endif()
+  message(FATAL_ERROR "${LIBRARY} (layer ${LAYER}) includes headers of libraries it does not link:\n"
+                      "${listing}\n"
+                      "A library includes only its own headers and those of the libraries it links "
+                      "(${linked}), and links only libraries of its own layer or a lower one "
+                      "(layers, lowest first: ${LAYERS}; see cmake/CorvaneLayers.cmake).")
+endif()
+file(TOUCH ${STAMP})

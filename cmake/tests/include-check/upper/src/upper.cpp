@@ -1,0 +1,4 @@
+#include <vector>
+#include "lower/Lower.h"
+#include "upper/Upper.h"
+#include "upper_export.h"

@@ -1,0 +1,210 @@
+#include "corvane_docsvc/AreaImageExporter.h"
+
+#include <algorithm>
+
+#include "brasken_common/CRVCommon.h"
+#include "corvane_docsvc/PageCopy.h"
+#include "gleaner/GleanerAccess.h"
+#include "qxcommon/QXSafeOFStream.h"
+#include "qxrender/PDFDocument.h"
+
+using Tallowin::GleanerRect;
+
+namespace {
+
+// The area's part of the page's extraction range as the renderer's clip: twips measured up
+// from the bottom of the page as displayed, whose height in twips (pageHeight) goes to the
+// renderer with it. False when the area lies outside the range.
+bool ClipOf(const Tallowin::CGleanerTemplate& model, int page, const Tallowin::CGleanerArea& area,
+            QXRenderNS::TwipRect& clip, float& pageHeight) {
+    const Tallowin::CGleanerPage& record = Tallowin::GetPageData(model, page);
+    GleanerRect range = Tallowin::GetExtractRect(model, page);
+    GleanerRect rect = area.rect;
+    range.OffsetRect(record.page_offset_x, record.page_offset_y);
+    rect.OffsetRect(record.page_offset_x, record.page_offset_y);
+    const GleanerRect region(std::max(range.left, rect.left), std::max(range.top, rect.top),
+                             std::min(range.right, rect.right), std::min(range.bottom, rect.bottom));
+    if (region.IsRectEmpty()) return false;
+    const float dpi = float(model.option.text_dpi);
+    const auto twips = [dpi](int v) { return CRVCommon::disp2Twip(float(v), dpi); };
+    pageHeight = twips(record.page_height);
+    clip = {long(twips(region.left)), long(pageHeight - twips(region.bottom)), long(twips(region.right)),
+            long(pageHeight - twips(region.top))};
+    return true;
+}
+
+bool IsRaster(int imageType) {
+    return imageType == Tallowin::GleanerImagePng || imageType == Tallowin::GleanerImageJpeg ||
+           imageType == Tallowin::GleanerImageBmp;
+}
+
+double Size(const QXRenderNS::TwipRect& r) { return double(r.right - r.left) * double(r.bottom - r.top); }
+
+// Draws the page once for the picture areas of a page that has several, which then are cut
+// from that drawing instead of each drawing the page again (and decoding every picture of it).
+// Only where the pictures fill at least half of the rectangle around them: drawing the text
+// between small pictures far apart costs more than drawing them one by one.
+bool PageRegionFor(const Tallowin::CGleanerTemplate& model, int page, const QXRenderNS::TwipRect& clip,
+                   QXRenderNS::TwipRect& region) {
+    QXRenderNS::TwipRect all = clip;
+    double covered = 0;
+    int pictures = 0;
+    for (const Tallowin::CGleanerArea& other : Tallowin::GetPageData(model, page).image_areas) {
+        QXRenderNS::TwipRect c;
+        float height = 0;
+        if (!IsRaster(other.image_type) || !ClipOf(model, page, other, c, height)) continue;
+        ++pictures;
+        covered += Size(c);
+        all = {std::min(all.left, c.left), std::min(all.top, c.top), std::max(all.right, c.right),
+               std::max(all.bottom, c.bottom)};
+    }
+    region = all;
+    return pictures > 1 && Size(all) <= 2 * covered;
+}
+
+} // namespace
+
+bool CAreaImageExporter::PrepareJob(int page, const Tallowin::CGleanerArea& area, const QString& fileName,
+                                    Job& job) const {
+    const Tallowin::CGleanerOption& options = m_model.option;
+    const Tallowin::CGleanerPage& record = Tallowin::GetPageData(m_model, page);
+    float pageHeight = 0;
+    if (!ClipOf(m_model, page, area, job.clip, pageHeight)) return false;
+    if (area.image_type < Tallowin::GleanerImagePng || area.image_type > Tallowin::GleanerImageBmp) return false;
+    job.pageNo = page + 1;
+    job.imageType = area.image_type;
+    job.dpi = options.image_dpi;
+    job.colorOption = options.image_color_type;
+    job.jpegQuality = options.jpeg_quality;
+    job.rotation = (record.page_org_rotate * 90 + record.page_rotate * 90) % 360;
+    job.pageHeight = int(pageHeight);
+    job.keepPage = IsRaster(area.image_type) && PageRegionFor(m_model, page, job.clip, job.keepRegion);
+    job.path = fileName.toStdString();
+    job.fileName = fileName;
+    return true;
+}
+
+int CAreaImageExporter::ColorType(const Job& job) {
+    return job.colorOption >= 0 && job.colorOption <= 3 ? job.colorOption : 0;
+}
+
+bool CAreaImageExporter::BeginDrawing(const Job& job) {
+    if (!CPageCopy::IsPageRenderable(&m_renderer, job.pageNo, job.dpi, job.colorOption)) return false;
+    m_renderer.setPageRotation(job.pageNo, job.rotation);
+    if (job.keepPage) m_renderer.keepPageImage(job.pageNo, job.dpi, "100%", job.pageHeight, job.keepRegion);
+    return true;
+}
+
+bool CAreaImageExporter::SaveAreaImage(int page, const Tallowin::CGleanerArea& area, const QString& fileName) {
+    try {
+        Job job;
+        if (!PrepareJob(page, area, fileName, job)) return false;
+        QXCommonNS::QXSafeOFStream out(job.path);
+        if (!out.isOpen()) return false;
+        const int colorType = ColorType(job);
+        bool written = false;
+        {
+            // The size check reads the renderer too, so it runs under the lock as well.
+            std::lock_guard<std::mutex> lock(m_renderLock);
+            if (!BeginDrawing(job)) return false;
+            switch (job.imageType) {
+            case Tallowin::GleanerImagePng:
+                written = m_renderer.makePngPage(job.pageNo, job.dpi, "100%", job.pageHeight, colorType, job.clip, out);
+                break;
+            case Tallowin::GleanerImageJpeg:
+                written = m_renderer.makeJpegPage(job.pageNo, job.dpi, "100%", job.pageHeight, colorType,
+                                                  job.jpegQuality, job.clip, out);
+                break;
+            case Tallowin::GleanerImageSvg: written = m_renderer.makeSvgPage(job.pageNo, job.clip, out); break;
+            case Tallowin::GleanerImageBmp:
+                written = m_renderer.makeBmpPage(job.pageNo, job.dpi, "100%", job.clip, out);
+                break;
+            default: break;
+            }
+        }
+        return written && out.commit();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+QXRenderNS::DrawFailure CAreaImageExporter::WhyNotBegun(const Job& job) const {
+    const QXRenderNS::TwipSize size = m_renderer.isOpen() ? m_renderer.getPageSize(job.pageNo) : QXRenderNS::TwipSize{};
+    return size.cx > 0 && size.cy > 0 ? QXRenderNS::DrawFailure::TooLarge : QXRenderNS::DrawFailure::Unreadable;
+}
+
+QString CAreaImageExporter::FailureText(QXRenderNS::DrawFailure failure) {
+    switch (failure) {
+    case QXRenderNS::DrawFailure::Unreadable: return QStringLiteral(u"ページを読み取れませんでした。");
+    case QXRenderNS::DrawFailure::TooLarge: return QStringLiteral(u"この解像度では画像が大きすぎます。");
+    case QXRenderNS::DrawFailure::OutOfMemory: return QStringLiteral(u"メモリが足りません。");
+    default: return QStringLiteral(u"描画中にエラーが発生しました。");
+    }
+}
+
+CAreaImageExporter::DrawResult CAreaImageExporter::Draw(const Job& job, QXRenderNS::DrawnImage& image, QString* why) {
+    const auto notDrawn = [why](QXRenderNS::DrawFailure failure) {
+        if (why) *why = FailureText(failure);
+        return DrawResult::NotDrawn;
+    };
+    try {
+        if (IsRaster(job.imageType) && job.imageType != Tallowin::GleanerImageBmp) {
+            std::lock_guard<std::mutex> lock(m_renderLock);
+            if (!BeginDrawing(job)) return notDrawn(WhyNotBegun(job));
+            if (m_renderer.drawImage(job.pageNo, job.dpi, "100%", job.pageHeight, ColorType(job), job.clip, image))
+                return DrawResult::Drawn;
+            return notDrawn(m_renderer.lastDrawFailure());
+        }
+        QXCommonNS::QXSafeOFStream out(job.path, false, job.sync);
+        if (!out.isOpen()) return DrawResult::Failed;
+        bool written = false;
+        {
+            std::lock_guard<std::mutex> lock(m_renderLock);
+            if (!BeginDrawing(job)) return notDrawn(WhyNotBegun(job));
+            written = job.imageType == Tallowin::GleanerImageSvg
+                          ? m_renderer.makeSvgPage(job.pageNo, job.clip, out)
+                          : m_renderer.makeBmpPage(job.pageNo, job.dpi, "100%", job.clip, out);
+            // A drawing that failed says why; a stream alone that failed is a failed write.
+            if (!written && m_renderer.lastDrawFailure() != QXRenderNS::DrawFailure::None)
+                return notDrawn(m_renderer.lastDrawFailure());
+        }
+        return written && out.commit() ? DrawResult::Written : DrawResult::Failed;
+    } catch (const std::bad_alloc&) {
+        return notDrawn(QXRenderNS::DrawFailure::OutOfMemory);
+    } catch (const std::exception&) {
+        return DrawResult::Failed;
+    }
+}
+
+CAreaImageExporter::DrawResult CAreaImageExporter::WriteDrawn(const Job& job, const QXRenderNS::DrawnImage& image,
+                                                               QString* why) {
+    try {
+        QXCommonNS::QXSafeOFStream out(job.path, false, job.sync);
+        if (!out.isOpen()) return DrawResult::Failed;
+        const bool written = job.imageType == Tallowin::GleanerImageJpeg ? image.writeJpeg(job.jpegQuality, out)
+                                                                         : image.writePng(out);
+        if (written) return out.commit() ? DrawResult::Written : DrawResult::Failed;
+        if (!out) return DrawResult::Failed;
+        // The file took every byte: the encoder gave up, which on pixels drawn it does only
+        // for want of memory.
+        out.discard();
+        if (why) *why = FailureText(QXRenderNS::DrawFailure::OutOfMemory);
+        return DrawResult::NotDrawn;
+    } catch (const std::bad_alloc&) {
+        if (why) *why = FailureText(QXRenderNS::DrawFailure::OutOfMemory);
+        return DrawResult::NotDrawn;
+    } catch (const std::exception&) {
+        return DrawResult::Failed;
+    }
+}
+
+void CAreaImageExporter::ReleasePageImage() {
+    std::lock_guard<std::mutex> lock(m_renderLock);
+    m_renderer.dropPageImage();
+}
+
+bool CAreaImageExporter::SaveAreaImageById(int page, int id, const QString& fileName) {
+    for (const Tallowin::CGleanerArea& area : Tallowin::GetPageData(m_model, page).image_areas)
+        if (area.id == id) return SaveAreaImage(page, area, fileName);
+    return false;
+}

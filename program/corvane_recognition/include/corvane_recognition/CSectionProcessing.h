@@ -1,0 +1,71 @@
+// The reading order of recognised frames on one page: frames outside the extraction range or
+// inside the exclusion range are dropped, the page's columns (bands, for vertical writing) are
+// counted or taken from the layout option, and the frames are ordered column by column with
+// frames spanning columns, and frames above and below vertical text, kept in their place.
+#pragma once
+
+#include "corvane_recognition_export.h"
+
+#include <vector>
+
+#include "corvane_recognition/CFrameRect.h"
+#include "gleaner/CGleanerPage.h"
+
+class CORVANE_RECOGNITION_EXPORT CSectionProcessing {
+public:
+    // page: its size, tate flag, first extraction and exclusion ranges; flow: the layout type
+    // (0 detect, 1 to 3 horizontal columns, 4 to 8 vertical bands 1 to 5).
+    CSectionProcessing(const Tallowin::CGleanerPage& page, int flow);
+    virtual ~CSectionProcessing() = default;
+
+    // Orders copies of frames into OrderedFrames().
+    void SetOutputOrder(const std::vector<CFrameRect>& frames);
+    const std::vector<CFrameRect>& OrderedFrames() const { return m_ordered; }
+    int ColumnCount() const { return m_columnCount; }
+    bool IsVertical() const { return m_vertical; }
+    const Tallowin::GleanerRect& ContentBox() const { return m_content; }
+
+    // Joins frames of one kind (same area type, no table) that touch or lie within 0.5 mm of
+    // each other at textDpi; the merged frame is vertical when most of its runs are.
+    static void MergeFrames(std::vector<CFrameRect>& frames, int textDpi);
+
+    // Shares of a frame in a band or column (0 to 1), as the ordering measures them.
+    static double VerticalShare(const CFrameRect& frame, const Tallowin::GleanerRect& band);
+    static double HorizontalShare(const CFrameRect& frame, const Tallowin::GleanerRect& column);
+
+private:
+    using FrameList = std::vector<CFrameRect>;
+    // Columns of running text counted on a horizontal page, at most.
+    static constexpr int kMaxColumns = 5;
+
+    void FilterFrames();
+    int CountColumnsVertical();
+    int CountTiersByGaps() const;
+    int CountColumnsHorizontal();
+    void OrderVertical();
+    void OrderHorizontal();
+    // Moves a running head and foot of a page of columns to the top and bottom lists.
+    void SetAsideHeadAndFoot();
+    // Whether a frame spans more than one of the count columns of width w but not all of them.
+    bool SpansPartOfTheColumns(int count, int w) const;
+    // Orders the frames in hand by the flow of the text through the columns (see ColumnFlow).
+    void OrderByColumnFlow();
+    Tallowin::GleanerRect Band(int k, int height) const;
+    Tallowin::GleanerRect Column(int k, int width) const;
+    static bool MergePass(FrameList& frames, int textDpi);
+
+    int m_layout = 0;
+    int m_columnCount = 1;
+    Tallowin::GleanerRect m_content;
+    bool m_vertical = false;
+    int m_pageWidth = 0;
+    int m_pageHeight = 0;
+    Tallowin::GleanerRect m_extract;
+    Tallowin::GleanerRect m_exclude;
+    FrameList m_working;
+    FrameList m_ordered;
+    FrameList m_top;    // vertical writing: horizontal frames above the text; horizontal: a running head
+    FrameList m_wide;
+    FrameList m_bottom; // vertical writing: horizontal frames below the text; horizontal: a running foot
+    FrameList m_columns[10];
+};

@@ -1,0 +1,176 @@
+#include "corvane_recognition/COcrRecognizer.h"
+
+#include <algorithm>
+
+#include <QDir>
+#include <QFile>
+
+#include "corvane_recognition/CLayoutRecognizer.h"
+#include "corvane_recognition/COcrEngine.h"
+#include "corvane_docsvc/PageCopy.h"
+#include "qximage/ImageDecoder.h"
+#include "qxocr/OcrEngine.h"
+#include "qxocr/OcrPixels.h"
+#include "qxocr/OcrResult.h"
+#include "qxrender/PDFDocument.h"
+
+using QXOCRNS::OcrRect;
+using QXOCRNS::OcrZone;
+using Tallowin::CGleanerPage;
+using Tallowin::GleanerRect;
+
+namespace {
+
+GleanerRect displayRect(const OcrRect& r) { return NormalizeRect(GleanerRect(r.left, r.top, r.right, r.bottom)); }
+
+// Whether [a0, a1) and [b0, b1) share anything.
+bool overlaps(int a0, int a1, int b0, int b1) { return std::max(a0, b0) < std::min(a1, b1); }
+
+// The dividers between the parts whose far edges are given: every edge but the last, inside
+// (0, extent), ascending.
+QList<float> dividersFrom(std::vector<int> edges, int extent) {
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    if (!edges.empty()) edges.pop_back();
+    QList<float> dividers;
+    for (int e : edges)
+        if (e > 0 && e < extent) dividers.append(float(e));
+    return dividers;
+}
+
+} // namespace
+
+COcrRecognizer::COcrRecognizer(COcrEngine& engine, const Tallowin::CGleanerOption& options, QStringList& imagePaths,
+                               QString workFolder)
+    : m_engine(engine), m_options(options), m_imagePaths(imagePaths), m_workFolder(std::move(workFolder)) {}
+
+QString COcrRecognizer::PageImageName(int pageIndex) {
+    return QStringLiteral("OCR_%1_tmphidenontext.png").arg(pageIndex + 1);
+}
+
+bool COcrRecognizer::MakeOcrPageImage(int pageIndex, const CGleanerPage& page, QXRenderNS::PDFDocument& renderer,
+                                      std::mutex& renderLock) {
+    if (pageIndex < 0 || pageIndex >= m_imagePaths.size() || m_workFolder.isEmpty()) return false;
+    if (!m_imagePaths[pageIndex].isEmpty() && QFile::exists(m_imagePaths[pageIndex])) return true;
+    const QString path = QDir(m_workFolder).filePath(PageImageName(pageIndex));
+    const int pageNo = pageIndex + 1, dpi = m_options.text_dpi;
+    static constexpr int kDegrees[4] = {0, 90, 180, 270};
+    const int rotation = page.GetRotation();
+    const int degrees = rotation >= 1 && rotation <= 3 ? kDegrees[rotation] : 0;
+    bool made = false;
+    {
+        std::lock_guard<std::mutex> hold(renderLock);
+        if (!renderer.isOpen() || !CPageCopy::IsPageRenderable(&renderer, pageNo, dpi, 0)) return false;
+        // The page as it is shown, pictures and all: a scanned page is all picture.
+        renderer.setPageRotation(pageNo, degrees);
+        const QXRenderNS::TwipSize size = renderer.getPageSize(pageNo);
+        const QXRenderNS::TwipRect clip{0, 0, size.cx, size.cy};
+        made = renderer.makePngPage(pageNo, dpi, "100%", 0, QXRenderNS::ColorOcr, clip, QFile::encodeName(path).toStdString());
+    }
+    if (made) m_imagePaths[pageIndex] = path;
+    return made;
+}
+
+void COcrRecognizer::RemoveOcrPageImage(int pageIndex) {
+    if (pageIndex < 0 || pageIndex >= m_imagePaths.size() || m_imagePaths[pageIndex].isEmpty()) return;
+    QFile::remove(m_imagePaths[pageIndex]);
+    m_imagePaths[pageIndex].clear();
+}
+
+void COcrRecognizer::RemoveAllOcrPageImages() {
+    for (int i = 0; i < m_imagePaths.size(); ++i) RemoveOcrPageImage(i);
+}
+
+Tallowin::CGleanerTable COcrRecognizer::CellGrid(const OcrZone& zone) {
+    const GleanerRect table = displayRect(zone.rect);
+    std::vector<GleanerRect> taken;
+    std::vector<int> rights, bottoms;
+    // Smaller cells first: a cell joined across columns (or rows) taken before the single cells
+    // under it would hide their dividers.
+    std::vector<GleanerRect> cells;
+    for (const QXOCRNS::OcrCell& cell : zone.cells) cells.push_back(displayRect(cell.rect));
+    std::stable_sort(cells.begin(), cells.end(), [](const GleanerRect& a, const GleanerRect& b) {
+        return static_cast<long long>(a.right - a.left) * (a.bottom - a.top) <
+               static_cast<long long>(b.right - b.left) * (b.bottom - b.top);
+    });
+    for (const GleanerRect& r : cells) {
+        const bool newColumn = std::none_of(taken.begin(), taken.end(), [&](const GleanerRect& t) {
+            return overlaps(r.left, r.right, t.left, t.right);
+        });
+        const bool newRow = std::none_of(taken.begin(), taken.end(), [&](const GleanerRect& t) {
+            return overlaps(r.top, r.bottom, t.top, t.bottom);
+        });
+        if (newColumn) rights.push_back(r.right - table.left);
+        if (newRow) bottoms.push_back(r.bottom - table.top);
+        if (newColumn || newRow) taken.push_back(r);
+    }
+    Tallowin::CGleanerTable grid;
+    grid.x = dividersFrom(rights, table.right - table.left);
+    grid.y = dividersFrom(bottoms, table.bottom - table.top);
+    // Cells across dividers are merged blocks: their text belongs to their first cell.
+    const auto place = [](const QList<float>& dividers, int from, int to, int& first, int& count) {
+        constexpr float slack = 2;
+        first = int(std::count_if(dividers.begin(), dividers.end(), [&](float d) { return d <= from + slack; }));
+        count = 1 + int(std::count_if(dividers.begin(), dividers.end(),
+                                      [&](float d) { return d > from + slack && d < to - slack; }));
+    };
+    for (const GleanerRect& r : cells) {
+        Tallowin::GleanerCellSpan span;
+        place(grid.x, r.left - table.left, r.right - table.left, span.column, span.columns);
+        place(grid.y, r.top - table.top, r.bottom - table.top, span.row, span.rows);
+        if ((span.rows > 1 || span.columns > 1) && !grid.spans.contains(span)) grid.spans.append(span);
+    }
+    return grid;
+}
+
+std::vector<CFrameRect> COcrRecognizer::ZoneFrames(const QXOCRNS::OcrPage& recognised, long long& horizontalRuns,
+                                                   long long& verticalRuns) {
+    // Frames stand on the page image, whatever the engine turned or straightened to read it.
+    const QXOCRNS::OcrPage result = recognised.inSourcePixels();
+    std::vector<CFrameRect> frames;
+    for (const OcrZone& zone : result.zones) {
+        if (zone.type == QXOCRNS::OcrZoneText) {
+            int runs = 0;
+            for (const QXOCRNS::OcrLine& line : zone.lines) runs += int(line.words.size());
+            if (runs == 0) continue; // nothing was read in it
+            const bool vertical = zone.direction == QXOCRNS::OcrVertical;
+            (vertical ? verticalRuns : horizontalRuns) += runs;
+            frames.emplace_back(vertical ? 1 : 0, displayRect(zone.rect), runs, 0);
+        } else if (zone.type == QXOCRNS::OcrZoneTable) {
+            CFrameRect frame(0, displayRect(zone.rect), 0, 0);
+            frame.table = CellGrid(zone);
+            frame.isTable = true;
+            frames.push_back(frame);
+        }
+    }
+    return frames;
+}
+
+std::vector<CFrameRect> COcrRecognizer::RecognizeTextByOcr(int pageIndex, CGleanerPage& page,
+                                                           const CLayoutRecognizer& layout, bool keepApart) {
+    const int dpi = m_options.text_dpi;
+    if (pageIndex < 0 || pageIndex >= m_imagePaths.size() || m_imagePaths[pageIndex].isEmpty())
+        throw CPageError(CPageError::NoOcrImage, "the page has no OCR image", pageIndex);
+    QFile file(m_imagePaths[pageIndex]);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    std::string why;
+    const std::optional<QXImageNS::GrayImage> png =
+        QXImageNS::ImageDecoder::decodeGrayPng(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), why);
+    if (!png) throw CPageError(CPageError::NoOcrImage, "the OCR image of the page cannot be read", pageIndex);
+    const QXOCRNS::OcrPixels image = QXOCRNS::OcrPixels::fromGray8(png->gray.data(), png->width, png->height, png->width, dpi);
+    if (image.empty()) throw CPageError(CPageError::NoOcrImage, "the OCR image of the page cannot be read", pageIndex);
+
+    QXOCRNS::OcrPage result;
+    m_engine.Recognize(image, m_options.language, result);
+    long long horizontalRuns = 0, verticalRuns = 0;
+    std::vector<CFrameRect> frames = ZoneFrames(result, horizontalRuns, verticalRuns);
+    page.tate = horizontalRuns < verticalRuns ? 1 : 0;
+    std::erase_if(frames, [&](CFrameRect& f) { return !CLayoutRecognizer::CutToPage(f, page); });
+    return layout.Order(page, std::move(frames), keepApart);
+}
+
+void COcrRecognizer::RecognizePage(int pageIndex, CGleanerPage& page, CLayoutRecognizer& layout, bool keepApart) {
+    page.text_areas.clear();
+    page.image_areas.clear();
+    layout.RecognizePage(pageIndex, page, RecognizeTextByOcr(pageIndex, page, layout, keepApart), keepApart);
+}
