@@ -1,5 +1,7 @@
 #include "lorvex/XML2DOCError.h"
 
+#include "tesselin/KOLT_Converter.h"
+
 namespace QXPDFXMLReaderNS {
 
 namespace {
@@ -7,6 +9,21 @@ namespace {
 const char* const kOtherText = "Other processing errors.";
 
 } // namespace
+
+QXCommonNS::QXErrorCategory XML2DOCError::categoryOf(int code)
+{
+    using QXCommonNS::QXErrorCategory;
+    switch (code) {
+    case XML2DOC_INTERRUPTED: return QXErrorCategory::Cancelled;
+    case XML2DOC_OPEN_ERROR: return QXErrorCategory::Argument;
+    case XML2DOC_NO_CATALOG:
+    case XML2DOC_NO_STYLE:
+    case XML2DOC_NO_DOCUMENT:
+    case XML2DOC_FILE_UNREADABLE:
+    case XML2DOC_MALFORMED_XML: return QXErrorCategory::Input;
+    default: return KOLT_ANALYZER::KOLT_ErrorCategory(code);
+    }
+}
 
 XML2DOCError XML2DOCError::fromConversionResult(int result)
 {

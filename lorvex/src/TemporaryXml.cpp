@@ -166,17 +166,12 @@ void TemporaryXml::convert(std::istream* pdf, int option, const icu::UnicodeStri
         converter.KOLT_SetSettingFile(icu::UnicodeString());
         converter.KOLT_SetWalkedPdf(std::move(walked));
         converter.KOLT_SetPicturesOnly(picturesOnly);
-        try {
-            result = converter.KOLT_SetPassword(password);
-            if (result == KOLT_ANALYZER::KOLT_NO_ERROR) {
-                converter.KOLT_SetConversionOption(option);
-                converter.KOLT_SetTargetBoxType(targetBoxType);
-                converter.KOLT_SetProcessingPageNoListener(nullptr);
-                result = converter.KOLT_Convert(pdf);
-            }
-        } catch (int thrown) {
-            // A thrown 0 is still a failure.
-            result = thrown != KOLT_ANALYZER::KOLT_NO_ERROR ? thrown : KOLT_ANALYZER::KOLT_OTHER_ERROR;
+        result = converter.KOLT_SetPassword(password);
+        if (result == KOLT_ANALYZER::KOLT_NO_ERROR) {
+            converter.KOLT_SetConversionOption(option);
+            converter.KOLT_SetTargetBoxType(targetBoxType);
+            converter.KOLT_SetProcessingPageNoListener(nullptr);
+            result = converter.KOLT_Convert(pdf);
         }
     }
     if (result != KOLT_ANALYZER::KOLT_NO_ERROR)

@@ -466,3 +466,23 @@ TEST(LorvexErrors, TextsOfCodes)
     EXPECT_EQ(moved.code, 201);
     EXPECT_EQ(moved.message, copied.message);
 }
+
+TEST(LorvexErrors, EachCodeHasItsCategoryAndOneHandlerSeesThemAll)
+{
+    using QXCommonNS::QXErrorCategory;
+    const std::pair<int, QXErrorCategory> cases[] = {
+        {2, QXErrorCategory::Password},  {3, QXErrorCategory::Input},       {5, QXErrorCategory::Limit},
+        {15, QXErrorCategory::Output},   {16, QXErrorCategory::Output},     {18, QXErrorCategory::Cancelled},
+        {19, QXErrorCategory::Internal}, {100, QXErrorCategory::Argument},  {203, QXErrorCategory::Input},
+        {206, QXErrorCategory::Input},   {1100, QXErrorCategory::Cancelled},
+    };
+    for (const auto& [code, category] : cases) {
+        try {
+            throw code < 100 ? XML2DOCError::fromConversionResult(code) : XML2DOCError::fromReaderCode(code);
+        } catch (const QXCommonNS::QXError& e) {
+            EXPECT_EQ(e.category(), category) << code;
+            EXPECT_EQ(e.errorCode(), code);
+            EXPECT_EQ(std::string(e.what()), dynamic_cast<const XML2DOCError&>(e).getMessage()) << code;
+        }
+    }
+}

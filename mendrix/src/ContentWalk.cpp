@@ -162,7 +162,7 @@ int walkNestedOnce(QXPDFFixdUpPDF& worker, const QXPDFObject& stream, ContentCon
     int r = 0;
     try {
         r = walk();
-    } catch (...) {
+    } catch (std::exception&) {
         --worker.contentDepth;
         if (number != 0) worker.nestedInProgress.erase(number);
         worker.usage |= saved;
@@ -433,7 +433,7 @@ int QXPDFFixdUpPDF::walkStreamContent(QXPDFEditPage* page, QXPDFObject* stream, 
         int r = 0;
         try {
             r = checkContent(page, content.get(), context);
-        } catch (...) {
+        } catch (std::exception&) {
             fixMode = savedFix;
             throw;
         }

@@ -65,7 +65,7 @@ int QXPDFFixdUpPDF::processDocument() {
             } catch (std::bad_alloc&) {
                 addError(90);
                 return 90;
-            } catch (...) {
+            } catch (std::exception&) {
                 addError(15);
                 return 15;
             }
@@ -74,7 +74,7 @@ int QXPDFFixdUpPDF::processDocument() {
                 content = editor->getContent(0xFFFFFFFFu);
             } catch (std::bad_alloc&) {
                 throw;
-            } catch (...) {
+            } catch (std::exception&) {
                 addError(16);
                 continue;
             }

@@ -65,7 +65,7 @@ int QXPDFFixdUpPDF::loadICCProfile(std::istream* stream, int components) {
         return r;
     } catch (std::bad_alloc&) {
         return 90;
-    } catch (...) {
+    } catch (std::exception&) {
         return 91;
     }
 }
@@ -114,7 +114,7 @@ bool QXPDFFixdUpPDF::createDefaultCMYK(QXPDFObject* colorSpaceDictionary) {
         return addDefaultCMYK(colorSpaceDictionary, in.get());
     } catch (std::bad_alloc&) {
         throw;
-    } catch (...) {
+    } catch (std::exception&) {
         return false;
     }
 }

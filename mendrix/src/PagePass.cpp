@@ -92,7 +92,7 @@ int QXPDFFixdUpPDF::processPage(QXPDFNS::QXPDFPage* page) {
         editor = QXCommonNS::makeQX<QXPDFEditPage>(document, QXPtr<QXPDFNS::QXPDFPage>(page));
     } catch (std::bad_alloc&) {
         return 90;
-    } catch (...) {
+    } catch (std::exception&) {
         return 15;
     }
     try {
@@ -119,7 +119,7 @@ int QXPDFFixdUpPDF::processPage(QXPDFNS::QXPDFPage* page) {
                 content = editor->enumElements(nullptr, nullptr, &QXPDFFixdUpPDF::onContentOperator, this);
             } catch (std::bad_alloc&) {
                 throw;
-            } catch (...) {
+            } catch (std::exception&) {
                 parsed = false;
             }
             if (!parsed) {
@@ -147,7 +147,7 @@ int QXPDFFixdUpPDF::processPage(QXPDFNS::QXPDFPage* page) {
         return checkAnnotations(editor.get());
     } catch (std::bad_alloc&) {
         return 90;
-    } catch (...) {
+    } catch (std::exception&) {
         return 91;
     }
 }

@@ -57,7 +57,7 @@ xErrorCode loadFromUri(const QXUri& uri, int components) {
         return xErrorCode(QXPDFFixdUpPDF::loadICCProfile(in.get(), components));
     } catch (std::bad_alloc&) {
         return xNotEnoughMemory;
-    } catch (...) {
+    } catch (std::exception&) {
         return xUnknownError;
     }
 }
@@ -131,7 +131,11 @@ bool QXPDFFixUp::save(const QXUri& target) {
     if (!m_impl->worker) return false;
     try {
         return m_impl->worker->save(target);
-    } catch (...) {
+    } catch (std::bad_alloc&) {
+        m_impl->worker->addError(90);
+        return false;
+    } catch (std::exception&) { // reported with the findings, as the other steps do
+        m_impl->worker->addError(91);
         return false;
     }
 }

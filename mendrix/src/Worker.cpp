@@ -107,7 +107,7 @@ bool QXPDFFixdUpPDF::cancelPoint() {
 
 namespace {
 
-// Runs a step and turns what escapes it into 90 (memory) or 91 (anything else), reported.
+// Runs a step and turns what escapes it into 90 (memory) or 91 (any other failure), reported.
 template <class F>
 int guarded(QXPDFFixdUpPDF& worker, F&& step) {
     try {
@@ -115,7 +115,7 @@ int guarded(QXPDFFixdUpPDF& worker, F&& step) {
     } catch (std::bad_alloc&) {
         worker.addError(90);
         return 90;
-    } catch (...) {
+    } catch (std::exception&) {
         worker.addError(91);
         return 91;
     }

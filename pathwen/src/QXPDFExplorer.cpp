@@ -1,5 +1,9 @@
 #include "pathwen/QXPDFExplorer.h"
 
+#include <exception>
+
+#include "qxcommon/QXError.h"
+
 #include "DocumentQueries.h"
 #include "OutlineTableBuilder.h"
 #include "QXPDFExplorerLib.h"
@@ -10,7 +14,7 @@ using Pathwen::QXPDFExplorerLib;
 
 namespace {
 
-// Runs f on the open document's state; `fallback` when none is open or f throws.
+// Runs f on the open document's state; `fallback` when none is open or the document fails.
 template <class R, class F>
 R withState(Pathwen::SessionState& held, R fallback, F&& f)
 {
@@ -18,7 +22,7 @@ R withState(Pathwen::SessionState& held, R fallback, F&& f)
     if (!s) return fallback;
     try {
         return f(*s);
-    } catch (...) {
+    } catch (const std::exception&) {
         return fallback;
     }
 }
@@ -39,7 +43,7 @@ int QXPDFExplorer::OpenPdfFile(std::istream& in, int& passwordFlags, int)
         h.document.reset(); // the old document is closed before the new state takes its place
         h.document = std::move(fresh);
         return h.document->open(in, passwordFlags);
-    } catch (...) {
+    } catch (const std::exception&) {
         return -1;
     }
 }
@@ -82,10 +86,7 @@ void QXPDFExplorer::setIgnorePagination(bool on)
 
 int QXPDFExplorer::ClosePdfFile()
 {
-    try {
-        held().document.reset();
-    } catch (...) {
-    }
+    held().document.reset();
     return 0;
 }
 
@@ -135,7 +136,7 @@ ContentType QXPDFExplorer::LoadContents(unsigned mask)
     if (!s) return QXPW_ContentEnd;
     try {
         return s->walker.load(*s, mask);
-    } catch (...) {
+    } catch (const std::exception&) {
         // The page ends here; what was handed out before stays good.
         s->walkError = true;
         s->resetWalk();
@@ -163,7 +164,7 @@ CQXPW_Image* QXPDFExplorer::GetImage()
     // The image's bytes are made when the record is first asked for.
     try {
         s->walker.fillImageData(s->image);
-    } catch (...) {
+    } catch (const std::exception&) {
         s->walkError = true;
         s->walker.releaseImage();
         s->image.data = nullptr;
@@ -185,7 +186,8 @@ CQXPW_DocInfo* QXPDFExplorer::GetDocumentInfo()
     if (!s) return &h.noDocInfo;
     try {
         if (s->pdf) Pathwen::DocumentQueries::readInfo(*s->pdf, s->docInfo);
-    } catch (...) {
+    } catch (const std::exception&) { // what was read stays
+        QXCommonNS::reportCurrentException("The document information cannot be read");
     }
     return &s->docInfo;
 }
@@ -261,7 +263,7 @@ int QXPDFExplorer::GetOutlineCount()
         if (!s.pdf) return 0;
         try {
             return Pathwen::OutlineTableBuilder::build(*s.pdf, s.space.targetBoxType(), s.outlineTable);
-        } catch (...) {
+        } catch (const std::exception&) {
             s.outlineTable.clear();
             throw;
         }

@@ -1,8 +1,3 @@
-// Thrown when a page is past its budget; ConvertPage turns it into the page's failure.
-struct KOLT_PageOverBudget {
-    const char* what; // "time", "memory" or "output"
-};
-
 // The work one page may cost: time, memory and bytes of files written. A page past any of
 // them fails (KOLT_PAGE_ERROR) and the conversion goes on with the next page, so that one
 // hostile page cannot take the machine or the disk.
@@ -11,7 +6,16 @@ struct KOLT_PageOverBudget {
 #include <chrono>
 #include <cstdint>
 
+#include "kolt_error.h"
+
 namespace KOLT_ANALYZER {
+
+// Thrown when a page is past its budget; ConvertPage turns it into the page's failure
+// (KOLT_PAGE_ERROR, category limit).
+struct KOLT_PageOverBudget : CKOLT_ANALYZER_Error {
+    explicit KOLT_PageOverBudget(const char* which);
+    const char* limit; // "time", "memory" or "output"
+};
 
 struct KOLT_PageLimits {
     double seconds = 120;                         // wall time of one page

@@ -43,7 +43,7 @@ CKOLT_Image::CKOLT_Image(int imageId, int serialNumber, const CQXPW_Image& sourc
             KOLT_THROW(KOLT_DOCUMENT_WRITE_ERROR);
     } catch (const CKOLT_ANALYZER_Error&) {
         throw;
-    } catch (...) {
+    } catch (const std::exception&) { // memory, mostly
         KOLT_THROW(KOLT_OTHER_ERROR);
     }
 }

@@ -143,7 +143,7 @@ int CKOLT_Lib::GetPageCount(std::istream* pdf)
         const int count = m_source->GetPageCount();
         ClosePdf();
         return count > 0 ? count : 0;
-    } catch (...) {
+    } catch (const std::exception&) { // the analyser's own error included
         return 0;
     }
 }
@@ -297,7 +297,7 @@ int CKOLT_Lib::Convert(std::istream* pdf)
         } catch (const CKOLT_ANALYZER_Error& e) {
             // Files that cannot be written say so: the document set (15), a figure file (14).
             result = e.code == KOLT_DOCUMENT_WRITE_ERROR || e.code == KOLT_SVG_ERROR ? e.code : KOLT_PDF_READ_ERROR;
-        } catch (...) {
+        } catch (const std::exception&) {
             result = KOLT_PDF_READ_ERROR;
         }
     }

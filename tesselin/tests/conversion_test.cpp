@@ -268,6 +268,43 @@ TEST(TesselinConversionRun, APagePastItsBudgetFailsAloneAndTheNextPageGoesOn)
     }
 }
 
+TEST(TesselinConversionRun, ErrorsCarryTheirCategoryCodeAndReason)
+{
+    // A page past its budget is the analyser's error too, so one handler sees every failure.
+    KOLT_PageBudget budget;
+    budget.SetLimits({1e9, uint64_t(1) << 40, 1000});
+    budget.Start();
+    try {
+        budget.AddOutput(1001);
+        ADD_FAILURE() << "no error";
+    } catch (const CKOLT_ANALYZER_Error& e) {
+        EXPECT_EQ(e.code, KOLT_PAGE_ERROR);
+        EXPECT_EQ(e.errorCode(), KOLT_PAGE_ERROR);
+        EXPECT_EQ(e.category(), QXCommonNS::QXErrorCategory::Limit);
+        EXPECT_STREQ(e.what(), "the page is past its output budget");
+    }
+    struct Case {
+        int code;
+        QXCommonNS::QXErrorCategory category;
+    } const cases[] = {
+        {KOLT_SECTION_ERROR, QXCommonNS::QXErrorCategory::Limit},
+        {KOLT_DOCUMENT_WRITE_ERROR, QXCommonNS::QXErrorCategory::Output},
+        {KOLT_PDF_READ_ERROR, QXCommonNS::QXErrorCategory::Input},
+        {KOLT_OTHER_ERROR, QXCommonNS::QXErrorCategory::Internal},
+    };
+    for (const Case& c : cases) {
+        try {
+            KOLT_THROW(c.code);
+        } catch (const std::exception& e) {
+            const auto* error = dynamic_cast<const CKOLT_ANALYZER_Error*>(&e);
+            ASSERT_NE(error, nullptr);
+            EXPECT_EQ(error->code, c.code);
+            EXPECT_EQ(error->category(), c.category) << c.code;
+            EXPECT_NE(std::string(e.what()).find("conversion_test.cpp:"), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST(TesselinConversionRun, APageThatRunsOutOfTimeWhileLoadingIsEndedInTheWalker)
 {
     ScriptedDocument doc = Pages(2);

@@ -142,7 +142,7 @@ bool guardedPageTest(QXPDFNS::QXPDF& document, int page, QXOIRError& error, Test
         // A page without content draws nothing: it passes both tests.
         if (!content) return true;
         return test(*content);
-    } catch (...) {
+    } catch (const std::exception&) {
         error.setErrorCode(OIR_UNEXPECTED_EXCEPTION);
         error.throwError();
     }

@@ -28,6 +28,31 @@ const char16_t* textOf(OIRErrorCode code) {
     }
 }
 
+QXCommonNS::QXErrorCategory categoryOf(OIRErrorCode code) {
+    using QXCommonNS::QXErrorCategory;
+    switch (code) {
+    case OIR_PASSWORD_REQUIRED:
+    case OIR_PASSWORD_INCORRECT:
+    case OIR_OWNER_PASSWORD_NEEDED: return QXErrorCategory::Password;
+    case OIR_PAGE_NOT_FOUND:
+    case OIR_OUTPUT_OPTION_NULL: return QXErrorCategory::Argument;
+    case OIR_CONTENT_PARSE_FAILED:
+    case OIR_PDF_FATAL:
+    case OIR_PDF_NULL:
+    case OIR_PAGE_CONTENT_NULL:
+    case OIR_EDIT_CONTENT_NULL:
+    case OIR_CANT_OPEN_TEMPLATE:
+    case OIR_CANT_LOAD_TEMPLATE:
+    case OIR_OPEN_UNEXPECTED: return QXErrorCategory::Input;
+    case OIR_CANT_CREATE_FSTREAM:
+    case OIR_CANT_CREATE_OFSTREAM:
+    case OIR_CANT_MAKE_TEMPFILE:
+    case OIR_CANT_REMOVE_FILE: return QXErrorCategory::Output;
+    case OIR_CANCELLED: return QXErrorCategory::Cancelled;
+    default: return QXErrorCategory::Internal;
+    }
+}
+
 icu::UnicodeString format(const char16_t* pattern, const icu::UnicodeString& argument) {
     icu::UnicodeString text(pattern);
     text.findAndReplace(u"{0}", argument);
@@ -36,19 +61,18 @@ icu::UnicodeString format(const char16_t* pattern, const icu::UnicodeString& arg
 
 } // namespace
 
-QXOIRError::QXOIRError() = default;
-QXOIRError::QXOIRError(OIRErrorCode code) : m_code(code) {}
+QXOIRError::QXOIRError() : QXError(categoryOf(OIR_NOERROR), OIR_NOERROR, std::string()) {}
+QXOIRError::QXOIRError(OIRErrorCode code) : QXError(categoryOf(code), code, std::string()) {}
 QXOIRError::QXOIRError(OIRErrorCode code, int64_t extra, const icu::UnicodeString& text1,
                        const icu::UnicodeString& text2, const icu::UnicodeString& text3,
                        const icu::UnicodeString& text4)
-    : m_extra(extra) {
+    : QXError(categoryOf(code), code, std::string()), m_extra(extra) {
     setErrorCode(code, text1, text2, text3, text4);
 }
 QXOIRError::~QXOIRError() = default;
 
 void QXOIRError::setErrorCode(OIRErrorCode code, const icu::UnicodeString& text1, const icu::UnicodeString&,
                               const icu::UnicodeString&, const icu::UnicodeString&) {
-    m_code = code;
     if (code == OIR_NOERROR) {
         m_message.remove();
     } else if (const char16_t* pattern = textOf(code)) {
@@ -57,14 +81,14 @@ void QXOIRError::setErrorCode(OIRErrorCode code, const icu::UnicodeString& text1
     } else {
         m_message = format(u"SYSTEM ERROR: Unknown error {0}", icu::UnicodeString::fromUTF8(std::to_string(code)));
     }
-    m_what.clear();
-    m_message.toUTF8String(m_what);
+    std::string what;
+    m_message.toUTF8String(what);
+    assign(categoryOf(code), code, what);
 }
 
 void QXOIRError::clear() {
-    m_code = OIR_NOERROR;
     m_message.remove();
-    m_what.clear();
+    assign(categoryOf(OIR_NOERROR), OIR_NOERROR, std::string());
 }
 
 void QXOIRError::throwError() const { throw QXOIRError(*this); }

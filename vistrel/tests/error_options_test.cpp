@@ -112,6 +112,33 @@ TEST(OIRError, CodesClassesAndMessages) {
     EXPECT_TRUE(msg(bare).empty());
 }
 
+// Every code names its kind of failure, and the category follows the code as it is set.
+TEST(OIRError, CategoriesFollowTheCode) {
+    using QXCommonNS::QXErrorCategory;
+    const std::pair<OIRErrorCode, QXErrorCategory> rows[] = {
+        {OIR_PASSWORD_REQUIRED, QXErrorCategory::Password}, {OIR_OWNER_PASSWORD_NEEDED, QXErrorCategory::Password},
+        {OIR_PAGE_NOT_FOUND, QXErrorCategory::Argument},    {OIR_PDF_NULL, QXErrorCategory::Input},
+        {OIR_CANT_CREATE_FSTREAM, QXErrorCategory::Output}, {OIR_CANCELLED, QXErrorCategory::Cancelled},
+        {OIR_UNEXPECTED_EXCEPTION, QXErrorCategory::Internal},
+    };
+    QXOIRError e;
+    for (const auto& [code, category] : rows) {
+        e.setErrorCode(code, icu::UnicodeString(u"7"));
+        EXPECT_EQ(e.category(), category) << code;
+        EXPECT_EQ(e.errorCode(), code);
+        EXPECT_EQ(std::string(e.reason()), msg(e)) << code;
+    }
+    try {
+        QXOIRError(OIR_PAGE_NOT_FOUND, 0, icu::UnicodeString(u"9"), {}, {}, {}).throwError();
+    } catch (const QXCommonNS::QXError& caught) {
+        EXPECT_EQ(caught.category(), QXErrorCategory::Argument);
+        EXPECT_STREQ(caught.what(), "Not found page : 9");
+    }
+    e.clear();
+    EXPECT_EQ(e.errorCode(), OIR_NOERROR);
+    EXPECT_STREQ(e.what(), "");
+}
+
 TEST(OIROptions, DefaultsAndTheForcedResolution) {
     OCROPT o;
     EXPECT_EQ(o.pageRanges, (std::vector<std::pair<int32_t, int32_t>>{{1, 0}}));

@@ -5,8 +5,9 @@
 
 #include "lorvex_export.h"
 
-#include <exception>
 #include <string>
+
+#include "qxcommon/QXError.h"
 
 namespace QXPDFXMLReaderNS {
 
@@ -21,16 +22,19 @@ enum XML2DOCErrorCode : int {
     XML2DOC_INTERRUPTED = 1100,        // the listener refused a progress text
 };
 
-struct LORVEX_EXPORT XML2DOCError : std::exception {
+// Its category: cancelled for 1100, else from the code (input, output, password ...).
+struct LORVEX_EXPORT XML2DOCError : QXCommonNS::QXError {
     int code = 0;
     std::string message;
 
-    XML2DOCError() = default;
-    XML2DOCError(int code, std::string message) : code(code), message(std::move(message)) {}
+    XML2DOCError() : XML2DOCError(0, std::string()) {}
+    XML2DOCError(int code, std::string message)
+        : QXError(categoryOf(code), code, message), code(code), message(std::move(message)) {}
 
     int getCode() const { return code; }
     const std::string& getMessage() const { return message; }
-    const char* what() const noexcept override { return message.c_str(); }
+
+    static QXCommonNS::QXErrorCategory categoryOf(int code);
 
     // The error for an analyser result (KOLT_ERROR): its own text for 1 to 16, the general
     // text for any other value.

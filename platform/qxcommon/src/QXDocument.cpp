@@ -69,12 +69,12 @@ void QXDocument::attachLoaded(std::vector<QXPtr<QXNode>>& nodes, QXNode* parent)
 }
 
 void QXDocument::load(std::istream* in, QXNode* parent, const icu::UnicodeString& baseURI) {
-    if (!in) throw QXXmlException("XML error: no input stream");
+    if (!in) throw QXXmlException(QX_XML_UNREADABLE, "XML error: no input stream");
     load(*in, parent, baseURI);
 }
 
 void QXDocument::load(std::istream& in, QXNode* parent, const icu::UnicodeString& baseURI) {
-    if (!in) throw QXXmlException("XML error: the input stream cannot be read");
+    if (!in) throw QXXmlException(QX_XML_UNREADABLE, "XML error: the input stream cannot be read");
     detail::XmlEventSource source(in);
     std::vector<QXPtr<QXNode>> nodes = detail::buildXmlTree(*this, source);
     attachLoaded(nodes, parent);
@@ -83,7 +83,7 @@ void QXDocument::load(std::istream& in, QXNode* parent, const icu::UnicodeString
 
 void QXDocument::load(const QXUri& uri, QXNode* parent) {
     std::unique_ptr<std::istream> in(uri.getIStream());
-    if (!in) throw QXXmlException("XML error: cannot open \"" + toUTF8(uri.toString()) + "\"");
+    if (!in) throw QXXmlException(QX_XML_UNREADABLE, "XML error: cannot open \"" + toUTF8(uri.toString()) + "\"");
     load(*in, parent, uri.toString());
 }
 
@@ -91,7 +91,7 @@ void QXDocument::load(const icu::UnicodeString& path, QXNode* parent) { load(QXU
 
 void QXDocument::loadFromMemory(const char* data, std::size_t size, QXNode* parent,
                                 const icu::UnicodeString& baseURI) {
-    if (!data && size) throw QXXmlException("XML error: no input buffer");
+    if (!data && size) throw QXXmlException(QX_XML_UNREADABLE, "XML error: no input buffer");
     detail::XmlEventSource source(data, size);
     std::vector<QXPtr<QXNode>> nodes = detail::buildXmlTree(*this, source);
     attachLoaded(nodes, parent);

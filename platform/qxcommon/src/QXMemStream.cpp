@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <streambuf>
 #include <vector>
 
@@ -129,7 +130,7 @@ private:
             m_source->read(m_data.data() + old, static_cast<std::streamsize>(want));
             got = std::max<std::streamsize>(m_source->gcount(), 0);
             if (m_source->bad()) m_sourceError = true;
-        } catch (...) {
+        } catch (const std::exception&) { // a source that throws on bad reads: a read error
             m_sourceError = true;
         }
         if (static_cast<std::size_t>(got) > want) got = static_cast<std::streamsize>(want);

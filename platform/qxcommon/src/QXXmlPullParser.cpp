@@ -1,5 +1,7 @@
 #include "QXXmlPullParser.h"
 
+#include <exception>
+
 #include "qxcommon/QXUri.h"
 
 namespace QXCommonNS::detail {
@@ -44,7 +46,7 @@ int QXXmlPullParser::next() {
                 continue; // comments and processing instructions are not reported
             }
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         // Once refused, the input stays finished.
         m_source.reset();
         m_ownedInput.reset();

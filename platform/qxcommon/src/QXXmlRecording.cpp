@@ -475,9 +475,9 @@ namespace {
 
 // What loading the document would refuse.
 void checkLoadable(const detail::XmlRecordingData& m) {
-    if (!m.complete) throw QXXmlException("XML error: no complete document was recorded");
+    if (!m.complete) throw QXXmlException(QX_XML_UNREADABLE, "XML error: no complete document was recorded");
     if (m.tooDeep)
-        throw QXXmlException("XML error: elements are nested deeper than " + std::to_string(QXDocument::MAX_DEPTH) +
+        throw QXXmlException(QX_XML_TOO_LARGE, "XML error: elements are nested deeper than " + std::to_string(QXDocument::MAX_DEPTH) +
                              " levels");
 }
 
@@ -527,12 +527,12 @@ icu::UnicodeString QXXmlRecording::eventText(std::size_t i) const {
 }
 
 void QXXmlRecording::parse(std::istream& in) {
-    if (!in) throw QXXmlException("XML error: the input stream cannot be read");
+    if (!in) throw QXXmlException(QX_XML_UNREADABLE, "XML error: the input stream cannot be read");
     detail::XmlEventSource source(in);
     detail::XmlEventStore events;
     XmlEvent e;
     while (source.next(e))
-        if (!events.add(e)) throw QXXmlException("XML error: the document is too large");
+        if (!events.add(e)) throw QXXmlException(QX_XML_TOO_LARGE, "XML error: the document is too large");
     // The source refuses what a load refuses, deep nesting among it.
     const std::lock_guard<std::mutex> lock(m->expanding);
     m->expanded.clear();

@@ -88,7 +88,7 @@ bool attributeAmpersandsStayEncoded() {
 
 void initLibxml() {
     std::string error;
-    if (!loadLibXml2(error)) throw QXXmlException("XML error: " + error);
+    if (!loadLibXml2(error)) throw QXXmlException(QX_XML_INTERNAL, "XML error: " + error);
     static std::once_flag once;
     std::call_once(once, [] {
         xml().xmlInitParser();
@@ -117,6 +117,7 @@ struct XmlEventSource::Impl {
     bool finished = false;
     bool failed = false;
     std::string error;
+    QXXmlErrorCode errorCode = QX_XML_MALFORMED;
     int errorLine = 0;
     int errorColumn = 0;
     bool decodeAmpersands = false;
@@ -134,10 +135,11 @@ struct XmlEventSource::Impl {
 
     int line() const { return ctxt ? xml().xmlSAX2GetLineNumber(ctxt) : 0; }
 
-    void fail(const std::string& message, int atLine = -1, int atColumn = 0) {
+    void fail(const std::string& message, int atLine = -1, int atColumn = 0, QXXmlErrorCode code = QX_XML_MALFORMED) {
         if (!failed) {
             failed = true;
             error = message;
+            errorCode = code;
             errorLine = atLine >= 0 ? atLine : line();
             errorColumn = atColumn;
         }
@@ -201,9 +203,9 @@ struct XmlEventSource::Impl {
         try {
             f();
         } catch (const std::bad_alloc&) {
-            fail("out of memory while reading XML");
+            fail("out of memory while reading XML", -1, 0, QX_XML_TOO_LARGE);
         } catch (...) {
-            fail("internal error while reading XML");
+            fail("internal error while reading XML", -1, 0, QX_XML_INTERNAL);
         }
     }
 
@@ -215,7 +217,8 @@ struct XmlEventSource::Impl {
         Impl* m = self(ctx);
         m->guarded([&] {
             if (++m->depth > QXDocument::MAX_DEPTH) {
-                m->fail("elements are nested deeper than " + std::to_string(QXDocument::MAX_DEPTH) + " levels");
+                m->fail("elements are nested deeper than " + std::to_string(QXDocument::MAX_DEPTH) + " levels", -1, 0,
+                        QX_XML_TOO_LARGE);
                 return;
             }
             m->flushText();
@@ -355,7 +358,7 @@ struct XmlEventSource::Impl {
             if (!*in) return 0;
             in->read(buffer, static_cast<std::streamsize>(capacity));
             std::streamsize got = in->gcount();
-            if (in->bad()) fail("the XML input could not be read", 0);
+            if (in->bad()) fail("the XML input could not be read", 0, 0, QX_XML_UNREADABLE);
             return got > 0 ? static_cast<std::size_t>(got) : 0;
         }
         std::size_t n = std::min(capacity, memorySize - memoryPos);
@@ -416,7 +419,7 @@ bool XmlEventSource::next(XmlEvent& event) {
     while (m->queue.empty()) {
         if (m->failed) {
             std::string where = m->errorLine > 0 ? "line " + std::to_string(m->errorLine) + ": " : "";
-            throw QXXmlException("XML error: " + where + m->error, m->errorLine, m->errorColumn);
+            throw QXXmlException(m->errorCode, "XML error: " + where + m->error, m->errorLine, m->errorColumn);
         }
         if (m->finished) return false;
         m->feed();

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "qxcommon/QXDocument.h"
+#include "qxcommon/QXError.h"
 #include "qxcommon/QXString.h"
 #include "qxcommon/QXTempFile.h"
 #include "qxcommon/QXTreeIterator.h"
@@ -275,6 +276,54 @@ TEST(QXDocumentTest, NullOrMissingInputThrows) {
     EXPECT_THROW(doc->load(static_cast<std::istream*>(nullptr)), QXXmlException);
     EXPECT_THROW(doc->load(QXUri(u"/nonexistent/corvane/file.xml")), QXXmlException);
     EXPECT_THROW(doc->load(icu::UnicodeString(u"/tmp")), QXXmlException); // a folder
+}
+
+// Each failure names its kind and code, so that a caller can tell bad input from a limit.
+TEST(QXDocumentTest, FailuresCarryTheirCategoryAndCode) {
+    struct Case {
+        const char* name;
+        std::string xml;
+        QXXmlErrorCode code;
+        QXErrorCategory category;
+    } cases[] = {
+        {"unclosed tag", "<r><a></r>", QX_XML_MALFORMED, QXErrorCategory::Input},
+        {"entity", "<!DOCTYPE r [<!ENTITY e \"x\">]><r>&e;</r>", QX_XML_MALFORMED, QXErrorCategory::Input},
+        {"too deep", nested(QXDocument::MAX_DEPTH + 40), QX_XML_TOO_LARGE, QXErrorCategory::Limit},
+    };
+    for (const Case& c : cases) {
+        auto doc = makeQX<QXDocument>();
+        try {
+            doc->loadFromMemory(c.xml.data(), c.xml.size());
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const QXError& e) {
+            EXPECT_EQ(e.errorCode(), c.code) << c.name;
+            EXPECT_EQ(e.category(), c.category) << c.name;
+            EXPECT_EQ(std::string(e.reason()).rfind("XML error: ", 0), 0u) << c.name << ": " << e.reason();
+        }
+    }
+    std::istringstream unreadable("<r/>");
+    unreadable.setstate(std::ios::badbit);
+    try {
+        makeQX<QXDocument>()->load(&unreadable);
+        ADD_FAILURE() << "an unreadable stream loads";
+    } catch (const QXError& e) {
+        EXPECT_EQ(e.errorCode(), QX_XML_UNREADABLE);
+        EXPECT_STREQ(categoryName(e.category()), "input");
+    }
+}
+
+TEST(QXErrorTest, DescribesTheFailureInFlight) {
+    const auto describe = [](auto&& thrower) {
+        try {
+            thrower();
+        } catch (...) {
+            return describeCurrentException();
+        }
+        return std::string("nothing thrown");
+    };
+    EXPECT_EQ(describe([] { throw QXXmlException(QX_XML_TOO_LARGE, "XML error: big"); }), "limit 3: XML error: big");
+    EXPECT_EQ(describe([] { throw std::runtime_error("plain"); }), "plain");
+    EXPECT_EQ(describe([] { throw 7; }), "an unknown exception");
 }
 
 TEST(QXNodeTest, TreeEditing) {

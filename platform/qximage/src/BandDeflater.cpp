@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -170,7 +171,8 @@ private:
         bool ok = false;
         try {
             ok = deflater.deflateBand(m_bands, number, band);
-        } catch (...) {
+        } catch (...) { // helper threads end here; the failure is the run's result
+            ok = false;
         }
         std::lock_guard lock(m_lock);
         m_done[size_t(number)] = std::move(band);
@@ -216,7 +218,7 @@ bool deflateInBands(const DeflateBands& bands, const std::function<bool(std::str
     std::vector<std::thread> threads;
     try {
         for (int i = 0; i < helpers; ++i) threads.emplace_back([&run] { run.help(); });
-    } catch (...) {
+    } catch (const std::exception&) {
         // Fewer threads do the same work.
     }
     bool ok = true;
@@ -232,7 +234,7 @@ bool deflateInBands(const DeflateBands& bands, const std::function<bool(std::str
             if (number + 1 == bands.count) band.data += bigEndian(adler);
             ok = put(band.data);
         }
-    } catch (...) {
+    } catch (...) { // whatever the caller's put throws, the helpers are stopped and joined first
         ok = false;
     }
     run.stop();

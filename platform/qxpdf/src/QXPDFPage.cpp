@@ -244,8 +244,11 @@ bool QXPDFPage::insertContent(QXPDFContent* content, int position) {
 QXPDFForm::QXPDFForm(const QXPDFObject& stream) : m_doc(stream.getDocData()), m_stream(stream.getHandle()) {}
 
 QXPDFForm::QXPDFForm(QXPDF& doc) : m_doc(doc.getDocData()) {
+    if (!m_doc) {
+        m_stream = QPDFObjectHandle::newNull();
+        return;
+    }
     try {
-        if (!m_doc) throw std::runtime_error("no document");
         m_stream = m_doc->qpdf().newStream(std::string());
         QPDFObjectHandle d = qpdfHandle(m_stream).getDict();
         d.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));

@@ -66,7 +66,7 @@ std::shared_ptr<const std::string> readAll(PtlParamInput& input) {
     } catch (const std::bad_alloc&) {
         input.close();
         throw PtlException(PTL_ERR_TOO_LARGE, "out of memory reading the PDF");
-    } catch (...) {
+    } catch (const std::exception&) {
         input.close();
         throw;
     }
@@ -124,7 +124,7 @@ std::unique_ptr<PtlEncrypt> readEncryption(QPDF& pdf) {
 } // namespace
 
 void writeDocument(PtlDocData& doc, PtlParamOutput& output) {
-    if (!output.open()) throw PtlException(PTL_ERR_OPEN, "the PDF output cannot be opened");
+    if (!output.open()) throw PtlException(QXCommonNS::QXErrorCategory::Output, PTL_ERR_OPEN, "the PDF output cannot be opened");
     try {
         QPDFWriter writer(*doc.qpdf);
         OutputPipeline pipe(output);

@@ -173,6 +173,7 @@ TEST(PtlPDFDocument, PasswordsDecideLoadingAndOwnerAuthority) {
         } catch (const PtlException& e) {
             error = e.getErrorCode();
             EXPECT_EQ(e.isPasswordRefusal(), error >= 110 && error <= 112);
+            EXPECT_EQ(e.category() == QXCommonNS::QXErrorCategory::Password, e.isPasswordRefusal());
         }
         ASSERT_EQ(error, c.error);
         if (error) continue;
@@ -202,6 +203,7 @@ TEST(PtlPDFDocument, DamagedOrMissingInputsThrowWithoutCrashing) {
         FAIL() << "loaded a missing file";
     } catch (const PtlException& e) {
         EXPECT_EQ(e.getErrorCode(), PTL_ERR_OPEN);
+        EXPECT_EQ(e.category(), QXCommonNS::QXErrorCategory::Input);
     }
     EXPECT_EQ(doc.getPageCount(), 0); // the document stays as it was
 }
@@ -234,6 +236,7 @@ TEST(PtlPDFDocument, FilesAreReadAndReplacedWhole) {
         FAIL() << "saved into a missing folder";
     } catch (const PtlException& e) {
         EXPECT_EQ(e.getErrorCode(), PTL_ERR_OPEN);
+        EXPECT_EQ(e.category(), QXCommonNS::QXErrorCategory::Output) << "the same code, but the output failed";
     }
 }
 
@@ -372,6 +375,7 @@ TEST(PtlPDFDocument, SavesReachTheOutputInBlocksAndItsFailuresStopThem) {
             doc.save(full);
         } catch (const PtlException& e) {
             error = e.getErrorCode();
+            EXPECT_EQ(e.category(), QXCommonNS::QXErrorCategory::Output);
         }
         EXPECT_EQ(error, PTL_ERR_WRITE) << room;
     }

@@ -15,6 +15,8 @@
 
 #include <unicode/unistr.h>
 
+#include "qxcommon/QXError.h"
+
 namespace QXCommonNS {
 class QXCustomStreamController;
 }
@@ -43,6 +45,10 @@ enum KOLT_ERROR : int {
     KOLT_CANCELED = 18,
     KOLT_OTHER_ERROR = 19,          // e.g. a malformed area-setting file
 };
+
+// The kind of failure a KOLT_ERROR value stands for: a model object that could not be made is
+// a limit (memory), a file that cannot be written is output, KOLT_CANCELED is cancelled.
+TESSELIN_EXPORT QXCommonNS::QXErrorCategory KOLT_ErrorCategory(int result);
 
 // Option bits of KOLT_SetConversionOption.
 enum KOLT_ConversionOption : int {

@@ -1,14 +1,16 @@
 // The outcome of an operation of the OCR plug-in: a code and its message. Most failures are also
-// thrown as a copy of this object; what() gives the message in UTF-8.
+// thrown as a copy of this object; what() gives the message in UTF-8, category() the kind of
+// failure the code stands for.
 #pragma once
 
 #include "vistrel_export.h"
 
 #include <cstdint>
-#include <exception>
 #include <string>
 
 #include <unicode/unistr.h>
+
+#include "qxcommon/QXError.h"
 
 namespace QXOCRIRISNS {
 
@@ -40,7 +42,7 @@ enum OIRErrorCode : int32_t {
     OIR_OPEN_UNEXPECTED = 2080,
 };
 
-class VISTREL_EXPORT QXOIRError : public std::exception {
+class VISTREL_EXPORT QXOIRError : public QXCommonNS::QXError {
 public:
     QXOIRError();
     explicit QXOIRError(OIRErrorCode code);
@@ -50,29 +52,25 @@ public:
     QXOIRError& operator=(const QXOIRError&) = default;
     ~QXOIRError() override;
 
-    const char* what() const noexcept override { return m_what.c_str(); }
-
     // Stores the code and builds its message; text1 fills "{0}" of codes 4 and 5.
     void setErrorCode(OIRErrorCode code, const icu::UnicodeString& text1 = icu::UnicodeString(),
                       const icu::UnicodeString& text2 = icu::UnicodeString(),
                       const icu::UnicodeString& text3 = icu::UnicodeString(),
                       const icu::UnicodeString& text4 = icu::UnicodeString());
-    OIRErrorCode getErrorCode() const { return m_code; }
+    OIRErrorCode getErrorCode() const { return static_cast<OIRErrorCode>(errorCode()); }
     const icu::UnicodeString& getErrorMessage() const { return m_message; }
     int64_t getExtraValue() const { return m_extra; }
 
-    bool isFatal() const { return m_code >= 1 && m_code <= 1023; }
-    bool isWarning() const { return m_code >= 1024 && m_code <= 2047; }
-    bool isInfo() const { return m_code >= 2048; }
+    bool isFatal() const { return errorCode() >= 1 && errorCode() <= 1023; }
+    bool isWarning() const { return errorCode() >= 1024 && errorCode() <= 2047; }
+    bool isInfo() const { return errorCode() >= 2048; }
 
     void clear();
     // Throws a copy of this object.
     [[noreturn]] void throwError() const;
 
 private:
-    OIRErrorCode m_code = OIR_NOERROR;
     icu::UnicodeString m_message;
-    std::string m_what; // m_message in UTF-8
     int64_t m_extra = 0;
 };
 

@@ -3,24 +3,42 @@
 
 #include "qxcommon_export.h"
 
-#include <stdexcept>
 #include <string>
 
 #include <unicode/unistr.h>
 
+#include "qxcommon/QXError.h"
+
 namespace QXCommonNS {
 
-class QXCOMMON_EXPORT QXXmlException : public std::runtime_error {
+enum QXXmlErrorCode : int {
+    QX_XML_MALFORMED = 1,  // not well-formed, or refused (entities, external resources)
+    QX_XML_UNREADABLE = 2, // no input, or the input cannot be opened or read
+    QX_XML_TOO_LARGE = 3,  // past the size or nesting the readers accept
+    QX_XML_INTERNAL = 4,   // the XML library cannot be loaded, or failed inside
+};
+
+class QXCOMMON_EXPORT QXXmlException : public QXError {
 public:
     // message is UTF-8; line and column are 1-based, 0 when unknown.
     explicit QXXmlException(const std::string& message, int line = 0, int column = 0)
-        : std::runtime_error(message), m_line(line), m_column(column) {}
+        : QXXmlException(QX_XML_MALFORMED, message, line, column) {}
+    QXXmlException(QXXmlErrorCode code, const std::string& message, int line = 0, int column = 0)
+        : QXError(categoryOf(code), code, message), m_line(line), m_column(column) {}
 
     int getLine() const noexcept { return m_line; }
     int getColumn() const noexcept { return m_column; }
     icu::UnicodeString getMessage() const { return icu::UnicodeString::fromUTF8(what()); }
 
 private:
+    static QXErrorCategory categoryOf(QXXmlErrorCode code) {
+        switch (code) {
+        case QX_XML_TOO_LARGE: return QXErrorCategory::Limit;
+        case QX_XML_INTERNAL: return QXErrorCategory::Internal;
+        default: return QXErrorCategory::Input;
+        }
+    }
+
     int m_line;
     int m_column;
 };

@@ -4,8 +4,8 @@
 // locale while Tesseract works and restores the thread's locale after; the process locale is
 // never touched.
 //
-// Errors: every failure of the engine throws OcrEngineError (a std::runtime_error) with a code
-// and the place that raised it; nothing else is thrown but std::bad_alloc.
+// Errors: every failure of the engine throws OcrEngineError (a QXCommonNS::QXError) with a code,
+// its category and the place that raised it; nothing else is thrown but std::bad_alloc.
 #pragma once
 
 #include "qxocr_export.h"
@@ -13,20 +13,24 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "qxcommon/QXError.h"
 #include "qxocr/OcrImage.h"
 #include "qxocr/OcrResult.h"
 
 namespace QXOCRNS {
 
 // A failure of the engine: code, the source file and line that raised it.
-class QXOCR_EXPORT OcrEngineError : public std::runtime_error {
+class QXOCR_EXPORT OcrEngineError : public QXCommonNS::QXError {
 public:
+    // A zone or an image the caller gave is an argument error; the rest are the engine's.
     OcrEngineError(unsigned code, const char* file, unsigned line, const std::string& what)
-        : std::runtime_error(what), m_code(code), m_file(file), m_line(line) {}
+        : QXError(code == BadImage || code == BadZone ? QXCommonNS::QXErrorCategory::Argument
+                                                      : QXCommonNS::QXErrorCategory::Internal,
+                  static_cast<int>(code), what),
+          m_code(code), m_file(file), m_line(line) {}
     unsigned code() const { return m_code; }
     const std::string& file() const { return m_file; }
     unsigned line() const { return m_line; }

@@ -3,8 +3,9 @@
 
 #include "qxtoolkit_export.h"
 
-#include <exception>
 #include <string>
+
+#include "qxcommon/QXError.h"
 
 namespace QXToolkitNS {
 
@@ -25,17 +26,34 @@ enum PtlErrorCode : int {
     PTL_ERR_SIGNED = 120,        // pages of a digitally signed document are not copied
 };
 
-class QXTOOLKIT_EXPORT PtlException : public std::exception {
+class QXTOOLKIT_EXPORT PtlException : public QXCommonNS::QXError {
 public:
-    PtlException(int code, std::string message) : m_code(code), m_message(std::move(message)) {}
-    int getErrorCode() const { return m_code; }
-    const char* what() const noexcept override { return m_message.c_str(); }
+    PtlException(int code, const std::string& message) : QXError(categoryOf(code), code, message) {}
+    // Where the code alone does not tell (an output that cannot be opened).
+    PtlException(QXCommonNS::QXErrorCategory category, int code, const std::string& message)
+        : QXError(category, code, message) {}
+    int getErrorCode() const { return errorCode(); }
     // True for the codes 110 to 112.
-    bool isPasswordRefusal() const { return m_code >= 110 && m_code <= 112; }
+    bool isPasswordRefusal() const { return errorCode() >= 110 && errorCode() <= 112; }
 
-private:
-    int m_code;
-    std::string m_message;
+    static QXCommonNS::QXErrorCategory categoryOf(int code) {
+        using QXCommonNS::QXErrorCategory;
+        switch (code) {
+        case PTL_ERR_OPEN:
+        case PTL_ERR_READ:
+        case PTL_ERR_DAMAGED:
+        case PTL_ERR_NOT_LOADED: return QXErrorCategory::Input;
+        case PTL_ERR_WRITE: return QXErrorCategory::Output;
+        case PTL_ERR_UNSUPPORTED:
+        case PTL_ERR_SIGNED: return QXErrorCategory::Unsupported;
+        case PTL_ERR_TOO_LARGE: return QXErrorCategory::Limit;
+        case PTL_ERR_ARGUMENT: return QXErrorCategory::Argument;
+        case PTL_ERR_PASSWORD_REQUIRED:
+        case PTL_ERR_PASSWORD_INCORRECT:
+        case PTL_ERR_PASSWORD_UNUSABLE: return QXErrorCategory::Password;
+        default: return QXErrorCategory::Internal;
+        }
+    }
 };
 
 } // namespace QXToolkitNS
