@@ -15,8 +15,7 @@ using namespace KOLT_TEST;
 namespace {
 
 // A page of lines of words, a ruled grid and some bold (overprinted) headings.
-ScriptedPage DensePage(int lines, int wordsPerLine)
-{
+ScriptedPage DensePage(int lines, int wordsPerLine) {
     ScriptedPage page;
     for (int l = 0; l < lines; ++l) {
         const double y = 40 + l * (760.0 / lines);
@@ -34,8 +33,7 @@ ScriptedPage DensePage(int lines, int wordsPerLine)
     return page;
 }
 
-void RunConversion(benchmark::State& state, ScriptedDocument doc)
-{
+void RunConversion(benchmark::State& state, ScriptedDocument doc) {
     TempDir dir;
     CKOLT_Lib lib(std::make_unique<ScriptedPageSource>(doc, nullptr));
     lib.SetOutFolder(dir.UPath());
@@ -53,8 +51,7 @@ void RunConversion(benchmark::State& state, ScriptedDocument doc)
                                                    benchmark::Counter::kIsRate);
 }
 
-void BM_DenseTextPages(benchmark::State& state)
-{
+void BM_DenseTextPages(benchmark::State& state) {
     ScriptedDocument doc;
     for (int i = 0; i < 10; ++i)
         doc.pages.push_back(DensePage(static_cast<int>(state.range(0)), 12));
@@ -62,8 +59,7 @@ void BM_DenseTextPages(benchmark::State& state)
 }
 BENCHMARK(BM_DenseTextPages)->Arg(60)->Arg(240)->Unit(benchmark::kMillisecond);
 
-void BM_LetterSpacedRuns(benchmark::State& state)
-{
+void BM_LetterSpacedRuns(benchmark::State& state) {
     // Runs that loading splits into one text per character.
     ScriptedDocument doc;
     ScriptedPage page;
@@ -77,8 +73,7 @@ void BM_LetterSpacedRuns(benchmark::State& state)
 }
 BENCHMARK(BM_LetterSpacedRuns)->Unit(benchmark::kMillisecond);
 
-void BM_ReadingOrderSecondPass(benchmark::State& state)
-{
+void BM_ReadingOrderSecondPass(benchmark::State& state) {
     // The full-page sort of the second layout pass, on its own.
     CKOLT_Page page;
     page.width = 595;
@@ -106,8 +101,7 @@ BENCHMARK(BM_ReadingOrderSecondPass)->Arg(1000)->Arg(10000)->Unit(benchmark::kMi
 
 // The corpus through the converter and the page walker: loading and the text passes of every
 // page of the unencrypted files (the later passes and writers as far as this build has them).
-void BM_Corpus(benchmark::State& state)
-{
+void BM_Corpus(benchmark::State& state) {
     std::vector<std::string> pdfs;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(TESSELIN_CORPUS_DIR, ec))

@@ -11,8 +11,7 @@ using namespace KOLT_TEST;
 
 namespace {
 
-void SetUp(CKOLT_Page& page)
-{
+void SetUp(CKOLT_Page& page) {
     page.Clear();
     page.width = 595;
     page.height = 842;
@@ -20,8 +19,7 @@ void SetUp(CKOLT_Page& page)
 }
 
 // Rows 10 pt apart, each of runs spread over two columns; every tenth row a larger heading.
-void FillPage(CKOLT_Page& page, int rows, int runsPerRow)
-{
+void FillPage(CKOLT_Page& page, int rows, int runsPerRow) {
     SetUp(page);
     for (int l = 0; l < rows; ++l) {
         const double size = l % 10 == 0 ? 9 : 8;
@@ -38,8 +36,7 @@ void FillPage(CKOLT_Page& page, int rows, int runsPerRow)
     }
 }
 
-void BM_LinesAndParagraphs(benchmark::State& state)
-{
+void BM_LinesAndParagraphs(benchmark::State& state) {
     CKOLT_Page page;
     size_t lines = 0, paragraphs = 0;
     for (auto _ : state) {
@@ -58,8 +55,7 @@ void BM_LinesAndParagraphs(benchmark::State& state)
 BENCHMARK(BM_LinesAndParagraphs)->Args({20, 12})->Args({78, 12})->Args({78, 48})->Unit(benchmark::kMillisecond);
 
 // n line pieces in rows of four that never join: the cost of comparing every pair.
-void BM_MergeLinePieces(benchmark::State& state)
-{
+void BM_MergeLinePieces(benchmark::State& state) {
     CKOLT_Page page;
     const int n = static_cast<int>(state.range(0));
     for (auto _ : state) {

@@ -14,8 +14,7 @@ using namespace KOLT_TEST;
 namespace {
 
 // n x n cells of 40 x 14 pt, each side its own segment (4 n^2 segments).
-void FillGrid(CKOLT_Lib& lib, CKOLT_Page& page, int n)
-{
+void FillGrid(CKOLT_Lib& lib, CKOLT_Page& page, int n) {
     page.Clear();
     page.context = &lib;
     page.width = 40.0 * n + 40;
@@ -42,8 +41,7 @@ void FillGrid(CKOLT_Lib& lib, CKOLT_Page& page, int n)
         }
 }
 
-void BM_RuledGrid(benchmark::State& state)
-{
+void BM_RuledGrid(benchmark::State& state) {
     CKOLT_Lib lib(std::make_unique<ScriptedPageSource>(ScriptedDocument{}, std::make_shared<ScriptedLog>()));
     lib.CreateStandardStyles();
     CKOLT_Page& page = lib.Page();

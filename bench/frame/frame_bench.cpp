@@ -121,11 +121,14 @@ void BM_OpenFirstVisibleThumbnails(benchmark::State& state, const std::string& n
     state.counters["first_visible_ms"] = first;
 }
 BENCHMARK_CAPTURE(BM_OpenFirstVisibleThumbnails, generated_1000, std::string("generated"))
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_CAPTURE(BM_OpenFirstVisibleThumbnails, corpus_117, std::string("big-geotopo-117p.pdf"))
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_CAPTURE(BM_OpenFirstVisibleThumbnails, corpus_108, std::string("ja-jlshort-book.pdf"))
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // Scrolling through the whole document half a view at a time while the worker draws: the
 // longest time one scroll step with the events it brings keeps the window's thread.

@@ -95,9 +95,11 @@ void BM_WindowPagePaint(benchmark::State& state, const std::string& name) {
     app.ExitInstance();
 }
 BENCHMARK_CAPTURE(BM_WindowPagePaint, corpus_108, std::string("ja-jlshort-book.pdf"))
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK_CAPTURE(BM_WindowPagePaint, corpus_117, std::string("big-geotopo-117p.pdf"))
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // The window's recognition command and the batch's job, page by page, alternating.
 void BM_WindowRecognitionBesideBatch(benchmark::State& state, const std::string& name) {
@@ -132,6 +134,7 @@ void BM_WindowRecognitionBesideBatch(benchmark::State& state, const std::string&
     app.ExitInstance();
 }
 BENCHMARK_CAPTURE(BM_WindowRecognitionBesideBatch, corpus_108, std::string("ja-jlshort-book.pdf"))
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace

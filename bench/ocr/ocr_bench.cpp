@@ -93,11 +93,17 @@ void BM_Plugin(benchmark::State& state, std::filesystem::path file) {
 const bool registered = [] {
     for (const auto& f : setFiles()) {
         benchmark::RegisterBenchmark(("BareTesseract/" + f.stem().string()).c_str(), BM_BareTesseract, f)
-            ->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->MeasureProcessCPUTime();
         benchmark::RegisterBenchmark(("Plugin/" + f.stem().string()).c_str(), BM_Plugin, f)
-            ->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->MeasureProcessCPUTime();
         benchmark::RegisterBenchmark(("Program/" + f.stem().string()).c_str(), BM_Program, f)
-            ->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->MeasureProcessCPUTime();
     }
     return true;
 }();

@@ -30,9 +30,7 @@ struct TestFile {
 const std::vector<TestFile>& files() {
     static const std::vector<TestFile> out = [] {
         static const std::map<std::string, QXPDFFixUp::PDFA_TYPE> levels = {
-            {"1a", QXPDFFixUp::PDFA_1A}, {"1b", QXPDFFixUp::PDFA_1B}, {"2a", QXPDFFixUp::PDFA_2A},
-            {"2b", QXPDFFixUp::PDFA_2B}, {"2u", QXPDFFixUp::PDFA_2U}, {"3a", QXPDFFixUp::PDFA_3A},
-            {"3b", QXPDFFixUp::PDFA_3B}, {"3u", QXPDFFixUp::PDFA_3U}};
+            {"1a", QXPDFFixUp::PDFA_1A}, {"1b", QXPDFFixUp::PDFA_1B}, {"2a", QXPDFFixUp::PDFA_2A}, {"2b", QXPDFFixUp::PDFA_2B}, {"2u", QXPDFFixUp::PDFA_2U}, {"3a", QXPDFFixUp::PDFA_3A}, {"3b", QXPDFFixUp::PDFA_3B}, {"3u", QXPDFFixUp::PDFA_3U}};
         std::vector<TestFile> result;
         std::ifstream manifest(std::string(PDFA_DIR) + "/MANIFEST.tsv");
         std::string line;

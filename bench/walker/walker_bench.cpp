@@ -31,8 +31,7 @@ struct CorpusFile {
     std::string password; // user password, empty when none
 };
 
-std::map<std::string, std::string> userPasswords()
-{
+std::map<std::string, std::string> userPasswords() {
     std::map<std::string, std::string> result;
     std::ifstream in(fs::path(CORPUS_DIR) / "MANIFEST.tsv");
     std::string line;
@@ -46,8 +45,7 @@ std::map<std::string, std::string> userPasswords()
     return result;
 }
 
-const std::vector<CorpusFile>& corpus()
-{
+const std::vector<CorpusFile>& corpus() {
     static const std::vector<CorpusFile> files = [] {
         std::vector<CorpusFile> out;
         const auto passwords = userPasswords();
@@ -68,8 +66,7 @@ const std::vector<CorpusFile>& corpus()
 }
 
 // Walks all pages of one file; returns the number of pages and adds the records to `items`.
-int walkFile(const CorpusFile& f, unsigned mask, long long& items)
-{
+int walkFile(const CorpusFile& f, unsigned mask, long long& items) {
     std::istringstream in(f.bytes);
     QXPDFExplorerSession session;
     QXPDFExplorer x(session);
@@ -94,8 +91,7 @@ int walkFile(const CorpusFile& f, unsigned mask, long long& items)
     return pages;
 }
 
-void BM_WalkCorpus(benchmark::State& state)
-{
+void BM_WalkCorpus(benchmark::State& state) {
     const unsigned mask = static_cast<unsigned>(state.range(0));
     long long pages = 0, items = 0;
     for (auto _ : state) {
@@ -107,8 +103,7 @@ void BM_WalkCorpus(benchmark::State& state)
 // The analyser's normal walk, its text-only walk, and the full default mask.
 BENCHMARK(BM_WalkCorpus)->Arg(0xD11A)->Arg(0x811A)->Arg(0x1D91A)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int runProcess(std::vector<std::string> args)
-{
+int runProcess(std::vector<std::string> args) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -126,16 +121,14 @@ int runProcess(std::vector<std::string> args)
 }
 
 // CPU seconds (user and system) of the children that have ended so far.
-double childCpuSeconds()
-{
+double childCpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_CHILDREN, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 // pdftotext -raw on every file, one process each.
-void BM_PdftotextCorpus(benchmark::State& state)
-{
+void BM_PdftotextCorpus(benchmark::State& state) {
     const double cpu = childCpuSeconds();
     for (auto _ : state) {
         for (const CorpusFile& f : corpus()) {
@@ -150,8 +143,7 @@ void BM_PdftotextCorpus(benchmark::State& state)
 BENCHMARK(BM_PdftotextCorpus)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // pathwen-dump on every file, one process each: the same start-up costs as pdftotext.
-void BM_DumpProcessCorpus(benchmark::State& state)
-{
+void BM_DumpProcessCorpus(benchmark::State& state) {
     const double cpu = childCpuSeconds();
     for (auto _ : state) {
         for (const CorpusFile& f : corpus()) {

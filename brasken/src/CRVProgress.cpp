@@ -15,7 +15,8 @@ int offsetProgressPos(QProgressBar* bar, int delta) {
 CRVProgressCmd::CRVProgressCmd() : m_out(&std::cout) {}
 
 void CRVProgressCmd::SetStatus(const QString& text) {
-    *m_out << '\n' << text.toStdString() << '\n';
+    *m_out << '\n'
+           << text.toStdString() << '\n';
     m_out->flush();
 }
 

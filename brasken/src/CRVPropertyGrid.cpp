@@ -55,7 +55,8 @@ public:
         }
         setAutoFillBackground(true);
     }
-    QString text() const { return combo ? combo->currentText() : line ? line->text() : QString(); }
+    QString text() const { return combo ? combo->currentText() : line ? line->text()
+                                                                      : QString(); }
 
     QLineEdit* line = nullptr;
     QComboBox* combo = nullptr;

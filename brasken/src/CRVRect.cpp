@@ -66,7 +66,10 @@ void CRVRect::Serialize(CRVArchive& ar) {
         return;
     }
     ar.ReadProperties([&](unsigned short id) {
-        CRVValue* member = id == 1 ? &left : id == 2 ? &top : id == 3 ? &right : id == 4 ? &bottom : nullptr;
+        CRVValue* member = id == 1 ? &left : id == 2 ? &top
+                                         : id == 3   ? &right
+                                         : id == 4   ? &bottom
+                                                     : nullptr;
         if (!member) return false;
         member->Serialize(ar);
         return true;

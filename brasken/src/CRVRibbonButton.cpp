@@ -5,9 +5,9 @@
 
 namespace {
 
-constexpr int kArrowWidth = 7;  // the arrow's base
+constexpr int kArrowWidth = 7; // the arrow's base
 constexpr int kArrowHeight = 4;
-constexpr int kArrowRoom = 10;  // what a button grows by for its arrow
+constexpr int kArrowRoom = 10; // what a button grows by for its arrow
 
 } // namespace
 

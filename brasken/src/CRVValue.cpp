@@ -12,7 +12,11 @@ bool isLengthUnit(int unit) {
     return unit == QXUnitMillimetre || unit == QXUnitInch || unit == QXUnitPoint || unit == QXUnitTwip;
 }
 
-enum PropertyId : unsigned short { idUnit = 1, idNumber = 2, idType = 3 };
+enum PropertyId : unsigned short {
+    idUnit = 1,
+    idNumber = 2,
+    idType = 3
+};
 } // namespace
 
 float CRVValue::GetRealValue(int unit) const {

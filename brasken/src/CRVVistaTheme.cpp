@@ -79,10 +79,15 @@ void CRVVistaTheme::drawComplexControl(ComplexControl control, const QStyleOptio
     painter->drawRect(option->rect.adjusted(0, 1, -1, -1));
     // The drop-down button: wider to the left, a pixel in at the top and right.
     QRect button = subControlRect(CC_ComboBox, option, SC_ComboBoxArrow, widget).adjusted(-2, 1, -1, -1);
-    enum { Normal, Hot, Pressed, Disabled } state = !enabled                                 ? Disabled
-                                                    : (option->state & State_On)             ? Pressed
-                                                    : (option->state & State_MouseOver)      ? Hot
-                                                                                             : Normal;
+    enum {
+        Normal,
+        Hot,
+        Pressed,
+        Disabled
+    } state = !enabled                            ? Disabled
+              : (option->state & State_On)        ? Pressed
+              : (option->state & State_MouseOver) ? Hot
+                                                  : Normal;
     QLinearGradient fill(button.topLeft(), button.bottomLeft());
     switch (state) {
     case Normal:

@@ -158,13 +158,13 @@ TEST(CRVThumbnailCtrlTest, HitTesting) {
         uint32_t code;
     };
     const Case cases[] = {
-        {pictureAt(ctrl, 1), 0, 1, 3},                  // on a picture
-        {gapBefore(ctrl, 1), 0, 1, 4},                  // the left margin: before that entry
-        {QPoint(3 * 122 + 5, 60), 0, 3, 4},             // right of the last column: the next row's first
-        {QPoint(2 * 122 + 60, 137 + 60), 0, 4, 8},      // the empty cell after the last entry
-        {pictureAt(ctrl, 1), 1, 2, 4},                  // dragging over a picture: after it
-        {pictureAt(ctrl, 4), 1, 4, 8},                  // ... the last one
-        {pictureAt(ctrl, 0, {50, 103}), 0, 1, 4},      // below the picture (frame and slack past)
+        {pictureAt(ctrl, 1), 0, 1, 3},             // on a picture
+        {gapBefore(ctrl, 1), 0, 1, 4},             // the left margin: before that entry
+        {QPoint(3 * 122 + 5, 60), 0, 3, 4},        // right of the last column: the next row's first
+        {QPoint(2 * 122 + 60, 137 + 60), 0, 4, 8}, // the empty cell after the last entry
+        {pictureAt(ctrl, 1), 1, 2, 4},             // dragging over a picture: after it
+        {pictureAt(ctrl, 4), 1, 4, 8},             // ... the last one
+        {pictureAt(ctrl, 0, {50, 103}), 0, 1, 4},  // below the picture (frame and slack past)
     };
     for (const Case& c : cases) {
         uint32_t code = 0;
@@ -258,7 +258,7 @@ private:
             m_channel->GetShowThumb(first, last);
             const QColor color = QColor::fromHsv((r.page * 37) % 360, 200, 220);
             m_channel->Post(std::make_unique<CRVThumbItem>(r.requestNo, r.page,
-                                                            solidImage(r.size.width(), r.size.height(), color)));
+                                                           solidImage(r.size.width(), r.size.height(), color)));
         }
     }
 

@@ -77,16 +77,30 @@ TEST(CRVCommonUnitsTest, ParallelTranslationLine) {
 
 TEST(CRVCommonNumbersTest, QxStr2Float) {
     const std::pair<QString, float> cases[] = {
-        {"", 0},       {"12.5", 12.5f}, {"007", 7},  {".", 0},   {"1.2.3", -1}, {"-1", -1},
-        {" 1", -1},    {"1e5", -1},     {"1" + QString(39, '0'), 0}, {"1.1", 1.1f}, {"１", -1},
+        {"", 0},
+        {"12.5", 12.5f},
+        {"007", 7},
+        {".", 0},
+        {"1.2.3", -1},
+        {"-1", -1},
+        {" 1", -1},
+        {"1e5", -1},
+        {"1" + QString(39, '0'), 0},
+        {"1.1", 1.1f},
+        {"１", -1},
     };
     for (const auto& [text, expected] : cases) EXPECT_FLOAT_EQ(CRVCommon::qxStr2Float(text), expected) << text.toStdString();
 }
 
 TEST(CRVCommonNumbersTest, StrDecDigitCutsWithoutRounding) {
     const std::tuple<float, int, const char*> cases[] = {
-        {12.25f, 1, "12.2"}, {2.96f, 1, "2.9"}, {-0.05f, 1, "-0.0"}, {3.0f, 2, "3.00"},
-        {12.5f, 0, "12."},   {1.0f, 9, "1.000000"}, {1.1f, 1, "1.1"},
+        {12.25f, 1, "12.2"},
+        {2.96f, 1, "2.9"},
+        {-0.05f, 1, "-0.0"},
+        {3.0f, 2, "3.00"},
+        {12.5f, 0, "12."},
+        {1.0f, 9, "1.000000"},
+        {1.1f, 1, "1.1"},
     };
     for (const auto& [v, digits, expected] : cases)
         EXPECT_EQ(CRVCommon::strDecDigit(v, digits), QString(expected)) << v;

@@ -82,7 +82,8 @@ struct Model {
         return target >= 0 && target <= static_cast<int64_t>(content.size());
     }
     int64_t base(std::ios::seekdir dir, int64_t position) const {
-        return dir == std::ios::beg ? 0 : dir == std::ios::end ? static_cast<int64_t>(content.size()) : position;
+        return dir == std::ios::beg ? 0 : dir == std::ios::end ? static_cast<int64_t>(content.size())
+                                                               : position;
     }
 };
 

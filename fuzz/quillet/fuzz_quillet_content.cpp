@@ -20,19 +20,29 @@ using QXCommonNS::QXPtr;
 
 namespace {
 
-void checkBalanced(const std::string& text)
-{
+void checkBalanced(const std::string& text) {
     QXPtr<QXPDFContent> c(new QXPDFContent(text, nullptr));
     int q = 0, marks = 0;
     bool inText = false;
     while (auto op = c->nextOperator(OC_All)) {
         switch (op->getOperatorEnum()) {
         case QXPDFNameEnum::q: ++q; break;
-        case QXPDFNameEnum::Q: if (--q < 0) std::abort(); break;
-        case QXPDFNameEnum::BT: if (inText) std::abort(); inText = true; break;
-        case QXPDFNameEnum::ET: if (!inText) std::abort(); inText = false; break;
-        case QXPDFNameEnum::BDC: case QXPDFNameEnum::BMC: ++marks; break;
-        case QXPDFNameEnum::EMC: if (--marks < 0) std::abort(); break;
+        case QXPDFNameEnum::Q:
+            if (--q < 0) std::abort();
+            break;
+        case QXPDFNameEnum::BT:
+            if (inText) std::abort();
+            inText = true;
+            break;
+        case QXPDFNameEnum::ET:
+            if (!inText) std::abort();
+            inText = false;
+            break;
+        case QXPDFNameEnum::BDC:
+        case QXPDFNameEnum::BMC: ++marks; break;
+        case QXPDFNameEnum::EMC:
+            if (--marks < 0) std::abort();
+            break;
         default: break;
         }
     }
@@ -42,8 +52,7 @@ void checkBalanced(const std::string& text)
 
 // Numbers at six significant digits: the reader's numbers beyond double precision need not come
 // back bit for bit, and that is not what is checked here.
-std::string roundedNumbers(const std::string& text)
-{
+std::string roundedNumbers(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size();) {
         size_t j = i;
@@ -62,8 +71,7 @@ std::string roundedNumbers(const std::string& text)
 }
 
 // The drawing operators of a stream, inline images as the samples they draw.
-std::vector<std::string> drawing(const std::string& text)
-{
+std::vector<std::string> drawing(const std::string& text) {
     const uint32_t drawn = OC_PathPainting | OC_TextShowing | OC_XObjectImage | OC_XObjectForm | OC_XObjectPS |
                            OC_Shading | OC_InlineImage;
     std::vector<std::string> out;
@@ -82,8 +90,7 @@ std::vector<std::string> drawing(const std::string& text)
     return out;
 }
 
-QXPtr<QXPDFEditNS::QXPDFEditContent> parsed(std::string text)
-{
+QXPtr<QXPDFEditNS::QXPDFEditContent> parsed(std::string text) {
     QXPtr<QXPDFContent> in(new QXPDFContent(std::move(text), nullptr));
     QXPtr<QXPDFEditNS::QXPDFEditContent> content(new QXPDFEditNS::QXPDFEditContent(in));
     content->getImpl()->kind = QXPDFEditNS::QXPDFEditContentImpl::KindPage;

@@ -9,14 +9,12 @@ namespace QXPDFXMLReaderNS {
 using QXCommonNS::QXParser;
 using QXCommonNS::QXValue;
 
-bool getReaderAttribute(const XmlElement* element, NameId namespaceId, NameId localName, icu::UnicodeString& value)
-{
+bool getReaderAttribute(const XmlElement* element, NameId namespaceId, NameId localName, icu::UnicodeString& value) {
     return element && element->getAttribute(namespaceId, localName, value);
 }
 
 icu::UnicodeString readStringAttribute(const XmlElement* element, const icu::UnicodeString& defaultValue,
-                                       NameId namespaceId, NameId localName)
-{
+                                       NameId namespaceId, NameId localName) {
     icu::UnicodeString value;
     if (!getReaderAttribute(element, namespaceId, localName, value) || value.isEmpty())
         return defaultValue;
@@ -30,8 +28,7 @@ namespace {
 // without the general parser, into the value it gives. Up to 15 digits the digits are an exact
 // double and so is a power of ten up to 1e22, so one division rounds as a full decimal
 // conversion does. False for any other text, which the parser reads.
-bool readPlainDecimal(const icu::UnicodeString& text, QXValue& number)
-{
+bool readPlainDecimal(const icu::UnicodeString& text, QXValue& number) {
     static constexpr double powersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const int32_t n = text.length();
@@ -69,8 +66,7 @@ bool readPlainDecimal(const icu::UnicodeString& text, QXValue& number)
 }
 
 // The attribute as a number; null when it is absent, empty or no number.
-QXValue numberAttribute(const XmlElement* element, NameId namespaceId, NameId localName)
-{
+QXValue numberAttribute(const XmlElement* element, NameId namespaceId, NameId localName) {
     icu::UnicodeString value;
     if (!getReaderAttribute(element, namespaceId, localName, value) || value.isEmpty())
         return QXValue();
@@ -85,20 +81,17 @@ QXValue numberAttribute(const XmlElement* element, NameId namespaceId, NameId lo
 
 } // namespace
 
-int readIntAttribute(const XmlElement* element, int defaultValue, NameId namespaceId, NameId localName)
-{
+int readIntAttribute(const XmlElement* element, int defaultValue, NameId namespaceId, NameId localName) {
     const QXValue number = numberAttribute(element, namespaceId, localName);
     return number.isNull() ? defaultValue : number.getIntegerValue();
 }
 
-float readFloatAttribute(const XmlElement* element, float defaultValue, NameId namespaceId, NameId localName)
-{
+float readFloatAttribute(const XmlElement* element, float defaultValue, NameId namespaceId, NameId localName) {
     const QXValue number = numberAttribute(element, namespaceId, localName);
     return number.isNull() ? defaultValue : number.getRealValue(QXCommonNS::QXUnitNone);
 }
 
-bool readBoolAttribute(const XmlElement* element, bool defaultValue, NameId namespaceId, NameId localName)
-{
+bool readBoolAttribute(const XmlElement* element, bool defaultValue, NameId namespaceId, NameId localName) {
     icu::UnicodeString value;
     if (!getReaderAttribute(element, namespaceId, localName, value) || value.isEmpty())
         return defaultValue;

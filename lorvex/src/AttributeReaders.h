@@ -22,27 +22,22 @@ float readFloatAttribute(const XmlElement* element, float defaultValue, NameId n
 bool readBoolAttribute(const XmlElement* element, bool defaultValue, NameId namespaceId, NameId localName);
 
 // The forms the model uses: PDF-XML namespace, the field's value as the default.
-inline void readAttribute(const XmlElement* e, icu::UnicodeString& field, NameId name)
-{
+inline void readAttribute(const XmlElement* e, icu::UnicodeString& field, NameId name) {
     field = readStringAttribute(e, field, N_NAMESPACE, name);
 }
-inline void readAttribute(const XmlElement* e, int& field, NameId name)
-{
+inline void readAttribute(const XmlElement* e, int& field, NameId name) {
     field = readIntAttribute(e, field, N_NAMESPACE, name);
 }
-inline void readAttribute(const XmlElement* e, float& field, NameId name)
-{
+inline void readAttribute(const XmlElement* e, float& field, NameId name) {
     field = readFloatAttribute(e, field, N_NAMESPACE, name);
 }
-inline void readAttribute(const XmlElement* e, bool& field, NameId name)
-{
+inline void readAttribute(const XmlElement* e, bool& field, NameId name) {
     field = readBoolAttribute(e, field, N_NAMESPACE, name);
 }
 
 // Calls visit(child) for each element child in document order; other nodes are passed over.
 template <class Visit>
-void forEachChildElement(const XmlElement* element, Visit&& visit)
-{
+void forEachChildElement(const XmlElement* element, Visit&& visit) {
     if (element)
         element->forEachChild(visit);
 }

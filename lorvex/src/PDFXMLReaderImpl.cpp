@@ -12,8 +12,7 @@ namespace {
 
 // Reads one file of the set into its document and runs the handlers; a stream that cannot be
 // parsed becomes the reader's own error.
-void loadStream(BaseXmlDocument& document, std::unique_ptr<std::istream> in)
-{
+void loadStream(BaseXmlDocument& document, std::unique_ptr<std::istream> in) {
     try {
         document.loadXml(in.get());
     } catch (const QXXmlException&) {
@@ -24,8 +23,7 @@ void loadStream(BaseXmlDocument& document, std::unique_ptr<std::istream> in)
 }
 
 // The same of a file the conversion recorded in memory: no text is written or parsed.
-void loadRecording(BaseXmlDocument& document, std::shared_ptr<const QXXmlRecording> recording)
-{
+void loadRecording(BaseXmlDocument& document, std::shared_ptr<const QXXmlRecording> recording) {
     try {
         document.loadXml(std::move(recording));
     } catch (const QXXmlException&) {
@@ -39,43 +37,36 @@ void loadRecording(BaseXmlDocument& document, std::shared_ptr<const QXXmlRecordi
 PDFXMLReaderImpl::PDFXMLReaderImpl()
     : contentXml(std::make_unique<ContentXml>()), styleXml(std::make_unique<StyleXml>()),
       articleXml(std::make_unique<ArticleXml>()), outlineXml(std::make_unique<OutlineXml>()),
-      documentXml(std::make_unique<DocumentXml>())
-{
+      documentXml(std::make_unique<DocumentXml>()) {
     documentXml->setReader(this);
 }
 
-PDFXMLReaderImpl::~PDFXMLReaderImpl()
-{
+PDFXMLReaderImpl::~PDFXMLReaderImpl() {
     reset();
 }
 
-void PDFXMLReaderImpl::reset()
-{
+void PDFXMLReaderImpl::reset() {
     if (temporary) {
         temporary->removeFolder();
         temporary.reset();
     }
 }
 
-void PDFXMLReaderImpl::newTemporary(TemporaryXml::Storage storage)
-{
+void PDFXMLReaderImpl::newTemporary(TemporaryXml::Storage storage) {
     temporary = std::make_shared<TemporaryXml>(storage);
 }
 
-icu::UnicodeString PDFXMLReaderImpl::getCatalogPath() const
-{
+icu::UnicodeString PDFXMLReaderImpl::getCatalogPath() const {
     return temporary ? temporary->getCatalogPath() : icu::UnicodeString();
 }
 
-icu::UnicodeString PDFXMLReaderImpl::getFilePath(const icu::UnicodeString& fileId) const
-{
+icu::UnicodeString PDFXMLReaderImpl::getFilePath(const icu::UnicodeString& fileId) const {
     if (!temporary || fileId.isEmpty())
         return {};
     return temporary->resolveFile(contentXml->contents.getContentById(fileId).getHref());
 }
 
-void PDFXMLReaderImpl::notify(int level, const icu::UnicodeString& text)
-{
+void PDFXMLReaderImpl::notify(int level, const icu::UnicodeString& text) {
     if (!listener || listener->getLogLevel() < level)
         return;
     const QXCStr narrow(text);
@@ -83,13 +74,11 @@ void PDFXMLReaderImpl::notify(int level, const icu::UnicodeString& text)
         throwLoadError(XML2DOC_INTERRUPTED);
 }
 
-void PDFXMLReaderImpl::throwLoadError(int code)
-{
+void PDFXMLReaderImpl::throwLoadError(int code) {
     throw XML2DOCError::fromReaderCode(code);
 }
 
-void PDFXMLReaderImpl::clearModel()
-{
+void PDFXMLReaderImpl::clearModel() {
     contentXml->contents = QxpContents();
     styleXml->styles = QxpStyles();
     articleXml->threads = QxpThreads();
@@ -97,8 +86,7 @@ void PDFXMLReaderImpl::clearModel()
     documentXml->document = QxpDocument();
 }
 
-void PDFXMLReaderImpl::open(std::istream* pdf)
-{
+void PDFXMLReaderImpl::open(std::istream* pdf) {
     reset();
     clearModel();
     newTemporary(inMemory ? TemporaryXml::Storage::Memory : TemporaryXml::Storage::Folder);
@@ -108,8 +96,7 @@ void PDFXMLReaderImpl::open(std::istream* pdf)
     loadFileSet();
 }
 
-void PDFXMLReaderImpl::loadCatalogXML(const icu::UnicodeString& catalogPath)
-{
+void PDFXMLReaderImpl::loadCatalogXML(const icu::UnicodeString& catalogPath) {
     reset();
     clearModel();
     newTemporary();
@@ -117,8 +104,7 @@ void PDFXMLReaderImpl::loadCatalogXML(const icu::UnicodeString& catalogPath)
     loadFileSet();
 }
 
-void PDFXMLReaderImpl::loadListedFile(BaseXmlDocument& document, const icu::UnicodeString& href)
-{
+void PDFXMLReaderImpl::loadListedFile(BaseXmlDocument& document, const icu::UnicodeString& href) {
     if (const auto recording = temporary->recordedFile(href)) {
         loadRecording(document, recording);
         return;
@@ -129,8 +115,7 @@ void PDFXMLReaderImpl::loadListedFile(BaseXmlDocument& document, const icu::Unic
     loadStream(document, std::move(in));
 }
 
-void PDFXMLReaderImpl::loadFileSet()
-{
+void PDFXMLReaderImpl::loadFileSet() {
     if (const auto recording = temporary->recordedCatalog()) {
         notify(ReaderListenerLevelInfo, u"Loading Catalog XML.");
         loadRecording(*contentXml, recording);

@@ -5,8 +5,7 @@
 
 namespace QXPDFXMLReaderNS {
 
-void QxpContent::parse(XmlElement* element, bool skip)
-{
+void QxpContent::parse(XmlElement* element, bool skip) {
     if (skip || !element)
         return;
     readAttribute(element, href, A_href);
@@ -16,46 +15,39 @@ void QxpContent::parse(XmlElement* element, bool skip)
 
 QxpContents::QxpContents(const QxpContents& other) : contents(deepCopy(other.contents)) {}
 
-QxpContents& QxpContents::operator=(const QxpContents& other)
-{
+QxpContents& QxpContents::operator=(const QxpContents& other) {
     if (this != &other)
         contents = deepCopy(other.contents);
     return *this;
 }
 
-QxpContent& QxpContents::getContent(int index)
-{
+QxpContent& QxpContents::getContent(int index) {
     return childAt(contents, index);
 }
 
-const QxpContent& QxpContents::getContent(int index) const
-{
+const QxpContent& QxpContents::getContent(int index) const {
     return childAt(contents, index);
 }
 
-QxpContent& QxpContents::getContent(const icu::UnicodeString& fileType)
-{
+QxpContent& QxpContents::getContent(const icu::UnicodeString& fileType) {
     for (const auto& content : contents)
         if (content->fileType == fileType)
             return *content;
     return emptyContent;
 }
 
-const QxpContent& QxpContents::getContentById(const icu::UnicodeString& fileId) const
-{
+const QxpContent& QxpContents::getContentById(const icu::UnicodeString& fileId) const {
     for (const auto& content : contents)
         if (content->id == fileId)
             return *content;
     return emptyContent;
 }
 
-std::shared_ptr<QxpContent> QxpContents::create_content()
-{
+std::shared_ptr<QxpContent> QxpContents::create_content() {
     return std::make_shared<QxpContent>();
 }
 
-void QxpContents::parse(XmlElement* element, bool skip)
-{
+void QxpContents::parse(XmlElement* element, bool skip) {
     if (skip)
         return;
     forEachChildElement(element, [&](XmlElement& child) {

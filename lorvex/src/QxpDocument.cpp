@@ -11,30 +11,25 @@ namespace QXPDFXMLReaderNS {
 
 QxpBand::QxpBand(const QxpBand& o) : frames(deepCopy(o.frames)), sid(o.sid), rect(o.rect) {}
 
-QxpBand& QxpBand::operator=(const QxpBand& o)
-{
+QxpBand& QxpBand::operator=(const QxpBand& o) {
     if (this != &o)
         *this = QxpBand(o);
     return *this;
 }
 
-QxpFrame& QxpBand::getFrame(int index)
-{
+QxpFrame& QxpBand::getFrame(int index) {
     return childAt(frames, index);
 }
 
-const QxpFrame& QxpBand::getFrame(int index) const
-{
+const QxpFrame& QxpBand::getFrame(int index) const {
     return childAt(frames, index);
 }
 
-std::shared_ptr<QxpFrame> QxpBand::create_frame()
-{
+std::shared_ptr<QxpFrame> QxpBand::create_frame() {
     return std::make_shared<QxpFrame>();
 }
 
-void QxpBand::parse(XmlElement* element, bool skip)
-{
+void QxpBand::parse(XmlElement* element, bool skip) {
     if (skip || !element)
         return;
     readAttribute(element, sid, A_s_id);
@@ -45,8 +40,7 @@ void QxpBand::parse(XmlElement* element, bool skip)
     });
 }
 
-void QxpSectionColumn::parse(XmlElement* element, bool skip)
-{
+void QxpSectionColumn::parse(XmlElement* element, bool skip) {
     if (skip || !element)
         return;
     readAttribute(element, start, A_start);
@@ -55,49 +49,40 @@ void QxpSectionColumn::parse(XmlElement* element, bool skip)
 
 QxpSection::QxpSection(const QxpSection& o)
     : columns(deepCopy(o.columns)), frames(deepCopy(o.frames)), rect(o.rect), margin(o.margin), sid(o.sid),
-      writingMode(o.writingMode), sectionColumnCount(o.sectionColumnCount)
-{
+      writingMode(o.writingMode), sectionColumnCount(o.sectionColumnCount) {
 }
 
-QxpSection& QxpSection::operator=(const QxpSection& o)
-{
+QxpSection& QxpSection::operator=(const QxpSection& o) {
     if (this != &o)
         *this = QxpSection(o);
     return *this;
 }
 
-QxpSectionColumn& QxpSection::getSectionColumn(int index)
-{
+QxpSectionColumn& QxpSection::getSectionColumn(int index) {
     return childAt(columns, index);
 }
 
-const QxpSectionColumn& QxpSection::getSectionColumn(int index) const
-{
+const QxpSectionColumn& QxpSection::getSectionColumn(int index) const {
     return childAt(columns, index);
 }
 
-QxpFrame& QxpSection::getFrame(int index)
-{
+QxpFrame& QxpSection::getFrame(int index) {
     return childAt(frames, index);
 }
 
-const QxpFrame& QxpSection::getFrame(int index) const
-{
+const QxpFrame& QxpSection::getFrame(int index) const {
     return childAt(frames, index);
 }
 
-std::shared_ptr<QxpSectionColumn> QxpSection::create_section_column()
-{
+std::shared_ptr<QxpSectionColumn> QxpSection::create_section_column() {
     return std::make_shared<QxpSectionColumn>();
 }
 
-std::shared_ptr<QxpFrame> QxpSection::create_frame()
-{
+std::shared_ptr<QxpFrame> QxpSection::create_frame() {
     return std::make_shared<QxpFrame>();
 }
 
-void QxpSection::parse(XmlElement* element, bool skip)
-{
+void QxpSection::parse(XmlElement* element, bool skip) {
     if (skip || !element)
         return;
     rect.parse(element, false);
@@ -115,34 +100,28 @@ void QxpSection::parse(XmlElement* element, bool skip)
 
 QxpPage::QxpPage(const QxpPage& o)
     : sections(deepCopy(o.sections)), width(o.width), height(o.height), sid(o.sid), margin(o.margin),
-      header(o.header), footer(o.footer)
-{
+      header(o.header), footer(o.footer) {
 }
 
-QxpPage& QxpPage::operator=(const QxpPage& o)
-{
+QxpPage& QxpPage::operator=(const QxpPage& o) {
     if (this != &o)
         *this = QxpPage(o);
     return *this;
 }
 
-QxpSection& QxpPage::getSection(int index)
-{
+QxpSection& QxpPage::getSection(int index) {
     return childAt(sections, index);
 }
 
-const QxpSection& QxpPage::getSection(int index) const
-{
+const QxpSection& QxpPage::getSection(int index) const {
     return childAt(sections, index);
 }
 
-std::shared_ptr<QxpSection> QxpPage::create_section()
-{
+std::shared_ptr<QxpSection> QxpPage::create_section() {
     return std::make_shared<QxpSection>();
 }
 
-void QxpPage::parse(XmlElement* element, bool skip)
-{
+void QxpPage::parse(XmlElement* element, bool skip) {
     if (skip || !element)
         return;
     readAttribute(element, width, A_width);
@@ -162,34 +141,28 @@ void QxpPage::parse(XmlElement* element, bool skip)
 QxpDocument::QxpDocument(const QxpDocument& o)
     : pages(deepCopy(o.pages)), title(o.title), author(o.author), subject(o.subject), keyword(o.keyword),
       creator(o.creator), producer(o.producer), createDate(o.createDate), modifyDate(o.modifyDate),
-      pageCount(o.pageCount)
-{
+      pageCount(o.pageCount) {
 }
 
-QxpDocument& QxpDocument::operator=(const QxpDocument& o)
-{
+QxpDocument& QxpDocument::operator=(const QxpDocument& o) {
     if (this != &o)
         *this = QxpDocument(o);
     return *this;
 }
 
-QxpPage& QxpDocument::getPage(int index)
-{
+QxpPage& QxpDocument::getPage(int index) {
     return childAt(pages, index);
 }
 
-const QxpPage& QxpDocument::getPage(int index) const
-{
+const QxpPage& QxpDocument::getPage(int index) const {
     return childAt(pages, index);
 }
 
-std::shared_ptr<QxpPage> QxpDocument::create_page()
-{
+std::shared_ptr<QxpPage> QxpDocument::create_page() {
     return std::make_shared<QxpPage>();
 }
 
-void QxpDocument::parse(XmlElement* element, bool skip)
-{
+void QxpDocument::parse(XmlElement* element, bool skip) {
     if (skip || !element)
         return;
     readAttribute(element, title, A_title);

@@ -8,8 +8,7 @@ namespace QXPDFXMLReaderNS {
 // Assignment builds the whole copy before replacing anything, so a source that lies inside
 // the target's own subtree (an inline frame of one of its lines) stays valid while it is read.
 
-void QxpRun::parse(XmlElement* element, bool skip)
-{
+void QxpRun::parse(XmlElement* element, bool skip) {
     if (skip || !element)
         return;
     characters = element->getInnerText();
@@ -34,45 +33,37 @@ QxpLine::~QxpLine() = default;
 
 QxpLine::QxpLine(const QxpLine& o) : runs(deepCopy(o.runs)), rect(o.rect), frames(deepCopy(o.frames)) {}
 
-QxpLine& QxpLine::operator=(const QxpLine& o)
-{
+QxpLine& QxpLine::operator=(const QxpLine& o) {
     if (this != &o)
         *this = QxpLine(o);
     return *this;
 }
 
-QxpRun& QxpLine::getRun(int index)
-{
+QxpRun& QxpLine::getRun(int index) {
     return childAt(runs, index);
 }
 
-const QxpRun& QxpLine::getRun(int index) const
-{
+const QxpRun& QxpLine::getRun(int index) const {
     return childAt(runs, index);
 }
 
-QxpFrame& QxpLine::getFrame(int index)
-{
+QxpFrame& QxpLine::getFrame(int index) {
     return childAt(frames, index);
 }
 
-const QxpFrame& QxpLine::getFrame(int index) const
-{
+const QxpFrame& QxpLine::getFrame(int index) const {
     return childAt(frames, index);
 }
 
-std::shared_ptr<QxpRun> QxpLine::create_run()
-{
+std::shared_ptr<QxpRun> QxpLine::create_run() {
     return std::make_shared<QxpRun>();
 }
 
-std::shared_ptr<QxpFrame> QxpLine::create_frame()
-{
+std::shared_ptr<QxpFrame> QxpLine::create_frame() {
     return std::make_shared<QxpFrame>();
 }
 
-void QxpLine::parse(XmlElement* element, bool skip)
-{
+void QxpLine::parse(XmlElement* element, bool skip) {
     if (skip || !element)
         return;
     rect.parse(element, false);
@@ -84,34 +75,28 @@ void QxpLine::parse(XmlElement* element, bool skip)
     });
 }
 
-QxpParagraph::QxpParagraph(const QxpParagraph& o) : lines(deepCopy(o.lines)), sid(o.sid), rect(o.rect), name(o.name)
-{
+QxpParagraph::QxpParagraph(const QxpParagraph& o) : lines(deepCopy(o.lines)), sid(o.sid), rect(o.rect), name(o.name) {
 }
 
-QxpParagraph& QxpParagraph::operator=(const QxpParagraph& o)
-{
+QxpParagraph& QxpParagraph::operator=(const QxpParagraph& o) {
     if (this != &o)
         *this = QxpParagraph(o);
     return *this;
 }
 
-QxpLine& QxpParagraph::getLine(int index)
-{
+QxpLine& QxpParagraph::getLine(int index) {
     return childAt(lines, index);
 }
 
-const QxpLine& QxpParagraph::getLine(int index) const
-{
+const QxpLine& QxpParagraph::getLine(int index) const {
     return childAt(lines, index);
 }
 
-std::shared_ptr<QxpLine> QxpParagraph::create_line()
-{
+std::shared_ptr<QxpLine> QxpParagraph::create_line() {
     return std::make_shared<QxpLine>();
 }
 
-void QxpParagraph::parse(XmlElement* element, bool skip)
-{
+void QxpParagraph::parse(XmlElement* element, bool skip) {
     if (skip || !element)
         return;
     readAttribute(element, sid, A_s_id);
@@ -126,8 +111,7 @@ void QxpParagraph::parse(XmlElement* element, bool skip)
 
 namespace {
 
-FrameType frameTypeOf(const icu::UnicodeString& text)
-{
+FrameType frameTypeOf(const icu::UnicodeString& text) {
     switch (ReaderNameTable::idOf(text)) {
     case FT_text: return FrameTypeText;
     case E_table: return FrameTypeTable; // "table" is first met as an element name
@@ -145,34 +129,28 @@ QxpFrame::QxpFrame(const QxpFrame& o)
     : paragraphs(deepCopy(o.paragraphs)), rect(o.rect), margin(o.margin), sid(o.sid), fileId(o.fileId),
       frameType(o.frameType), name(o.name), hlink(o.hlink), rotation(o.rotation), writingMode(o.writingMode),
       table(o.table), flipHorizontal(o.flipHorizontal), flipVertical(o.flipVertical), zOrder(o.zOrder),
-      pageNo(o.pageNo), opeNo(o.opeNo), strNo(o.strNo)
-{
+      pageNo(o.pageNo), opeNo(o.opeNo), strNo(o.strNo) {
 }
 
-QxpFrame& QxpFrame::operator=(const QxpFrame& o)
-{
+QxpFrame& QxpFrame::operator=(const QxpFrame& o) {
     if (this != &o)
         *this = QxpFrame(o);
     return *this;
 }
 
-QxpParagraph& QxpFrame::getParagraph(int index)
-{
+QxpParagraph& QxpFrame::getParagraph(int index) {
     return childAt(paragraphs, index);
 }
 
-const QxpParagraph& QxpFrame::getParagraph(int index) const
-{
+const QxpParagraph& QxpFrame::getParagraph(int index) const {
     return childAt(paragraphs, index);
 }
 
-std::shared_ptr<QxpParagraph> QxpFrame::create_paragraph()
-{
+std::shared_ptr<QxpParagraph> QxpFrame::create_paragraph() {
     return std::make_shared<QxpParagraph>();
 }
 
-void QxpFrame::parse(XmlElement* element, bool skip)
-{
+void QxpFrame::parse(XmlElement* element, bool skip) {
     if (skip || !element)
         return;
     readAttribute(element, sid, A_s_id);

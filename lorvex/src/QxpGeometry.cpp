@@ -4,8 +4,7 @@
 
 namespace QXPDFXMLReaderNS {
 
-void QxpRect::parse(XmlElement* element, bool skip)
-{
+void QxpRect::parse(XmlElement* element, bool skip) {
     if (skip || !element)
         return;
     readAttribute(element, l, A_l);
@@ -14,8 +13,7 @@ void QxpRect::parse(XmlElement* element, bool skip)
     readAttribute(element, b, A_b);
 }
 
-void QxpMargin::parse(XmlElement* element, bool skip)
-{
+void QxpMargin::parse(XmlElement* element, bool skip) {
     if (skip || !element)
         return;
     readAttribute(element, l, A_margin_l);

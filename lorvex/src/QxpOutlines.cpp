@@ -5,8 +5,7 @@
 
 namespace QXPDFXMLReaderNS {
 
-void QxpDestination::parse(XmlElement* element, bool skip)
-{
+void QxpDestination::parse(XmlElement* element, bool skip) {
     if (skip || !element)
         return;
     readAttribute(element, pageNo, A_page_no);
@@ -18,34 +17,28 @@ void QxpDestination::parse(XmlElement* element, bool skip)
 QxpOutline::QxpOutline(const QxpOutline& o)
     : destinations(deepCopy(o.destinations)), outlineId(o.outlineId), childFirst(o.childFirst),
       childLast(o.childLast), childCount(o.childCount), parent(o.parent), previous(o.previous), next(o.next),
-      title(o.title)
-{
+      title(o.title) {
 }
 
-QxpOutline& QxpOutline::operator=(const QxpOutline& o)
-{
+QxpOutline& QxpOutline::operator=(const QxpOutline& o) {
     if (this != &o)
         *this = QxpOutline(o);
     return *this;
 }
 
-QxpDestination& QxpOutline::getDestination(int index)
-{
+QxpDestination& QxpOutline::getDestination(int index) {
     return childAt(destinations, index);
 }
 
-const QxpDestination& QxpOutline::getDestination(int index) const
-{
+const QxpDestination& QxpOutline::getDestination(int index) const {
     return childAt(destinations, index);
 }
 
-std::shared_ptr<QxpDestination> QxpOutline::create_destination()
-{
+std::shared_ptr<QxpDestination> QxpOutline::create_destination() {
     return std::make_shared<QxpDestination>();
 }
 
-void QxpOutline::parse(XmlElement* element, bool skip)
-{
+void QxpOutline::parse(XmlElement* element, bool skip) {
     if (skip || !element)
         return;
     readAttribute(element, outlineId, A_outline_id);
@@ -64,12 +57,10 @@ void QxpOutline::parse(XmlElement* element, bool skip)
 
 QxpOutlines::QxpOutlines(const QxpOutlines& o)
     : outlines(deepCopy(o.outlines)), outlineId(o.outlineId), childFirst(o.childFirst), childLast(o.childLast),
-      childCount(o.childCount)
-{
+      childCount(o.childCount) {
 }
 
-QxpOutlines& QxpOutlines::operator=(const QxpOutlines& o)
-{
+QxpOutlines& QxpOutlines::operator=(const QxpOutlines& o) {
     if (this != &o) {
         auto copied = deepCopy(o.outlines);
         outlines.swap(copied);
@@ -81,31 +72,26 @@ QxpOutlines& QxpOutlines::operator=(const QxpOutlines& o)
     return *this;
 }
 
-QxpOutline& QxpOutlines::getOutline(int index)
-{
+QxpOutline& QxpOutlines::getOutline(int index) {
     return childAt(outlines, index);
 }
 
-const QxpOutline& QxpOutlines::getOutline(int index) const
-{
+const QxpOutline& QxpOutlines::getOutline(int index) const {
     return childAt(outlines, index);
 }
 
-QxpOutline& QxpOutlines::getOutline(const icu::UnicodeString& id)
-{
+QxpOutline& QxpOutlines::getOutline(const icu::UnicodeString& id) {
     for (const auto& outline : outlines)
         if (outline->outlineId == id)
             return *outline;
     return defaultOutline;
 }
 
-std::shared_ptr<QxpOutline> QxpOutlines::create_outline()
-{
+std::shared_ptr<QxpOutline> QxpOutlines::create_outline() {
     return std::make_shared<QxpOutline>();
 }
 
-void QxpOutlines::parse(XmlElement* element, bool skip)
-{
+void QxpOutlines::parse(XmlElement* element, bool skip) {
     if (skip || !element)
         return;
     readAttribute(element, outlineId, A_outline_id);

@@ -5,8 +5,7 @@
 
 namespace QXPDFXMLReaderNS {
 
-void QxpStyleCommonAttr::parse(XmlElement* element, bool skip)
-{
+void QxpStyleCommonAttr::parse(XmlElement* element, bool skip) {
     if (skip || !element)
         return;
     readAttribute(element, styleType, A_style_type);
@@ -14,8 +13,7 @@ void QxpStyleCommonAttr::parse(XmlElement* element, bool skip)
     readAttribute(element, parent, A_parent);
 }
 
-bool QxpStyleEdgeBorders::parseEdge(XmlElement& child)
-{
+bool QxpStyleEdgeBorders::parseEdge(XmlElement& child) {
     switch (child.getLocalNameId()) {
     case E_border_t: borderT.parse(&child, false); return true;
     case E_border_b: borderB.parse(&child, false); return true;
@@ -25,8 +23,7 @@ bool QxpStyleEdgeBorders::parseEdge(XmlElement& child)
     }
 }
 
-void QxpStyleRun::parse(XmlElement* element, bool skip)
-{
+void QxpStyleRun::parse(XmlElement* element, bool skip) {
     if (skip || !element)
         return;
     common.parse(element, false);
@@ -42,8 +39,7 @@ void QxpStyleRun::parse(XmlElement* element, bool skip)
     });
 }
 
-void QxpStyleParagraph::parse(XmlElement* element, bool skip)
-{
+void QxpStyleParagraph::parse(XmlElement* element, bool skip) {
     if (skip || !element)
         return;
     common.parse(element, false);
@@ -59,8 +55,7 @@ void QxpStyleParagraph::parse(XmlElement* element, bool skip)
     readAttribute(element, listLevel, A_list_level);
 }
 
-void QxpStyleCell::parse(XmlElement* element, bool skip)
-{
+void QxpStyleCell::parse(XmlElement* element, bool skip) {
     if (skip || !element)
         return;
     common.parse(element, false);
@@ -80,12 +75,10 @@ void QxpStyleCell::parse(XmlElement* element, bool skip)
 }
 
 QxpStyles::QxpStyles(const QxpStyles& o)
-    : cells(deepCopy(o.cells)), runs(deepCopy(o.runs)), paragraphs(deepCopy(o.paragraphs))
-{
+    : cells(deepCopy(o.cells)), runs(deepCopy(o.runs)), paragraphs(deepCopy(o.paragraphs)) {
 }
 
-QxpStyles& QxpStyles::operator=(const QxpStyles& o)
-{
+QxpStyles& QxpStyles::operator=(const QxpStyles& o) {
     if (this != &o) {
         auto newCells = deepCopy(o.cells);
         auto newRuns = deepCopy(o.runs);
@@ -97,26 +90,22 @@ QxpStyles& QxpStyles::operator=(const QxpStyles& o)
     return *this;
 }
 
-QxpStyleCell& QxpStyles::getStyleCell(int index)
-{
+QxpStyleCell& QxpStyles::getStyleCell(int index) {
     return childAt(cells, index);
 }
 
-QxpStyleRun& QxpStyles::getStyleRun(int index)
-{
+QxpStyleRun& QxpStyles::getStyleRun(int index) {
     return childAt(runs, index);
 }
 
-QxpStyleParagraph& QxpStyles::getStyleParagraph(int index)
-{
+QxpStyleParagraph& QxpStyles::getStyleParagraph(int index) {
     return childAt(paragraphs, index);
 }
 
 namespace {
 
 template <class Style>
-Style& findByName(const std::vector<std::shared_ptr<Style>>& list, Style& fallback, const icu::UnicodeString& name)
-{
+Style& findByName(const std::vector<std::shared_ptr<Style>>& list, Style& fallback, const icu::UnicodeString& name) {
     for (const auto& style : list)
         if (style->getQxpStyleCommonAttr().getName() == name)
             return *style;
@@ -125,38 +114,31 @@ Style& findByName(const std::vector<std::shared_ptr<Style>>& list, Style& fallba
 
 } // namespace
 
-QxpStyleCell& QxpStyles::getStyleCell(const icu::UnicodeString& name)
-{
+QxpStyleCell& QxpStyles::getStyleCell(const icu::UnicodeString& name) {
     return findByName(cells, defaultCell, name);
 }
 
-QxpStyleRun& QxpStyles::getStyleRun(const icu::UnicodeString& name)
-{
+QxpStyleRun& QxpStyles::getStyleRun(const icu::UnicodeString& name) {
     return findByName(runs, defaultRun, name);
 }
 
-QxpStyleParagraph& QxpStyles::getStyleParagraph(const icu::UnicodeString& name)
-{
+QxpStyleParagraph& QxpStyles::getStyleParagraph(const icu::UnicodeString& name) {
     return findByName(paragraphs, defaultParagraph, name);
 }
 
-std::shared_ptr<QxpStyleCell> QxpStyles::create_style_cell()
-{
+std::shared_ptr<QxpStyleCell> QxpStyles::create_style_cell() {
     return std::make_shared<QxpStyleCell>();
 }
 
-std::shared_ptr<QxpStyleRun> QxpStyles::create_style_run()
-{
+std::shared_ptr<QxpStyleRun> QxpStyles::create_style_run() {
     return std::make_shared<QxpStyleRun>();
 }
 
-std::shared_ptr<QxpStyleParagraph> QxpStyles::create_style_paragraph()
-{
+std::shared_ptr<QxpStyleParagraph> QxpStyles::create_style_paragraph() {
     return std::make_shared<QxpStyleParagraph>();
 }
 
-void QxpStyles::parse(XmlElement* element, bool skip)
-{
+void QxpStyles::parse(XmlElement* element, bool skip) {
     if (skip)
         return;
     forEachChildElement(element, [&](XmlElement& child) {

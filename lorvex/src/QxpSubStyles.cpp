@@ -4,8 +4,7 @@
 
 namespace QXPDFXMLReaderNS {
 
-void QxpStyleColor::parse(XmlElement* element, bool skip)
-{
+void QxpStyleColor::parse(XmlElement* element, bool skip) {
     if (skip || !element)
         return;
     readAttribute(element, cname, A_c_name);
@@ -13,8 +12,7 @@ void QxpStyleColor::parse(XmlElement* element, bool skip)
     readAttribute(element, coriginal, A_c_original);
 }
 
-void QxpStyleBorder::parse(XmlElement* element, bool skip)
-{
+void QxpStyleBorder::parse(XmlElement* element, bool skip) {
     if (skip || !element)
         return;
     readAttribute(element, borderType, A_border_type);
@@ -25,8 +23,7 @@ void QxpStyleBorder::parse(XmlElement* element, bool skip)
     });
 }
 
-void QxpStyleFont::parse(XmlElement* element, bool skip)
-{
+void QxpStyleFont::parse(XmlElement* element, bool skip) {
     if (skip || !element)
         return;
     readAttribute(element, name, A_name);
@@ -49,8 +46,7 @@ void QxpStyleFont::parse(XmlElement* element, bool skip)
     });
 }
 
-void QxpStyleMesh::parse(XmlElement* element, bool skip)
-{
+void QxpStyleMesh::parse(XmlElement* element, bool skip) {
     if (skip || !element)
         return;
     readAttribute(element, meshDepth, A_mesh_depth);

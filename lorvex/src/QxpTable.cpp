@@ -9,8 +9,7 @@ namespace QXPDFXMLReaderNS {
 // Assignment builds the whole copy before replacing anything, so a source that lies inside
 // the target's own subtree stays valid while it is read.
 
-void QxpTableColumn::parse(XmlElement* element, bool skip)
-{
+void QxpTableColumn::parse(XmlElement* element, bool skip) {
     if (skip || !element)
         return;
     readAttribute(element, width, A_width);
@@ -23,34 +22,28 @@ QxpCell::~QxpCell() = default;
 
 QxpCell::QxpCell(const QxpCell& o)
     : paragraphs(deepCopy(o.paragraphs)), sid(o.sid), rect(o.rect), margin(o.margin), boundFirst(o.boundFirst),
-      bound(o.bound), boundHorizontalNum(o.boundHorizontalNum), boundVerticalNum(o.boundVerticalNum)
-{
+      bound(o.bound), boundHorizontalNum(o.boundHorizontalNum), boundVerticalNum(o.boundVerticalNum) {
 }
 
-QxpCell& QxpCell::operator=(const QxpCell& o)
-{
+QxpCell& QxpCell::operator=(const QxpCell& o) {
     if (this != &o)
         *this = QxpCell(o);
     return *this;
 }
 
-QxpParagraph& QxpCell::getParagraph(int index)
-{
+QxpParagraph& QxpCell::getParagraph(int index) {
     return childAt(paragraphs, index);
 }
 
-const QxpParagraph& QxpCell::getParagraph(int index) const
-{
+const QxpParagraph& QxpCell::getParagraph(int index) const {
     return childAt(paragraphs, index);
 }
 
-std::shared_ptr<QxpParagraph> QxpCell::create_paragraph()
-{
+std::shared_ptr<QxpParagraph> QxpCell::create_paragraph() {
     return std::make_shared<QxpParagraph>();
 }
 
-void QxpCell::parse(XmlElement* element, bool skip)
-{
+void QxpCell::parse(XmlElement* element, bool skip) {
     if (skip || !element)
         return;
     readAttribute(element, sid, A_s_id);
@@ -68,30 +61,25 @@ void QxpCell::parse(XmlElement* element, bool skip)
 
 QxpRow::QxpRow(const QxpRow& o) : cells(deepCopy(o.cells)), sid(o.sid), rect(o.rect) {}
 
-QxpRow& QxpRow::operator=(const QxpRow& o)
-{
+QxpRow& QxpRow::operator=(const QxpRow& o) {
     if (this != &o)
         *this = QxpRow(o);
     return *this;
 }
 
-QxpCell& QxpRow::getTableCell(int index)
-{
+QxpCell& QxpRow::getTableCell(int index) {
     return childAt(cells, index);
 }
 
-const QxpCell& QxpRow::getTableCell(int index) const
-{
+const QxpCell& QxpRow::getTableCell(int index) const {
     return childAt(cells, index);
 }
 
-std::shared_ptr<QxpCell> QxpRow::create_cell()
-{
+std::shared_ptr<QxpCell> QxpRow::create_cell() {
     return std::make_shared<QxpCell>();
 }
 
-void QxpRow::parse(XmlElement* element, bool skip)
-{
+void QxpRow::parse(XmlElement* element, bool skip) {
     if (skip || !element)
         return;
     readAttribute(element, sid, A_s_id);
@@ -104,49 +92,40 @@ void QxpRow::parse(XmlElement* element, bool skip)
 
 QxpTable::QxpTable(const QxpTable& o)
     : columns(deepCopy(o.columns)), rows(deepCopy(o.rows)), sid(o.sid), rect(o.rect),
-      tableColumnCount(o.tableColumnCount), tableRowCount(o.tableRowCount)
-{
+      tableColumnCount(o.tableColumnCount), tableRowCount(o.tableRowCount) {
 }
 
-QxpTable& QxpTable::operator=(const QxpTable& o)
-{
+QxpTable& QxpTable::operator=(const QxpTable& o) {
     if (this != &o)
         *this = QxpTable(o);
     return *this;
 }
 
-QxpTableColumn& QxpTable::getTableColumn(int index)
-{
+QxpTableColumn& QxpTable::getTableColumn(int index) {
     return childAt(columns, index);
 }
 
-const QxpTableColumn& QxpTable::getTableColumn(int index) const
-{
+const QxpTableColumn& QxpTable::getTableColumn(int index) const {
     return childAt(columns, index);
 }
 
-QxpRow& QxpTable::getTableRow(int index)
-{
+QxpRow& QxpTable::getTableRow(int index) {
     return childAt(rows, index);
 }
 
-const QxpRow& QxpTable::getTableRow(int index) const
-{
+const QxpRow& QxpTable::getTableRow(int index) const {
     return childAt(rows, index);
 }
 
-std::shared_ptr<QxpTableColumn> QxpTable::create_table_column()
-{
+std::shared_ptr<QxpTableColumn> QxpTable::create_table_column() {
     return std::make_shared<QxpTableColumn>();
 }
 
-std::shared_ptr<QxpRow> QxpTable::create_row()
-{
+std::shared_ptr<QxpRow> QxpTable::create_row() {
     return std::make_shared<QxpRow>();
 }
 
-void QxpTable::parse(XmlElement* element, bool skip)
-{
+void QxpTable::parse(XmlElement* element, bool skip) {
     if (skip || !element)
         return;
     readAttribute(element, sid, A_s_id);

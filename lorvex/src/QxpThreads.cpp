@@ -5,8 +5,7 @@
 
 namespace QXPDFXMLReaderNS {
 
-void QxpBead::parse(XmlElement* element, bool skip)
-{
+void QxpBead::parse(XmlElement* element, bool skip) {
     if (skip || !element)
         return;
     readAttribute(element, pageNo, A_page_no);
@@ -15,34 +14,28 @@ void QxpBead::parse(XmlElement* element, bool skip)
 
 QxpThread::QxpThread(const QxpThread& o)
     : beads(deepCopy(o.beads)), threadId(o.threadId), title(o.title), author(o.author), subject(o.subject),
-      keyword(o.keyword), creator(o.creator), createDate(o.createDate), modifyDate(o.modifyDate)
-{
+      keyword(o.keyword), creator(o.creator), createDate(o.createDate), modifyDate(o.modifyDate) {
 }
 
-QxpThread& QxpThread::operator=(const QxpThread& o)
-{
+QxpThread& QxpThread::operator=(const QxpThread& o) {
     if (this != &o)
         *this = QxpThread(o);
     return *this;
 }
 
-QxpBead& QxpThread::getBead(int index)
-{
+QxpBead& QxpThread::getBead(int index) {
     return childAt(beads, index);
 }
 
-const QxpBead& QxpThread::getBead(int index) const
-{
+const QxpBead& QxpThread::getBead(int index) const {
     return childAt(beads, index);
 }
 
-std::shared_ptr<QxpBead> QxpThread::create_bead()
-{
+std::shared_ptr<QxpBead> QxpThread::create_bead() {
     return std::make_shared<QxpBead>();
 }
 
-void QxpThread::parse(XmlElement* element, bool skip)
-{
+void QxpThread::parse(XmlElement* element, bool skip) {
     if (skip || !element)
         return;
     readAttribute(element, threadId, A_thread_id);
@@ -61,8 +54,7 @@ void QxpThread::parse(XmlElement* element, bool skip)
 
 QxpThreads::QxpThreads(const QxpThreads& o) : threads(deepCopy(o.threads)) {}
 
-QxpThreads& QxpThreads::operator=(const QxpThreads& o)
-{
+QxpThreads& QxpThreads::operator=(const QxpThreads& o) {
     if (this != &o) {
         auto copied = deepCopy(o.threads);
         threads.swap(copied);
@@ -70,31 +62,26 @@ QxpThreads& QxpThreads::operator=(const QxpThreads& o)
     return *this;
 }
 
-QxpThread& QxpThreads::getThread(int index)
-{
+QxpThread& QxpThreads::getThread(int index) {
     return childAt(threads, index);
 }
 
-const QxpThread& QxpThreads::getThread(int index) const
-{
+const QxpThread& QxpThreads::getThread(int index) const {
     return childAt(threads, index);
 }
 
-QxpThread& QxpThreads::getThread(const icu::UnicodeString& id)
-{
+QxpThread& QxpThreads::getThread(const icu::UnicodeString& id) {
     for (const auto& thread : threads)
         if (thread->threadId == id)
             return *thread;
     return defaultThread;
 }
 
-std::shared_ptr<QxpThread> QxpThreads::create_thread()
-{
+std::shared_ptr<QxpThread> QxpThreads::create_thread() {
     return std::make_shared<QxpThread>();
 }
 
-void QxpThreads::parse(XmlElement* element, bool skip)
-{
+void QxpThreads::parse(XmlElement* element, bool skip) {
     if (skip)
         return;
     forEachChildElement(element, [&](XmlElement& child) {

@@ -42,13 +42,11 @@ public:
     const XmlHandlerMap& getHandlerMap() const override;
     // Hands the reader to the document before loading, for its progress texts.
     void setReader(void* readerImpl) { reader = readerImpl; }
-    void loadXml(std::istream* in) override
-    {
+    void loadXml(std::istream* in) override {
         document.setPDFXMLReaderImpl(reader);
         BaseXmlDocument::loadXml(in);
     }
-    void loadXml(std::shared_ptr<const QXCommonNS::QXXmlRecording> recording) override
-    {
+    void loadXml(std::shared_ptr<const QXCommonNS::QXXmlRecording> recording) override {
         document.setPDFXMLReaderImpl(reader);
         BaseXmlDocument::loadXml(std::move(recording));
     }

@@ -10,8 +10,7 @@ const char* const kOtherText = "Other processing errors.";
 
 } // namespace
 
-QXCommonNS::QXErrorCategory XML2DOCError::categoryOf(int code)
-{
+QXCommonNS::QXErrorCategory XML2DOCError::categoryOf(int code) {
     using QXCommonNS::QXErrorCategory;
     switch (code) {
     case XML2DOC_INTERRUPTED: return QXErrorCategory::Cancelled;
@@ -25,8 +24,7 @@ QXCommonNS::QXErrorCategory XML2DOCError::categoryOf(int code)
     }
 }
 
-XML2DOCError XML2DOCError::fromConversionResult(int result)
-{
+XML2DOCError XML2DOCError::fromConversionResult(int result) {
     static const char* const texts[] = {
         nullptr,
         "DOCUMENT File open errors.",
@@ -50,8 +48,7 @@ XML2DOCError XML2DOCError::fromConversionResult(int result)
     return XML2DOCError(result, known ? texts[result] : kOtherText);
 }
 
-XML2DOCError XML2DOCError::fromReaderCode(int code)
-{
+XML2DOCError XML2DOCError::fromReaderCode(int code) {
     switch (code) {
     case XML2DOC_OPEN_ERROR: return XML2DOCError(code, "DOCUMENT File open errors.");
     case XML2DOC_NO_CATALOG: return XML2DOCError(code, "There is no catalog XML information.");

@@ -29,8 +29,7 @@ struct Table {
     // The same by text, so that looking up a value read from a file interns nothing.
     std::map<icu::UnicodeString, NameId> idsByText;
 
-    Table()
-    {
+    Table() {
         QXCommonNS::QXNameTable::addRefSharedNameTable();
         texts.reserve(ReaderNameTable::SIZE);
         names.reserve(ReaderNameTable::SIZE);
@@ -45,8 +44,7 @@ struct Table {
     }
 };
 
-const Table& table()
-{
+const Table& table() {
     static const Table t;
     return t;
 }
@@ -58,22 +56,19 @@ const icu::UnicodeString kEmpty;
 
 } // namespace
 
-const icu::UnicodeString& ReaderNameTable::text(NameId id)
-{
+const icu::UnicodeString& ReaderNameTable::text(NameId id) {
     if (id < 0 || id >= SIZE)
         return kEmpty;
     return table().texts[static_cast<size_t>(id)];
 }
 
-QXName ReaderNameTable::name(NameId id)
-{
+QXName ReaderNameTable::name(NameId id) {
     if (id < 0 || id >= SIZE)
         return QXName();
     return table().names[static_cast<size_t>(id)];
 }
 
-NameId ReaderNameTable::idOf(const QXName& name)
-{
+NameId ReaderNameTable::idOf(const QXName& name) {
     if (name.isEmpty())
         return N_NONE;
     const auto& ids = table().ids;
@@ -81,15 +76,13 @@ NameId ReaderNameTable::idOf(const QXName& name)
     return it == ids.end() ? N_NONE : it->second;
 }
 
-NameId ReaderNameTable::idOf(const icu::UnicodeString& text)
-{
+NameId ReaderNameTable::idOf(const icu::UnicodeString& text) {
     const auto& ids = table().idsByText;
     const auto it = ids.find(text);
     return it == ids.end() ? N_NONE : it->second;
 }
 
-NameId ReaderNameTable::idOf(const QXCommonNS::QXValue& value)
-{
+NameId ReaderNameTable::idOf(const QXCommonNS::QXValue& value) {
     return idOf(value.getStringValue());
 }
 

@@ -24,8 +24,7 @@ const char16_t* const kCatalogSuffix = u"_catalog.xml";
 
 // A stream on a regular file; null for anything else (a folder, a pipe that would block, a
 // missing file).
-std::istream* openRegularFile(const fs::path& path)
-{
+std::istream* openRegularFile(const fs::path& path) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec))
         return nullptr;
@@ -34,8 +33,7 @@ std::istream* openRegularFile(const fs::path& path)
 
 } // namespace
 
-TemporaryXml::TemporaryXml(Storage storage)
-{
+TemporaryXml::TemporaryXml(Storage storage) {
     if (storage == Storage::Memory) {
         memory = std::make_shared<KOLT_ANALYZER::KOLT_MemoryFiles>();
         memory->SetRecordXml(true);
@@ -45,19 +43,16 @@ TemporaryXml::TemporaryXml(Storage storage)
     folder = tempPath;
 }
 
-TemporaryXml::~TemporaryXml()
-{
+TemporaryXml::~TemporaryXml() {
     removeFolder();
 }
 
-void TemporaryXml::removeFolder()
-{
+void TemporaryXml::removeFolder() {
     if (!tempPath.isEmpty())
         QXTempFile::removeUUIDDirectory(tempPath);
 }
 
-icu::UnicodeString TemporaryXml::getCatalogPath() const
-{
+icu::UnicodeString TemporaryXml::getCatalogPath() const {
     if (memory)
         return {};
     if (!catalogFile.isEmpty())
@@ -65,8 +60,7 @@ icu::UnicodeString TemporaryXml::getCatalogPath() const
     return folder + baseName + kCatalogSuffix;
 }
 
-std::istream* TemporaryXml::openCatalog() const
-{
+std::istream* TemporaryXml::openCatalog() const {
     if (memory)
         return memory->Open(baseName + kCatalogSuffix).release();
     const icu::UnicodeString path = getCatalogPath();
@@ -75,18 +69,15 @@ std::istream* TemporaryXml::openCatalog() const
     return openRegularFile(fs::path(toUTF8(path)));
 }
 
-std::shared_ptr<const QXXmlRecording> TemporaryXml::recordedCatalog() const
-{
+std::shared_ptr<const QXXmlRecording> TemporaryXml::recordedCatalog() const {
     return memory ? memory->Recording(baseName + kCatalogSuffix) : nullptr;
 }
 
-std::shared_ptr<const QXXmlRecording> TemporaryXml::recordedFile(const icu::UnicodeString& href) const
-{
+std::shared_ptr<const QXXmlRecording> TemporaryXml::recordedFile(const icu::UnicodeString& href) const {
     return memory && !href.isEmpty() ? memory->Recording(href) : nullptr;
 }
 
-icu::UnicodeString TemporaryXml::resolveFile(const icu::UnicodeString& href) const
-{
+icu::UnicodeString TemporaryXml::resolveFile(const icu::UnicodeString& href) const {
     if (memory || href.isEmpty() || folder.isEmpty() || href.indexOf(char16_t(0)) >= 0)
         return {};
     const QXUri uri(folder, href);
@@ -106,8 +97,7 @@ icu::UnicodeString TemporaryXml::resolveFile(const icu::UnicodeString& href) con
     return fromUTF8(realFile.native());
 }
 
-std::istream* TemporaryXml::openFile(const icu::UnicodeString& href) const
-{
+std::istream* TemporaryXml::openFile(const icu::UnicodeString& href) const {
     // A memory set holds only the names the conversion gave its files.
     if (memory)
         return href.isEmpty() ? nullptr : memory->Open(href).release();
@@ -117,8 +107,7 @@ std::istream* TemporaryXml::openFile(const icu::UnicodeString& href) const
     return openRegularFile(fs::path(toUTF8(path)));
 }
 
-void TemporaryXml::setCatalogFile(const icu::UnicodeString& catalogPath)
-{
+void TemporaryXml::setCatalogFile(const icu::UnicodeString& catalogPath) {
     std::error_code ec;
     fs::path path(toUTF8(catalogPath));
     if (!path.empty() && path.is_relative()) {
@@ -138,19 +127,16 @@ void TemporaryXml::setCatalogFile(const icu::UnicodeString& catalogPath)
     }
 }
 
-void TemporaryXml::throwOpenError(int code)
-{
+void TemporaryXml::throwOpenError(int code) {
     throw XML2DOCError::fromReaderCode(code);
 }
 
-void TemporaryXml::throwConvertError(int code)
-{
+void TemporaryXml::throwConvertError(int code) {
     throw XML2DOCError::fromConversionResult(code);
 }
 
 void TemporaryXml::convert(std::istream* pdf, int option, const icu::UnicodeString& password,
-                           std::shared_ptr<KOLT_ANALYZER::KOLT_WalkedPdf> walked)
-{
+                           std::shared_ptr<KOLT_ANALYZER::KOLT_WalkedPdf> walked) {
     if (!pdf)
         throwOpenError(XML2DOC_OPEN_ERROR);
     if (tempPath.isEmpty() && !memory)

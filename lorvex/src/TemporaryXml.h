@@ -12,7 +12,7 @@
 namespace KOLT_ANALYZER {
 class KOLT_MemoryFiles;
 class KOLT_WalkedPdf;
-}
+} // namespace KOLT_ANALYZER
 
 namespace QXCommonNS {
 class QXXmlRecording;
@@ -22,7 +22,10 @@ namespace QXPDFXMLReaderNS {
 
 class TemporaryXml {
 public:
-    enum class Storage { Folder, Memory };
+    enum class Storage {
+        Folder,
+        Memory
+    };
 
     // Folder: makes a new UUID-named folder under the system temporary folder; tempPath stays
     // empty when none can be made (a conversion then fails with the output-folder error).

@@ -6,15 +6,13 @@ namespace QXPDFXMLReaderNS {
 
 using namespace QXCommonNS;
 
-const XmlHandlerMap& BaseXmlDocument::getHandlerMap() const
-{
+const XmlHandlerMap& BaseXmlDocument::getHandlerMap() const {
     static const XmlHandlerEntry entries[] = {{0, 0, nullptr}};
     static const XmlHandlerMap map{nullptr, entries};
     return map;
 }
 
-void BaseXmlDocument::loadXml(std::istream* in)
-{
+void BaseXmlDocument::loadXml(std::istream* in) {
     tree.reset();
     if (!in)
         throw QXXmlException("XML error: no input stream");
@@ -23,23 +21,20 @@ void BaseXmlDocument::loadXml(std::istream* in)
     tree = std::make_unique<ElementTree>(std::move(parsed));
 }
 
-void BaseXmlDocument::loadXml(std::shared_ptr<const QXXmlRecording> recording)
-{
+void BaseXmlDocument::loadXml(std::shared_ptr<const QXXmlRecording> recording) {
     tree.reset();
     if (!recording)
         throw QXXmlException("XML error: no recording");
     tree = std::make_unique<ElementTree>(std::move(recording));
 }
 
-std::optional<XmlElement> BaseXmlDocument::root() const
-{
+std::optional<XmlElement> BaseXmlDocument::root() const {
     if (!tree || tree->root() >= tree->size())
         return std::nullopt;
     return XmlElement(*tree, tree->root());
 }
 
-const XmlHandlerEntry* BaseXmlDocument::findHandler(const XmlElement& element) const
-{
+const XmlHandlerEntry* BaseXmlDocument::findHandler(const XmlElement& element) const {
     const NameId local = element.getLocalNameId();
     if (local == N_NONE)
         return nullptr;
@@ -51,8 +46,7 @@ const XmlHandlerEntry* BaseXmlDocument::findHandler(const XmlElement& element) c
     return nullptr;
 }
 
-void BaseXmlDocument::parseAll()
-{
+void BaseXmlDocument::parseAll() {
     if (const std::optional<XmlElement> top = root()) {
         for (std::size_t i = top->getStart(), stop = tree->end(i); i <= stop && i < tree->size(); ++i) {
             if (!tree->isStart(i))

@@ -9,8 +9,7 @@ namespace QXPDFXMLReaderNS {
 using QXCommonNS::QXXmlEvent;
 
 ElementTree::ElementTree(std::shared_ptr<const QXCommonNS::QXXmlRecording> from)
-    : recording(std::move(from)), elements(recording->eventCount()), rootStart(elements.size())
-{
+    : recording(std::move(from)), elements(recording->eventCount()), rootStart(elements.size()) {
     const QXCommonNS::QXXmlRecording& all = *recording;
     const std::size_t count = elements.size();
     if (count > std::numeric_limits<uint32_t>::max())
@@ -39,14 +38,12 @@ ElementTree::ElementTree(std::shared_ptr<const QXCommonNS::QXXmlRecording> from)
         elements[start].end = static_cast<uint32_t>(count);
 }
 
-bool XmlElement::getAttribute(NameId namespaceId, NameId localName, icu::UnicodeString& value) const
-{
+bool XmlElement::getAttribute(NameId namespaceId, NameId localName, icu::UnicodeString& value) const {
     return tree->events().findAttribute(start, ReaderNameTable::name(namespaceId), ReaderNameTable::name(localName),
                                         value);
 }
 
-icu::UnicodeString XmlElement::getInnerText() const
-{
+icu::UnicodeString XmlElement::getInnerText() const {
     const QXCommonNS::QXXmlRecording& events = tree->events();
     icu::UnicodeString text;
     for (std::size_t i = start + 1, stop = tree->end(start); i < stop; ++i)

@@ -59,8 +59,7 @@ public:
 
     // Calls visit(child) for each element child in document order.
     template <class Visit>
-    void forEachChild(Visit&& visit) const
-    {
+    void forEachChild(Visit&& visit) const {
         const std::size_t stop = tree->end(start);
         for (std::size_t i = start + 1; i < stop; ++i) {
             if (!tree->isStart(i))

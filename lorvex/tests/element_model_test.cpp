@@ -85,8 +85,7 @@ const char* const kDocument = R"(<?xml version="1.0" encoding="UTF-8"?>
   <qxp:page qxp:width="300" qxp:height="400"/>
 </qxp:document>)";
 
-QxpDocument load(const char* text)
-{
+QxpDocument load(const char* text) {
     Parsed root(text);
     QxpDocument doc;
     doc.parse(root, false);
@@ -95,8 +94,7 @@ QxpDocument load(const char* text)
 
 } // namespace
 
-TEST(LorvexDocumentTree, DocumentPagesAndBands)
-{
+TEST(LorvexDocumentTree, DocumentPagesAndBands) {
     const QxpDocument doc = load(kDocument);
     EXPECT_EQ(S(doc.getTitle()), "Title & more");
     EXPECT_EQ(S(doc.getAuthor()), "Ann");
@@ -133,8 +131,7 @@ TEST(LorvexDocumentTree, DocumentPagesAndBands)
     EXPECT_FLOAT_EQ(second.getMargin().getL(), 0);
 }
 
-TEST(LorvexDocumentTree, SectionsFramesParagraphsLinesRuns)
-{
+TEST(LorvexDocumentTree, SectionsFramesParagraphsLinesRuns) {
     const QxpDocument doc = load(kDocument);
     const QxpSection& section = doc.getPage(0).getSection(0);
     EXPECT_EQ(section.getSectionColumnCount(), 2);
@@ -196,8 +193,7 @@ TEST(LorvexDocumentTree, SectionsFramesParagraphsLinesRuns)
     EXPECT_FLOAT_EQ(line.getFrame(0).getRect().getL(), 95);
 }
 
-TEST(LorvexDocumentTree, TablesRowsCellsColumns)
-{
+TEST(LorvexDocumentTree, TablesRowsCellsColumns) {
     const QxpDocument doc = load(kDocument);
     const QxpFrame& frame = doc.getPage(0).getSection(0).getFrame(2);
     EXPECT_EQ(frame.getFrameType(), FrameTypeTable);
@@ -234,8 +230,7 @@ TEST(LorvexDocumentTree, TablesRowsCellsColumns)
     EXPECT_EQ(table.getTableRow(1).getNumberOfTableCells(), 1);
 }
 
-TEST(LorvexDocumentTree, DeepCopiesOutliveTheirSource)
-{
+TEST(LorvexDocumentTree, DeepCopiesOutliveTheirSource) {
     auto source = std::make_unique<QxpDocument>(load(kDocument));
     QxpPage page = source->getPage(0);
     QxpFrame frame = source->getPage(0).getSection(0).getFrame(2);
@@ -266,8 +261,7 @@ TEST(LorvexDocumentTree, DeepCopiesOutliveTheirSource)
     EXPECT_NE(&copy.getPage(0), &assigned.getPage(0));
 }
 
-TEST(LorvexDocumentTree, AssigningFromOwnDescendantIsSafe)
-{
+TEST(LorvexDocumentTree, AssigningFromOwnDescendantIsSafe) {
     // A frame assigned from an inline frame of its own line, and a table from a table nested in
     // one of its own cells: the source dies with the old children while the target is rebuilt.
     QxpFrame frame;
@@ -294,8 +288,7 @@ TEST(LorvexDocumentTree, AssigningFromOwnDescendantIsSafe)
     EXPECT_EQ(self.getNumberOfSections(), 1);
 }
 
-TEST(LorvexDocumentTree, DeeplyNestedInlineFramesParseCopyAndDie)
-{
+TEST(LorvexDocumentTree, DeeplyNestedInlineFramesParseCopyAndDie) {
     // Frames inside lines inside paragraphs inside frames, as deep as the parser allows.
     constexpr int levels = 80;
     std::string text = "<qxp:frame $NS>";
@@ -314,8 +307,7 @@ TEST(LorvexDocumentTree, DeeplyNestedInlineFramesParseCopyAndDie)
     EXPECT_EQ(at->getZorder(), levels);
 }
 
-TEST(LorvexDocumentTree, DefaultsOfEmptyElements)
-{
+TEST(LorvexDocumentTree, DefaultsOfEmptyElements) {
     QxpFrame frame;
     frame.parse(Parsed("<qxp:frame $NS/>"), false);
     EXPECT_EQ(frame.getFrameType(), FrameTypeOther);
@@ -357,13 +349,19 @@ TEST(LorvexDocumentTree, DefaultsOfEmptyElements)
     EXPECT_EQ(QxpCell().getNumberOfParagraphs() + QxpRow().getNumberOfTableCells(), 0);
 }
 
-TEST(LorvexDocumentTree, FrameTypeTexts)
-{
+TEST(LorvexDocumentTree, FrameTypeTexts) {
     const std::pair<const char*, FrameType> cases[] = {
-        {"text", FrameTypeText},         {"table", FrameTypeTable},     {"image", FrameTypeImage},
-        {"inline-image", FrameTypeInlineImage}, {"textbox", FrameTypeTextbox}, {"textbox-table", FrameTypeTextboxTable},
-        {"Text", FrameTypeOther},        {"figure", FrameTypeOther},    {"", FrameTypeOther},
-        {"page", FrameTypeOther},        {"TEXT", FrameTypeOther},
+        {"text", FrameTypeText},
+        {"table", FrameTypeTable},
+        {"image", FrameTypeImage},
+        {"inline-image", FrameTypeInlineImage},
+        {"textbox", FrameTypeTextbox},
+        {"textbox-table", FrameTypeTextboxTable},
+        {"Text", FrameTypeOther},
+        {"figure", FrameTypeOther},
+        {"", FrameTypeOther},
+        {"page", FrameTypeOther},
+        {"TEXT", FrameTypeOther},
     };
     for (const auto& [text, type] : cases) {
         QxpFrame frame;
@@ -377,8 +375,7 @@ TEST(LorvexDocumentTree, FrameTypeTexts)
     EXPECT_EQ(frame.getFrameType(), FrameTypeOther);
 }
 
-TEST(LorvexDocumentTree, ParsesAppendAndSkipReadsNothing)
-{
+TEST(LorvexDocumentTree, ParsesAppendAndSkipReadsNothing) {
     QxpPage page;
     page.parse(Parsed(R"(<qxp:page $NS qxp:width="100"><qxp:header qxp:s-id="s1"><qxp:frame/></qxp:header>
         <qxp:section/><qxp:section/><qxp:header qxp:l="5"><qxp:frame/></qxp:header></qxp:page>)"),
@@ -416,8 +413,7 @@ TEST(LorvexDocumentTree, ParsesAppendAndSkipReadsNothing)
     EXPECT_EQ(doc.getNumberOfPages(), 0);
 }
 
-TEST(LorvexDocumentTree, IndexesAreChecked)
-{
+TEST(LorvexDocumentTree, IndexesAreChecked) {
     const QxpDocument doc = load(kDocument);
     EXPECT_THROW(doc.getPage(2), std::out_of_range);
     EXPECT_THROW(doc.getPage(-1), std::out_of_range);
@@ -429,8 +425,7 @@ TEST(LorvexDocumentTree, IndexesAreChecked)
     EXPECT_THROW(doc.getPage(0).getHeader().getFrame(1), std::out_of_range);
 }
 
-TEST(LorvexGeometry, RectReadTurned)
-{
+TEST(LorvexGeometry, RectReadTurned) {
     QxpRect rect;
     rect.parse(Parsed(R"(<qxp:x $NS qxp:l="10" qxp:r="30" qxp:t="5" qxp:b="45"/>)"), false);
     EXPECT_FLOAT_EQ(rect.getWidth(), 20);
@@ -448,8 +443,7 @@ TEST(LorvexGeometry, RectReadTurned)
     EXPECT_FLOAT_EQ(margin.getL() + margin.getR() * 10 + margin.getT() * 100 + margin.getB() * 1000, 4321);
 }
 
-TEST(LorvexDocumentTree, RecordedAndParsedTextsReadIntoEqualModels)
-{
+TEST(LorvexDocumentTree, RecordedAndParsedTextsReadIntoEqualModels) {
     const struct {
         const char* name;
         std::string text;

@@ -38,8 +38,7 @@ const char* const kThreads = R"(<qxp:threads $NS>
 
 } // namespace
 
-TEST(LorvexOutlines, FlatListWithTrailingEmptyEntry)
-{
+TEST(LorvexOutlines, FlatListWithTrailingEmptyEntry) {
     QxpOutlines outlines;
     outlines.parse(Parsed(kOutlines), false);
     EXPECT_EQ(S(outlines.getOutlineId()), "0");
@@ -81,8 +80,7 @@ TEST(LorvexOutlines, FlatListWithTrailingEmptyEntry)
     EXPECT_THROW(outlines.getOutline(4), std::out_of_range);
 }
 
-TEST(LorvexOutlines, EmptyRootRepeatedParseAndCopies)
-{
+TEST(LorvexOutlines, EmptyRootRepeatedParseAndCopies) {
     QxpOutlines empty;
     empty.parse(Parsed("<qxp:outlines $NS/>"), false);
     EXPECT_EQ(empty.getNumberOfOutlines(), 1);
@@ -104,8 +102,7 @@ TEST(LorvexOutlines, EmptyRootRepeatedParseAndCopies)
     EXPECT_EQ(S(assigned.getChildLast()), "3");
 }
 
-TEST(LorvexThreads, ThreadsAndBeadsInFileOrder)
-{
+TEST(LorvexThreads, ThreadsAndBeadsInFileOrder) {
     QxpThreads threads;
     threads.parse(Parsed(kThreads), false);
     ASSERT_EQ(threads.getNumberOfThreads(), 3);
@@ -137,8 +134,7 @@ TEST(LorvexThreads, ThreadsAndBeadsInFileOrder)
     EXPECT_EQ(empty.getNumberOfThreads(), 0);
 }
 
-TEST(LorvexThreads, CopiesAreDeep)
-{
+TEST(LorvexThreads, CopiesAreDeep) {
     auto source = std::make_unique<QxpThreads>();
     source->parse(Parsed(kThreads), false);
     QxpThreads assigned;

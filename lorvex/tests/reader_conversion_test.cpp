@@ -28,8 +28,7 @@ namespace ts = testsupport;
 
 namespace {
 
-std::string helloPdf(int pages = 1)
-{
+std::string helloPdf(int pages = 1) {
     ts::PdfBuilder pdf;
     pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
     for (int i = 0; i < pages; ++i)
@@ -41,23 +40,20 @@ std::string helloPdf(int pages = 1)
 // Temporary folders of this test go to a private folder, so that they can be counted.
 class PrivateTemp {
 public:
-    PrivateTemp()
-    {
+    PrivateTemp() {
         const char* old = std::getenv("TMPDIR");
         if (old)
             saved = old, hadOld = true;
         ::setenv("TMPDIR", dir.path().c_str(), 1);
     }
-    ~PrivateTemp()
-    {
+    ~PrivateTemp() {
         if (hadOld)
             ::setenv("TMPDIR", saved.c_str(), 1);
         else
             ::unsetenv("TMPDIR");
     }
     // The UUID-named folders in it.
-    std::vector<fs::path> folders() const
-    {
+    std::vector<fs::path> folders() const {
         const auto isUuid = [](const std::string& name) {
             if (name.size() != 36)
                 return false;
@@ -79,8 +75,7 @@ private:
     bool hadOld = false;
 };
 
-XML2DOCError openError(QXPDFXMLReader& reader, const std::string& bytes)
-{
+XML2DOCError openError(QXPDFXMLReader& reader, const std::string& bytes) {
     std::istringstream in(bytes);
     try {
         reader.open(&in);
@@ -91,8 +86,7 @@ XML2DOCError openError(QXPDFXMLReader& reader, const std::string& bytes)
 }
 
 // The text of every frame of the page, run after run.
-std::string pageText(const QxpPage& page)
-{
+std::string pageText(const QxpPage& page) {
     std::string text;
     for (int s = 0; s < page.getNumberOfSections(); ++s)
         for (int f = 0; f < page.getSection(s).getNumberOfFrames(); ++f) {
@@ -108,8 +102,7 @@ std::string pageText(const QxpPage& page)
 // Pages of each kind the analyser writes: text with markup characters, a ruled table, a
 // picture, vertical writing (with a Japanese font on the machine) and a page whose content is
 // broken.
-std::vector<std::pair<std::string, std::string>> fixturePages()
-{
+std::vector<std::pair<std::string, std::string>> fixturePages() {
     std::vector<std::pair<std::string, std::string>> pages;
     {
         ts::PdfBuilder pdf;
@@ -149,8 +142,7 @@ std::vector<std::pair<std::string, std::string>> fixturePages()
 }
 
 // The file set of one conversion in memory, recorded or written as text.
-std::shared_ptr<KOLT_ANALYZER::KOLT_MemoryFiles> convertInMemory(const std::string& bytes, int option, bool record)
-{
+std::shared_ptr<KOLT_ANALYZER::KOLT_MemoryFiles> convertInMemory(const std::string& bytes, int option, bool record) {
     auto files = std::make_shared<KOLT_ANALYZER::KOLT_MemoryFiles>();
     files->SetRecordXml(record);
     KOLT_ANALYZER::KOLT_Converter converter;
@@ -163,8 +155,7 @@ std::shared_ptr<KOLT_ANALYZER::KOLT_MemoryFiles> convertInMemory(const std::stri
 }
 
 // Kind, place and text of every frame, page after page.
-std::string frames(QxpDocument& document)
-{
+std::string frames(QxpDocument& document) {
     std::ostringstream out;
     for (int p = 0; p < document.getNumberOfPages(); ++p) {
         const QxpPage& page = document.getPage(p);
@@ -182,8 +173,7 @@ std::string frames(QxpDocument& document)
 
 } // namespace
 
-TEST(LorvexConversion, BuiltPdfConvertsAndLoads)
-{
+TEST(LorvexConversion, BuiltPdfConvertsAndLoads) {
     PrivateTemp temp;
     QXPDFXMLReader reader;
     reader.setOption(0x8290);
@@ -222,8 +212,7 @@ TEST(LorvexConversion, BuiltPdfConvertsAndLoads)
     }
 }
 
-TEST(LorvexConversion, AWalkKeptByOneConversionServesTheNextWithOtherOptions)
-{
+TEST(LorvexConversion, AWalkKeptByOneConversionServesTheNextWithOtherOptions) {
     PrivateTemp temp;
     auto walked = std::make_shared<KOLT_ANALYZER::KOLT_WalkedPdf>(true);
     {
@@ -254,8 +243,7 @@ TEST(LorvexConversion, AWalkKeptByOneConversionServesTheNextWithOtherOptions)
     EXPECT_NE(openError(unkept, "not read").getCode(), 0);
 }
 
-TEST(LorvexConversion, AFileSetInMemoryIsRecordedAndLoadsAsItsText)
-{
+TEST(LorvexConversion, AFileSetInMemoryIsRecordedAndLoadsAsItsText) {
     PrivateTemp temp;
     for (const auto& [name, bytes] : fixturePages()) {
         for (const int option : {0x8290, 0x8218}) {
@@ -290,8 +278,7 @@ TEST(LorvexConversion, AFileSetInMemoryIsRecordedAndLoadsAsItsText)
     }
 }
 
-TEST(LorvexConversion, AnalyserFailuresBecomeReaderErrors)
-{
+TEST(LorvexConversion, AnalyserFailuresBecomeReaderErrors) {
     PrivateTemp temp;
     ts::PdfBuilder locked;
     locked.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
@@ -334,8 +321,7 @@ TEST(LorvexConversion, AnalyserFailuresBecomeReaderErrors)
     EXPECT_GT(reader.getContents().getNumberOfContents(), 0);
 }
 
-TEST(LorvexConversion, NoInputIsAnOpenError)
-{
+TEST(LorvexConversion, NoInputIsAnOpenError) {
     PrivateTemp temp;
     QXPDFXMLReader reader;
     try {
@@ -362,8 +348,7 @@ TEST(LorvexConversion, NoInputIsAnOpenError)
     EXPECT_EQ(temp.folders().size(), 1u);
 }
 
-TEST(LorvexConversion, OpenByPath)
-{
+TEST(LorvexConversion, OpenByPath) {
     PrivateTemp temp;
     ts::TempDir dir;
     const fs::path pdf = dir.write("in.pdf", helloPdf());
@@ -378,8 +363,7 @@ TEST(LorvexConversion, OpenByPath)
     EXPECT_EQ(S(reader.getContents().getContent(U("DOCUMENT")).getHref()), "pdf2tmp.xml");
 }
 
-TEST(LorvexConversion, TemporaryFolderLifetime)
-{
+TEST(LorvexConversion, TemporaryFolderLifetime) {
     PrivateTemp temp;
     const std::string bytes = helloPdf();
     {
@@ -438,16 +422,29 @@ TEST(LorvexConversion, TemporaryFolderLifetime)
     EXPECT_TRUE(temp.folders().empty());
 }
 
-TEST(LorvexErrors, TextsOfCodes)
-{
+TEST(LorvexErrors, TextsOfCodes) {
     const std::pair<int, const char*> conversion[] = {
-        {1, "DOCUMENT File open errors."}, {2, "Password is required."},   {3, "PDF File read errors."},
-        {4, "Page processing errors."},    {5, "Section processing errors."}, {6, "frame processing errors."},
-        {7, "Paragraph processing errors."}, {8, "Text Line processing errors."}, {9, "Text processing errors."},
-        {10, "Font processing errors."},   {11, "Graphic processing errors."}, {12, "Table processing errors."},
-        {13, "Row processing errors."},    {14, "SVG processing errors."},   {15, "DOCUMENT File write errors."},
-        {16, "OutFolder errors."},         {17, "Other processing errors."}, {18, "Other processing errors."},
-        {19, "Other processing errors."},  {-4, "Other processing errors."}, {100, "Other processing errors."},
+        {1, "DOCUMENT File open errors."},
+        {2, "Password is required."},
+        {3, "PDF File read errors."},
+        {4, "Page processing errors."},
+        {5, "Section processing errors."},
+        {6, "frame processing errors."},
+        {7, "Paragraph processing errors."},
+        {8, "Text Line processing errors."},
+        {9, "Text processing errors."},
+        {10, "Font processing errors."},
+        {11, "Graphic processing errors."},
+        {12, "Table processing errors."},
+        {13, "Row processing errors."},
+        {14, "SVG processing errors."},
+        {15, "DOCUMENT File write errors."},
+        {16, "OutFolder errors."},
+        {17, "Other processing errors."},
+        {18, "Other processing errors."},
+        {19, "Other processing errors."},
+        {-4, "Other processing errors."},
+        {100, "Other processing errors."},
     };
     for (const auto& [code, text] : conversion) {
         const XML2DOCError e = XML2DOCError::fromConversionResult(code);
@@ -455,9 +452,13 @@ TEST(LorvexErrors, TextsOfCodes)
         EXPECT_EQ(e.getMessage(), text) << code;
     }
     const std::pair<int, const char*> reader[] = {
-        {100, "DOCUMENT File open errors."}, {201, "There is no catalog XML information."},
-        {202, "Other processing errors."},   {203, "There is no style XML information."},
-        {204, "There is no document XML information."}, {1100, "Interruption by user."}, {3, "Other processing errors."},
+        {100, "DOCUMENT File open errors."},
+        {201, "There is no catalog XML information."},
+        {202, "Other processing errors."},
+        {203, "There is no style XML information."},
+        {204, "There is no document XML information."},
+        {1100, "Interruption by user."},
+        {3, "Other processing errors."},
     };
     for (const auto& [code, text] : reader)
         EXPECT_EQ(XML2DOCError::fromReaderCode(code).getMessage(), text) << code;
@@ -467,14 +468,20 @@ TEST(LorvexErrors, TextsOfCodes)
     EXPECT_EQ(moved.message, copied.message);
 }
 
-TEST(LorvexErrors, EachCodeHasItsCategoryAndOneHandlerSeesThemAll)
-{
+TEST(LorvexErrors, EachCodeHasItsCategoryAndOneHandlerSeesThemAll) {
     using QXCommonNS::QXErrorCategory;
     const std::pair<int, QXErrorCategory> cases[] = {
-        {2, QXErrorCategory::Password},  {3, QXErrorCategory::Input},       {5, QXErrorCategory::Limit},
-        {15, QXErrorCategory::Output},   {16, QXErrorCategory::Output},     {18, QXErrorCategory::Cancelled},
-        {19, QXErrorCategory::Internal}, {100, QXErrorCategory::Argument},  {203, QXErrorCategory::Input},
-        {206, QXErrorCategory::Input},   {1100, QXErrorCategory::Cancelled},
+        {2, QXErrorCategory::Password},
+        {3, QXErrorCategory::Input},
+        {5, QXErrorCategory::Limit},
+        {15, QXErrorCategory::Output},
+        {16, QXErrorCategory::Output},
+        {18, QXErrorCategory::Cancelled},
+        {19, QXErrorCategory::Internal},
+        {100, QXErrorCategory::Argument},
+        {203, QXErrorCategory::Input},
+        {206, QXErrorCategory::Input},
+        {1100, QXErrorCategory::Cancelled},
     };
     for (const auto& [code, category] : cases) {
         try {

@@ -21,8 +21,7 @@ namespace {
 class Recorder : public ReaderMessageListener {
 public:
     explicit Recorder(int refuseAt = -1) : refuseAt(refuseAt) {}
-    bool onMessage(const char* text) override
-    {
+    bool onMessage(const char* text) override {
         texts.emplace_back(text);
         return static_cast<int>(texts.size()) - 1 != refuseAt;
     }
@@ -44,8 +43,7 @@ const char* const kThreePages = R"(<qxp:document $NS qxp:page-count="5" qxp:titl
 </qxp:document>)";
 
 // A complete set: document, article, outline, an image, style.
-fs::path writeFullSet(const FileSet& set)
-{
+fs::path writeFullSet(const FileSet& set) {
     set.write("set.xml", kThreePages);
     set.write("set_article.xml", R"(<qxp:threads $NS><qxp:thread qxp:thread-id="1"><qxp:bead qxp:page-no="1"/></qxp:thread></qxp:threads>)");
     set.write("set_outline.xml", R"(<qxp:outlines $NS qxp:child-count="1"><qxp:outline qxp:outline-id="1" qxp:title="One"/></qxp:outlines>)");
@@ -60,8 +58,7 @@ fs::path writeFullSet(const FileSet& set)
 
 // Runs the load and returns the error it threw (code 0 when none), caught as a caller that
 // knows only the standard base would catch it.
-XML2DOCError loadError(QXPDFXMLReader& reader, const fs::path& catalog)
-{
+XML2DOCError loadError(QXPDFXMLReader& reader, const fs::path& catalog) {
     try {
         reader.loadCatalogXML(UP(catalog));
     } catch (const std::exception& caught) {
@@ -77,8 +74,7 @@ XML2DOCError loadError(QXPDFXMLReader& reader, const fs::path& catalog)
 
 } // namespace
 
-TEST(LorvexLoad, CompleteSetInOrderWithProgressTexts)
-{
+TEST(LorvexLoad, CompleteSetInOrderWithProgressTexts) {
     FileSet set;
     const fs::path catalog = writeFullSet(set);
     Recorder recorder;
@@ -117,8 +113,7 @@ TEST(LorvexLoad, CompleteSetInOrderWithProgressTexts)
     EXPECT_FLOAT_EQ(styles.getStyleRun(line.getRun(1).getSid()).getFont().getSize(), 0);
 }
 
-TEST(LorvexLoad, ListenerLevels)
-{
+TEST(LorvexLoad, ListenerLevels) {
     FileSet set;
     const fs::path catalog = writeFullSet(set);
     Recorder quiet;
@@ -144,8 +139,7 @@ TEST(LorvexLoad, ListenerLevels)
     EXPECT_EQ(copy.getLogLevel(), ReaderListenerLevelNone);
 }
 
-TEST(LorvexLoad, RefusedTextsInterruptAndKeepWhatWasLoaded)
-{
+TEST(LorvexLoad, RefusedTextsInterruptAndKeepWhatWasLoaded) {
     struct Case {
         int refuseAt;
         int contents, runStyles, threads, pages;
@@ -170,8 +164,7 @@ TEST(LorvexLoad, RefusedTextsInterruptAndKeepWhatWasLoaded)
     }
 }
 
-TEST(LorvexLoad, MissingFilesAndCatalogEntries)
-{
+TEST(LorvexLoad, MissingFilesAndCatalogEntries) {
     FileSet set;
     set.write("doc.xml", kThreePages);
     set.write("style.xml", kStyles);
@@ -183,15 +176,15 @@ TEST(LorvexLoad, MissingFilesAndCatalogEntries)
     };
     const Case cases[] = {
         {"no STYLE entry", {{"doc.xml", "DOCUMENT", "f0"}}, 203, "There is no style XML information."},
-        {"lower-case types", {{"doc.xml", "document", "f0"}, {"style.xml", "style", "f1"}}, 203,
-         "There is no style XML information."},
+        {"lower-case types", {{"doc.xml", "document", "f0"}, {"style.xml", "style", "f1"}}, 203, "There is no style XML information."},
         {"no DOCUMENT entry", {{"style.xml", "STYLE", "f1"}}, 204, "There is no document XML information."},
-        {"style file missing", {{"doc.xml", "DOCUMENT", "f0"}, {"gone.xml", "STYLE", "f1"}}, 205,
-         "A file listed in the catalog XML cannot be read."},
+        {"style file missing", {{"doc.xml", "DOCUMENT", "f0"}, {"gone.xml", "STYLE", "f1"}}, 205, "A file listed in the catalog XML cannot be read."},
         {"empty style href", {{"doc.xml", "DOCUMENT", "f0"}, {"", "STYLE", "f1"}}, 205, nullptr},
         {"document file missing", {{"gone.xml", "DOCUMENT", "f0"}, {"style.xml", "STYLE", "f1"}}, 205, nullptr},
         {"article file missing",
-         {{"doc.xml", "DOCUMENT", "f0"}, {"gone.xml", "ARTICLE", "f1"}, {"style.xml", "STYLE", "f2"}}, 205, nullptr},
+         {{"doc.xml", "DOCUMENT", "f0"}, {"gone.xml", "ARTICLE", "f1"}, {"style.xml", "STYLE", "f2"}},
+         205,
+         nullptr},
         {"href names the folder", {{"doc.xml", "DOCUMENT", "f0"}, {".", "STYLE", "f1"}}, 205, nullptr},
     };
     for (const Case& c : cases) {
@@ -221,8 +214,7 @@ TEST(LorvexLoad, MissingFilesAndCatalogEntries)
     EXPECT_EQ(loadError(reader, "").getCode(), 201);
 }
 
-TEST(LorvexLoad, OnlyStyleAndDocumentTheFirstOfEachType)
-{
+TEST(LorvexLoad, OnlyStyleAndDocumentTheFirstOfEachType) {
     FileSet set;
     set.write("doc.xml", kThreePages);
     set.write("style.xml", kStyles);
@@ -241,8 +233,7 @@ TEST(LorvexLoad, OnlyStyleAndDocumentTheFirstOfEachType)
         EXPECT_TRUE(text.find("Article") == std::string::npos && text.find("Outline") == std::string::npos) << text;
 }
 
-TEST(LorvexLoad, HrefsNeverLeaveTheSetsFolder)
-{
+TEST(LorvexLoad, HrefsNeverLeaveTheSetsFolder) {
     FileSet outside;
     outside.write("secret.xml", kStyles);
     FileSet set;
@@ -267,8 +258,7 @@ TEST(LorvexLoad, HrefsNeverLeaveTheSetsFolder)
     EXPECT_EQ(reader.getStyles().getNumberOfStyleRuns(), 1);
 }
 
-TEST(LorvexLoad, SpecialFilesDoNotBlock)
-{
+TEST(LorvexLoad, SpecialFilesDoNotBlock) {
     FileSet set;
     set.write("doc.xml", kThreePages);
     ASSERT_EQ(::mkfifo((set.path() / "pipe.xml").c_str(), 0600), 0);
@@ -279,8 +269,7 @@ TEST(LorvexLoad, SpecialFilesDoNotBlock)
     EXPECT_EQ(loadError(reader, set.path() / "pipe_catalog.xml").getCode(), 201);
 }
 
-TEST(LorvexLoad, BrokenXmlIsAReaderError)
-{
+TEST(LorvexLoad, BrokenXmlIsAReaderError) {
     struct Case {
         const char* name;
         const char* catalog; // null: a valid catalog
@@ -321,8 +310,7 @@ TEST(LorvexLoad, BrokenXmlIsAReaderError)
     }
 }
 
-TEST(LorvexLoad, RootsOfOtherNamesLoadEmpty)
-{
+TEST(LorvexLoad, RootsOfOtherNamesLoadEmpty) {
     FileSet set;
     set.write("doc.xml", "<x:document xmlns:x=\"urn:elsewhere\"><x:page/></x:document>");
     set.write("style.xml", "<qxp:threads $NS><qxp:thread/></qxp:threads>");
@@ -334,8 +322,7 @@ TEST(LorvexLoad, RootsOfOtherNamesLoadEmpty)
     EXPECT_EQ(reader.getThreads().getNumberOfThreads(), 0);
 }
 
-TEST(LorvexLoad, CatalogFileNamesAndBaseNames)
-{
+TEST(LorvexLoad, CatalogFileNamesAndBaseNames) {
     FileSet set;
     set.write("doc.xml", kThreePages);
     set.write("style.xml", kStyles);
@@ -354,8 +341,7 @@ TEST(LorvexLoad, CatalogFileNamesAndBaseNames)
     EXPECT_EQ(S(reader.getCatalogPath()), catalog.string());
 }
 
-TEST(LorvexLoad, EachLoadStartsFromAnEmptyModel)
-{
+TEST(LorvexLoad, EachLoadStartsFromAnEmptyModel) {
     FileSet first;
     const fs::path full = writeFullSet(first);
     FileSet second;
@@ -382,8 +368,7 @@ TEST(LorvexLoad, EachLoadStartsFromAnEmptyModel)
     EXPECT_EQ(reader.getContents().getNumberOfContents(), 0);
 }
 
-TEST(LorvexLoad, AnExistingSetIsOnlyRead)
-{
+TEST(LorvexLoad, AnExistingSetIsOnlyRead) {
     FileSet set;
     const fs::path catalog = writeFullSet(set);
     const auto count = [&] { return std::distance(fs::directory_iterator(set.path()), fs::directory_iterator()); };

@@ -61,8 +61,7 @@ const char* const kStyles = R"(<?xml version="1.0" encoding="UTF-8"?>
   <qxp:style qxp:style-type="run" qxp:name="s3"/>
 </qxp:styles>)";
 
-QxpStyles load(const char* text = kStyles)
-{
+QxpStyles load(const char* text = kStyles) {
     QxpStyles styles;
     styles.parse(Parsed(text), false);
     return styles;
@@ -70,8 +69,7 @@ QxpStyles load(const char* text = kStyles)
 
 } // namespace
 
-TEST(LorvexStyles, KindsKeptAndCounted)
-{
+TEST(LorvexStyles, KindsKeptAndCounted) {
     QxpStyles styles = load();
     EXPECT_EQ(styles.getNumberOfStyleRuns(), 4);
     EXPECT_EQ(styles.getNumberOfStyleParagraphs(), 2);
@@ -83,8 +81,7 @@ TEST(LorvexStyles, KindsKeptAndCounted)
     EXPECT_THROW(styles.getStyleCell(-1), std::out_of_range);
 }
 
-TEST(LorvexStyles, RunStyleWithFontStrokeAndBorders)
-{
+TEST(LorvexStyles, RunStyleWithFontStrokeAndBorders) {
     QxpStyles styles = load();
     // Two run styles are named s3: the first in the file wins.
     const QxpStyleRun& run = styles.getStyleRun(U("s3"));
@@ -122,8 +119,7 @@ TEST(LorvexStyles, RunStyleWithFontStrokeAndBorders)
     EXPECT_FALSE(standard.getBold());
 }
 
-TEST(LorvexStyles, ParagraphAndCellStyles)
-{
+TEST(LorvexStyles, ParagraphAndCellStyles) {
     QxpStyles styles = load();
     const QxpStyleParagraph& p = styles.getStyleParagraph(U("s4"));
     EXPECT_EQ(p.getIndentStart(), 5);
@@ -162,8 +158,7 @@ TEST(LorvexStyles, ParagraphAndCellStyles)
     EXPECT_EQ(S(empty.getMesh().getMeshType()), "percent");
 }
 
-TEST(LorvexStyles, LookupsFallBackToDefaults)
-{
+TEST(LorvexStyles, LookupsFallBackToDefaults) {
     QxpStyles styles = load();
     for (const char* name : {"s7", "s9", "s10", "s11", "S3", "s3 ", ""}) {
         const QxpStyleRun& run = styles.getStyleRun(U(name));
@@ -186,8 +181,7 @@ TEST(LorvexStyles, LookupsFallBackToDefaults)
     EXPECT_EQ(none.getNumberOfStyleRuns() + none.getNumberOfStyleParagraphs() + none.getNumberOfStyleCells(), 0);
 }
 
-TEST(LorvexStyles, RepeatedChildrenAndAttributes)
-{
+TEST(LorvexStyles, RepeatedChildrenAndAttributes) {
     QxpStyleRun run;
     run.parse(Parsed(R"(<qxp:style $NS qxp:style-type="run"><qxp:font qxp:size="12" qxp:bold="true"/>
         <qxp:font qxp:name="F2" qxp:bold="TRUE"/></qxp:style>)"),
@@ -221,8 +215,7 @@ TEST(LorvexStyles, RepeatedChildrenAndAttributes)
     EXPECT_EQ(twice.getNumberOfStyleRuns(), 8);
 }
 
-TEST(LorvexStyles, CopiesAreDeep)
-{
+TEST(LorvexStyles, CopiesAreDeep) {
     auto source = std::make_unique<QxpStyles>(load());
     QxpStyles copy(*source);
     QxpStyles assigned;
@@ -237,8 +230,7 @@ TEST(LorvexStyles, CopiesAreDeep)
     EXPECT_EQ(copy.getNumberOfStyleParagraphs(), 2);
 }
 
-TEST(LorvexStyles, RecordedAndParsedTextsReadIntoEqualModels)
-{
+TEST(LorvexStyles, RecordedAndParsedTextsReadIntoEqualModels) {
     ReadBothWays<StyleXml> read(kStyles);
     const std::string parsed = ModelDescription().of(read.parsed.styles);
     EXPECT_EQ(parsed, ModelDescription().of(read.recorded.styles));

@@ -19,8 +19,7 @@
 using namespace QXPDFXMLReaderNS;
 using namespace lorvex_test;
 
-TEST(LorvexNameTable, IdsAndTexts)
-{
+TEST(LorvexNameTable, IdsAndTexts) {
     EXPECT_EQ(ReaderNameTable::SIZE, 197);
     // Texts that stand more than once map to their first id.
     EXPECT_EQ(ReaderNameTable::idOf(U("table")), 40);
@@ -46,22 +45,32 @@ TEST(LorvexNameTable, IdsAndTexts)
     EXPECT_TRUE(ReaderNameTable::name(500).isEmpty());
 }
 
-TEST(LorvexNameTable, EveryIdConstantNamesItsText)
-{
+TEST(LorvexNameTable, EveryIdConstantNamesItsText) {
     // The constants the model uses agree with the table (a shifted entry would misread files).
     const std::pair<NameId, const char*> cases[] = {
-        {E_back_color, "back-color"}, {E_border_rd, "border-rd"}, {E_list_text_result, "list-text-result"},
-        {E_mesh_back_color, "mesh-back-color"}, {E_section_column, "section-column"}, {E_threads, "threads"},
-        {A_align, "align"}, {A_bound_vertical_num, "bound-vertical-num"}, {A_c_original, "c-original"},
-        {A_href, "href"}, {A_margin_t, "margin-t"}, {A_s_id, "s-id"}, {A_writing_mode, "writing-mode"},
-        {F_OUTLINE, "OUTLINE"}, {FT_text, "text"}, {FT_inline_image, "inline-image"}, {M_horizontal, "horizontal"},
+        {E_back_color, "back-color"},
+        {E_border_rd, "border-rd"},
+        {E_list_text_result, "list-text-result"},
+        {E_mesh_back_color, "mesh-back-color"},
+        {E_section_column, "section-column"},
+        {E_threads, "threads"},
+        {A_align, "align"},
+        {A_bound_vertical_num, "bound-vertical-num"},
+        {A_c_original, "c-original"},
+        {A_href, "href"},
+        {A_margin_t, "margin-t"},
+        {A_s_id, "s-id"},
+        {A_writing_mode, "writing-mode"},
+        {F_OUTLINE, "OUTLINE"},
+        {FT_text, "text"},
+        {FT_inline_image, "inline-image"},
+        {M_horizontal, "horizontal"},
     };
     for (const auto& [id, text] : cases)
         EXPECT_EQ(S(ReaderNameTable::text(id)), text) << id;
 }
 
-TEST(LorvexAttributeReaders, ValuesDefaultsAndNamespace)
-{
+TEST(LorvexAttributeReaders, ValuesDefaultsAndNamespace) {
     auto id = [](const char* name) { return ReaderNameTable::idOf(U(name)); };
     Parsed v(R"(<qxp:x $NS qxp:size="12.9" qxp:width="-3.7" qxp:height="-0.5" qxp:rotation="0.75"
                  qxp:title="" qxp:bold="true" qxp:italic="TRUE" qxp:serif="1" qxp:name="abc"
@@ -89,17 +98,58 @@ TEST(LorvexAttributeReaders, ValuesDefaultsAndNamespace)
     EXPECT_EQ(readIntAttribute(nullptr, 4, N_NAMESPACE, id("size")), 4);
 }
 
-TEST(LorvexAttributeReaders, NumbersAreTheValuesOfTheGeneralParser)
-{
+TEST(LorvexAttributeReaders, NumbersAreTheValuesOfTheGeneralParser) {
     // Hand-picked texts around every limit of the quick reading of plain decimals, then the
     // texts the analyser writes ("%.2f" of coordinates, integers) over wide ranges.
     std::vector<std::string> texts = {
-        "0", "-0", "7", "-12", "007", "0.00", "-0.00", "0.1", "0.29", "1.005", "595.28", "841.89", "-3.75",
-        "2147483647", "2147483648", "-2147483648", "-2147483649", "9999999999", "123456789012345",
-        "1234567890123456", "-999999999999999", "12345678901234567890", "123456789.12345", "0.000000000000001",
-        "0.0000000000000001", "99999999999999.9", "1" + std::string(40, '0') + ".00", "3.4028235e38",
-        "3.5e38", "1e3", "1E-3", "12pt", "2.5CM", " 72 ", "+5", "5.", ".5", "-.5", "1.2.3", "-", "--1", "1-",
-        "0x10", "１２", "1e400", "1e-400", "nan", "inf",
+        "0",
+        "-0",
+        "7",
+        "-12",
+        "007",
+        "0.00",
+        "-0.00",
+        "0.1",
+        "0.29",
+        "1.005",
+        "595.28",
+        "841.89",
+        "-3.75",
+        "2147483647",
+        "2147483648",
+        "-2147483648",
+        "-2147483649",
+        "9999999999",
+        "123456789012345",
+        "1234567890123456",
+        "-999999999999999",
+        "12345678901234567890",
+        "123456789.12345",
+        "0.000000000000001",
+        "0.0000000000000001",
+        "99999999999999.9",
+        "1" + std::string(40, '0') + ".00",
+        "3.4028235e38",
+        "3.5e38",
+        "1e3",
+        "1E-3",
+        "12pt",
+        "2.5CM",
+        " 72 ",
+        "+5",
+        "5.",
+        ".5",
+        "-.5",
+        "1.2.3",
+        "-",
+        "--1",
+        "1-",
+        "0x10",
+        "１２",
+        "1e400",
+        "1e-400",
+        "nan",
+        "inf",
     };
     char buf[64];
     uint64_t state = 42;
@@ -129,8 +179,7 @@ TEST(LorvexAttributeReaders, NumbersAreTheValuesOfTheGeneralParser)
 
 namespace {
 
-std::unique_ptr<StyleXml> loadStyles(const std::string& text)
-{
+std::unique_ptr<StyleXml> loadStyles(const std::string& text) {
     auto doc = std::make_unique<StyleXml>();
     std::istringstream in(pdfxml(text));
     doc->loadXml(&in);
@@ -140,8 +189,7 @@ std::unique_ptr<StyleXml> loadStyles(const std::string& text)
 
 } // namespace
 
-TEST(LorvexDispatch, RootHandlerRunsOnlyForItsNameInTheNamespace)
-{
+TEST(LorvexDispatch, RootHandlerRunsOnlyForItsNameInTheNamespace) {
     const std::string style = R"(<qxp:style qxp:style-type="run" qxp:name="s3"/>)";
     EXPECT_EQ(loadStyles("<qxp:styles $NS>" + style + "</qxp:styles>")->styles.getNumberOfStyleRuns(), 1);
     // Another namespace, another root name, or a root outside the vocabulary: nothing is read.
@@ -156,8 +204,7 @@ TEST(LorvexDispatch, RootHandlerRunsOnlyForItsNameInTheNamespace)
               1);
 }
 
-TEST(LorvexDispatch, ElementsKnowTheirIdsChildrenAndText)
-{
+TEST(LorvexDispatch, ElementsKnowTheirIdsChildrenAndText) {
     Parsed e("<qxp:frame $NS>a<qxp:unknown>b<!-- c --><qxp:p>d</qxp:p></qxp:unknown><?pi e?>f<x:p xmlns:x=\"urn:x\"/></qxp:frame>");
     ASSERT_NE(e.root(), nullptr);
     EXPECT_EQ(e->getLocalNameId(), E_frame);
@@ -171,8 +218,7 @@ TEST(LorvexDispatch, ElementsKnowTheirIdsChildrenAndText)
     EXPECT_EQ(S(e->getInnerText()), "abdf");
 }
 
-TEST(LorvexDispatch, RefusedTextsAndRecordingsLeaveNothingToRead)
-{
+TEST(LorvexDispatch, RefusedTextsAndRecordingsLeaveNothingToRead) {
     const std::string good = "<qxp:styles $NS><qxp:style qxp:style-type=\"run\" qxp:name=\"s\"/></qxp:styles>";
     std::string deep;
     for (int i = 0; i <= QXCommonNS::QXDocument::MAX_DEPTH; ++i)

@@ -20,11 +20,25 @@ struct TypeRule {
 };
 
 const TypeRule kTypes[] = {
-    {"GoTo", 0, 0},          {"GoToR", 0, 0},         {"SubmitForm", 0, 0},  {"Thread", 0, 0},
-    {"URI", 0, 0},           {"GoToE", 501, 0},       {"Hide", 0, 505},      {"Launch", 502, 502},
-    {"Sound", 503, 503},     {"Movie", 504, 504},     {"ResetForm", 506, 506}, {"ImportData", 507, 507},
-    {"JavaScript", 508, 508}, {"SetOCGState", 509, 509}, {"Rendition", 510, 510}, {"Trans", 511, 511},
-    {"GoTo3DView", 512, 512}, {"NOP", 513, 513},      {"SetState", 514, 514},
+    {"GoTo", 0, 0},
+    {"GoToR", 0, 0},
+    {"SubmitForm", 0, 0},
+    {"Thread", 0, 0},
+    {"URI", 0, 0},
+    {"GoToE", 501, 0},
+    {"Hide", 0, 505},
+    {"Launch", 502, 502},
+    {"Sound", 503, 503},
+    {"Movie", 504, 504},
+    {"ResetForm", 506, 506},
+    {"ImportData", 507, 507},
+    {"JavaScript", 508, 508},
+    {"SetOCGState", 509, 509},
+    {"Rendition", 510, 510},
+    {"Trans", 511, 511},
+    {"GoTo3DView", 512, 512},
+    {"NOP", 513, 513},
+    {"SetState", 514, 514},
 };
 
 bool judge(QXPDFFixdUpPDF& worker, QXPDFObject* action, bool level1, int depth, std::set<int>& seen) {

@@ -31,16 +31,16 @@ enum AnnotFlag : long long {
 
 const std::set<std::string>& knownSubtypes() {
     static const std::set<std::string> names = {
-        "Text",     "Link",      "FreeText", "Line",      "Square",         "Circle",   "Polygon",
-        "PolyLine", "Highlight", "Underline", "Squiggly", "StrikeOut",      "Stamp",    "Caret",
-        "Ink",      "Popup",     "FileAttachment", "Sound", "Movie",        "Widget",   "Screen",
-        "PrinterMark", "TrapNet", "Watermark", "3D",      "Redact",         "RichMedia", "Projection"};
+        "Text", "Link", "FreeText", "Line", "Square", "Circle", "Polygon",
+        "PolyLine", "Highlight", "Underline", "Squiggly", "StrikeOut", "Stamp", "Caret",
+        "Ink", "Popup", "FileAttachment", "Sound", "Movie", "Widget", "Screen",
+        "PrinterMark", "TrapNet", "Watermark", "3D", "Redact", "RichMedia", "Projection"};
     return names;
 }
 
 bool forbiddenSubtype(const std::string& s, bool level1) {
     static const std::set<std::string> level1Names = {"3D", "Caret", "FileAttachment", "Movie", "PolyLine", "Polygon",
-                                                       "Redact", "RichMedia", "Screen", "Sound", "Watermark"};
+                                                      "Redact", "RichMedia", "Screen", "Sound", "Watermark"};
     static const std::set<std::string> level2Names = {"3D", "Movie", "RichMedia", "Screen", "Sound"};
     return (level1 ? level1Names : level2Names).count(s) != 0;
 }

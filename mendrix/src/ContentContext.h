@@ -13,10 +13,24 @@
 
 namespace QXPDFFixUpNS {
 
-enum class ContentKind : int { Page = 0, Form = 1, Pattern = 2, Glyph = 3, Appearance = 4 };
+enum class ContentKind : int {
+    Page = 0,
+    Form = 1,
+    Pattern = 2,
+    Glyph = 3,
+    Appearance = 4
+};
 
 // The resource categories, in the order pruning and the used sets keep them.
-enum class ResourceCategory : int { XObject = 0, Font, ExtGState, ColorSpace, Pattern, Shading, Count };
+enum class ResourceCategory : int {
+    XObject = 0,
+    Font,
+    ExtGState,
+    ColorSpace,
+    Pattern,
+    Shading,
+    Count
+};
 
 const char* categoryKey(ResourceCategory category);
 

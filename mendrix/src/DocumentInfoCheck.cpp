@@ -12,7 +12,11 @@ int QXPDFFixdUpPDF::checkDocumentInfo() { return 0; }
 
 namespace {
 
-enum class Rule { AnyEntry, EveryEntry, Equal };
+enum class Rule {
+    AnyEntry,
+    EveryEntry,
+    Equal
+};
 
 bool agrees(Rule rule, const UnicodeString& value, const std::vector<UnicodeString>& entries) {
     switch (rule) {
@@ -58,9 +62,12 @@ int QXPDFFixdUpPDFA_1::checkDocumentInfo() {
         Rule rule;
     };
     const Entry entries[] = {
-        {"Title", InfoTitle, 121, Rule::AnyEntry},      {"Author", InfoAuthor, 122, Rule::EveryEntry},
-        {"Subject", InfoSubject, 123, Rule::AnyEntry},  {"Keywords", InfoKeywords, 124, Rule::Equal},
-        {"Creator", InfoCreator, 125, Rule::Equal},     {"Producer", InfoProducer, 126, Rule::Equal},
+        {"Title", InfoTitle, 121, Rule::AnyEntry},
+        {"Author", InfoAuthor, 122, Rule::EveryEntry},
+        {"Subject", InfoSubject, 123, Rule::AnyEntry},
+        {"Keywords", InfoKeywords, 124, Rule::Equal},
+        {"Creator", InfoCreator, 125, Rule::Equal},
+        {"Producer", InfoProducer, 126, Rule::Equal},
     };
     for (const Entry& e : entries) {
         QXPtr<QXPDFObject> value = info->dictionary->getKey(QXPDFName(e.key));

@@ -19,10 +19,18 @@ namespace {
 
 bool isLevel2BlendMode(QXPDFNameEnum m) {
     switch (m) {
-    case QXPDFNameEnum::Normal: case QXPDFNameEnum::Compatible: case QXPDFNameEnum::Multiply:
-    case QXPDFNameEnum::Screen: case QXPDFNameEnum::Overlay: case QXPDFNameEnum::Darken:
-    case QXPDFNameEnum::Lighten: case QXPDFNameEnum::ColorDodge: case QXPDFNameEnum::ColorBurn:
-    case QXPDFNameEnum::HardLight: case QXPDFNameEnum::SoftLight: case QXPDFNameEnum::Difference:
+    case QXPDFNameEnum::Normal:
+    case QXPDFNameEnum::Compatible:
+    case QXPDFNameEnum::Multiply:
+    case QXPDFNameEnum::Screen:
+    case QXPDFNameEnum::Overlay:
+    case QXPDFNameEnum::Darken:
+    case QXPDFNameEnum::Lighten:
+    case QXPDFNameEnum::ColorDodge:
+    case QXPDFNameEnum::ColorBurn:
+    case QXPDFNameEnum::HardLight:
+    case QXPDFNameEnum::SoftLight:
+    case QXPDFNameEnum::Difference:
     case QXPDFNameEnum::Exclusion: return true;
     default: return false;
     }

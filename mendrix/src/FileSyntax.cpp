@@ -30,7 +30,19 @@ int hexValue(unsigned char c) {
     return -1;
 }
 
-enum class Kind { End, Integer, Real, Name, String, HexString, Keyword, Open, Close, DictOpen, DictClose };
+enum class Kind {
+    End,
+    Integer,
+    Real,
+    Name,
+    String,
+    HexString,
+    Keyword,
+    Open,
+    Close,
+    DictOpen,
+    DictClose
+};
 
 struct Token {
     Kind kind = Kind::End;
@@ -223,10 +235,10 @@ private:
 
 // One stream of the file, for the check of its /Length once every object is known.
 struct StreamExtent {
-    size_t keyword = 0;   // offset of "stream"
-    size_t dataStart = 0; // after the end of line that follows the keyword
-    size_t dataEnd = 0;   // before the end of line that precedes "endstream"
-    size_t eolBefore = 0; // length of that end of line
+    size_t keyword = 0;    // offset of "stream"
+    size_t dataStart = 0;  // after the end of line that follows the keyword
+    size_t dataEnd = 0;    // before the end of line that precedes "endstream"
+    size_t eolBefore = 0;  // length of that end of line
     long long length = -1; // a direct /Length
     int lengthRef = 0;     // or the object number that holds it
 };

@@ -15,8 +15,8 @@ class QXPDFFixdUpPDF;
 
 // The limits of a level on single tokens.
 struct TokenLimits {
-    double largestReal;          // magnitude
-    size_t longestString;        // bytes
+    double largestReal;   // magnitude
+    size_t longestString; // bytes
     bool namesMustBeUtf8;
 };
 

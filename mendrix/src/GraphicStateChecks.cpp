@@ -153,8 +153,8 @@ int QXPDFFixdUpPDF::checkColor(QXPDFEditPage* page, QXPDFEditColor* colour, Cont
             if (family == "DeviceCMYK") usage.usesDeviceCMYK = true;
             else if (family == "DeviceRGB") usage.usesDeviceRGB = true;
             else if (family == "DeviceGray") usage.usesDeviceGray = true;
-            const std::string def = family == "DeviceCMYK" ? "DefaultCMYK"
-                                    : family == "DeviceRGB" ? "DefaultRGB"
+            const std::string def = family == "DeviceCMYK"   ? "DefaultCMYK"
+                                    : family == "DeviceRGB"  ? "DefaultRGB"
                                     : family == "DeviceGray" ? "DefaultGray"
                                                              : "";
             if (int r = checkResource(page, ResourceCategory::ColorSpace, def, context, 8, nullptr)) return r;

@@ -37,8 +37,19 @@ constexpr cmsUInt32Number sig(const char (&s)[5]) {
 
 bool acceptedColorSpace(cmsUInt32Number space) {
     static const cmsUInt32Number fixed[] = {
-        sig("XYZ "), sig("Lab "), sig("Luv "), sig("YCbr"), sig("Yxy "), sig("RGB "), sig("GRAY"),
-        sig("HSV "), sig("HLS "), sig("CMYK"), sig("CMY "), sig("LuvK"), sig("nmcl"),
+        sig("XYZ "),
+        sig("Lab "),
+        sig("Luv "),
+        sig("YCbr"),
+        sig("Yxy "),
+        sig("RGB "),
+        sig("GRAY"),
+        sig("HSV "),
+        sig("HLS "),
+        sig("CMYK"),
+        sig("CMY "),
+        sig("LuvK"),
+        sig("nmcl"),
     };
     for (cmsUInt32Number s : fixed)
         if (s == space) return true;

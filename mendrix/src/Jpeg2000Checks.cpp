@@ -20,8 +20,8 @@ uint32_t be32(const std::string& b, size_t p) {
 struct Jp2Header {
     bool found = false;
     int channels = 0;
-    int depthByte = 0;          // 255: per-channel depths in the bpcc box
-    std::string channelDepths;  // the bpcc box
+    int depthByte = 0;         // 255: per-channel depths in the bpcc box
+    std::string channelDepths; // the bpcc box
     int colourSpecs = 0, approximateOnes = 0;
     int firstMethod = 0;
 };

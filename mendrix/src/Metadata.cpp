@@ -519,8 +519,12 @@ void MetadataStore::modifyDocumentInfo(QXPDFDocumentInfo* info, uint32_t mask) {
     }
     QXPDFMetadataInfo& r = *m_record;
     static const std::pair<uint32_t, const char*> textKeys[] = {
-        {InfoTitle, "Title"},       {InfoAuthor, "Author"},   {InfoSubject, "Subject"},
-        {InfoKeywords, "Keywords"}, {InfoCreator, "Creator"}, {InfoProducer, "Producer"},
+        {InfoTitle, "Title"},
+        {InfoAuthor, "Author"},
+        {InfoSubject, "Subject"},
+        {InfoKeywords, "Keywords"},
+        {InfoCreator, "Creator"},
+        {InfoProducer, "Producer"},
     };
     for (const auto& [bit, key] : textKeys) {
         if (!(mask & bit)) continue;
@@ -620,8 +624,18 @@ void MetadataStore::recreateMetadata() {
 }
 
 void MetadataStore::setPDFAInfo(int type) {
-    static const struct { int part; const char16_t* conformance; } levels[] = {
-        {1, u"A"}, {1, u"B"}, {2, u"A"}, {2, u"B"}, {2, u"U"}, {3, u"A"}, {3, u"B"}, {3, u"U"},
+    static const struct {
+        int part;
+        const char16_t* conformance;
+    } levels[] = {
+        {1, u"A"},
+        {1, u"B"},
+        {2, u"A"},
+        {2, u"B"},
+        {2, u"U"},
+        {3, u"A"},
+        {3, u"B"},
+        {3, u"U"},
     };
     if (type < 0 || type > 7) return;
     load();

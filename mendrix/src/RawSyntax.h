@@ -9,10 +9,10 @@ namespace QXPDFFixUpNS {
 class QXPDFFixdUpPDF;
 
 struct HeaderInfo {
-    long headerOffset = -1;     // where "%PDF-" starts (searched in the first 1024 bytes); -1 none
-    std::string version;        // the three characters after "%PDF-"
+    long headerOffset = -1;       // where "%PDF-" starts (searched in the first 1024 bytes); -1 none
+    std::string version;          // the three characters after "%PDF-"
     bool headerLineClean = false; // "%PDF-n.m" followed directly by the end of the line
-    bool binaryComment = false; // the next line is a comment of at least four bytes above 127
+    bool binaryComment = false;   // the next line is a comment of at least four bytes above 127
 };
 
 HeaderInfo scanHeader(const std::string& bytes);

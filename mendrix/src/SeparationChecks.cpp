@@ -87,7 +87,8 @@ bool sameICCBased(const QXPDFObject* a, const QXPDFObject* b) {
         if (!sameColorSpace(x.get(), y.get())) return false;
     } else if (x || y) {
         QXPtr<QXPDFObject> one = x ? x : y;
-        const char* device = n == 1 ? "DeviceGray" : n == 3 ? "DeviceRGB" : "DeviceCMYK";
+        const char* device = n == 1 ? "DeviceGray" : n == 3 ? "DeviceRGB"
+                                                            : "DeviceCMYK";
         if (one->isName() && one->getPDFName().getText() != device) return false;
     }
     std::vector<double> range;

@@ -75,7 +75,10 @@ bool reencodeImageStream(QXPDFNS::QXPDFObject& stream) {
         data = flateCompress(data);
         break;
     case QXPDFNS::QXPDFImageDataKind::JPEG: filter = "/DCTDecode"; break;
-    case QXPDFNS::QXPDFImageDataKind::JPX: filter = "/JPXDecode"; keepParms = false; break;
+    case QXPDFNS::QXPDFImageDataKind::JPX:
+        filter = "/JPXDecode";
+        keepParms = false;
+        break;
     case QXPDFNS::QXPDFImageDataKind::JBIG2: filter = "/JBIG2Decode"; break;
     case QXPDFNS::QXPDFImageDataKind::CCITT: filter = "/CCITTFaxDecode"; break;
     default: return false;

@@ -69,12 +69,9 @@ struct FieldRule {
     std::vector<const char16_t*> required, optional;
 };
 
-const FieldRule kSchemaFields{xmpns::PDFA_SCHEMA, u"pdfaSchema", {u"schema", u"namespaceURI", u"prefix"},
-                              {u"property", u"valueType"}};
-const FieldRule kPropertyFields{xmpns::PDFA_PROPERTY, u"pdfaProperty",
-                                {u"name", u"valueType", u"category", u"description"}, {}};
-const FieldRule kTypeFields{xmpns::PDFA_TYPE, u"pdfaType", {u"type", u"namespaceURI", u"prefix", u"description"},
-                            {u"field"}};
+const FieldRule kSchemaFields{xmpns::PDFA_SCHEMA, u"pdfaSchema", {u"schema", u"namespaceURI", u"prefix"}, {u"property", u"valueType"}};
+const FieldRule kPropertyFields{xmpns::PDFA_PROPERTY, u"pdfaProperty", {u"name", u"valueType", u"category", u"description"}, {}};
+const FieldRule kTypeFields{xmpns::PDFA_TYPE, u"pdfaType", {u"type", u"namespaceURI", u"prefix", u"description"}, {u"field"}};
 const FieldRule kFieldFields{xmpns::PDFA_FIELD, u"pdfaField", {u"name", u"valueType", u"description"}, {}};
 
 // Every child of a structure is a field of the rule, with the rule's prefix, and every required
@@ -220,7 +217,8 @@ bool itemFits(const QXPtr<QXElement>& li, XmpType item) {
 // Whether a property element has the form of its value type.
 bool valueFits(const QXPtr<QXElement>& e, const XmpValueType& type) {
     if (type.container == XmpContainer::None) return itemFits(e, type.item);
-    const char16_t* name = type.container == XmpContainer::Bag ? u"Bag" : type.container == XmpContainer::Seq ? u"Seq" : u"Alt";
+    const char16_t* name = type.container == XmpContainer::Bag ? u"Bag" : type.container == XmpContainer::Seq ? u"Seq"
+                                                                                                              : u"Alt";
     auto container = e->getFirstChildElement();
     if (!container || !is(*container, xmpns::RDF, name) || container->getNextSiblingElement()) return false;
     for (const auto& li : items(e))
@@ -234,7 +232,11 @@ bool attributeFits(const UnicodeString& value, const XmpValueType& type) {
     return xmpTextHasType(value, type.item);
 }
 
-enum class Verdict { Fits, Unknown, WrongForm };
+enum class Verdict {
+    Fits,
+    Unknown,
+    WrongForm
+};
 
 } // namespace
 

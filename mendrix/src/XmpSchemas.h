@@ -11,8 +11,8 @@ namespace QXPDFFixUpNS {
 
 // Value types, as far as a value's form can be told from the packet.
 enum class XmpType {
-    Any,     // not checked
-    Text,    // a simple value (text, names, URIs, choices)
+    Any,  // not checked
+    Text, // a simple value (text, names, URIs, choices)
     Integer,
     Real,
     Boolean,
@@ -22,7 +22,12 @@ enum class XmpType {
     Struct,  // a structure: fields as child elements
 };
 
-enum class XmpContainer { None, Bag, Seq, Alt };
+enum class XmpContainer {
+    None,
+    Bag,
+    Seq,
+    Alt
+};
 
 struct XmpValueType {
     XmpContainer container = XmpContainer::None;

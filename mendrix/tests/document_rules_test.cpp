@@ -41,8 +41,7 @@ TEST(Trailer, FileIdentifier) {
         std::vector<int> expected;
     };
     const std::string bytes = pdfaBytes(cleanDocument().bytes());
-    for (const Case& c : {Case{"", {104}}, {"[<01> <02> <03>]", {104}}, {"[<01> ()]", {104}}, {"[<01> 5]", {104}},
-                          {"[<0102> <0304>]", {0}}}) {
+    for (const Case& c : {Case{"", {104}}, {"[<01> <02> <03>]", {104}}, {"[<01> ()]", {104}}, {"[<01> 5]", {104}}, {"[<0102> <0304>]", {0}}}) {
         EXPECT_EQ(validate(QXPDFFixUp::PDFA_2B, withTrailerId(bytes, c.id)), c.expected) << c.id;
         EXPECT_FALSE(has(fix(QXPDFFixUp::PDFA_2B, withTrailerId(bytes, c.id)).codes, 104)) << c.id;
     }
@@ -74,8 +73,7 @@ TEST(DocumentInfo, AgreementWithTheMetadata) {
     const std::vector<Case> cases = {
         {"title equal to the second entry", "Title", "Two", description(kDc, titles({"One", "Two"})), {0}},
         {"title equal to neither", "Title", "Three", description(kDc, titles({"One", "Two"})), {121}},
-        {"author against two creators", "Author", "Ann",
-         description(kDc, "<dc:creator><rdf:Seq><rdf:li>Ann</rdf:li><rdf:li>Bob</rdf:li></rdf:Seq></dc:creator>"), {122}},
+        {"author against two creators", "Author", "Ann", description(kDc, "<dc:creator><rdf:Seq><rdf:li>Ann</rdf:li><rdf:li>Bob</rdf:li></rdf:Seq></dc:creator>"), {122}},
         {"author without creators", "Author", "Ann", "", {0}},
         {"producer", "Producer", "Maker 1", description(kPdf, "<pdf:Producer>Maker 2</pdf:Producer>"), {126}},
         {"producer as attribute", "Producer", "Maker", description(kPdf, "", "pdf:Producer=\"Maker\""), {0}},
@@ -133,13 +131,15 @@ TEST(Metadata, PacketInUtf16AndUtf32) {
     icu::UnicodeString text = icu::UnicodeString::fromUTF8(utf8);
     struct Case {
         const char* name;
-        int width;      // bytes a character
+        int width; // bytes a character
         bool bigEndian;
-        bool mark;      // with a byte-order mark
+        bool mark; // with a byte-order mark
     };
     const Case cases[] = {
-        {"UTF-16BE with mark", 2, true, true},  {"UTF-32BE with mark", 4, true, true},
-        {"UTF-32LE with mark", 4, false, true}, {"UTF-32BE without mark", 4, true, false},
+        {"UTF-16BE with mark", 2, true, true},
+        {"UTF-32BE with mark", 4, true, true},
+        {"UTF-32LE with mark", 4, false, true},
+        {"UTF-32BE without mark", 4, true, false},
         {"UTF-32LE without mark", 4, false, false},
     };
     for (const Case& c : cases) {
@@ -212,10 +212,7 @@ TEST(Metadata, Identification) {
         {"U level", QXPDFFixUp::PDFA_2U, {pdfaId(2, "U")}, {0}},
         {"empty conformance", QXPDFFixUp::PDFA_1B, {pdfaId(1, "")}, {601}},
         {"no identification", QXPDFFixUp::PDFA_2B, {description(kDc, titles({"T"}))}, {601}},
-        {"PDF/X entry", QXPDFFixUp::PDFA_2B,
-         {pdfaId(2, "B"), description("xmlns:pdfxid=\"http://www.npes.org/pdfx/ns/id/\"",
-                                      "<pdfxid:GTS_PDFXVersion>PDF/X-4</pdfxid:GTS_PDFXVersion>")},
-         {604, 1200}},
+        {"PDF/X entry", QXPDFFixUp::PDFA_2B, {pdfaId(2, "B"), description("xmlns:pdfxid=\"http://www.npes.org/pdfx/ns/id/\"", "<pdfxid:GTS_PDFXVersion>PDF/X-4</pdfxid:GTS_PDFXVersion>")}, {604, 1200}},
         {"not well-formed", QXPDFFixUp::PDFA_2B, {"<rdf:Description"}, {601}},
     };
     for (const Case& c : cases) {
@@ -259,8 +256,7 @@ TEST(Metadata, StructureTypesAndLanguagesAtTheALevels) {
         std::vector<int> codes;
     };
     const Case cases[] = {
-        {"standard types", "<< /Type /StructTreeRoot /K << /S /Document /K [<< /S /P /Lang (en-US) >>] >> >>", "(ja)",
-         {0}},
+        {"standard types", "<< /Type /StructTreeRoot /K << /S /Document /K [<< /S /P /Lang (en-US) >>] >> >>", "(ja)", {0}},
         {"own type mapped", "<< /Type /StructTreeRoot /RoleMap << /Body /Sect >> /K << /S /Body >> >>", "()", {0}},
         {"own type without role map", "<< /Type /StructTreeRoot /K << /S /Body >> >>", nullptr, {703}},
         {"circular mapping", "<< /Type /StructTreeRoot /RoleMap << /A /B /B /A >> /K << /S /A >> >>", nullptr, {703}},
@@ -325,8 +321,7 @@ TEST(XmpProperties, PredefinedSchemasAndExtensions) {
         {"pdf:Foo", {description(kPdf, "<pdf:Foo>p</pdf:Foo>")}, {1200}},
         {"xmp:Foo attribute", {description(kXmp, "", "xmp:Foo=\"1\"")}, {1200}},
         {"custom schema", {description("xmlns:ex=\"http://example.com/ns/\"", "<ex:Known>v</ex:Known>")}, {1200}},
-        {"described custom property", {ext, description("xmlns:ex=\"http://example.com/ns/\"", "<ex:Known>v</ex:Known>")},
-         {0}},
+        {"described custom property", {ext, description("xmlns:ex=\"http://example.com/ns/\"", "<ex:Known>v</ex:Known>")}, {0}},
         {"undescribed property of a described schema",
          {ext, description("xmlns:ex=\"http://example.com/ns/\"", "<ex:Other>v</ex:Other>")},
          {1200}},
@@ -359,14 +354,13 @@ TEST(XmpProperties, ValueTypesOfPredefinedSchemas) {
     const std::vector<Case> cases = {
         {"integer", description(tiff, "<tiff:ImageWidth>256</tiff:ImageWidth>"), {0}, {0}},
         {"integer of text", description(tiff, "<tiff:ImageWidth>wide</tiff:ImageWidth>"), {1201}, {1201}},
-        {"text as a bag", description(tiff, "<tiff:Model><rdf:Bag><rdf:li>m</rdf:li></rdf:Bag></tiff:Model>"), {1201},
-         {1201}},
-        {"rationals in order", description(tiff, "<tiff:WhitePoint><rdf:Seq><rdf:li>3127/10000</rdf:li></rdf:Seq></tiff:WhitePoint>"),
-         {0}, {0}},
+        {"text as a bag", description(tiff, "<tiff:Model><rdf:Bag><rdf:li>m</rdf:li></rdf:Bag></tiff:Model>"), {1201}, {1201}},
+        {"rationals in order", description(tiff, "<tiff:WhitePoint><rdf:Seq><rdf:li>3127/10000</rdf:li></rdf:Seq></tiff:WhitePoint>"), {0}, {0}},
         {"boolean in capitals", description(rights, "<xmpRights:Marked>FALSE</xmpRights:Marked>"), {1201}, {1201}},
         {"language alternative without languages",
          description(rights, "<xmpRights:UsageTerms><rdf:Alt><rdf:li>x</rdf:li></rdf:Alt></xmpRights:UsageTerms>"),
-         {1201}, {1201}},
+         {1201},
+         {1201}},
         {"label of the later edition", description(kXmp, "<xmp:Label>l</xmp:Label>"), {1200}, {0}},
         {"date attribute", description(kXmp, "", "xmp:MetadataDate=\"Date: 2016\""), {1201}, {1201}},
     };
@@ -426,10 +420,8 @@ TEST(Catalog, EntriesPerLevel) {
         {"JavaScript names", QXPDFFixUp::PDFA_2B, "Names", "<< /JavaScript << /Names [] >> >>", {508}, true},
         {"optional content at level 1", QXPDFFixUp::PDFA_1B, "OCProperties", "<< /OCGs [] /D << >> >>", {130}, false},
         {"embedded files at level 1", QXPDFFixUp::PDFA_1B, "Names", "<< /EmbeddedFiles << /Names [] >> >>", {129}, false},
-        {"optional content without name", QXPDFFixUp::PDFA_2B, "OCProperties", "<< /OCGs [] /D << /AS [] >> >>",
-         {900, 901}, true},
-        {"configuration without name", QXPDFFixUp::PDFA_2B, "OCProperties",
-         "<< /OCGs [] /D << /Name (d) >> /Configs [<< >>] >>", {900}, false},
+        {"optional content without name", QXPDFFixUp::PDFA_2B, "OCProperties", "<< /OCGs [] /D << /AS [] >> >>", {900, 901}, true},
+        {"configuration without name", QXPDFFixUp::PDFA_2B, "OCProperties", "<< /OCGs [] /D << /Name (d) >> /Configs [<< >>] >>", {900}, false},
         {"permissions", QXPDFFixUp::PDFA_2B, "Perms", "<< /DocMDP << >> /UR3 << >> /Foo << >> >>", {131}, false},
         {"NeedAppearances", QXPDFFixUp::PDFA_2B, "AcroForm", "<< /Fields [] /NeedAppearances true >>", {403}, true},
         {"XFA", QXPDFFixUp::PDFA_2B, "AcroForm", "<< /Fields [] /XFA [] >>", {402}, false},

@@ -34,8 +34,7 @@ TEST(Facade, UnknownLevelLeavesNoWorker) {
 }
 
 TEST(Facade, CleanDocumentSucceedsAtEveryLevel) {
-    for (auto [level, part, conf] : {std::tuple{QXPDFFixUp::PDFA_1B, 1, "B"}, {QXPDFFixUp::PDFA_2B, 2, "B"},
-                                     {QXPDFFixUp::PDFA_2U, 2, "U"}, {QXPDFFixUp::PDFA_3B, 3, "B"}}) {
+    for (auto [level, part, conf] : {std::tuple{QXPDFFixUp::PDFA_1B, 1, "B"}, {QXPDFFixUp::PDFA_2B, 2, "B"}, {QXPDFFixUp::PDFA_2U, 2, "U"}, {QXPDFFixUp::PDFA_3B, 3, "B"}}) {
         auto f = QXCommonNS::makeQX<QXPDFFixUp>();
         std::istringstream in(pdfaBytes(cleanDocument(part, conf).bytes()));
         EXPECT_TRUE(f->validatePDFA(level, &in)) << level;

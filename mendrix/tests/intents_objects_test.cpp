@@ -34,9 +34,14 @@ TEST(ICCProfiles, LoadAndCheckComponents) {
         int expected;
     };
     const std::vector<Case> cases = {
-        {fileBytes(kSRGB), 3, 0},   {fileBytes(kSRGB), 4, 238}, {fileBytes(kGray), 3, 238},
-        {fileBytes(kGray), 4, 238}, {fileBytes(kLab), 3, 0},    {fileBytes(kCMYK), 4, 0},
-        {pdfaBytes(cleanDocument().bytes()), 3, 41}, {"", 3, 41},
+        {fileBytes(kSRGB), 3, 0},
+        {fileBytes(kSRGB), 4, 238},
+        {fileBytes(kGray), 3, 238},
+        {fileBytes(kGray), 4, 238},
+        {fileBytes(kLab), 3, 0},
+        {fileBytes(kCMYK), 4, 0},
+        {pdfaBytes(cleanDocument().bytes()), 3, 41},
+        {"", 3, 41},
     };
     for (const Case& c : cases) {
         std::istringstream in(c.bytes);
@@ -50,10 +55,10 @@ TEST(ICCProfiles, VersionAndClassPerLevel) {
         int level1, level2;
     };
     const std::vector<Case> cases = {
-        {fileBytes(kCMYKv4), 239, 0},                          // version 4 output profile
-        {fileBytes(kSRGBv4), 239, 0},                          // version 4 display profile
-        {fileBytes(kLab), 242, 242},                           // colour-space class
-        {withMajorVersion(fileBytes(kLab), 4), 239, 242},      // version first at level 1
+        {fileBytes(kCMYKv4), 239, 0},                     // version 4 output profile
+        {fileBytes(kSRGBv4), 239, 0},                     // version 4 display profile
+        {fileBytes(kLab), 242, 242},                      // colour-space class
+        {withMajorVersion(fileBytes(kLab), 4), 239, 242}, // version first at level 1
         {fileBytes(kSRGB), 0, 0},
     };
     auto w1 = QXPDFFixUpNS::createWorker(QXPDFFixUp::PDFA_1B);
@@ -92,8 +97,7 @@ TEST(OutputIntents, ExistingIntentsAreChecked) {
     const std::vector<Case> cases = {
         {"one good intent", "[" + intent(objRef(rgb)) + "]", QXPDFFixUp::PDFA_2B, {0}},
         {"two sharing a profile", "[" + intent(objRef(rgb)) + intent(objRef(rgb)) + "]", QXPDFFixUp::PDFA_2B, {229}},
-        {"two different profiles", "[" + intent(objRef(rgb)) + intent(objRef(rgb2)) + "]", QXPDFFixUp::PDFA_2B,
-         {229, 230}},
+        {"two different profiles", "[" + intent(objRef(rgb)) + intent(objRef(rgb2)) + "]", QXPDFFixUp::PDFA_2B, {229, 230}},
         {"two components", "[" + intent(objRef(two)) + "]", QXPDFFixUp::PDFA_2B, {243}},
         {"version 4 at level 1", "[" + intent(objRef(v4)) + "]", QXPDFFixUp::PDFA_1B, {244}},
         {"version 4 at level 2", "[" + intent(objRef(v4)) + "]", QXPDFFixUp::PDFA_2B, {0}},
@@ -139,8 +143,7 @@ TEST(OutputIntents, DecisionsFromColourUse) {
         {"CMYK intent, RGB used", "[" + intent(objRef(cmyk)) + "]", false, rgbUse, {232}, 1},
         {"fix: no intent, RGB", "", true, rgbUse, {}, 1},
         {"fix: CMYK intent, RGB used", "[" + intent(objRef(cmyk)) + "]", true, rgbUse, {}, 1},
-        {"fix: nothing needed keeps a duplicate", "[" + intent(objRef(rgb)) + intent(objRef(rgb)) + "]", true,
-         QXPDFFixUpNS::UsageFlags(), {229}, 2},
+        {"fix: nothing needed keeps a duplicate", "[" + intent(objRef(rgb)) + intent(objRef(rgb)) + "]", true, QXPDFFixUpNS::UsageFlags(), {229}, 2},
         {"fix: duplicate withdrawn", "[" + intent(objRef(rgb)) + intent(objRef(rgb)) + "]", true, rgbUse, {}, 1},
     };
     for (const Case& c : cases) {
@@ -236,8 +239,7 @@ TEST(Objects, StreamsAndLimits) {
         {"4096 entries", [&](auto& p) { p.catalog("Big", big4096); }, {141}, {0}},
         {"8191 elements", [&](auto& p) { p.catalog("Big", arr8191); }, {0}, {0}},
         {"8192 elements nested", [&](auto& p) { p.catalog("Big", "[[" + arr8192 + "]]"); }, {142}, {0}},
-        {"external stream data", [](auto& p) { addStream(p, "<< /F (x.bin) /FDecodeParms << >> >>"); }, {224, 226},
-         {224, 226}},
+        {"external stream data", [](auto& p) { addStream(p, "<< /F (x.bin) /FDecodeParms << >> >>"); }, {224, 226}, {224, 226}},
         {"LZW after Flate", [](auto& p) { addStream(p, "<< /Filter [/FlateDecode /LZWDecode] >>"); }, {221}, {221}},
     };
     for (const Case& c : cases) {
@@ -271,10 +273,8 @@ TEST(EmbeddedFiles, PerLevel) {
         {"text inside level 2", QXPDFFixUp::PDFA_2B, {.name = "a.txt", .data = "hello"}, {803}, false},
         // A fix repairs the embedded PDF too (its device colour gets an output intent).
         {"plain PDF inside level 2", QXPDFFixUp::PDFA_2B, {.name = "b.pdf", .data = notPdfa}, {803}, true},
-        {"level 3 without association", QXPDFFixUp::PDFA_3B, {.name = "a.txt", .data = "hello"}, {804, 805, 806},
-         true},
-        {"level 3 with a type", QXPDFFixUp::PDFA_3B, {.name = "a.txt", .data = "hello", .mimeType = "text/plain"},
-         {804, 805}, true},
+        {"level 3 without association", QXPDFFixUp::PDFA_3B, {.name = "a.txt", .data = "hello"}, {804, 805, 806}, true},
+        {"level 3 with a type", QXPDFFixUp::PDFA_3B, {.name = "a.txt", .data = "hello", .mimeType = "text/plain"}, {804, 805}, true},
     };
     for (const Case& c : cases) {
         testsupport::PdfBuilder pdf = cleanDocument(c.level / 100, "B");

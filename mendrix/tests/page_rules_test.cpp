@@ -402,8 +402,8 @@ TEST(PageRules, Jpeg2000ChannelsDepthAndColourBox) {
         const std::string data = box("jP  ", "\r\n\x87\n") + box("jp2h", box("ihdr", ihdr) + box("colr", colr));
         PdfBuilder pdf = page("q 10 0 0 10 0 0 cm /Im0 Do Q");
         testsupport::Ref image = pdf.stream(std::string("<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /Filter /JPXDecode") +
-                                   (colourSpace ? " /ColorSpace /DeviceGray" : "") + " >>",
-                               data);
+                                                (colourSpace ? " /ColorSpace /DeviceGray" : "") + " >>",
+                                            data);
         pdf.resources().xobject("Im0", image);
         return validate(QXPDFFixUp::PDFA_2B, pdfaBytes(pdf.bytes()));
     };
@@ -561,8 +561,7 @@ TEST(PageRules, CIDSetListsEveryGlyphOfTheProgram) {
         char bits; // the CIDSet's one byte
         bool found;
     };
-    const Case cases[] = {{QXPDFFixUp::PDFA_1B, '\xC0', true}, {QXPDFFixUp::PDFA_2B, '\xC0', true},
-                          {QXPDFFixUp::PDFA_1B, '\xE0', false}, {QXPDFFixUp::PDFA_2B, '\xE0', false}};
+    const Case cases[] = {{QXPDFFixUp::PDFA_1B, '\xC0', true}, {QXPDFFixUp::PDFA_2B, '\xC0', true}, {QXPDFFixUp::PDFA_1B, '\xE0', false}, {QXPDFFixUp::PDFA_2B, '\xE0', false}};
     for (const Case& c : cases) {
         PdfBuilder pdf = page("BT /F1 12 Tf 10 10 Td <0001> Tj ET", std::nullopt, partOf(c.level));
         pdf.addFont("F1", testsupport::CidFont{.widths = {{36, 1000}, {37, 1000}}});
@@ -662,8 +661,8 @@ TEST(TaggedContent, LanguageOfMarkedContent) {
 
 TEST(TaggedContent, PrivateUseTextNeedsActualText) {
     const std::string show = "BT /F1 12 Tf 10 10 Td (H) Tj ET";
-    const std::string pua = "\xEE\x80\x80";         // U+E000
-    const std::string puaB = "\xF4\x80\x85\xAD";    // U+10016D
+    const std::string pua = "\xEE\x80\x80";      // U+E000
+    const std::string puaB = "\xF4\x80\x85\xAD"; // U+10016D
     struct Case {
         const char* name;
         Level level;
@@ -761,8 +760,7 @@ TEST(Glyphs, EmbeddedCMapKeepsTheWritingModeItsProgramDefines) {
         const char* programMode;    // the program's "/WMode n def", or empty
         bool found;
     };
-    const Case cases[] = {{"/WMode 1", "/WMode 0 def", true}, {"", "/WMode 1 def", true},
-                          {"/WMode 0", "/WMode 0 def", false}, {"", "", false}};
+    const Case cases[] = {{"/WMode 1", "/WMode 0 def", true}, {"", "/WMode 1 def", true}, {"/WMode 0", "/WMode 0 def", false}, {"", "", false}};
     for (const Case& c : cases) {
         PdfBuilder pdf = page("BT /F1 12 Tf 10 10 Td <0024> Tj ET");
         const std::string program = std::string("/CIDInit /ProcSet findresource begin 12 dict begin begincmap "

@@ -15,8 +15,7 @@ namespace {
 constexpr std::uintmax_t MaxProfileSize = 16u << 20;
 
 // The bytes of an ICC profile file, or empty when it is missing, too large or not a profile.
-std::string readProfile(const std::filesystem::path& file)
-{
+std::string readProfile(const std::filesystem::path& file) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
     if (ec || size == 0 || size > MaxProfileSize) return {};
@@ -29,8 +28,7 @@ std::string readProfile(const std::filesystem::path& file)
     return bytes;
 }
 
-std::string makeSRGB()
-{
+std::string makeSRGB() {
     cmsHPROFILE profile = cmsCreate_sRGBProfile();
     if (!profile) return {};
     cmsUInt32Number size = 0;
@@ -45,8 +43,7 @@ std::string makeSRGB()
 
 // Made once: Little CMS builds the same profile every time, at about a million instructions
 // for each document opened.
-const std::string& builtInSRGB()
-{
+const std::string& builtInSRGB() {
     static const std::string bytes = makeSRGB();
     return bytes;
 }
@@ -55,8 +52,7 @@ void profileMarker() {}
 
 } // namespace
 
-std::filesystem::path ColorProfiles::moduleFolder()
-{
+std::filesystem::path ColorProfiles::moduleFolder() {
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&profileMarker), &info) == 0 || !info.dli_fname) return {};
     std::error_code ec;
@@ -65,15 +61,13 @@ std::filesystem::path ColorProfiles::moduleFolder()
     return file.parent_path();
 }
 
-void ColorProfiles::reset()
-{
+void ColorProfiles::reset() {
     m_rgb.reset();
     m_cmyk.reset();
     m_rgbFromFile = false;
 }
 
-void ColorProfiles::load(const std::filesystem::path& folder)
-{
+void ColorProfiles::load(const std::filesystem::path& folder) {
     reset();
     std::string rgb, cmyk;
     if (!folder.empty()) {

@@ -9,8 +9,7 @@ namespace Pathwen {
 using QXPDFNS::QXPDFNameEnum;
 using QXPDFNS::OperatorCategories;
 
-ContentType ContentWalker::finish(QXPDFExplorerLib& s)
-{
+ContentType ContentWalker::finish(QXPDFExplorerLib& s) {
     // Nothing of the walk outlives the end of the page's content.
     s.pending.clear();
     while (leaveForm(s)) {
@@ -23,8 +22,7 @@ ContentType ContentWalker::finish(QXPDFExplorerLib& s)
     return QXPW_ContentEnd;
 }
 
-bool ContentWalker::leaveForm(QXPDFExplorerLib& s)
-{
+bool ContentWalker::leaveForm(QXPDFExplorerLib& s) {
     if (s.formStack.empty()) return false;
     if (s.content) {
         s.operatorsRead += s.content->getOperatorNo();
@@ -41,8 +39,7 @@ bool ContentWalker::leaveForm(QXPDFExplorerLib& s)
     return true;
 }
 
-bool ContentWalker::enterForm(QXPDFExplorerLib& s, const QXPDFNS::QXPDFOperator& op)
-{
+bool ContentWalker::enterForm(QXPDFExplorerLib& s, const QXPDFNS::QXPDFOperator& op) {
     if (!op.isA(QXPDFNS::QXPDFOperatorXObjectForm::TYPE_ID) || !s.page) return false;
     const auto& x = static_cast<const QXPDFNS::QXPDFOperatorXObjectForm&>(op);
     QXCommonNS::QXPtr<QXPDFNS::QXPDFForm> form = x.getForm();
@@ -63,8 +60,7 @@ bool ContentWalker::enterForm(QXPDFExplorerLib& s, const QXPDFNS::QXPDFOperator&
     return true;
 }
 
-bool ContentWalker::lastRunOfSpan(QXPDFExplorerLib& s, unsigned mask)
-{
+bool ContentWalker::lastRunOfSpan(QXPDFExplorerLib& s, unsigned mask) {
     if (!s.marked.hasActualText()) return false;
     size_t depth = s.marked.depth();
     const size_t spanDepth = s.marked.actualTextDepth();
@@ -103,8 +99,7 @@ bool ContentWalker::lastRunOfSpan(QXPDFExplorerLib& s, unsigned mask)
 }
 
 ContentWalker::Step ContentWalker::dispatch(QXPDFExplorerLib& s, const OperatorView& v, unsigned mask,
-                                            ContentType& result)
-{
+                                            ContentType& result) {
     const QXPDFNS::QXPDFOperator& op = *v.op;
     const QXPDFNS::QXPDFGraphicState& state = *v.state;
     const uint32_t category = op.getOperatorCategory();
@@ -189,8 +184,7 @@ ContentWalker::Step ContentWalker::dispatch(QXPDFExplorerLib& s, const OperatorV
     return Step::Continue;
 }
 
-ContentType ContentWalker::load(QXPDFExplorerLib& s, unsigned mask)
-{
+ContentType ContentWalker::load(QXPDFExplorerLib& s, unsigned mask) {
     m_image.release();
     for (;;) {
         if (!s.content) return finish(s);

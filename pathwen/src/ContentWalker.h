@@ -42,7 +42,10 @@ private:
         const QXPDFNS::QXPDFTextState* textState = nullptr;
         const std::vector<QXPDFNS::QXPDFPathSegment>* path = nullptr;
     };
-    enum class Step { Continue, Item };
+    enum class Step {
+        Continue,
+        Item
+    };
     Step dispatch(QXPDFExplorerLib& s, const OperatorView& v, unsigned mask, ContentType& result);
     // Whether the ActualText span in force ends before another text-showing operator (reading
     // ahead into the pending queue; a form or too long a look ends the search with false).

@@ -9,14 +9,12 @@ using QXCommonNS::QXPtr;
 
 namespace {
 
-icu::UnicodeString textOf(const QXPDFNS::QXPDFObject& dict, const char* key)
-{
+icu::UnicodeString textOf(const QXPDFNS::QXPDFObject& dict, const char* key) {
     QXPtr<QXPDFNS::QXPDFObject> v = dict.getKey(QXPDFNS::QXPDFName(key));
     return v && v->isString() ? v->getTextString() : icu::UnicodeString();
 }
 
-icu::UnicodeString dateOf(const QXPDFNS::QXPDFObject& dict, const char* key)
-{
+icu::UnicodeString dateOf(const QXPDFNS::QXPDFObject& dict, const char* key) {
     QXPtr<QXPDFNS::QXPDFObject> v = dict.getKey(QXPDFNS::QXPDFName(key));
     if (!v || !v->isString()) return {};
     return icu::UnicodeString::fromUTF8(QXPDFNS::QXPDFDate::toMetadataString(v->getStringBytes()));
@@ -24,8 +22,7 @@ icu::UnicodeString dateOf(const QXPDFNS::QXPDFObject& dict, const char* key)
 
 } // namespace
 
-void DocumentQueries::readInfo(const QXPDFNS::QXPDF& pdf, CQXPW_DocInfo& info)
-{
+void DocumentQueries::readInfo(const QXPDFNS::QXPDF& pdf, CQXPW_DocInfo& info) {
     QXPtr<QXPDFNS::QXPDFObject> dict = pdf.getDocumentInfo();
     if (!dict || !dict->isDictionary()) return;
     info.title = textOf(*dict, "Title");
@@ -43,22 +40,19 @@ void DocumentQueries::readInfo(const QXPDFNS::QXPDF& pdf, CQXPW_DocInfo& info)
     }
 }
 
-QXPtr<QXPDFNS::QXPDFBuffer> DocumentQueries::metadata(const QXPDFNS::QXPDF& pdf)
-{
+QXPtr<QXPDFNS::QXPDFBuffer> DocumentQueries::metadata(const QXPDFNS::QXPDF& pdf) {
     auto buffer = QXCommonNS::makeQX<QXPDFNS::QXPDFBuffer>();
     if (!pdf.getMetadata(*buffer)) return nullptr;
     return buffer;
 }
 
-int DocumentQueries::embeddedFileCount(const QXPDFNS::QXPDF& pdf)
-{
+int DocumentQueries::embeddedFileCount(const QXPDFNS::QXPDF& pdf) {
     QXPtr<QXPDFNS::QXPDFNameTree> tree = pdf.getNameTree(QXPDFNameEnum::EmbeddedFiles);
     return tree ? tree->getCount() : 0;
 }
 
 bool DocumentQueries::embeddedFile(const QXPDFNS::QXPDF& pdf, int i, icu::UnicodeString& name,
-                                   icu::UnicodeString& specName, QXPtr<QXPDFNS::QXPDFBuffer>& data)
-{
+                                   icu::UnicodeString& specName, QXPtr<QXPDFNS::QXPDFBuffer>& data) {
     QXPtr<QXPDFNS::QXPDFNameTree> tree = pdf.getNameTree(QXPDFNameEnum::EmbeddedFiles);
     if (!tree || i < 0 || i >= tree->getCount()) return false;
     name = tree->getKey(i);

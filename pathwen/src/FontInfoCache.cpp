@@ -4,13 +4,11 @@
 
 namespace Pathwen {
 
-void FontInfoCache::removeSubsetPrefix(icu::UnicodeString& name)
-{
+void FontInfoCache::removeSubsetPrefix(icu::UnicodeString& name) {
     if (name.length() > 7 && name.charAt(6) == u'+') name.remove(0, 7);
 }
 
-CQXPW_FontInfo FontInfoCache::describe(const QXPDFNS::QXPDFFont& font)
-{
+CQXPW_FontInfo FontInfoCache::describe(const QXPDFNS::QXPDFFont& font) {
     CQXPW_FontInfo info;
     if (font.isMultiByte()) {
         int supplement = 0;
@@ -39,8 +37,7 @@ CQXPW_FontInfo FontInfoCache::describe(const QXPDFNS::QXPDFFont& font)
     return info;
 }
 
-const CQXPW_FontInfo& FontInfoCache::get(const QXPDFNS::QXPDFFont& font)
-{
+const CQXPW_FontInfo& FontInfoCache::get(const QXPDFNS::QXPDFFont& font) {
     auto it = m_fonts.find(&font);
     if (it == m_fonts.end()) {
         it = m_fonts.emplace(&font, std::make_pair(QXCommonNS::QXPtr<const QXPDFNS::QXPDFFont>(&font), describe(font)))

@@ -6,8 +6,7 @@ namespace Pathwen {
 
 using QXPDFNS::QXPDFNameEnum;
 
-int GraphicBuilder::paintTypeOf(QXPDFNameEnum op, bool& closes)
-{
+int GraphicBuilder::paintTypeOf(QXPDFNameEnum op, bool& closes) {
     closes = false;
     switch (op) {
     case QXPDFNameEnum::S: return QXPW_PaintStroke;
@@ -25,8 +24,7 @@ int GraphicBuilder::paintTypeOf(QXPDFNameEnum op, bool& closes)
 
 bool GraphicBuilder::paint(const QXPDFNS::QXPDFOperator& op, const std::vector<QXPDFNS::QXPDFPathSegment>& path,
                            const QXPDFNS::QXPDFGraphicState& state, const PageSpace& space, const ItemHead& head,
-                           CQXPW_ClipList& clipList, CQXPW_Graphic& graphic)
-{
+                           CQXPW_ClipList& clipList, CQXPW_Graphic& graphic) {
     const QXPDFNameEnum name = op.getOperatorEnum();
     if (name == QXPDFNameEnum::W || name == QXPDFNameEnum::WStar) {
         CQXPW_Clipping clip;

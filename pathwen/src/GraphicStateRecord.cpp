@@ -4,8 +4,7 @@
 
 namespace Pathwen {
 
-void fillGraphicState(const QXPDFNS::QXPDFGraphicState& state, CQXPW_GraphicState& out)
-{
+void fillGraphicState(const QXPDFNS::QXPDFGraphicState& state, CQXPW_GraphicState& out) {
     const QXCommonNS::QXTransMatrix& ctm = state.getCTM();
     const double a = std::fabs(ctm.a), b = std::fabs(ctm.b);
     out.lineWidth = state.getLineWidth() * (a > b ? a : b);

@@ -9,8 +9,7 @@ namespace Pathwen {
 
 using QXPDFNS::QXPDFImageDataKind;
 
-int ImageBuilder::imageKindOf(QXPDFImageDataKind kind)
-{
+int ImageBuilder::imageKindOf(QXPDFImageDataKind kind) {
     switch (kind) {
     case QXPDFImageDataKind::JPEG: return QXPW_ImageJPEG;
     default: return QXPW_ImageOther;
@@ -18,8 +17,7 @@ int ImageBuilder::imageKindOf(QXPDFImageDataKind kind)
 }
 
 void ImageBuilder::place(const QXPDFNS::QXPDFGraphicState& state, const PageSpace& space, const ItemHead& head,
-                         const CQXPW_ClipList& clipList, CQXPW_Image& image)
-{
+                         const CQXPW_ClipList& clipList, CQXPW_Image& image) {
     image = CQXPW_Image{};
     image.pageNo = head.pageNo;
     image.formObjNo = head.formObjNo;
@@ -34,15 +32,13 @@ void ImageBuilder::place(const QXPDFNS::QXPDFGraphicState& state, const PageSpac
     image.clips = clipList;
 }
 
-void ImageBuilder::setBytes(CQXPW_Image& image)
-{
+void ImageBuilder::setBytes(CQXPW_Image& image) {
     if (m_bytes->getSize() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) m_bytes->bytes().clear();
     image.data = m_bytes->isEmpty() ? nullptr : m_bytes->getData();
     image.dataSize = static_cast<int32_t>(m_bytes->getSize());
 }
 
-void ImageBuilder::setData(const QXPDFNS::QXPDFImage* picture, QXPDFImageDataKind kind, CQXPW_Image& image)
-{
+void ImageBuilder::setData(const QXPDFNS::QXPDFImage* picture, QXPDFImageDataKind kind, CQXPW_Image& image) {
     // Decoded samples are handed on as a PNG file, so that every image is a complete file.
     if (kind == QXPDFImageDataKind::Raw && picture) {
         auto png = QXCommonNS::makeQX<QXPDFNS::QXPDFBuffer>();
@@ -56,8 +52,7 @@ void ImageBuilder::setData(const QXPDFNS::QXPDFImage* picture, QXPDFImageDataKin
     setBytes(image);
 }
 
-void ImageBuilder::remember(const ObjectKey& key, const Encoded& e)
-{
+void ImageBuilder::remember(const ObjectKey& key, const Encoded& e) {
     const size_t size = e.bytes->getSize();
     if (size > CacheBytes / 4) return;
     while (m_cacheSize + size > CacheBytes && !m_cacheOrder.empty()) {
@@ -74,8 +69,7 @@ void ImageBuilder::remember(const ObjectKey& key, const Encoded& e)
 
 bool ImageBuilder::build(const QXPDFNS::QXPDFOperator& op, const QXPDFNS::QXPDFGraphicState& state,
                          const PageSpace& space, const ItemHead& head, const CQXPW_ClipList& clipList,
-                         CQXPW_Image& image)
-{
+                         CQXPW_Image& image) {
     release();
     if (op.isA(QXPDFNS::QXPDFOperatorXObjectImage::TYPE_ID)) {
         const auto& x = static_cast<const QXPDFNS::QXPDFOperatorXObjectImage&>(op);
@@ -96,8 +90,7 @@ bool ImageBuilder::build(const QXPDFNS::QXPDFOperator& op, const QXPDFNS::QXPDFG
     return false;
 }
 
-void ImageBuilder::fillData(CQXPW_Image& image)
-{
+void ImageBuilder::fillData(CQXPW_Image& image) {
     if (!m_pending) return;
     const QXCommonNS::QXPtr<QXPDFNS::QXPDFOperator> op = std::move(m_pending);
     m_pending = nullptr;

@@ -26,8 +26,7 @@ public:
     // The bytes and kind of the image last built (once; later calls change nothing). They stay
     // valid until the next build or release().
     void fillData(CQXPW_Image& image);
-    void release()
-    {
+    void release() {
         m_bytes.reset();
         m_pending = nullptr;
     }

@@ -7,8 +7,7 @@ namespace {
 constexpr size_t MaxDepth = 4096;
 } // namespace
 
-void MarkedContentStack::begin(const icu::UnicodeString* actualText, bool pagination)
-{
+void MarkedContentStack::begin(const icu::UnicodeString* actualText, bool pagination) {
     if (m_entries.size() >= MaxDepth) { // too deep: kept balanced, without effect
         ++m_overflow;
         return;
@@ -26,8 +25,7 @@ void MarkedContentStack::begin(const icu::UnicodeString* actualText, bool pagina
     m_entries.push_back(e);
 }
 
-void MarkedContentStack::end()
-{
+void MarkedContentStack::end() {
     if (m_overflow > 0) {
         --m_overflow;
         return;
@@ -43,8 +41,7 @@ void MarkedContentStack::end()
     }
 }
 
-void MarkedContentStack::truncate(size_t depth)
-{
+void MarkedContentStack::truncate(size_t depth) {
     while (this->depth() > depth) end();
 }
 

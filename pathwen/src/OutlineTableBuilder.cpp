@@ -26,8 +26,7 @@ public:
     explicit NamedDestinations(const QXPDFNS::QXPDF& pdf) : m_pdf(pdf) {}
 
     // The explicit destination array of a name or string; null when unknown.
-    QXPtr<QXPDFObject> resolve(const QXPDFObject& key)
-    {
+    QXPtr<QXPDFObject> resolve(const QXPDFObject& key) {
         QXPtr<QXPDFObject> value;
         if (key.isName()) {
             if (QXPtr<QXPDFObject> catalog = m_pdf.getCatalog())
@@ -44,8 +43,7 @@ public:
     }
 
 private:
-    void load()
-    {
+    void load() {
         if (m_loaded) return;
         m_loaded = true;
         QXPtr<QXPDFNS::QXPDFNameTree> tree = m_pdf.getNameTree(QXPDFNameEnum::Dests);
@@ -60,12 +58,10 @@ private:
 class Builder {
 public:
     Builder(const QXPDFNS::QXPDF& pdf, int targetBoxType, OutlineTable& table)
-        : m_pdf(pdf), m_targetBoxType(targetBoxType), m_table(table), m_names(pdf)
-    {
+        : m_pdf(pdf), m_targetBoxType(targetBoxType), m_table(table), m_names(pdf) {
     }
 
-    void children(const QXPDFOutlineItem& item, int32_t parent, int depth)
-    {
+    void children(const QXPDFOutlineItem& item, int32_t parent, int depth) {
         int32_t previous = 0;
         for (QXPtr<QXPDFOutlineItem> child = item.getFirstChild(); child; child = child->getNext()) {
             if (static_cast<int>(m_table.size()) >= OutlineTableBuilder::MaxEntries) return;
@@ -89,8 +85,7 @@ public:
     int32_t m_next = 1;
 
 private:
-    void fill(const QXPDFOutlineItem& item, CQXPW_Outline& e)
-    {
+    void fill(const QXPDFOutlineItem& item, CQXPW_Outline& e) {
         e.title = item.getTitle();
         QXPtr<QXPDFObject> dest;
         if (QXPtr<QXPDFObject> action = item.getAction(); action && action->isDictionary()) {
@@ -109,8 +104,7 @@ private:
         if (dest) readDestination(dest, e);
     }
 
-    void readDestination(const QXPtr<QXPDFObject>& d, CQXPW_Outline& e)
-    {
+    void readDestination(const QXPtr<QXPDFObject>& d, CQXPW_Outline& e) {
         QXPtr<QXPDFObject> explicitDest;
         if (d->isArray()) explicitDest = d;
         else if (d->isName() || d->isString()) explicitDest = m_names.resolve(*d);
@@ -178,8 +172,7 @@ private:
 
 } // namespace
 
-int OutlineTableBuilder::build(const QXPDFNS::QXPDF& pdf, int targetBoxType, OutlineTable& table)
-{
+int OutlineTableBuilder::build(const QXPDFNS::QXPDF& pdf, int targetBoxType, OutlineTable& table) {
     table.clear();
     QXPtr<QXPDFOutlineItem> root = pdf.getDocumentOutline();
     if (!root) return 0;

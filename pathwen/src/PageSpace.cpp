@@ -13,15 +13,13 @@ bool isQuarterTurn(int rotation) { return rotation == 90 || rotation == 270; }
 
 } // namespace
 
-int PageSpace::normalizeRotation(long long rotate)
-{
+int PageSpace::normalizeRotation(long long rotate) {
     long long r = rotate % 360;
     if (r < 0) r += 360;
     return (r % 90 == 0) ? static_cast<int>(r) : 0;
 }
 
-void PageSpace::choose(const QXPDFNS::QXPDFPage* page)
-{
+void PageSpace::choose(const QXPDFNS::QXPDFPage* page) {
     m_rotation = 0;
     m_mediaWidth = m_mediaHeight = 0;
     m_pageWidth = m_pageHeight = 0;
@@ -74,8 +72,7 @@ void PageSpace::choose(const QXPDFNS::QXPDFPage* page)
     m_rotationMatrix = Affine{1, 0, 0, 1, -m_originX, -m_originY} * r;
 }
 
-void PageSpace::applyBox(double x0, double y0, double x1, double y1)
-{
+void PageSpace::applyBox(double x0, double y0, double x1, double y1) {
     const double W = m_mediaWidth, H = m_mediaHeight;
     if (isQuarterTurn(m_rotation)) {
         m_pageWidth = std::fabs(y1 - y0);
@@ -100,14 +97,12 @@ void PageSpace::applyBox(double x0, double y0, double x1, double y1)
     }
 }
 
-PagePoint PageSpace::mapPoint(const Affine& m, double x, double y) const
-{
+PagePoint PageSpace::mapPoint(const Affine& m, double x, double y) const {
     const Affine p = m * m_rotationMatrix;
     return {p.x(x, y) - m_boxLeft, m_mediaHeight - p.y(x, y) - m_boxTop};
 }
 
-PageBox PageSpace::mapUnitBox(const Affine& m) const
-{
+PageBox PageSpace::mapUnitBox(const Affine& m) const {
     const PagePoint c[4] = {mapPoint(m, 0, 0), mapPoint(m, 1, 0), mapPoint(m, 1, 1), mapPoint(m, 0, 1)};
     PageBox b{c[0].x, c[0].y, c[0].x, c[0].y};
     for (const PagePoint& p : c) {
@@ -117,20 +112,17 @@ PageBox PageSpace::mapUnitBox(const Affine& m) const
     return b;
 }
 
-PageBox PageSpace::mapDiagonal(const Affine& m) const
-{
+PageBox PageSpace::mapDiagonal(const Affine& m) const {
     const PagePoint p = mapPoint(m, 0, 0), q = mapPoint(m, 1, 1);
     return {std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)};
 }
 
-CQXPW_TransMatrix PageSpace::pageMatrix(const Affine& m) const
-{
+CQXPW_TransMatrix PageSpace::pageMatrix(const Affine& m) const {
     const Affine p = m * m_rotationMatrix;
     return {p.a, p.b, p.c, p.d, p.e, p.f};
 }
 
-PagePoint PageSpace::mapVector(const Affine& m, double w, double h) const
-{
+PagePoint PageSpace::mapVector(const Affine& m, double w, double h) const {
     const Affine p = m * m_rotationMatrix;
     return {p.a * w + p.c * h, -(p.b * w + p.d * h)};
 }

@@ -20,8 +20,8 @@ struct Affine {
 
     static Affine from(const QXCommonNS::QXTransMatrix& m) { return {m.a, m.b, m.c, m.d, m.e, m.f}; }
     Affine operator*(const Affine& m) const {
-        return {a * m.a + b * m.c,     a * m.b + b * m.d,     c * m.a + d * m.c,
-                c * m.b + d * m.d,     e * m.a + f * m.c + m.e, e * m.b + f * m.d + m.f};
+        return {a * m.a + b * m.c, a * m.b + b * m.d, c * m.a + d * m.c,
+                c * m.b + d * m.d, e * m.a + f * m.c + m.e, e * m.b + f * m.d + m.f};
     }
     double x(double px, double py) const { return a * px + c * py + e; }
     double y(double px, double py) const { return b * px + d * py + f; }

@@ -9,8 +9,7 @@ using QXPDFNS::QXPDFNameEnum;
 
 namespace {
 
-CQXPW_Operator segment(int kind, int pointCount)
-{
+CQXPW_Operator segment(int kind, int pointCount) {
     CQXPW_Operator s;
     s.kind = kind;
     s.pointCount = pointCount;
@@ -19,8 +18,7 @@ CQXPW_Operator segment(int kind, int pointCount)
 
 } // namespace
 
-void PathReader::lineTo(double x, double y, std::vector<CQXPW_Operator>& out)
-{
+void PathReader::lineTo(double x, double y, std::vector<CQXPW_Operator>& out) {
     CQXPW_Operator s = segment(QXPW_OpLineTo, 1);
     s.x1 = x, s.y1 = y;
     out.push_back(s);
@@ -28,8 +26,7 @@ void PathReader::lineTo(double x, double y, std::vector<CQXPW_Operator>& out)
 }
 
 void PathReader::read(const std::vector<QXPDFNS::QXPDFPathSegment>& path, const Affine& ctm, const PageSpace& space,
-                      std::vector<CQXPW_Operator>& out)
-{
+                      std::vector<CQXPW_Operator>& out) {
     m_closed = true;
     m_justMoved = false;
     m_current = m_subpathStart = PagePoint{};
@@ -100,16 +97,14 @@ void PathReader::read(const std::vector<QXPDFNS::QXPDFPathSegment>& path, const 
     }
 }
 
-bool PathReader::closeSubpath(std::vector<CQXPW_Operator>& out)
-{
+bool PathReader::closeSubpath(std::vector<CQXPW_Operator>& out) {
     if (m_justMoved || m_closed) return false;
     lineTo(m_subpathStart.x, m_subpathStart.y, out);
     m_closed = true;
     return true;
 }
 
-PageBox PathReader::bounds(const std::vector<CQXPW_Operator>& path)
-{
+PageBox PathReader::bounds(const std::vector<CQXPW_Operator>& path) {
     constexpr double inf = std::numeric_limits<double>::infinity();
     PageBox b{inf, inf, -inf, -inf};
     bool any = false;

@@ -13,8 +13,7 @@ using QXPDFNS::QXPDFNameEnum;
 namespace {
 
 // Speed matters more than size here.
-QXImageNS::PngSettings quickPng()
-{
+QXImageNS::PngSettings quickPng() {
     QXImageNS::PngSettings settings;
     settings.compressionLevel = 1;
     settings.filter = QXImageNS::PngSettings::Filter::None;
@@ -22,8 +21,7 @@ QXImageNS::PngSettings quickPng()
 }
 
 // Sample i of a row of bpc-bit samples (big-endian, as PDF and PNG store them).
-inline unsigned sampleAt(const unsigned char* row, size_t i, int bpc)
-{
+inline unsigned sampleAt(const unsigned char* row, size_t i, int bpc) {
     switch (bpc) {
     case 8: return row[i];
     case 16: return (unsigned(row[2 * i]) << 8) | row[2 * i + 1];
@@ -36,19 +34,16 @@ inline unsigned sampleAt(const unsigned char* row, size_t i, int bpc)
     }
 }
 
-bool isGrayFamily(const QXPDFNS::QXPDFName& f, int n)
-{
+bool isGrayFamily(const QXPDFNS::QXPDFName& f, int n) {
     return f == QXPDFNameEnum::DeviceGray || f == QXPDFNameEnum::CalGray || (f == QXPDFNameEnum::ICCBased && n == 1);
 }
 
-bool isRGBFamily(const QXPDFNS::QXPDFName& f, int n)
-{
+bool isRGBFamily(const QXPDFNS::QXPDFName& f, int n) {
     return f == QXPDFNameEnum::DeviceRGB || f == QXPDFNameEnum::CalRGB || (f == QXPDFNameEnum::ICCBased && n == 3);
 }
 
 // The decode array given, or none when it is absent or the default one.
-bool hasOwnDecode(const QXPDFNS::QXPDFImage& image, int n, unsigned maxValue, bool indexed)
-{
+bool hasOwnDecode(const QXPDFNS::QXPDFImage& image, int n, unsigned maxValue, bool indexed) {
     auto d = image.getDecode();
     if (!d || !d->isArray()) return false;
     if (d->getArraySize() < 2 * n) return true;
@@ -59,8 +54,7 @@ bool hasOwnDecode(const QXPDFNS::QXPDFImage& image, int n, unsigned maxValue, bo
     return false;
 }
 
-long long intEntry(const QXPDFNS::QXPDFObject* dict, const char* key, long long fallback)
-{
+long long intEntry(const QXPDFNS::QXPDFObject* dict, const char* key, long long fallback) {
     if (!dict) return fallback;
     auto v = dict->getKey(QXPDFNS::QXPDFName(key));
     return v && v->isNumber() ? v->getInteger() : fallback;
@@ -68,8 +62,7 @@ long long intEntry(const QXPDFNS::QXPDFObject* dict, const char* key, long long 
 
 } // namespace
 
-bool PngEncoder::wrapFlateData(const QXPDFNS::QXPDFImage& image, std::string& png)
-{
+bool PngEncoder::wrapFlateData(const QXPDFNS::QXPDFImage& image, std::string& png) {
     if (image.isInline() || image.isImageMask()) return false;
     const auto& filters = image.getFilters();
     if (filters.size() != 1 || filters[0] != QXPDFNameEnum::FlateDecode) return false;
@@ -115,8 +108,7 @@ bool PngEncoder::wrapFlateData(const QXPDFNS::QXPDFImage& image, std::string& pn
     return QXImageNS::WrapPngData(layout, data, png);
 }
 
-bool PngEncoder::encode(const QXPDFNS::QXPDFImage& image, std::string_view samples, std::string& png)
-{
+bool PngEncoder::encode(const QXPDFNS::QXPDFImage& image, std::string_view samples, std::string& png) {
     const int width = image.getWidth(), height = image.getHeight();
     const bool mask = image.isImageMask();
     const int bpc = mask ? 1 : image.getBitsPerComponent();

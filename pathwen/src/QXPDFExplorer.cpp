@@ -16,8 +16,7 @@ namespace {
 
 // Runs f on the open document's state; `fallback` when none is open or the document fails.
 template <class R, class F>
-R withState(Pathwen::SessionState& held, R fallback, F&& f)
-{
+R withState(Pathwen::SessionState& held, R fallback, F&& f) {
     QXPDFExplorerLib* s = held.document.get();
     if (!s) return fallback;
     try {
@@ -29,13 +28,11 @@ R withState(Pathwen::SessionState& held, R fallback, F&& f)
 
 } // namespace
 
-Pathwen::SessionState& QXPDFExplorer::held()
-{
+Pathwen::SessionState& QXPDFExplorer::held() {
     return (m_session ? *m_session : QXPDFExplorerSession::ofThisThread()).state();
 }
 
-int QXPDFExplorer::OpenPdfFile(std::istream& in, int& passwordFlags, int)
-{
+int QXPDFExplorer::OpenPdfFile(std::istream& in, int& passwordFlags, int) {
     passwordFlags = 0;
     try {
         Pathwen::SessionState& h = held();
@@ -48,90 +45,74 @@ int QXPDFExplorer::OpenPdfFile(std::istream& in, int& passwordFlags, int)
     }
 }
 
-int QXPDFExplorer::SetPassword(int kind, const icu::UnicodeString& password)
-{
+int QXPDFExplorer::SetPassword(int kind, const icu::UnicodeString& password) {
     return withState(held(), -1, [&](QXPDFExplorerLib& s) {
         if (!s.pdf) return -1;
         return kind == 1 ? s.pdf->setOwnerPassword(password) : s.pdf->setPassword(password);
     });
 }
 
-bool QXPDFExplorer::IsCopyProtected()
-{
+bool QXPDFExplorer::IsCopyProtected() {
     return withState(held(), false, [](QXPDFExplorerLib& s) { return s.pdf && !s.pdf->isContentCopyingAllowed(true); });
 }
 
-unsigned QXPDFExplorer::GetPdfVersion()
-{
+unsigned QXPDFExplorer::GetPdfVersion() {
     return withState(held(), 0u, [](QXPDFExplorerLib& s) {
         const unsigned v = s.pdf ? s.pdf->getPDFVersion() : 0;
         return v >= 100 && v <= 107 ? v : 0u;
     });
 }
 
-int QXPDFExplorer::GetPageCount()
-{
+int QXPDFExplorer::GetPageCount() {
     return withState(held(), 0, [](QXPDFExplorerLib& s) { return s.pdf ? s.pdf->getPageCount() : 0; });
 }
 
-void QXPDFExplorer::setIsClippingText(bool on)
-{
+void QXPDFExplorer::setIsClippingText(bool on) {
     if (QXPDFExplorerLib* s = held().document.get()) s->clippingText = on;
 }
 
-void QXPDFExplorer::setIgnorePagination(bool on)
-{
+void QXPDFExplorer::setIgnorePagination(bool on) {
     if (QXPDFExplorerLib* s = held().document.get()) s->ignorePagination = on;
 }
 
-int QXPDFExplorer::ClosePdfFile()
-{
+int QXPDFExplorer::ClosePdfFile() {
     held().document.reset();
     return 0;
 }
 
-void QXPDFExplorer::SetTargetBoxType(TargetBoxType box)
-{
+void QXPDFExplorer::SetTargetBoxType(TargetBoxType box) {
     if (QXPDFExplorerLib* s = held().document.get()) s->space.setTargetBoxType(box);
 }
 
-int QXPDFExplorer::BeginPage(int pageNo)
-{
+int QXPDFExplorer::BeginPage(int pageNo) {
     return withState(held(), -1, [&](QXPDFExplorerLib& s) { return s.beginPage(pageNo); });
 }
 
-int QXPDFExplorer::EndPage()
-{
+int QXPDFExplorer::EndPage() {
     return 0;
 }
 
-int QXPDFExplorer::GetRotate()
-{
+int QXPDFExplorer::GetRotate() {
     return withState(held(), 0, [](QXPDFExplorerLib& s) { return s.space.rotation(); });
 }
 
-double QXPDFExplorer::GetPageWidth()
-{
+double QXPDFExplorer::GetPageWidth() {
     return withState(held(), 0.0, [](QXPDFExplorerLib& s) { return s.space.pageWidth(); });
 }
 
-double QXPDFExplorer::GetPageHeight()
-{
+double QXPDFExplorer::GetPageHeight() {
     return withState(held(), 0.0, [](QXPDFExplorerLib& s) { return s.space.pageHeight(); });
 }
 
-double QXPDFExplorer::GetMediaWidth()
-{
+double QXPDFExplorer::GetMediaWidth() {
     return withState(held(), 0.0, [](QXPDFExplorerLib& s) { return s.space.mediaWidth(); });
 }
 
-double QXPDFExplorer::GetMediaHeight()
-{
+double QXPDFExplorer::GetMediaHeight() {
     return withState(held(), 0.0, [](QXPDFExplorerLib& s) { return s.space.mediaHeight(); });
 }
 
-ContentType QXPDFExplorer::LoadContents(unsigned mask)
-{
+ContentType QXPDFExplorer::LoadContents(unsigned mask) {
     QXPDFExplorerLib* s = held().document.get();
     if (!s) return QXPW_ContentEnd;
     try {
@@ -144,20 +125,17 @@ ContentType QXPDFExplorer::LoadContents(unsigned mask)
     }
 }
 
-CQXPW_Text* QXPDFExplorer::GetText()
-{
+CQXPW_Text* QXPDFExplorer::GetText() {
     Pathwen::SessionState& h = held();
     return h.document ? &h.document->text : &h.noText;
 }
 
-CQXPW_Graphic* QXPDFExplorer::GetGraphic()
-{
+CQXPW_Graphic* QXPDFExplorer::GetGraphic() {
     Pathwen::SessionState& h = held();
     return h.document ? &h.document->graphic : &h.noGraphic;
 }
 
-CQXPW_Image* QXPDFExplorer::GetImage()
-{
+CQXPW_Image* QXPDFExplorer::GetImage() {
     Pathwen::SessionState& h = held();
     QXPDFExplorerLib* s = h.document.get();
     if (!s) return &h.noImage;
@@ -173,14 +151,12 @@ CQXPW_Image* QXPDFExplorer::GetImage()
     return &s->image;
 }
 
-bool QXPDFExplorer::HasWalkError()
-{
+bool QXPDFExplorer::HasWalkError() {
     QXPDFExplorerLib* s = held().document.get();
     return s && s->walkError;
 }
 
-CQXPW_DocInfo* QXPDFExplorer::GetDocumentInfo()
-{
+CQXPW_DocInfo* QXPDFExplorer::GetDocumentInfo() {
     Pathwen::SessionState& h = held();
     QXPDFExplorerLib* s = h.document.get();
     if (!s) return &h.noDocInfo;
@@ -192,8 +168,7 @@ CQXPW_DocInfo* QXPDFExplorer::GetDocumentInfo()
     return &s->docInfo;
 }
 
-int QXPDFExplorer::GetMetaData(const unsigned char** data)
-{
+int QXPDFExplorer::GetMetaData(const unsigned char** data) {
     return withState(held(), 0, [&](QXPDFExplorerLib& s) {
         if (!s.pdf) return 0;
         QXCommonNS::QXPtr<QXPDFNS::QXPDFBuffer> bytes = Pathwen::DocumentQueries::metadata(*s.pdf);
@@ -204,24 +179,21 @@ int QXPDFExplorer::GetMetaData(const unsigned char** data)
     });
 }
 
-int QXPDFExplorer::GetMetaData(unsigned char** data)
-{
+int QXPDFExplorer::GetMetaData(unsigned char** data) {
     const unsigned char* p = nullptr;
     const int n = GetMetaData(&p);
     if (n > 0 && data) *data = const_cast<unsigned char*>(p);
     return n;
 }
 
-int QXPDFExplorer::GetEmbeddedFileCount()
-{
+int QXPDFExplorer::GetEmbeddedFileCount() {
     return withState(held(), 0, [](QXPDFExplorerLib& s) {
         return s.pdf ? Pathwen::DocumentQueries::embeddedFileCount(*s.pdf) : 0;
     });
 }
 
 int QXPDFExplorer::GetEmbeddedFile(int i, icu::UnicodeString& name, icu::UnicodeString& specName,
-                                   const unsigned char** data)
-{
+                                   const unsigned char** data) {
     return withState(held(), 0, [&](QXPDFExplorerLib& s) {
         if (!s.pdf) return 0;
         icu::UnicodeString n, spec;
@@ -237,28 +209,24 @@ int QXPDFExplorer::GetEmbeddedFile(int i, icu::UnicodeString& name, icu::Unicode
 }
 
 int QXPDFExplorer::GetEmbeddedFile(int i, icu::UnicodeString& name, icu::UnicodeString& specName,
-                                   unsigned char** data)
-{
+                                   unsigned char** data) {
     const unsigned char* p = nullptr;
     const int n = GetEmbeddedFile(i, name, specName, &p);
     if (n > 0 && data) *data = const_cast<unsigned char*>(p);
     return n;
 }
 
-int QXPDFExplorer::GetThreadsCount()
-{
+int QXPDFExplorer::GetThreadsCount() {
     return withState(held(), 0, [](QXPDFExplorerLib& s) { return Pathwen::ThreadReader::count(s); });
 }
 
-CQXPW_Thread QXPDFExplorer::GetThread(int i)
-{
+CQXPW_Thread QXPDFExplorer::GetThread(int i) {
     CQXPW_Thread empty;
     empty.threadNo = i;
     return withState(held(), empty, [&](QXPDFExplorerLib& s) { return Pathwen::ThreadReader::read(s, i); });
 }
 
-int QXPDFExplorer::GetOutlineCount()
-{
+int QXPDFExplorer::GetOutlineCount() {
     return withState(held(), 0, [](QXPDFExplorerLib& s) {
         if (!s.pdf) return 0;
         try {
@@ -270,8 +238,7 @@ int QXPDFExplorer::GetOutlineCount()
     });
 }
 
-CQXPW_Outline* QXPDFExplorer::GetOutline(int i)
-{
+CQXPW_Outline* QXPDFExplorer::GetOutline(int i) {
     QXPDFExplorerLib* s = held().document.get();
     if (!s) return nullptr;
     auto it = s->outlineTable.find(i);

@@ -11,13 +11,11 @@ bool ignoreReport(void*, const QXPDFNS::QXPDFError&) { return false; }
 
 } // namespace
 
-QXPDFExplorerLib::QXPDFExplorerLib()
-{
+QXPDFExplorerLib::QXPDFExplorerLib() {
     QXCommonNS::QXNameTable::addRefSharedNameTable();
 }
 
-QXPDFExplorerLib::~QXPDFExplorerLib()
-{
+QXPDFExplorerLib::~QXPDFExplorerLib() {
     resetWalk();
     outlineTable.clear();
     heldBytes.reset();
@@ -28,8 +26,7 @@ QXPDFExplorerLib::~QXPDFExplorerLib()
     QXCommonNS::QXNameTable::releaseSharedNameTable();
 }
 
-int QXPDFExplorerLib::open(std::istream& in, int& passwordFlags)
-{
+int QXPDFExplorerLib::open(std::istream& in, int& passwordFlags) {
     pdf = QXCommonNS::makeQX<QXPDFNS::QXPDF>(ignoreReport, this);
     // The walk only reads: a page copy read next by the text extraction need not be parsed again.
     pdf->setKeepParseAtClose(true);
@@ -52,8 +49,7 @@ int QXPDFExplorerLib::open(std::istream& in, int& passwordFlags)
     return 0;
 }
 
-void QXPDFExplorerLib::resetWalk()
-{
+void QXPDFExplorerLib::resetWalk() {
     formStack.clear();
     pending.clear();
     clipSaveStack.clear();
@@ -64,8 +60,7 @@ void QXPDFExplorerLib::resetWalk()
     formObjNo = -1;
 }
 
-bool QXPDFExplorerLib::loadPage(int number)
-{
+bool QXPDFExplorerLib::loadPage(int number) {
     resetWalk();
     page.reset();
     pageNo = number;
@@ -74,8 +69,7 @@ bool QXPDFExplorerLib::loadPage(int number)
     return static_cast<bool>(page);
 }
 
-int QXPDFExplorerLib::beginPage(int number)
-{
+int QXPDFExplorerLib::beginPage(int number) {
     operatorsRead = 0;
     walkError = false;
     if (!loadPage(number)) return -1;

@@ -14,8 +14,7 @@ namespace {
 constexpr double Pi = 3.141592653589793;
 
 // Puts the record back to its defaults, keeping the capacity of its vectors and strings.
-void resetRun(CQXPW_Text& run)
-{
+void resetRun(CQXPW_Text& run) {
     std::vector<double> offsets = std::move(run.glyphOffsets);
     std::vector<uint8_t> counts = std::move(run.charCounts);
     std::string bytes = std::move(run.bytes);
@@ -26,8 +25,7 @@ void resetRun(CQXPW_Text& run)
     run.bytes = std::move(bytes);
 }
 
-bool isWideOrSpace(char16_t c)
-{
+bool isWideOrSpace(char16_t c) {
     return c == u' ' || c == 0x3000 || (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
            (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
 }
@@ -35,8 +33,7 @@ bool isWideOrSpace(char16_t c)
 } // namespace
 
 void TextRunBuilder::insertWordGaps(const std::vector<QXPDFNS::QXPDFGlyphPosition>& glyphs, double charSpacing,
-                                    icu::UnicodeString& text, std::vector<uint8_t>& counts)
-{
+                                    icu::UnicodeString& text, std::vector<uint8_t>& counts) {
     if (glyphs.size() != counts.size()) return;
     int32_t end = 0; // end of the current glyph's units in text
     icu::UnicodeString out;
@@ -56,8 +53,7 @@ void TextRunBuilder::insertWordGaps(const std::vector<QXPDFNS::QXPDFGlyphPositio
     text = std::move(out);
 }
 
-int TextRunBuilder::wholeDegrees(double radians)
-{
+int TextRunBuilder::wholeDegrees(double radians) {
     // A matrix whose numbers overflow has no direction: the run is taken as unturned.
     if (!std::isfinite(radians)) return 0;
     const double degrees = radians / Pi * 180.0;
@@ -69,8 +65,7 @@ int TextRunBuilder::wholeDegrees(double radians)
 bool TextRunBuilder::build(const QXPDFNS::QXPDFOperatorShowText& op, const QXPDFNS::QXPDFGraphicState& state,
                            const QXPDFNS::QXPDFTextState& ts, const PageSpace& space, const ItemHead& head,
                            int textObjectNo, MarkedContentStack& marked, const CQXPW_ClipList* clips,
-                           const std::function<bool()>& lastInSpan, CQXPW_Text& run)
-{
+                           const std::function<bool()>& lastInSpan, CQXPW_Text& run) {
     const QXPDFNS::QXPDFFont* font = op.getFont() ? op.getFont().get() : state.getFont().get();
     if (!font) return false; // no current font: nothing can be measured or mapped
 

@@ -15,31 +15,27 @@ using QXPDFNS::QXPDFObject;
 
 namespace {
 
-QXPtr<QXPDFObject> threadsArray(const QXPDFNS::QXPDF& pdf)
-{
+QXPtr<QXPDFObject> threadsArray(const QXPDFNS::QXPDF& pdf) {
     QXPtr<QXPDFObject> catalog = pdf.getCatalog();
     if (!catalog) return nullptr;
     QXPtr<QXPDFObject> threads = pdf.lookupDictionary(*catalog, QXPDFNameEnum::Threads);
     return threads && threads->isArray() ? threads : nullptr;
 }
 
-void copyString(const QXPDFNS::QXPDF& pdf, const QXPDFObject& dict, const char* key, icu::UnicodeString& out)
-{
+void copyString(const QXPDFNS::QXPDF& pdf, const QXPDFObject& dict, const char* key, icu::UnicodeString& out) {
     QXPtr<QXPDFObject> v = pdf.lookupDictionary(dict, QXPDFName(key));
     if (v && v->isString()) out = v->getTextString();
 }
 
 } // namespace
 
-int ThreadReader::count(const QXPDFExplorerLib& s)
-{
+int ThreadReader::count(const QXPDFExplorerLib& s) {
     if (!s.pdf) return 0;
     QXPtr<QXPDFObject> threads = threadsArray(*s.pdf);
     return threads ? threads->getArraySize() : 0;
 }
 
-CQXPW_Thread ThreadReader::read(const QXPDFExplorerLib& s, int i)
-{
+CQXPW_Thread ThreadReader::read(const QXPDFExplorerLib& s, int i) {
     CQXPW_Thread thread;
     thread.threadNo = i;
     if (!s.pdf) return thread;

@@ -30,8 +30,7 @@ public:
     OpenPdf(const OpenPdf&) = delete;
     OpenPdf& operator=(const OpenPdf&) = delete;
 
-    PageWalk walk(int page = 1, unsigned mask = QXPDFExplorer::DefaultContentMask, int box = QXPW_CropBox)
-    {
+    PageWalk walk(int page = 1, unsigned mask = QXPDFExplorer::DefaultContentMask, int box = QXPW_CropBox) {
         PageWalk w;
         x.SetTargetBoxType(box);
         EXPECT_EQ(x.BeginPage(page), 0);
@@ -62,8 +61,7 @@ private:
 };
 
 // A one-page A4 document with Helvetica as /F1 and the given content.
-inline testsupport::PdfBuilder onePage(const std::string& content, testsupport::Page page = {})
-{
+inline testsupport::PdfBuilder onePage(const std::string& content, testsupport::Page page = {}) {
     testsupport::PdfBuilder pdf;
     pdf.addFont("F1", testsupport::StandardFont{.baseFont = "Helvetica"});
     page.contents = {content};
@@ -71,8 +69,7 @@ inline testsupport::PdfBuilder onePage(const std::string& content, testsupport::
     return pdf;
 }
 
-inline std::string utf8(const icu::UnicodeString& s)
-{
+inline std::string utf8(const icu::UnicodeString& s) {
     std::string out;
     s.toUTF8String(out);
     return out;

@@ -12,8 +12,7 @@
 
 namespace {
 
-std::string profileBytes(cmsHPROFILE profile)
-{
+std::string profileBytes(cmsHPROFILE profile) {
     cmsUInt32Number size = 0;
     cmsSaveProfileToMem(profile, nullptr, &size);
     std::string bytes(size, '\0');
@@ -22,13 +21,11 @@ std::string profileBytes(cmsHPROFILE profile)
     return bytes;
 }
 
-std::string readAll(std::istream* in)
-{
+std::string readAll(std::istream* in) {
     return in ? std::string(std::istreambuf_iterator<char>(*in), std::istreambuf_iterator<char>()) : std::string();
 }
 
-TEST(PathwenColorProfiles, FilesBesideTheLibrary)
-{
+TEST(PathwenColorProfiles, FilesBesideTheLibrary) {
     testsupport::TempDir dir;
     const std::string rgb = profileBytes(cmsCreate_sRGBProfile());
     const std::string cmyk = profileBytes(cmsCreateLab4Profile(nullptr)); // any valid profile will do
@@ -41,8 +38,7 @@ TEST(PathwenColorProfiles, FilesBesideTheLibrary)
     EXPECT_EQ(readAll(p.cmyk()), cmyk);
 }
 
-TEST(PathwenColorProfiles, MissingOrBrokenFilesFallBack)
-{
+TEST(PathwenColorProfiles, MissingOrBrokenFilesFallBack) {
     testsupport::TempDir dir;
     dir.write(Pathwen::ColorProfiles::CmykProfileName, "not an ICC profile");
     Pathwen::ColorProfiles p;
@@ -62,8 +58,7 @@ TEST(PathwenColorProfiles, MissingOrBrokenFilesFallBack)
 }
 
 // The walker's code is linked into this test, so its module is the test executable.
-TEST(PathwenColorProfiles, ModuleFolderHoldsTheCodeThatRuns)
-{
+TEST(PathwenColorProfiles, ModuleFolderHoldsTheCodeThatRuns) {
     const auto folder = Pathwen::ColorProfiles::moduleFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder, std::filesystem::canonical("/proc/self/exe").parent_path());

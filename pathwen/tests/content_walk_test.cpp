@@ -18,8 +18,7 @@ constexpr unsigned TextOnlyMask = 0x811A;
 
 using Results = std::vector<int>;
 
-TEST(PathwenContent, FormBetweenSaveAndRestore)
-{
+TEST(PathwenContent, FormBetweenSaveAndRestore) {
     PdfBuilder pdf = onePage("q /Fm0 Do Q");
     pdf.addForm("Fm0", Form{.content = "0 0 10 10 re f"});
     OpenPdf doc(pdf);
@@ -30,8 +29,7 @@ TEST(PathwenContent, FormBetweenSaveAndRestore)
     EXPECT_EQ(w.graphics[0].pageNo, 1);
 }
 
-TEST(PathwenContent, FormEndingWithThePage)
-{
+TEST(PathwenContent, FormEndingWithThePage) {
     PdfBuilder pdf = onePage("/Fm0 Do");
     pdf.addForm("Fm0", Form{.content = "q 0 0 10 10 re f Q"});
     OpenPdf doc(pdf);
@@ -39,8 +37,7 @@ TEST(PathwenContent, FormEndingWithThePage)
 }
 
 // A form that ends where the content that invoked it ends must not end the page's walk.
-TEST(PathwenContent, NestedFormsEndingTogetherResumeThePage)
-{
+TEST(PathwenContent, NestedFormsEndingTogetherResumeThePage) {
     PdfBuilder pdf = onePage("/Outer Do 0 0 5 5 re f");
     pdf.addForm("Outer", Form{.content = "1 1 2 2 re f /Inner Do"});
     pdf.addForm("Inner", Form{.content = "3 3 4 4 re f"});
@@ -51,8 +48,7 @@ TEST(PathwenContent, NestedFormsEndingTogetherResumeThePage)
     EXPECT_EQ(w.graphics[2].formObjNo, -1);
 }
 
-TEST(PathwenContent, FormRecordsCarryTheFormsObjectNumber)
-{
+TEST(PathwenContent, FormRecordsCarryTheFormsObjectNumber) {
     PdfBuilder pdf = onePage("/Fm0 Do 0 0 5 5 re f");
     const testsupport::Ref form = pdf.addForm("Fm0", Form{.content = "0 0 10 10 re f"});
     (void)form;
@@ -64,8 +60,7 @@ TEST(PathwenContent, FormRecordsCarryTheFormsObjectNumber)
     EXPECT_EQ(w.graphics[1].opeNo, 3); // Do, re, f: numbered in the page's own content
 }
 
-TEST(PathwenContent, SelfInvokingFormEnds)
-{
+TEST(PathwenContent, SelfInvokingFormEnds) {
     PdfBuilder pdf = onePage("/Loop Do 0 0 5 5 re f");
     pdf.addForm("Loop", Form{.content = "0 0 1 1 re f /Loop Do"});
     OpenPdf doc(pdf);
@@ -76,8 +71,7 @@ TEST(PathwenContent, SelfInvokingFormEnds)
 }
 
 // Forms that each invoke the next one many times over: the walk is cut off, not endless.
-TEST(PathwenContent, ExponentialFormFanOutIsBounded)
-{
+TEST(PathwenContent, ExponentialFormFanOutIsBounded) {
     PdfBuilder pdf = onePage("/F0 Do");
     for (int i = 0; i < 20; ++i) {
         std::string content = "0 0 1 1 re n ";
@@ -100,8 +94,7 @@ TEST(PathwenContent, ExponentialFormFanOutIsBounded)
     EXPECT_FALSE(doc.x.HasWalkError());
 }
 
-TEST(PathwenContent, RepeatedLoadAfterTheEndStaysAtZero)
-{
+TEST(PathwenContent, RepeatedLoadAfterTheEndStaysAtZero) {
     OpenPdf doc(onePage("0 0 1 1 re f"));
     doc.walk();
     EXPECT_EQ(doc.x.LoadContents(), QXPW_ContentEnd);
@@ -116,8 +109,7 @@ struct ClipCase {
 
 class PathwenClips : public ::testing::TestWithParam<ClipCase> {};
 
-TEST_P(PathwenClips, ClipsOnTheLastPath)
-{
+TEST_P(PathwenClips, ClipsOnTheLastPath) {
     PdfBuilder pdf = onePage(GetParam().content);
     pdf.addForm("Clipper", Form{.content = "0 0 50 50 re W n 0 0 1 1 re f"});
     OpenPdf doc(pdf);
@@ -138,8 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ClipCase{"ClipBeforeFormStays", "0 0 100 100 re W n /Clipper Do 0 0 10 10 re f", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PathwenContent, ClipKindsAndPaths)
-{
+TEST(PathwenContent, ClipKindsAndPaths) {
     OpenPdf doc(onePage("0 0 100 100 re W n 10 10 m 20 10 l 20 20 l W* n 0 0 1 1 re f"));
     const PageWalk w = doc.walk();
     ASSERT_EQ(w.graphics.size(), 1u);
@@ -152,8 +143,7 @@ TEST(PathwenContent, ClipKindsAndPaths)
     EXPECT_EQ(clips[1].path.size(), 3u);
 }
 
-TEST(PathwenContent, PaginationArtifactHidesPathsNotText)
-{
+TEST(PathwenContent, PaginationArtifactHidesPathsNotText) {
     const std::string content =
         "/Artifact << /Type /Pagination >> BDC 0 0 10 10 re f BT /F1 12 Tf 72 72 Td (page 1) Tj ET EMC "
         "0 0 20 20 re f";
@@ -165,8 +155,7 @@ TEST(PathwenContent, PaginationArtifactHidesPathsNotText)
     EXPECT_EQ(w.results, (Results{2, 1, 2, 0}));
 }
 
-TEST(PathwenContent, InnerMarkedContentDoesNotEndOuterArtifact)
-{
+TEST(PathwenContent, InnerMarkedContentDoesNotEndOuterArtifact) {
     const std::string content = "/Artifact << /Type /Pagination >> BDC /Span << /Lang (en) >> BDC EMC "
                                 "/P BMC EMC 0 0 10 10 re f EMC 0 0 20 20 re f";
     OpenPdf doc(onePage(content));
@@ -175,8 +164,7 @@ TEST(PathwenContent, InnerMarkedContentDoesNotEndOuterArtifact)
     EXPECT_NEAR(w.graphics[0].x1, 20, 1e-6);
 }
 
-TEST(PathwenContent, UnclosedArtifactEndsWithItsPage)
-{
+TEST(PathwenContent, UnclosedArtifactEndsWithItsPage) {
     PdfBuilder pdf;
     pdf.addPage({.contents = {"/Artifact << /Type /Pagination >> BDC 0 0 10 10 re f"}});
     pdf.addPage({.contents = {"0 0 10 10 re f"}});
@@ -185,8 +173,7 @@ TEST(PathwenContent, UnclosedArtifactEndsWithItsPage)
     EXPECT_EQ(doc.walk(2).graphics.size(), 1u);
 }
 
-TEST(PathwenContent, MasksChooseWhatIsHandedOut)
-{
+TEST(PathwenContent, MasksChooseWhatIsHandedOut) {
     PdfBuilder pdf = onePage("/Fm0 Do");
     pdf.addImage("Im0", testsupport::Image{});
     pdf.addForm("Fm0", Form{.content = "BT /F1 12 Tf 10 10 Td (a) Tj ET q 10 0 0 10 0 0 cm /Im0 Do Q"});
@@ -196,8 +183,7 @@ TEST(PathwenContent, MasksChooseWhatIsHandedOut)
     EXPECT_EQ(doc.walk(1, QXPDFExplorer::DefaultContentMask).results, (Results{100, 1, 3, 0}));
 }
 
-TEST(PathwenContent, DefaultMaskIsTheDocumentedOne)
-{
+TEST(PathwenContent, DefaultMaskIsTheDocumentedOne) {
     const std::string content = "/Artifact << /Type /Pagination >> BDC 0 0 10 10 re f EMC 0 0 20 20 re f "
                                 "BT /F1 12 Tf (x) Tj ET";
     OpenPdf doc(onePage(content));
@@ -210,8 +196,7 @@ TEST(PathwenContent, DefaultMaskIsTheDocumentedOne)
     EXPECT_EQ(w.results, (Results{2, 1, 0}));
 }
 
-TEST(PathwenContent, TextObjectsAreCountedOnlyWhenTheMaskHoldsThem)
-{
+TEST(PathwenContent, TextObjectsAreCountedOnlyWhenTheMaskHoldsThem) {
     OpenPdf doc(onePage("BT /F1 12 Tf (a) Tj ET BT /F1 12 Tf (b) Tj ET"));
     for (unsigned mask : {0x1D91Au, NormalMask, TextOnlyMask}) {
         const PageWalk w = doc.walk(1, mask);
@@ -224,8 +209,7 @@ TEST(PathwenContent, TextObjectsAreCountedOnlyWhenTheMaskHoldsThem)
     EXPECT_EQ(w.texts[1].textObjectNo - w.texts[0].textObjectNo, 1);
 }
 
-TEST(PathwenContent, UnbalancedSaveDoesNotLeakIntoTheNextPage)
-{
+TEST(PathwenContent, UnbalancedSaveDoesNotLeakIntoTheNextPage) {
     PdfBuilder pdf;
     pdf.addPage({.contents = {"q 0 0 50 50 re W n q"}});
     pdf.addPage({.contents = {"Q 0 0 10 10 re f"}});
@@ -237,8 +221,7 @@ TEST(PathwenContent, UnbalancedSaveDoesNotLeakIntoTheNextPage)
 }
 
 // Each thread walks a document of its own: threads walking at once see their own pages only.
-TEST(PathwenContent, ThreadsWalkDocumentsOfTheirOwnAtOnce)
-{
+TEST(PathwenContent, ThreadsWalkDocumentsOfTheirOwnAtOnce) {
     constexpr int kThreads = 4, kPages = 6, kRounds = 5;
     const auto document = [](int thread) {
         PdfBuilder pdf;

@@ -7,8 +7,7 @@
 
 namespace {
 
-TEST(PathwenCorpus, EveryPageOfEveryFileIsWalked)
-{
+TEST(PathwenCorpus, EveryPageOfEveryFileIsWalked) {
     const auto corpus = testsupport::ReadCorpusManifest();
     if (corpus.empty()) GTEST_SKIP() << "no corpus at " << testsupport::CorpusFolder();
     int files = 0, walked = 0;

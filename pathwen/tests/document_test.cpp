@@ -12,15 +12,13 @@ using testsupport::PdfBuilder;
 
 namespace {
 
-PdfBuilder encrypted(Encryption e)
-{
+PdfBuilder encrypted(Encryption e) {
     PdfBuilder pdf = onePage("BT /F1 12 Tf 72 720 Td (secret) Tj ET");
     pdf.encrypt(std::move(e));
     return pdf;
 }
 
-TEST(PathwenOpen, PlainDocument)
-{
+TEST(PathwenOpen, PlainDocument) {
     OpenPdf doc(onePage(""));
     EXPECT_EQ(doc.result, 0);
     EXPECT_EQ(doc.flags, 0);
@@ -29,16 +27,14 @@ TEST(PathwenOpen, PlainDocument)
     EXPECT_EQ(doc.x.GetPdfVersion(), 107u);
 }
 
-TEST(PathwenOpen, OwnerPasswordThatAllowsCopying)
-{
+TEST(PathwenOpen, OwnerPasswordThatAllowsCopying) {
     OpenPdf doc(encrypted({.ownerPassword = "owner", .allowCopy = true}));
     EXPECT_EQ(doc.result, 0);
     EXPECT_EQ(doc.flags, 1);
     EXPECT_FALSE(doc.x.IsCopyProtected());
 }
 
-TEST(PathwenOpen, OwnerPasswordThatForbidsCopying)
-{
+TEST(PathwenOpen, OwnerPasswordThatForbidsCopying) {
     OpenPdf doc(encrypted({.ownerPassword = "owner", .allowCopy = false}));
     EXPECT_EQ(doc.result, 2049);
     EXPECT_EQ(doc.flags & 1, 1);
@@ -48,8 +44,7 @@ TEST(PathwenOpen, OwnerPasswordThatForbidsCopying)
     EXPECT_FALSE(doc.x.IsCopyProtected());
 }
 
-TEST(PathwenOpen, UserPasswordIsNeeded)
-{
+TEST(PathwenOpen, UserPasswordIsNeeded) {
     for (testsupport::Cipher cipher : {testsupport::Cipher::RC4_40, testsupport::Cipher::AES_128, testsupport::Cipher::AES_256}) {
         OpenPdf doc(encrypted({.userPassword = "user", .ownerPassword = "owner", .cipher = cipher}));
         EXPECT_EQ(doc.result, 2049);
@@ -62,8 +57,7 @@ TEST(PathwenOpen, UserPasswordIsNeeded)
     }
 }
 
-TEST(PathwenOpen, VersionOutsidePdf1IsZero)
-{
+TEST(PathwenOpen, VersionOutsidePdf1IsZero) {
     PdfBuilder pdf = onePage("");
     pdf.version("2.0");
     OpenPdf doc(pdf);
@@ -74,8 +68,7 @@ TEST(PathwenOpen, VersionOutsidePdf1IsZero)
     EXPECT_EQ(old.x.GetPdfVersion(), 104u);
 }
 
-TEST(PathwenOpen, DamagedInputFailsCleanly)
-{
+TEST(PathwenOpen, DamagedInputFailsCleanly) {
     // Input without a usable document is refused; a damaged cross-reference table or an
     // overwritten stretch of bytes is read past, and the page still walks to its end.
     const std::string good = onePage("BT /F1 12 Tf 72 720 Td (text) Tj ET 0 0 10 10 re f").bytes();
@@ -110,8 +103,7 @@ TEST(PathwenOpen, DamagedInputFailsCleanly)
     }
 }
 
-TEST(PathwenOpen, CallsWithoutADocumentAreHarmless)
-{
+TEST(PathwenOpen, CallsWithoutADocumentAreHarmless) {
     QXPDFExplorer x;
     x.ClosePdfFile();
     EXPECT_EQ(x.GetPageCount(), 0);
@@ -123,8 +115,7 @@ TEST(PathwenOpen, CallsWithoutADocumentAreHarmless)
     EXPECT_EQ(x.GetThread(0).beadCount, 0);
 }
 
-TEST(PathwenOpen, SecondOpenReplacesTheFirst)
-{
+TEST(PathwenOpen, SecondOpenReplacesTheFirst) {
     std::istringstream a(onePage("").bytes());
     PdfBuilder two;
     two.addPage({});
@@ -140,8 +131,7 @@ TEST(PathwenOpen, SecondOpenReplacesTheFirst)
 
 // Two sessions on one thread each keep their own document, page, walk and records; the
 // thread's own session (explorers made without one) sees neither.
-TEST(PathwenSession, TwoSessionsOnOneThreadShareNothing)
-{
+TEST(PathwenSession, TwoSessionsOnOneThreadShareNothing) {
     PdfBuilder two = onePage("BT /F1 12 Tf 72 720 Td (b1) Tj ET");
     two.addPage({.contents = {"BT /F1 12 Tf 72 720 Td (b2) Tj ET"}});
     std::istringstream inA(onePage("BT /F1 12 Tf 72 720 Td (a1) Tj ET 0 0 5 5 re f").bytes());
@@ -171,8 +161,7 @@ TEST(PathwenSession, TwoSessionsOnOneThreadShareNothing)
 
 // Explorers made without a session work on the calling thread's session: on one thread they
 // see the same document, on another thread they do not.
-TEST(PathwenSession, ExplorersWithoutASessionShareTheThreadsDocument)
-{
+TEST(PathwenSession, ExplorersWithoutASessionShareTheThreadsDocument) {
     std::istringstream in(onePage("").bytes());
     QXPDFExplorer opener;
     int flags = 0;
@@ -187,8 +176,7 @@ TEST(PathwenSession, ExplorersWithoutASessionShareTheThreadsDocument)
 
 // A session opened on one thread may be walked on another (one thread at a time), as when a
 // page is analysed ahead on a worker.
-TEST(PathwenSession, ASessionMovesBetweenThreads)
-{
+TEST(PathwenSession, ASessionMovesBetweenThreads) {
     std::istringstream in(onePage("BT /F1 12 Tf 72 720 Td (moved) Tj ET").bytes());
     QXPDFExplorerSession session;
     QXPDFExplorer x(session);
@@ -204,8 +192,7 @@ TEST(PathwenSession, ASessionMovesBetweenThreads)
     x.ClosePdfFile();
 }
 
-TEST(PathwenDocInfo, Fields)
-{
+TEST(PathwenDocInfo, Fields) {
     PdfBuilder pdf = onePage("");
     pdf.info("Title", "Über Titel").info("Author", "A").info("Subject", "S").info("Keywords", "K");
     pdf.info("Creator", "C").info("Producer", "P").info("CreationDate", "D:20240102030405+09'00'");
@@ -224,16 +211,14 @@ TEST(PathwenDocInfo, Fields)
     EXPECT_EQ(utf8(i.trapped), "True");
 }
 
-TEST(PathwenDocInfo, MissingInfoLeavesTheRecordEmpty)
-{
+TEST(PathwenDocInfo, MissingInfoLeavesTheRecordEmpty) {
     OpenPdf doc(onePage(""));
     const CQXPW_DocInfo& i = *doc.x.GetDocumentInfo();
     EXPECT_TRUE(i.title.isEmpty());
     EXPECT_TRUE(i.trapped.isEmpty());
 }
 
-TEST(PathwenMetadata, XmpStream)
-{
+TEST(PathwenMetadata, XmpStream) {
     PdfBuilder pdf = onePage("");
     pdf.xmpMetadata("<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
     OpenPdf doc(pdf);
@@ -248,8 +233,7 @@ TEST(PathwenMetadata, XmpStream)
     EXPECT_EQ(untouched, reinterpret_cast<unsigned char*>(&none));
 }
 
-TEST(PathwenEmbedded, NamesAndData)
-{
+TEST(PathwenEmbedded, NamesAndData) {
     PdfBuilder pdf = onePage("");
     pdf.embeddedFile({.name = "b.txt", .data = "second"});
     pdf.embeddedFile({.name = "a.csv", .fileName = "tables.csv", .data = "x,y\n"});

@@ -10,15 +10,13 @@ using testsupport::Thread;
 
 namespace {
 
-PdfBuilder pages(int n, testsupport::Page page = {})
-{
+PdfBuilder pages(int n, testsupport::Page page = {}) {
     PdfBuilder pdf;
     for (int i = 0; i < n; ++i) pdf.addPage(page);
     return pdf;
 }
 
-TEST(PathwenThreads, BeadChainAndInformation)
-{
+TEST(PathwenThreads, BeadChainAndInformation) {
     PdfBuilder pdf = pages(2);
     pdf.thread({.beads = {Bead{1, {50, 100, 300, 700}}, Bead{2, {10, 20, 30, 40}}, Bead{0, {1, 2, 3, 4}}},
                 .info = {{"Title", "Chapter 1"}, {"Author", "Me"}}});
@@ -42,8 +40,7 @@ TEST(PathwenThreads, BeadChainAndInformation)
     EXPECT_TRUE(t.subject.isEmpty());
 }
 
-TEST(PathwenThreads, OnePastTheEndIsEmpty)
-{
+TEST(PathwenThreads, OnePastTheEndIsEmpty) {
     PdfBuilder pdf = pages(1);
     pdf.thread({.beads = {Bead{}}});
     OpenPdf doc(pdf);
@@ -54,16 +51,14 @@ TEST(PathwenThreads, OnePastTheEndIsEmpty)
     EXPECT_EQ(doc.x.GetThread(-1).beadCount, 0);
 }
 
-TEST(PathwenThreads, ChainThatCyclesElsewhereEnds)
-{
+TEST(PathwenThreads, ChainThatCyclesElsewhereEnds) {
     PdfBuilder pdf = pages(1);
     pdf.thread({.beads = {Bead{}, Bead{}, Bead{}, Bead{}}, .lastNextTo = 2});
     OpenPdf doc(pdf);
     EXPECT_EQ(doc.x.GetThread(0).beadCount, 4);
 }
 
-TEST(PathwenThreads, BeadOnAPageWhoseMediaBoxIsShifted)
-{
+TEST(PathwenThreads, BeadOnAPageWhoseMediaBoxIsShifted) {
     PdfBuilder pdf = pages(1, {.mediaBox = testsupport::Rect{100, 100, 695, 942}});
     pdf.thread({.beads = {Bead{1, {150, 200, 400, 800}}}});
     OpenPdf doc(pdf);
@@ -74,12 +69,9 @@ TEST(PathwenThreads, BeadOnAPageWhoseMediaBoxIsShifted)
     EXPECT_DOUBLE_EQ(t.beads[0].bottom, 742);
 }
 
-TEST(PathwenOutlines, TreeLinks)
-{
+TEST(PathwenOutlines, TreeLinks) {
     PdfBuilder pdf = pages(3);
-    pdf.outlines({OutlineItem{.title = "One", .dest = Dest{1},
-                              .children = {OutlineItem{.title = "One.A", .dest = Dest{2}},
-                                           OutlineItem{.title = "One.B", .dest = Dest{3}}}},
+    pdf.outlines({OutlineItem{.title = "One", .dest = Dest{1}, .children = {OutlineItem{.title = "One.A", .dest = Dest{2}}, OutlineItem{.title = "One.B", .dest = Dest{3}}}},
                   OutlineItem{.title = "Two", .dest = Dest{3}}});
     OpenPdf doc(pdf);
     ASSERT_EQ(doc.x.GetOutlineCount(), 5);
@@ -108,8 +100,7 @@ TEST(PathwenOutlines, TreeLinks)
     EXPECT_EQ(doc.x.GetOutline(5), nullptr);
 }
 
-TEST(PathwenOutlines, SingleChildChain)
-{
+TEST(PathwenOutlines, SingleChildChain) {
     PdfBuilder pdf = pages(1);
     pdf.outlines({OutlineItem{.title = "Top", .children = {OutlineItem{.title = "Child"}}}});
     OpenPdf doc(pdf);
@@ -132,8 +123,7 @@ struct DestCase {
 
 class PathwenOutlineDests : public ::testing::TestWithParam<DestCase> {};
 
-TEST_P(PathwenOutlineDests, Coordinates)
-{
+TEST_P(PathwenOutlineDests, Coordinates) {
     const DestCase& c = GetParam();
     PdfBuilder pdf = pages(2);
     pdf.namedDestination("chap2", Dest{2, "/XYZ 30 500 0"});
@@ -152,31 +142,30 @@ TEST_P(PathwenOutlineDests, Coordinates)
 INSTANTIATE_TEST_SUITE_P(
     Kinds, PathwenOutlineDests,
     ::testing::Values(
-        DestCase{"FitR", {.title = "r", .dest = Dest{1, "/FitR 10 20 110 220"}, .asGoToAction = true}, "FitR", 1, 10,
-                 622, 110, 822},
-        DestCase{"XYZ", {.title = "x", .dest = Dest{2, "/XYZ 72 720 0"}, .asGoToAction = true}, "XYZ", 2, 72, 122, 0,
-                 0},
-        DestCase{"XYZNullTop", {.title = "x", .dest = Dest{1, "/XYZ 72 null 0"}, .asGoToAction = true}, "XYZ", 1, 72,
-                 0, 0, 0},
-        DestCase{"FitHAboveThePage", {.title = "h", .dest = Dest{1, "/FitH 900"}, .asGoToAction = true}, "FitH", 1, 0,
-                 0, 0, 0},
+        DestCase{"FitR", {.title = "r", .dest = Dest{1, "/FitR 10 20 110 220"}, .asGoToAction = true}, "FitR", 1, 10, 622, 110, 822},
+        DestCase{"XYZ", {.title = "x", .dest = Dest{2, "/XYZ 72 720 0"}, .asGoToAction = true}, "XYZ", 2, 72, 122, 0, 0},
+        DestCase{"XYZNullTop", {.title = "x", .dest = Dest{1, "/XYZ 72 null 0"}, .asGoToAction = true}, "XYZ", 1, 72, 0, 0, 0},
+        DestCase{"FitHAboveThePage", {.title = "h", .dest = Dest{1, "/FitH 900"}, .asGoToAction = true}, "FitH", 1, 0, 0, 0, 0},
         DestCase{"FitV", {.title = "v", .dest = Dest{1, "/FitV 40"}, .asGoToAction = true}, "FitV", 1, 40, 0, 0, 0},
         DestCase{"Fit", {.title = "f", .dest = Dest{2, "/Fit"}, .asGoToAction = true}, "Fit", 2, 0, 0, 0, 0},
-        DestCase{"NoPage", {.title = "n", .dest = Dest{0, "/XYZ 72 720 0"}, .asGoToAction = true}, "XYZ", 0, 0, 0, 0,
-                 0},
+        DestCase{"NoPage", {.title = "n", .dest = Dest{0, "/XYZ 72 720 0"}, .asGoToAction = true}, "XYZ", 0, 0, 0, 0, 0},
         // Destinations given directly, without an action, count as well.
         DestCase{"DirectDest", {.title = "d", .dest = Dest{2, "/FitH 800"}}, "FitH", 2, 0, 42, 0, 0},
         DestCase{"NamedDest", {.title = "n", .namedDest = "chap2"}, "XYZ", 2, 30, 342, 0, 0},
         DestCase{"UriAction", {.title = "u", .action = "<< /S /URI /URI (http://example.com) >>"}, "", 0, 0, 0, 0, 0},
         DestCase{"RemoteGoTo",
-                 {.title = "g", .action = "<< /S /GoToR /F (other.pdf) /D [0 /XYZ 10 20 0] >>"}, "XYZ", 1, 10, 822,
-                 0, 0}),
+                 {.title = "g", .action = "<< /S /GoToR /F (other.pdf) /D [0 /XYZ 10 20 0] >>"},
+                 "XYZ",
+                 1,
+                 10,
+                 822,
+                 0,
+                 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A crop box set in from the media box: destinations are measured from its top-left corner, as
 // the page's text is.
-TEST(PathwenOutlines, DestinationsOnACroppedPageStartAtTheCropCorner)
-{
+TEST(PathwenOutlines, DestinationsOnACroppedPageStartAtTheCropCorner) {
     testsupport::Page page;
     page.cropBox = testsupport::Rect{50, 50, 545, 792};
     PdfBuilder pdf = pages(1, page);
@@ -195,8 +184,7 @@ TEST(PathwenOutlines, DestinationsOnACroppedPageStartAtTheCropCorner)
     EXPECT_DOUBLE_EQ(x.top, 572);
 }
 
-TEST(PathwenOutlines, NamedDestinationsInTheCatalogAndTheNameTree)
-{
+TEST(PathwenOutlines, NamedDestinationsInTheCatalogAndTheNameTree) {
     PdfBuilder pdf = pages(3);
     pdf.namedDestination("old", Dest{2, "/FitH 700"}, true);
     pdf.namedDestination("new", Dest{3, "/FitV 30"});
@@ -212,8 +200,7 @@ TEST(PathwenOutlines, NamedDestinationsInTheCatalogAndTheNameTree)
     EXPECT_TRUE(doc.x.GetOutline(3)->destType.isEmpty());
 }
 
-TEST(PathwenOutlines, RemoteGoToKeepsTheFile)
-{
+TEST(PathwenOutlines, RemoteGoToKeepsTheFile) {
     PdfBuilder pdf = pages(1);
     pdf.outlines({OutlineItem{.title = "g", .action = "<< /S /GoToR /F (other.pdf) /D [0 /Fit] >>"}});
     OpenPdf doc(pdf);
@@ -221,8 +208,7 @@ TEST(PathwenOutlines, RemoteGoToKeepsTheFile)
     EXPECT_EQ(utf8(doc.x.GetOutline(1)->uri), "other.pdf");
 }
 
-TEST(PathwenOutlines, CyclesEnd)
-{
+TEST(PathwenOutlines, CyclesEnd) {
     for (auto cycle : {testsupport::OutlineCycle::NextToFirst, testsupport::OutlineCycle::ChildToRoot}) {
         PdfBuilder pdf = pages(1);
         pdf.outlines({OutlineItem{.title = "A", .children = {OutlineItem{.title = "A1"}}},
@@ -235,15 +221,13 @@ TEST(PathwenOutlines, CyclesEnd)
     }
 }
 
-TEST(PathwenOutlines, NoOutline)
-{
+TEST(PathwenOutlines, NoOutline) {
     OpenPdf doc(pages(1));
     EXPECT_EQ(doc.x.GetOutlineCount(), 0);
     EXPECT_EQ(doc.x.GetOutline(0), nullptr);
 }
 
-TEST(PathwenOutlines, QueriesDoNotDisturbAPageWalk)
-{
+TEST(PathwenOutlines, QueriesDoNotDisturbAPageWalk) {
     PdfBuilder pdf = pages(2);
     pdf.addFont("F1", testsupport::StandardFont{});
     pdf.addPage({.contents = {"0 0 1 1 re f 0 0 2 2 re f"}});

@@ -24,8 +24,7 @@ struct GeometryCase {
 
 class PathwenPageGeometry : public ::testing::TestWithParam<GeometryCase> {};
 
-TEST_P(PathwenPageGeometry, SizesAndMappedPoints)
-{
+TEST_P(PathwenPageGeometry, SizesAndMappedPoints) {
     const GeometryCase& c = GetParam();
     std::string content;
     for (const Probe& p : c.probes) content += std::to_string(p.x) + " " + std::to_string(p.y) + " m S\n";
@@ -52,39 +51,35 @@ INSTANTIATE_TEST_SUITE_P(
     Boxes, PathwenPageGeometry,
     ::testing::Values(
         GeometryCase{"A4", {}, QXPW_CropBox, 0, 595, 842, 595, 842, {{0, 0, 0, 842}, {595, 842, 595, 0}}},
-        GeometryCase{"Rotate90", {.rotate = 90}, QXPW_CropBox, 90, 842, 595, 842, 595,
-                     {{0, 0, 0, 0}, {595, 0, 0, 595}, {0, 842, 842, 0}}},
-        GeometryCase{"RotateMinus270", {.rotate = -270}, QXPW_CropBox, 90, 842, 595, 842, 595,
-                     {{0, 0, 0, 0}, {595, 0, 0, 595}}},
+        GeometryCase{"Rotate90", {.rotate = 90}, QXPW_CropBox, 90, 842, 595, 842, 595, {{0, 0, 0, 0}, {595, 0, 0, 595}, {0, 842, 842, 0}}},
+        GeometryCase{"RotateMinus270", {.rotate = -270}, QXPW_CropBox, 90, 842, 595, 842, 595, {{0, 0, 0, 0}, {595, 0, 0, 595}}},
         GeometryCase{"Rotate450", {.rotate = 450}, QXPW_CropBox, 90, 842, 595, 842, 595, {{595, 0, 0, 595}}},
         GeometryCase{"Rotate180", {.rotate = 180}, QXPW_CropBox, 180, 595, 842, 595, 842, {{0, 0, 595, 0}}},
         GeometryCase{"RotateMinus180", {.rotate = -180}, QXPW_CropBox, 180, 595, 842, 595, 842, {{0, 0, 595, 0}}},
         GeometryCase{"Rotate270", {.rotate = 270}, QXPW_CropBox, 270, 842, 595, 842, 595, {{0, 0, 842, 595}}},
         GeometryCase{"RotateMinus90", {.rotate = -90}, QXPW_CropBox, 270, 842, 595, 842, 595, {{0, 0, 842, 595}}},
         GeometryCase{"RotateNotQuarter", {.rotate = 45}, QXPW_CropBox, 0, 595, 842, 595, 842, {{0, 0, 0, 842}}},
-        GeometryCase{"CropBox", {.cropBox = Crop}, QXPW_CropBox, 0, 495, 742, 595, 842,
-                     {{50, 792, 0, 0}, {545, 50, 495, 742}}},
-        GeometryCase{"CropBoxRotate180", {.cropBox = Crop, .rotate = 180}, QXPW_CropBox, 180, 495, 742, 595, 842,
-                     {{545, 50, 0, 0}}},
-        GeometryCase{"CropBoxRotate90", {.cropBox = Crop, .rotate = 90}, QXPW_CropBox, 90, 742, 495, 842, 595,
-                     {{50, 50, 0, 0}}},
+        GeometryCase{"CropBox", {.cropBox = Crop}, QXPW_CropBox, 0, 495, 742, 595, 842, {{50, 792, 0, 0}, {545, 50, 495, 742}}},
+        GeometryCase{"CropBoxRotate180", {.cropBox = Crop, .rotate = 180}, QXPW_CropBox, 180, 495, 742, 595, 842, {{545, 50, 0, 0}}},
+        GeometryCase{"CropBoxRotate90", {.cropBox = Crop, .rotate = 90}, QXPW_CropBox, 90, 742, 495, 842, 595, {{50, 50, 0, 0}}},
         GeometryCase{"MediaBoxChosen", {.cropBox = Crop}, QXPW_MediaBox, 0, 595, 842, 595, 842, {{50, 792, 50, 50}}},
-        GeometryCase{"MissingBleedBoxGivesMedia", {.cropBox = Crop}, QXPW_BleedBox, 0, 595, 842, 595, 842,
-                     {{0, 0, 0, 842}}},
-        GeometryCase{"TrimBox", {.trimBox = Rect{10, 20, 110, 220}}, QXPW_TrimBox, 0, 100, 200, 595, 842,
-                     {{10, 220, 0, 0}}},
+        GeometryCase{"MissingBleedBoxGivesMedia", {.cropBox = Crop}, QXPW_BleedBox, 0, 595, 842, 595, 842, {{0, 0, 0, 842}}},
+        GeometryCase{"TrimBox", {.trimBox = Rect{10, 20, 110, 220}}, QXPW_TrimBox, 0, 100, 200, 595, 842, {{10, 220, 0, 0}}},
         // A media box whose corner is not at (0, 0): measured from that corner.
-        GeometryCase{"MediaBoxOrigin", {.mediaBox = Rect{100, 200, 695, 1042}}, QXPW_CropBox, 0, 595, 842, 595, 842,
-                     {{100, 200, 0, 842}, {100, 1042, 0, 0}, {695, 200, 595, 842}}},
+        GeometryCase{"MediaBoxOrigin", {.mediaBox = Rect{100, 200, 695, 1042}}, QXPW_CropBox, 0, 595, 842, 595, 842, {{100, 200, 0, 842}, {100, 1042, 0, 0}, {695, 200, 595, 842}}},
         GeometryCase{"MediaBoxOriginCrop",
-                     {.mediaBox = Rect{-100, -100, 495, 742}, .cropBox = Rect{-50, -50, 445, 692}}, QXPW_CropBox, 0,
-                     495, 742, 595, 842, {{-50, 692, 0, 0}}},
-        GeometryCase{"MediaBoxOriginRotate90", {.mediaBox = Rect{100, 200, 695, 1042}, .rotate = 90}, QXPW_CropBox,
-                     90, 842, 595, 842, 595, {{100, 200, 0, 0}, {695, 200, 0, 595}}}),
+                     {.mediaBox = Rect{-100, -100, 495, 742}, .cropBox = Rect{-50, -50, 445, 692}},
+                     QXPW_CropBox,
+                     0,
+                     495,
+                     742,
+                     595,
+                     842,
+                     {{-50, 692, 0, 0}}},
+        GeometryCase{"MediaBoxOriginRotate90", {.mediaBox = Rect{100, 200, 695, 1042}, .rotate = 90}, QXPW_CropBox, 90, 842, 595, 842, 595, {{100, 200, 0, 0}, {695, 200, 0, 595}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PathwenPageSetUp, BoxTypeTakesEffectAtNextBeginPage)
-{
+TEST(PathwenPageSetUp, BoxTypeTakesEffectAtNextBeginPage) {
     OpenPdf doc(onePage("", {.cropBox = Crop}));
     doc.x.SetTargetBoxType(QXPW_CropBox);
     ASSERT_EQ(doc.x.BeginPage(1), 0);
@@ -94,8 +89,7 @@ TEST(PathwenPageSetUp, BoxTypeTakesEffectAtNextBeginPage)
     EXPECT_NEAR(doc.x.GetPageWidth(), 595, 1e-3);
 }
 
-TEST(PathwenPageSetUp, PageOutsideTheDocumentIsRefused)
-{
+TEST(PathwenPageSetUp, PageOutsideTheDocumentIsRefused) {
     OpenPdf doc(onePage(""));
     EXPECT_EQ(doc.x.BeginPage(0), -1);
     EXPECT_EQ(doc.x.BeginPage(2), -1);

@@ -14,16 +14,14 @@ namespace {
 CQXPW_Operator line(double x, double y) { return {0, QXPW_OpLineTo, 1, x, y}; }
 CQXPW_Operator move(double x, double y) { return {0, QXPW_OpMoveTo, 1, x, y}; }
 
-CQXPW_Graphic onlyGraphic(const std::string& content, testsupport::Page page = {})
-{
+CQXPW_Graphic onlyGraphic(const std::string& content, testsupport::Page page = {}) {
     OpenPdf doc(onePage(content, std::move(page)));
     const PageWalk w = doc.walk();
     EXPECT_EQ(w.graphics.size(), 1u);
     return w.graphics.empty() ? CQXPW_Graphic{} : w.graphics[0];
 }
 
-TEST(PathwenPaths, ClosedStroke)
-{
+TEST(PathwenPaths, ClosedStroke) {
     const CQXPW_Graphic g = onlyGraphic("10 10 m 100 10 l 100 100 l s");
     EXPECT_EQ(g.path, (std::vector<CQXPW_Operator>{move(10, 832), line(100, 832), line(100, 742), line(10, 832)}));
     EXPECT_EQ(g.paintType, QXPW_PaintStroke);
@@ -33,14 +31,12 @@ TEST(PathwenPaths, ClosedStroke)
     EXPECT_DOUBLE_EQ(g.y1, 832);
 }
 
-TEST(PathwenPaths, ExplicitCloseIsNotDoubled)
-{
+TEST(PathwenPaths, ExplicitCloseIsNotDoubled) {
     const CQXPW_Graphic g = onlyGraphic("10 10 m 100 10 l 100 100 l h s");
     EXPECT_EQ(g.path, (std::vector<CQXPW_Operator>{move(10, 832), line(100, 832), line(100, 742), line(10, 832)}));
 }
 
-TEST(PathwenPaths, PaintTypes)
-{
+TEST(PathwenPaths, PaintTypes) {
     struct Case {
         const char* op;
         int paint;
@@ -56,8 +52,7 @@ TEST(PathwenPaths, PaintTypes)
     EXPECT_TRUE(doc.walk().graphics.empty());
 }
 
-TEST(PathwenPaths, RectangleSizeIsAVector)
-{
+TEST(PathwenPaths, RectangleSizeIsAVector) {
     const CQXPW_Graphic g = onlyGraphic("0 0 100 50 re f");
     ASSERT_EQ(g.path.size(), 1u);
     EXPECT_EQ(g.path[0].kind, QXPW_OpRectangle);
@@ -72,8 +67,7 @@ TEST(PathwenPaths, RectangleSizeIsAVector)
     EXPECT_DOUBLE_EQ(g.y1, 842);
 }
 
-TEST(PathwenPaths, BoundsAnywhereOnThePage)
-{
+TEST(PathwenPaths, BoundsAnywhereOnThePage) {
     // Bounds start from nothing: paths far right, far left or above the page keep their own.
     testsupport::Page wide{.mediaBox = testsupport::Rect{0, 0, 1500, 842}};
     CQXPW_Graphic g = onlyGraphic("1100 10 m 1200 20 l S", wide);
@@ -87,8 +81,7 @@ TEST(PathwenPaths, BoundsAnywhereOnThePage)
     EXPECT_DOUBLE_EQ(g.y1, -58);
 }
 
-TEST(PathwenPaths, CurveBoundsIgnoreControlPoints)
-{
+TEST(PathwenPaths, CurveBoundsIgnoreControlPoints) {
     const CQXPW_Graphic g = onlyGraphic("0 0 m 50 200 50 200 100 0 c S");
     ASSERT_EQ(g.path.size(), 2u);
     EXPECT_EQ(g.path[1].kind, QXPW_OpCurveTo);
@@ -98,8 +91,7 @@ TEST(PathwenPaths, CurveBoundsIgnoreControlPoints)
     EXPECT_DOUBLE_EQ(g.x1, 100);
 }
 
-TEST(PathwenPaths, CurveShorthands)
-{
+TEST(PathwenPaths, CurveShorthands) {
     CQXPW_Graphic g = onlyGraphic("10 10 m 20 20 30 10 v S");
     ASSERT_EQ(g.path.size(), 2u);
     EXPECT_EQ(g.path[1], (CQXPW_Operator{0, QXPW_OpCurveTo, 3, 10, 832, 20, 822, 30, 832}));
@@ -107,15 +99,13 @@ TEST(PathwenPaths, CurveShorthands)
     EXPECT_EQ(g.path[1], (CQXPW_Operator{0, QXPW_OpCurveTo, 3, 20, 822, 30, 832, 30, 832}));
 }
 
-TEST(PathwenPaths, TrailingMoveDoesNotCount)
-{
+TEST(PathwenPaths, TrailingMoveDoesNotCount) {
     const CQXPW_Graphic g = onlyGraphic("10 10 m 20 20 l 500 500 m S");
     EXPECT_DOUBLE_EQ(g.x1, 20);
     EXPECT_EQ(g.path.size(), 3u);
 }
 
-TEST(PathwenPaths, GraphicsStateOfThePath)
-{
+TEST(PathwenPaths, GraphicsStateOfThePath) {
     const CQXPW_Graphic g = onlyGraphic("2 0 0 3 0 0 cm 1.5 w 1 J 2 j [3 1] 0 d 1 0 0 RG 0 0 1 rg 0 0 10 10 re B");
     EXPECT_DOUBLE_EQ(g.state.lineWidth, 3); // width x the larger of abs(a) and abs(b)
     EXPECT_EQ(g.state.dashArray, (std::vector<double>{3, 1}));
@@ -126,15 +116,13 @@ TEST(PathwenPaths, GraphicsStateOfThePath)
     EXPECT_FALSE(g.state.fillIsPattern);
 }
 
-TEST(PathwenPaths, ClipWithoutPaintingIsNoItem)
-{
+TEST(PathwenPaths, ClipWithoutPaintingIsNoItem) {
     OpenPdf doc(onePage("0 0 100 100 re W n"));
     const PageWalk w = doc.walk();
     EXPECT_EQ(w.results, (std::vector<int>{0}));
 }
 
-TEST(PathwenImages, XObjectPlacement)
-{
+TEST(PathwenImages, XObjectPlacement) {
     PdfBuilder pdf = onePage("q 200 0 0 100 50 50 cm /Im0 Do Q q 200 0 0 -100 50 150 cm /Im0 Do Q");
     pdf.addImage("Im0", testsupport::Image{.width = 4, .height = 2});
     OpenPdf doc(pdf);
@@ -161,8 +149,7 @@ struct PngHeader {
     unsigned width = 0, height = 0, depth = 0, colorType = 0;
 };
 
-PngHeader pngHeader(const std::string& bytes)
-{
+PngHeader pngHeader(const std::string& bytes) {
     PngHeader h;
     if (bytes.size() < 33 || bytes.compare(1, 3, "PNG") != 0) return h;
     auto u32 = [&](size_t at) {
@@ -173,22 +160,20 @@ PngHeader pngHeader(const std::string& bytes)
     return h;
 }
 
-TEST(PathwenImages, DecodedSamplesAreHandedOnAsPng)
-{
+TEST(PathwenImages, DecodedSamplesAreHandedOnAsPng) {
     struct Case {
         testsupport::Image image;
         unsigned depth, colorType;
     };
     const std::vector<Case> cases = {
         {{.width = 5, .height = 3, .colorSpace = testsupport::ColorSpace::DeviceRGB}, 8, PNG_COLOR_TYPE_RGB},
-        {{.width = 5, .height = 3, .colorSpace = testsupport::ColorSpace::DeviceGray, .bitsPerComponent = 4}, 4,
-         PNG_COLOR_TYPE_GRAY},
+        {{.width = 5, .height = 3, .colorSpace = testsupport::ColorSpace::DeviceGray, .bitsPerComponent = 4}, 4, PNG_COLOR_TYPE_GRAY},
         {{.width = 5, .height = 3, .colorSpace = testsupport::ColorSpace::DeviceCMYK}, 8, PNG_COLOR_TYPE_RGB},
         {{.width = 5, .height = 3, .bitsPerComponent = 1, .rawColorSpace = "[/Indexed /DeviceRGB 1 <ff0000 0000ff>]"},
-         1, PNG_COLOR_TYPE_PALETTE},
+         1,
+         PNG_COLOR_TYPE_PALETTE},
         {{.width = 9, .height = 3, .imageMask = true}, 1, PNG_COLOR_TYPE_GRAY},
-        {{.width = 5, .height = 3, .colorSpace = testsupport::ColorSpace::DeviceGray, .decode = "[1 0]"}, 8,
-         PNG_COLOR_TYPE_RGB},
+        {{.width = 5, .height = 3, .colorSpace = testsupport::ColorSpace::DeviceGray, .decode = "[1 0]"}, 8, PNG_COLOR_TYPE_RGB},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         PdfBuilder pdf = onePage("q 10 0 0 10 0 0 cm /Im0 Do Q");
@@ -208,8 +193,7 @@ TEST(PathwenImages, DecodedSamplesAreHandedOnAsPng)
 }
 
 // The pixels of a PNG as 8-bit RGB, or empty when it cannot be read.
-std::string pngPixels(const std::string& bytes)
-{
+std::string pngPixels(const std::string& bytes) {
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) return {};
@@ -220,8 +204,7 @@ std::string pngPixels(const std::string& bytes)
     return out;
 }
 
-std::string deflate(const std::string& data)
-{
+std::string deflate(const std::string& data) {
     uLongf size = compressBound(data.size());
     std::string out(size, '\0');
     compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()), data.size());
@@ -229,8 +212,7 @@ std::string deflate(const std::string& data)
     return out;
 }
 
-TEST(PathwenImages, FlateWithPngPredictorsIsWrappedAsItIs)
-{
+TEST(PathwenImages, FlateWithPngPredictorsIsWrappedAsItIs) {
     // 3 x 2 RGB: rows led by PNG filter types 0 (none) and 2 (up).
     const std::string row1 = std::string("\x00", 1) + "\x10\x20\x30\x40\x50\x60\x70\x80\x90";
     const std::string row2 = std::string("\x02", 1) + std::string("\x01\x01\x01\x01\x01\x01\x01\x01\x01");
@@ -257,8 +239,7 @@ TEST(PathwenImages, FlateWithPngPredictorsIsWrappedAsItIs)
     EXPECT_EQ(w.imageBytes[0], w.imageBytes[2]);
 }
 
-TEST(PathwenImages, JpegStaysJpeg)
-{
+TEST(PathwenImages, JpegStaysJpeg) {
     PdfBuilder pdf = onePage("q 10 0 0 10 0 0 cm /Im0 Do Q");
     pdf.addImage("Im0", testsupport::Image{.width = 16, .height = 16, .jpeg = true});
     OpenPdf doc(pdf);
@@ -272,8 +253,7 @@ TEST(PathwenImages, JpegStaysJpeg)
 
 // An image's bytes are made when its record is asked for: a walk that only counts images (or
 // skips some) decodes nothing it does not ask for, and what it asks for is whole.
-TEST(PathwenImages, BytesAreMadeForTheImagesAskedFor)
-{
+TEST(PathwenImages, BytesAreMadeForTheImagesAskedFor) {
     PdfBuilder pdf = onePage("q 10 0 0 10 0 0 cm /Im0 Do Q q 20 0 0 20 50 50 cm /Im1 Do Q "
                              "q 20 0 0 10 5 5 cm BI /W 2 /H 2 /CS /G /BPC 8 ID \x10\x20\x30\x40 EI Q");
     pdf.addImage("Im0", testsupport::Image{.width = 4, .height = 2});
@@ -300,8 +280,7 @@ TEST(PathwenImages, BytesAreMadeForTheImagesAskedFor)
     EXPECT_EQ(asked, (std::vector<std::string>{all.imageBytes[1], all.imageBytes[2]}));
 }
 
-TEST(PathwenImages, InlineImage)
-{
+TEST(PathwenImages, InlineImage) {
     OpenPdf doc(onePage("0 0 100 50 re W n q 20 0 0 10 5 5 cm BI /W 2 /H 2 /CS /G /BPC 8 ID \x10\x20\x30\x40 EI Q"));
     const PageWalk w = doc.walk();
     ASSERT_EQ(w.images.size(), 1u);
@@ -316,8 +295,7 @@ TEST(PathwenImages, InlineImage)
     EXPECT_DOUBLE_EQ(im.y1, 837);
 }
 
-TEST(PathwenImages, ArtifactImagesAreStillHandedOut)
-{
+TEST(PathwenImages, ArtifactImagesAreStillHandedOut) {
     PdfBuilder pdf = onePage("/Artifact << /Type /Pagination >> BDC q 10 0 0 10 0 0 cm /Im0 Do Q EMC");
     pdf.addImage("Im0", testsupport::Image{});
     OpenPdf doc(pdf);

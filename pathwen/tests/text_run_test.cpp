@@ -8,16 +8,14 @@ using testsupport::PdfBuilder;
 
 namespace {
 
-CQXPW_Text onlyRun(const PdfBuilder& pdf, unsigned mask = QXPDFExplorer::DefaultContentMask)
-{
+CQXPW_Text onlyRun(const PdfBuilder& pdf, unsigned mask = QXPDFExplorer::DefaultContentMask) {
     OpenPdf doc(pdf);
     const PageWalk w = doc.walk(1, mask);
     EXPECT_EQ(w.texts.size(), 1u);
     return w.texts.empty() ? CQXPW_Text{} : w.texts[0];
 }
 
-TEST(PathwenText, PlainRunOnAnUnrotatedPage)
-{
+TEST(PathwenText, PlainRunOnAnUnrotatedPage) {
     const CQXPW_Text r = onlyRun(onePage("BT /F1 12 Tf 100 700 Td (Hello) Tj ET"));
     EXPECT_NEAR(r.originX, 100, 1e-3);
     EXPECT_NEAR(r.originY, 142, 1e-3);
@@ -42,8 +40,7 @@ TEST(PathwenText, PlainRunOnAnUnrotatedPage)
     EXPECT_EQ(r.fontKey, -1);
 }
 
-TEST(PathwenText, SpacingScalesAndRise)
-{
+TEST(PathwenText, SpacingScalesAndRise) {
     const CQXPW_Text r = onlyRun(onePage("2 0 0 3 0 0 cm BT /F1 10 Tf 1 Tc 2 Tw 50 Tz 4 TL 1.5 Ts 10 10 Td (ab) Tj ET"));
     EXPECT_NEAR(r.textState.charSpacing, 2, 1e-4);
     EXPECT_NEAR(r.textState.wordSpacing, 4, 1e-4);
@@ -55,8 +52,7 @@ TEST(PathwenText, SpacingScalesAndRise)
     EXPECT_NEAR(r.originY, 842 - (30 + 4.5), 1e-3);
 }
 
-TEST(PathwenText, TJAdjustmentsMoveTheOffsets)
-{
+TEST(PathwenText, TJAdjustmentsMoveTheOffsets) {
     const CQXPW_Text r = onlyRun(onePage("BT /F1 10 Tf 0 0 Td [(A) -1000 (B)] TJ ET"));
     ASSERT_EQ(r.glyphOffsets.size(), 2u);
     EXPECT_NEAR(r.glyphOffsets[1], 10 * (0.667 + 1.0), 1e-3);
@@ -64,18 +60,17 @@ TEST(PathwenText, TJAdjustmentsMoveTheOffsets)
 }
 
 // TeX and other typesetters set word gaps as TJ adjustments, not as space characters.
-TEST(PathwenText, WordGapsOfATJArrayBecomeSpaces)
-{
+TEST(PathwenText, WordGapsOfATJArrayBecomeSpaces) {
     struct Case {
         const char* content;
         const char* text;
     } cases[] = {
-        {"BT /F1 10 Tf [(Hello) -333 (world) -50 (s)] TJ ET", "Hello worlds"},  // kerning stays joined
-        {"BT /F1 10 Tf [(Hello) -199 (world)] TJ ET", "Helloworld"},             // below a word's gap
-        {"BT /F1 10 Tf [(Hello ) -400 (world)] TJ ET", "Hello world"},           // a space is there already
-        {"BT /F1 10 Tf 3 Tc [(ab) -333 (c)] TJ ET", "ab c"},                     // character spacing aside
-        {"BT /F1 10 Tf 30 Tc [(ab) -100 (c)] TJ ET", "abc"},                     // wide spacing is no gap
-        {"BT /F1 10 Tf [(Hello) 400 (world)] TJ ET", "Helloworld"},              // moved back, not on
+        {"BT /F1 10 Tf [(Hello) -333 (world) -50 (s)] TJ ET", "Hello worlds"}, // kerning stays joined
+        {"BT /F1 10 Tf [(Hello) -199 (world)] TJ ET", "Helloworld"},           // below a word's gap
+        {"BT /F1 10 Tf [(Hello ) -400 (world)] TJ ET", "Hello world"},         // a space is there already
+        {"BT /F1 10 Tf 3 Tc [(ab) -333 (c)] TJ ET", "ab c"},                   // character spacing aside
+        {"BT /F1 10 Tf 30 Tc [(ab) -100 (c)] TJ ET", "abc"},                   // wide spacing is no gap
+        {"BT /F1 10 Tf [(Hello) 400 (world)] TJ ET", "Helloworld"},            // moved back, not on
         {"BT /F1 10 Tf (Hello) Tj ET", "Hello"},
     };
     for (const Case& c : cases) {
@@ -91,8 +86,7 @@ TEST(PathwenText, WordGapsOfATJArrayBecomeSpaces)
     }
 }
 
-TEST(PathwenText, LeadingTJAdjustmentMovesTheOrigin)
-{
+TEST(PathwenText, LeadingTJAdjustmentMovesTheOrigin) {
     OpenPdf doc(onePage("BT /F1 10 Tf 2 0 0 2 100 100 Tm [-1000 (A) -500 (B)] TJ (C) Tj ET"));
     const PageWalk w = doc.walk();
     ASSERT_EQ(w.texts.size(), 2u);
@@ -101,8 +95,7 @@ TEST(PathwenText, LeadingTJAdjustmentMovesTheOrigin)
     EXPECT_NEAR(w.texts[1].originX, w.texts[0].originX + w.texts[0].totalWidth, 1e-3);
 }
 
-TEST(PathwenText, TheWidthEndsAtTheLastGlyphOfATJ)
-{
+TEST(PathwenText, TheWidthEndsAtTheLastGlyphOfATJ) {
     // Helvetica A 667, B 667, C 722; 10 pt, doubled. An adjustment after the last string moves
     // the text position only: the width (and so the text's box) still covers the last glyph.
     struct Case {
@@ -125,8 +118,7 @@ TEST(PathwenText, TheWidthEndsAtTheLastGlyphOfATJ)
     EXPECT_NEAR(up.totalWidth, 2 * (6.67 + 6.67), 1e-3);
 }
 
-TEST(PathwenText, RotationsKeepWidthsAndSizes)
-{
+TEST(PathwenText, RotationsKeepWidthsAndSizes) {
     // The same run turned by several angles has the same width and size every time.
     for (int degrees : {0, 30, 45, 90, 135, 180, 270, 300}) {
         const double t = degrees * 3.141592653589793 / 180;
@@ -143,16 +135,14 @@ TEST(PathwenText, RotationsKeepWidthsAndSizes)
     }
 }
 
-TEST(PathwenText, ShearedMatrixIsOblique)
-{
+TEST(PathwenText, ShearedMatrixIsOblique) {
     EXPECT_TRUE(onlyRun(onePage("BT /F1 12 Tf 1 0 0.3 1 0 0 Tm (a) Tj ET")).oblique);
     const CQXPW_Text turned = onlyRun(onePage("BT /F1 12 Tf 0 1 -1 0 100 100 Tm (a) Tj ET"));
     EXPECT_FALSE(turned.oblique);
     EXPECT_EQ(turned.angle, 90);
 }
 
-TEST(PathwenText, AFontSizePastAnyGlyphGivesAnUnturnedRun)
-{
+TEST(PathwenText, AFontSizePastAnyGlyphGivesAnUnturnedRun) {
     // A font whose dictionary is empty, at a size past any glyph's measure: the run's matrix
     // holds no number.
     testsupport::Page page;
@@ -161,8 +151,7 @@ TEST(PathwenText, AFontSizePastAnyGlyphGivesAnUnturnedRun)
     EXPECT_EQ(r.angle, 0);
 }
 
-TEST(PathwenText, RenderModes)
-{
+TEST(PathwenText, RenderModes) {
     struct Case {
         int mode;
         bool bold;
@@ -175,8 +164,7 @@ TEST(PathwenText, RenderModes)
     }
 }
 
-TEST(PathwenText, AtNameMakesTheFontVerticalAndNegatesCharSpacing)
-{
+TEST(PathwenText, AtNameMakesTheFontVerticalAndNegatesCharSpacing) {
     PdfBuilder pdf;
     pdf.addFont("F1", testsupport::NonEmbeddedFont{.baseFont = "@MSGothic"});
     pdf.addPage({.contents = {"BT /F1 10 Tf 1 Tc (ab) Tj ET"}});
@@ -185,8 +173,7 @@ TEST(PathwenText, AtNameMakesTheFontVerticalAndNegatesCharSpacing)
     EXPECT_NEAR(r.textState.charSpacing, -1, 1e-6);
 }
 
-TEST(PathwenText, SubsetPrefixIsRemoved)
-{
+TEST(PathwenText, SubsetPrefixIsRemoved) {
     struct Case {
         const char* baseFont;
         const char* expected;
@@ -207,8 +194,7 @@ TEST(PathwenText, SubsetPrefixIsRemoved)
     }
 }
 
-TEST(PathwenText, DescentWrittenPositiveLiesBelowTheBaseline)
-{
+TEST(PathwenText, DescentWrittenPositiveLiesBelowTheBaseline) {
     PdfBuilder pdf;
     pdf.addFont("F1", testsupport::NonEmbeddedFont{
                           .baseFont = "Gadget",
@@ -221,8 +207,7 @@ TEST(PathwenText, DescentWrittenPositiveLiesBelowTheBaseline)
     EXPECT_EQ(r.fontInfo.descent, -440);
 }
 
-TEST(PathwenText, FontWithoutDescriptorKeepsDefaultsAfterOneWithIt)
-{
+TEST(PathwenText, FontWithoutDescriptorKeepsDefaultsAfterOneWithIt) {
     PdfBuilder pdf;
     pdf.addFont("F1", testsupport::NonEmbeddedFont{.baseFont = "Gadget"});
     pdf.addFont("F2", testsupport::Type3Font{});
@@ -237,8 +222,7 @@ TEST(PathwenText, FontWithoutDescriptorKeepsDefaultsAfterOneWithIt)
     EXPECT_EQ(f.bboxX1, 0);
 }
 
-TEST(PathwenText, CidCollectionOnlyForType0Fonts)
-{
+TEST(PathwenText, CidCollectionOnlyForType0Fonts) {
     if (testsupport::japaneseFontPath().empty()) GTEST_SKIP() << "no Japanese font on this machine";
     const testsupport::EncodedText jp = testsupport::encodeIdentity(testsupport::japaneseFontPath(), "日本");
     PdfBuilder pdf;
@@ -255,8 +239,7 @@ TEST(PathwenText, CidCollectionOnlyForType0Fonts)
     EXPECT_TRUE(w.texts[1].fontInfo.cidOrdering.isEmpty());
 }
 
-TEST(PathwenText, VerticalRunsAdvanceDownTheirYAxis)
-{
+TEST(PathwenText, VerticalRunsAdvanceDownTheirYAxis) {
     if (testsupport::japaneseFontPath().empty()) GTEST_SKIP() << "no Japanese font on this machine";
     const testsupport::EncodedText jp = testsupport::encodeIdentity(testsupport::japaneseFontPath(), "縦書き");
     PdfBuilder pdf;
@@ -277,8 +260,7 @@ TEST(PathwenText, VerticalRunsAdvanceDownTheirYAxis)
     EXPECT_NEAR(r.fontSize, 20, 1e-3);
 }
 
-TEST(PathwenText, ActualTextReplacesTheMappedText)
-{
+TEST(PathwenText, ActualTextReplacesTheMappedText) {
     const std::string content = "BT /F1 10 Tf /Span << /ActualText (fi) >> BDC [(f) -10 (i)] TJ [(x)] TJ EMC "
                                 "/Span << /ActualText (AB) >> BDC (1) Tj (2) Tj EMC (z) Tj ET";
     OpenPdf doc(onePage(content));
@@ -296,8 +278,7 @@ TEST(PathwenText, ActualTextReplacesTheMappedText)
     EXPECT_EQ(utf8(w.texts[3].text), "2");
 }
 
-TEST(PathwenText, ActualTextOfAnOuterSequenceOutlivesInnerOnes)
-{
+TEST(PathwenText, ActualTextOfAnOuterSequenceOutlivesInnerOnes) {
     const std::string content = "BT /F1 10 Tf /Span << /ActualText (XYZ) >> BDC /Span << /ActualText (Q) >> BDC "
                                 "[(a)] TJ EMC [(bc)] TJ EMC (d) Tj ET";
     OpenPdf doc(onePage(content));
@@ -309,8 +290,7 @@ TEST(PathwenText, ActualTextOfAnOuterSequenceOutlivesInnerOnes)
 }
 
 // The last run of a span takes all of the ActualText that is left, so none of it is lost.
-TEST(PathwenText, LastRunOfASpanTakesTheRestOfTheActualText)
-{
+TEST(PathwenText, LastRunOfASpanTakesTheRestOfTheActualText) {
     const std::string content = "BT /F1 10 Tf /Span << /ActualText (a . b . c) >> BDC [(x)] TJ EMC "
                                 "/Span << /ActualText (LONGER) >> BDC [(ab)] TJ 1 0 0 rg [(cd)] TJ EMC (z) Tj ET";
     OpenPdf doc(onePage(content));
@@ -323,8 +303,7 @@ TEST(PathwenText, LastRunOfASpanTakesTheRestOfTheActualText)
 }
 
 // Operators read ahead to find the end of a span are walked afterwards as they were.
-TEST(PathwenText, ReadingAheadKeepsWhatFollows)
-{
+TEST(PathwenText, ReadingAheadKeepsWhatFollows) {
     PdfBuilder pdf = onePage("0 0 100 100 re W n BT /F1 10 Tf /Span << /ActualText (LONG) >> BDC 1 0 0 rg [(a)] TJ "
                              "0 0 1 rg 5 5 m 6 6 l S q 2 0 0 2 0 0 cm /Fm0 Do Q EMC (z) Tj ET 0 0 7 7 re f");
     pdf.addForm("Fm0", testsupport::Form{.content = "0 0 3 3 re f"});
@@ -343,16 +322,14 @@ TEST(PathwenText, ReadingAheadKeepsWhatFollows)
     EXPECT_EQ(utf8(w.texts[1].text), "z");
 }
 
-TEST(PathwenText, UnmappedCodesBecomeQuestionMarks)
-{
+TEST(PathwenText, UnmappedCodesBecomeQuestionMarks) {
     PdfBuilder pdf;
     pdf.addFont("F1", testsupport::StandardFont{.toUnicode = {{'A', "\xEF\xBF\xBF"}}});
     pdf.addPage({.contents = {"BT /F1 10 Tf (AB) Tj ET"}});
     EXPECT_EQ(utf8(onlyRun(pdf).text), "?B");
 }
 
-TEST(PathwenText, FullwidthParenthesisMovesTheOrigin)
-{
+TEST(PathwenText, FullwidthParenthesisMovesTheOrigin) {
     PdfBuilder pdf;
     pdf.addFont("F1", testsupport::StandardFont{.toUnicode = {{'(', "\xEF\xBC\x88"}}});
     pdf.addPage({.contents = {"BT /F1 10 Tf 100 100 Td <28> Tj ET"}});
@@ -361,16 +338,14 @@ TEST(PathwenText, FullwidthParenthesisMovesTheOrigin)
     EXPECT_NEAR(r.originX, 100.25, 1e-6);
 }
 
-TEST(PathwenText, ClippingPathsOnlyInClippingTextMode)
-{
+TEST(PathwenText, ClippingPathsOnlyInClippingTextMode) {
     OpenPdf doc(onePage("0 0 100 100 re W n BT /F1 10 Tf (a) Tj ET"));
     EXPECT_TRUE(doc.walk().texts.at(0).clips.empty());
     doc.x.setIsClippingText(true);
     EXPECT_EQ(doc.walk().texts.at(0).clips.size(), 1u);
 }
 
-TEST(PathwenText, RunsOnARotatedPage)
-{
+TEST(PathwenText, RunsOnARotatedPage) {
     const CQXPW_Text r = onlyRun(onePage("BT /F1 10 Tf 100 200 Td (a) Tj ET", {.rotate = 90}));
     // (x, y) lands at (y, x) on a page turned a quarter clockwise.
     EXPECT_NEAR(r.originX, 200, 1e-3);

@@ -19,31 +19,29 @@ constexpr size_t kMostFill = size_t(16) << 20;
 
 bool isSpace(unsigned char c) { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
 
-bool isDelimiter(unsigned char c)
-{
+bool isDelimiter(unsigned char c) {
     return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' || c == '/' ||
            c == '%';
 }
 
 bool plainText(unsigned char c) { return (c >= 0x20 && c <= 0x7E) || isSpace(c); }
 
-const QXPDFOperand* entry(const QXPDFOperand& dictionary, const char* shortKey, const char* longKey)
-{
+const QXPDFOperand* entry(const QXPDFOperand& dictionary, const char* shortKey, const char* longKey) {
     const QXPDFOperand* v = dictionary.find(shortKey);
     return v ? v : dictionary.find(longKey);
 }
 
-bool filtered(const QXPDFOperand& dictionary)
-{
+bool filtered(const QXPDFOperand& dictionary) {
     const QXPDFOperand* filter = entry(dictionary, "F", "Filter");
     return filter && (filter->isName() || (filter->isArray() && !filter->getItems().empty()));
 }
 
-int componentsOf(const QXPDFOperatorInlineImageData& image, const QXPDFOperand& space)
-{
+int componentsOf(const QXPDFOperatorInlineImageData& image, const QXPDFOperand& space) {
     if (space.isArray())
         return !space.getItems().empty() && (space.getItems()[0].getBytes() == "I" ||
-                                             space.getItems()[0].getBytes() == "Indexed") ? 1 : 0;
+                                             space.getItems()[0].getBytes() == "Indexed")
+                   ? 1
+                   : 0;
     if (!space.isName())
         return 0;
     const std::string& n = space.getBytes();
@@ -62,8 +60,7 @@ int componentsOf(const QXPDFOperatorInlineImageData& image, const QXPDFOperand& 
     return 1;
 }
 
-std::string hexOf(const std::string& data)
-{
+std::string hexOf(const std::string& data) {
     static const char* digits = "0123456789ABCDEF";
     std::string out;
     out.reserve(data.size() * 2 + 1);
@@ -77,8 +74,7 @@ std::string hexOf(const std::string& data)
 
 } // namespace
 
-size_t InlineImageText::sampleSize(const QXPDFOperatorInlineImageData& image)
-{
+size_t InlineImageText::sampleSize(const QXPDFOperatorInlineImageData& image) {
     const QXPDFOperand& dictionary = image.getDictionaryOperand();
     if (filtered(dictionary))
         return 0;
@@ -97,8 +93,7 @@ size_t InlineImageText::sampleSize(const QXPDFOperatorInlineImageData& image)
     return size_t(height) * size_t((width * components * bits + 7) / 8);
 }
 
-bool InlineImageText::endLookalikeInside(const std::string& data)
-{
+bool InlineImageText::endLookalikeInside(const std::string& data) {
     // What a reader sees: the data, the end written after it, then white space.
     const std::string text = data + "\nEI" + std::string(kLookAhead, ' ');
     for (size_t p = 0; p + 1 < data.size(); ++p) {
@@ -116,8 +111,7 @@ bool InlineImageText::endLookalikeInside(const std::string& data)
     return false;
 }
 
-QXPDFOperand InlineImageText::withHexFilter(const QXPDFOperand& dictionary)
-{
+QXPDFOperand InlineImageText::withHexFilter(const QXPDFOperand& dictionary) {
     std::vector<QXPDFOperand> items;
     bool hasFilter = false;
     const auto& source = dictionary.getItems();
@@ -150,8 +144,7 @@ QXPDFOperand InlineImageText::withHexFilter(const QXPDFOperand& dictionary)
     return QXPDFOperand::makeDictionary(std::move(items));
 }
 
-std::string InlineImageText::of(const QXPDFOperatorInlineImageData& image)
-{
+std::string InlineImageText::of(const QXPDFOperatorInlineImageData& image) {
     QXPDFOperand dictionary = image.getDictionaryOperand();
     std::string data = image.getData();
     bool searched = false;

@@ -11,8 +11,7 @@ using QXCommonNS::QXTransMatrix;
 
 namespace QXPDFEditNS {
 
-void QXPDFEditBeginContainerImpl::writeOperators(QXPDFEditContentImpl* ctx)
-{
+void QXPDFEditBeginContainerImpl::writeOperators(QXPDFEditContentImpl* ctx) {
     if (QXPDFContent* out = ctx ? ctx->getTarget() : nullptr)
         out->append(mark.makeBeginOperator()->serialize(), true);
 }
@@ -20,8 +19,7 @@ void QXPDFEditBeginContainerImpl::writeOperators(QXPDFEditContentImpl* ctx)
 QXTransMatrix QXPDFEditBeginContainerImpl::getPageMatrix() const { return zeroMatrix(); }
 QXTransMatrix QXPDFEditBeginContainerImpl::getContentMatrix() const { return zeroMatrix(); }
 
-void QXPDFEditEndContainerImpl::writeOperators(QXPDFEditContentImpl* ctx)
-{
+void QXPDFEditEndContainerImpl::writeOperators(QXPDFEditContentImpl* ctx) {
     if (QXPDFContent* out = ctx ? ctx->getTarget() : nullptr)
         out->append("EMC", true);
 }
@@ -29,22 +27,19 @@ void QXPDFEditEndContainerImpl::writeOperators(QXPDFEditContentImpl* ctx)
 QXTransMatrix QXPDFEditEndContainerImpl::getPageMatrix() const { return zeroMatrix(); }
 QXTransMatrix QXPDFEditEndContainerImpl::getContentMatrix() const { return zeroMatrix(); }
 
-QXPDFEditBeginContainer::QXPDFEditBeginContainer(const QXName& tag)
-{
+QXPDFEditBeginContainer::QXPDFEditBeginContainer(const QXName& tag) {
     auto* impl = new QXPDFEditBeginContainerImpl;
     impl->mark.tag = tag;
     setImplObject(impl);
 }
 
 QXPDFEditBeginContainer::QXPDFEditBeginContainer(const QXName& tag, QXPtr<QXPDFObject> properties)
-    : QXPDFEditBeginContainer(tag)
-{
+    : QXPDFEditBeginContainer(tag) {
     static_cast<QXPDFEditBeginContainerImpl*>(m_impl)->mark.properties = std::move(properties);
 }
 
 QXPDFEditBeginContainer::QXPDFEditBeginContainer(const QXPDFName& tag, QXPtr<QXPDFObject> properties)
-    : QXPDFEditBeginContainer(tag.toQXName(), std::move(properties))
-{
+    : QXPDFEditBeginContainer(tag.toQXName(), std::move(properties)) {
 }
 
 namespace {

@@ -17,26 +17,22 @@ namespace QXPDFEditNS {
 
 QXPDFEditClipImpl::QXPDFEditClipImpl(const QXPDFEditClipImpl& other)
     : QXPDFEditObjectImpl(other), startsNewClip(other.startsNewClip), elements(other.elements),
-      innerCmFlags(other.innerCmFlags), owner(nullptr)
-{
+      innerCmFlags(other.innerCmFlags), owner(nullptr) {
     facade = nullptr;
 }
 
-QXPDFEditElementImpl* QXPDFEditClipImpl::elementImpl(int index) const
-{
+QXPDFEditElementImpl* QXPDFEditClipImpl::elementImpl(int index) const {
     if (index < 0 || index >= count())
         return nullptr;
     return elements[size_t(index)]->getImpl();
 }
 
-void QXPDFEditClipImpl::writeOperators(QXPDFEditContentImpl* ctx)
-{
+void QXPDFEditClipImpl::writeOperators(QXPDFEditContentImpl* ctx) {
     for (const auto& e : elements)
         e->getImpl()->writeOperators(ctx);
 }
 
-bool QXPDFEditClipImpl::appendElement(const QXPtr<QXPDFEditElement>& element)
-{
+bool QXPDFEditClipImpl::appendElement(const QXPtr<QXPDFEditElement>& element) {
     if (!element)
         return false;
     QXPDFEditElementImpl* e = element->getImpl();
@@ -72,8 +68,7 @@ bool QXPDFEditClipImpl::appendElement(const QXPtr<QXPDFEditElement>& element)
     return true;
 }
 
-bool QXPDFEditClipImpl::removeElement(int index)
-{
+bool QXPDFEditClipImpl::removeElement(int index) {
     if (index < 0 || index >= count())
         return false;
     if (owner && owner->getType() == QXPDFEditObject::MCContainer)
@@ -105,8 +100,7 @@ bool QXPDFEditClipImpl::removeElement(int index)
     return true;
 }
 
-bool QXPDFEditClipImpl::isSameClip(const QXPDFEditClipImpl& other) const
-{
+bool QXPDFEditClipImpl::isSameClip(const QXPDFEditClipImpl& other) const {
     if (elements.size() != other.elements.size())
         return false;
     for (size_t i = 0; i < elements.size(); ++i)
@@ -115,8 +109,7 @@ bool QXPDFEditClipImpl::isSameClip(const QXPDFEditClipImpl& other) const
     return true;
 }
 
-bool QXPDFEditClipImpl::hasSameElem(const QXPDFEditClipImpl& other) const
-{
+bool QXPDFEditClipImpl::hasSameElem(const QXPDFEditClipImpl& other) const {
     return !elements.empty() && !other.elements.empty() && elements.front() == other.elements.front();
 }
 
@@ -124,8 +117,7 @@ bool QXPDFEditClipImpl::hasSameElem(const QXPDFEditClipImpl& other) const
 
 QXPDFEditClip::QXPDFEditClip() { setImplObject(new QXPDFEditClipImpl); }
 
-QXPDFEditClip::QXPDFEditClip(const QXPDFEditClip& other) : QXPDFEditObject()
-{
+QXPDFEditClip::QXPDFEditClip(const QXPDFEditClip& other) : QXPDFEditObject() {
     setImplObject(new QXPDFEditClipImpl(*other.getImpl()));
 }
 
@@ -134,8 +126,7 @@ QXPDFEditClipImpl* QXPDFEditClip::getImpl() const { return static_cast<QXPDFEdit
 int QXPDFEditClip::getElementCount() const { return getImpl()->count(); }
 void QXPDFEditClip::appendElement(QXPtr<QXPDFEditElement> element) { getImpl()->appendElement(element); }
 
-QXPtr<QXPDFEditElement> QXPDFEditClip::getElement(int index) const
-{
+QXPtr<QXPDFEditElement> QXPDFEditClip::getElement(int index) const {
     if (index < 0 || index >= getImpl()->count())
         return nullptr;
     return getImpl()->elements[size_t(index)];
@@ -143,13 +134,11 @@ QXPtr<QXPDFEditElement> QXPDFEditClip::getElement(int index) const
 
 bool QXPDFEditClip::removeElement(int index) { return getImpl()->removeElement(index); }
 
-bool QXPDFEditClip::isSameClip(const QXPDFEditClip* other) const
-{
+bool QXPDFEditClip::isSameClip(const QXPDFEditClip* other) const {
     return other && getImpl()->isSameClip(*other->getImpl());
 }
 
-bool QXPDFEditClip::hasSameElem(const QXPDFEditClip* other) const
-{
+bool QXPDFEditClip::hasSameElem(const QXPDFEditClip* other) const {
     return other && getImpl()->hasSameElem(*other->getImpl());
 }
 

@@ -29,9 +29,9 @@ public:
     // innerCmFlags[j], false beyond its end.
     bool innerCmFlag(int j) const { return j >= 0 && j < static_cast<int>(innerCmFlags.size()) && innerCmFlags[j]; }
 
-    bool startsNewClip = false;   // started by the parser where no clip was in force
+    bool startsNewClip = false; // started by the parser where no clip was in force
     std::vector<QXCommonNS::QXPtr<QXPDFEditElement>> elements;
-    std::vector<bool> innerCmFlags; // whether each appended element had a non-identity inner cm
+    std::vector<bool> innerCmFlags;        // whether each appended element had a non-identity inner cm
     QXPDFEditElementImpl* owner = nullptr; // not owned: the element that owns this copy
 };
 

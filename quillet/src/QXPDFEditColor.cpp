@@ -17,34 +17,29 @@ namespace QXPDFEditNS {
 
 QXPDFEditColorSpace::QXPDFEditColorSpace() : m_impl(new QXPDFEditColorSpaceImpl) {}
 
-QXPDFEditColorSpace::QXPDFEditColorSpace(const QXPDFName& family) : m_impl(new QXPDFEditColorSpaceImpl)
-{
+QXPDFEditColorSpace::QXPDFEditColorSpace(const QXPDFName& family) : m_impl(new QXPDFEditColorSpaceImpl) {
     m_impl->family = family;
 }
 
 QXPDFEditColorSpace::QXPDFEditColorSpace(const QXPDFName& family, QXPtr<QXPDFObject> resource,
                                          QXPtr<QXPDFColorSpaceParam> param)
-    : m_impl(new QXPDFEditColorSpaceImpl)
-{
+    : m_impl(new QXPDFEditColorSpaceImpl) {
     m_impl->family = family;
     m_impl->resource = std::move(resource);
     m_impl->param = std::move(param);
 }
 
 QXPDFEditColorSpace::QXPDFEditColorSpace(const QXPDFName& family, QXPtr<QXPDFColorSpaceParam> param)
-    : m_impl(new QXPDFEditColorSpaceImpl)
-{
+    : m_impl(new QXPDFEditColorSpaceImpl) {
     m_impl->family = family;
     m_impl->param = std::move(param);
 }
 
 QXPDFEditColorSpace::QXPDFEditColorSpace(const QXPDFEditColorSpace& other)
-    : QXRCObject(other), m_impl(new QXPDFEditColorSpaceImpl(*other.m_impl))
-{
+    : QXRCObject(other), m_impl(new QXPDFEditColorSpaceImpl(*other.m_impl)) {
 }
 
-QXPDFEditColorSpace& QXPDFEditColorSpace::operator=(const QXPDFEditColorSpace& other)
-{
+QXPDFEditColorSpace& QXPDFEditColorSpace::operator=(const QXPDFEditColorSpace& other) {
     if (this != &other)
         *m_impl = *other.m_impl;
     return *this;
@@ -57,8 +52,7 @@ int QXPDFEditColorSpace::getNumComps() const { return m_impl->numComps; }
 QXPDFName QXPDFEditColorSpace::getBaseColorSpaceName() const { return m_impl->baseFamily; }
 void QXPDFEditColorSpace::setBaseColorSpaceName(const QXPDFName& family) { m_impl->baseFamily = family; }
 
-int QXPDFEditColorSpace::getBaseNumComps() const
-{
+int QXPDFEditColorSpace::getBaseNumComps() const {
     switch (m_impl->baseFamily.getEnum()) {
     case E::DeviceCMYK: return 4;
     case E::DeviceGray: return 1;
@@ -69,8 +63,7 @@ int QXPDFEditColorSpace::getBaseNumComps() const
 
 QXName QXPDFEditColorSpace::getResourceName() const { return m_impl->resourceName; }
 
-void QXPDFEditColorSpace::setResourceName(const QXName& name)
-{
+void QXPDFEditColorSpace::setResourceName(const QXName& name) {
     if (m_impl->resourceName == m_impl->operandName)
         m_impl->operandName = name;
     m_impl->resourceName = name;
@@ -83,24 +76,20 @@ QXPtr<QXPDFColorSpaceParam> QXPDFEditColorSpace::getQXPDFColorSpaceParam() const
 
 QXPDFEditColorValue::QXPDFEditColorValue() : m_impl(new QXPDFEditColorValueImpl) {}
 
-QXPDFEditColorValue::QXPDFEditColorValue(const QXColor& color) : m_impl(new QXPDFEditColorValueImpl)
-{
+QXPDFEditColorValue::QXPDFEditColorValue(const QXColor& color) : m_impl(new QXPDFEditColorValueImpl) {
     m_impl->cachedColor = color;
     m_impl->colorCached = true;
 }
 
-QXPDFEditColorValue::QXPDFEditColorValue(const std::vector<float>& components) : m_impl(new QXPDFEditColorValueImpl)
-{
+QXPDFEditColorValue::QXPDFEditColorValue(const std::vector<float>& components) : m_impl(new QXPDFEditColorValueImpl) {
     m_impl->components = components;
 }
 
 QXPDFEditColorValue::QXPDFEditColorValue(const QXPDFEditColorValue& other)
-    : QXRCObject(other), m_impl(new QXPDFEditColorValueImpl(*other.m_impl))
-{
+    : QXRCObject(other), m_impl(new QXPDFEditColorValueImpl(*other.m_impl)) {
 }
 
-QXPDFEditColorValue& QXPDFEditColorValue::operator=(const QXPDFEditColorValue& other)
-{
+QXPDFEditColorValue& QXPDFEditColorValue::operator=(const QXPDFEditColorValue& other) {
     if (this != &other)
         *m_impl = *other.m_impl;
     return *this;
@@ -108,8 +97,7 @@ QXPDFEditColorValue& QXPDFEditColorValue::operator=(const QXPDFEditColorValue& o
 
 QXPDFEditColorValue::~QXPDFEditColorValue() { delete m_impl; }
 
-QXColor QXPDFEditColorValue::getQXColor() const
-{
+QXColor QXPDFEditColorValue::getQXColor() const {
     QXPDFEditColorValueImpl& v = *m_impl;
     if (v.colorCached)
         return v.cachedColor;
@@ -142,8 +130,7 @@ const std::vector<float>& QXPDFEditColorValue::getColorValue() const { return m_
 
 namespace {
 
-QXPDFName familyOfKind(int kind)
-{
+QXPDFName familyOfKind(int kind) {
     switch (kind) {
     case QXColor::RGB: return QXPDFName(E::DeviceRGB);
     case QXColor::Gray: return QXPDFName(E::DeviceGray);
@@ -155,14 +142,12 @@ QXPDFName familyOfKind(int kind)
 
 } // namespace
 
-QXPDFEditColor::QXPDFEditColor() : m_impl(new QXPDFEditColorImpl)
-{
+QXPDFEditColor::QXPDFEditColor() : m_impl(new QXPDFEditColorImpl) {
     m_impl->colorSpace = QXPtr<QXPDFEditColorSpace>(new QXPDFEditColorSpace);
     m_impl->colorValue = QXPtr<QXPDFEditColorValue>(new QXPDFEditColorValue);
 }
 
-QXPDFEditColor::QXPDFEditColor(const QXPDFEditColor& other) : QXRCObject(other), m_impl(new QXPDFEditColorImpl)
-{
+QXPDFEditColor::QXPDFEditColor(const QXPDFEditColor& other) : QXRCObject(other), m_impl(new QXPDFEditColorImpl) {
     const QXPDFEditColorImpl& o = *other.m_impl;
     m_impl->colorSpace = QXPtr<QXPDFEditColorSpace>(o.colorSpace ? new QXPDFEditColorSpace(*o.colorSpace)
                                                                  : new QXPDFEditColorSpace);
@@ -170,21 +155,18 @@ QXPDFEditColor::QXPDFEditColor(const QXPDFEditColor& other) : QXRCObject(other),
                                                                  : new QXPDFEditColorValue);
 }
 
-QXPDFEditColor::QXPDFEditColor(const QXColor& color) : m_impl(new QXPDFEditColorImpl)
-{
+QXPDFEditColor::QXPDFEditColor(const QXColor& color) : m_impl(new QXPDFEditColorImpl) {
     m_impl->colorSpace = QXPtr<QXPDFEditColorSpace>(new QXPDFEditColorSpace(familyOfKind(color.getKind())));
     m_impl->colorValue = QXPtr<QXPDFEditColorValue>(new QXPDFEditColorValue(color));
 }
 
 QXPDFEditColor::QXPDFEditColor(QXPtr<QXPDFEditColorSpace> space, QXPtr<QXPDFEditColorValue> value)
-    : m_impl(new QXPDFEditColorImpl)
-{
+    : m_impl(new QXPDFEditColorImpl) {
     m_impl->colorSpace = std::move(space);
     m_impl->colorValue = std::move(value);
 }
 
-QXPDFEditColor& QXPDFEditColor::operator=(const QXPDFEditColor& other)
-{
+QXPDFEditColor& QXPDFEditColor::operator=(const QXPDFEditColor& other) {
     if (m_impl == other.m_impl)
         return *this;
     const QXPDFEditColorImpl& o = *other.m_impl;
@@ -212,8 +194,7 @@ bool QXPDFEditColor::isSameColor(const QXPDFEditColor& other) const { return m_i
 
 QXPDFEditColorImpl::~QXPDFEditColorImpl() = default;
 
-bool QXPDFEditColorImpl::isSameColor(const QXPDFEditColorImpl& other) const
-{
+bool QXPDFEditColorImpl::isSameColor(const QXPDFEditColorImpl& other) const {
     if (this == &other)
         return true;
     const QXPDFEditColorSpaceImpl* a = space();
@@ -241,8 +222,7 @@ namespace {
 void put(QXPDFContent& out, const QXPDFOperator& op) { out.append(op.serialize(), true); }
 
 // The device family that a component count implies (1 gray, 3 RGB, 4 CMYK).
-QXPDFName deviceFamilyOfCount(size_t n)
-{
+QXPDFName deviceFamilyOfCount(size_t n) {
     switch (n) {
     case 1: return QXPDFName(E::DeviceGray);
     case 3: return QXPDFName(E::DeviceRGB);
@@ -251,8 +231,7 @@ QXPDFName deviceFamilyOfCount(size_t n)
     }
 }
 
-size_t deviceCount(E family)
-{
+size_t deviceCount(E family) {
     switch (family) {
     case E::DeviceGray: return 1;
     case E::DeviceRGB: return 3;
@@ -263,8 +242,7 @@ size_t deviceCount(E family)
 
 } // namespace
 
-void QXPDFEditColorImpl::writeOperators(QXPDFContent& out, int which)
-{
+void QXPDFEditColorImpl::writeOperators(QXPDFContent& out, int which) {
     const QXPDFEditColorSpaceImpl* s = space();
     const QXPDFEditColorValueImpl* v = value();
     if (!s || !v)

@@ -15,15 +15,15 @@ class QXPDFEditColorSpaceImpl {
 public:
     virtual ~QXPDFEditColorSpaceImpl() = default;
 
-    bool fromOperator = false;            // set by an explicit CS / cs operator
-    QXPDFNS::QXPDFName family;            // empty: no family set
+    bool fromOperator = false; // set by an explicit CS / cs operator
+    QXPDFNS::QXPDFName family; // empty: no family set
     int numComps = 0;
     QXPDFNS::QXPDFName baseFamily;
     int reserved = 0;
-    QXCommonNS::QXName resourceName;      // name in the content's colour-space resources
+    QXCommonNS::QXName resourceName; // name in the content's colour-space resources
     QXCommonNS::QXPtr<QXPDFNS::QXPDFObject> resource;
     QXCommonNS::QXPtr<QXPDFNS::QXPDFColorSpaceParam> param;
-    QXCommonNS::QXName operandName;       // written as the CS / cs operand
+    QXCommonNS::QXName operandName; // written as the CS / cs operand
 
     // operandName is not empty and the space was set by an operator.
     bool isNamed() const { return !operandName.isEmpty() && fromOperator; }

@@ -31,8 +31,7 @@ namespace QXPDFEditNS {
 QXPDFEditContentAttrs::QXPDFEditContentAttrs() : m_impl(new QXPDFEditContentAttrsImpl) {}
 
 QXPDFEditContentAttrs::QXPDFEditContentAttrs(const QXTransMatrix& matrix, const QXPDFRect& bbox)
-    : m_impl(new QXPDFEditContentAttrsImpl)
-{
+    : m_impl(new QXPDFEditContentAttrsImpl) {
     m_impl->matrix = matrix;
     m_impl->bbox = bbox;
 }
@@ -45,36 +44,31 @@ QXPDFRect QXPDFEditContentAttrs::getBBox() const { return m_impl->bbox; }
 
 QXPDFEditContentImpl::QXPDFEditContentImpl(QXPtr<QXPDFContent> content) : pdfContent(std::move(content)) {}
 
-QXPDFEditContentImpl::~QXPDFEditContentImpl()
-{
+QXPDFEditContentImpl::~QXPDFEditContentImpl() {
     // Elements refer back to this content by plain pointer; they may outlive it through a caller.
     for (const auto& e : elements)
         if (e->getImpl()->ownerContent == this)
             e->getImpl()->ownerContent = nullptr;
 }
 
-void QXPDFEditContentImpl::setCallbacks(QXPDFEditElementCallback ec, void* ed, QXPDFEditOperatorCallback oc, void* od)
-{
+void QXPDFEditContentImpl::setCallbacks(QXPDFEditElementCallback ec, void* ed, QXPDFEditOperatorCallback oc, void* od) {
     elementCallback = ec;
     elementData = ed;
     operatorCallback = oc;
     operatorData = od;
 }
 
-void QXPDFEditContentImpl::setContainer(QXPDFEditMCContainer* owner)
-{
+void QXPDFEditContentImpl::setContainer(QXPDFEditMCContainer* owner) {
     kind = KindContainer;
     container = owner;
 }
 
-bool QXPDFEditContentImpl::parse(unsigned flags)
-{
+bool QXPDFEditContentImpl::parse(unsigned flags) {
     QXPDFEditContentParser parser(*this, flags);
     return parser.run();
 }
 
-void QXPDFEditContentImpl::reset()
-{
+void QXPDFEditContentImpl::reset() {
     ps = QXPDFEditParseState();
     leadingInsertCount = 0;
     textContinues = textShow = pathFromClip = false;
@@ -86,13 +80,11 @@ void QXPDFEditContentImpl::reset()
     pdfContent = nullptr;
 }
 
-void QXPDFEditContentImpl::serialize(QXPDFEditContentImpl* writer, QXPDFEditElementImpl* previous)
-{
+void QXPDFEditContentImpl::serialize(QXPDFEditContentImpl* writer, QXPDFEditElementImpl* previous) {
     QXPDFEditContentWriter(*this, *writer).write(previous);
 }
 
-QXPtr<QXPDFContent> QXPDFEditContentImpl::createQXPDFContent()
-{
+QXPtr<QXPDFContent> QXPDFEditContentImpl::createQXPDFContent() {
     // Every call writes from a clean writer state, whatever the kind of content.
     writtenSaveCount = writtenRestoreCount = 0;
     lastClipWritten = nullptr;
@@ -118,8 +110,7 @@ QXPtr<QXPDFContent> QXPDFEditContentImpl::createQXPDFContent()
 QXPDFPage* QXPDFEditContentImpl::getQXPDFPage() const { return page ? page->getQXPDFPage() : nullptr; }
 QXPDFForm* QXPDFEditContentImpl::getQXPDFForm() const { return form ? form->getQXPDFForm() : nullptr; }
 
-QXPDFName QXPDFEditContentImpl::getNewResourceName(QXPDFResourceType type) const
-{
+QXPDFName QXPDFEditContentImpl::getNewResourceName(QXPDFResourceType type) const {
     QXPDFName name;
     if (QXPDFForm* f = getQXPDFForm())
         name = f->getNewResourceName(type);
@@ -129,8 +120,7 @@ QXPDFName QXPDFEditContentImpl::getNewResourceName(QXPDFResourceType type) const
     return name;
 }
 
-QXPtr<QXPDFEditFont> QXPDFEditContentImpl::getFontForWriting(QXPDFEditFont* font, float size)
-{
+QXPtr<QXPDFEditFont> QXPDFEditContentImpl::getFontForWriting(QXPDFEditFont* font, float size) {
     if (!font)
         return nullptr;
     const QXPDFName name = QXPDFName::fromQXName(font->getResourceName());
@@ -151,38 +141,32 @@ QXPtr<QXPDFEditFont> QXPDFEditContentImpl::getFontForWriting(QXPDFEditFont* font
     return made;
 }
 
-QXPtr<QXPDFEditElement> QXPDFEditContentImpl::getElement(int index) const
-{
+QXPtr<QXPDFEditElement> QXPDFEditContentImpl::getElement(int index) const {
     if (index < 0 || index >= getElementCount())
         return nullptr;
     return elements[size_t(index)];
 }
 
-QXPDFEditElementImpl* QXPDFEditContentImpl::elementImpl(int index) const
-{
+QXPDFEditElementImpl* QXPDFEditContentImpl::elementImpl(int index) const {
     if (index < 0 || index >= getElementCount())
         return nullptr;
     return elements[size_t(index)]->getImpl();
 }
 
-QXPDFEditContentImpl* QXPDFEditContentImpl::parentContent() const
-{
+QXPDFEditContentImpl* QXPDFEditContentImpl::parentContent() const {
     QXPDFEditElementImpl* c = containerImpl();
     return c ? c->ownerContent : nullptr;
 }
 
-QXPDFEditElementImpl* QXPDFEditContentImpl::containerImpl() const
-{
+QXPDFEditElementImpl* QXPDFEditContentImpl::containerImpl() const {
     return container ? container->getImpl() : nullptr;
 }
 
-QXPDFEditElementImpl* QXPDFEditContentImpl::lastElementInStreamOrder() const
-{
+QXPDFEditElementImpl* QXPDFEditContentImpl::lastElementInStreamOrder() const {
     return elementBefore(getElementCount());
 }
 
-QXPDFEditElementImpl* QXPDFEditContentImpl::elementBefore(int index) const
-{
+QXPDFEditElementImpl* QXPDFEditContentImpl::elementBefore(int index) const {
     const QXPDFEditContentImpl* c = this;
     int i = index;
     for (int guard = 0; guard <= QXPDFEDIT_MAX_MARK_DEPTH + 1 && c; ++guard) {
@@ -208,13 +192,11 @@ QXPDFEditElementImpl* QXPDFEditContentImpl::elementBefore(int index) const
     return nullptr;
 }
 
-QXTransMatrix QXPDFEditContentImpl::getContentToPageMatrix() const
-{
+QXTransMatrix QXPDFEditContentImpl::getContentToPageMatrix() const {
     return form ? form->getContentMatrix() : QXTransMatrix();
 }
 
-void QXPDFEditContentImpl::mapOperatorNumbers(const QXPtr<QXPDFEditElement>& element)
-{
+void QXPDFEditContentImpl::mapOperatorNumbers(const QXPtr<QXPDFEditElement>& element) {
     QXPDFEditElementImpl* e = element->getImpl();
     if (e->opeNo != -1)
         opeNoMap.emplace(e->opeNo, element); // an existing entry for the number is kept
@@ -227,15 +209,13 @@ void QXPDFEditContentImpl::mapOperatorNumbers(const QXPtr<QXPDFEditElement>& ele
     }
 }
 
-QXPtr<QXPDFEditElement> QXPDFEditContentImpl::getElementFromOpeNo(int opeNo, bool wantContainer) const
-{
+QXPtr<QXPDFEditElement> QXPDFEditContentImpl::getElementFromOpeNo(int opeNo, bool wantContainer) const {
     auto hit = opeNoMap.find(opeNo);
     if (hit != opeNoMap.end())
         return hit->second;
     // Nested contents, in ascending operator-number order of their containers.
     struct Search {
-        static QXPtr<QXPDFEditElement> in(const QXPDFEditContentImpl& c, int n, bool wantContainer, int depth)
-        {
+        static QXPtr<QXPDFEditElement> in(const QXPDFEditContentImpl& c, int n, bool wantContainer, int depth) {
             if (depth > QXPDFEDIT_MAX_MARK_DEPTH)
                 return nullptr;
             for (const auto& [key, element] : c.opeNoMap) {
@@ -257,8 +237,7 @@ QXPtr<QXPDFEditElement> QXPDFEditContentImpl::getElementFromOpeNo(int opeNo, boo
     return Search::in(*this, opeNo, wantContainer, 0);
 }
 
-int QXPDFEditContentImpl::getIndexFromOpeNo(int opeNo) const
-{
+int QXPDFEditContentImpl::getIndexFromOpeNo(int opeNo) const {
     auto hit = opeNoMap.find(opeNo);
     if (hit == opeNoMap.end())
         return -1;
@@ -268,8 +247,7 @@ int QXPDFEditContentImpl::getIndexFromOpeNo(int opeNo) const
     return -1;
 }
 
-bool QXPDFEditContentImpl::removeElementFromOpeNo(int opeNo)
-{
+bool QXPDFEditContentImpl::removeElementFromOpeNo(int opeNo) {
     QXPtr<QXPDFEditElement> found = getElementFromOpeNo(opeNo, true);
     if (!found)
         return false;
@@ -287,8 +265,7 @@ bool QXPDFEditContentImpl::removeElementFromOpeNo(int opeNo)
 
 QXPDFEditContent::QXPDFEditContent() { setImplObject(new QXPDFEditContentImpl); }
 
-QXPDFEditContent::QXPDFEditContent(QXPtr<QXPDFContent> content)
-{
+QXPDFEditContent::QXPDFEditContent(QXPtr<QXPDFContent> content) {
     setImplObject(new QXPDFEditContentImpl(std::move(content)));
 }
 
@@ -304,18 +281,15 @@ bool QXPDFEditContent::isFormContent() const { return getImpl()->formContent; }
 
 void QXPDFEditContent::appendElement(QXPtr<QXPDFEditElement> element) { getImpl()->appendElement(element); }
 
-bool QXPDFEditContent::insertElement(int index, QXPtr<QXPDFEditElement> element)
-{
+bool QXPDFEditContent::insertElement(int index, QXPtr<QXPDFEditElement> element) {
     return getImpl()->insertElement(index, element);
 }
 
-bool QXPDFEditContent::removeElement(int index, unsigned short options)
-{
+bool QXPDFEditContent::removeElement(int index, unsigned short options) {
     return getImpl()->removeElement(index, options);
 }
 
-QXPtr<QXPDFEditElement> QXPDFEditContent::getElementFromOpeNo(int opeNo, bool container) const
-{
+QXPtr<QXPDFEditElement> QXPDFEditContent::getElementFromOpeNo(int opeNo, bool container) const {
     return getImpl()->getElementFromOpeNo(opeNo, container);
 }
 

@@ -35,33 +35,28 @@ namespace {
 
 using Type = QXPDFEditObject::PDFEditObjectType;
 
-bool sameCm(const QXPDFEditCmPtr& a, const QXPDFEditCmPtr& b)
-{
+bool sameCm(const QXPDFEditCmPtr& a, const QXPDFEditCmPtr& b) {
     return a && b && a->getMatrix() == b->getMatrix();
 }
 
-QXPDFEditElementImpl* firstClipElement(QXPDFEditElementImpl* e)
-{
+QXPDFEditElementImpl* firstClipElement(QXPDFEditElementImpl* e) {
     QXPDFEditClipImpl* k = e ? e->getClipImpl() : nullptr;
     return k && k->count() > 0 ? k->elementImpl(0) : nullptr;
 }
 
-bool isIdentity(const QXTransMatrix& m)
-{
+bool isIdentity(const QXTransMatrix& m) {
     return m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.e == 0 && m.f == 0;
 }
 
 // The first item text state of a text element, or null.
-QXPDFEditTextStateImpl* firstItemTextState(QXPDFEditTextImpl* t)
-{
+QXPDFEditTextStateImpl* firstItemTextState(QXPDFEditTextImpl* t) {
     for (const auto& item : t->items)
         if (QXPDFEditTextItemImpl* it = implOf(item.get()); it && it->textState)
             return implOf(it->textState.get());
     return nullptr;
 }
 
-void refresh(QXPDFEditGraphicStateImpl* s)
-{
+void refresh(QXPDFEditGraphicStateImpl* s) {
     s->fold();
     s->writeFlags |= s->setFlags;
 }
@@ -70,8 +65,7 @@ void refresh(QXPDFEditGraphicStateImpl* s)
 
 // ---- insertion --------------------------------------------------------------------------------
 
-bool QXPDFEditContentImpl::holdsAnywhere(const QXPDFEditContentImpl* content, const QXPDFEditElementImpl* element) const
-{
+bool QXPDFEditContentImpl::holdsAnywhere(const QXPDFEditContentImpl* content, const QXPDFEditElementImpl* element) const {
     std::vector<const QXPDFEditContentImpl*> pending{this};
     std::set<const QXPDFEditContentImpl*> seen{this};
     while (!pending.empty()) {
@@ -90,14 +84,12 @@ bool QXPDFEditContentImpl::holdsAnywhere(const QXPDFEditContentImpl* content, co
     return false;
 }
 
-bool QXPDFEditContentImpl::wouldHoldItself(QXPDFEditElementImpl* e) const
-{
+bool QXPDFEditContentImpl::wouldHoldItself(QXPDFEditElementImpl* e) const {
     const QXPDFEditContentImpl* nested = nestedOf(asContainer(e));
     return nested && nested->holdsAnywhere(this, nullptr);
 }
 
-void QXPDFEditContentImpl::appendElement(const QXPtr<QXPDFEditElement>& element)
-{
+void QXPDFEditContentImpl::appendElement(const QXPtr<QXPDFEditElement>& element) {
     if (!element || wouldHoldItself(element->getImpl()))
         return;
     QXPDFEditElementImpl* e = element->getImpl();
@@ -108,13 +100,11 @@ void QXPDFEditContentImpl::appendElement(const QXPtr<QXPDFEditElement>& element)
     insertElementAt(getElementCount(), element, false);
 }
 
-bool QXPDFEditContentImpl::insertElement(int index, const QXPtr<QXPDFEditElement>& element)
-{
+bool QXPDFEditContentImpl::insertElement(int index, const QXPtr<QXPDFEditElement>& element) {
     return insertElementAt(index, element, true);
 }
 
-bool QXPDFEditContentImpl::insertElementAt(int index, const QXPtr<QXPDFEditElement>& element, bool fromInsert)
-{
+bool QXPDFEditContentImpl::insertElementAt(int index, const QXPtr<QXPDFEditElement>& element, bool fromInsert) {
     if (!element || index < 0 || index > getElementCount() || wouldHoldItself(element->getImpl()))
         return false;
     QXPDFEditElementImpl* e = element->getImpl();
@@ -273,8 +263,7 @@ namespace {
 
 bool removeAt(QXPDFEditContentImpl& c, int i, unsigned short opts, bool nested, int depth);
 
-bool removeChildren(QXPDFEditContentImpl& nested, unsigned short opts, int depth)
-{
+bool removeChildren(QXPDFEditContentImpl& nested, unsigned short opts, int depth) {
     int k = 0;
     while (k < nested.getElementCount()) {
         QXPDFEditElementImpl* child = nested.elementImpl(k);
@@ -292,8 +281,7 @@ bool removeChildren(QXPDFEditContentImpl& nested, unsigned short opts, int depth
     return true;
 }
 
-bool removeAt(QXPDFEditContentImpl& c, int i, unsigned short opts, bool nested, int depth)
-{
+bool removeAt(QXPDFEditContentImpl& c, int i, unsigned short opts, bool nested, int depth) {
     if (i < 0 || i >= c.getElementCount() || depth > QXPDFEDIT_MAX_MARK_DEPTH + 1)
         return false;
     QXPtr<QXPDFEditElement> keep = c.elements[size_t(i)];
@@ -396,8 +384,7 @@ bool removeAt(QXPDFEditContentImpl& c, int i, unsigned short opts, bool nested, 
 
 } // namespace
 
-bool QXPDFEditContentImpl::removeElement(int index, unsigned short options)
-{
+bool QXPDFEditContentImpl::removeElement(int index, unsigned short options) {
     if (options == RemoveKeepContainer)
         return false;
     if (options & RemoveContainerMarks)
@@ -413,8 +400,7 @@ namespace {
 // behind a container at the end of its content. visit returns true to end the walk. The answer
 // is false when the walk ran off the end of a page content.
 template <class Visit>
-bool walkForward(QXPDFEditContentImpl* c, int from, Visit visit)
-{
+bool walkForward(QXPDFEditContentImpl* c, int from, Visit visit) {
     struct Frame {
         QXPDFEditContentImpl* content;
         int index;
@@ -456,8 +442,7 @@ bool walkForward(QXPDFEditContentImpl* c, int from, Visit visit)
 
 } // namespace
 
-bool QXPDFEditContentImpl::propagateWriteFlags(int from, const QXPtr<QXPDFEditGraphicState>& g)
-{
+bool QXPDFEditContentImpl::propagateWriteFlags(int from, const QXPtr<QXPDFEditGraphicState>& g) {
     return walkForward(this, from, [&g](QXPDFEditElementImpl* e, bool inside) {
         if (e->getType() == QXPDFEditObject::MCPlace)
             return false;
@@ -501,8 +486,7 @@ bool QXPDFEditContentImpl::propagateWriteFlags(int from, const QXPtr<QXPDFEditGr
     });
 }
 
-bool QXPDFEditContentImpl::propagateTextState(int from, const QXPtr<QXPDFEditTextState>& t)
-{
+bool QXPDFEditContentImpl::propagateTextState(int from, const QXPtr<QXPDFEditTextState>& t) {
     if (!t)
         return false;
     QXPDFEditTextStateImpl* T = implOf(t.get());
@@ -526,32 +510,28 @@ bool QXPDFEditContentImpl::propagateTextState(int from, const QXPtr<QXPDFEditTex
 
 // ---- resource use counts ----------------------------------------------------------------------
 
-void QXPDFEditContentImpl::addImageResource(const QXName& name)
-{
+void QXPDFEditContentImpl::addImageResource(const QXName& name) {
     if (form)
         form->addImageResource(name);
     else if (page)
         page->addImageResource(name);
 }
 
-void QXPDFEditContentImpl::addFormResource(const QXName& name)
-{
+void QXPDFEditContentImpl::addFormResource(const QXName& name) {
     if (form)
         form->addFormResource(name);
     else if (page)
         page->addFormResource(name);
 }
 
-void QXPDFEditContentImpl::releaseImageResource(const QXName& name)
-{
+void QXPDFEditContentImpl::releaseImageResource(const QXName& name) {
     if (form)
         form->releaseImageResource(name);
     else if (page)
         page->releaseImageResource(name);
 }
 
-void QXPDFEditContentImpl::releaseFormResource(const QXName& name)
-{
+void QXPDFEditContentImpl::releaseFormResource(const QXName& name) {
     if (form)
         form->releaseFormResource(name);
     else if (page)

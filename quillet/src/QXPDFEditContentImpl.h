@@ -54,19 +54,19 @@ struct QXPDFEditParseState {
     };
 
     bool drawnSinceSave = false;
-    int pendingSaveCount = 0;       // q seen since the last recorded element, not yet given to one
-    int openSaveCount = 0;          // q written before recorded elements whose Q is still to come
-    int swallowedRestoreCount = 0;  // q not written whose matching Q must be dropped
-    QXPDFNS::QXPDFName fontName;    // resource name and size of the last Tf
+    int pendingSaveCount = 0;      // q seen since the last recorded element, not yet given to one
+    int openSaveCount = 0;         // q written before recorded elements whose Q is still to come
+    int swallowedRestoreCount = 0; // q not written whose matching Q must be dropped
+    QXPDFNS::QXPDFName fontName;   // resource name and size of the last Tf
     float fontSize = 0;
     QXCommonNS::QXPtr<QXPDFEditFont> font;
     QXCommonNS::QXPtr<QXPDFEditTextState> textStateAtET;
     QXCommonNS::QXPtr<QXPDFEditGraphicState> graphicStateAtET;
     QXCommonNS::QXPtr<QXPDFEditTextState> textState;
     QXCommonNS::QXPtr<QXPDFEditGraphicState> graphicState;
-    unsigned accumulatedFlags = 0;  // set flags of the graphics state at each ET, or-ed
-    QXPDFEditCmPtr baseCm;          // cm in force at the enclosing q level
-    QXPDFEditCmPtr pendingCm;       // cm operators met since, concatenated
+    unsigned accumulatedFlags = 0; // set flags of the graphics state at each ET, or-ed
+    QXPDFEditCmPtr baseCm;         // cm in force at the enclosing q level
+    QXPDFEditCmPtr pendingCm;      // cm operators met since, concatenated
     int lastCmOpeNo = -1;
     std::vector<QXCommonNS::QXPtr<QXPDFNS::QXPDFOperator>> pendingTextPos;
     QXCommonNS::QXPtr<QXPDFEditClip> currentClip;
@@ -74,14 +74,19 @@ struct QXPDFEditParseState {
     QXPDFEditMCContainer* lastContainer = nullptr; // not owned
     QXCommonNS::QXPtr<QXPDFNS::QXPDFOperator> lastOperator;
     std::vector<SaveLevel> saves;
-    int textElementsInObject = 0;   // text elements closed since the last BT (a mark cut the object)
-    int markDepth = 0;              // containers open in this parse
-    int droppedMarks = 0;           // BDC/BMC beyond the depth limit whose EMC is still to come
+    int textElementsInObject = 0; // text elements closed since the last BT (a mark cut the object)
+    int markDepth = 0;            // containers open in this parse
+    int droppedMarks = 0;         // BDC/BMC beyond the depth limit whose EMC is still to come
 };
 
 class QXPDFEditContentImpl : public QXPDFEditObjectImpl {
 public:
-    enum Kind : int { KindCaller = 0, KindPage = 1, KindForm = 2, KindContainer = 3 };
+    enum Kind : int {
+        KindCaller = 0,
+        KindPage = 1,
+        KindForm = 2,
+        KindContainer = 3
+    };
 
     explicit QXPDFEditContentImpl(QXCommonNS::QXPtr<QXPDFNS::QXPDFContent> content = nullptr);
     ~QXPDFEditContentImpl() override;
@@ -168,8 +173,8 @@ public:
 
     // ---- data ----------------------------------------------------------------------------------
     Kind kind = KindCaller;
-    QXPDFEditPageImpl* page = nullptr;   // not owned
-    QXPDFEditFormImpl* form = nullptr;   // not owned: the form element whose content holds this one
+    QXPDFEditPageImpl* page = nullptr; // not owned
+    QXPDFEditFormImpl* form = nullptr; // not owned: the form element whose content holds this one
     QXPDFEditElementCallback elementCallback = nullptr;
     void* elementData = nullptr;
     QXPDFEditOperatorCallback operatorCallback = nullptr;
@@ -202,9 +207,9 @@ public:
     // writer state
     int writtenSaveCount = 0;
     int writtenRestoreCount = 0;
-    QXCommonNS::QXPtr<QXPDFEditClip> lastClipWritten;          // in the root
+    QXCommonNS::QXPtr<QXPDFEditClip> lastClipWritten;                     // in the root
     std::vector<QXCommonNS::QXPtr<QXPDFEditElement>> writtenClipElements; // in the root
-    std::map<int, int> sharedClipUses;                        // in the root
+    std::map<int, int> sharedClipUses;                                    // in the root
 };
 
 // Narrowing helper for the library's own code: the implementation of an element facade.

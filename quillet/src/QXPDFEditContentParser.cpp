@@ -31,8 +31,7 @@ namespace QXPDFEditNS {
 
 namespace {
 
-bool isIdentity(const QXPDFEditCmPtr& cm)
-{
+bool isIdentity(const QXPDFEditCmPtr& cm) {
     if (!cm)
         return true;
     const QXTransMatrix m = cm->getMatrix();
@@ -40,8 +39,7 @@ bool isIdentity(const QXPDFEditCmPtr& cm)
 }
 
 template <class T>
-QXPtr<T> as(const QXPtr<QXPDFOperator>& op)
-{
+QXPtr<T> as(const QXPtr<QXPDFOperator>& op) {
     return QXPtr<T>(op); // narrowed by class id; null when the operator is of another class
 }
 
@@ -49,8 +47,7 @@ QXPtr<T> as(const QXPtr<QXPDFOperator>& op)
 
 // ---- QXPDFEditContentImpl: appending a parsed element -----------------------------------------
 
-void QXPDFEditContentImpl::appendParsedElement(const QXPtr<QXPDFEditElement>& element)
-{
+void QXPDFEditContentImpl::appendParsedElement(const QXPtr<QXPDFEditElement>& element) {
     if (!element)
         return;
     QXPDFEditElementImpl* e = element->getImpl();
@@ -100,12 +97,10 @@ void QXPDFEditContentImpl::appendParsedElement(const QXPtr<QXPDFEditElement>& el
 // ---- the loop ---------------------------------------------------------------------------------
 
 QXPDFEditContentParser::QXPDFEditContentParser(QXPDFEditContentImpl& content, unsigned f)
-    : c(content), r(content.root ? *content.root : content), ps(r.ps), flags(f), in(content.pdfContent.get())
-{
+    : c(content), r(content.root ? *content.root : content), ps(r.ps), flags(f), in(content.pdfContent.get()) {
 }
 
-uint32_t QXPDFEditContentParser::maskFor(unsigned f)
-{
+uint32_t QXPDFEditContentParser::maskFor(unsigned f) {
     if (f == 0xFFFFFFFFu)
         return 0xFFFFFFFFu;
     uint32_t mask = (f & 0x1) ? 0x187FF : 0x1841F;
@@ -116,8 +111,7 @@ uint32_t QXPDFEditContentParser::maskFor(unsigned f)
     return mask;
 }
 
-bool QXPDFEditContentParser::run()
-{
+bool QXPDFEditContentParser::run() {
     if (!in)
         return false;
     const uint32_t mask = maskFor(flags);
@@ -147,8 +141,7 @@ bool QXPDFEditContentParser::run()
     return true;
 }
 
-QXPDFEditContentParser::Step QXPDFEditContentParser::dispatch(const OpPtr& op)
-{
+QXPDFEditContentParser::Step QXPDFEditContentParser::dispatch(const OpPtr& op) {
     bool ok = true;
     switch (op->getOperatorCategory()) {
     case OC_GeneralGraphicsState: ok = onGeneralState(op); break;
@@ -172,15 +165,13 @@ QXPDFEditContentParser::Step QXPDFEditContentParser::dispatch(const OpPtr& op)
     return ok ? Step::Continue : Step::Stop;
 }
 
-QXPDFEditGraphicStateImpl& QXPDFEditContentParser::graphicState()
-{
+QXPDFEditGraphicStateImpl& QXPDFEditContentParser::graphicState() {
     if (!ps.graphicState)
         ps.graphicState = QXPtr<QXPDFEditGraphicState>(new QXPDFEditGraphicState);
     return *implOf(ps.graphicState.get());
 }
 
-QXPDFEditTextStateImpl& QXPDFEditContentParser::textState()
-{
+QXPDFEditTextStateImpl& QXPDFEditContentParser::textState() {
     if (!ps.textState)
         ps.textState = QXPtr<QXPDFEditTextState>(new QXPDFEditTextState);
     return *implOf(ps.textState.get());
@@ -188,23 +179,40 @@ QXPDFEditTextStateImpl& QXPDFEditContentParser::textState()
 
 // ---- general graphics state -------------------------------------------------------------------
 
-bool QXPDFEditContentParser::onGeneralState(const OpPtr& op)
-{
+bool QXPDFEditContentParser::onGeneralState(const OpPtr& op) {
     QXPDFEditGraphicStateImpl& g = graphicState();
     g.fold();
     switch (op->getOperatorEnum()) {
-    case E::w: g.lineWidth = op->getFloat(0, 1.0f); g.touch(GS_LineWidth); break;
-    case E::J: g.lineCap = op->getInt(0); g.touch(GS_LineCap); break;
-    case E::j: g.lineJoin = op->getInt(0); g.touch(GS_LineJoin); break;
-    case E::M: g.miterLimit = op->getFloat(0, 10.0f); g.touch(GS_MiterLimit); break;
+    case E::w:
+        g.lineWidth = op->getFloat(0, 1.0f);
+        g.touch(GS_LineWidth);
+        break;
+    case E::J:
+        g.lineCap = op->getInt(0);
+        g.touch(GS_LineCap);
+        break;
+    case E::j:
+        g.lineJoin = op->getInt(0);
+        g.touch(GS_LineJoin);
+        break;
+    case E::M:
+        g.miterLimit = op->getFloat(0, 10.0f);
+        g.touch(GS_MiterLimit);
+        break;
     case E::d:
         if (auto d = as<QXPDFOperatorDashPattern>(op)) {
             g.dashPattern = d->getDashPattern();
             g.touch(GS_DashPattern);
         }
         break;
-    case E::ri: g.renderingIntent = op->getNameOperand(0).toQXName(); g.touch(GS_RenderingIntent); break;
-    case E::i: g.flatness = op->getFloat(0); g.touch(GS_Flatness); break;
+    case E::ri:
+        g.renderingIntent = op->getNameOperand(0).toQXName();
+        g.touch(GS_RenderingIntent);
+        break;
+    case E::i:
+        g.flatness = op->getFloat(0);
+        g.touch(GS_Flatness);
+        break;
     case E::gs:
         if (auto gsOp = as<QXPDFOperatorGraphicState>(op)) {
             QXPtr<QXPDFEditExtGState> e(new QXPDFEditExtGState(gsOp->getResourceName().toQXName()));
@@ -222,8 +230,7 @@ bool QXPDFEditContentParser::onGeneralState(const OpPtr& op)
 
 // ---- q Q cm -----------------------------------------------------------------------------------
 
-bool QXPDFEditContentParser::onSpecialState(const OpPtr& op)
-{
+bool QXPDFEditContentParser::onSpecialState(const OpPtr& op) {
     switch (op->getOperatorEnum()) {
     case E::q: save(); break;
     case E::Q: restore(); break;
@@ -233,8 +240,7 @@ bool QXPDFEditContentParser::onSpecialState(const OpPtr& op)
     return true;
 }
 
-void QXPDFEditContentParser::save()
-{
+void QXPDFEditContentParser::save() {
     ps.pendingSaveCount += 1;
     QXPDFEditParseState::SaveLevel level;
     level.drawnSinceSave = ps.drawnSinceSave;
@@ -262,8 +268,7 @@ void QXPDFEditContentParser::save()
     ps.saves.push_back(std::move(level));
 }
 
-void QXPDFEditContentParser::restore()
-{
+void QXPDFEditContentParser::restore() {
     const bool savedDrawn = !ps.saves.empty() && ps.saves.back().drawnSinceSave;
     restoreBookkeeping(savedDrawn);
     if (!ps.saves.empty() && ps.saves.back().clip != ps.currentClip)
@@ -294,8 +299,7 @@ void QXPDFEditContentParser::restore()
     }
 }
 
-void QXPDFEditContentParser::restoreBookkeeping(bool savedDrawn)
-{
+void QXPDFEditContentParser::restoreBookkeeping(bool savedDrawn) {
     const bool drawn = ps.drawnSinceSave;
     QXPDFEditElementImpl* L = c.lastElementInStreamOrder();
     if (ps.pendingSaveCount > 0) {
@@ -392,8 +396,7 @@ void QXPDFEditContentParser::restoreBookkeeping(bool savedDrawn)
         ps.drawnSinceSave = true;
 }
 
-void QXPDFEditContentParser::concatenate(const OpPtr& op)
-{
+void QXPDFEditContentParser::concatenate(const OpPtr& op) {
     ps.lastCmOpeNo = op->getOperatorNo();
     auto cm = as<QXPDFOperatorConcatenateMatrix>(op);
     if (!cm)
@@ -410,8 +413,7 @@ void QXPDFEditContentParser::concatenate(const OpPtr& op)
 
 // ---- colour -----------------------------------------------------------------------------------
 
-bool QXPDFEditContentParser::onColor(const OpPtr& op)
-{
+bool QXPDFEditContentParser::onColor(const OpPtr& op) {
     QXPDFEditGraphicStateImpl& g = graphicState();
     const E name = op->getOperatorEnum();
     const bool stroking = name == E::CS || name == E::SC || name == E::SCN || name == E::G || name == E::RG || name == E::K;
@@ -454,7 +456,12 @@ bool QXPDFEditContentParser::onColor(const OpPtr& op)
         setColor(color);
         break;
     }
-    case E::G: case E::g: case E::RG: case E::rg: case E::K: case E::k: {
+    case E::G:
+    case E::g:
+    case E::RG:
+    case E::rg:
+    case E::K:
+    case E::k: {
         auto dc = as<QXPDFOperatorDeviceColor>(op);
         if (!dc)
             break;
@@ -467,7 +474,10 @@ bool QXPDFEditContentParser::onColor(const OpPtr& op)
         setColor(color);
         break;
     }
-    case E::SC: case E::sc: case E::SCN: case E::scn: {
+    case E::SC:
+    case E::sc:
+    case E::SCN:
+    case E::scn: {
         auto co = as<QXPDFOperatorColor>(op);
         if (!co)
             break;
@@ -514,8 +524,7 @@ bool QXPDFEditContentParser::onColor(const OpPtr& op)
 
 // ---- recorded elements ------------------------------------------------------------------------
 
-bool QXPDFEditContentParser::record(const ElementPtr& element, QXPDFEditElementImpl* e)
-{
+bool QXPDFEditContentParser::record(const ElementPtr& element, QXPDFEditElementImpl* e) {
     ps.drawnSinceSave = true;
     e->parsed = true;
     e->attachParsedClip(ps.currentClip);
@@ -530,8 +539,7 @@ bool QXPDFEditContentParser::record(const ElementPtr& element, QXPDFEditElementI
     return report(element);
 }
 
-void QXPDFEditContentParser::attachMatrices(QXPDFEditElementImpl* e, bool clipPath)
-{
+void QXPDFEditContentParser::attachMatrices(QXPDFEditElementImpl* e, bool clipPath) {
     const bool text = e->getType() == QXPDFEditObject::Text;
     if (e->innerCm && !text)
         return;
@@ -570,8 +578,7 @@ void QXPDFEditContentParser::attachMatrices(QXPDFEditElementImpl* e, bool clipPa
         e->qAbsorbed += g;
 }
 
-void QXPDFEditContentParser::attachGraphicState(QXPDFEditElementImpl* e)
-{
+void QXPDFEditContentParser::attachGraphicState(QXPDFEditElementImpl* e) {
     QXPDFEditGraphicStateImpl& g = graphicState();
     if (!g.fillColor || !g.strokeColor) {
         g.fold();
@@ -598,8 +605,7 @@ void QXPDFEditContentParser::attachGraphicState(QXPDFEditElementImpl* e)
     }
 }
 
-QXPtr<QXPDFEditClip> QXPDFEditContentParser::extendedClip() const
-{
+QXPtr<QXPDFEditClip> QXPDFEditContentParser::extendedClip() const {
     if (ps.currentClip)
         return QXPtr<QXPDFEditClip>(new QXPDFEditClip(*ps.currentClip));
     QXPtr<QXPDFEditClip> clip(new QXPDFEditClip);
@@ -607,13 +613,11 @@ QXPtr<QXPDFEditClip> QXPDFEditContentParser::extendedClip() const
     return clip;
 }
 
-bool QXPDFEditContentParser::report(const ElementPtr& element)
-{
+bool QXPDFEditContentParser::report(const ElementPtr& element) {
     return !r.elementCallback || r.elementCallback(element, r.elementData);
 }
 
-void QXPDFEditContentParser::keepUncarriedClipText(int keptCount, bool ownSaveLevel)
-{
+void QXPDFEditContentParser::keepUncarriedClipText(int keptCount, bool ownSaveLevel) {
     if (!ps.currentClip)
         return;
     QXPDFEditClipImpl* k = ps.currentClip->getImpl();
@@ -656,8 +660,7 @@ void QXPDFEditContentParser::keepUncarriedClipText(int keptCount, bool ownSaveLe
     }
 }
 
-void QXPDFEditContentParser::endOfStream()
-{
+void QXPDFEditContentParser::endOfStream() {
     keepUncarriedClipText(0, false);
     ps.currentClip = nullptr;
     if (ps.firstClip && !c.elements.empty()) {

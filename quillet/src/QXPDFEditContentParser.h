@@ -31,7 +31,11 @@ public:
 private:
     using OpPtr = QXCommonNS::QXPtr<QXPDFNS::QXPDFOperator>;
     using ElementPtr = QXCommonNS::QXPtr<QXPDFEditElement>;
-    enum class Step { Continue, Stop, EndOfSequence };
+    enum class Step {
+        Continue,
+        Stop,
+        EndOfSequence
+    };
 
     Step dispatch(const OpPtr& op);
 
@@ -87,9 +91,9 @@ private:
     bool beginContainer(const OpPtr& op);
     bool markPoint(const OpPtr& op);
 
-    QXPDFEditContentImpl& c;   // the content this loop fills
-    QXPDFEditContentImpl& r;   // the root of the parse
-    QXPDFEditParseState& ps;   // kept in the root
+    QXPDFEditContentImpl& c; // the content this loop fills
+    QXPDFEditContentImpl& r; // the root of the parse
+    QXPDFEditParseState& ps; // kept in the root
     unsigned flags;
     QXPDFNS::QXPDFContent* in;
 };

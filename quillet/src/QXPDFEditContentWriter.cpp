@@ -9,12 +9,10 @@ using QXCommonNS::QXPtr;
 namespace QXPDFEditNS {
 
 QXPDFEditContentWriter::QXPDFEditContentWriter(QXPDFEditContentImpl& content, QXPDFEditContentImpl& writer)
-    : c(content), w(writer)
-{
+    : c(content), w(writer) {
 }
 
-void QXPDFEditContentWriter::openCounts(int& saves, int& restores) const
-{
+void QXPDFEditContentWriter::openCounts(int& saves, int& restores) const {
     saves = restores = 0;
     const QXPDFEditContentImpl* x = &c;
     for (int depth = 0; x && depth <= QXPDFEDIT_MAX_MARK_DEPTH + 1; ++depth) {
@@ -30,15 +28,13 @@ void QXPDFEditContentWriter::openCounts(int& saves, int& restores) const
     }
 }
 
-void QXPDFEditContentWriter::writeRestore()
-{
+void QXPDFEditContentWriter::writeRestore() {
     if (QXPDFNS::QXPDFContent* out = w.getTarget())
         out->append("Q", true);
     c.writtenRestoreCount += 1;
 }
 
-void QXPDFEditContentWriter::writeClip(QXPDFEditElementImpl* e, QXPtr<QXPDFEditClip>& lastSeen)
-{
+void QXPDFEditContentWriter::writeClip(QXPDFEditElementImpl* e, QXPtr<QXPDFEditClip>& lastSeen) {
     QXPDFEditClipImpl* k = e->getClipImpl();
     if (!k || k->count() == 0) {
         lastSeen = nullptr;
@@ -72,8 +68,7 @@ void QXPDFEditContentWriter::writeClip(QXPDFEditElementImpl* e, QXPtr<QXPDFEditC
     lastSeen = e->clip;
 }
 
-void QXPDFEditContentWriter::write(QXPDFEditElementImpl* previous)
-{
+void QXPDFEditContentWriter::write(QXPDFEditElementImpl* previous) {
     // The counts of a nested content move to the writer as soon as they are made, so that the
     // writer's counts always tell how many q are open in what has been written (a container's own
     // writer reads them there); this content keeps its own tally for closing its levels.

@@ -26,29 +26,24 @@ namespace {
 // Clips may hold elements that have clips of their own; walks over them are bounded.
 constexpr int kMaxClipDepth = 16;
 
-QXTransMatrix matrixOf(const QXPDFEditCmPtr& cm)
-{
+QXTransMatrix matrixOf(const QXPDFEditCmPtr& cm) {
     return cm ? cm->getMatrix() : QXTransMatrix();
 }
 
-bool isIdentity(const QXTransMatrix& m)
-{
+bool isIdentity(const QXTransMatrix& m) {
     return m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.e == 0 && m.f == 0;
 }
 
-QXPDFEditCmPtr makeCm(const QXTransMatrix& m)
-{
+QXPDFEditCmPtr makeCm(const QXTransMatrix& m) {
     return QXPDFEditCmPtr(new QXPDFOperatorConcatenateMatrix(m));
 }
 
-QXTransMatrix inverted(QXTransMatrix m)
-{
+QXTransMatrix inverted(QXTransMatrix m) {
     m.inverse(); // a singular matrix stays as it is
     return m;
 }
 
-QXQuadPoint mapRect(const QXPDFRect& r, const QXTransMatrix& m)
-{
+QXQuadPoint mapRect(const QXPDFRect& r, const QXTransMatrix& m) {
     auto map = [&m](float x, float y) {
         QXPointT<double> p = m.translateD(x, y);
         return QXPointT<float>(float(p.x), float(p.y));
@@ -56,8 +51,7 @@ QXQuadPoint mapRect(const QXPDFRect& r, const QXTransMatrix& m)
     return QXQuadPoint(map(r.x0, r.y1), map(r.x1, r.y1), map(r.x0, r.y0), map(r.x1, r.y0));
 }
 
-QXQuadPoint mapQuad(const QXQuadPoint& q, const QXTransMatrix& m)
-{
+QXQuadPoint mapQuad(const QXQuadPoint& q, const QXTransMatrix& m) {
     auto map = [&m](float x, float y) {
         QXPointT<double> p = m.translateD(x, y);
         return QXPointT<float>(float(p.x), float(p.y));
@@ -65,29 +59,25 @@ QXQuadPoint mapQuad(const QXQuadPoint& q, const QXTransMatrix& m)
     return QXQuadPoint(map(q.x1, q.y1), map(q.x2, q.y2), map(q.x3, q.y3), map(q.x4, q.y4));
 }
 
-void writeCm(QXPDFEditContentImpl* ctx, const QXTransMatrix& m)
-{
+void writeCm(QXPDFEditContentImpl* ctx, const QXTransMatrix& m) {
     if (QXPDFContent* out = ctx ? ctx->getTarget() : nullptr)
         out->append(QXPDFOperatorConcatenateMatrix(m).serialize(), true);
 }
 
 // The gs operator number of the state's last ExtGState (0 when none).
-int lastGsOpeNo(const QXPtr<QXPDFEditGraphicState>& s)
-{
+int lastGsOpeNo(const QXPtr<QXPDFEditGraphicState>& s) {
     if (!s || s->getExtGStateCount() == 0)
         return 0;
     return implOf(s->getExtGState().get())->gsOpeNo;
 }
 
-QXQuadPoint normalized(QXQuadPoint q)
-{
+QXQuadPoint normalized(QXQuadPoint q) {
     q.normalize();
     return q;
 }
 
 // Both rectangles normalised, then intersected.
-bool intersectBoxes(QXPDFRect box, QXPDFRect other, QXPDFRect& overlap, bool& boxInside, bool& otherInside)
-{
+bool intersectBoxes(QXPDFRect box, QXPDFRect other, QXPDFRect& overlap, bool& boxInside, bool& otherInside) {
     box.normalize();
     other.normalize();
     return QXPDFEditUtility::intersectRect(box, other, overlap, boxInside, otherInside);
@@ -102,8 +92,7 @@ QXPDFEditElementImpl::~QXPDFEditElementImpl() = default;
 
 QXPDFEditClipImpl* QXPDFEditElementImpl::getClipImpl() const { return clip ? clip->getImpl() : nullptr; }
 
-void QXPDFEditElementImpl::setInheritedGraphicState(const QXPtr<QXPDFEditGraphicState>& state)
-{
+void QXPDFEditElementImpl::setInheritedGraphicState(const QXPtr<QXPDFEditGraphicState>& state) {
     if (!state || state == inheritedState)
         return;
     if (!inheritedState)
@@ -111,8 +100,7 @@ void QXPDFEditElementImpl::setInheritedGraphicState(const QXPtr<QXPDFEditGraphic
     *implOf(inheritedState.get()) = *implOf(state.get());
 }
 
-void QXPDFEditElementImpl::setGraphicState(const QXPtr<QXPDFEditGraphicState>& state)
-{
+void QXPDFEditElementImpl::setGraphicState(const QXPtr<QXPDFEditGraphicState>& state) {
     if (!state || state == ownState)
         return;
     if (!ownState)
@@ -120,28 +108,24 @@ void QXPDFEditElementImpl::setGraphicState(const QXPtr<QXPDFEditGraphicState>& s
     *implOf(ownState.get()) = *implOf(state.get());
 }
 
-void QXPDFEditElementImpl::setOuterMatrix(const QXPDFEditCmPtr& cm)
-{
+void QXPDFEditElementImpl::setOuterMatrix(const QXPDFEditCmPtr& cm) {
     outerCm = cm;
     if (cm && !isIdentity(cm->getMatrix()))
         outerCmSet = true;
 }
 
-void QXPDFEditElementImpl::setInnerMatrix(const QXPDFEditCmPtr& cm, int cmOpeNo)
-{
+void QXPDFEditElementImpl::setInnerMatrix(const QXPDFEditCmPtr& cm, int cmOpeNo) {
     innerCm = cm;
     if (cm && !isIdentity(cm->getMatrix()))
         innerCmSet = true;
     innerCmOpeNo = cmOpeNo;
 }
 
-QXTransMatrix QXPDFEditElementImpl::clipMatrix() const
-{
+QXTransMatrix QXPDFEditElementImpl::clipMatrix() const {
     return clipMatrixAt(0);
 }
 
-QXTransMatrix QXPDFEditElementImpl::clipMatrixAt(int depth) const
-{
+QXTransMatrix QXPDFEditElementImpl::clipMatrixAt(int depth) const {
     QXTransMatrix c;
     QXPDFEditClipImpl* k = getClipImpl();
     if (!k || depth >= kMaxClipDepth)
@@ -152,21 +136,18 @@ QXTransMatrix QXPDFEditElementImpl::clipMatrixAt(int depth) const
     return c;
 }
 
-QXTransMatrix QXPDFEditElementImpl::getMatrix(bool withClip) const
-{
+QXTransMatrix QXPDFEditElementImpl::getMatrix(bool withClip) const {
     return matrixAt(withClip, 0);
 }
 
-QXTransMatrix QXPDFEditElementImpl::matrixAt(bool withClip, int depth) const
-{
+QXTransMatrix QXPDFEditElementImpl::matrixAt(bool withClip, int depth) const {
     QXTransMatrix m = matrixOf(innerCm) * matrixOf(outerCm);
     if (withClip && getClipImpl() && getClipImpl()->count() > 0)
         m = m * clipMatrixAt(depth);
     return m;
 }
 
-void QXPDFEditElementImpl::setMatrix(const QXTransMatrix& m, bool withClip)
-{
+void QXPDFEditElementImpl::setMatrix(const QXTransMatrix& m, bool withClip) {
     const bool useClip = withClip && getClipImpl() && getClipImpl()->count() > 0;
     const QXTransMatrix c = useClip ? clipMatrix() : QXTransMatrix();
     const QXTransMatrix target = useClip ? m * inverted(c) : m;
@@ -193,18 +174,15 @@ void QXPDFEditElementImpl::setMatrix(const QXTransMatrix& m, bool withClip)
     resetGeometryCache();
 }
 
-QXTransMatrix QXPDFEditElementImpl::getPageMatrix() const
-{
+QXTransMatrix QXPDFEditElementImpl::getPageMatrix() const {
     return getMatrix(true) * contentToPageMatrix();
 }
 
-void QXPDFEditElementImpl::setPageMatrix(const QXTransMatrix& m)
-{
+void QXPDFEditElementImpl::setPageMatrix(const QXTransMatrix& m) {
     setMatrix(m * inverted(contentToPageMatrix()), true);
 }
 
-void QXPDFEditElementImpl::setClip(const QXPtr<QXPDFEditClip>& newClip)
-{
+void QXPDFEditElementImpl::setClip(const QXPtr<QXPDFEditClip>& newClip) {
     if (!newClip)
         return;
     if (QXPDFEditClipImpl* old = getClipImpl()) {
@@ -229,8 +207,7 @@ void QXPDFEditElementImpl::setClip(const QXPtr<QXPDFEditClip>& newClip)
             qAfter += k->elementImpl(j)->qBefore;
 }
 
-void QXPDFEditElementImpl::attachParsedClip(const QXPtr<QXPDFEditClip>& parsedClip)
-{
+void QXPDFEditElementImpl::attachParsedClip(const QXPtr<QXPDFEditClip>& parsedClip) {
     if (!parsedClip)
         return;
     QXPDFEditClipImpl* k = parsedClip->getImpl();
@@ -241,21 +218,18 @@ void QXPDFEditElementImpl::attachParsedClip(const QXPtr<QXPDFEditClip>& parsedCl
     clipFromParse = true;
 }
 
-void QXPDFEditElementImpl::writeElement(QXPDFEditContentImpl* ctx, QXPDFEditElementImpl* previous)
-{
+void QXPDFEditElementImpl::writeElement(QXPDFEditContentImpl* ctx, QXPDFEditElementImpl* previous) {
     writeOperators(ctx);
 }
 
 QXPDFRect QXPDFEditElementImpl::getBBox() { return bbox; }
 QXQuadPoint QXPDFEditElementImpl::getQuadPoint() { return quad; }
 
-QXPDFRect QXPDFEditElementImpl::getPageBBox()
-{
+QXPDFRect QXPDFEditElementImpl::getPageBBox() {
     return mapRect(getBBox(), contentToPageMatrix()).getBBox();
 }
 
-QXQuadPoint QXPDFEditElementImpl::getPageQuadPoint()
-{
+QXQuadPoint QXPDFEditElementImpl::getPageQuadPoint() {
     QXQuadPoint q = getQuadPoint();
     if (q.isEmpty())
         return mapRect(getBBox(), contentToPageMatrix());
@@ -266,8 +240,7 @@ QXPtr<QXPDFEditElement> QXPDFEditElementImpl::copy(unsigned flags, bool inPage) 
 
 QXTransMatrix QXPDFEditElementImpl::getContentMatrix() const { return QXTransMatrix(); }
 
-QXPtr<QXPDFEditGraphicState> QXPDFEditElementImpl::mergedGraphicState() const
-{
+QXPtr<QXPDFEditGraphicState> QXPDFEditElementImpl::mergedGraphicState() const {
     if (!inheritedState)
         return ownState;
     if (!ownState)
@@ -306,20 +279,17 @@ QXPtr<QXPDFEditGraphicState> QXPDFEditElementImpl::mergedGraphicState() const
     return merged;
 }
 
-QXPtr<QXPDFEditGraphicState> QXPDFEditElementImpl::getGraphicState()
-{
+QXPtr<QXPDFEditGraphicState> QXPDFEditElementImpl::getGraphicState() {
     if (inheritedState && ownState)
         ownState = mergedGraphicState();
     return ownState ? ownState : inheritedState;
 }
 
-QXTransMatrix QXPDFEditElementImpl::contentToPageMatrix() const
-{
+QXTransMatrix QXPDFEditElementImpl::contentToPageMatrix() const {
     return ownerContent ? ownerContent->getContentToPageMatrix() : QXTransMatrix();
 }
 
-QXPDFRect QXPDFEditElementImpl::bboxFromQuad()
-{
+QXPDFRect QXPDFEditElementImpl::bboxFromQuad() {
     if (bbox.x0 == 0 && bbox.y0 == 0 && bbox.x1 == 0 && bbox.y1 == 0) {
         getQuadPoint();
         bbox = quad.getBBox();
@@ -327,14 +297,12 @@ QXPDFRect QXPDFEditElementImpl::bboxFromQuad()
     return bbox;
 }
 
-void QXPDFEditElementImpl::resetGeometryCache()
-{
+void QXPDFEditElementImpl::resetGeometryCache() {
     bbox = QXPDFRect();
     quad = QXQuadPoint();
 }
 
-void QXPDFEditElementImpl::writeSave(QXPDFEditContentImpl* ctx)
-{
+void QXPDFEditElementImpl::writeSave(QXPDFEditContentImpl* ctx) {
     if (QXPDFContent* out = ctx ? ctx->getTarget() : nullptr)
         out->append("q", true);
     QXPDFEditContentImpl* counter = ownerContent ? ownerContent : ctx;
@@ -342,8 +310,7 @@ void QXPDFEditElementImpl::writeSave(QXPDFEditContentImpl* ctx)
         counter->writtenSaveCount += 1;
 }
 
-void QXPDFEditElementImpl::writeClipPrologue(QXPDFEditContentImpl* ctx, bool writeInnerCm)
-{
+void QXPDFEditElementImpl::writeClipPrologue(QXPDFEditContentImpl* ctx, bool writeInnerCm) {
     if (written)
         return;
     int n = qBefore;
@@ -394,8 +361,7 @@ void QXPDFEditElementImpl::writeClipPrologue(QXPDFEditContentImpl* ctx, bool wri
         writeCm(ctx, innerCm->getMatrix());
 }
 
-void QXPDFEditElementImpl::writePrologue(QXPDFEditContentImpl* ctx)
-{
+void QXPDFEditElementImpl::writePrologue(QXPDFEditContentImpl* ctx) {
     int n = qBefore;
     bool inheritedWritten = false;
     if (inheritedState) {
@@ -471,13 +437,11 @@ QXPtr<QXPDFEditGraphicState> QXPDFEditElement::getGraphicState() { return getImp
 
 void QXPDFEditElement::setGraphicState(QXPtr<QXPDFEditGraphicState> state) { getImpl()->setGraphicState(state); }
 
-QXTransMatrix QXPDFEditElement::getMatrix(bool inPage, bool withClip) const
-{
+QXTransMatrix QXPDFEditElement::getMatrix(bool inPage, bool withClip) const {
     return inPage ? getImpl()->getPageMatrix() : getImpl()->getMatrix(withClip);
 }
 
-void QXPDFEditElement::setMatrix(const QXTransMatrix& m, bool inPage, bool withClip)
-{
+void QXPDFEditElement::setMatrix(const QXTransMatrix& m, bool inPage, bool withClip) {
     if (inPage)
         getImpl()->setPageMatrix(m);
     else
@@ -486,52 +450,44 @@ void QXPDFEditElement::setMatrix(const QXTransMatrix& m, bool inPage, bool withC
 
 QXPDFRect QXPDFEditElement::getBBox(bool inPage) { return inPage ? getImpl()->getPageBBox() : getImpl()->getBBox(); }
 
-QXQuadPoint QXPDFEditElement::getQuadPoint(bool inPage)
-{
+QXQuadPoint QXPDFEditElement::getQuadPoint(bool inPage) {
     return inPage ? getImpl()->getPageQuadPoint() : getImpl()->getQuadPoint();
 }
 
-bool QXPDFEditElement::isAtPoint(const QXPointT<float>& p, bool inPage)
-{
+bool QXPDFEditElement::isAtPoint(const QXPointT<float>& p, bool inPage) {
     QXPDFRect box = getBBox(inPage);
     box.normalize();
     return QXPDFEditUtility::isPtInRect(QXPointT<double>(p.x, p.y), box);
 }
 
-bool QXPDFEditElement::isAtRect(const QXPDFRect& r, bool inPage)
-{
+bool QXPDFEditElement::isAtRect(const QXPDFRect& r, bool inPage) {
     bool inside = false;
     return isAtRect(r, inside, inPage);
 }
 
-bool QXPDFEditElement::isAtRect(const QXPDFRect& r, bool& inside, bool inPage)
-{
+bool QXPDFEditElement::isAtRect(const QXPDFRect& r, bool& inside, bool inPage) {
     QXPDFRect overlap;
     bool otherInside = false;
     inside = false;
     return intersectBoxes(getBBox(inPage), r, overlap, inside, otherInside);
 }
 
-bool QXPDFEditElement::isAtRect(const QXPDFRect& r, QXPDFRect& overlap, bool inPage)
-{
+bool QXPDFEditElement::isAtRect(const QXPDFRect& r, QXPDFRect& overlap, bool inPage) {
     bool boxInside = false, otherInside = false;
     return intersectBoxes(getBBox(inPage), r, overlap, boxInside, otherInside);
 }
 
-bool QXPDFEditElement::isAtQuadPoint(const QXQuadPoint& q, bool inPage)
-{
+bool QXPDFEditElement::isAtQuadPoint(const QXQuadPoint& q, bool inPage) {
     bool flag = false;
     return isAtQuadPoint(q, flag, inPage);
 }
 
-bool QXPDFEditElement::isAtQuadPoint(const QXQuadPoint& q, bool& flag, bool inPage)
-{
+bool QXPDFEditElement::isAtQuadPoint(const QXQuadPoint& q, bool& flag, bool inPage) {
     QXQuadPoint mine = normalized(getQuadPoint(inPage));
     return QXPDFEditUtility::intersectQuadPoint(mine, normalized(q), flag);
 }
 
-bool QXPDFEditElement::isAtQuadPoint(const QXQuadPoint& q, std::vector<QXPointT<double>>& points, bool inPage)
-{
+bool QXPDFEditElement::isAtQuadPoint(const QXQuadPoint& q, std::vector<QXPointT<double>>& points, bool inPage) {
     bool flag = false;
     return QXPDFEditUtility::intersectQuadPoint(normalized(getQuadPoint(inPage)), normalized(q), points, flag);
 }
@@ -543,8 +499,7 @@ int QXPDFEditElement::getReferenceCount() const { return int(getImpl()->referenc
 
 bool QXPDFEditElement::isContainerElement() const { return getContainer() != nullptr; }
 
-QXPDFEditMCContainer* QXPDFEditElement::getContainer() const
-{
+QXPDFEditMCContainer* QXPDFEditElement::getContainer() const {
     QXPDFEditContentImpl* c = getImpl()->ownerContent;
     return c ? c->container : nullptr;
 }

@@ -96,30 +96,30 @@ public:
     bool isText() const { return getType() == QXPDFEditObject::Text; }
 
     // ---- data ----------------------------------------------------------------------------------
-    bool parsed = false;            // made by the parser from operators
-    int indexAtContent = -1;        // index in the content that holds it
-    bool isClipPath = false;        // used as a clipping element of other elements
-    unsigned referenceCount = 0;    // elements that took, while parsing, a clip holding this one
-    int qParsed = 0;                // q operators directly before the element in the stream
-    int qBefore = 0;                // q operators the prologue writes (at most two)
-    int qAfter = 0;                 // Q operators owed after the element
-    int qAbsorbed = 0;              // stream Q already accounted for by restores it writes
-    int qUnwritten = 0;             // q beyond the two written (their Q are dropped)
-    int qSettled = 0;               // unwritten q whose Q has been met
+    bool parsed = false;                                     // made by the parser from operators
+    int indexAtContent = -1;                                 // index in the content that holds it
+    bool isClipPath = false;                                 // used as a clipping element of other elements
+    unsigned referenceCount = 0;                             // elements that took, while parsing, a clip holding this one
+    int qParsed = 0;                                         // q operators directly before the element in the stream
+    int qBefore = 0;                                         // q operators the prologue writes (at most two)
+    int qAfter = 0;                                          // Q operators owed after the element
+    int qAbsorbed = 0;                                       // stream Q already accounted for by restores it writes
+    int qUnwritten = 0;                                      // q beyond the two written (their Q are dropped)
+    int qSettled = 0;                                        // unwritten q whose Q has been met
     QXCommonNS::QXPtr<QXPDFEditGraphicState> inheritedState; // written before the own state
     QXCommonNS::QXPtr<QXPDFEditGraphicState> ownState;
-    QXPDFEditCmPtr outerCm;         // cm in force from enclosing levels
-    bool outerCmSet = false;        // outerCm present and not the identity
-    QXPDFEditCmPtr innerCm;         // cm of the element's own level
-    bool innerCmSet = false;        // innerCm present and not the identity
-    QXCommonNS::QXPtr<QXPDFEditClip> clip; // private copy
-    bool clipFromParse = false;     // the clip was attached by the parser
+    QXPDFEditCmPtr outerCm;                       // cm in force from enclosing levels
+    bool outerCmSet = false;                      // outerCm present and not the identity
+    QXPDFEditCmPtr innerCm;                       // cm of the element's own level
+    bool innerCmSet = false;                      // innerCm present and not the identity
+    QXCommonNS::QXPtr<QXPDFEditClip> clip;        // private copy
+    bool clipFromParse = false;                   // the clip was attached by the parser
     QXPDFEditContentImpl* ownerContent = nullptr; // not owned
     QXPDFEditClipImpl* writingClip = nullptr;     // not owned: the clip being written
-    bool written = false;           // a clipping element written in the current serialisation
-    QXPDFNS::QXPDFRect bbox;        // all zero: not computed
-    QXQuadPoint quad;               // all zero: not computed
-    int innerCmOpeNo = -1;          // number of the cm that gave innerCm
+    bool written = false;                         // a clipping element written in the current serialisation
+    QXPDFNS::QXPDFRect bbox;                      // all zero: not computed
+    QXQuadPoint quad;                             // all zero: not computed
+    int innerCmOpeNo = -1;                        // number of the cm that gave innerCm
 };
 
 } // namespace QXPDFEditNS

@@ -21,7 +21,7 @@ public:
     bool overprintFill = false;                         // op
     bool overprintStroke = false;                       // OP
     int overprintMode = 0;                              // OPM
-    int gsOpeNo = 0; // number of the gs operator that applied it; 0 for one made by a caller
+    int gsOpeNo = 0;                                    // number of the gs operator that applied it; 0 for one made by a caller
 
     // The values of an ExtGState dictionary (ca, CA, BM, op, OP, OPM); the dictionary is kept.
     void readDictionary(QXCommonNS::QXPtr<QXPDFNS::QXPDFObject> dict);

@@ -34,13 +34,13 @@ public:
 class QXPDFEditFontImpl : public QXPDFEditObjectImpl {
 public:
     QXCommonNS::QXPtr<QXPDFNS::QXPDFOperatorTextFont> tfOperator; // the Tf read (parser, content)
-    QXCommonNS::QXPtr<QXPDFEditFontAttrs> attrs;                 // made on the first getAttrs
+    QXCommonNS::QXPtr<QXPDFEditFontAttrs> attrs;                  // made on the first getAttrs
     double size = 0;
     bool bold = false;
     bool italic = false;
     QXCommonNS::QXName resourceName;
-    QXCommonNS::QXPtr<QXPDFNS::QXPDFFont> font;   // the constructor's font
-    QXPDFNS::QXPDFObjectIdPair fontRef;           // the font dictionary's object, for Tf writing
+    QXCommonNS::QXPtr<QXPDFNS::QXPDFFont> font; // the constructor's font
+    QXPDFNS::QXPDFObjectIdPair fontRef;         // the font dictionary's object, for Tf writing
 
     QXPDFNS::QXPDFFont* getQXPDFFont() const;
     QXCommonNS::QXPtr<QXPDFEditFontAttrs> getAttrs();

@@ -113,7 +113,7 @@ QXPtr<QXPDFEditContent> QXPDFEditFormImpl::getContent(unsigned flags) {
         if (!f || !f->retrieve()) return nullptr;
     }
     QXPtr<QXPDFContent> pdf = (page && page->getQXPDFPage()) ? page->getQXPDFPage()->beginContent(f, nullptr)
-                                                              : f->beginContent();
+                                                             : f->beginContent();
     if (!pdf) return nullptr;
     c->setQXPDFContent(pdf);
     c->attrs = QXPtr<QXPDFEditContentAttrs>(new QXPDFEditContentAttrs(f->getMatrix(), f->getBBox()));

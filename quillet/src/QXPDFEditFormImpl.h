@@ -60,8 +60,8 @@ public:
 
     // ---- data -------------------------------------------------------------------------------------
     QXCommonNS::QXName resourceName;
-    bool reRegister = false;                 // enter the form under its name at every write
-    QXPDFEditPageImpl* page = nullptr;       // not owned
+    bool reRegister = false;                    // enter the form under its name at every write
+    QXPDFEditPageImpl* page = nullptr;          // not owned
     QXPDFEditFormImpl* containerForm = nullptr; // not owned: the form whose content holds this Do
     QXPDFEditElementCallback elementCallback = nullptr;
     void* elementData = nullptr;
@@ -70,14 +70,14 @@ public:
     QXCommonNS::QXPtr<QXPDFNS::QXPDFOperatorXObjectForm> doOperator;
     QXCommonNS::QXPtr<QXPDFNS::QXPDFForm> form;
     mutable QXCommonNS::QXPtr<QXPDFNS::QXPDFForm> doForm; // the Do operator's form, made once
-    QXCommonNS::QXPtr<QXPDFEditContent> content; // the nested content (kind form, owned by this)
+    QXCommonNS::QXPtr<QXPDFEditContent> content;          // the nested content (kind form, owned by this)
     QXCommonNS::QXPtr<QXPDFEditFormAttrs> attrs;
     std::map<QXCommonNS::QXName, int> imageCounts;
     std::map<QXCommonNS::QXName, int> formCounts;
-    QXPDFNS::QXPDFRect formBox;                  // all zero: not computed
-    QXQuadPoint formQuad;                        // all zero: not computed
+    QXPDFNS::QXPDFRect formBox;                      // all zero: not computed
+    QXQuadPoint formQuad;                            // all zero: not computed
     QXCommonNS::QXPtr<QXPDFEditTextState> textState; // written with its rendering mode only
-    QXPDFNS::QXPDF* document = nullptr;          // not owned: where a caller's new form is made
+    QXPDFNS::QXPDF* document = nullptr;              // not owned: where a caller's new form is made
 
 private:
     // The form box of the bbox placed through the form matrix and the element matrix.

@@ -21,26 +21,22 @@ namespace QXPDFEditNS {
 
 namespace {
 
-const QXName& relativeColorimetric()
-{
+const QXName& relativeColorimetric() {
     static const QXName name("RelativeColorimetric");
     return name;
 }
 
-QXPtr<QXPDFEditColor> copyColor(const QXPtr<QXPDFEditColor>& c)
-{
+QXPtr<QXPDFEditColor> copyColor(const QXPtr<QXPDFEditColor>& c) {
     return c ? QXPtr<QXPDFEditColor>(new QXPDFEditColor(*c)) : QXPtr<QXPDFEditColor>();
 }
 
-QXPtr<QXPDFEditExtGState> copyExtGState(const QXPtr<QXPDFEditExtGState>& e)
-{
+QXPtr<QXPDFEditExtGState> copyExtGState(const QXPtr<QXPDFEditExtGState>& e) {
     return e ? QXPtr<QXPDFEditExtGState>(new QXPDFEditExtGState(*e)) : QXPtr<QXPDFEditExtGState>();
 }
 
 // Gives a colour whose value holds only a device colour the components and PDF colour of its
 // space's family (gray, RGB and CMYK only).
-void deriveComponents(QXPDFEditColor& color)
-{
+void deriveComponents(QXPDFEditColor& color) {
     QXPDFEditColorImpl* c = implOf(&color);
     QXPDFEditColorSpaceImpl* s = c->space();
     QXPDFEditColorValueImpl* v = c->value();
@@ -72,15 +68,13 @@ void deriveComponents(QXPDFEditColor& color)
     }
 }
 
-bool containsName(const std::vector<QXName>& names, const QXName& n)
-{
+bool containsName(const std::vector<QXName>& names, const QXName& n) {
     return std::find(names.begin(), names.end(), n) != names.end();
 }
 
 } // namespace
 
-QXPtr<QXPDFEditColor> makeBlackColor()
-{
+QXPtr<QXPDFEditColor> makeBlackColor() {
     QXPtr<QXPDFEditColor> c(new QXPDFEditColor(QXColor(0.0)));
     deriveComponents(*c);
     return c;
@@ -94,14 +88,12 @@ QXPDFEditGraphicStateImpl::QXPDFEditGraphicStateImpl(const QXPDFEditGraphicState
     : QXPDFEditStateFlags{o.setFlags, o.writeFlags, 0}, fillColor(copyColor(o.fillColor)),
       strokeColor(copyColor(o.strokeColor)), lineWidth(o.lineWidth), lineCap(o.lineCap), lineJoin(o.lineJoin),
       miterLimit(o.miterLimit), dashPattern(o.dashPattern), extGStateNames(o.extGStateNames),
-      renderingIntent(o.renderingIntent), flatness(o.flatness)
-{
+      renderingIntent(o.renderingIntent), flatness(o.flatness) {
     for (const auto& e : o.extGStates)
         extGStates.push_back(copyExtGState(e));
 }
 
-QXPDFEditGraphicStateImpl& QXPDFEditGraphicStateImpl::operator=(const QXPDFEditGraphicStateImpl& o)
-{
+QXPDFEditGraphicStateImpl& QXPDFEditGraphicStateImpl::operator=(const QXPDFEditGraphicStateImpl& o) {
     if (this == &o)
         return *this;
     setFlags = o.setFlags;
@@ -127,8 +119,7 @@ QXPDFEditGraphicStateImpl& QXPDFEditGraphicStateImpl::operator=(const QXPDFEditG
 
 QXPDFEditGraphicStateImpl::~QXPDFEditGraphicStateImpl() = default;
 
-void QXPDFEditGraphicStateImpl::setFillColor(const QXPtr<QXPDFEditColor>& color)
-{
+void QXPDFEditGraphicStateImpl::setFillColor(const QXPtr<QXPDFEditColor>& color) {
     fold();
     if (!color)
         return;
@@ -137,8 +128,7 @@ void QXPDFEditGraphicStateImpl::setFillColor(const QXPtr<QXPDFEditColor>& color)
     touch(GS_FillColor);
 }
 
-void QXPDFEditGraphicStateImpl::setStrokeColor(const QXPtr<QXPDFEditColor>& color)
-{
+void QXPDFEditGraphicStateImpl::setStrokeColor(const QXPtr<QXPDFEditColor>& color) {
     fold();
     if (!color)
         return;
@@ -147,8 +137,7 @@ void QXPDFEditGraphicStateImpl::setStrokeColor(const QXPtr<QXPDFEditColor>& colo
     touch(GS_StrokeColor);
 }
 
-void QXPDFEditGraphicStateImpl::setSetFlags(unsigned v)
-{
+void QXPDFEditGraphicStateImpl::setSetFlags(unsigned v) {
     setFlags = v;
     if ((v & GS_FillColor) && !fillColor)
         setFillColor(makeBlackColor());
@@ -156,8 +145,7 @@ void QXPDFEditGraphicStateImpl::setSetFlags(unsigned v)
         setStrokeColor(makeBlackColor());
 }
 
-void QXPDFEditGraphicStateImpl::setWriteFlags(unsigned v)
-{
+void QXPDFEditGraphicStateImpl::setWriteFlags(unsigned v) {
     writeFlags = v;
     auto flagSpace = [](const QXPtr<QXPDFEditColor>& c) {
         QXPDFEditColorSpaceImpl* s = implOf(c.get())->space();
@@ -178,8 +166,7 @@ void QXPDFEditGraphicStateImpl::setWriteFlags(unsigned v)
     }
 }
 
-void QXPDFEditGraphicStateImpl::addExtGState(const QXPtr<QXPDFEditExtGState>& e, bool moveToEnd)
-{
+void QXPDFEditGraphicStateImpl::addExtGState(const QXPtr<QXPDFEditExtGState>& e, bool moveToEnd) {
     fold();
     if (!e)
         return;
@@ -208,14 +195,12 @@ void QXPDFEditGraphicStateImpl::addExtGState(const QXPtr<QXPDFEditExtGState>& e,
     touch(GS_ExtGState);
 }
 
-unsigned QXPDFEditGraphicStateImpl::getMissingFlags(const QXPDFEditGraphicStateImpl& other)
-{
+unsigned QXPDFEditGraphicStateImpl::getMissingFlags(const QXPDFEditGraphicStateImpl& other) {
     fold();
     return writeFlags & ~(other.writeFlags & GS_AllFields);
 }
 
-bool QXPDFEditGraphicStateImpl::fieldDiffers(unsigned bit, const QXPDFEditGraphicStateImpl& o) const
-{
+bool QXPDFEditGraphicStateImpl::fieldDiffers(unsigned bit, const QXPDFEditGraphicStateImpl& o) const {
     switch (bit) {
     case GS_FillColor:
     case GS_StrokeColor: {
@@ -250,8 +235,7 @@ bool QXPDFEditGraphicStateImpl::fieldDiffers(unsigned bit, const QXPDFEditGraphi
     }
 }
 
-unsigned QXPDFEditGraphicStateImpl::getChangedFlags(QXPDFEditGraphicStateImpl& next, bool useWriteFlags)
-{
+unsigned QXPDFEditGraphicStateImpl::getChangedFlags(QXPDFEditGraphicStateImpl& next, bool useWriteFlags) {
     fold();
     const unsigned N = useWriteFlags ? next.writeFlags : next.setFlags;
     const unsigned E = useWriteFlags ? writeFlags : setFlags;
@@ -281,8 +265,7 @@ unsigned QXPDFEditGraphicStateImpl::getChangedFlags(QXPDFEditGraphicStateImpl& n
     return result;
 }
 
-void QXPDFEditGraphicStateImpl::writeState(QXPDFEditContentImpl* ctx, unsigned flags, unsigned mask)
-{
+void QXPDFEditGraphicStateImpl::writeState(QXPDFEditContentImpl* ctx, unsigned flags, unsigned mask) {
     QXPDFContent* out = ctx ? ctx->getTarget() : nullptr;
     if (!out)
         return;
@@ -309,8 +292,7 @@ void QXPDFEditGraphicStateImpl::writeState(QXPDFEditContentImpl* ctx, unsigned f
 }
 
 void QXPDFEditGraphicStateImpl::writeStateDifferences(QXPDFEditContentImpl* ctx, unsigned mask,
-                                                      const QXPDFEditGraphicStateImpl& previous, bool onlyNewNames)
-{
+                                                      const QXPDFEditGraphicStateImpl& previous, bool onlyNewNames) {
     QXPDFContent* out = ctx ? ctx->getTarget() : nullptr;
     if (!out)
         return;
@@ -343,8 +325,7 @@ void QXPDFEditGraphicStateImpl::writeStateDifferences(QXPDFEditContentImpl* ctx,
     }
 }
 
-bool QXPDFEditGraphicStateImpl::writePending(QXPDFEditContentImpl* ctx, bool clear)
-{
+bool QXPDFEditGraphicStateImpl::writePending(QXPDFEditContentImpl* ctx, bool clear) {
     unsigned s = savedWriteFlags;
     if (s != 0)
         writeFlags = s;
@@ -358,8 +339,7 @@ bool QXPDFEditGraphicStateImpl::writePending(QXPDFEditContentImpl* ctx, bool cle
     return true;
 }
 
-bool QXPDFEditGraphicStateImpl::nameExtGState(QXPDFEditContentImpl* ctx)
-{
+bool QXPDFEditGraphicStateImpl::nameExtGState(QXPDFEditContentImpl* ctx) {
     if (extGStates.empty())
         extGStates.push_back(QXPtr<QXPDFEditExtGState>(new QXPDFEditExtGState));
     if (!extGStateNames.empty() || !extGStates.back()->getResourceName().isEmpty())
@@ -379,12 +359,10 @@ bool QXPDFEditGraphicStateImpl::nameExtGState(QXPDFEditContentImpl* ctx)
 QXPDFEditGraphicState::QXPDFEditGraphicState() : m_impl(new QXPDFEditGraphicStateImpl) {}
 
 QXPDFEditGraphicState::QXPDFEditGraphicState(const QXPDFEditGraphicState& other)
-    : QXRCObject(other), m_impl(new QXPDFEditGraphicStateImpl(*other.m_impl))
-{
+    : QXRCObject(other), m_impl(new QXPDFEditGraphicStateImpl(*other.m_impl)) {
 }
 
-QXPDFEditGraphicState& QXPDFEditGraphicState::operator=(const QXPDFEditGraphicState& other)
-{
+QXPDFEditGraphicState& QXPDFEditGraphicState::operator=(const QXPDFEditGraphicState& other) {
     if (this != &other)
         *m_impl = *other.m_impl;
     return *this;
@@ -394,8 +372,7 @@ QXPDFEditGraphicState::~QXPDFEditGraphicState() { delete m_impl; }
 
 unsigned QXPDFEditGraphicState::getSetFlags() const { return m_impl->setFlags; }
 
-void QXPDFEditGraphicState::setSetFlags(unsigned flags)
-{
+void QXPDFEditGraphicState::setSetFlags(unsigned flags) {
     m_impl->setSetFlags(flags);
     m_impl->setWriteFlags(flags);
 }
@@ -406,54 +383,47 @@ QXPtr<QXPDFEditColor> QXPDFEditGraphicState::getStrokeColor() const { return m_i
 void QXPDFEditGraphicState::setStrokeColor(QXPtr<QXPDFEditColor> color) { m_impl->setStrokeColor(color); }
 
 float QXPDFEditGraphicState::getLineWidth() const { return float(m_impl->lineWidth); }
-void QXPDFEditGraphicState::setLineWidth(float width)
-{
+void QXPDFEditGraphicState::setLineWidth(float width) {
     m_impl->fold();
     m_impl->lineWidth = width;
     m_impl->touch(GS_LineWidth);
 }
 
 int QXPDFEditGraphicState::getLineCap() const { return m_impl->lineCap; }
-void QXPDFEditGraphicState::setLineCap(int cap)
-{
+void QXPDFEditGraphicState::setLineCap(int cap) {
     m_impl->fold();
     m_impl->lineCap = cap;
     m_impl->touch(GS_LineCap);
 }
 
 int QXPDFEditGraphicState::getLineJoin() const { return m_impl->lineJoin; }
-void QXPDFEditGraphicState::setLineJoin(int join)
-{
+void QXPDFEditGraphicState::setLineJoin(int join) {
     m_impl->fold();
     m_impl->lineJoin = join;
     m_impl->touch(GS_LineJoin);
 }
 
 float QXPDFEditGraphicState::getMiterLimit() const { return float(m_impl->miterLimit); }
-void QXPDFEditGraphicState::setMiterLimit(float limit)
-{
+void QXPDFEditGraphicState::setMiterLimit(float limit) {
     m_impl->fold();
     m_impl->miterLimit = limit;
     m_impl->touch(GS_MiterLimit);
 }
 
 const QXPDFDashPattern& QXPDFEditGraphicState::getDashPattern() const { return m_impl->dashPattern; }
-void QXPDFEditGraphicState::setDashPattern(const QXPDFDashPattern& pattern)
-{
+void QXPDFEditGraphicState::setDashPattern(const QXPDFDashPattern& pattern) {
     m_impl->fold();
     m_impl->dashPattern = pattern;
     m_impl->touch(GS_DashPattern);
 }
 
-QXPtr<QXPDFEditExtGState> QXPDFEditGraphicState::getExtGState() const
-{
+QXPtr<QXPDFEditExtGState> QXPDFEditGraphicState::getExtGState() const {
     return m_impl->extGStates.empty() ? QXPtr<QXPDFEditExtGState>() : m_impl->extGStates.back();
 }
 
 int QXPDFEditGraphicState::getExtGStateCount() const { return int(m_impl->extGStates.size()); }
 
-QXPtr<QXPDFEditExtGState> QXPDFEditGraphicState::getExtGState(int index) const
-{
+QXPtr<QXPDFEditExtGState> QXPDFEditGraphicState::getExtGState(int index) const {
     if (index < 0 || index >= int(m_impl->extGStates.size()))
         return nullptr;
     return m_impl->extGStates[size_t(index)];
@@ -461,30 +431,26 @@ QXPtr<QXPDFEditExtGState> QXPDFEditGraphicState::getExtGState(int index) const
 
 void QXPDFEditGraphicState::setExtGState(QXPtr<QXPDFEditExtGState> extGState) { m_impl->addExtGState(extGState, false); }
 
-void QXPDFEditGraphicState::removeExtGState()
-{
+void QXPDFEditGraphicState::removeExtGState() {
     m_impl->extGStateNames.clear();
     m_impl->extGStates.clear();
 }
 
 QXName QXPDFEditGraphicState::getRenderingIntent() const { return m_impl->renderingIntent; }
-void QXPDFEditGraphicState::setRenderingIntent(const QXName& intent)
-{
+void QXPDFEditGraphicState::setRenderingIntent(const QXName& intent) {
     m_impl->fold();
     m_impl->renderingIntent = intent;
     m_impl->touch(GS_RenderingIntent);
 }
 
 float QXPDFEditGraphicState::getFlatness() const { return float(m_impl->flatness); }
-void QXPDFEditGraphicState::setFlatness(float flatness)
-{
+void QXPDFEditGraphicState::setFlatness(float flatness) {
     m_impl->fold();
     m_impl->flatness = flatness;
     m_impl->touch(GS_Flatness);
 }
 
-std::string QXPDFEditGraphicState::serialize(bool changedOnly)
-{
+std::string QXPDFEditGraphicState::serialize(bool changedOnly) {
     QXPtr<QXPDFContent> out(new QXPDFContent);
     QXPtr<QXPDFEditContent> ctx(new QXPDFEditContent(out));
     if (changedOnly) {

@@ -11,8 +11,7 @@ using QXCommonNS::QXPtr;
 
 namespace QXPDFEditNS::GraphicStateWriter {
 
-void writeLineFields(QXPDFContent& out, const QXPDFEditGraphicStateImpl& s, unsigned mask)
-{
+void writeLineFields(QXPDFContent& out, const QXPDFEditGraphicStateImpl& s, unsigned mask) {
     std::string line;
     auto add = [&line](const QXPDFOperator& op) {
         if (!line.empty())
@@ -36,8 +35,7 @@ void writeLineFields(QXPDFContent& out, const QXPDFEditGraphicStateImpl& s, unsi
 namespace {
 
 // The values of an ExtGState still equal those of its dictionary.
-bool matchesDictionary(const QXPDFEditExtGStateImpl& e)
-{
+bool matchesDictionary(const QXPDFEditExtGStateImpl& e) {
     if (!e.dictionary || !e.dictionary->isDictionary())
         return false;
     QXPDFEditExtGStateImpl read;
@@ -46,8 +44,7 @@ bool matchesDictionary(const QXPDFEditExtGStateImpl& e)
            read.blendModes == e.blendModes && read.overprintMode == e.overprintMode;
 }
 
-QXPtr<QXPDFObject> buildDictionary(const QXPDFEditExtGStateImpl& e)
-{
+QXPtr<QXPDFObject> buildDictionary(const QXPDFEditExtGStateImpl& e) {
     QXPtr<QXPDFObject> dict = QXPDFObject::newDictionary();
     if (e.dictionary && e.dictionary->isDictionary()) {
         for (const QXPDFName& key : e.dictionary->getKeys())
@@ -69,8 +66,7 @@ QXPtr<QXPDFObject> buildDictionary(const QXPDFEditExtGStateImpl& e)
     return dict;
 }
 
-const QXPDFEditExtGStateImpl* findByName(const QXPDFEditGraphicStateImpl& s, const QXName& name)
-{
+const QXPDFEditExtGStateImpl* findByName(const QXPDFEditGraphicStateImpl& s, const QXName& name) {
     for (auto it = s.extGStates.rbegin(); it != s.extGStates.rend(); ++it)
         if ((*it)->getResourceName() == name)
             return implOf(it->get());
@@ -79,8 +75,7 @@ const QXPDFEditExtGStateImpl* findByName(const QXPDFEditGraphicStateImpl& s, con
 
 } // namespace
 
-void writeExtGStates(QXPDFContent& out, const QXPDFEditGraphicStateImpl& s, const std::vector<QXName>& names)
-{
+void writeExtGStates(QXPDFContent& out, const QXPDFEditGraphicStateImpl& s, const std::vector<QXName>& names) {
     for (const QXName& n : names) {
         if (n.isEmpty())
             continue;

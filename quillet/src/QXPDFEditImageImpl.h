@@ -37,7 +37,7 @@ public:
     QXCommonNS::QXPtr<QXPDFNS::QXPDFOperatorInlineImageData> inlineData;
     QXCommonNS::QXPtr<QXPDFNS::QXPDFObject> graphicImage; // an image XObject stream from a caller
     QXCommonNS::QXName intent;
-    QXPDFNS::QXPDFObjectIdPair objectId; // the image XObject registered for copies
+    QXPDFNS::QXPDFObjectIdPair objectId;                 // the image XObject registered for copies
     QXCommonNS::QXPtr<QXPDFNS::QXPDFObject> imageObject; // that XObject itself
 
 private:

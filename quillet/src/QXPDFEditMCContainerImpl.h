@@ -43,15 +43,15 @@ public:
 
     QXPDFEditMarkData mark;
     QXCommonNS::QXPtr<QXPDFEditContent> content; // the nested content
-    int parserValue = 0;        // the parser's pending saves when the container opened
-    bool writeSave = false;     // write "q" saveCount times after the begin mark
+    int parserValue = 0;                         // the parser's pending saves when the container opened
+    bool writeSave = false;                      // write "q" saveCount times after the begin mark
     int saveCount = 0;
-    bool writeRestore = false;  // write pending "Q" (at most as many as are open)
+    bool writeRestore = false; // write pending "Q" (at most as many as are open)
     int restoreCount = 0;
-    bool clipText = false;      // made of clipping text (parser)
-    bool outputMark = true;     // write the begin and end marks
-    bool btBefore = false;      // write "BT" before everything
-    bool etAfter = false;       // write "ET" after everything
+    bool clipText = false;  // made of clipping text (parser)
+    bool outputMark = true; // write the begin and end marks
+    bool btBefore = false;  // write "BT" before everything
+    bool etAfter = false;   // write "ET" after everything
 };
 
 inline QXPDFEditMCContainerImpl* implOf(const QXPDFEditMCContainer* c) { return c ? c->getContainerImpl() : nullptr; }

@@ -7,8 +7,7 @@ using QXCommonNS::QXPtr;
 
 namespace QXPDFEditNS {
 
-QXPtr<QXPDFOperator> QXPDFEditMarkData::makeBeginOperator() const
-{
+QXPtr<QXPDFOperator> QXPDFEditMarkData::makeBeginOperator() const {
     QXPDFName tagName = QXPDFName::fromQXName(tag);
     if (!propertiesName.isEmpty())
         return QXPtr<QXPDFOperator>(new QXPDFOperatorBeginMarkedContentProperty(tagName, QXPDFName::fromQXName(propertiesName)));
@@ -17,8 +16,7 @@ QXPtr<QXPDFOperator> QXPDFEditMarkData::makeBeginOperator() const
     return QXPtr<QXPDFOperator>(new QXPDFOperatorBeginMarkedContent(tagName));
 }
 
-QXPtr<QXPDFOperator> QXPDFEditMarkData::makePointOperator() const
-{
+QXPtr<QXPDFOperator> QXPDFEditMarkData::makePointOperator() const {
     QXPDFName tagName = QXPDFName::fromQXName(tag);
     if (!propertiesName.isEmpty())
         return QXPtr<QXPDFOperator>(new QXPDFOperatorMarkedContentProperty(tagName, QXPDFName::fromQXName(propertiesName)));

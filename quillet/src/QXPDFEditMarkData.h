@@ -10,8 +10,8 @@ namespace QXPDFEditNS {
 
 struct QXPDFEditMarkData {
     QXCommonNS::QXName tag;
-    QXCommonNS::QXName propertiesName;                   // a /Properties resource name
-    QXCommonNS::QXPtr<QXPDFNS::QXPDFObject> properties;  // an inline property object
+    QXCommonNS::QXName propertiesName;                  // a /Properties resource name
+    QXCommonNS::QXPtr<QXPDFNS::QXPDFObject> properties; // an inline property object
 
     bool hasProperties() const { return properties || !propertiesName.isEmpty(); }
     // BDC with the properties name, else BDC with the property object, else BMC.

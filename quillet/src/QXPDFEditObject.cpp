@@ -5,13 +5,11 @@
 
 namespace QXPDFEditNS {
 
-QXPDFEditObject::~QXPDFEditObject()
-{
+QXPDFEditObject::~QXPDFEditObject() {
     delete m_impl;
 }
 
-void QXPDFEditObject::setImplObject(QXPDFEditObjectImpl* impl)
-{
+void QXPDFEditObject::setImplObject(QXPDFEditObjectImpl* impl) {
     if (impl == m_impl)
         return;
     delete m_impl;
@@ -22,8 +20,7 @@ void QXPDFEditObject::setImplObject(QXPDFEditObjectImpl* impl)
     }
 }
 
-int QXPDFEditObject::getOpeNo() const
-{
+int QXPDFEditObject::getOpeNo() const {
     return m_impl ? m_impl->opeNo : -1;
 }
 

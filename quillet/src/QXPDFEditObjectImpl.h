@@ -21,7 +21,7 @@ public:
     // The facade that owns this implementation (set by QXPDFEditObject::setImplObject).
     QXPDFEditObject* getFacadeObject() const { return facade; }
 
-    int opeNo = -1;               // operator number; -1 when not read from an operator
+    int opeNo = -1;                    // operator number; -1 when not read from an operator
     QXPDFEditObject* facade = nullptr; // not owned: the facade owns this object
     // The facade as an element (null for objects that are not elements); kept so that code run
     // while the facade is being destroyed needs no cast.

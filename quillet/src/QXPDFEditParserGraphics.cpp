@@ -35,8 +35,7 @@ namespace QXPDFEditNS {
 namespace {
 
 // The property list of BDC or DP: a name of the Properties resources, else an inline dictionary.
-void readProperties(const QXPDFOperator& op, QXPDFEditMarkData& mark)
-{
+void readProperties(const QXPDFOperator& op, QXPDFEditMarkData& mark) {
     if (op.getOperandCount() < 2)
         return;
     const QXPDFOperand& props = op.getOperand(1);
@@ -46,12 +45,12 @@ void readProperties(const QXPDFOperator& op, QXPDFEditMarkData& mark)
         mark.properties = props.toObject();
 }
 
-uint16_t paintBits(E op)
-{
+uint16_t paintBits(E op) {
     switch (op) {
     case E::S: return 2;
     case E::s: return 3;
-    case E::f: case E::F: return 4;
+    case E::f:
+    case E::F: return 4;
     case E::fStar: return 8;
     case E::B: return 6;
     case E::BStar: return 10;
@@ -65,8 +64,7 @@ uint16_t paintBits(E op)
 
 // ---- paths ------------------------------------------------------------------------------------
 
-bool QXPDFEditContentParser::onPathConstruction(const OpPtr& op)
-{
+bool QXPDFEditContentParser::onPathConstruction(const OpPtr& op) {
     c.clippedPath = nullptr;
     if (!c.currentPath) {
         c.currentPath = QXPtr<QXPDFEditPath>(new QXPDFEditPath);
@@ -77,8 +75,7 @@ bool QXPDFEditContentParser::onPathConstruction(const OpPtr& op)
     return true;
 }
 
-bool QXPDFEditContentParser::onPathPainting(const OpPtr& op)
-{
+bool QXPDFEditContentParser::onPathPainting(const OpPtr& op) {
     const E name = op->getOperatorEnum();
     const bool keepPaths = flags == 0xFFFFFFFFu || (flags & 0x4);
     if (!c.currentPath) {
@@ -139,8 +136,7 @@ bool QXPDFEditContentParser::onPathPainting(const OpPtr& op)
     return record(path, p);
 }
 
-bool QXPDFEditContentParser::onClip(const OpPtr& op)
-{
+bool QXPDFEditContentParser::onClip(const OpPtr& op) {
     QXPtr<QXPDFEditPath> path = c.currentPath;
     if (!path) {
         path = QXPtr<QXPDFEditPath>(new QXPDFEditPath);
@@ -202,8 +198,7 @@ bool QXPDFEditContentParser::onClip(const OpPtr& op)
 
 // ---- XObjects, shadings, inline images ---------------------------------------------------------
 
-bool QXPDFEditContentParser::onImage(const OpPtr& op)
-{
+bool QXPDFEditContentParser::onImage(const OpPtr& op) {
     QXPtr<QXPDFOperatorXObjectImage> doOp(op);
     if (!doOp)
         return true;
@@ -218,8 +213,7 @@ bool QXPDFEditContentParser::onImage(const OpPtr& op)
     return record(image, i);
 }
 
-bool QXPDFEditContentParser::onForm(const OpPtr& op)
-{
+bool QXPDFEditContentParser::onForm(const OpPtr& op) {
     QXPtr<QXPDFOperatorXObjectForm> doOp(op);
     if (!doOp)
         return true;
@@ -249,8 +243,7 @@ bool QXPDFEditContentParser::onForm(const OpPtr& op)
     return record(form, f);
 }
 
-bool QXPDFEditContentParser::onPostScript(const OpPtr& op)
-{
+bool QXPDFEditContentParser::onPostScript(const OpPtr& op) {
     QXPtr<QXPDFOperatorXObjectPS> doOp(op);
     if (!doOp)
         return true;
@@ -262,8 +255,7 @@ bool QXPDFEditContentParser::onPostScript(const OpPtr& op)
     return record(element, p);
 }
 
-bool QXPDFEditContentParser::onShading(const OpPtr& op)
-{
+bool QXPDFEditContentParser::onShading(const OpPtr& op) {
     QXPtr<QXPDFOperatorShadingPattern> shOp(op);
     if (!shOp)
         return true;
@@ -276,8 +268,7 @@ bool QXPDFEditContentParser::onShading(const OpPtr& op)
     return record(element, s);
 }
 
-bool QXPDFEditContentParser::onInlineImage(const OpPtr& op)
-{
+bool QXPDFEditContentParser::onInlineImage(const OpPtr& op) {
     switch (op->getOperatorEnum()) {
     case E::BI:
         c.currentInlineImage = QXPtr<QXPDFEditImage>(new QXPDFEditImage);
@@ -309,8 +300,7 @@ bool QXPDFEditContentParser::onInlineImage(const OpPtr& op)
 
 // ---- marked content ---------------------------------------------------------------------------
 
-QXPDFEditContentParser::Step QXPDFEditContentParser::onMarkedContent(const OpPtr& op)
-{
+QXPDFEditContentParser::Step QXPDFEditContentParser::onMarkedContent(const OpPtr& op) {
     ps.drawnSinceSave = true;
     switch (op->getOperatorEnum()) {
     case E::BMC:
@@ -346,8 +336,7 @@ QXPDFEditContentParser::Step QXPDFEditContentParser::onMarkedContent(const OpPtr
     }
 }
 
-bool QXPDFEditContentParser::beginContainer(const OpPtr& op)
-{
+bool QXPDFEditContentParser::beginContainer(const OpPtr& op) {
     if (ps.markDepth >= QXPDFEDIT_MAX_MARK_DEPTH || ps.droppedMarks > 0) {
         ps.droppedMarks += 1; // too deep: the marks are dropped, the content stays
         return true;
@@ -450,8 +439,7 @@ bool QXPDFEditContentParser::beginContainer(const OpPtr& op)
     return true;
 }
 
-bool QXPDFEditContentParser::markPoint(const OpPtr& op)
-{
+bool QXPDFEditContentParser::markPoint(const OpPtr& op) {
     const QXName tag = op->getNameOperand(0).toQXName();
     QXPtr<QXPDFEditMCPlace> place(new QXPDFEditMCPlace(tag));
     QXPDFEditMCPlaceImpl* p = implOf(place.get());

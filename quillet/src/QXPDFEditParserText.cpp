@@ -30,8 +30,7 @@ namespace QXPDFEditNS {
 
 namespace {
 
-bool sameClip(const QXPtr<QXPDFEditClip>& a, const QXPtr<QXPDFEditClip>& b)
-{
+bool sameClip(const QXPtr<QXPDFEditClip>& a, const QXPtr<QXPDFEditClip>& b) {
     const bool emptyA = !a || a->getElementCount() == 0;
     const bool emptyB = !b || b->getElementCount() == 0;
     if (emptyA || emptyB)
@@ -40,16 +39,14 @@ bool sameClip(const QXPtr<QXPDFEditClip>& a, const QXPtr<QXPDFEditClip>& b)
 }
 
 // The resource name of the newest ExtGState of a state (empty when it has none).
-bool newestExtGState(const QXPDFEditGraphicStateImpl* g, QXName& name)
-{
+bool newestExtGState(const QXPDFEditGraphicStateImpl* g, QXName& name) {
     if (!g || g->extGStates.empty())
         return false;
     name = g->extGStates.back()->getResourceName();
     return true;
 }
 
-QXPDFEditGraphicStateImpl* firstItemState(QXPDFEditTextImpl* t)
-{
+QXPDFEditGraphicStateImpl* firstItemState(QXPDFEditTextImpl* t) {
     if (t->items.empty())
         return nullptr;
     QXPDFEditTextItemImpl* it = implOf(t->items.front().get());
@@ -57,8 +54,7 @@ QXPDFEditGraphicStateImpl* firstItemState(QXPDFEditTextImpl* t)
 }
 
 QXPtr<QXPDFEditFont> makeFont(const QXPtr<QXPDFOperatorTextFont>& tf, const QXPtr<QXPDFFont>& pdf, float size,
-                              const QXPDFName& name)
-{
+                              const QXPDFName& name) {
     QXPtr<QXPDFEditFont> font(new QXPDFEditFont);
     QXPDFEditFontImpl* f = implOf(font.get());
     f->tfOperator = tf;
@@ -74,8 +70,7 @@ QXPtr<QXPDFEditFont> makeFont(const QXPtr<QXPDFOperatorTextFont>& tf, const QXPt
 }
 
 // The line-width factor for a stroke whose matrix was folded into the text matrix.
-double lineWidthFactor(const QXTransMatrix& m)
-{
+double lineWidthFactor(const QXTransMatrix& m) {
     double h = 0, v = 0, rotation = 0, xAngle = 0, yAngle = 0;
     QXPDFEditUtility::getMatrixInfo(m, h, v, rotation, xAngle, yAngle);
     double V = std::fabs(h), W = std::fabs(v);
@@ -96,8 +91,7 @@ double lineWidthFactor(const QXTransMatrix& m)
 
 } // namespace
 
-bool QXPDFEditContentParser::onTextObject(const OpPtr& op)
-{
+bool QXPDFEditContentParser::onTextObject(const OpPtr& op) {
     if (op->getOperatorEnum() == E::BT) {
         ps.textElementsInObject = 0;
         return true;
@@ -105,16 +99,33 @@ bool QXPDFEditContentParser::onTextObject(const OpPtr& op)
     return endText();
 }
 
-bool QXPDFEditContentParser::onTextState(const OpPtr& op)
-{
+bool QXPDFEditContentParser::onTextState(const OpPtr& op) {
     QXPDFEditTextStateImpl& t = textState();
     switch (op->getOperatorEnum()) {
-    case E::Tc: t.touch(TS_CharSpacing); t.charSpacing = op->getFloat(0); break;
-    case E::Tw: t.touch(TS_WordSpacing); t.wordSpacing = op->getFloat(0); break;
-    case E::Tz: t.touch(TS_HScale); t.hScale = op->getFloat(0, 100.0f) / 100.0; break;
-    case E::TL: t.touch(TS_Leading); t.leading = op->getFloat(0); break;
-    case E::Tr: t.touch(TS_RenderMode); t.renderMode = op->getInt(0); break;
-    case E::Ts: t.touch(TS_Rise); t.rise = op->getFloat(0); break;
+    case E::Tc:
+        t.touch(TS_CharSpacing);
+        t.charSpacing = op->getFloat(0);
+        break;
+    case E::Tw:
+        t.touch(TS_WordSpacing);
+        t.wordSpacing = op->getFloat(0);
+        break;
+    case E::Tz:
+        t.touch(TS_HScale);
+        t.hScale = op->getFloat(0, 100.0f) / 100.0;
+        break;
+    case E::TL:
+        t.touch(TS_Leading);
+        t.leading = op->getFloat(0);
+        break;
+    case E::Tr:
+        t.touch(TS_RenderMode);
+        t.renderMode = op->getInt(0);
+        break;
+    case E::Ts:
+        t.touch(TS_Rise);
+        t.rise = op->getFloat(0);
+        break;
     case E::Tf: {
         QXPtr<QXPDFOperatorTextFont> tf(op);
         if (!tf)
@@ -131,8 +142,7 @@ bool QXPDFEditContentParser::onTextState(const OpPtr& op)
     return true;
 }
 
-bool QXPDFEditContentParser::onTextPosition(const OpPtr& op)
-{
+bool QXPDFEditContentParser::onTextPosition(const OpPtr& op) {
     if (!c.currentText)
         startText(op);
     if (op->getOperatorEnum() == E::TD) {
@@ -146,8 +156,7 @@ bool QXPDFEditContentParser::onTextPosition(const OpPtr& op)
     return true;
 }
 
-void QXPDFEditContentParser::startText(const OpPtr& op)
-{
+void QXPDFEditContentParser::startText(const OpPtr& op) {
     // The element that a continued text object would extend.
     QXPDFEditContentImpl* lc = &c;
     int li = c.getElementCount() - 1;
@@ -205,8 +214,7 @@ void QXPDFEditContentParser::startText(const OpPtr& op)
     t.writeFlags = d;
 }
 
-bool QXPDFEditContentParser::canContinue(QXPDFEditTextImpl* L) const
-{
+bool QXPDFEditContentParser::canContinue(QXPDFEditTextImpl* L) const {
     if (L->ownerContent != &c)
         return false;
     if (!sameClip(L->clip, ps.currentClip))
@@ -244,8 +252,7 @@ bool QXPDFEditContentParser::canContinue(QXPDFEditTextImpl* L) const
     return false;
 }
 
-void QXPDFEditContentParser::makeFontIfMissing()
-{
+void QXPDFEditContentParser::makeFontIfMissing() {
     QXPDFEditTextStateImpl& t = textState();
     if (t.font || ps.fontName.isEmpty())
         return;
@@ -255,8 +262,7 @@ void QXPDFEditContentParser::makeFontIfMissing()
     t.font = ps.font;
 }
 
-bool QXPDFEditContentParser::onTextShow(const OpPtr& op)
-{
+bool QXPDFEditContentParser::onTextShow(const OpPtr& op) {
     QXPtr<QXPDFOperatorShowText> show(op);
     if (!show)
         return true;
@@ -395,8 +401,7 @@ bool QXPDFEditContentParser::onTextShow(const OpPtr& op)
     return true;
 }
 
-bool QXPDFEditContentParser::closeText(bool)
-{
+bool QXPDFEditContentParser::closeText(bool) {
     if (!c.currentText)
         return true;
     QXPtr<QXPDFEditText> text = c.currentText;
@@ -411,8 +416,7 @@ bool QXPDFEditContentParser::closeText(bool)
     return alreadyReported || report(text);
 }
 
-bool QXPDFEditContentParser::endText()
-{
+bool QXPDFEditContentParser::endText() {
     ps.drawnSinceSave = true;
     makeFontIfMissing();
     textState();

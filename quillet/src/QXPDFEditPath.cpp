@@ -175,10 +175,14 @@ QXQuadPoint QXPDFEditPathImpl::getQuadPoint() {
                   TextItemGeometry::map(m, box.x0, box.y0), TextItemGeometry::map(m, box.x1, box.y0));
     if (auto state = mergedGraphicState()) {
         const float h = state->getLineWidth() * 0.5f;
-        q.x1 -= h; q.y1 += h;
-        q.x2 += h; q.y2 += h;
-        q.x3 -= h; q.y3 -= h;
-        q.x4 += h; q.y4 -= h;
+        q.x1 -= h;
+        q.y1 += h;
+        q.x2 += h;
+        q.y2 += h;
+        q.x3 -= h;
+        q.y3 -= h;
+        q.x4 += h;
+        q.y4 -= h;
     }
     quad = q;
     return quad;

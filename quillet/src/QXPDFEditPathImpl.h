@@ -42,7 +42,7 @@ public:
     template <class Op>
     const Op* op() const {
         return operatorObject && operatorObject->isA(Op::getStaticTypeID()) ? static_cast<const Op*>(operatorObject.get())
-                                                                           : nullptr;
+                                                                            : nullptr;
     }
 
     // An item of the operator's kind wrapping the operator (shared); null for other operators.
@@ -58,7 +58,11 @@ public:
 
 class QXPDFEditPathImpl : public QXPDFEditElementImpl {
 public:
-    enum Kind : int { Painted = 1, ClipNonZero = 2, ClipEvenOdd = 4 };
+    enum Kind : int {
+        Painted = 1,
+        ClipNonZero = 2,
+        ClipEvenOdd = 4
+    };
 
     ~QXPDFEditPathImpl() override;
 

@@ -24,7 +24,10 @@ public:
         QXPDFEditPathItemImpl::setOperator(o);
         subPathStart = rawPoint();
     }
-    PF rawPoint() const override { auto* o = op<QXPDFOperatorMove>(); return o ? o->getPoint() : PF(); }
+    PF rawPoint() const override {
+        auto* o = op<QXPDFOperatorMove>();
+        return o ? o->getPoint() : PF();
+    }
     PF point(bool inPage) const override { return op<QXPDFOperatorMove>() ? map(rawPoint(), inPage) : PF(); }
     PF newCurrentPoint(bool inPage) const override { return point(inPage); }
 };
@@ -32,7 +35,10 @@ public:
 class LineToImpl : public QXPDFEditPathItemImpl {
 public:
     LineToImpl() : QXPDFEditPathItemImpl(LineTo) {}
-    PF rawPoint() const override { auto* o = op<QXPDFOperatorLine>(); return o ? o->getPoint() : PF(); }
+    PF rawPoint() const override {
+        auto* o = op<QXPDFOperatorLine>();
+        return o ? o->getPoint() : PF();
+    }
     PF point(bool inPage) const override { return op<QXPDFOperatorLine>() ? map(rawPoint(), inPage) : PF(); }
     PF newCurrentPoint(bool inPage) const override { return point(inPage); }
 };
@@ -40,7 +46,10 @@ public:
 class CurveToImpl : public QXPDFEditPathItemImpl {
 public:
     CurveToImpl() : QXPDFEditPathItemImpl(CurveTo) {}
-    PF at(int i) const { auto* o = op<QXPDFOperatorBezier1>(); return o ? o->getPoint(i) : PF(); }
+    PF at(int i) const {
+        auto* o = op<QXPDFOperatorBezier1>();
+        return o ? o->getPoint(i) : PF();
+    }
     PF rawPoint1() const override { return at(0); }
     PF rawPoint2() const override { return at(1); }
     PF rawPoint3() const override { return at(2); }
@@ -53,7 +62,10 @@ public:
 class CurveToVImpl : public QXPDFEditPathItemImpl {
 public:
     CurveToVImpl() : QXPDFEditPathItemImpl(CurveToV) {}
-    PF at(int i) const { auto* o = op<QXPDFOperatorBezier2>(); return o ? o->getPoint(i) : PF(); }
+    PF at(int i) const {
+        auto* o = op<QXPDFOperatorBezier2>();
+        return o ? o->getPoint(i) : PF();
+    }
     PF rawPoint2() const override { return at(0); }
     PF rawPoint3() const override { return at(1); }
     PF point2(bool inPage) const override { return op<QXPDFOperatorBezier2>() ? map(at(0), inPage) : PF(); }
@@ -64,7 +76,10 @@ public:
 class CurveToYImpl : public QXPDFEditPathItemImpl {
 public:
     CurveToYImpl() : QXPDFEditPathItemImpl(CurveToY) {}
-    PF at(int i) const { auto* o = op<QXPDFOperatorBezier3>(); return o ? o->getPoint(i) : PF(); }
+    PF at(int i) const {
+        auto* o = op<QXPDFOperatorBezier3>();
+        return o ? o->getPoint(i) : PF();
+    }
     PF rawPoint1() const override { return at(0); }
     PF rawPoint3() const override { return at(1); }
     PF point1(bool inPage) const override { return op<QXPDFOperatorBezier3>() ? map(at(0), inPage) : PF(); }
@@ -85,7 +100,10 @@ public:
         // A rectangle's subpath ends where it started: at (x, y + h).
         if (auto* r = op<QXPDFOperatorRectangle>()) subPathStart = PF(r->getX(), r->getY() + r->getHeight());
     }
-    PF rawPoint() const override { auto* r = op<QXPDFOperatorRectangle>(); return r ? PF(r->getX(), r->getY()) : PF(); }
+    PF rawPoint() const override {
+        auto* r = op<QXPDFOperatorRectangle>();
+        return r ? PF(r->getX(), r->getY()) : PF();
+    }
     QXSizeT<float> rawSize() const override {
         auto* r = op<QXPDFOperatorRectangle>();
         return r ? QXSizeT<float>(r->getWidth(), r->getHeight()) : QXSizeT<float>();

@@ -34,8 +34,7 @@ QXQuadPoint QXPDFEditShadingImpl::getQuadPoint() {
     const auto* shading = shOperator ? shOperator->getShading().get() : nullptr;
     if (!shading) return quad;
     QXPDFRect r(0, 0, 1, 1);
-    auto dict = shading->isStream() ? shading->getStreamDictionary() : QXPtr<QXPDFNS::QXPDFObject>(
-                                                                          const_cast<QXPDFNS::QXPDFObject*>(shading));
+    auto dict = shading->isStream() ? shading->getStreamDictionary() : QXPtr<QXPDFNS::QXPDFObject>(const_cast<QXPDFNS::QXPDFObject*>(shading));
     QXPDFRect bbox;
     if (dict) {
         if (auto b = dict->getKey(QXPDFNS::QXPDFName(QXPDFNS::QXPDFNameEnum::BBox)); b && b->getRect(bbox)) {

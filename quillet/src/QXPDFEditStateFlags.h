@@ -11,16 +11,14 @@ struct QXPDFEditStateFlags {
     unsigned savedWriteFlags = 0;
 
     // When the saved write flags are not 0 they replace the write flags and become 0.
-    void fold()
-    {
+    void fold() {
         if (savedWriteFlags != 0) {
             writeFlags = savedWriteFlags;
             savedWriteFlags = 0;
         }
     }
     // fold, then the bit into the set and the write flags.
-    void touch(unsigned bit)
-    {
+    void touch(unsigned bit) {
         fold();
         setFlags |= bit;
         writeFlags |= bit;

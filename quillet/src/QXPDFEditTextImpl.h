@@ -76,10 +76,10 @@ public:
     // ---- data ------------------------------------------------------------------------------------
     bool writeBT = true;
     bool writeET = true;
-    bool continued = false; // reopened by the parser for a later part of the same text object
+    bool continued = false;    // reopened by the parser for a later part of the same text object
     bool ownSaveLevel = false; // clipping text kept as a drawn element inside a q ... Q of its own
     std::vector<QXCommonNS::QXPtr<QXPDFEditTextItem>> items;
-    int refreshEnd = -1;    // end of glyph refreshing; -1: the item count
+    int refreshEnd = -1;                                 // end of glyph refreshing; -1: the item count
     QXCommonNS::QXPtr<QXPDFEditTextState> loneTextState; // written when there are no items
     std::map<int, QXCommonNS::QXPtr<QXPDFEditBeginContainer>> beginMarks;
     std::map<int, QXCommonNS::QXPtr<QXPDFEditEndContainer>> endMarks;

@@ -31,7 +31,7 @@ QXPtr<QXPDFOperator> tmOf(const QXTransMatrix& m) { return QXPtr<QXPDFOperator>(
 
 const QXPDFOperatorTextMatrix* asTm(const QXPtr<QXPDFOperator>& op) {
     return op && op->isA(QXPDFOperatorTextMatrix::getStaticTypeID()) ? static_cast<const QXPDFOperatorTextMatrix*>(op.get())
-                                                                   : nullptr;
+                                                                     : nullptr;
 }
 
 QXTransMatrix inverted(QXTransMatrix m) {
@@ -594,8 +594,9 @@ QXQuadPoint QXPDFEditTextItemImpl::getQuadPoint() {
         return TextItemGeometry::newItemQuad(base, w, font.descent);
     }
     const float total = showOperator ? showOperator->getTotalWidth() : 0.0f;
-    cachedQuad = TextItemGeometry::itemQuad(base, font, records(), total, getNumChars(),
-                                            [this](int i) { return getQuadPointAtChar(i); }, lead());
+    cachedQuad = TextItemGeometry::itemQuad(
+        base, font, records(), total, getNumChars(),
+        [this](int i) { return getQuadPointAtChar(i); }, lead());
     return cachedQuad;
 }
 

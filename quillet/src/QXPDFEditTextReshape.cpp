@@ -24,12 +24,12 @@ namespace {
 
 const QXPDFOperatorTextMatrix* asTm(const QXPtr<QXPDFOperator>& op) {
     return op && op->isA(QXPDFOperatorTextMatrix::getStaticTypeID()) ? static_cast<const QXPDFOperatorTextMatrix*>(op.get())
-                                                                   : nullptr;
+                                                                     : nullptr;
 }
 
 const QXPDFOperatorShowText2* asArray(const QXPtr<QXPDFOperatorShowText>& op) {
     return op && op->isA(QXPDFOperatorShowText2::getStaticTypeID()) ? static_cast<const QXPDFOperatorShowText2*>(op.get())
-                                                                  : nullptr;
+                                                                    : nullptr;
 }
 
 using Pairs = ShowTextArray::Pairs;

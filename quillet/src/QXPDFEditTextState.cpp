@@ -19,12 +19,10 @@ namespace QXPDFEditNS {
 QXPDFEditTextStateImpl::QXPDFEditTextStateImpl(const QXPDFEditTextStateImpl& o)
     : QXPDFEditStateFlags{o.setFlags, o.writeFlags, 0}, charSpacing(o.charSpacing),
       wordSpacing(o.wordSpacing), hScale(o.hScale), leading(o.leading), font(o.font), renderMode(o.renderMode),
-      rise(o.rise)
-{
+      rise(o.rise) {
 }
 
-QXPDFEditTextStateImpl& QXPDFEditTextStateImpl::operator=(const QXPDFEditTextStateImpl& o)
-{
+QXPDFEditTextStateImpl& QXPDFEditTextStateImpl::operator=(const QXPDFEditTextStateImpl& o) {
     if (this == &o)
         return *this;
     setFlags = o.setFlags;
@@ -44,8 +42,7 @@ QXPDFEditTextStateImpl::~QXPDFEditTextStateImpl() = default;
 namespace {
 
 // The name a font is written under: its own, else the name the target's resources hold it by.
-QXPDFName fontName(QXPDFEditContentImpl* ctx, QXPDFEditFont& f)
-{
+QXPDFName fontName(QXPDFEditContentImpl* ctx, QXPDFEditFont& f) {
     if (!f.getResourceName().isEmpty())
         return QXPDFName::fromQXName(f.getResourceName());
     if (ctx && ctx->getTarget())
@@ -56,8 +53,7 @@ QXPDFName fontName(QXPDFEditContentImpl* ctx, QXPDFEditFont& f)
 
 } // namespace
 
-unsigned QXPDFEditTextStateImpl::getChangedFlags(QXPDFEditContentImpl* ctx, QXPDFEditTextStateImpl& next)
-{
+unsigned QXPDFEditTextStateImpl::getChangedFlags(QXPDFEditContentImpl* ctx, QXPDFEditTextStateImpl& next) {
     fold();
     unsigned result = 0;
     auto number = [&](unsigned bit, double a, double b) {
@@ -82,8 +78,7 @@ unsigned QXPDFEditTextStateImpl::getChangedFlags(QXPDFEditContentImpl* ctx, QXPD
     return result;
 }
 
-void QXPDFEditTextStateImpl::writeState(QXPDFEditContentImpl* ctx, unsigned mask)
-{
+void QXPDFEditTextStateImpl::writeState(QXPDFEditContentImpl* ctx, unsigned mask) {
     if (savedWriteFlags != 0)
         writeFlags = savedWriteFlags;
     savedWriteFlags = writeFlags;
@@ -134,12 +129,10 @@ void QXPDFEditTextStateImpl::writeState(QXPDFEditContentImpl* ctx, unsigned mask
 QXPDFEditTextState::QXPDFEditTextState() : m_impl(new QXPDFEditTextStateImpl) {}
 
 QXPDFEditTextState::QXPDFEditTextState(const QXPDFEditTextState& other)
-    : QXRCObject(other), m_impl(new QXPDFEditTextStateImpl(*other.m_impl))
-{
+    : QXRCObject(other), m_impl(new QXPDFEditTextStateImpl(*other.m_impl)) {
 }
 
-QXPDFEditTextState& QXPDFEditTextState::operator=(const QXPDFEditTextState& other)
-{
+QXPDFEditTextState& QXPDFEditTextState::operator=(const QXPDFEditTextState& other) {
     if (this != &other)
         *m_impl = *other.m_impl;
     return *this;
@@ -148,63 +141,54 @@ QXPDFEditTextState& QXPDFEditTextState::operator=(const QXPDFEditTextState& othe
 QXPDFEditTextState::~QXPDFEditTextState() { delete m_impl; }
 
 float QXPDFEditTextState::getCharSpacing() const { return float(m_impl->charSpacing); }
-void QXPDFEditTextState::setCharSpacing(float value)
-{
+void QXPDFEditTextState::setCharSpacing(float value) {
     m_impl->touch(TS_CharSpacing);
     m_impl->charSpacing = value;
 }
 
 float QXPDFEditTextState::getWordSpacing() const { return float(m_impl->wordSpacing); }
-void QXPDFEditTextState::setWordSpacing(float value)
-{
+void QXPDFEditTextState::setWordSpacing(float value) {
     m_impl->touch(TS_WordSpacing);
     m_impl->wordSpacing = value;
 }
 
 float QXPDFEditTextState::getHScale() const { return float(m_impl->hScale); }
-void QXPDFEditTextState::setHScale(float value)
-{
+void QXPDFEditTextState::setHScale(float value) {
     m_impl->touch(TS_HScale);
     m_impl->hScale = value;
 }
 
 float QXPDFEditTextState::getLeading() const { return float(m_impl->leading); }
-void QXPDFEditTextState::setLeading(float value)
-{
+void QXPDFEditTextState::setLeading(float value) {
     m_impl->touch(TS_Leading);
     m_impl->leading = value;
 }
 
 QXPtr<QXPDFEditFont> QXPDFEditTextState::getFont() const { return m_impl->font; }
-void QXPDFEditTextState::setFont(QXPtr<QXPDFEditFont> font)
-{
+void QXPDFEditTextState::setFont(QXPtr<QXPDFEditFont> font) {
     m_impl->touch(TS_Font);
     m_impl->font = std::move(font);
 }
 
 int QXPDFEditTextState::getRenderMode() const { return m_impl->renderMode; }
-void QXPDFEditTextState::setRenderMode(int mode)
-{
+void QXPDFEditTextState::setRenderMode(int mode) {
     m_impl->touch(TS_RenderMode);
     m_impl->renderMode = mode;
 }
 
 float QXPDFEditTextState::getTextRize() const { return float(m_impl->rise); }
-void QXPDFEditTextState::setTextRize(float value)
-{
+void QXPDFEditTextState::setTextRize(float value) {
     m_impl->touch(TS_Rise);
     m_impl->rise = value;
 }
 
 unsigned QXPDFEditTextState::getSetFlags() const { return m_impl->setFlags; }
-void QXPDFEditTextState::setSetFlags(unsigned flags)
-{
+void QXPDFEditTextState::setSetFlags(unsigned flags) {
     m_impl->setFlags = flags;
     m_impl->writeFlags = flags;
 }
 
-std::string QXPDFEditTextState::serialize()
-{
+std::string QXPDFEditTextState::serialize() {
     QXPtr<QXPDFContent> out(new QXPDFContent);
     QXPtr<QXPDFEditContent> ctx(new QXPDFEditContent(out));
     m_impl->writeState(ctx->getImpl(), 0xFFFFFFFFu);

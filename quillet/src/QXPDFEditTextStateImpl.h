@@ -13,7 +13,7 @@ class QXPDFEditFont;
 class QXPDFEditTextStateImpl : public QXPDFEditStateFlags {
 public:
     QXPDFEditTextStateImpl() = default;
-    QXPDFEditTextStateImpl(const QXPDFEditTextStateImpl& other); // saved write flags 0
+    QXPDFEditTextStateImpl(const QXPDFEditTextStateImpl& other);            // saved write flags 0
     QXPDFEditTextStateImpl& operator=(const QXPDFEditTextStateImpl& other); // keeps saved flags
     virtual ~QXPDFEditTextStateImpl();
 

@@ -44,14 +44,14 @@ QXPDFRect QXQuadPoint::getBBox() const {
     const QXPDFRect flipY(minX, maxY, maxX, minY);
 
     // The corner that lies highest and the one that lies lowest tell how the box is turned.
-    if (y2 >= y1 && y2 > y3 && y2 > y4 && y1 > y3 && y4 >= y3 && x4 > x1) return plain;  // a
-    if (y4 >= y2 && y4 > y1 && y4 > y3 && y2 > y1 && y3 >= y1 && x3 > x2) return flipX;  // b
-    if (y3 >= y4 && y3 > y2 && y3 > y1 && y4 > y2 && y1 >= y2 && x1 > x4) return both;   // c
-    if (y1 >= y3 && y1 > y4 && y1 > y2 && y3 > y4 && y2 >= y4 && x2 > x3) return flipY;  // d
-    if (y1 >= y2 && y1 > y4 && y1 > y3 && y2 > y4 && y3 >= y4 && x3 > x2) return flipX;  // e
-    if (y3 >= y1 && y3 > y2 && y3 > y4 && y1 > y2 && y4 >= y2 && x4 > x1) return both;   // f
-    if (y4 >= y3 && y4 > y1 && y4 > y2 && y3 > y1 && y2 >= y1 && x2 > x3) return flipY;  // g
-    if (y2 >= y4 && y2 > y3 && y2 > y1 && y4 > y3 && y1 >= y3 && x1 > x4) return plain;  // h
+    if (y2 >= y1 && y2 > y3 && y2 > y4 && y1 > y3 && y4 >= y3 && x4 > x1) return plain; // a
+    if (y4 >= y2 && y4 > y1 && y4 > y3 && y2 > y1 && y3 >= y1 && x3 > x2) return flipX; // b
+    if (y3 >= y4 && y3 > y2 && y3 > y1 && y4 > y2 && y1 >= y2 && x1 > x4) return both;  // c
+    if (y1 >= y3 && y1 > y4 && y1 > y2 && y3 > y4 && y2 >= y4 && x2 > x3) return flipY; // d
+    if (y1 >= y2 && y1 > y4 && y1 > y3 && y2 > y4 && y3 >= y4 && x3 > x2) return flipX; // e
+    if (y3 >= y1 && y3 > y2 && y3 > y4 && y1 > y2 && y4 >= y2 && x4 > x1) return both;  // f
+    if (y4 >= y3 && y4 > y1 && y4 > y2 && y3 > y1 && y2 >= y1 && x2 > x3) return flipY; // g
+    if (y2 >= y4 && y2 > y3 && y2 > y1 && y4 > y3 && y1 >= y3 && x1 > x4) return plain; // h
 
     // Axis-aligned up to rounding: keep the corner order of P3 and P2.
     const float X1 = std::ceil(x1), X2 = std::ceil(x2), X3 = std::ceil(x3), X4 = std::ceil(x4);

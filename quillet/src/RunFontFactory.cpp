@@ -46,7 +46,8 @@ QXPtr<QXPDFFont> RunFontFactory::createCIDFont(const icu::UnicodeString& name, i
                                        (weight > 400 ? "120" : "80") + " /FontWeight " + std::to_string(weight) + " >>";
         const std::string cidFont = "<< /Type /Font /Subtype /CIDFontType0 /BaseFont " + base +
                                     " /CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 6 >>"
-                                    " /FontDescriptor " + descriptor + " /DW 1000 >>";
+                                    " /FontDescriptor " +
+                                    descriptor + " /DW 1000 >>";
         const std::string type0 = "<< /Type /Font /Subtype /Type0 /BaseFont " + base + " /Encoding /UniJIS-UTF16-" +
                                   (vertical ? "V" : "H") + " /DescendantFonts [" + cidFont + "] >>";
         QPDFObjectHandle dict = QPDFObjectHandle::parse(type0);

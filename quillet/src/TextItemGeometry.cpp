@@ -107,8 +107,8 @@ QXTransMatrix TextItemGeometry::glyphMatrix(const QXTransMatrix& item, bool vert
         // Down the column by the glyph records (advances, spacings and adjustments); one em per
         // glyph where there are none.
         const double y = records.empty() || i > static_cast<int>(records.size()) ? -static_cast<double>(i)
-                         : i < 0                                                  ? 0.0
-                                                                                  : -advanceBefore(records, i);
+                         : i < 0                                                 ? 0.0
+                                                                                 : -advanceBefore(records, i);
         const QXPointT<double> p = item.translateD(0, y);
         g.e = static_cast<float>(p.x);
         g.f = static_cast<float>(p.y);

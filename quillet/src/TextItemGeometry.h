@@ -19,7 +19,7 @@ namespace QXPDFEditNS {
 struct TextGeometryFont {
     bool vertical = false;
     bool type3 = false;
-    QXPDFNS::QXPDFRect fontBBox;         // thousandths of an em; glyph space for Type 3 fonts
+    QXPDFNS::QXPDFRect fontBBox;          // thousandths of an em; glyph space for Type 3 fonts
     QXCommonNS::QXTransMatrix fontMatrix; // Type 3 fonts
     float capHeight = 0;
     float descent = 0;

@@ -36,8 +36,7 @@ struct EditDoc {
     QXPtr<QXPDFNS::QXPDFPage> page;
     QXPtr<QXPDFEditNS::QXPDFEditPage> edit;
 
-    static EditDoc open(const std::string& bytes)
-    {
+    static EditDoc open(const std::string& bytes) {
         EditDoc d;
         d.doc = QXPtr<QXPDFNS::QXPDF>(new QXPDFNS::QXPDF);
         EXPECT_EQ(d.doc->beginMemory(bytes.data(), bytes.size()), 0);
@@ -46,8 +45,7 @@ struct EditDoc {
         return d;
     }
 
-    std::string save() const
-    {
+    std::string save() const {
         std::ostringstream out;
         EXPECT_EQ(doc->output(out), 0);
         return out.str();
@@ -56,8 +54,7 @@ struct EditDoc {
 
 // A one-page document with the given content and resources (fonts F1 Helvetica, F2 Courier and
 // whatever the caller adds).
-inline testsupport::PdfBuilder pageWith(const std::string& content, testsupport::Resources resources = {})
-{
+inline testsupport::PdfBuilder pageWith(const std::string& content, testsupport::Resources resources = {}) {
     testsupport::PdfBuilder pdf;
     resources.font("F1", pdf.font(testsupport::StandardFont{.baseFont = "Helvetica"}));
     resources.font("F2", pdf.font(testsupport::StandardFont{.baseFont = "Courier"}));
@@ -67,14 +64,12 @@ inline testsupport::PdfBuilder pageWith(const std::string& content, testsupport:
 
 // What QPDF finds wrong with a document: damage, and per page unbalanced q/Q, BT/ET, BDC/EMC or
 // nesting that crosses. Empty when the document is sound.
-inline std::string checkWithQpdf(const std::string& bytes)
-{
+inline std::string checkWithQpdf(const std::string& bytes) {
     struct Ops : QPDFObjectHandle::ParserCallbacks {
         std::string problems;
         int q = 0, marks = 0;
         bool inText = false;
-        void handleObject(QPDFObjectHandle h) override
-        {
+        void handleObject(QPDFObjectHandle h) override {
             if (!h.isOperator())
                 return;
             const std::string op = h.getOperatorValue();
@@ -103,8 +98,7 @@ inline std::string checkWithQpdf(const std::string& bytes)
                     bad("EMC without BDC");
             }
         }
-        void handleEOF() override
-        {
+        void handleEOF() override {
             if (q != 0)
                 problems += "unbalanced q/Q " + std::to_string(q) + "; ";
             if (inText)
@@ -134,8 +128,7 @@ inline std::string checkWithQpdf(const std::string& bytes)
     }
 }
 
-inline std::string num(double v)
-{
+inline std::string num(double v) {
     if (std::abs(v) < 5e-4)
         v = 0;
     std::ostringstream s;
@@ -144,13 +137,11 @@ inline std::string num(double v)
     return s.str();
 }
 
-inline std::string mat(const QXCommonNS::QXTransMatrix& m)
-{
+inline std::string mat(const QXCommonNS::QXTransMatrix& m) {
     return "[" + num(m.a) + " " + num(m.b) + " " + num(m.c) + " " + num(m.d) + " " + num(m.e) + " " + num(m.f) + "]";
 }
 
-inline std::string colour(const QXPDFNS::QXPDFColor& c)
-{
+inline std::string colour(const QXPDFNS::QXPDFColor& c) {
     std::string s = QXPDFNS::QXPDFName(c.getColorSpace() ? c.getColorSpace()->getFamily() : QXPDFNS::QXPDFName()).getText();
     for (float v : c.getComponents())
         s += " " + num(v);
@@ -161,8 +152,7 @@ inline std::string colour(const QXPDFNS::QXPDFColor& c)
 
 // What an object is, whatever number a written file gives it: a few telling entries of its
 // dictionary and the size of its data.
-inline std::string objectIdentity(const QXPDFNS::QXPDFObject& o)
-{
+inline std::string objectIdentity(const QXPDFNS::QXPDFObject& o) {
     std::string id;
     for (const char* key : {"Type", "Subtype", "BaseFont", "Width", "Height", "BitsPerComponent", "BBox", "Matrix"})
         if (auto v = o.getKey(QXPDFNS::QXPDFName(key)))
@@ -175,8 +165,7 @@ inline std::string objectIdentity(const QXPDFNS::QXPDFObject& o)
 
 // The render trace of a content (forms are followed to a bounded depth).
 // An inline image as the samples it draws (data decoded, cut or filled to the image's size).
-inline std::string inlineSamples(const QXPDFNS::QXPDFOperatorInlineImageData& image)
-{
+inline std::string inlineSamples(const QXPDFNS::QXPDFOperatorInlineImageData& image) {
     std::string samples;
     const auto kind = image.getImage()->getResultStream(samples);
     return std::to_string(int(kind)) + ":" + std::to_string(samples.size()) + ":" +
@@ -184,8 +173,7 @@ inline std::string inlineSamples(const QXPDFNS::QXPDFOperatorInlineImageData& im
 }
 
 inline void traceContent(QXPDFNS::QXPDFContent& content, QXPDFNS::QXPDFPage& page, std::vector<std::string>& out,
-                         int depth)
-{
+                         int depth) {
     using namespace QXPDFNS;
     using E = QXPDFNameEnum;
     std::vector<std::string> clipStack{""};
@@ -198,7 +186,10 @@ inline void traceContent(QXPDFNS::QXPDFContent& content, QXPDFNS::QXPDFPage& pag
             std::string p;
             for (const auto& seg : content.getPath()) {
                 p += " " + std::string(QXPDFName::enumText(seg.op));
-                const int n = seg.op == E::re ? 4 : seg.op == E::c ? 6 : (seg.op == E::v || seg.op == E::y) ? 4 : seg.op == E::h ? 0 : 2;
+                const int n = seg.op == E::re ? 4 : seg.op == E::c                   ? 6
+                                                : (seg.op == E::v || seg.op == E::y) ? 4
+                                                : seg.op == E::h                     ? 0
+                                                                                     : 2;
                 if (seg.op == E::re) {
                     // A rectangle is traced as its corners in device space.
                     for (auto [x, y] : {std::pair{seg.v[0], seg.v[1]}, std::pair{seg.v[0] + seg.v[2], seg.v[1] + seg.v[3]}}) {
@@ -220,7 +211,8 @@ inline void traceContent(QXPDFNS::QXPDFContent& content, QXPDFNS::QXPDFPage& pag
             if (clipStack.size() > 1)
                 clipStack.pop_back();
             continue;
-        case E::W: case E::WStar: clipPending = true; continue;
+        case E::W:
+        case E::WStar: clipPending = true; continue;
         case E::BT: textClip.clear(); continue;
         case E::ET:
             if (!textClip.empty())
@@ -279,8 +271,7 @@ inline void traceContent(QXPDFNS::QXPDFContent& content, QXPDFNS::QXPDFPage& pag
             if (op->isA(QXPDFOperatorXObject::getStaticTypeID())) {
                 const auto& x = static_cast<QXPDFOperatorXObject*>(op.get())->getXObject();
                 line += " xobject " + (x ? objectIdentity(*x) : std::string("none"));
-            }
-            else if (name == E::ID)
+            } else if (name == E::ID)
                 line += " inline " + inlineSamples(*static_cast<QXPDFOperatorInlineImageData*>(op.get()));
             else
                 line += " " + op->serialize();
@@ -295,8 +286,7 @@ inline void traceContent(QXPDFNS::QXPDFContent& content, QXPDFNS::QXPDFPage& pag
     }
 }
 
-inline std::vector<std::string> traceOf(const std::string& bytes)
-{
+inline std::vector<std::string> traceOf(const std::string& bytes) {
     EditDoc d = EditDoc::open(bytes);
     std::vector<std::string> out;
     if (auto c = d.page->beginContent())
@@ -306,8 +296,7 @@ inline std::vector<std::string> traceOf(const std::string& bytes)
 
 // Two trace lines agree when they differ at most in the last digits of their numbers (the written
 // matrices are products computed in single precision).
-inline bool sameLine(const std::string& a, const std::string& b)
-{
+inline bool sameLine(const std::string& a, const std::string& b) {
     if (a == b)
         return true;
     auto split = [](const std::string& s) {
@@ -342,8 +331,7 @@ inline bool sameLine(const std::string& a, const std::string& b)
 }
 
 // Where two traces part, within the tolerance of sameLine (empty when they agree).
-inline std::string firstDifference(const std::vector<std::string>& now, const std::vector<std::string>& before)
-{
+inline std::string firstDifference(const std::vector<std::string>& now, const std::vector<std::string>& before) {
     for (size_t i = 0; i < std::max(now.size(), before.size()); ++i) {
         const std::string x = i < now.size() ? now[i] : "(none)";
         const std::string y = i < before.size() ? before[i] : "(none)";
@@ -356,8 +344,7 @@ inline std::string firstDifference(const std::vector<std::string>& now, const st
 
 // The marked-content structure of a document's first page: BDC/BMC/EMC/MP/DP with their tags and
 // the drawing operators between them as "*".
-inline std::string marksOf(const std::string& bytes)
-{
+inline std::string marksOf(const std::string& bytes) {
     using namespace QXPDFNS;
     EditDoc d = EditDoc::open(bytes);
     std::string out;
@@ -365,8 +352,7 @@ inline std::string marksOf(const std::string& bytes)
     const uint32_t drawing = OC_PathPainting | OC_TextShowing | OC_XObjectImage | OC_XObjectForm | OC_Shading;
     while (auto op = c->nextOperator(OC_All)) {
         if (op->isCategory(OC_MarkedContent))
-            out += (op->getOperatorEnum() == QXPDFNameEnum::EMC ? std::string("EMC") : op->getNameOperand(0).getText() + ":" +
-                                                                                      QXPDFName::enumText(op->getOperatorEnum())) + " ";
+            out += (op->getOperatorEnum() == QXPDFNameEnum::EMC ? std::string("EMC") : op->getNameOperand(0).getText() + ":" + QXPDFName::enumText(op->getOperatorEnum())) + " ";
         else if (op->isCategory(drawing) && op->getOperatorEnum() != QXPDFNameEnum::n)
             out += "* ";
     }
@@ -374,8 +360,7 @@ inline std::string marksOf(const std::string& bytes)
 }
 
 // The page's content stream as written (all streams joined).
-inline std::string pageContentText(const std::string& bytes)
-{
+inline std::string pageContentText(const std::string& bytes) {
     QPDF pdf;
     pdf.setSuppressWarnings(true);
     pdf.processMemoryFile("written", bytes.data(), bytes.size());
@@ -392,8 +377,7 @@ inline std::string pageContentText(const std::string& bytes)
 }
 
 // Parses the first page, writes it back unchanged and returns the saved document.
-inline std::string roundTrip(const std::string& bytes, unsigned flags = 0xFFFFFFFFu)
-{
+inline std::string roundTrip(const std::string& bytes, unsigned flags = 0xFFFFFFFFu) {
     EditDoc d = EditDoc::open(bytes);
     QXPtr<QXPDFEditNS::QXPDFEditContent> content = d.edit->getContent(flags);
     EXPECT_TRUE(content);

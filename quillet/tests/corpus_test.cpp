@@ -13,14 +13,12 @@ namespace {
 
 constexpr int kPagesPerFile = 4;
 
-std::string readFile(const std::filesystem::path& p)
-{
+std::string readFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::vector<std::string> pageTrace(QXPDFNS::QXPDF& doc, int n)
-{
+std::vector<std::string> pageTrace(QXPDFNS::QXPDF& doc, int n) {
     std::vector<std::string> out;
     auto page = doc.getPage(n);
     if (!page)
@@ -30,8 +28,7 @@ std::vector<std::string> pageTrace(QXPDFNS::QXPDF& doc, int n)
     return out;
 }
 
-TEST(QuilletCorpus, PagesWrittenBackDrawWhatTheyDrew)
-{
+TEST(QuilletCorpus, PagesWrittenBackDrawWhatTheyDrew) {
     const auto files = testsupport::ReadCorpusManifest();
     if (files.empty())
         GTEST_SKIP() << "no corpus at " << testsupport::CorpusFolder();

@@ -19,22 +19,19 @@ using QXCommonNS::QXName;
 namespace {
 
 // The trace lines of a document that mention a path drawn at (x, y).
-std::vector<std::string> withoutPathAt(std::vector<std::string> trace, const std::string& corner)
-{
+std::vector<std::string> withoutPathAt(std::vector<std::string> trace, const std::string& corner) {
     trace.erase(std::remove_if(trace.begin(), trace.end(),
                                [&](const std::string& l) { return l.find("path re " + corner + " ") != std::string::npos; }),
                 trace.end());
     return trace;
 }
 
-std::string write(EditDoc& d, QXPDFEditContent& content)
-{
+std::string write(EditDoc& d, QXPDFEditContent& content) {
     d.edit->setContent(&content);
     return d.save();
 }
 
-QXPtr<QXPDFEditPath> redSquare(float x, float y)
-{
+QXPtr<QXPDFEditPath> redSquare(float x, float y) {
     QXPtr<QXPDFEditPath> path(new QXPDFEditPath);
     path->appendItem(QXPtr<QXPDFEditPathItem>(new QXPDFEditPathItemRect(x, y, 10, 10)));
     path->setPaintOp(0x4);
@@ -47,8 +44,8 @@ QXPtr<QXPDFEditPath> redSquare(float x, float y)
 struct RemovalCase {
     const char* name;
     const char* content;
-    int index;            // element to remove
-    const char* removed;  // the corner of the rectangle it draws
+    int index;           // element to remove
+    const char* removed; // the corner of the rectangle it draws
 };
 
 const RemovalCase kRemovals[] = {
@@ -67,8 +64,7 @@ const RemovalCase kRemovals[] = {
 
 class Removal : public testing::TestWithParam<RemovalCase> {};
 
-TEST_P(Removal, DrawsTheRestAsBefore)
-{
+TEST_P(Removal, DrawsTheRestAsBefore) {
     const std::string original = pageWith(GetParam().content).bytes();
     EditDoc d = EditDoc::open(original);
     auto content = d.edit->getContent(0xFFFFFFFFu);
@@ -84,8 +80,7 @@ TEST_P(Removal, DrawsTheRestAsBefore)
 INSTANTIATE_TEST_SUITE_P(Quillet, Removal, testing::ValuesIn(kRemovals),
                          [](const testing::TestParamInfo<RemovalCase>& info) { return std::string(info.param.name); });
 
-TEST(QuilletEdit, RemovalRefusesBadRequests)
-{
+TEST(QuilletEdit, RemovalRefusesBadRequests) {
     EditDoc d = EditDoc::open(pageWith("/P BMC 0 0 5 5 re f EMC").bytes());
     auto content = d.edit->getContent(0xFFFFFFFFu);
     ASSERT_TRUE(content);
@@ -95,8 +90,7 @@ TEST(QuilletEdit, RemovalRefusesBadRequests)
     EXPECT_EQ(content->getElementCount(), 1);
 }
 
-TEST(QuilletEdit, ContainerRemovalOptions)
-{
+TEST(QuilletEdit, ContainerRemovalOptions) {
     const std::string original =
         pageWith("/Sect BMC /P <</MCID 0>> BDC 0 0 5 5 re f EMC 10 10 5 5 re f EMC 20 20 5 5 re f").bytes();
     {
@@ -130,8 +124,7 @@ TEST(QuilletEdit, ContainerRemovalOptions)
     }
 }
 
-TEST(QuilletEdit, RemovedImageLeavesTheResources)
-{
+TEST(QuilletEdit, RemovedImageLeavesTheResources) {
     testsupport::PdfBuilder pdf;
     testsupport::Resources r;
     r.xobject("Im1", pdf.image(testsupport::Image{.width = 2, .height = 2}));
@@ -149,8 +142,7 @@ TEST(QuilletEdit, RemovedImageLeavesTheResources)
     EXPECT_TRUE(xobjects->hasKey(QXPDFNS::QXPDFName("Im2")));
 }
 
-TEST(QuilletEdit, RemoveByOperatorNumberTakesTheWholeText)
-{
+TEST(QuilletEdit, RemoveByOperatorNumberTakesTheWholeText) {
     const std::string original =
         pageWith("BT /F1 12 Tf 10 10 Td (a) Tj (b) Tj ET 0 0 5 5 re f /P BMC BT /F1 9 Tf (c) Tj ET EMC").bytes();
     EditDoc d = EditDoc::open(original);
@@ -192,8 +184,7 @@ const InsertCase kInserts[] = {
 
 class Insertion : public testing::TestWithParam<InsertCase> {};
 
-TEST_P(Insertion, DrawsTheNewElementAndLeavesTheRest)
-{
+TEST_P(Insertion, DrawsTheNewElementAndLeavesTheRest) {
     const std::string original = pageWith(GetParam().content).bytes();
     EditDoc d = EditDoc::open(original);
     auto content = d.edit->getContent(0xFFFFFFFFu);
@@ -213,8 +204,7 @@ TEST_P(Insertion, DrawsTheNewElementAndLeavesTheRest)
 INSTANTIATE_TEST_SUITE_P(Quillet, Insertion, testing::ValuesIn(kInserts),
                          [](const testing::TestParamInfo<InsertCase>& info) { return std::string(info.param.name); });
 
-TEST(QuilletEdit, InsertionRefusesBadIndexes)
-{
+TEST(QuilletEdit, InsertionRefusesBadIndexes) {
     EditDoc d = EditDoc::open(pageWith("0 0 5 5 re f").bytes());
     auto content = d.edit->getContent(0xFFFFFFFFu);
     EXPECT_FALSE(content->insertElement(-1, redSquare(0, 0)));
@@ -225,8 +215,7 @@ TEST(QuilletEdit, InsertionRefusesBadIndexes)
 
 // A container put inside itself (directly or through a container it holds) would be written
 // without end: adding it there and giving it such a content are refused.
-TEST(QuilletEdit, AContainerIsNeverPutInsideItself)
-{
+TEST(QuilletEdit, AContainerIsNeverPutInsideItself) {
     const std::string original = pageWith("/A BMC /B BMC 0 0 5 5 re f EMC EMC 9 9 1 1 re f").bytes();
     EditDoc d = EditDoc::open(original);
     auto content = d.edit->getContent(0xFFFFFFFFu);
@@ -263,8 +252,7 @@ TEST(QuilletEdit, AContainerIsNeverPutInsideItself)
 }
 
 // The tagged-PDF writer's way: parsed elements moved into a new marked-content sequence.
-TEST(QuilletEdit, WrapElementsInAMarkedSequence)
-{
+TEST(QuilletEdit, WrapElementsInAMarkedSequence) {
     const std::string original =
         pageWith("q 1 0 0 rg 0 0 10 10 re f Q BT /F1 12 Tf 50 50 Td (tag me) Tj ET 0 0 1 RG 0 0 m 90 90 l S").bytes();
     EditDoc d = EditDoc::open(original);
@@ -287,8 +275,7 @@ TEST(QuilletEdit, WrapElementsInAMarkedSequence)
 }
 
 // Marks written among the items of a text object keep BT ... ET around them.
-TEST(QuilletEdit, MarksInsideATextObject)
-{
+TEST(QuilletEdit, MarksInsideATextObject) {
     const std::string original = pageWith("BT /F1 12 Tf 10 10 Td (a) Tj (b) Tj (c) Tj ET").bytes();
     EditDoc d = EditDoc::open(original);
     auto content = d.edit->getContent(0xFFFFFFFFu);

@@ -22,8 +22,7 @@ using QXCommonNS::QXTransMatrix;
 
 namespace {
 
-QXPtr<QXPDFEditPath> square(float x, float y, uint16_t paint = 0x4)
-{
+QXPtr<QXPDFEditPath> square(float x, float y, uint16_t paint = 0x4) {
     QXPtr<QXPDFEditPath> path(new QXPDFEditPath);
     path->appendItem(QXPtr<QXPDFEditPathItem>(new QXPDFEditPathItemRect(x, y, 10, 10)));
     path->setPaintOp(paint);
@@ -31,16 +30,14 @@ QXPtr<QXPDFEditPath> square(float x, float y, uint16_t paint = 0x4)
 }
 
 // What a content of caller-made elements writes.
-std::string writtenBy(std::initializer_list<QXPtr<QXPDFEditElement>> elements)
-{
+std::string writtenBy(std::initializer_list<QXPtr<QXPDFEditElement>> elements) {
     QXPtr<QXPDFEditContent> content(new QXPDFEditContent);
     for (const auto& e : elements)
         content->appendElement(e);
     return content->createQXPDFContent()->getAppendedContent();
 }
 
-TEST(QuilletElement, BuiltElementWithAMatrixIsWrittenInItsOwnSaveLevel)
-{
+TEST(QuilletElement, BuiltElementWithAMatrixIsWrittenInItsOwnSaveLevel) {
     auto moved = square(0, 0);
     moved->setMatrix(QXTransMatrix(1, 0, 0, 1, 20, 30), false, false);
     EXPECT_EQ(writtenBy({moved}), "q\n1 0 0 1 20 30 cm\n0 0 10 10 re\nf\nQ\n");
@@ -50,8 +47,7 @@ TEST(QuilletElement, BuiltElementWithAMatrixIsWrittenInItsOwnSaveLevel)
     EXPECT_EQ(moved->getMatrix(false, true), moved->getMatrix(false, false));
 }
 
-TEST(QuilletElement, MergedStateKeepsChangesForTheElement)
-{
+TEST(QuilletElement, MergedStateKeepsChangesForTheElement) {
     auto path = square(0, 0);
     QXPtr<QXPDFEditGraphicState> inherited(new QXPDFEditGraphicState);
     inherited->setFillColor(QXPtr<QXPDFEditColor>(new QXPDFEditColor(QXCommonNS::QXColor(255, 0, 0))));
@@ -71,8 +67,7 @@ TEST(QuilletElement, MergedStateKeepsChangesForTheElement)
     EXPECT_EQ(path->getGraphicState()->getLineWidth(), 4.0f);
 }
 
-TEST(QuilletClip, MembersAndComparisons)
-{
+TEST(QuilletClip, MembersAndComparisons) {
     QXPtr<QXPDFEditClip> clip(new QXPDFEditClip);
     clip->appendElement(QXPtr<QXPDFEditElement>(new QXPDFEditShading));
     clip->appendElement(QXPtr<QXPDFEditElement>(new QXPDFEditImage));
@@ -109,15 +104,13 @@ TEST(QuilletClip, MembersAndComparisons)
     EXPECT_EQ(text.substr(text.size() - 2), "Q\n") << text;
 }
 
-TEST(QuilletElement, KindsThatCannotBeCopied)
-{
+TEST(QuilletElement, KindsThatCannotBeCopied) {
     EXPECT_FALSE(QXPtr<QXPDFEditElement>(new QXPDFEditShading)->copy(7, false));
     EXPECT_FALSE(QXPtr<QXPDFEditElement>(new QXPDFEditForm)->copy(7, false));
     EXPECT_FALSE(QXPtr<QXPDFEditElement>(new QXPDFEditMCContainer(QXName("P")))->copy(7, false));
 }
 
-TEST(QuilletBeginMark, OperatorsAndGeometry)
-{
+TEST(QuilletBeginMark, OperatorsAndGeometry) {
     QXPtr<QXPDFEditBeginContainer> bmc(new QXPDFEditBeginContainer(QXName("P")));
     EXPECT_FALSE(bmc->hasProperties());
     QXPtr<QXPDFNS::QXPDFObject> props = QXPDFNS::QXPDFObject::newDictionary();

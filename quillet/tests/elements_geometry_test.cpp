@@ -32,15 +32,21 @@ QXQuadPoint turned(const QXQuadPoint& q, double deg) {
 }
 
 void expectQuad(const QXQuadPoint& q, PF p1, PF p2, PF p3, PF p4, float tol = 1e-4f) {
-    EXPECT_NEAR(q.x1, p1.x, tol); EXPECT_NEAR(q.y1, p1.y, tol);
-    EXPECT_NEAR(q.x2, p2.x, tol); EXPECT_NEAR(q.y2, p2.y, tol);
-    EXPECT_NEAR(q.x3, p3.x, tol); EXPECT_NEAR(q.y3, p3.y, tol);
-    EXPECT_NEAR(q.x4, p4.x, tol); EXPECT_NEAR(q.y4, p4.y, tol);
+    EXPECT_NEAR(q.x1, p1.x, tol);
+    EXPECT_NEAR(q.y1, p1.y, tol);
+    EXPECT_NEAR(q.x2, p2.x, tol);
+    EXPECT_NEAR(q.y2, p2.y, tol);
+    EXPECT_NEAR(q.x3, p3.x, tol);
+    EXPECT_NEAR(q.y3, p3.y, tol);
+    EXPECT_NEAR(q.x4, p4.x, tol);
+    EXPECT_NEAR(q.y4, p4.y, tol);
 }
 
 void expectRect(const QXPDFRect& r, float x0, float y0, float x1, float y1, float tol = 1e-4f) {
-    EXPECT_NEAR(r.x0, x0, tol); EXPECT_NEAR(r.y0, y0, tol);
-    EXPECT_NEAR(r.x1, x1, tol); EXPECT_NEAR(r.y1, y1, tol);
+    EXPECT_NEAR(r.x0, x0, tol);
+    EXPECT_NEAR(r.y0, y0, tol);
+    EXPECT_NEAR(r.x1, x1, tol);
+    EXPECT_NEAR(r.y1, y1, tol);
 }
 
 const QXQuadPoint kRect = QXQuadPoint(QXPDFRect(0, 0, 10, 20));
@@ -64,7 +70,10 @@ TEST(QuadPoint, RectangleConstructionAndEquality) {
 // Turning the rectangle by a multiple of 90 degrees, or listing it upside down, comes back to the
 // normal order; the box before normalising codes the turn in its edge order.
 TEST(QuadPoint, NormalizeAndBBoxUnderRotation) {
-    struct Case { double deg; QXPDFRect bbox; };
+    struct Case {
+        double deg;
+        QXPDFRect bbox;
+    };
     const Case cases[] = {
         {0, {0, 0, 10, 20}},     // case a: plain
         {90, {0, 0, -20, 10}},   // case b: x reversed
@@ -139,8 +148,10 @@ TEST(QuadPoint, Expand) {
     EXPECT_FLOAT_EQ(sq.y4, before.y4 - 1);
     EXPECT_FLOAT_EQ(sq.x2, before.x2 + 1);
     EXPECT_FLOAT_EQ(sq.x3, before.x3 - 1);
-    EXPECT_EQ(sq.x1, before.x1); EXPECT_EQ(sq.x4, before.x4);
-    EXPECT_EQ(sq.y2, before.y2); EXPECT_EQ(sq.y3, before.y3);
+    EXPECT_EQ(sq.x1, before.x1);
+    EXPECT_EQ(sq.x4, before.x4);
+    EXPECT_EQ(sq.y2, before.y2);
+    EXPECT_EQ(sq.y3, before.y3);
     // Turned pattern (x1 = x2, y1 = y3): every side grows as well.
     QXQuadPoint rot = turned(kRect, 90);
     rot.expand(2);
@@ -150,14 +161,18 @@ TEST(QuadPoint, Expand) {
 }
 
 TEST(GeometryUtility, RoundN) {
-    struct Case { double v, n, expected; };
-    const Case cases[] = {{2.5, 0, 3}, {-2.5, 0, -3}, {0.5, 0, 1}, {2.345, 2, 2.35}, {-2.345, 2, -2.35},
-                          {1.0049999, 2, 1.0}, {12.004, 2, 12.0}, {1e12, 2, 1e12}};
+    struct Case {
+        double v, n, expected;
+    };
+    const Case cases[] = {{2.5, 0, 3}, {-2.5, 0, -3}, {0.5, 0, 1}, {2.345, 2, 2.35}, {-2.345, 2, -2.35}, {1.0049999, 2, 1.0}, {12.004, 2, 12.0}, {1e12, 2, 1e12}};
     for (const auto& c : cases) EXPECT_NEAR(QXPDFEditUtility::round_n(c.v, c.n), c.expected, 1e-9) << c.v;
 }
 
 TEST(GeometryUtility, MatrixInfo) {
-    struct Case { QXTransMatrix m; double o1, o2, o3, o4, o5; };
+    struct Case {
+        QXTransMatrix m;
+        double o1, o2, o3, o4, o5;
+    };
     const double keep = -99;
     const Case cases[] = {
         {{0, 2, -2, 0, 0, 0}, 2, 2, 90, 0, 0},
@@ -224,7 +239,11 @@ TEST(GeometryUtility, IntersectVector) {
 }
 
 TEST(GeometryUtility, IntersectRect) {
-    struct Case { QXPDFRect a, b; bool result, firstIn, secondIn; QXPDFRect out; };
+    struct Case {
+        QXPDFRect a, b;
+        bool result, firstIn, secondIn;
+        QXPDFRect out;
+    };
     const Case cases[] = {
         {{0, 0, 10, 10}, {9.5f, 9.5f, 20, 20}, false, false, false, {}},
         {{0, 0, 1, 1}, {0.5f, 0.5f, 2, 2}, true, false, false, {0.5f, 0.5f, 1, 1}},
@@ -312,7 +331,10 @@ TEST(GeometryUtility, IntersectionPolygon) {
 // Sheared boxes: level top and bottom edges give a plain box through the rounded test; growing
 // moves the top and bottom out and the outer corners sideways.
 TEST(QuadPoint, ShearedRectangles) {
-    struct Case { float shear; QXPDFRect bbox; };
+    struct Case {
+        float shear;
+        QXPDFRect bbox;
+    };
     const Case cases[] = {{0.5f, {0, 0, 20, 20}}, {-0.5f, {-10, 0, 10, 20}}, {0.25f, {0, 0, 15, 20}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shear);

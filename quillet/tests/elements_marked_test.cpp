@@ -39,7 +39,10 @@ std::vector<std::string> ownOperators(QXPDFEditElementImpl* impl) {
 } // namespace
 
 TEST(MarkedContent, BeginMarksByProperties) {
-    struct Case { int kind; const char* expected; };
+    struct Case {
+        int kind;
+        const char* expected;
+    };
     for (const Case c : {Case{0, "/P /MC0 BDC"}, Case{1, "/P <</MCID 3>> BDC"}, Case{2, "/P BMC"}}) {
         QXPtr<QXPDFEditMCContainer> container(new QXPDFEditMCContainer(QXName("P")));
         if (c.kind == 0) container->setProperties(QXName("MC0"));
@@ -97,7 +100,11 @@ TEST(MarkedContent, OutputMarkAndTextBrackets) {
 }
 
 TEST(MarkedContent, PendingRestoresNeverExceedOpenSaves) {
-    struct Case { int open; int pending; int written; };
+    struct Case {
+        int open;
+        int pending;
+        int written;
+    };
     for (const Case c : {Case{1, 3, 1}, Case{0, 3, 0}, Case{2, 1, 1}}) {
         auto ctx = scratchContent();
         auto* w = ctx->getImpl();

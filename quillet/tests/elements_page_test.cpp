@@ -34,7 +34,10 @@ bool onOperator(QXPtr<QXPDFNS::QXPDFOperator>, void* data) {
 } // namespace
 
 TEST(PageFacade, RotationFoldedIntoAFullTurn) {
-    struct Case { long long stored; int expected; };
+    struct Case {
+        long long stored;
+        int expected;
+    };
     for (const Case c : {Case{-90, 270}, Case{450, 90}, Case{360, 0}, Case{0, 0}, Case{-450, 270}, Case{180, 180}}) {
         testsupport::PdfBuilder pdf;
         pdf.addPage({.rotate = c.stored, .contents = {""}});
@@ -106,7 +109,10 @@ TEST(ExtGStateResource, ValuesAndCopies) {
     EXPECT_EQ(e->getQXPDFGraphicState(), nullptr);
     EXPECT_EQ(e->getOpeNo(), -1);
     EXPECT_EQ(e->getType(), QXPDFEditObject::ExtGState);
-    struct Case { float value; float kept; };
+    struct Case {
+        float value;
+        float kept;
+    };
     for (const Case c : {Case{1.5f, 1}, Case{-0.1f, 1}, Case{0, 0}, Case{0.25f, 0.25f}, Case{1, 1}}) {
         e->setOpacityFill(c.value);
         EXPECT_FLOAT_EQ(e->getOpacityFill(), c.kept) << c.value;

@@ -39,10 +39,25 @@ void expectPoint(QXPointT<float> p, float x, float y) {
 } // namespace
 
 TEST(PathElement, PaintingOperatorForEachPaintOperation) {
-    struct Case { uint16_t paint; int kind; const char* ending; };
+    struct Case {
+        uint16_t paint;
+        int kind;
+        const char* ending;
+    };
     const Case cases[] = {
-        {0x2, 1, "S"}, {0x3, 1, "s"}, {0x4, 1, "f"}, {0x5, 1, "f"}, {0x8, 1, "f*"}, {0x6, 1, "B"}, {0xE, 1, "B"},
-        {0xA, 1, "B*"}, {0x7, 1, "b"}, {0xB, 1, "b*"}, {0x0, 1, "n"}, {0x6, 2, "W n"}, {0x8, 4, "W* n"},
+        {0x2, 1, "S"},
+        {0x3, 1, "s"},
+        {0x4, 1, "f"},
+        {0x5, 1, "f"},
+        {0x8, 1, "f*"},
+        {0x6, 1, "B"},
+        {0xE, 1, "B"},
+        {0xA, 1, "B*"},
+        {0x7, 1, "b"},
+        {0xB, 1, "b*"},
+        {0x0, 1, "n"},
+        {0x6, 2, "W n"},
+        {0x8, 4, "W* n"},
     };
     for (const auto& c : cases) {
         auto path = triangle(c.paint);

@@ -16,10 +16,14 @@ namespace {
 using PF = QXPointT<float>;
 
 void expectQuad(const QXQuadPoint& q, PF p1, PF p2, PF p3, PF p4, float tol = 1e-4f) {
-    EXPECT_NEAR(q.x1, p1.x, tol); EXPECT_NEAR(q.y1, p1.y, tol);
-    EXPECT_NEAR(q.x2, p2.x, tol); EXPECT_NEAR(q.y2, p2.y, tol);
-    EXPECT_NEAR(q.x3, p3.x, tol); EXPECT_NEAR(q.y3, p3.y, tol);
-    EXPECT_NEAR(q.x4, p4.x, tol); EXPECT_NEAR(q.y4, p4.y, tol);
+    EXPECT_NEAR(q.x1, p1.x, tol);
+    EXPECT_NEAR(q.y1, p1.y, tol);
+    EXPECT_NEAR(q.x2, p2.x, tol);
+    EXPECT_NEAR(q.y2, p2.y, tol);
+    EXPECT_NEAR(q.x3, p3.x, tol);
+    EXPECT_NEAR(q.y3, p3.y, tol);
+    EXPECT_NEAR(q.x4, p4.x, tol);
+    EXPECT_NEAR(q.y4, p4.y, tol);
 }
 
 TextItemGeometry::Records records(std::initializer_list<std::pair<float, float>> advSpacing) {
@@ -39,11 +43,16 @@ QXQuadPoint itemQuad(const QXTransMatrix& m, const TextGeometryFont& f, const Te
 
 // Horizontal strings: the vertical extent comes from the FontBBox, the width from the records.
 TEST(TextItemGeometry, HorizontalItemQuads) {
-    struct Case { QXPDFRect bbox; TextItemGeometry::Records recs; float total; float top, bottom, width; };
+    struct Case {
+        QXPDFRect bbox;
+        TextItemGeometry::Records recs;
+        float total;
+        float top, bottom, width;
+    };
     const Case cases[] = {
         {{-100, -200, 1000, 900}, records({{500, 0}, {500, 0}}), 1000, 0.9f, -0.2f, 1},
-        {{0, -1500, 1000, 1000}, records({{500, 0}, {500, 0}}), 1000, 1, -0.25f, 1},   // taller than 2250
-        {{0, 0, 0, 0}, records({{500, 0}, {500, 0}}), 1000, 1, -0.25f, 1},             // no box
+        {{0, -1500, 1000, 1000}, records({{500, 0}, {500, 0}}), 1000, 1, -0.25f, 1},      // taller than 2250
+        {{0, 0, 0, 0}, records({{500, 0}, {500, 0}}), 1000, 1, -0.25f, 1},                // no box
         {{-100, -200, 1000, 900}, records({{500, 0}, {500, 200}}), 1200, 0.9f, -0.2f, 1}, // trailing spacing
         {{-100, -200, 1000, 900}, records({{600, 100}, {400, 0}}), 1100, 0.9f, -0.2f, 1.1f},
     };
@@ -85,7 +94,10 @@ TEST(TextItemGeometry, MirroredScaleRaisesByCapHeight) {
 TEST(TextItemGeometry, GlyphMatrices) {
     const auto r = records({{500, 100}, {400, 0}, {300, 0}});
     const QXTransMatrix m(10, 0, 0, 10, 100, 50);
-    struct Case { int i; float e; };
+    struct Case {
+        int i;
+        float e;
+    };
     const Case cases[] = {{-1, 100}, {0, 100}, {1, 106}, {2, 110}, {3, 113}};
     for (const auto& c : cases) {
         const QXTransMatrix g = TextItemGeometry::glyphMatrix(m, false, r, c.i);
@@ -137,7 +149,10 @@ TEST(TextItemGeometry, Type3Boxes) {
     f.fontBBox = QXPDFRect(0, 0, 1000, 1000);
     f.fontMatrix = QXTransMatrix(0.001f, 0, 0, 0.001f, 0, 0);
     const auto r = records({{500, 0}});
-    struct Case { float maxWidth; float top; };
+    struct Case {
+        float maxWidth;
+        float top;
+    };
     const Case cases[] = {{50, 0.05f}, {100, 1.0f}, {1000, 1.0f}};
     for (const auto& c : cases) {
         f.type3MaxWidth = c.maxWidth;
@@ -162,10 +177,17 @@ TEST(TextItemGeometry, NewItemQuadSpansDescentToEm) {
 }
 
 TEST(TextItemGeometry, EffectiveFontSize) {
-    struct Case { QXTransMatrix m; float size; };
+    struct Case {
+        QXTransMatrix m;
+        float size;
+    };
     const Case cases[] = {
-        {{12, 0, 0, 12, 5, 6}, 12},   {{0, 12, -12, 0, 5, 6}, 12}, {{-12, 0, 0, -12, 5, 6}, 12},
-        {{12.5f, 0, 0, 12.5f, 0, 0}, 12.5f}, {{0, -12, 12, 0, 0, 0}, 12}, {{10, 0, 0, 12, 0, 0}, 12},
+        {{12, 0, 0, 12, 5, 6}, 12},
+        {{0, 12, -12, 0, 5, 6}, 12},
+        {{-12, 0, 0, -12, 5, 6}, 12},
+        {{12.5f, 0, 0, 12.5f, 0, 0}, 12.5f},
+        {{0, -12, 12, 0, 0, 0}, 12},
+        {{10, 0, 0, 12, 0, 0}, 12},
     };
     for (const auto& c : cases) EXPECT_FLOAT_EQ(TextItemGeometry::effectiveFontSize(c.m, 12), c.size);
 }
@@ -175,7 +197,9 @@ TEST(TextItemGeometry, ShearedItemQuad) {
     TextGeometryFont f;
     f.fontBBox = QXPDFRect(0, -250, 1000, 750);
     const auto r = records({{500, 0}, {500, 0}});
-    struct Case { float shear; };
+    struct Case {
+        float shear;
+    };
     for (const Case c : {Case{0.2f}, Case{-0.3f}, Case{0.0f}}) {
         const QXTransMatrix m(10, 0, 10 * c.shear, 10, 100, 200);
         const QXQuadPoint q = itemQuad(m, f, r, 1000);

@@ -255,7 +255,10 @@ TEST(TextElement, CallerItemsOnOneBaselineJoinIntoTJ) {
 
 // Splitting an item at a character leaves every glyph where it was drawn.
 TEST(TextItem, SplitKeepsGlyphPositionsExact) {
-    struct Case { std::string content; int at; };
+    struct Case {
+        std::string content;
+        int at;
+    };
     const Case cases[] = {
         {"BT /F1 12 Tf 72 700 Td (Hello) Tj ET", 2},
         {"BT /F1 12 Tf 2 Tc 4 Tw 72 700 Td (Hello world) Tj ET", 6},
@@ -340,7 +343,10 @@ TEST(TextItem, SyntheticBoldAndItalic) {
     pdf.addPage({.contents = {"BT /F1 14 Tf (x) Tj ET"}});
     auto doc = OpenedPdf::from(pdf);
     auto content = doc.page->beginContent();
-    struct Case { const char* font; bool boldApplied; };
+    struct Case {
+        const char* font;
+        bool boldApplied;
+    };
     for (const Case c : {Case{"F1", true}, Case{"F2", false}}) {
         QXPtr<QXPDFEditFont> font(new QXPDFEditFont(content->lookupFont(QXPDFNS::QXPDFName(c.font)), 14, true, true));
         QXPtr<QXPDFEditGraphicState> gs(new QXPDFEditGraphicState());
@@ -360,16 +366,24 @@ TEST(TextItem, SyntheticBoldAndItalic) {
         // Italic shears the Tm: [1 0 0.20943952 1 0 0] x M with M's size taken out.
         const auto tm = static_cast<QXPDFNS::QXPDFOperatorTextMatrix*>(item->getOpeTextPos()[0].get())->getMatrix();
         EXPECT_FLOAT_EQ(tm.c, 0.20943952f);
-        EXPECT_FLOAT_EQ(tm.e, 10 + 0.20943952f * 0 );
+        EXPECT_FLOAT_EQ(tm.e, 10 + 0.20943952f * 0);
     }
 }
 
 TEST(TextItem, KanaComposition) {
-    struct Case { std::u16string in, out; };
+    struct Case {
+        std::u16string in, out;
+    };
     const Case cases[] = {
-        {u"\u304B\u3099", u"\u304C"}, {u"\u306F\u309A", u"\u3071"}, {u"\u304B\u309A", u"\u304B\u309A"},
-        {u"\u30A6\u3099", u"\u30F4"}, {u"\u3046\u3099", u"\u3094"}, {u"\u30EF\u3099", u"\u30F7"},
-        {u"\u309D\u3099", u"\u309E"}, {u"\u304B\u3099\u3099", u"\u304B\u3099\u3099"}, {u"ab", u"ab"},
+        {u"\u304B\u3099", u"\u304C"},
+        {u"\u306F\u309A", u"\u3071"},
+        {u"\u304B\u309A", u"\u304B\u309A"},
+        {u"\u30A6\u3099", u"\u30F4"},
+        {u"\u3046\u3099", u"\u3094"},
+        {u"\u30EF\u3099", u"\u30F7"},
+        {u"\u309D\u3099", u"\u309E"},
+        {u"\u304B\u3099\u3099", u"\u304B\u3099\u3099"},
+        {u"ab", u"ab"},
     };
     for (const auto& c : cases) {
         const UnicodeString in(c.in.data(), static_cast<int32_t>(c.in.size()));
@@ -394,7 +408,8 @@ TEST(TextElement, FontRunsWithAJapaneseCIDFont) {
     pdf.addFont("F2", testsupport::CidFont{.embed = false, .encoding = "UniJIS-UCS2-H", .baseFont = "IPAGothic"});
     pdf.addPage({.contents = {"BT /F1 1 Tf (x) Tj ET"}});
     auto doc = OpenedPdf::from(pdf);
-    const UnicodeString mixed = UnicodeString::fromUTF8("AB\xE6\x97\xA5\xE6\x9C\xAC" "CD");
+    const UnicodeString mixed = UnicodeString::fromUTF8("AB\xE6\x97\xA5\xE6\x9C\xAC"
+                                                        "CD");
     // Helvetica shows A B C D but not the two kanji: three runs, the middle one in a new font.
     {
         auto ts = stateWith(pageFont(doc, "F1", 10));
@@ -472,8 +487,7 @@ TEST(TextItem, SplitKeepsPositionsInAJapaneseCIDFont) {
         SCOPED_TRACE(encoding);
         const auto encoded = testsupport::encodeIdentity(font, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xA7\xE3\x81\x99");
         testsupport::PdfBuilder pdf;
-        pdf.addFont("J1", testsupport::CidFont{.file = font, .encoding = encoding, .widths = encoded.widths,
-                                               .toUnicode = encoded.toUnicode});
+        pdf.addFont("J1", testsupport::CidFont{.file = font, .encoding = encoding, .widths = encoded.widths, .toUnicode = encoded.toUnicode});
         pdf.addPage({.contents = {"BT /J1 16 Tf 1 Tc 100 500 Td " + encoded.pdf() + " Tj ET"}});
         auto doc = OpenedPdf::from(pdf);
         auto content = doc.edit->getContent(0xFFFFFFFFu);
@@ -523,7 +537,10 @@ TEST(TextElement, MovedTextIsDrawnAtItsNewPlace) {
 
 TEST(TextItem, SetUpFromAShowOperatorAddsThePaintingColours) {
     QXPtr<QXPDFNS::QXPDFOperatorShowText> op(new QXPDFNS::QXPDFOperatorShowText(std::string_view("ab")));
-    struct Case { int mode; bool fill, stroke; };
+    struct Case {
+        int mode;
+        bool fill, stroke;
+    };
     for (const Case c : {Case{3, false, false}, Case{2, true, true}, Case{0, true, false}, Case{1, false, true}}) {
         QXPtr<QXPDFEditGraphicState> given(new QXPDFEditGraphicState());
         QXPtr<QXPDFEditTextState> ts(new QXPDFEditTextState());
@@ -544,8 +561,7 @@ TEST(TextItem, SetUpFromAShowOperatorAddsThePaintingColours) {
 TEST(TextItem, CloneMeasuresLikeItsSource) {
     testsupport::PdfBuilder pdf;
     pdf.addFont("F1", testsupport::StandardFont{.baseFont = "Helvetica"});
-    pdf.addForm("Fm1", testsupport::Form{.content = "BT /F1 10 Tf 5 5 Td (inside) Tj ET", .bbox = {0, 0, 200, 50},
-                                         .matrix = std::array<double, 6>{2, 0, 0, 2, 0, 0}});
+    pdf.addForm("Fm1", testsupport::Form{.content = "BT /F1 10 Tf 5 5 Td (inside) Tj ET", .bbox = {0, 0, 200, 50}, .matrix = std::array<double, 6>{2, 0, 0, 2, 0, 0}});
     pdf.addPage({.contents = {"q 1 0 0 1 100 100 cm /Fm1 Do Q"}});
     auto doc = OpenedPdf::from(pdf);
     auto content = doc.edit->getContent(0xFFFFFFFFu);

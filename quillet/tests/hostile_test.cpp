@@ -9,8 +9,7 @@ using namespace core_test;
 
 namespace {
 
-std::string repeat(const std::string& s, int n)
-{
+std::string repeat(const std::string& s, int n) {
     std::string out;
     out.reserve(s.size() * size_t(n));
     for (int i = 0; i < n; ++i)
@@ -25,8 +24,7 @@ struct Hostile {
     bool drawsTheSame = true;
 };
 
-std::vector<Hostile> hostileCases()
-{
+std::vector<Hostile> hostileCases() {
     return {
         {"restores_without_saves", "Q Q 0 0 10 10 re f Q 1 0 0 1 5 5 cm Q 20 20 5 5 re f"},
         {"saves_never_restored", "q q q 1 0 0 rg 0 0 10 10 re f q 2 0 0 2 0 0 cm 5 5 5 5 re f"},
@@ -56,8 +54,7 @@ std::vector<Hostile> hostileCases()
 
 class HostileContent : public testing::TestWithParam<Hostile> {};
 
-TEST_P(HostileContent, ParsesAndWritesBalanced)
-{
+TEST_P(HostileContent, ParsesAndWritesBalanced) {
     const std::string original = pageWith(GetParam().content).bytes();
     const auto start = std::chrono::steady_clock::now();
     EditDoc d = EditDoc::open(original);
@@ -78,24 +75,21 @@ INSTANTIATE_TEST_SUITE_P(Quillet, HostileContent, testing::ValuesIn(hostileCases
                          [](const testing::TestParamInfo<Hostile>& info) { return std::string(info.param.name); });
 
 // The parts of a broken stream that draw are kept where they can be.
-TEST(QuilletHostile, StrayEndMarkKeepsWhatFollows)
-{
+TEST(QuilletHostile, StrayEndMarkKeepsWhatFollows) {
     const std::string original = pageWith("0 0 10 10 re f EMC 1 0 0 rg 20 20 10 10 re f").bytes();
     const std::string written = roundTrip(original);
     EXPECT_EQ(traceOf(written), traceOf(original));
     EXPECT_EQ(traceOf(written).size(), 2u);
 }
 
-TEST(QuilletHostile, UnbalancedRestoreDrawsTheSame)
-{
+TEST(QuilletHostile, UnbalancedRestoreDrawsTheSame) {
     const std::string original = pageWith("q 1 0 0 rg 0 0 10 10 re f Q Q Q 20 20 10 10 re f").bytes();
     const std::string written = roundTrip(original);
     EXPECT_EQ(checkWithQpdf(written), "");
     EXPECT_EQ(traceOf(written), traceOf(original));
 }
 
-TEST(QuilletHostile, MarksBeyondTheDepthLimitAreDroppedNotTheContent)
-{
+TEST(QuilletHostile, MarksBeyondTheDepthLimitAreDroppedNotTheContent) {
     const std::string original =
         pageWith(repeat("/P BMC ", 200) + "0 0 5 5 re f " + repeat("EMC ", 200) + "1 0 0 rg 9 9 5 5 re f").bytes();
     EditDoc d = EditDoc::open(original);

@@ -30,18 +30,14 @@ struct Identity {
     int kind;                    // getType, -1 for classes without one
 };
 
-std::vector<Identity> identities()
-{
+std::vector<Identity> identities() {
     const uint32_t element = 0x702B0CC8, object = 0xDA99779C;
     return {
         {QXPtr<QXCommonNS::QXRCObject>(new QXPDFEditClip), 0x1E3018CA, "QXPDFEditClip", {object}, QXPDFEditObject::Clip},
         {QXPtr<QXCommonNS::QXRCObject>(new QXPDFEditContent), 0xB3BA0D47, "QXPDFEditContent", {object}, QXPDFEditObject::Content},
-        {QXPtr<QXCommonNS::QXRCObject>(new QXPDFEditBeginContainer(QXCommonNS::QXName("P"))), 0x4F5F9DA7,
-         "QXPDFEditBeginContainer", {element, object}, QXPDFEditObject::BeginContainer},
-        {QXPtr<QXCommonNS::QXRCObject>(new QXPDFEditEndContainer), 0xE5187FD6, "QXPDFEditEndContainer", {element, object},
-         QXPDFEditObject::EndContainer},
-        {QXPtr<QXCommonNS::QXRCObject>(new QXPDFEditShading), 0x5DD5470A, "QXPDFEditShading", {element, object},
-         QXPDFEditObject::Shading},
+        {QXPtr<QXCommonNS::QXRCObject>(new QXPDFEditBeginContainer(QXCommonNS::QXName("P"))), 0x4F5F9DA7, "QXPDFEditBeginContainer", {element, object}, QXPDFEditObject::BeginContainer},
+        {QXPtr<QXCommonNS::QXRCObject>(new QXPDFEditEndContainer), 0xE5187FD6, "QXPDFEditEndContainer", {element, object}, QXPDFEditObject::EndContainer},
+        {QXPtr<QXCommonNS::QXRCObject>(new QXPDFEditShading), 0x5DD5470A, "QXPDFEditShading", {element, object}, QXPDFEditObject::Shading},
         {QXPtr<QXCommonNS::QXRCObject>(new QXPDFEditColor), 0xC04BF70B, "QXPDFEditColor", {}, -1},
         {QXPtr<QXCommonNS::QXRCObject>(new QXPDFEditColorSpace), 0x16DC5914, "QXPDFEditColorSpace", {}, -1},
         {QXPtr<QXCommonNS::QXRCObject>(new QXPDFEditColorValue), 0xFA3E071C, "QXPDFEditColorValue", {}, -1},
@@ -51,8 +47,7 @@ std::vector<Identity> identities()
     };
 }
 
-TEST(QuilletIdentity, ClassIdsTypeTestsNamesAndKinds)
-{
+TEST(QuilletIdentity, ClassIdsTypeTestsNamesAndKinds) {
     const std::vector<uint32_t> all = {0xDA99779C, 0x702B0CC8, 0x1E3018CA, 0xB3BA0D47, 0x4F5F9DA7, 0xE5187FD6,
                                        0x5DD5470A, 0xC04BF70B, 0x16DC5914, 0xFA3E071C, 0x5B430738, 0x8CB2F539,
                                        0x52C473AB, 0x29D0B940, 0x4AFB616B};
@@ -75,8 +70,7 @@ TEST(QuilletIdentity, ClassIdsTypeTestsNamesAndKinds)
     }
 }
 
-TEST(QuilletIdentity, NarrowingFollowsTheTypeTest)
-{
+TEST(QuilletIdentity, NarrowingFollowsTheTypeTest) {
     QXPtr<QXPDFEditElement> path(new QXPDFEditPath);
     EXPECT_FALSE(path->isA(QXPDFEditText::getStaticTypeID()));
     QXPtr<QXPDFEditText> asText(path);
@@ -88,8 +82,7 @@ TEST(QuilletIdentity, NarrowingFollowsTheTypeTest)
     EXPECT_FALSE(clipAsElement);
 }
 
-TEST(QuilletIdentity, QuadrilateralsCompareCoordinateByCoordinate)
-{
+TEST(QuilletIdentity, QuadrilateralsCompareCoordinateByCoordinate) {
     using P = QXCommonNS::QXPointT<float>;
     const QXQuadPoint a(P(0, 1), P(1, 1), P(0, 0), P(1, 0));
     const QXQuadPoint swapped(P(1, 1), P(0, 1), P(0, 0), P(1, 0));

@@ -13,8 +13,7 @@ struct Split {
     std::vector<std::string> images, others;
 };
 
-Split split(const std::vector<std::string>& trace)
-{
+Split split(const std::vector<std::string>& trace) {
     Split s;
     for (const auto& line : trace)
         (line.rfind("ID ", 0) == 0 ? s.images : s.others).push_back(line);
@@ -27,8 +26,7 @@ struct InlineCase {
     size_t imagesWritten;
 };
 
-std::vector<InlineCase> inlineCases()
-{
+std::vector<InlineCase> inlineCases() {
     return {
         // Written with less space before the second image, its EI would fall where the first
         // image's samples end.
@@ -46,8 +44,7 @@ std::vector<InlineCase> inlineCases()
 
 class InlineImages : public testing::TestWithParam<InlineCase> {};
 
-TEST_P(InlineImages, ReadBackWithTheirSamples)
-{
+TEST_P(InlineImages, ReadBackWithTheirSamples) {
     const std::string original = pageWith(GetParam().content).bytes();
     const std::string written = roundTrip(original);
     EXPECT_EQ(checkWithQpdf(written), "");
@@ -63,8 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Quillet, InlineImages, testing::ValuesIn(inlineCases())
                          [](const testing::TestParamInfo<InlineCase>& info) { return std::string(info.param.name); });
 
 // A caller's image whose encoded data holds what a reader would take for its end.
-TEST(QuilletInlineImage, DataLookingLikeItsEndIsWrittenWhole)
-{
+TEST(QuilletInlineImage, DataLookingLikeItsEndIsWrittenWhole) {
     auto name = [](const char* n) { return QXPDFOperand::makeName(std::string_view(n)); };
     QXPtr<QXPDFNS::QXPDFOperatorInlineImageData> data(new QXPDFNS::QXPDFOperatorInlineImageData(
         QXPDFOperand::makeDictionary({name("W"), QXPDFOperand::makeNumber(8), name("H"), QXPDFOperand::makeNumber(1),

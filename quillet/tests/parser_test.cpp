@@ -13,8 +13,7 @@ using namespace core_test;
 
 namespace {
 
-std::string kinds(QXPDFEditContent& content)
-{
+std::string kinds(QXPDFEditContent& content) {
     std::string out;
     for (int i = 0; i < content.getElementCount(); ++i)
         out += std::to_string(int(content.getElement(i)->getType())) + " ";
@@ -22,15 +21,13 @@ std::string kinds(QXPDFEditContent& content)
 }
 
 // The page's content written back, as text.
-std::string rewritten(const std::string& stream, unsigned flags = 0xFFFFFFFFu)
-{
+std::string rewritten(const std::string& stream, unsigned flags = 0xFFFFFFFFu) {
     EditDoc d = EditDoc::open(pageWith(stream).bytes());
     auto content = d.edit->getContent(flags);
     return content ? content->createQXPDFContent()->getAppendedContent() : "(no content)";
 }
 
-TEST(QuilletParser, FlagsChooseWhatBecomesAnElement)
-{
+TEST(QuilletParser, FlagsChooseWhatBecomesAnElement) {
     testsupport::Resources r;
     const std::string stream = "0 0 10 10 re f q 0 0 50 50 re W n BT /F1 12 Tf (a) Tj ET Q /Sh1 sh /Im1 Do";
     testsupport::PdfBuilder pdf;
@@ -53,8 +50,7 @@ TEST(QuilletParser, FlagsChooseWhatBecomesAnElement)
     EXPECT_EQ(kinds(*paths), "8 ");
 }
 
-TEST(QuilletParser, OperatorNumbersOfElementsAndClips)
-{
+TEST(QuilletParser, OperatorNumbersOfElementsAndClips) {
     EditDoc d = EditDoc::open(pageWith("q 0 0 50 50 re W n 1 1 5 5 re f Q BT /F1 9 Tf 1 1 Td (a) Tj ET /S sh").bytes());
     auto content = d.edit->getContent(0xFFFFFFFFu);
     ASSERT_EQ(content->getElementCount(), 3); // path, text, shading
@@ -62,11 +58,11 @@ TEST(QuilletParser, OperatorNumbersOfElementsAndClips)
     EXPECT_EQ(path->getOpeNo(), 6); // its f
     auto clip = path->getClip();
     ASSERT_TRUE(clip);
-    EXPECT_EQ(clip->getOpeNo(), 3);                     // the W
-    EXPECT_EQ(clip->getElement(0)->getOpeNo(), 4);      // its n
-    EXPECT_EQ(content->getElement(1)->getOpeNo(), 10);  // the text's first positioning operator
+    EXPECT_EQ(clip->getOpeNo(), 3);                                                // the W
+    EXPECT_EQ(clip->getElement(0)->getOpeNo(), 4);                                 // its n
+    EXPECT_EQ(content->getElement(1)->getOpeNo(), 10);                             // the text's first positioning operator
     EXPECT_EQ(content->getElementFromOpeNo(11)->getType(), QXPDFEditObject::Text); // its Tj
-    EXPECT_FALSE(content->getElementFromOpeNo(13));     // sh keeps no number
+    EXPECT_FALSE(content->getElementFromOpeNo(13));                                // sh keeps no number
 }
 
 struct Seen {
@@ -74,20 +70,17 @@ struct Seen {
     int stopAt = -1;
 };
 
-bool onElement(QXPtr<QXPDFEditElement> e, void* data)
-{
+bool onElement(QXPtr<QXPDFEditElement> e, void* data) {
     auto* seen = static_cast<Seen*>(data);
     seen->events.push_back(std::to_string(int(e->getType())));
     return seen->stopAt < 0 || int(seen->events.size()) < seen->stopAt;
 }
 
-bool onOperator(QXPtr<QXPDFNS::QXPDFOperator>, void* data)
-{
+bool onOperator(QXPtr<QXPDFNS::QXPDFOperator>, void* data) {
     return data == nullptr;
 }
 
-TEST(QuilletParser, CallbacksSeeContainersAndEndMarkersAtTheTopOnly)
-{
+TEST(QuilletParser, CallbacksSeeContainersAndEndMarkersAtTheTopOnly) {
     EditDoc d = EditDoc::open(
         pageWith("/A BMC 0 0 1 1 re S EMC /B BMC /C BMC 0 0 1 1 re S EMC EMC /X MP 0 0 2 2 re f").bytes());
     Seen seen;
@@ -97,8 +90,7 @@ TEST(QuilletParser, CallbacksSeeContainersAndEndMarkersAtTheTopOnly)
     EXPECT_EQ(seen.events, (std::vector<std::string>{"7", "8", "13", "7", "8", "13", "6", "8"}));
 }
 
-TEST(QuilletParser, CallbacksStopTheParse)
-{
+TEST(QuilletParser, CallbacksStopTheParse) {
     EditDoc d = EditDoc::open(pageWith("0 0 1 1 re S 0 0 2 2 re S").bytes());
     Seen stopFirst{{}, 1};
     EXPECT_FALSE(d.edit->enumElements(onElement, &stopFirst, nullptr, nullptr));
@@ -130,8 +122,7 @@ const Written kWritten[] = {
 
 class WrittenBack : public testing::TestWithParam<Written> {};
 
-TEST_P(WrittenBack, AsExpected)
-{
+TEST_P(WrittenBack, AsExpected) {
     const std::string text = rewritten(GetParam().stream);
     EXPECT_EQ(text, GetParam().written);
     EXPECT_EQ(rewritten(GetParam().stream), text); // the same every time
@@ -140,16 +131,14 @@ TEST_P(WrittenBack, AsExpected)
 INSTANTIATE_TEST_SUITE_P(Quillet, WrittenBack, testing::ValuesIn(kWritten),
                          [](const testing::TestParamInfo<Written>& info) { return std::string(info.param.name); });
 
-TEST(QuilletParser, StrokedTextUnderAFoldedScaleKeepsItsWidth)
-{
+TEST(QuilletParser, StrokedTextUnderAFoldedScaleKeepsItsWidth) {
     const std::string original = pageWith("q 3 0 0 3 0 0 cm 0.5 w BT /F1 9 Tf 1 Tr 5 5 Td (a) Tj ET Q").bytes();
     const std::string written = roundTrip(original);
     const std::string text = pageContentText(written);
     EXPECT_NE(text.find("1.5 w"), std::string::npos) << text;
 }
 
-TEST(QuilletParser, MarkCuttingATextObjectKeepsBothParts)
-{
+TEST(QuilletParser, MarkCuttingATextObjectKeepsBothParts) {
     EditDoc d = EditDoc::open(pageWith("BT /F1 12 Tf 10 10 Td (a) Tj /Span BMC (b) Tj EMC (c) Tj ET").bytes());
     auto content = d.edit->getContent(0xFFFFFFFFu);
     ASSERT_TRUE(content);

@@ -15,8 +15,7 @@ struct Case {
 };
 
 // The resources every case may use.
-testsupport::PdfBuilder documentFor(const std::string& content)
-{
+testsupport::PdfBuilder documentFor(const std::string& content) {
     testsupport::PdfBuilder pdf;
     testsupport::Resources r;
     r.font("F1", pdf.font(testsupport::StandardFont{.baseFont = "Helvetica"}));
@@ -103,8 +102,7 @@ const Case kCases[] = {
 
 class RoundTrip : public testing::TestWithParam<Case> {};
 
-TEST_P(RoundTrip, DrawsWhatItDrew)
-{
+TEST_P(RoundTrip, DrawsWhatItDrew) {
     const std::string original = documentFor(GetParam().content).bytes();
     const std::string written = roundTrip(original);
     EXPECT_EQ(checkWithQpdf(written), "") << pageContentText(written);

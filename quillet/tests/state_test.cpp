@@ -23,23 +23,20 @@ using E = QXPDFNS::QXPDFNameEnum;
 namespace {
 
 // The operators a colour writes for the fill (1) or the stroke (8).
-std::string colourText(QXPDFEditColor& c, int which)
-{
+std::string colourText(QXPDFEditColor& c, int which) {
     QXPDFNS::QXPDFContent out;
     implOf(&c)->writeOperators(out, which);
     return out.getAppendedContent();
 }
 
-QXPtr<QXPDFEditColor> colour(const QXPDFName& family, std::vector<float> components)
-{
+QXPtr<QXPDFEditColor> colour(const QXPDFName& family, std::vector<float> components) {
     QXPtr<QXPDFEditColor> c(new QXPDFEditColor);
     implOf(c.get())->space()->family = family;
     implOf(c.get())->value()->components = std::move(components);
     return c;
 }
 
-TEST(QuilletColour, OperatorsByFamilyAndName)
-{
+TEST(QuilletColour, OperatorsByFamilyAndName) {
     auto rgb = colour(QXPDFName(E::DeviceRGB), {1, 0, 0});
     EXPECT_EQ(colourText(*rgb, 1), "1 0 0 rg\n");
     EXPECT_EQ(colourText(*rgb, 8), "1 0 0 RG\n");
@@ -57,8 +54,7 @@ TEST(QuilletColour, OperatorsByFamilyAndName)
     EXPECT_EQ(colourText(*misfit, 1), "0.5 g\n");
 }
 
-TEST(QuilletColour, DeviceColourGetsComponentsInAState)
-{
+TEST(QuilletColour, DeviceColourGetsComponentsInAState) {
     QXPtr<QXPDFEditColor> c(new QXPDFEditColor(QXColor(51, 102, 153)));
     EXPECT_EQ(colourText(*c, 1), "");
     EXPECT_EQ(c->getColorValue()->getQXColor().getRGB(), QXColor(51, 102, 153).getRGB());
@@ -75,8 +71,7 @@ TEST(QuilletColour, DeviceColourGetsComponentsInAState)
     EXPECT_TRUE(cmyk->getColorValue()->getColorValue().empty());
 }
 
-TEST(QuilletColour, ConversionEqualityAndBaseComponents)
-{
+TEST(QuilletColour, ConversionEqualityAndBaseComponents) {
     QXPDFEditColorValue value;
     value.getImplObject()->pdfColor = QXPtr<QXPDFNS::QXPDFColor>(new QXPDFNS::QXPDFColor(QXColor(51, 102, 153)));
     const QXColor qc = value.getQXColor();
@@ -107,8 +102,7 @@ TEST(QuilletColour, ConversionEqualityAndBaseComponents)
     EXPECT_EQ(a->getColorValue()->getColorValue()[0], 1.0f);
 }
 
-TEST(QuilletGraphicState, FreshStateAndFullWrites)
-{
+TEST(QuilletGraphicState, FreshStateAndFullWrites) {
     QXPDFEditGraphicState gs;
     EXPECT_EQ(gs.getSetFlags(), 0u);
     EXPECT_EQ(gs.getLineWidth(), 1.0f);
@@ -132,8 +126,7 @@ TEST(QuilletGraphicState, FreshStateAndFullWrites)
     EXPECT_EQ(lines.getLineCap(), -7);
 }
 
-TEST(QuilletGraphicState, RelativeWriteOrdersIntentBeforeFlatness)
-{
+TEST(QuilletGraphicState, RelativeWriteOrdersIntentBeforeFlatness) {
     QXPDFEditGraphicState before, next;
     before.setFlatness(1);
     before.setRenderingIntent(QXName("Perceptual"));
@@ -145,8 +138,7 @@ TEST(QuilletGraphicState, RelativeWriteOrdersIntentBeforeFlatness)
     EXPECT_EQ(out->getAppendedContent(), "/Saturation ri\n2 i\n");
 }
 
-TEST(QuilletGraphicState, ExtGStatesInPlaceAndMovedToTheEnd)
-{
+TEST(QuilletGraphicState, ExtGStatesInPlaceAndMovedToTheEnd) {
     QXPtr<QXPDFEditExtGState> a1(new QXPDFEditExtGState(QXName("GSa")));
     QXPtr<QXPDFEditExtGState> b(new QXPDFEditExtGState(QXName("GSb")));
     QXPtr<QXPDFEditExtGState> a2(new QXPDFEditExtGState(QXName("GSa")));
@@ -167,8 +159,7 @@ TEST(QuilletGraphicState, ExtGStatesInPlaceAndMovedToTheEnd)
     EXPECT_FALSE(gs.getExtGState(-1));
 }
 
-TEST(QuilletGraphicState, UnnamedExtGStateGetsANameOfThePage)
-{
+TEST(QuilletGraphicState, UnnamedExtGStateGetsANameOfThePage) {
     EditDoc d = EditDoc::open(pageWith("0 0 5 5 re f").bytes());
     QXPtr<QXPDFNS::QXPDFContent> out(new QXPDFNS::QXPDFContent(d.page.get()));
     QXPDFEditContent ctx(out);
@@ -186,8 +177,7 @@ TEST(QuilletGraphicState, UnnamedExtGStateGetsANameOfThePage)
     EXPECT_EQ(dict->getKey(QXPDFName("OPM"))->getNumber(), 0.0);
 }
 
-TEST(QuilletGraphicState, ChangedExtGStateIsWrittenUnderANewName)
-{
+TEST(QuilletGraphicState, ChangedExtGStateIsWrittenUnderANewName) {
     // A page whose GS1 is used twice: changing one use leaves the other as it was.
     testsupport::Resources r;
     r.extGState("GS1", "<< /Type /ExtGState /ca 0.5 >>");
@@ -208,8 +198,7 @@ TEST(QuilletGraphicState, ChangedExtGStateIsWrittenUnderANewName)
     EXPECT_NE(trace[1].find("alpha 0.250/1.000"), std::string::npos) << trace[1];
 }
 
-TEST(QuilletGraphicState, PendingWritesSaveAndFoldTheirFlags)
-{
+TEST(QuilletGraphicState, PendingWritesSaveAndFoldTheirFlags) {
     QXPtr<QXPDFNS::QXPDFContent> out(new QXPDFNS::QXPDFContent);
     QXPDFEditContent ctx(out);
     QXPDFEditGraphicState gs;
@@ -223,8 +212,7 @@ TEST(QuilletGraphicState, PendingWritesSaveAndFoldTheirFlags)
     EXPECT_EQ(g.writeFlags, unsigned(GS_LineWidth | GS_LineJoin | GS_LineCap));
 }
 
-TEST(QuilletGraphicState, ChangesAndAssignment)
-{
+TEST(QuilletGraphicState, ChangesAndAssignment) {
     QXPDFEditGraphicState earlier, next;
     implOf(&next)->flatness = 0;
     next.setFlatness(0);
@@ -246,8 +234,7 @@ TEST(QuilletGraphicState, ChangesAndAssignment)
     EXPECT_NE(target.getExtGState().get(), source.getExtGState().get());
 }
 
-TEST(QuilletTextState, FreshStateAndFullWrite)
-{
+TEST(QuilletTextState, FreshStateAndFullWrite) {
     QXPDFEditTextState ts;
     EXPECT_EQ(ts.getCharSpacing(), 0.0f);
     EXPECT_EQ(ts.getHScale(), 1.0f);
@@ -257,8 +244,7 @@ TEST(QuilletTextState, FreshStateAndFullWrite)
     EXPECT_EQ(ts.serialize(), "0 Tc 0 Tw 100 Tz 0 TL 0 Tr 0 Ts\n");
 }
 
-TEST(QuilletTextState, ChangedFlagsAndFonts)
-{
+TEST(QuilletTextState, ChangedFlagsAndFonts) {
     QXPDFEditTextState a, b;
     a.setCharSpacing(2);
     b.setCharSpacing(2);
@@ -279,8 +265,7 @@ TEST(QuilletTextState, ChangedFlagsAndFonts)
     EXPECT_EQ(implOf(&none)->getChangedFlags(nullptr, *implOf(&y)) & TS_Font, unsigned(TS_Font));
 }
 
-TEST(QuilletTextState, SavedFlagsOnCopyAndAssignment)
-{
+TEST(QuilletTextState, SavedFlagsOnCopyAndAssignment) {
     QXPDFEditTextState ts;
     ts.setLeading(12);
     QXPtr<QXPDFNS::QXPDFContent> out(new QXPDFNS::QXPDFContent);

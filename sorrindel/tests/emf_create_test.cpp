@@ -35,7 +35,8 @@ int32_t dev(double v) { return int32_t(v * 960 / 72); }
 CQXPW_Operator op(int kind, double x1, double y1, double x2 = 0, double y2 = 0, double x3 = 0, double y3 = 0) {
     CQXPW_Operator o;
     o.kind = kind;
-    o.pointCount = kind == QXPW_OpCurveTo ? 3 : kind == QXPW_OpRectangle ? 2 : 1;
+    o.pointCount = kind == QXPW_OpCurveTo ? 3 : kind == QXPW_OpRectangle ? 2
+                                                                         : 1;
     o.x1 = x1;
     o.y1 = y1;
     o.x2 = x2;
@@ -159,11 +160,18 @@ TEST(EMFCreate, PaintTypesChooseTheirRecords) {
         bool closes;
     };
     const Case cases[] = {
-        {9, EMR_STROKEPATH, 0, false},           {10, EMR_STROKEPATH, 0, true},
-        {13, EMR_FILLPATH, WINDING, false},      {14, EMR_FILLPATH, ALTERNATE, false},
-        {15, EMR_STROKEANDFILLPATH, WINDING, false}, {16, EMR_STROKEANDFILLPATH, WINDING, true},
-        {17, EMR_STROKEANDFILLPATH, ALTERNATE, false}, {18, EMR_STROKEANDFILLPATH, ALTERNATE, true},
-        {0, 0, 0, false}, {11, 0, 0, false}, {12, 0, 0, false}, {99, 0, 0, false},
+        {9, EMR_STROKEPATH, 0, false},
+        {10, EMR_STROKEPATH, 0, true},
+        {13, EMR_FILLPATH, WINDING, false},
+        {14, EMR_FILLPATH, ALTERNATE, false},
+        {15, EMR_STROKEANDFILLPATH, WINDING, false},
+        {16, EMR_STROKEANDFILLPATH, WINDING, true},
+        {17, EMR_STROKEANDFILLPATH, ALTERNATE, false},
+        {18, EMR_STROKEANDFILLPATH, ALTERNATE, true},
+        {0, 0, 0, false},
+        {11, 0, 0, false},
+        {12, 0, 0, false},
+        {99, 0, 0, false},
     };
     for (const Case& c : cases) {
         CQXPW_Graphic g = graphic(c.paintType, {op(QXPW_OpMoveTo, 10, 10), op(QXPW_OpLineTo, 50, 10), op(QXPW_OpLineTo, 50, 50)});
@@ -765,9 +773,9 @@ TEST(EMFCreate, TranslucentPixelsAreLaidOnWhite) {
     bool drawn = false;
     const std::vector<uint32_t> corners = drawnCorners(bytes, drawn);
     ASSERT_EQ(corners.size(), 4u);
-    EXPECT_EQ(corners[0], 0xFFFFFFu);              // fully transparent: white
-    EXPECT_TRUE(near(corners[1], 0x7F7F7F, 1));    // half black: grey
-    EXPECT_EQ(corners[2], 0xFF0000u);              // opaque: as it is
+    EXPECT_EQ(corners[0], 0xFFFFFFu);           // fully transparent: white
+    EXPECT_TRUE(near(corners[1], 0x7F7F7F, 1)); // half black: grey
+    EXPECT_EQ(corners[2], 0xFF0000u);           // opaque: as it is
 }
 
 // Faults of the writer this one replaces, each with the check that shows it mended.

@@ -16,8 +16,7 @@ using namespace QXCommonNS;
 
 namespace {
 
-int AreaTypeOf(const icu::UnicodeString& t)
-{
+int AreaTypeOf(const icu::UnicodeString& t) {
     if (t == u"body")
         return KOLT_AREA_BODY;
     if (t == u"image" || t == u"image-block-fig" || t == u"image-block-photo" ||
@@ -30,8 +29,7 @@ int AreaTypeOf(const icu::UnicodeString& t)
     return KOLT_AREA_NONE;
 }
 
-int ImageTypeOf(const icu::UnicodeString& t)
-{
+int ImageTypeOf(const icu::UnicodeString& t) {
     if (t == u"SVG")
         return KOLT_FILE_SVG;
     if (t == u"PNG")
@@ -50,8 +48,7 @@ class AreaReader {
 public:
     AreaReader(const QXXmlParser& parser, std::string& message) : m_parser(parser), m_message(message) {}
 
-    bool Read(CKOLT_Area& area)
-    {
+    bool Read(CKOLT_Area& area) {
         area.type = AreaTypeOf(Attr("area-type"));
         if (!Integer("start-page-no", 0, KOLT_AreaLimits::kMaxPage, area.startPage) ||
             !Integer("end-page-no", 0, KOLT_AreaLimits::kMaxPage, area.endPage))
@@ -76,20 +73,17 @@ public:
     }
 
 private:
-    icu::UnicodeString Attr(const char* name) const
-    {
+    icu::UnicodeString Attr(const char* name) const {
         return m_parser.getAttributeValue(icu::UnicodeString(name, -1, US_INV));
     }
 
-    bool Fail(const std::string& why)
-    {
+    bool Fail(const std::string& why) {
         m_message = "line " + std::to_string(m_parser.getLineNumber()) + ": " + why;
         return false;
     }
 
     // A missing value reads as 0; anything else must be a number within [lo, hi].
-    bool Number(const char* name, double lo, double hi, double& out)
-    {
+    bool Number(const char* name, double lo, double hi, double& out) {
         icu::UnicodeString text = Attr(name);
         out = 0;
         if (text.trim().isEmpty())
@@ -102,16 +96,14 @@ private:
             return Fail(std::string(name) + " is out of range");
         return true;
     }
-    bool Integer(const char* name, int lo, int hi, int& out)
-    {
+    bool Integer(const char* name, int lo, int hi, int& out) {
         double v = 0;
         if (!Number(name, lo, hi, v))
             return false;
         out = static_cast<int>(v);
         return true;
     }
-    bool Coordinate(const char* name, double& out)
-    {
+    bool Coordinate(const char* name, double& out) {
         return Number(name, -KOLT_AreaLimits::kMaxCoordinate, KOLT_AreaLimits::kMaxCoordinate, out);
     }
 
@@ -122,8 +114,7 @@ private:
 } // namespace
 
 bool KOLT_ReadAreaSettingFile(std::istream& in, std::vector<std::unique_ptr<CKOLT_Area>>& areas,
-                              std::string& message)
-{
+                              std::string& message) {
     areas.clear();
     std::vector<std::unique_ptr<CKOLT_Area>> read;
     try {
@@ -157,14 +148,12 @@ bool KOLT_ReadAreaSettingFile(std::istream& in, std::vector<std::unique_ptr<CKOL
     return true;
 }
 
-void KOLT_AreaSet::Add(std::unique_ptr<CKOLT_Area> area)
-{
+void KOLT_AreaSet::Add(std::unique_ptr<CKOLT_Area> area) {
     const int start = area->startPage;
     m_areas.emplace(start, std::move(area));
 }
 
-std::vector<const CKOLT_Area*> KOLT_AreaSet::AreasOnPage(int page) const
-{
+std::vector<const CKOLT_Area*> KOLT_AreaSet::AreasOnPage(int page) const {
     std::vector<const CKOLT_Area*> result;
     for (const auto& [start, area] : m_areas) {
         if (start > page)
@@ -175,8 +164,7 @@ std::vector<const CKOLT_Area*> KOLT_AreaSet::AreasOnPage(int page) const
     return result;
 }
 
-bool KOLT_AreaSet::PassesAreaFilter(int page, const KOLT_Box& box) const
-{
+bool KOLT_AreaSet::PassesAreaFilter(int page, const KOLT_Box& box) const {
     const KOLT_Box shrunk{box.x0 + 1, box.y0 + 1, box.x1 - 1, box.y1 - 1};
     bool hasBody = false;
     bool inBody = false;
@@ -192,8 +180,7 @@ bool KOLT_AreaSet::PassesAreaFilter(int page, const KOLT_Box& box) const
     return !hasBody || inBody;
 }
 
-const CKOLT_Area* KOLT_AreaSet::FindInlineImageArea(int page, const KOLT_Box& box) const
-{
+const CKOLT_Area* KOLT_AreaSet::FindInlineImageArea(int page, const KOLT_Box& box) const {
     const KOLT_Box shrunk{box.x0 + 1, box.y0 + 1, box.x1 - 1, box.y1 - 1};
     for (const CKOLT_Area* area : AreasOnPage(page))
         if (area->type == KOLT_AREA_INLINE_IMAGE && KOLT_BoxWithin(shrunk, area->box, 3.6))

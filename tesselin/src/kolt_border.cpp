@@ -4,13 +4,11 @@
 
 namespace KOLT_ANALYZER {
 
-bool KOLT_IsNearWhite(const QXCommonNS::QXColor& color)
-{
+bool KOLT_IsNearWhite(const QXCommonNS::QXColor& color) {
     return color.getRed() > 252 && color.getGreen() > 252 && color.getBlue() > 252;
 }
 
-CKOLT_Border::CKOLT_Border(const CKOLT_Graphic* graphic, int lineStyle) : width(1.0)
-{
+CKOLT_Border::CKOLT_Border(const CKOLT_Graphic* graphic, int lineStyle) : width(1.0) {
     if (!graphic) {
         color = QXCommonNS::QXColor(255, 255, 255);
     } else {

@@ -31,8 +31,7 @@ public:
     CKOLT_Border& operator=(const CKOLT_Border&) = default;
     virtual ~CKOLT_Border() = default;
 
-    bool operator==(const CKOLT_Border& o) const
-    {
+    bool operator==(const CKOLT_Border& o) const {
         return type == o.type && width == o.width && color.rgb == o.color.rgb;
     }
 
@@ -58,8 +57,7 @@ public:
     CKOLT_Mesh& operator=(const CKOLT_Mesh&) = default;
     virtual ~CKOLT_Mesh() = default;
 
-    bool operator==(const CKOLT_Mesh& o) const
-    {
+    bool operator==(const CKOLT_Mesh& o) const {
         return type == o.type && depth == o.depth && color.rgb == o.color.rgb &&
                backColor.rgb == o.backColor.rgb;
     }

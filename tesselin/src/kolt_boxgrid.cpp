@@ -10,8 +10,7 @@ namespace {
 // A box over more squares than this is kept in one list instead.
 constexpr int kMaxSquaresPerBox = 256;
 
-void EraseKey(std::vector<int>& keys, int key)
-{
+void EraseKey(std::vector<int>& keys, int key) {
     auto it = std::find(keys.begin(), keys.end(), key);
     if (it != keys.end())
         keys.erase(it);
@@ -22,8 +21,7 @@ void EraseKey(std::vector<int>& keys, int key)
 KOLT_BoxGrid::KOLT_BoxGrid(const KOLT_Box& area, int squaresPerSide)
     : m_area{std::min(area.x0, area.x1), std::min(area.y0, area.y1), std::max(area.x0, area.x1),
              std::max(area.y0, area.y1)},
-      m_side(std::max(1, squaresPerSide))
-{
+      m_side(std::max(1, squaresPerSide)) {
     if (!std::isfinite(m_area.x0) || !std::isfinite(m_area.x1) || !(m_area.x1 > m_area.x0))
         m_area.x0 = 0, m_area.x1 = 1;
     if (!std::isfinite(m_area.y0) || !std::isfinite(m_area.y1) || !(m_area.y1 > m_area.y0))
@@ -33,20 +31,19 @@ KOLT_BoxGrid::KOLT_BoxGrid(const KOLT_Box& area, int squaresPerSide)
     m_rows.resize(static_cast<size_t>(m_side));
 }
 
-int KOLT_BoxGrid::Column(double x) const
-{
+int KOLT_BoxGrid::Column(double x) const {
     const double c = std::floor((x - m_area.x0) / m_cellW);
-    return c < 0 ? 0 : c >= m_side ? m_side - 1 : static_cast<int>(c);
+    return c < 0 ? 0 : c >= m_side ? m_side - 1
+                                   : static_cast<int>(c);
 }
 
-int KOLT_BoxGrid::Row(double y) const
-{
+int KOLT_BoxGrid::Row(double y) const {
     const double r = std::floor((y - m_area.y0) / m_cellH);
-    return r < 0 ? 0 : r >= m_side ? m_side - 1 : static_cast<int>(r);
+    return r < 0 ? 0 : r >= m_side ? m_side - 1
+                                   : static_cast<int>(r);
 }
 
-bool KOLT_BoxGrid::SpanOf(const KOLT_Box& box, Span& span) const
-{
+bool KOLT_BoxGrid::SpanOf(const KOLT_Box& box, Span& span) const {
     if (std::isnan(box.x0) || std::isnan(box.y0) || std::isnan(box.x1) || std::isnan(box.y1))
         return false;
     span = Span{Column(std::min(box.x0, box.x1)), Row(std::min(box.y0, box.y1)), Column(std::max(box.x0, box.x1)),
@@ -54,8 +51,7 @@ bool KOLT_BoxGrid::SpanOf(const KOLT_Box& box, Span& span) const
     return true;
 }
 
-void KOLT_BoxGrid::Insert(int key, const KOLT_Box& box)
-{
+void KOLT_BoxGrid::Insert(int key, const KOLT_Box& box) {
     Span s;
     if (!SpanOf(box, s))
         return;
@@ -68,8 +64,7 @@ void KOLT_BoxGrid::Insert(int key, const KOLT_Box& box)
         m_rows[static_cast<size_t>(r)].push_back(Filed{key, s.c0, s.c1});
 }
 
-void KOLT_BoxGrid::Erase(int key, const KOLT_Box& box)
-{
+void KOLT_BoxGrid::Erase(int key, const KOLT_Box& box) {
     Span s;
     if (!SpanOf(box, s))
         return;
@@ -87,8 +82,7 @@ void KOLT_BoxGrid::Erase(int key, const KOLT_Box& box)
     }
 }
 
-std::vector<int> KOLT_BoxGrid::Near(const KOLT_Box& q) const
-{
+std::vector<int> KOLT_BoxGrid::Near(const KOLT_Box& q) const {
     std::vector<int> keys = m_wide;
     Span s;
     if (SpanOf(q, s))
@@ -101,14 +95,12 @@ std::vector<int> KOLT_BoxGrid::Near(const KOLT_Box& q) const
     return keys;
 }
 
-void KOLT_CellIndex::Add(const OrderKey& order, CKOLT_Cell* cell, const KOLT_Box& box)
-{
+void KOLT_CellIndex::Add(const OrderKey& order, CKOLT_Cell* cell, const KOLT_Box& box) {
     m_grid.Insert(static_cast<int>(m_slots.size()), box);
     m_slots.emplace_back(order, cell);
 }
 
-std::vector<CKOLT_Cell*> KOLT_CellIndex::Near(const KOLT_Box& r) const
-{
+std::vector<CKOLT_Cell*> KOLT_CellIndex::Near(const KOLT_Box& r) const {
     std::vector<const std::pair<OrderKey, CKOLT_Cell*>*> found;
     for (int slot : m_grid.Near(r))
         found.push_back(&m_slots[static_cast<size_t>(slot)]);

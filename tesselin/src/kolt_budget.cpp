@@ -10,12 +10,10 @@ namespace KOLT_ANALYZER {
 
 KOLT_PageOverBudget::KOLT_PageOverBudget(const char* which)
     : CKOLT_ANALYZER_Error(KOLT_PAGE_ERROR, __FILE__, __LINE__, std::string("the page is past its ") + which + " budget"),
-      limit(which)
-{
+      limit(which) {
 }
 
-void KOLT_PageBudget::Start()
-{
+void KOLT_PageBudget::Start() {
     m_start = std::chrono::steady_clock::now();
     m_startResident = QXCommonNS::residentBytes();
     m_output = 0;
@@ -23,8 +21,7 @@ void KOLT_PageBudget::Start()
     m_active = true;
 }
 
-void KOLT_PageBudget::Check(bool now)
-{
+void KOLT_PageBudget::Check(bool now) {
     if (!m_active)
         return;
     if (std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count() > m_limits.seconds)
@@ -36,8 +33,7 @@ void KOLT_PageBudget::Check(bool now)
         throw KOLT_PageOverBudget("memory");
 }
 
-void KOLT_PageBudget::AddOutput(uint64_t bytes)
-{
+void KOLT_PageBudget::AddOutput(uint64_t bytes) {
     if (!m_active)
         return;
     m_output += bytes;

@@ -18,9 +18,9 @@ struct KOLT_PageOverBudget : CKOLT_ANALYZER_Error {
 };
 
 struct KOLT_PageLimits {
-    double seconds = 120;                         // wall time of one page
-    uint64_t memoryBytes = uint64_t(2) << 30;     // growth of the resident memory over the page
-    uint64_t outputBytes = uint64_t(512) << 20;   // bytes of image and figure files of the page
+    double seconds = 120;                       // wall time of one page
+    uint64_t memoryBytes = uint64_t(2) << 30;   // growth of the resident memory over the page
+    uint64_t outputBytes = uint64_t(512) << 20; // bytes of image and figure files of the page
 };
 
 class KOLT_PageBudget {
@@ -39,7 +39,6 @@ public:
     void AddOutput(uint64_t bytes);
 
 private:
-
     KOLT_PageLimits m_limits;
     std::chrono::steady_clock::time_point m_start{};
     uint64_t m_startResident = 0;

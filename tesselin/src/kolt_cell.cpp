@@ -10,46 +10,38 @@ namespace KOLT_ANALYZER {
 
 namespace {
 
-double Lo(const KOLT_RuleLine& l)
-{
+double Lo(const KOLT_RuleLine& l) {
     return std::min(l.start, l.end);
 }
 
-double Hi(const KOLT_RuleLine& l)
-{
+double Hi(const KOLT_RuleLine& l) {
     return std::max(l.start, l.end);
 }
 
-bool HasNegative(const KOLT_RuleLine& l)
-{
+bool HasNegative(const KOLT_RuleLine& l) {
     return l.position < 0 || l.start < 0 || l.end < 0;
 }
 
-double Lo(const KOLT_CellSide& s)
-{
+double Lo(const KOLT_CellSide& s) {
     return std::min(s.start, s.end);
 }
 
-double Hi(const KOLT_CellSide& s)
-{
+double Hi(const KOLT_CellSide& s) {
     return std::max(s.start, s.end);
 }
 
-KOLT_Box Ordered(const KOLT_Box& b)
-{
+KOLT_Box Ordered(const KOLT_Box& b) {
     return KOLT_Box{std::min(b.x0, b.x1), std::min(b.y0, b.y1), std::max(b.x0, b.x1), std::max(b.y0, b.y1)};
 }
 
 // Whether box covers inner, each side allowed to fall short by up to 3.6 pt.
-bool Covers(const KOLT_Box& box, const KOLT_Box& inner)
-{
+bool Covers(const KOLT_Box& box, const KOLT_Box& inner) {
     return box.x0 <= inner.x0 + 3.6 && box.y0 <= inner.y0 + 3.6 && box.x1 >= inner.x1 - 3.6 &&
            box.y1 >= inner.y1 - 3.6;
 }
 
 // A path whose points mostly sit within 3 pt of the next one is a drawing, not a fill.
-bool IsClusteredPath(const CQXPW_Graphic& g)
-{
+bool IsClusteredPath(const CQXPW_Graphic& g) {
     int n = 0, k = 0;
     for (size_t i = 0; i + 1 < g.path.size(); ++i) {
         const CQXPW_Operator& op = g.path[i];
@@ -65,8 +57,7 @@ bool IsClusteredPath(const CQXPW_Graphic& g)
 
 } // namespace
 
-void KOLT_CellSide::SetFrom(const KOLT_RuleLine& line)
-{
+void KOLT_CellSide::SetFrom(const KOLT_RuleLine& line) {
     graphicId = line.graphicId;
     operatorIndex = line.operatorIndex;
     position = line.position;
@@ -76,33 +67,28 @@ void KOLT_CellSide::SetFrom(const KOLT_RuleLine& line)
     style = line.style;
 }
 
-bool CKOLT_Obj::IsTallNarrowBox(double pageHeight) const
-{
+bool CKOLT_Obj::IsTallNarrowBox(double pageHeight) const {
     return std::fabs(x1 - x0) < 10 && std::fabs(y1 - y0) > 0.75 * pageHeight;
 }
 
-bool CKOLT_Obj::ContainsBox(const KOLT_Box& box) const
-{
+bool CKOLT_Obj::ContainsBox(const KOLT_Box& box) const {
     const KOLT_Box b = Ordered(box);
     return KOLT_LessEqualWithin(x0, b.x0, 3.6) && KOLT_LessEqualWithin(y0, b.y0, 3.6) &&
            KOLT_LessEqualWithin(b.x1, x1, 3.6) && KOLT_LessEqualWithin(b.y1, y1, 3.6);
 }
 
-CKOLT_Cell::CKOLT_Cell(int cellId)
-{
+CKOLT_Cell::CKOLT_Cell(int cellId) {
     id = cellId;
 }
 
 CKOLT_Cell::~CKOLT_Cell() = default;
 
-KOLT_Box CKOLT_Cell::OrderedBox() const
-{
+KOLT_Box CKOLT_Cell::OrderedBox() const {
     return Ordered(GetBox());
 }
 
 bool CKOLT_Cell::SetBordersFromLines(const KOLT_RuleLine* L, const KOLT_RuleLine* R, const KOLT_RuleLine* T,
-                                     const KOLT_RuleLine* B, double minWidth)
-{
+                                     const KOLT_RuleLine* B, double minWidth) {
     // A horizontal side must lie along the vertical sides' extent (10 pt of slack).
     for (const KOLT_RuleLine* v : {L, R}) {
         if (!v)
@@ -119,7 +105,8 @@ bool CKOLT_Cell::SetBordersFromLines(const KOLT_RuleLine* L, const KOLT_RuleLine
             return false;
         left = L->position;
     } else {
-        left = B ? Lo(*B) : T ? Lo(*T) : 0;
+        left = B ? Lo(*B) : T ? Lo(*T)
+                              : 0;
     }
     if (R) {
         if (HasNegative(*R))
@@ -134,13 +121,17 @@ bool CKOLT_Cell::SetBordersFromLines(const KOLT_RuleLine* L, const KOLT_RuleLine
             return false;
         hasTop = T->start <= middle;
     }
-    top = hasTop ? T->position : L ? Lo(*L) : R ? Lo(*R) : 0;
+    top = hasTop ? T->position : L ? Lo(*L)
+                             : R   ? Lo(*R)
+                                   : 0;
     if (B) {
         if (HasNegative(*B))
             return false;
         hasBottom = B->start <= middle;
     }
-    bottom = hasBottom ? B->position : L ? Hi(*L) : R ? Hi(*R) : 0;
+    bottom = hasBottom ? B->position : L ? Hi(*L)
+                                   : R   ? Hi(*R)
+                                         : 0;
 
     const double w = std::fabs(left - right);
     const double h = std::fabs(top - bottom);
@@ -204,8 +195,7 @@ bool CKOLT_Cell::SetBordersFromLines(const KOLT_RuleLine* L, const KOLT_RuleLine
 }
 
 void CKOLT_Cell::DetectShading(KOLT_PageElements& page, const KOLT_RuleLine* L, const KOLT_RuleLine* R,
-                               const KOLT_RuleLine* T, const KOLT_RuleLine* B, const KOLT_BoxGrid* fills)
-{
+                               const KOLT_RuleLine* T, const KOLT_RuleLine* B, const KOLT_BoxGrid* fills) {
     const KOLT_Box c = OrderedBox();
     const double cw = c.x1 - c.x0, ch = c.y1 - c.y0;
     const KOLT_Box inner{c.x0 + 0.1 * cw, c.y0 + 0.1 * ch, c.x1 - 0.1 * cw, c.y1 - 0.1 * ch};
@@ -286,8 +276,7 @@ void CKOLT_Cell::DetectShading(KOLT_PageElements& page, const KOLT_RuleLine* L, 
     chosen->flags |= KOLT_FLAG_TAKEN;
 }
 
-bool CKOLT_Cell::DetectDiagonalBorders(KOLT_PageElements& page)
-{
+bool CKOLT_Cell::DetectDiagonalBorders(KOLT_PageElements& page) {
     const KOLT_Box c = OrderedBox();
     const double dx = c.x1 - c.x0;
     if (dx <= 0)
@@ -335,8 +324,7 @@ bool CKOLT_Cell::DetectDiagonalBorders(KOLT_PageElements& page)
     return true;
 }
 
-void CKOLT_Cell::AddText(int textId, CKOLT_Text& text)
-{
+void CKOLT_Cell::AddText(int textId, CKOLT_Text& text) {
     signedCount += text.vertical ? -text.charCount : text.charCount;
     if (text.rotation > 1)
         text.rotation = 0;
@@ -351,8 +339,7 @@ void CKOLT_Cell::AddText(int textId, CKOLT_Text& text)
     textPositions.insert(KOLT_Position{baseline, text.RefX(), static_cast<int>(text.FontSize()), textId});
 }
 
-int CKOLT_Cell::GetTextLength(const KOLT_PageElements& page)
-{
+int CKOLT_Cell::GetTextLength(const KOLT_PageElements& page) {
     int sum = 0;
     for (const KOLT_Position& p : textPositions) {
         auto it = page.texts.find(p.id);
@@ -363,8 +350,7 @@ int CKOLT_Cell::GetTextLength(const KOLT_PageElements& page)
     return sum;
 }
 
-void CKOLT_Cell::ReleaseContents(KOLT_PageElements& page)
-{
+void CKOLT_Cell::ReleaseContents(KOLT_PageElements& page) {
     for (const KOLT_Position& p : textPositions) {
         auto it = page.texts.find(p.id);
         if (it != page.texts.end())
@@ -384,8 +370,7 @@ void CKOLT_Cell::ReleaseContents(KOLT_PageElements& page)
     ReleaseBorderLines(page);
 }
 
-void CKOLT_Cell::ReleaseBorderLines(KOLT_PageElements& page)
-{
+void CKOLT_Cell::ReleaseBorderLines(KOLT_PageElements& page) {
     flags &= ~KOLT_CELL_IN_ROW;
     static constexpr uint32_t sideFlags[KOLT_SIDE_COUNT] = {KOLT_CELL_LEFT, KOLT_CELL_RIGHT, KOLT_CELL_TOP,
                                                             KOLT_CELL_BOTTOM};
@@ -399,15 +384,13 @@ void CKOLT_Cell::ReleaseBorderLines(KOLT_PageElements& page)
     flags |= KOLT_FLAG_TAKEN;
 }
 
-void CKOLT_Cell::CopyBorders(const CKOLT_Cell& other)
-{
+void CKOLT_Cell::CopyBorders(const CKOLT_Cell& other) {
     flags |= other.flags;
     sides = other.sides;
     diagonals = other.diagonals;
 }
 
-void CKOLT_Cell::MergeBorders(const CKOLT_Cell& above)
-{
+void CKOLT_Cell::MergeBorders(const CKOLT_Cell& above) {
     if (above.HasFlag(KOLT_CELL_BOTTOM)) {
         flags |= KOLT_CELL_TOP;
         sides[KOLT_SIDE_TOP] = above.sides[KOLT_SIDE_BOTTOM];
@@ -422,8 +405,7 @@ void CKOLT_Cell::MergeBorders(const CKOLT_Cell& above)
     }
 }
 
-void CKOLT_Cell::Clear()
-{
+void CKOLT_Cell::Clear() {
     charCount = 0;
     lines.clear();
     paragraphs.clear();

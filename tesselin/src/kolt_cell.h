@@ -25,7 +25,7 @@ class CKOLT_Text;
 
 // Cell flag bits (beside KOLT_FLAG_TAKEN, which marks a released cell).
 constexpr uint32_t KOLT_CELL_IN_ROW = 0x1;
-constexpr uint32_t KOLT_CELL_SKIP = 0x20;  // left alone by the boxed-text pass
+constexpr uint32_t KOLT_CELL_SKIP = 0x20; // left alone by the boxed-text pass
 constexpr uint32_t KOLT_CELL_BOXED_TEXT = 0x40;
 constexpr uint32_t KOLT_CELL_LEFT = 0x1000;
 constexpr uint32_t KOLT_CELL_RIGHT = 0x2000;
@@ -36,12 +36,26 @@ constexpr uint32_t KOLT_CELL_RIGHT_DOWN = 0x20000; // top-left to bottom-right
 constexpr uint32_t KOLT_CELL_SIDES = KOLT_CELL_LEFT | KOLT_CELL_RIGHT | KOLT_CELL_TOP | KOLT_CELL_BOTTOM;
 
 // Merge states.
-enum KOLT_MergeState : int { KOLT_MERGE_NONE = 0, KOLT_MERGE_FIRST = 1, KOLT_MERGE_COVERED = 2 };
+enum KOLT_MergeState : int {
+    KOLT_MERGE_NONE = 0,
+    KOLT_MERGE_FIRST = 1,
+    KOLT_MERGE_COVERED = 2
+};
 
 // Indexes of CKOLT_Cell::sides and of the row's border sides.
-enum KOLT_CellSideIndex : int { KOLT_SIDE_LEFT = 0, KOLT_SIDE_RIGHT, KOLT_SIDE_TOP, KOLT_SIDE_BOTTOM, KOLT_SIDE_COUNT };
+enum KOLT_CellSideIndex : int {
+    KOLT_SIDE_LEFT = 0,
+    KOLT_SIDE_RIGHT,
+    KOLT_SIDE_TOP,
+    KOLT_SIDE_BOTTOM,
+    KOLT_SIDE_COUNT
+};
 // Indexes of CKOLT_Cell::diagonals.
-enum KOLT_CellDiagonalIndex : int { KOLT_DIAG_RIGHT_UP = 0, KOLT_DIAG_RIGHT_DOWN, KOLT_DIAG_COUNT };
+enum KOLT_CellDiagonalIndex : int {
+    KOLT_DIAG_RIGHT_UP = 0,
+    KOLT_DIAG_RIGHT_DOWN,
+    KOLT_DIAG_COUNT
+};
 
 // A side of a cell: the operator that drew it and the rule line it came from.
 struct KOLT_CellSide {
@@ -111,12 +125,12 @@ public:
     int mergeState = KOLT_MERGE_NONE;
     int hSpan = 0;
     int vSpan = 0;
-    KOLT_Box preMergeBox; // the box before a merge enlarged or cut it
-    uint8_t mergedBox = 0; // 1 while the box is cut by a vertical merge
+    KOLT_Box preMergeBox;     // the box before a merge enlarged or cut it
+    uint8_t mergedBox = 0;    // 1 while the box is cut by a vertical merge
     KOLT_LineState lineState; // across: the baseline; height: the largest font size
     KOLT_ParaContext paraContext;
     CKOLT_Text* lastText = nullptr; // not owned
-    int signedCount = 0; // horizontal minus vertical characters
+    int signedCount = 0;            // horizontal minus vertical characters
     std::array<KOLT_CellSide, KOLT_SIDE_COUNT> sides;
     std::array<KOLT_CellDiagonal, KOLT_DIAG_COUNT> diagonals;
     bool shaded = false;

@@ -26,8 +26,7 @@ public:
     CKOLT_Component(int index, int listed, int fileType, icu::UnicodeString path,
                     icu::UnicodeString name)
         : index(index), listed(listed), fileType(fileType), path(std::move(path)),
-          name(std::move(name))
-    {
+          name(std::move(name)) {
     }
     CKOLT_Component(const CKOLT_Component&) = default;
     CKOLT_Component& operator=(const CKOLT_Component&) = default;
@@ -35,9 +34,9 @@ public:
 
     bool IsListed() const { return (listed & 1) != 0; }
 
-    int index;    // position in the list when it was made; the catalog id is "f" + index
-    int listed;   // bit 0: referenced, goes into the catalog; clear: deleted at the end
-    int fileType; // KOLT_FileType
+    int index;               // position in the list when it was made; the catalog id is "f" + index
+    int listed;              // bit 0: referenced, goes into the catalog; clear: deleted at the end
+    int fileType;            // KOLT_FileType
     icu::UnicodeString path; // relative to the output folder
     icu::UnicodeString name; // type text of an embedded file, else empty
 };

@@ -19,8 +19,7 @@
 namespace KOLT_ANALYZER {
 
 // A NaN key would break every ordered container; it sorts as 0.
-inline double KOLT_KeyValue(double v)
-{
+inline double KOLT_KeyValue(double v) {
     return std::isnan(v) ? 0.0 : v;
 }
 
@@ -32,8 +31,7 @@ public:
     double Tolerance() const { return m_tolerance; }
 
     // The representative that v snaps to, if any.
-    std::optional<double> Find(double v) const
-    {
+    std::optional<double> Find(double v) const {
         v = KOLT_KeyValue(v);
         auto it = m_reps.lower_bound(v - m_tolerance);
         for (; it != m_reps.end() && it->first < v + m_tolerance; ++it)
@@ -42,15 +40,13 @@ public:
         return std::nullopt;
     }
     // The representative for a new entry at v (made when there is none).
-    double Acquire(double v)
-    {
+    double Acquire(double v) {
         v = KOLT_KeyValue(v);
         double rep = Find(v).value_or(v);
         ++m_reps[rep];
         return rep;
     }
-    void Release(double rep)
-    {
+    void Release(double rep) {
         auto it = m_reps.find(rep);
         if (it != m_reps.end() && --it->second <= 0)
             m_reps.erase(it);
@@ -75,16 +71,29 @@ public:
     KOLT_MappedIterator() = default;
     explicit KOLT_MappedIterator(MapIt it) : m_it(it) {}
     template <class OtherIt, class OtherValue>
-    KOLT_MappedIterator(const KOLT_MappedIterator<OtherIt, OtherValue>& o) : m_it(o.Base())
-    {
+    KOLT_MappedIterator(const KOLT_MappedIterator<OtherIt, OtherValue>& o) : m_it(o.Base()) {
     }
 
     reference operator*() const { return m_it->second; }
     pointer operator->() const { return &m_it->second; }
-    KOLT_MappedIterator& operator++() { ++m_it; return *this; }
-    KOLT_MappedIterator operator++(int) { auto t = *this; ++m_it; return t; }
-    KOLT_MappedIterator& operator--() { --m_it; return *this; }
-    KOLT_MappedIterator operator--(int) { auto t = *this; --m_it; return t; }
+    KOLT_MappedIterator& operator++() {
+        ++m_it;
+        return *this;
+    }
+    KOLT_MappedIterator operator++(int) {
+        auto t = *this;
+        ++m_it;
+        return t;
+    }
+    KOLT_MappedIterator& operator--() {
+        --m_it;
+        return *this;
+    }
+    KOLT_MappedIterator operator--(int) {
+        auto t = *this;
+        --m_it;
+        return t;
+    }
     bool operator==(const KOLT_MappedIterator& o) const { return m_it == o.m_it; }
     MapIt Base() const { return m_it; }
 
@@ -115,13 +124,11 @@ public:
 
     explicit KOLT_SnappedMap(double tolerance) : m_axis(tolerance) {}
 
-    iterator erase(iterator it)
-    {
+    iterator erase(iterator it) {
         m_axis.Release(std::get<0>(it.Base()->first));
         return iterator(m_map.erase(it.Base()));
     }
-    void clear()
-    {
+    void clear() {
         m_map.clear();
         m_axis.Clear();
     }
@@ -134,20 +141,17 @@ public:
 
 protected:
     // For maps keyed by (representative, b): the element of the key (a, b), or the end.
-    typename Map::iterator FindPair(double a, double b)
-    {
+    typename Map::iterator FindPair(double a, double b) {
         auto rep = m_axis.Find(a);
         return rep ? m_map.find(std::make_pair(*rep, KOLT_KeyValue(b))) : m_map.end();
     }
-    typename Map::const_iterator FindPair(double a, double b) const
-    {
+    typename Map::const_iterator FindPair(double a, double b) const {
         auto rep = m_axis.Find(a);
         return rep ? m_map.find(std::make_pair(*rep, KOLT_KeyValue(b))) : m_map.end();
     }
     // Inserts under (a, b) unless an equivalent key is present.
     template <class... Args>
-    std::pair<iterator, bool> InsertPair(double a, double b, Args&&... args)
-    {
+    std::pair<iterator, bool> InsertPair(double a, double b, Args&&... args) {
         auto found = FindPair(a, b);
         if (found != m_map.end())
             return {iterator(found), false};
@@ -168,14 +172,12 @@ class KOLT_PositionSet
 public:
     explicit KOLT_PositionSet(double tolerance = 0.7) : KOLT_SnappedMap(tolerance) {}
 
-    iterator insert(const KOLT_Position& p)
-    {
+    iterator insert(const KOLT_Position& p) {
         const double rep = m_axis.Acquire(p.first);
         return iterator(m_map.emplace(std::make_tuple(rep, KOLT_KeyValue(p.second), m_seq++), p).first);
     }
     // Removes every entry of that id; the number removed.
-    size_t EraseId(int id)
-    {
+    size_t EraseId(int id) {
         size_t n = 0;
         for (auto it = begin(); it != end();) {
             if (it->id == id) {
@@ -189,8 +191,7 @@ public:
     }
     // Gives every entry the id that ids maps its id to; entries whose id is not mapped go.
     template <class IdMap>
-    void RemapIds(const IdMap& ids)
-    {
+    void RemapIds(const IdMap& ids) {
         for (auto it = begin(); it != end();) {
             auto found = ids.find(it->id);
             if (found == ids.end()) {
@@ -223,8 +224,7 @@ public:
     explicit KOLT_PointMap(double tolerance = 0.7) : Base(tolerance) {}
 
     // Inserts unless an equivalent key is present; returns the element and whether it was new.
-    std::pair<iterator, bool> insert(const KOLT_Point& key, V value)
-    {
+    std::pair<iterator, bool> insert(const KOLT_Point& key, V value) {
         return this->InsertPair(key.a, key.b, key, std::move(value));
     }
     iterator find(const KOLT_Point& key) { return iterator(this->FindPair(key.a, key.b)); }

@@ -6,8 +6,7 @@
 
 namespace KOLT_ANALYZER {
 
-QXCommonNS::QXErrorCategory KOLT_ErrorCategory(int result)
-{
+QXCommonNS::QXErrorCategory KOLT_ErrorCategory(int result) {
     using QXCommonNS::QXErrorCategory;
     switch (result) {
     case KOLT_DOCUMENT_OPEN_ERROR:
@@ -39,21 +38,18 @@ QXCommonNS::QXErrorCategory KOLT_ErrorCategory(int result)
 
 namespace {
 
-std::string Where(const char* source, int line)
-{
+std::string Where(const char* source, int line) {
     return std::string(source ? source : "?") + ":" + std::to_string(line);
 }
 
 } // namespace
 
 CKOLT_ANALYZER_Error::CKOLT_ANALYZER_Error(int c, const char* s, int l)
-    : CKOLT_ANALYZER_Error(c, s, l, "analyser step failed with code " + std::to_string(c) + " at " + Where(s, l))
-{
+    : CKOLT_ANALYZER_Error(c, s, l, "analyser step failed with code " + std::to_string(c) + " at " + Where(s, l)) {
 }
 
 CKOLT_ANALYZER_Error::CKOLT_ANALYZER_Error(int c, const char* s, int l, const std::string& reason)
-    : QXError(KOLT_ErrorCategory(c), c, reason), code(c), source(s), line(l)
-{
+    : QXError(KOLT_ErrorCategory(c), c, reason), code(c), source(s), line(l) {
 }
 
 } // namespace KOLT_ANALYZER

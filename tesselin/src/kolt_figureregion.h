@@ -9,7 +9,10 @@
 
 namespace KOLT_ANALYZER {
 
-enum KOLT_FigureRegionKind : int { KOLT_REGION_GRAPHICS = 0, KOLT_REGION_FROM_TABLE = 1 };
+enum KOLT_FigureRegionKind : int {
+    KOLT_REGION_GRAPHICS = 0,
+    KOLT_REGION_FROM_TABLE = 1
+};
 
 // Figures: a graphic grouped into a figure region or written as a figure of its own.
 constexpr uint32_t KOLT_GRAPHIC_IN_FIGURE = 0x4;
@@ -18,8 +21,7 @@ constexpr uint32_t KOLT_GRAPHIC_IN_FIGURE = 0x4;
 constexpr uint32_t KOLT_TEXT_IN_FIGURE = 0x4 | 0x8;
 
 // The smallest box holding both (ordered) boxes.
-inline KOLT_Box KOLT_BoxUnion(const KOLT_Box& a, const KOLT_Box& b)
-{
+inline KOLT_Box KOLT_BoxUnion(const KOLT_Box& a, const KOLT_Box& b) {
     return KOLT_Box{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 

@@ -4,13 +4,11 @@
 
 namespace KOLT_ANALYZER {
 
-std::filesystem::path KOLT_ToPath(const icu::UnicodeString& s)
-{
+std::filesystem::path KOLT_ToPath(const icu::UnicodeString& s) {
     return std::filesystem::path(QXCommonNS::toUTF8(s));
 }
 
-bool KOLT_IsSafeRelativeName(const icu::UnicodeString& name)
-{
+bool KOLT_IsSafeRelativeName(const icu::UnicodeString& name) {
     if (name.isEmpty())
         return false;
     for (int32_t i = 0; i < name.length(); ++i) {

@@ -11,19 +11,16 @@ namespace {
 
 constexpr int kLowByte = 0xFF;
 
-int PointCount(const CQXPW_Operator& op)
-{
+int PointCount(const CQXPW_Operator& op) {
     return op.pointCount & kLowByte;
 }
 
-bool IsMarked(const CQXPW_Operator& op)
-{
+bool IsMarked(const CQXPW_Operator& op) {
     return op.pointCount >= 256;
 }
 
 // The point an operator ends at.
-KOLT_PointD EndPoint(const CQXPW_Operator& op)
-{
+KOLT_PointD EndPoint(const CQXPW_Operator& op) {
     switch (op.kind) {
     case QXPW_OpCurveTo:
         return {op.x3, op.y3};
@@ -37,8 +34,7 @@ KOLT_PointD EndPoint(const CQXPW_Operator& op)
     }
 }
 
-double SnapValue(double v, double lo, double hi)
-{
+double SnapValue(double v, double lo, double hi) {
     if (v <= lo || v - lo < 3.6)
         return lo;
     if (v >= hi || hi - v < 3.6)
@@ -46,14 +42,12 @@ double SnapValue(double v, double lo, double hi)
     return v;
 }
 
-void SnapPoint(KOLT_PointD& p, const KOLT_Box& r)
-{
+void SnapPoint(KOLT_PointD& p, const KOLT_Box& r) {
     p.x = SnapValue(p.x, r.x0, r.x1);
     p.y = SnapValue(p.y, r.y0, r.y1);
 }
 
-KOLT_Box RectOf(const CQXPW_Operator& op)
-{
+KOLT_Box RectOf(const CQXPW_Operator& op) {
     KOLT_Box b{op.x1, op.y1, op.x1 + op.x2, op.y1 + op.y2};
     if (b.x0 > b.x1)
         std::swap(b.x0, b.x1);
@@ -65,9 +59,11 @@ KOLT_Box RectOf(const CQXPW_Operator& op)
 struct Box {
     bool set = false;
     KOLT_Box b;
-    void Start(double x, double y) { set = true; b = {x, y, x, y}; }
-    void Extend(double x, double y)
-    {
+    void Start(double x, double y) {
+        set = true;
+        b = {x, y, x, y};
+    }
+    void Extend(double x, double y) {
         if (!set) {
             Start(x, y);
             return;
@@ -83,8 +79,7 @@ struct Box {
 
 // Whether the first clipping is a five-point outline whose first two and next two points
 // make axis-parallel sides: such an outline is treated as its bounding rectangle.
-std::optional<KOLT_Box> FivePointRectangle(const CQXPW_Clipping& clip)
-{
+std::optional<KOLT_Box> FivePointRectangle(const CQXPW_Clipping& clip) {
     const auto& p = clip.path;
     if (p.size() != 5)
         return std::nullopt;
@@ -100,8 +95,7 @@ std::optional<KOLT_Box> FivePointRectangle(const CQXPW_Clipping& clip)
 
 } // namespace
 
-KOLT_Box KOLT_GetPathBounds(const CQXPW_Graphic& g, int* rectangleCount)
-{
+KOLT_Box KOLT_GetPathBounds(const CQXPW_Graphic& g, int* rectangleCount) {
     double minX = 9999, minY = 9999, maxX = 0, maxY = 0;
     int rects = 0;
     for (size_t i = 0; i < g.path.size(); ++i) {
@@ -127,8 +121,7 @@ KOLT_Box KOLT_GetPathBounds(const CQXPW_Graphic& g, int* rectangleCount)
     return b;
 }
 
-void KOLT_ClipSegmentToRect(KOLT_PointD& p, KOLT_PointD& q, const KOLT_Box& r)
-{
+void KOLT_ClipSegmentToRect(KOLT_PointD& p, KOLT_PointD& q, const KOLT_Box& r) {
     if (std::fabs(p.x - q.x) < 3.6) {
         if (r.x0 - 1 < p.x && q.x < r.x1 + 1) {
             p.y = SnapValue(p.y, r.y0, r.y1);
@@ -150,8 +143,7 @@ void KOLT_ClipSegmentToRect(KOLT_PointD& p, KOLT_PointD& q, const KOLT_Box& r)
 }
 
 int KOLT_IntersectSegments(const KOLT_PointD& s1, const KOLT_PointD& s2, const KOLT_PointD& e1,
-                           const KOLT_PointD& e2, KOLT_PointD& crossing)
-{
+                           const KOLT_PointD& e2, KOLT_PointD& crossing) {
     struct Line {
         KOLT_PointD a, b;
         bool vertical;
@@ -197,8 +189,7 @@ int KOLT_IntersectSegments(const KOLT_PointD& s1, const KOLT_PointD& s2, const K
     return 0;
 }
 
-void KOLT_ClipSegmentToPath(KOLT_PointD& p, KOLT_PointD& q, const CQXPW_ClipList& clips)
-{
+void KOLT_ClipSegmentToPath(KOLT_PointD& p, KOLT_PointD& q, const CQXPW_ClipList& clips) {
     if (clips.empty() || clips.front().path.empty())
         return;
     const auto& path = clips.front().path;
@@ -265,8 +256,7 @@ void KOLT_ClipSegmentToPath(KOLT_PointD& p, KOLT_PointD& q, const CQXPW_ClipList
 }
 
 CKOLT_Graphic::CKOLT_Graphic(int graphicId, int serialNumber, const CQXPW_Graphic& source, int options)
-    : serial(serialNumber)
-{
+    : serial(serialNumber) {
     kind = KOLT_KIND_GRAPHIC;
     id = graphicId;
     pageNo = 0;
@@ -307,8 +297,7 @@ CKOLT_Graphic::CKOLT_Graphic(int graphicId, int serialNumber, const CQXPW_Graphi
 }
 
 void CKOLT_Graphic::AddSegment(double xa, double ya, double xb, double yb, int operatorIndex,
-                               bool closing)
-{
+                               bool closing) {
     KOLT_RuleSegment s;
     s.x1 = xa;
     s.y1 = ya;
@@ -322,8 +311,7 @@ void CKOLT_Graphic::AddSegment(double xa, double ya, double xb, double yb, int o
     m_segments.push_back(s);
 }
 
-void CKOLT_Graphic::Classify(const CQXPW_Graphic& source, int options)
-{
+void CKOLT_Graphic::Classify(const CQXPW_Graphic& source, int options) {
     const bool hasClip = !source.clips.empty();
     std::optional<KOLT_Box> clipRect;
     std::optional<KOLT_Box> outlineRect;
@@ -436,8 +424,7 @@ void CKOLT_Graphic::Classify(const CQXPW_Graphic& source, int options)
 }
 
 std::optional<CKOLT_Graphic::DottedRule> CKOLT_Graphic::DetectDottedRule(const CQXPW_Graphic& g,
-                                                                         int graphicId)
-{
+                                                                         int graphicId) {
     if (g.path.size() < 50)
         return std::nullopt;
     std::vector<KOLT_Box> pieces;
@@ -497,8 +484,7 @@ std::optional<CKOLT_Graphic::DottedRule> CKOLT_Graphic::DetectDottedRule(const C
     return std::nullopt;
 }
 
-void CKOLT_Graphic::FileRuleLines(KOLT_PageRules& rules) const
-{
+void CKOLT_Graphic::FileRuleLines(KOLT_PageRules& rules) const {
     if (m_dotted) {
         (m_dotted->vertical ? rules.vertical : rules.horizontal).insert(m_dotted->line);
         return;
@@ -507,15 +493,13 @@ void CKOLT_Graphic::FileRuleLines(KOLT_PageRules& rules) const
         KOLT_AddRuleLine(rules, s);
 }
 
-int CKOLT_Graphic::GetBounds(KOLT_Box& box) const
-{
+int CKOLT_Graphic::GetBounds(KOLT_Box& box) const {
     int rects = 0;
     box = KOLT_GetPathBounds(path, &rects);
     return rects;
 }
 
-bool CKOLT_Graphic::HasBoxOutline() const
-{
+bool CKOLT_Graphic::HasBoxOutline() const {
     Box box;
     box.Start(0, 0);
     KOLT_PointD prev;
@@ -549,8 +533,7 @@ bool CKOLT_Graphic::HasBoxOutline() const
     return big();
 }
 
-bool CKOLT_Graphic::GetSubpathBoxes(const KOLT_Box& reference) const
-{
+bool CKOLT_Graphic::GetSubpathBoxes(const KOLT_Box& reference) const {
     std::vector<KOLT_Box> boxes;
     Box running;
     for (const auto& op : path.path) {
@@ -605,8 +588,7 @@ bool CKOLT_Graphic::GetSubpathBoxes(const KOLT_Box& reference) const
     return false;
 }
 
-bool CKOLT_Graphic::CountSegments(int mode)
-{
+bool CKOLT_Graphic::CountSegments(int mode) {
     axisParallelCount = slantedCount = drawingOperatorCount = curveCount = 0;
     int marked = 0, shapes = 0;
     KOLT_PointD c;
@@ -648,15 +630,13 @@ bool CKOLT_Graphic::CountSegments(int mode)
     return true;
 }
 
-bool CKOLT_Graphic::PaintsOnlyWhite() const
-{
+bool CKOLT_Graphic::PaintsOnlyWhite() const {
     const int p = path.paintType;
     return (p == QXPW_PaintFill || p == QXPW_PaintEOFill) && !path.state.fillIsPattern &&
            KOLT_IsNearWhite(path.state.fillColor);
 }
 
-bool CKOLT_Graphic::IsDrawnContent(int options) const
-{
+bool CKOLT_Graphic::IsDrawnContent(int options) const {
     int count = 0, nonMoves = 0;
     for (const auto& op : path.path) {
         if (op.kind >= QXPW_OpLineTo && op.kind <= QXPW_OpCurveY && !IsMarked(op))

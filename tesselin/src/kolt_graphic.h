@@ -15,8 +15,7 @@ namespace KOLT_ANALYZER {
 constexpr int32_t KOLT_OP_USED_AS_RULE = 0x100;
 constexpr int32_t KOLT_OP_DECORATION = 0x200;
 
-inline bool KOLT_IsFillPaint(int paintType)
-{
+inline bool KOLT_IsFillPaint(int paintType) {
     return (paintType >= QXPW_PaintFill && paintType <= QXPW_PaintCloseFillStroke) ||
            paintType == QXPW_PaintFillOther;
 }

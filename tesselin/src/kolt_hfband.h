@@ -25,9 +25,9 @@ struct KOLT_CandidateGroup {
         std::unique_ptr<CKOLT_Text> text;
         KOLT_Point key; // (vertical position, horizontal position)
     };
-    KOLT_PointMap<int> positions;    // key -> index of the candidate
+    KOLT_PointMap<int> positions;      // key -> index of the candidate
     std::vector<Candidate> candidates; // in the order they were found
-    icu::UnicodeString text;          // characters of the kept candidates
+    icu::UnicodeString text;           // characters of the kept candidates
     double smallestSize = 10;
     double pageHeight = 0;
 };

@@ -7,8 +7,7 @@
 namespace KOLT_ANALYZER {
 
 CKOLT_Image::CKOLT_Image(int imageId, int serialNumber, const CQXPW_Image& source,
-                         icu::UnicodeString path, int index, CKOLT_Lib* writer)
-{
+                         icu::UnicodeString path, int index, CKOLT_Lib* writer) {
     try {
         kind = KOLT_KIND_IMAGE;
         id = imageId;

@@ -17,14 +17,12 @@ public:
     static constexpr size_t npos = static_cast<size_t>(-1);
     static constexpr double none = -std::numeric_limits<double>::infinity();
 
-    explicit KOLT_FirstReaching(size_t size)
-    {
+    explicit KOLT_FirstReaching(size_t size) {
         while (m_leaves < size)
             m_leaves *= 2;
         m_max.assign(2 * m_leaves, none);
     }
-    void Set(size_t position, double value)
-    {
+    void Set(size_t position, double value) {
         size_t i = m_leaves + position;
         m_max[i] = value;
         for (i /= 2; i >= 1; i /= 2)
@@ -35,8 +33,7 @@ public:
     size_t Find(size_t from, double threshold) const { return Find(1, 0, m_leaves, from, threshold); }
 
 private:
-    size_t Find(size_t node, size_t lo, size_t hi, size_t from, double threshold) const
-    {
+    size_t Find(size_t node, size_t lo, size_t hi, size_t from, double threshold) const {
         if (hi <= from || !(m_max[node] >= threshold))
             return npos;
         if (node >= m_leaves)
@@ -59,8 +56,7 @@ public:
     KOLT_FirstMeeting() { Resize(8); }
     size_t Size() const { return m_size; }
     // Enters an interval after the others; its position.
-    size_t Append(double lo, double hi)
-    {
+    size_t Append(double lo, double hi) {
         if (m_size == m_leaves) {
             const std::vector<double> lows(m_lo.begin() + static_cast<std::ptrdiff_t>(m_leaves), m_lo.end());
             const std::vector<double> highs(m_hi.begin() + static_cast<std::ptrdiff_t>(m_leaves), m_hi.end());
@@ -71,8 +67,7 @@ public:
         Set(m_size, lo, hi);
         return m_size++;
     }
-    void Set(size_t position, double lo, double hi)
-    {
+    void Set(size_t position, double lo, double hi) {
         size_t i = m_leaves + position;
         m_lo[i] = lo;
         m_hi[i] = hi;
@@ -81,8 +76,7 @@ public:
             m_hi[i] = std::max(m_hi[2 * i], m_hi[2 * i + 1]);
         }
     }
-    void Resize(size_t leaves)
-    {
+    void Resize(size_t leaves) {
         m_leaves = leaves;
         m_lo.assign(2 * m_leaves, std::numeric_limits<double>::infinity());
         m_hi.assign(2 * m_leaves, -std::numeric_limits<double>::infinity());
@@ -93,8 +87,7 @@ public:
     size_t Find(double lo, double hi) const { return Find(1, lo, hi); }
 
 private:
-    size_t Find(size_t node, double lo, double hi) const
-    {
+    size_t Find(size_t node, double lo, double hi) const {
         if (!(m_lo[node] <= hi && lo <= m_hi[node]))
             return npos;
         if (node >= m_leaves) {
@@ -122,8 +115,7 @@ public:
 
     KOLT_FirstHolding() { Resize(1); }
     size_t Size() const { return m_size; }
-    void Set(size_t position, double x0, double y0, double x1, double y1)
-    {
+    void Set(size_t position, double x0, double y0, double x1, double y1) {
         if (position >= m_leaves) {
             std::vector<Box> kept(m_box.begin() + static_cast<std::ptrdiff_t>(m_leaves),
                                   m_box.begin() + static_cast<std::ptrdiff_t>(m_leaves + m_size));
@@ -139,8 +131,7 @@ public:
     // The first position that may hold the box (the margin taken a little wider) and whose
     // own test, exact(position), holds.
     template <class Exact>
-    size_t Find(double x0, double y0, double x1, double y1, double margin, Exact exact) const
-    {
+    size_t Find(double x0, double y0, double x1, double y1, double margin, Exact exact) const {
         const double m = margin + 1e-6 * (1 + std::fabs(x0) + std::fabs(y0) + std::fabs(x1) + std::fabs(y1));
         return Find(1, Box{x0 + m, y0 + m, x1 - m, y1 - m}, exact);
     }
@@ -150,15 +141,13 @@ private:
         double x0 = std::numeric_limits<double>::infinity(), y0 = std::numeric_limits<double>::infinity();
         double x1 = -std::numeric_limits<double>::infinity(), y1 = -std::numeric_limits<double>::infinity();
     };
-    void Resize(size_t capacity)
-    {
+    void Resize(size_t capacity) {
         m_leaves = 1;
         while (m_leaves < capacity)
             m_leaves *= 2;
         m_box.assign(2 * m_leaves, Box{});
     }
-    void Put(size_t position, const Box& b)
-    {
+    void Put(size_t position, const Box& b) {
         size_t i = m_leaves + position;
         m_box[i] = b;
         for (i /= 2; i >= 1; i /= 2) {
@@ -169,8 +158,7 @@ private:
     }
     // limits: the box's left and top plus the margin, right and bottom less it.
     template <class Exact>
-    size_t Find(size_t node, const Box& limits, Exact& exact) const
-    {
+    size_t Find(size_t node, const Box& limits, Exact& exact) const {
         const Box& b = m_box[node];
         if (!(b.x0 < limits.x0 && b.y0 < limits.y0 && b.x1 > limits.x1 && b.y1 > limits.y1))
             return npos;

@@ -28,24 +28,20 @@ struct KOLT_Span {
 
 // Along the flow is x in horizontal writing and y in vertical writing; across the flow the
 // other axis. Boxes are normalised first.
-inline KOLT_Span KOLT_Along(const KOLT_Box& box, bool vertical)
-{
+inline KOLT_Span KOLT_Along(const KOLT_Box& box, bool vertical) {
     const KOLT_Box b = KOLT_NormalizedBox(box);
     return vertical ? KOLT_Span{b.y0, b.y1} : KOLT_Span{b.x0, b.x1};
 }
-inline KOLT_Span KOLT_Across(const KOLT_Box& box, bool vertical)
-{
+inline KOLT_Span KOLT_Across(const KOLT_Box& box, bool vertical) {
     const KOLT_Box b = KOLT_NormalizedBox(box);
     return vertical ? KOLT_Span{b.x0, b.x1} : KOLT_Span{b.y0, b.y1};
 }
 // Whether two intervals meet (touching counts).
-inline bool KOLT_SpansMeet(const KOLT_Span& a, const KOLT_Span& b)
-{
+inline bool KOLT_SpansMeet(const KOLT_Span& a, const KOLT_Span& b) {
     return a.lo <= b.hi && b.lo <= a.hi;
 }
 // Whether two extents, each shrunk by 3 pt at both ends, overlap as closed intervals.
-inline bool KOLT_ShrunkOverlap(const KOLT_Span& a, const KOLT_Span& b)
-{
+inline bool KOLT_ShrunkOverlap(const KOLT_Span& a, const KOLT_Span& b) {
     return a.lo + 3 <= b.hi - 3 && b.lo + 3 <= a.hi - 3;
 }
 
@@ -59,8 +55,7 @@ struct KOLT_ColumnSlot {
 using KOLT_ColumnSlots = std::map<int, KOLT_ColumnSlot>;
 
 // A coordinate as a whole number of points, kept inside the int range (NaN counts as 0).
-inline int KOLT_WholePoints(double v)
-{
+inline int KOLT_WholePoints(double v) {
     if (!(v == v))
         return 0;
     return static_cast<int>(std::clamp(v, -2.0e9, 2.0e9));

@@ -22,8 +22,7 @@ using namespace QXCommonNS;
 class KOLT_PdfGuard {
 public:
     explicit KOLT_PdfGuard(CKOLT_Lib& lib) : m_lib(lib) {}
-    ~KOLT_PdfGuard()
-    {
+    ~KOLT_PdfGuard() {
         if (m_lib.m_pdfOpen && m_lib.m_source) {
             m_lib.m_pdfOpen = false;
             m_lib.m_source->ClosePdfFile();
@@ -36,59 +35,50 @@ private:
     CKOLT_Lib& m_lib;
 };
 
-CKOLT_Lib::CKOLT_Lib(std::unique_ptr<KOLT_PageSource> source) : m_source(std::move(source))
-{
+CKOLT_Lib::CKOLT_Lib(std::unique_ptr<KOLT_PageSource> source) : m_source(std::move(source)) {
     if (!m_source)
         m_source = KOLT_CreateWalkerPageSource();
     m_page.context = this;
 }
 
-CKOLT_Lib::~CKOLT_Lib()
-{
+CKOLT_Lib::~CKOLT_Lib() {
     if (m_pdfOpen && m_source)
         m_source->ClosePdfFile();
 }
 
-const icu::UnicodeString& CKOLT_Lib::NamespaceUri() const
-{
+const icu::UnicodeString& CKOLT_Lib::NamespaceUri() const {
     return KOLT_NAMESPACE_URI;
 }
 
-void CKOLT_Lib::SetOutFolder(const icu::UnicodeString& folder)
-{
+void CKOLT_Lib::SetOutFolder(const icu::UnicodeString& folder) {
     m_outFolder = folder;
     if (!m_outFolder.isEmpty() && !m_outFolder.endsWith(u"/"))
         m_outFolder.append(u'/');
 }
 
-void CKOLT_Lib::SetBaseName(const icu::UnicodeString& name)
-{
+void CKOLT_Lib::SetBaseName(const icu::UnicodeString& name) {
     m_baseName = name;
     m_imagePrefix = m_figurePrefix = name + u"_";
 }
 
-void CKOLT_Lib::SetWalkedPdf(std::shared_ptr<KOLT_WalkedPdf> walked)
-{
+void CKOLT_Lib::SetWalkedPdf(std::shared_ptr<KOLT_WalkedPdf> walked) {
     if (walked)
         m_source = std::make_unique<KOLT_WalkedPageSource>(std::move(m_source), std::move(walked));
 }
 
-void CKOLT_Lib::SetStartPage(int page)
-{
+void CKOLT_Lib::SetStartPage(int page) {
     m_pageRange.resize(2, 0);
     m_pageRange[0] = page;
     m_pageRangeSet = true;
 }
 
-void CKOLT_Lib::SetEndPage(int page)
-{
+void CKOLT_Lib::SetEndPage(int page) {
     m_pageRange.resize(2, 0);
     m_pageRange[1] = page;
     m_pageRangeSet = true;
 }
 
-void CKOLT_Lib::BeginStage(KOLT_PageStage stage)
-{
+void CKOLT_Lib::BeginStage(KOLT_PageStage stage) {
     // The page's own file is never left half written: its writer runs whatever the budget.
     if (stage != KOLT_PageStage::WritePage)
         m_budget.Check(true);
@@ -96,15 +86,13 @@ void CKOLT_Lib::BeginStage(KOLT_PageStage stage)
         m_stageObserver(stage, *this, m_page);
 }
 
-bool CKOLT_Lib::ExportImageAsFigure(CKOLT_Page& page, const CQXPW_Image& image)
-{
+bool CKOLT_Lib::ExportImageAsFigure(CKOLT_Page& page, const CQXPW_Image& image) {
     NextSerial();
     // An image whose bytes cannot be drawn stays a raster image file.
     return page.ExportImageFigure(image);
 }
 
-int CKOLT_Lib::OpenPdf(std::istream& in)
-{
+int CKOLT_Lib::OpenPdf(std::istream& in) {
     if (!m_source)
         KOLT_THROW(KOLT_OTHER_ERROR);
     int flags = 0;
@@ -123,8 +111,7 @@ int CKOLT_Lib::OpenPdf(std::istream& in)
     return KOLT_NO_ERROR;
 }
 
-void CKOLT_Lib::ClosePdf()
-{
+void CKOLT_Lib::ClosePdf() {
     if (!m_pdfOpen || !m_source)
         return;
     m_pdfOpen = false;
@@ -132,8 +119,7 @@ void CKOLT_Lib::ClosePdf()
         KOLT_THROW(KOLT_PDF_READ_ERROR);
 }
 
-int CKOLT_Lib::GetPageCount(std::istream* pdf)
-{
+int CKOLT_Lib::GetPageCount(std::istream* pdf) {
     if (!pdf)
         return 0;
     KOLT_PdfGuard guard(*this);
@@ -148,8 +134,7 @@ int CKOLT_Lib::GetPageCount(std::istream* pdf)
     }
 }
 
-int CKOLT_Lib::ReadAreaSettingFile()
-{
+int CKOLT_Lib::ReadAreaSettingFile() {
     if (m_settingFile.isEmpty())
         return KOLT_NO_ERROR;
     std::ifstream in(KOLT_ToPath(m_settingFile), std::ios::binary);
@@ -169,12 +154,11 @@ int CKOLT_Lib::ReadAreaSettingFile()
     return KOLT_NO_ERROR;
 }
 
-bool CKOLT_Lib::StartDocument()
-{
+bool CKOLT_Lib::StartDocument() {
     m_pageCount = std::max(m_source->GetPageCount(), 0);
     m_source->SetIgnorePagination(true);
     if (const CQXPW_DocInfo* info = m_source->GetDocumentInfo()) {
-        m_docInfo = {info->title,   info->author,   info->subject,      info->keywords,
+        m_docInfo = {info->title, info->author, info->subject, info->keywords,
                      info->creator, info->producer, info->creationDate, info->modDate};
     }
     m_page.context = this;
@@ -197,8 +181,7 @@ bool CKOLT_Lib::StartDocument()
     return true;
 }
 
-bool CKOLT_Lib::EndDocument()
-{
+bool CKOLT_Lib::EndDocument() {
     bool allStandard = true;
     for (const auto& [index, font] : m_fonts)
         if (!KOLT_IsStandardEncoding(font->fontInfo.encoding))
@@ -222,8 +205,7 @@ bool CKOLT_Lib::EndDocument()
     return true;
 }
 
-int CKOLT_Lib::ConvertPages()
-{
+int CKOLT_Lib::ConvertPages() {
     int first = 1;
     int last = m_pageCount;
     if (m_pageRangeSet && m_pageRange.size() == 2) {
@@ -248,8 +230,7 @@ int CKOLT_Lib::ConvertPages()
     return result;
 }
 
-int CKOLT_Lib::Convert(std::istream* pdf)
-{
+int CKOLT_Lib::Convert(std::istream* pdf) {
     if (!pdf)
         return KOLT_PDF_READ_ERROR;
     int result = KOLT_NO_ERROR;
@@ -305,8 +286,7 @@ int CKOLT_Lib::Convert(std::istream* pdf)
     return result;
 }
 
-void CKOLT_Lib::ResetAfterConversion()
-{
+void CKOLT_Lib::ResetAfterConversion() {
     m_documentWriter.reset();
     m_page.Clear();
     m_fonts.clear();

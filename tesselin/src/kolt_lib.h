@@ -40,10 +40,10 @@ enum class KOLT_PageStage : int {
     MarkTableRuleSegments, // unless option 0x80
     GroupFigures,
     BuildTextLines,
-    BuildParagraphs,        // with lines: paragraphs, text backgrounds, text box borders (0x40)
-    DetectTextFrames,       // with paragraphs, tables or lines set apart
+    BuildParagraphs,  // with lines: paragraphs, text backgrounds, text box borders (0x40)
+    DetectTextFrames, // with paragraphs, tables or lines set apart
     BuildSections,
-    Relayout,               // the second layout pass, when switched on and its test holds
+    Relayout, // the second layout pass, when switched on and its test holds
     AdjustSections,
     BuildHeaderFooterBoxes, // in band mode
     ExportFigures,          // unless option 0x80
@@ -112,8 +112,7 @@ public:
     const icu::UnicodeString& NamespaceUri() const;
     const KOLT_AreaSet& Areas() const { return m_areas; }
     KOLT_AreaSet& Areas() { return m_areas; }
-    bool PassesAreaFilter(int pageNo, const KOLT_Box& box) const
-    {
+    bool PassesAreaFilter(int pageNo, const KOLT_Box& box) const {
         return m_areas.PassesAreaFilter(pageNo, box);
     }
     std::vector<CKOLT_Component>& Files() { return m_files; }
@@ -146,8 +145,7 @@ public:
     void Relayout();
     // Frames, sections and columns: the bands the cross-page header and footer detection
     // found (-1: none); every page takes them.
-    void SetHeaderFooterBands(double header, double footer)
-    {
+    void SetHeaderFooterBands(double header, double footer) {
         m_headerBand = header;
         m_footerBand = footer;
     }

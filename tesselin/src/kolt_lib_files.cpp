@@ -20,8 +20,7 @@ using namespace QXCommonNS;
 
 namespace {
 
-icu::UnicodeString FileTypeText(const CKOLT_Component& c)
-{
+icu::UnicodeString FileTypeText(const CKOLT_Component& c) {
     switch (c.fileType) {
     case KOLT_FILE_DOCUMENT: return u"DOCUMENT";
     case KOLT_FILE_STYLE: return u"STYLE";
@@ -40,15 +39,13 @@ icu::UnicodeString FileTypeText(const CKOLT_Component& c)
 
 } // namespace
 
-icu::UnicodeString CKOLT_Lib::MemoryName(const icu::UnicodeString& path) const
-{
+icu::UnicodeString CKOLT_Lib::MemoryName(const icu::UnicodeString& path) const {
     if (!m_outFolder.isEmpty() && path.startsWith(m_outFolder))
         return icu::UnicodeString(path, m_outFolder.length());
     return path;
 }
 
-QXPtr<QXXmlSerializer> CKOLT_Lib::OpenXmlOutput(const icu::UnicodeString& path)
-{
+QXPtr<QXXmlSerializer> CKOLT_Lib::OpenXmlOutput(const icu::UnicodeString& path) {
     if (m_memory && m_memory->RecordsXml())
         return m_memory->CreateRecording(MemoryName(path))->createRecorder();
     QXPtr<QXXmlSerializer> w = QXXmlUtil::createXmlSerializer();
@@ -57,8 +54,7 @@ QXPtr<QXXmlSerializer> CKOLT_Lib::OpenXmlOutput(const icu::UnicodeString& path)
     return ok ? w : QXPtr<QXXmlSerializer>();
 }
 
-bool CKOLT_Lib::WriteOutFile(const icu::UnicodeString& path, const void* data, size_t size)
-{
+bool CKOLT_Lib::WriteOutFile(const icu::UnicodeString& path, const void* data, size_t size) {
     if (m_memory) {
         std::ostream& out = m_memory->Create(MemoryName(path));
         out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -67,8 +63,7 @@ bool CKOLT_Lib::WriteOutFile(const icu::UnicodeString& path, const void* data, s
     return QXSafeOFStream::writeFile(KOLT_ToPath(path), data, size);
 }
 
-void CKOLT_Lib::RemoveOutFile(const icu::UnicodeString& path)
-{
+void CKOLT_Lib::RemoveOutFile(const icu::UnicodeString& path) {
     if (m_memory) {
         m_memory->Remove(MemoryName(path));
         return;
@@ -77,8 +72,7 @@ void CKOLT_Lib::RemoveOutFile(const icu::UnicodeString& path)
     std::filesystem::remove(KOLT_ToPath(path), ec);
 }
 
-uint64_t CKOLT_Lib::OutFileSize(const icu::UnicodeString& path) const
-{
+uint64_t CKOLT_Lib::OutFileSize(const icu::UnicodeString& path) const {
     if (m_memory)
         return m_memory->Size(MemoryName(path));
     struct stat st {};
@@ -87,13 +81,11 @@ uint64_t CKOLT_Lib::OutFileSize(const icu::UnicodeString& path) const
     return 0;
 }
 
-std::ostream* CKOLT_Lib::CreateMemoryFile(const icu::UnicodeString& path)
-{
+std::ostream* CKOLT_Lib::CreateMemoryFile(const icu::UnicodeString& path) {
     return m_memory ? &m_memory->Create(MemoryName(path)) : nullptr;
 }
 
-icu::UnicodeString CKOLT_Lib::RegisterImageFile(int imageKind)
-{
+icu::UnicodeString CKOLT_Lib::RegisterImageFile(int imageKind) {
     const int n = m_fileCounter++;
     icu::UnicodeString extension;
     int type = KOLT_FILE_NONE;
@@ -119,8 +111,7 @@ icu::UnicodeString CKOLT_Lib::RegisterImageFile(int imageKind)
     return m_outFolder + name;
 }
 
-icu::UnicodeString CKOLT_Lib::RegisterFigureFile(int fileType)
-{
+icu::UnicodeString CKOLT_Lib::RegisterFigureFile(int fileType) {
     if (fileType != KOLT_FILE_SVG && fileType != KOLT_FILE_EMF)
         return icu::UnicodeString();
     const int n = m_fileCounter;
@@ -133,22 +124,19 @@ icu::UnicodeString CKOLT_Lib::RegisterFigureFile(int fileType)
     return m_outFolder + stem + (fileType == KOLT_FILE_SVG ? KOLT_EXT_SVG : KOLT_EXT_EMF);
 }
 
-int CKOLT_Lib::FindFileIndex(const icu::UnicodeString& fullPath) const
-{
+int CKOLT_Lib::FindFileIndex(const icu::UnicodeString& fullPath) const {
     for (const CKOLT_Component& c : m_files)
         if (m_outFolder + c.path == fullPath)
             return c.index;
     return 0;
 }
 
-void CKOLT_Lib::MarkFileListed(int index)
-{
+void CKOLT_Lib::MarkFileListed(int index) {
     if (index >= 0 && index < static_cast<int>(m_files.size()))
         m_files[static_cast<size_t>(index)].listed |= 1;
 }
 
-bool CKOLT_Lib::WriteCatalogFile()
-{
+bool CKOLT_Lib::WriteCatalogFile() {
     m_catalogPath = m_outFolder + m_baseName + u"_catalog" + KOLT_EXT_XML;
     const icu::UnicodeString& ns = KOLT_NAMESPACE_URI;
     QXPtr<QXXmlSerializer> w = OpenXmlOutput(m_catalogPath);

@@ -9,16 +9,14 @@ namespace KOLT_ANALYZER {
 namespace {
 
 // Drops a subset tag ("ABCDEF+Name").
-void RemoveSubsetTag(icu::UnicodeString& name)
-{
+void RemoveSubsetTag(icu::UnicodeString& name) {
     if (name.length() > 7 && name.charAt(6) == u'+')
         name.remove(0, 7);
 }
 
 } // namespace
 
-void CKOLT_Lib::RegisterFont(CQXPW_Text& run)
-{
+void CKOLT_Lib::RegisterFont(CQXPW_Text& run) {
     CQXPW_FontInfo& info = run.fontInfo;
     RemoveSubsetTag(info.familyName);
     RemoveSubsetTag(info.fontName);

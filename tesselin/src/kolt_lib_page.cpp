@@ -11,8 +11,7 @@ namespace KOLT_ANALYZER {
 namespace {
 
 // Whether a record's box lies on the page or less than 3.6 pt away from it, both ways.
-bool NearPage(double x0, double y0, double x1, double y1, double width, double height)
-{
+bool NearPage(double x0, double y0, double x1, double y1, double width, double height) {
     auto gap = [](double a, double b, double extent) {
         const double lo = std::min(a, b), hi = std::max(a, b);
         if (hi < 0)
@@ -24,15 +23,13 @@ bool NearPage(double x0, double y0, double x1, double y1, double width, double h
     return gap(x0, x1, width) < 3.6 && gap(y0, y1, height) < 3.6;
 }
 
-double Finite(double v)
-{
+double Finite(double v) {
     return std::isfinite(v) ? v : 0.0;
 }
 
 } // namespace
 
-int CKOLT_Lib::BeginPageGeometry(int pageNo)
-{
+int CKOLT_Lib::BeginPageGeometry(int pageNo) {
     m_source->SetTargetBoxType(m_targetBox);
     const int begun = m_source->BeginPage(pageNo);
     if (begun != 0)
@@ -52,8 +49,7 @@ int CKOLT_Lib::BeginPageGeometry(int pageNo)
     return 0;
 }
 
-int CKOLT_Lib::LoadPage(int pageNo)
-{
+int CKOLT_Lib::LoadPage(int pageNo) {
     if (BeginPageGeometry(pageNo) != 0)
         return KOLT_PDF_READ_ERROR;
     m_pageBegun = true;
@@ -94,8 +90,7 @@ int CKOLT_Lib::LoadPage(int pageNo)
     return KOLT_NO_ERROR;
 }
 
-int CKOLT_Lib::ConvertPage(int pageNo)
-{
+int CKOLT_Lib::ConvertPage(int pageNo) {
     if (m_listener) {
         m_listener->setProcessingPageNo(pageNo);
         bool cancel = false;
@@ -124,8 +119,7 @@ int CKOLT_Lib::ConvertPage(int pageNo)
     }
 }
 
-int CKOLT_Lib::ConvertPageWithinBudget(int pageNo)
-{
+int CKOLT_Lib::ConvertPageWithinBudget(int pageNo) {
     CKOLT_Page& page = m_page;
     page.Clear();
     m_currentPage = pageNo;
@@ -253,8 +247,7 @@ int CKOLT_Lib::ConvertPageWithinBudget(int pageNo)
     return KOLT_NO_ERROR;
 }
 
-void CKOLT_Lib::BuildLinesParagraphsAndFrames()
-{
+void CKOLT_Lib::BuildLinesParagraphsAndFrames() {
     CKOLT_Page& page = m_page;
     BeginStage(KOLT_PageStage::BuildTextLines);
     page.BuildTextLines();

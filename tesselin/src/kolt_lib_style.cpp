@@ -7,8 +7,7 @@
 
 namespace KOLT_ANALYZER {
 
-void CKOLT_Lib::CreateStandardStyles()
-{
+void CKOLT_Lib::CreateStandardStyles() {
     try {
         auto p = std::make_unique<CKOLT_Style>(KOLT_STYLE_PARAGRAPH, 0, u"standard-p");
         p->lineHeight = 10.5;
@@ -31,8 +30,7 @@ void CKOLT_Lib::CreateStandardStyles()
 }
 
 // Tables: style lookup for the writers of the page tree.
-bool CKOLT_Style::IsEqual(const CKOLT_Style& o) const
-{
+bool CKOLT_Style::IsEqual(const CKOLT_Style& o) const {
     if (styleType != o.styleType || styleType < KOLT_STYLE_PARAGRAPH || styleType > KOLT_STYLE_PAGENO)
         return false;
     auto bordersEqual = [&](std::initializer_list<int> slots) {
@@ -62,8 +60,7 @@ bool CKOLT_Style::IsEqual(const CKOLT_Style& o) const
     }
 }
 
-size_t CKOLT_Style::Hash() const
-{
+size_t CKOLT_Style::Hash() const {
     size_t h = std::hash<int>()(styleType);
     const auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
     const auto real = [](double v) { return std::hash<double>()(v); }; // 0 and -0 alike
@@ -90,8 +87,7 @@ size_t CKOLT_Style::Hash() const
     return h;
 }
 
-int CKOLT_Lib::FindOrAddStyle(const CKOLT_Style& style)
-{
+int CKOLT_Lib::FindOrAddStyle(const CKOLT_Style& style) {
     if (m_styleIndex.size() != m_styles.size()) {
         m_styleIndex.clear();
         for (const auto& [styleId, registered] : m_styles)

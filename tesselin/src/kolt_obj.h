@@ -40,7 +40,12 @@ public:
     int extraId = -1;
 
     KOLT_Box GetBox() const { return KOLT_Box{x0, y0, x1, y1}; }
-    void SetBox(const KOLT_Box& b) { x0 = b.x0; y0 = b.y0; x1 = b.x1; y1 = b.y1; }
+    void SetBox(const KOLT_Box& b) {
+        x0 = b.x0;
+        y0 = b.y0;
+        x1 = b.x1;
+        y1 = b.y1;
+    }
     bool HasFlag(uint32_t bits) const { return (flags & bits) != 0; }
 
     // Tables: under 10 pt wide and taller than three quarters of the page.
@@ -58,8 +63,8 @@ public:
     virtual ~CKOLT_ObjText() = default;
 
     int charCount = 0;
-    int spaceCount = 0;             // U+0020 among the characters
-    int narrowCount = 0;            // the character count when the characters are narrow
+    int spaceCount = 0;  // U+0020 among the characters
+    int narrowCount = 0; // the character count when the characters are narrow
     int leadingSpacesRemoved = 0;
 };
 
@@ -80,7 +85,7 @@ struct CKOLT_PageObject {
     int kind = 0;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0; // placement matrix (images), else identity
-    int index = -1;  // output-file index of an image
+    int index = -1;                                  // output-file index of an image
     int pageNo = 0;
     int formNo = -1;
     int opeNo = -1;
@@ -88,7 +93,12 @@ struct CKOLT_PageObject {
     CKOLT_Obj* element = nullptr; // not owned (the line of a kind-3 object)
     uint8_t flag = 0;
 
-    void SetBox(const KOLT_Box& box) { x0 = box.x0; y0 = box.y0; x1 = box.x1; y1 = box.y1; }
+    void SetBox(const KOLT_Box& box) {
+        x0 = box.x0;
+        y0 = box.y0;
+        x1 = box.x1;
+        y1 = box.y1;
+    }
     KOLT_Box GetBox() const { return KOLT_Box{x0, y0, x1, y1}; }
 };
 
@@ -100,7 +110,11 @@ void KOLT_SetFileListed(const CKOLT_PageObject& object, CKOLT_Page& page);
 // images and figures, then everything keyed by a serial number. The band keeps the three
 // counters apart however far they run, so keys never collide.
 struct KOLT_ObjectKey {
-    enum Band : int { WholePageFigure = 0, LargeObject = 1, Serial = 2 };
+    enum Band : int {
+        WholePageFigure = 0,
+        LargeObject = 1,
+        Serial = 2
+    };
     int band = Serial;
     int number = 0;
 

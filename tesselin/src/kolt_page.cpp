@@ -7,23 +7,19 @@
 
 namespace KOLT_ANALYZER {
 
-CKOLT_Page::CKOLT_Page()
-{
+CKOLT_Page::CKOLT_Page() {
     formNo = -1;
 }
 
-CKOLT_Page::~CKOLT_Page()
-{
+CKOLT_Page::~CKOLT_Page() {
     DeleteObjects();
 }
 
-int CKOLT_Page::Options() const
-{
+int CKOLT_Page::Options() const {
     return context ? context->Options() : 0;
 }
 
-void CKOLT_Page::DeleteObjects()
-{
+void CKOLT_Page::DeleteObjects() {
     previousText = nullptr;
     serialIndex.clear();
     sections.clear();
@@ -46,8 +42,7 @@ void CKOLT_Page::DeleteObjects()
         region.Reset();
 }
 
-void CKOLT_Page::ResetState()
-{
+void CKOLT_Page::ResetState() {
     contentBox = KOLT_Box{};
     objectBox = KOLT_Box{};
     width = height = 0;
@@ -66,8 +61,7 @@ void CKOLT_Page::ResetState()
     hTolerance = vTolerance = 2.0;
 }
 
-void CKOLT_Page::Clear()
-{
+void CKOLT_Page::Clear() {
     DeleteObjects();
     regions.clear();
     pageObjects.clear();
@@ -95,8 +89,7 @@ void CKOLT_Page::Clear()
     ResetState();
 }
 
-void CKOLT_Page::DestroyText(int textId)
-{
+void CKOLT_Page::DestroyText(int textId) {
     auto it = texts.find(textId);
     if (it == texts.end())
         return;
@@ -114,8 +107,7 @@ void CKOLT_Page::DestroyText(int textId)
     texts.erase(it);
 }
 
-bool CKOLT_Page::HasShortRuleNear(double v)
-{
+bool CKOLT_Page::HasShortRuleNear(double v) {
     const bool verticalPage = IsVertical();
     for (auto& [key, object] : ruleObjects) {
         const int member = object.memberIds.empty() ? -1 : object.memberIds.front();

@@ -23,9 +23,9 @@
 #include "kolt_table.h"
 #include "kolt_text.h"
 #include "kolt_textline.h"
-#include "kolt_layout.h"      // frames, sections and columns
+#include "kolt_layout.h" // frames, sections and columns
 #include "kolt_page_elements.h"
-#include "kolt_textframe.h"   // frames, sections and columns
+#include "kolt_textframe.h" // frames, sections and columns
 
 namespace KOLT_ANALYZER {
 
@@ -251,7 +251,7 @@ public:
     bool singleCharRuns = true;
     CKOLT_Text* previousText = nullptr; // not owned
     int layoutMode = 0;
-    int headerFooterMode = 0; // 0 none; above 0 header and footer boxes are built
+    int headerFooterMode = 0;                    // 0 none; above 0 header and footer boxes are built
     static constexpr int kHeaderFooterBands = 2; // the cross-page bands give the limits
     bool relayoutMark = false;
     int firstObjectId = 0;
@@ -291,11 +291,11 @@ public:
     std::set<int> placedImages; // figures: images taken into a figure region
 
     // Frames, sections and columns.
-    KOLT_FrameMap frames;              // text frames by id
-    KOLT_PointMap<int> framePositions; // position key -> frame id
-    std::set<int> setAsideFrames;      // frames the column-count step left unplaced
+    KOLT_FrameMap frames;                            // text frames by id
+    KOLT_PointMap<int> framePositions;               // position key -> frame id
+    std::set<int> setAsideFrames;                    // frames the column-count step left unplaced
     std::unique_ptr<KOLT_FirstHolding> frameHolders; // while paragraphs are grouped into frames
-    std::map<int, int> headerLineMap;  // position key -> line id, in writing order
+    std::map<int, int> headerLineMap;                // position key -> line id, in writing order
     std::map<int, int> footerLineMap;
     KOLT_Box headerBox;
     KOLT_Box footerBox;

@@ -12,8 +12,7 @@ namespace {
 
 // The operator (graphicId, operatorIndex) and its graphic, or nulls.
 std::pair<CKOLT_Graphic*, CQXPW_Operator*> FindOperator(KOLT_OwnedMap<CKOLT_Graphic>& graphics, int graphicId,
-                                                        int operatorIndex)
-{
+                                                        int operatorIndex) {
     if (graphicId < 0 || operatorIndex < 0)
         return {nullptr, nullptr};
     auto it = graphics.find(graphicId);
@@ -27,8 +26,7 @@ std::pair<CKOLT_Graphic*, CQXPW_Operator*> FindOperator(KOLT_OwnedMap<CKOLT_Grap
 
 } // namespace
 
-bool KOLT_PageElements::MarkSegmentUsed(int graphicId, int operatorIndex)
-{
+bool KOLT_PageElements::MarkSegmentUsed(int graphicId, int operatorIndex) {
     auto [g, op] = FindOperator(graphics, graphicId, operatorIndex);
     if (!op)
         return false;
@@ -36,8 +34,7 @@ bool KOLT_PageElements::MarkSegmentUsed(int graphicId, int operatorIndex)
     return true;
 }
 
-bool KOLT_PageElements::MarkSegmentDecoration(int graphicId, int operatorIndex)
-{
+bool KOLT_PageElements::MarkSegmentDecoration(int graphicId, int operatorIndex) {
     auto [g, op] = FindOperator(graphics, graphicId, operatorIndex);
     if (!op)
         return false;
@@ -50,8 +47,7 @@ bool KOLT_PageElements::MarkSegmentDecoration(int graphicId, int operatorIndex)
     return true;
 }
 
-bool KOLT_PageElements::ReleaseSegment(int graphicId, int operatorIndex)
-{
+bool KOLT_PageElements::ReleaseSegment(int graphicId, int operatorIndex) {
     auto [g, op] = FindOperator(graphics, graphicId, operatorIndex);
     if (!op)
         return false;
@@ -65,23 +61,20 @@ bool KOLT_PageElements::ReleaseSegment(int graphicId, int operatorIndex)
     return true;
 }
 
-CKOLT_Text* KOLT_PageElements::GetLiveText(int textId) const
-{
+CKOLT_Text* KOLT_PageElements::GetLiveText(int textId) const {
     auto it = texts.find(textId);
     if (it == texts.end() || it->second->HasFlag(KOLT_FLAG_TAKEN | KOLT_FLAG_DELETED))
         return nullptr;
     return it->second.get();
 }
 
-int KOLT_PageElements::NextTextId() const
-{
+int KOLT_PageElements::NextTextId() const {
     if (texts.empty())
         return 0;
     return std::max(static_cast<int>(texts.size()), texts.rbegin()->first + 1);
 }
 
-void KOLT_PageElements::RegisterText(std::unique_ptr<CKOLT_Text> text, const KOLT_Box& grow)
-{
+void KOLT_PageElements::RegisterText(std::unique_ptr<CKOLT_Text> text, const KOLT_Box& grow) {
     CKOLT_Text* t = text.get();
     auto [it, inserted] = texts.emplace(t->id, std::move(text));
     if (!inserted)
@@ -91,8 +84,7 @@ void KOLT_PageElements::RegisterText(std::unique_ptr<CKOLT_Text> text, const KOL
     textPositions.insert(KOLT_Position{t->RefY(), t->RefX(), 0, t->id});
 }
 
-CKOLT_Cell* KOLT_PageElements::FindCell(int cellId) const
-{
+CKOLT_Cell* KOLT_PageElements::FindCell(int cellId) const {
     auto key = cellKeys.find(cellId);
     if (key == cellKeys.end())
         return nullptr;

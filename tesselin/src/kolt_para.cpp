@@ -5,15 +5,13 @@
 
 namespace KOLT_ANALYZER {
 
-void CKOLT_Para::AddMember(int lineId, const KOLT_ExcludedLineMap* excluded)
-{
+void CKOLT_Para::AddMember(int lineId, const KOLT_ExcludedLineMap* excluded) {
     if (excluded && excluded->count(lineId))
         return;
     lineIds.push_back(lineId);
 }
 
-void CKOLT_Para::ComputeLinePitch(const KOLT_LineMap& lines)
-{
+void CKOLT_Para::ComputeLinePitch(const KOLT_LineMap& lines) {
     if (lineIds.empty())
         return;
     // The counts and the pitch are derived from the member lines afresh, so that a paragraph

@@ -19,15 +19,21 @@ constexpr uint32_t KOLT_PARA_BORDER_TOP = 0x4000;
 constexpr uint32_t KOLT_PARA_BORDER_BOTTOM = 0x8000;
 
 // Indexes of CKOLT_Para::borders.
-enum KOLT_ParaBorder : int { KOLT_PB_LEFT = 0, KOLT_PB_RIGHT, KOLT_PB_TOP, KOLT_PB_BOTTOM, KOLT_PB_COUNT };
+enum KOLT_ParaBorder : int {
+    KOLT_PB_LEFT = 0,
+    KOLT_PB_RIGHT,
+    KOLT_PB_TOP,
+    KOLT_PB_BOTTOM,
+    KOLT_PB_COUNT
+};
 
 class CKOLT_Para : public CKOLT_Obj, public CKOLT_ObjText {
 public:
     CKOLT_Para() = default;
 
     uint8_t vertical = 0;
-    std::vector<int> lineIds; // in line order
-    double firstLineStart = 0;  // along the writing direction
+    std::vector<int> lineIds;  // in line order
+    double firstLineStart = 0; // along the writing direction
     double secondLineStart = 0;
     double widestLineEnd = 0;
     double firstLineHeight = 0;

@@ -8,15 +8,13 @@ namespace KOLT_ANALYZER {
 
 namespace {
 
-double Ratio(double num, double den)
-{
+double Ratio(double num, double den) {
     return den == 0 ? std::numeric_limits<double>::infinity() : num / den;
 }
 
 // Inserts a merged line; when another line already holds its key, that line takes in the
 // merged extent instead, so nothing that was removed for the merge is lost.
-void InsertMerged(KOLT_RuleLineSet& set, const KOLT_RuleLine& line)
-{
+void InsertMerged(KOLT_RuleLineSet& set, const KOLT_RuleLine& line) {
     auto [it, inserted] = set.insert(line);
     if (!inserted)
         it->end = std::max(it->end, line.end);
@@ -25,8 +23,7 @@ void InsertMerged(KOLT_RuleLineSet& set, const KOLT_RuleLine& line)
 // The straight-line part shared by vertical and horizontal rules. pos is the line's
 // constant coordinate, a and b its ends along it.
 void AddStraight(KOLT_RuleLineSet& set, bool horizontal, double pos, double a, double b,
-                 const KOLT_RuleSegment& seg)
-{
+                 const KOLT_RuleSegment& seg) {
     KOLT_RuleLine line;
     line.position = pos;
     line.start = std::min(a, b);
@@ -81,8 +78,7 @@ void AddStraight(KOLT_RuleLineSet& set, bool horizontal, double pos, double a, d
 
 } // namespace
 
-void KOLT_AddRuleLine(KOLT_PageRules& rules, const KOLT_RuleSegment& seg)
-{
+void KOLT_AddRuleLine(KOLT_PageRules& rules, const KOLT_RuleSegment& seg) {
     const double dx = std::fabs(seg.x1 - seg.x2);
     const double dy = std::fabs(seg.y1 - seg.y2);
     if (dx <= 2.0 || (dx > 0 && Ratio(dx, dy) <= 0.02)) {
@@ -97,7 +93,7 @@ void KOLT_AddRuleLine(KOLT_PageRules& rules, const KOLT_RuleSegment& seg)
     if (rules.slanted.count(key))
         return;
     rules.slanted.emplace(key, KOLT_SlantedLine{seg.x1, seg.y1, seg.x2, seg.y2, seg.width,
-                                                 seg.style, seg.graphicId, seg.operatorIndex, 0});
+                                                seg.style, seg.graphicId, seg.operatorIndex, 0});
 }
 
 } // namespace KOLT_ANALYZER

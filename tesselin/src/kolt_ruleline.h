@@ -9,7 +9,11 @@
 
 namespace KOLT_ANALYZER {
 
-enum KOLT_RuleStyle : int { KOLT_RULE_VIRTUAL = 0, KOLT_RULE_SOLID = 1, KOLT_RULE_DASHED = 2 };
+enum KOLT_RuleStyle : int {
+    KOLT_RULE_VIRTUAL = 0,
+    KOLT_RULE_SOLID = 1,
+    KOLT_RULE_DASHED = 2
+};
 
 struct KOLT_RuleLine {
     double position = 0; // x of a vertical line, y of a horizontal one
@@ -29,8 +33,7 @@ public:
 
     KOLT_RuleLineSet() : KOLT_SnappedMap(kTolerance) {}
 
-    std::pair<iterator, bool> insert(const KOLT_RuleLine& line)
-    {
+    std::pair<iterator, bool> insert(const KOLT_RuleLine& line) {
         return InsertPair(line.position, line.start, line);
     }
     iterator find(double position, double start) { return iterator(FindPair(position, start)); }
@@ -54,8 +57,7 @@ struct KOLT_PageRules {
     KOLT_RuleLineSet horizontal;
     KOLT_SlantedLineSet slanted;
 
-    void Clear()
-    {
+    void Clear() {
         vertical.clear();
         horizontal.clear();
         slanted.clear();

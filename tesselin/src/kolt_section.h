@@ -73,8 +73,7 @@ struct CKOLT_LayoutRegion {
     std::vector<double> columnEdges; // two per column
     int shortRuleMark = 0;
 
-    void Reset()
-    {
+    void Reset() {
         members.clear();
         columnCount = 1;
         columnEdges.clear();

@@ -37,8 +37,7 @@ class CKOLT_Style {
 public:
     CKOLT_Style() = default;
     CKOLT_Style(int styleType, int id, icu::UnicodeString name)
-        : id(id), name(std::move(name)), styleType(styleType)
-    {
+        : id(id), name(std::move(name)), styleType(styleType) {
     }
     CKOLT_Style(const CKOLT_Style&) = default;
     CKOLT_Style& operator=(const CKOLT_Style&) = default;

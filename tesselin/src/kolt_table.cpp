@@ -10,13 +10,11 @@ namespace KOLT_ANALYZER {
 
 namespace {
 
-KOLT_Box Ordered(const CKOLT_Obj& o)
-{
+KOLT_Box Ordered(const CKOLT_Obj& o) {
     return KOLT_Box{std::min(o.x0, o.x1), std::min(o.y0, o.y1), std::max(o.x0, o.x1), std::max(o.y0, o.y1)};
 }
 
-int BorderSides(const CKOLT_Cell& c)
-{
+int BorderSides(const CKOLT_Cell& c) {
     int n = 0;
     for (uint32_t f : {KOLT_CELL_LEFT, KOLT_CELL_RIGHT, KOLT_CELL_TOP, KOLT_CELL_BOTTOM})
         n += c.HasFlag(f) ? 1 : 0;
@@ -25,40 +23,34 @@ int BorderSides(const CKOLT_Cell& c)
 
 } // namespace
 
-void KOLT_UnionLeft(KOLT_Box& box, double x0)
-{
+void KOLT_UnionLeft(KOLT_Box& box, double x0) {
     if (x0 <= box.x0 || box.x0 <= 1)
         box.x0 = x0;
 }
 
-void KOLT_UnionTop(KOLT_Box& box, double y0)
-{
+void KOLT_UnionTop(KOLT_Box& box, double y0) {
     if (y0 <= box.y0 || box.y0 <= 1)
         box.y0 = y0;
 }
 
-void KOLT_UnionRight(KOLT_Box& box, double x1)
-{
+void KOLT_UnionRight(KOLT_Box& box, double x1) {
     if (x1 >= box.x1)
         box.x1 = x1;
 }
 
-void KOLT_UnionBottom(KOLT_Box& box, double y1)
-{
+void KOLT_UnionBottom(KOLT_Box& box, double y1) {
     if (y1 >= box.y1)
         box.y1 = y1;
 }
 
-void KOLT_UnionBox(KOLT_Box& box, const KOLT_Box& other)
-{
+void KOLT_UnionBox(KOLT_Box& box, const KOLT_Box& other) {
     KOLT_UnionLeft(box, other.x0);
     KOLT_UnionTop(box, other.y0);
     KOLT_UnionRight(box, other.x1);
     KOLT_UnionBottom(box, other.y1);
 }
 
-bool KOLT_ExtentsOverlap(double a0, double a1, double b0, double b1, double slack)
-{
+bool KOLT_ExtentsOverlap(double a0, double a1, double b0, double b1, double slack) {
     const double sum = std::fabs(a1 - a0) + std::fabs(b1 - b0);
     const double uni = std::max({a0, a1, b0, b1}) - std::min({a0, a1, b0, b1});
     return sum >= uni || uni - sum < slack;
@@ -67,8 +59,7 @@ bool KOLT_ExtentsOverlap(double a0, double a1, double b0, double b1, double slac
 // ---------------------------------------------------------------------------------------------
 // Rows
 
-bool CKOLT_Row::ExtendWithCell(const CKOLT_Cell& Lc, const CKOLT_Cell& Pc, const CKOLT_Row* A)
-{
+bool CKOLT_Row::ExtendWithCell(const CKOLT_Cell& Lc, const CKOLT_Cell& Pc, const CKOLT_Row* A) {
     const KOLT_Box L = Lc.OrderedBox();
     const KOLT_Box P = Pc.OrderedBox();
     KOLT_Box box = GetBox();
@@ -108,8 +99,7 @@ bool CKOLT_Row::ExtendWithCell(const CKOLT_Cell& Lc, const CKOLT_Cell& Pc, const
     return refuse();
 }
 
-void CKOLT_Row::ComputeVerticalExtent(const KOLT_PageElements& page)
-{
+void CKOLT_Row::ComputeVerticalExtent(const KOLT_PageElements& page) {
     double top = y0, bottom = y1, full = fullBottom;
     for (int cellId : cellIds) {
         const CKOLT_Cell* c = page.FindCell(cellId);
@@ -133,8 +123,7 @@ void CKOLT_Row::ComputeVerticalExtent(const KOLT_PageElements& page)
     fullBottom = full;
 }
 
-void CKOLT_Row::CloseWithCell(const CKOLT_Cell& cell, const KOLT_PageElements& page)
-{
+void CKOLT_Row::CloseWithCell(const CKOLT_Cell& cell, const KOLT_PageElements& page) {
     const KOLT_Box c = cell.OrderedBox();
     KOLT_Box box = GetBox();
     KOLT_UnionLeft(box, c.x0);
@@ -146,8 +135,7 @@ void CKOLT_Row::CloseWithCell(const CKOLT_Cell& cell, const KOLT_PageElements& p
     ComputeVerticalExtent(page);
 }
 
-void CKOLT_Row::DropCells(KOLT_PageElements& page)
-{
+void CKOLT_Row::DropCells(KOLT_PageElements& page) {
     for (int cellId : cellIds) {
         CKOLT_Cell* c = page.FindCell(cellId);
         if (!c)
@@ -159,8 +147,7 @@ void CKOLT_Row::DropCells(KOLT_PageElements& page)
     }
 }
 
-bool CKOLT_Row::HasStrongCells(const KOLT_PageElements& page) const
-{
+bool CKOLT_Row::HasStrongCells(const KOLT_PageElements& page) const {
     if (cellIds.size() >= 3)
         return true;
     for (int cellId : cellIds) {
@@ -173,8 +160,7 @@ bool CKOLT_Row::HasStrongCells(const KOLT_PageElements& page) const
     return false;
 }
 
-bool CKOLT_Row::CellsShareTop(const KOLT_PageElements& page) const
-{
+bool CKOLT_Row::CellsShareTop(const KOLT_PageElements& page) const {
     const double slack = std::max(4.0, 0.1 * (y1 - y0));
     for (int cellId : cellIds) {
         const CKOLT_Cell* c = page.FindCell(cellId);
@@ -189,8 +175,7 @@ bool CKOLT_Row::CellsShareTop(const KOLT_PageElements& page) const
 // ---------------------------------------------------------------------------------------------
 // Tables
 
-KOLT_GraphicTally CKOLT_Table::TallyGraphics(KOLT_PageElements& page, double overlapSlack) const
-{
+KOLT_GraphicTally CKOLT_Table::TallyGraphics(KOLT_PageElements& page, double overlapSlack) const {
     const CKOLT_Obj& table = *this;
     KOLT_GraphicTally t;
     const KOLT_Box tb = Ordered(table);
@@ -221,8 +206,7 @@ KOLT_GraphicTally CKOLT_Table::TallyGraphics(KOLT_PageElements& page, double ove
 }
 
 
-void CKOLT_Table::MergeColumnEdges(const CKOLT_Row& R, double t)
-{
+void CKOLT_Table::MergeColumnEdges(const CKOLT_Row& R, double t) {
     // Edges keyed by their whole-point value; the first edge of a point stays.
     std::map<long long, double> edges;
     auto put = [&](double x) { edges.emplace(static_cast<long long>(std::trunc(x)), x); };
@@ -257,8 +241,7 @@ void CKOLT_Table::MergeColumnEdges(const CKOLT_Row& R, double t)
     columnCount = std::max(columnCount, static_cast<int>(edges.size()));
 }
 
-bool CKOLT_Table::AcceptsLastRow(CKOLT_Row& R, KOLT_PageElements& page)
-{
+bool CKOLT_Table::AcceptsLastRow(CKOLT_Row& R, KOLT_PageElements& page) {
     if (rowIds.empty())
         return true;
     CKOLT_Row* F = nullptr;
@@ -279,8 +262,7 @@ bool CKOLT_Table::AcceptsLastRow(CKOLT_Row& R, KOLT_PageElements& page)
     return false;
 }
 
-bool CKOLT_Table::HasRegularGrid(const KOLT_PageElements& page) const
-{
+bool CKOLT_Table::HasRegularGrid(const KOLT_PageElements& page) const {
     if (rowIds.empty())
         return false;
     int m = 0, n = 0;
@@ -315,8 +297,7 @@ bool CKOLT_Table::HasRegularGrid(const KOLT_PageElements& page) const
            (!HasFlag(KOLT_TABLE_DRAWN_GRID) || m > 0.9 * n * t);
 }
 
-bool CKOLT_Table::IsDrawnFigure(KOLT_PageElements& page) const
-{
+bool CKOLT_Table::IsDrawnFigure(KOLT_PageElements& page) const {
     const KOLT_GraphicTally g = TallyGraphics(page, 1.0);
     if (g.insideOperators > 0 && static_cast<double>(g.insideSlanted) / g.insideOperators > 0.2)
         return true;
@@ -327,8 +308,7 @@ bool CKOLT_Table::IsDrawnFigure(KOLT_PageElements& page) const
     return g.insideCurves >= 8 && g.insideCurves > g.insideOperators / 20.0 && bigCurves;
 }
 
-void CKOLT_Table::CountCellText(KOLT_PageElements& page)
-{
+void CKOLT_Table::CountCellText(KOLT_PageElements& page) {
     if (cellCount > 0)
         return;
     charCount = 0;
@@ -345,8 +325,7 @@ void CKOLT_Table::CountCellText(KOLT_PageElements& page)
     }
 }
 
-void CKOLT_Table::ReleaseCells(KOLT_PageElements& page)
-{
+void CKOLT_Table::ReleaseCells(KOLT_PageElements& page) {
     for (int rowId : rowIds) {
         auto it = page.rows.find(rowId);
         if (it == page.rows.end())

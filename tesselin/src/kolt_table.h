@@ -58,7 +58,7 @@ public:
     bool WriteXml(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page, bool lastRow);
     KOLT_Box ComputeBox(const CKOLT_Page& page, const CKOLT_Table* table, bool lastRow) const;
 
-    std::vector<int> cellIds; // left to right
+    std::vector<int> cellIds;   // left to right
     std::vector<double> widths; // one per cell plus gap columns
     double fullBottom = 0;
     double recordedBottom = 0;

@@ -13,27 +13,23 @@ namespace KOLT_ANALYZER {
 
 namespace {
 
-bool IsRightAngle(int rot)
-{
+bool IsRightAngle(int rot) {
     return rot == 90 || rot == -90 || rot == 270 || rot == -270;
 }
 
-bool IsBlank(char16_t c)
-{
+bool IsBlank(char16_t c) {
     return c == 0x0020 || c == 0x3000;
 }
 
 // A font's descent lies below the baseline; some fonts give it with the wrong sign, which
 // would lift their texts' boxes above the glyphs.
-double BelowBaseline(double descent)
-{
+double BelowBaseline(double descent) {
     return descent > 0 ? -descent : descent;
 }
 
 // The extent along its line of a glyph W long whose offset from the run's origin is a, the
 // way the run reads: forwards from origin + |a|, or backwards from origin − |a|.
-void SpanAlong(double origin, double a, double W, bool forwards, double& low, double& high)
-{
+void SpanAlong(double origin, double a, double W, bool forwards, double& low, double& high) {
     if (forwards) {
         low = origin + std::fabs(a);
         high = low + W;
@@ -44,18 +40,15 @@ void SpanAlong(double origin, double a, double W, bool forwards, double& low, do
 }
 
 // e * h / 1000 in single precision, as the font's bounding box is given in floats.
-double FloatScaled(float e, double h)
-{
+double FloatScaled(float e, double h) {
     return static_cast<double>(e * static_cast<float>(h) / 1000.0f);
 }
 
-int CountAt(const std::vector<uint8_t>& counts, int i)
-{
+int CountAt(const std::vector<uint8_t>& counts, int i) {
     return i >= 0 && i < static_cast<int>(counts.size()) ? counts[i] : 1;
 }
 
-int SumCounts(const std::vector<uint8_t>& counts, int from, int to)
-{
+int SumCounts(const std::vector<uint8_t>& counts, int from, int to) {
     int s = 0;
     for (int i = from; i < to; ++i)
         s += CountAt(counts, i);
@@ -64,8 +57,7 @@ int SumCounts(const std::vector<uint8_t>& counts, int from, int to)
 
 } // namespace
 
-KOLT_GlyphBytes KOLT_GetGlyphByteRange(const CQXPW_Text& run, int firstGlyph, int glyphCount)
-{
+KOLT_GlyphBytes KOLT_GetGlyphByteRange(const CQXPW_Text& run, int firstGlyph, int glyphCount) {
     KOLT_GlyphBytes r;
     const int size = static_cast<int>(run.bytes.size());
     firstGlyph = std::max(firstGlyph, 0);
@@ -115,26 +107,22 @@ KOLT_GlyphBytes KOLT_GetGlyphByteRange(const CQXPW_Text& run, int firstGlyph, in
     return r;
 }
 
-double CKOLT_Text::ReadingAlong(bool verticalLine) const
-{
+double CKOLT_Text::ReadingAlong(bool verticalLine) const {
     if (!verticalLine)
         return ReadsLeft() ? -RefX() : RefX();
     return ReadsUp() ? -RefY() : RefY();
 }
 
-bool CKOLT_Text::ReadsLeft() const
-{
+bool CKOLT_Text::ReadsLeft() const {
     return !vertical && (sourceRotation == 180 || sourceRotation == -180 ||
                          (run.fontInfo.vertical && (sourceRotation == -90 || sourceRotation == 270)));
 }
 
-bool CKOLT_Text::ReadsUp() const
-{
+bool CKOLT_Text::ReadsUp() const {
     return vertical && !run.fontInfo.vertical && (sourceRotation == 90 || sourceRotation == -270);
 }
 
-CKOLT_Text::CKOLT_Text(int textId, int serialNumber, const CQXPW_Text& R, int& cursor, int n)
-{
+CKOLT_Text::CKOLT_Text(int textId, int serialNumber, const CQXPW_Text& R, int& cursor, int n) {
     const int g = std::max(cursor, 0);
     n = std::max(n, 0);
     kind = KOLT_KIND_TEXT;
@@ -297,8 +285,7 @@ CKOLT_Text::CKOLT_Text(int textId, int serialNumber, const CQXPW_Text& R, int& c
         narrowCount = n;
 }
 
-void CKOLT_Text::CopyForPart(int first, int count)
-{
+void CKOLT_Text::CopyForPart(int first, int count) {
     // The copy of the parent carries numbers, state, font, spacings, marks and borders; the
     // record's per-glyph data is cut down to the part's glyphs.
     const CQXPW_Text parentRun = run;
@@ -321,8 +308,7 @@ void CKOLT_Text::CopyForPart(int first, int count)
 
 CKOLT_Text::CKOLT_Text(int partId, const CKOLT_Text& parent, int first, int count, double width,
                        bool allSpaces)
-    : CKOLT_Text(parent)
-{
+    : CKOLT_Text(parent) {
     id = partId;
     CopyForPart(first, count);
     charCount = count;
@@ -335,8 +321,7 @@ CKOLT_Text::CKOLT_Text(int partId, const CKOLT_Text& parent, int first, int coun
 }
 
 CKOLT_Text::CKOLT_Text(int partId, const CKOLT_Text& parent, int index, double width, int& consumed)
-    : CKOLT_Text(parent)
-{
+    : CKOLT_Text(parent) {
     id = partId;
     CopyForPart(index, 1);
     charCount = 1;
@@ -349,18 +334,15 @@ CKOLT_Text::CKOLT_Text(int partId, const CKOLT_Text& parent, int index, double w
     UpdateBox();
 }
 
-int CKOLT_Text::CharOffset(int glyph) const
-{
+int CKOLT_Text::CharOffset(int glyph) const {
     return SumCounts(run.charCounts, 0, glyph);
 }
 
-int CKOLT_Text::GlyphChars(int glyph) const
-{
+int CKOLT_Text::GlyphChars(int glyph) const {
     return CountAt(run.charCounts, glyph);
 }
 
-void CKOLT_Text::DropLeadingGlyphs(int glyphs)
-{
+void CKOLT_Text::DropLeadingGlyphs(int glyphs) {
     const int chars = std::min(CharOffset(glyphs), run.text.length());
     run.text.remove(0, chars);
     const KOLT_GlyphBytes range = KOLT_GetGlyphByteRange(run, 0, glyphs);
@@ -378,13 +360,11 @@ void CKOLT_Text::DropLeadingGlyphs(int glyphs)
     counts.erase(counts.begin(), counts.begin() + std::min<size_t>(glyphs, counts.size()));
 }
 
-double CKOLT_Text::SpaceWidth() const
-{
+double CKOLT_Text::SpaceWidth() const {
     return (run.fontInfo.flags & 0x1) ? run.fontSize / 2 : run.fontSize / 3;
 }
 
-void CKOLT_Text::SplitAtSpaces(KOLT_PageElements& page)
-{
+void CKOLT_Text::SplitAtSpaces(KOLT_PageElements& page) {
     const int n = charCount;
     if (n <= 0)
         return;
@@ -443,8 +423,7 @@ void CKOLT_Text::SplitAtSpaces(KOLT_PageElements& page)
     UpdateBox();
 }
 
-void CKOLT_Text::SplitIntoCharacters(KOLT_PageElements& page)
-{
+void CKOLT_Text::SplitIntoCharacters(KOLT_PageElements& page) {
     const int n = charCount;
     if (n <= 1)
         return;
@@ -479,8 +458,7 @@ void CKOLT_Text::SplitIntoCharacters(KOLT_PageElements& page)
     UpdateBox();
 }
 
-std::vector<CKOLT_Text::GlyphSpan> CKOLT_Text::GlyphSpans() const
-{
+std::vector<CKOLT_Text::GlyphSpan> CKOLT_Text::GlyphSpans() const {
     const bool alongY = vertical && !IsRightAngle(rotation);
     const double lo = alongY ? std::min(y0, y1) : std::min(x0, x1);
     const double hi = alongY ? std::max(y0, y1) : std::max(x0, x1);
@@ -517,8 +495,7 @@ std::vector<CKOLT_Text::GlyphSpan> CKOLT_Text::GlyphSpans() const
     return spans;
 }
 
-std::unique_ptr<CKOLT_Text> CKOLT_Text::SplitOffFront(int glyphs, int partId)
-{
+std::unique_ptr<CKOLT_Text> CKOLT_Text::SplitOffFront(int glyphs, int partId) {
     const auto& adv = run.glyphOffsets;
     if (glyphs <= 0 || glyphs >= charCount || glyphs >= static_cast<int>(adv.size()))
         return nullptr;
@@ -542,8 +519,7 @@ std::unique_ptr<CKOLT_Text> CKOLT_Text::SplitOffFront(int glyphs, int partId)
     return part;
 }
 
-void CKOLT_Text::CollapseSpaces()
-{
+void CKOLT_Text::CollapseSpaces() {
     if (spaceCount == charCount)
         return;
     icu::UnicodeString& t = run.text;
@@ -568,8 +544,7 @@ void CKOLT_Text::CollapseSpaces()
     spaceCount = std::max(spaceCount - removed, 0);
 }
 
-void CKOLT_Text::AdjustWordSpacing(KOLT_PageElements&)
-{
+void CKOLT_Text::AdjustWordSpacing(KOLT_PageElements&) {
     double w = 0;
     if (charCount > 0)
         w = std::min(0.5 * run.fontSize, (run.totalWidth - run.textState.wordSpacing) / charCount) +
@@ -594,8 +569,7 @@ void CKOLT_Text::AdjustWordSpacing(KOLT_PageElements&)
     UpdateBox();
 }
 
-void CKOLT_Text::UpdateBox()
-{
+void CKOLT_Text::UpdateBox() {
     const double rx = run.originX, ry = run.originY, W = run.totalWidth;
     const double h = run.textState.fontWidthSize;
     if (vertical) {
@@ -615,8 +589,7 @@ void CKOLT_Text::UpdateBox()
     }
 }
 
-bool CKOLT_Text::IsOverprintOf(CKOLT_Text& p)
-{
+bool CKOLT_Text::IsOverprintOf(CKOLT_Text& p) {
     const double dx = std::fabs(RefX() - p.RefX());
     const double dy = std::fabs(RefY() - p.RefY());
     const double s = FontSize();
@@ -666,8 +639,7 @@ bool CKOLT_Text::IsOverprintOf(CKOLT_Text& p)
     return false;
 }
 
-void CKOLT_Text::AppendSpace(const KOLT_PageElements& page)
-{
+void CKOLT_Text::AppendSpace(const KOLT_PageElements& page) {
     // Latin text turned a right angle (a rotated page) stands in vertical lines, but its words
     // still need their spaces; its box is left as it is.
     const bool turned = HasFlag(KOLT_TEXT_TURNED_VERTICAL);
@@ -704,8 +676,7 @@ void CKOLT_Text::AppendSpace(const KOLT_PageElements& page)
     y1 = std::min(y1, page.pageBox.y1);
 }
 
-void CKOLT_Text::TrimSpaceExtent(int count, bool fromStart, const KOLT_PageElements& page)
-{
+void CKOLT_Text::TrimSpaceExtent(int count, bool fromStart, const KOLT_PageElements& page) {
     charCount = std::max(charCount - count, 0);
     spaceCount = std::max(spaceCount - count, 0);
     if (charCount == 0 || count <= 0)
@@ -739,8 +710,7 @@ void CKOLT_Text::TrimSpaceExtent(int count, bool fromStart, const KOLT_PageEleme
     y1 = std::min(y1, page.pageBox.y1);
 }
 
-bool CKOLT_Text::TrimLeadingSpace()
-{
+bool CKOLT_Text::TrimLeadingSpace() {
     if (run.text.length() < 2 || (flags & KOLT_TEXT_SUBSTITUTED) || !IsBlank(run.text.charAt(0)))
         return false;
     run.text.remove(0, 1);
@@ -749,8 +719,7 @@ bool CKOLT_Text::TrimLeadingSpace()
     return true;
 }
 
-bool CKOLT_Text::TrimTrailingSpace()
-{
+bool CKOLT_Text::TrimTrailingSpace() {
     const int len = run.text.length();
     if (len < 1 || (flags & KOLT_TEXT_SUBSTITUTED) || !IsBlank(run.text.charAt(len - 1)))
         return false;
@@ -759,8 +728,7 @@ bool CKOLT_Text::TrimTrailingSpace()
     return true;
 }
 
-bool CKOLT_Text::TrimTrailingSpaceAfterWide()
-{
+bool CKOLT_Text::TrimTrailingSpaceAfterWide() {
     const int len = run.text.length();
     if (len < 2 || (flags & KOLT_TEXT_SUBSTITUTED))
         return false;
@@ -775,8 +743,7 @@ bool CKOLT_Text::TrimTrailingSpaceAfterWide()
     return true;
 }
 
-bool CKOLT_Text::UsesStandardFont() const
-{
+bool CKOLT_Text::UsesStandardFont() const {
     CKOLT_Font scratch;
     scratch.fontName = run.fontInfo.fontName;
     return scratch.MarkStandardFont();

@@ -27,7 +27,7 @@ constexpr uint32_t KOLT_TEXT_PAGE_NUMBER = 0x400;
 constexpr uint32_t KOLT_TEXT_SPACE_APPENDED = 0x800;
 constexpr uint32_t KOLT_TEXT_KENTEN = 0x1000;
 constexpr uint32_t KOLT_TEXT_BOUTEN = 0x2000;
-constexpr uint32_t KOLT_TEXT_SUBSTITUTED = 0x4000; // control characters became spaces, or an empty run
+constexpr uint32_t KOLT_TEXT_SUBSTITUTED = 0x4000;    // control characters became spaces, or an empty run
 constexpr uint32_t KOLT_TEXT_LATIN_LINE_END = 0x8000; // lines and paragraphs: ends a Latin line
 constexpr uint32_t KOLT_TEXT_INLINE_AREA = 0x100000;
 

@@ -8,29 +8,25 @@ namespace KOLT_ANALYZER {
 
 namespace {
 
-bool IsBlank(char16_t c)
-{
+bool IsBlank(char16_t c) {
     return c == 0x0020 || c == 0x3000;
 }
 
-const KOLT_NumeralRange* NumeralRow(char16_t c)
-{
+const KOLT_NumeralRange* NumeralRow(char16_t c) {
     for (const auto& row : KOLT_PageNumeralRanges)
         if (row.first <= c && c <= row.last)
             return &row;
     return nullptr;
 }
 
-bool IsAsciiDigit(char16_t c)
-{
+bool IsAsciiDigit(char16_t c) {
     const auto& first = KOLT_PageNumeralRanges.front();
     return first.first <= c && c <= first.last;
 }
 
 } // namespace
 
-bool CKOLT_Text::FindPageNumber()
-{
+bool CKOLT_Text::FindPageNumber() {
     const icu::UnicodeString& T = run.text;
     const int L = T.length();
     int start = -1, end = -1, last = -1, numeralClass = 0;

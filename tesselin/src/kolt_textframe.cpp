@@ -4,8 +4,7 @@
 
 namespace KOLT_ANALYZER {
 
-bool KOLT_InsertStepped(KOLT_PointMap<int>& map, KOLT_Point key, int id)
-{
+bool KOLT_InsertStepped(KOLT_PointMap<int>& map, KOLT_Point key, int id) {
     // Each entry can block a key for at most four steps (the 0.7 pt tolerance), so this many
     // attempts always find a free key.
     const size_t attempts = 4 * map.size() + 10;
@@ -17,15 +16,13 @@ bool KOLT_InsertStepped(KOLT_PointMap<int>& map, KOLT_Point key, int id)
     return false;
 }
 
-void CKOLT_TextFrame::SetMembers(std::vector<int> ids)
-{
+void CKOLT_TextFrame::SetMembers(std::vector<int> ids) {
     if (!ids.empty())
         memberIds = std::move(ids);
     ids.clear();
 }
 
-void CKOLT_TextFrame::SortMembers(const KOLT_PageElements& page)
-{
+void CKOLT_TextFrame::SortMembers(const KOLT_PageElements& page) {
     KOLT_PointMap<int> order;
     std::vector<int> unplaced;
     for (int paraId : memberIds) {

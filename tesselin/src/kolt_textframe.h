@@ -29,8 +29,7 @@ constexpr uint32_t KOLT_FRAME_RULED = 0x40000000;    // made while the page has 
 
 class CKOLT_TextFrame : public CKOLT_Obj, public CKOLT_ObjText {
 public:
-    CKOLT_TextFrame(int frameKind, int frameId)
-    {
+    CKOLT_TextFrame(int frameKind, int frameId) {
         kind = frameKind;
         id = frameId;
     }
@@ -53,8 +52,7 @@ using KOLT_FrameMap = std::map<int, std::unique_ptr<CKOLT_TextFrame>>;
 
 // The position key of a box: top, then left; in vertical writing the negated right edge,
 // then top, so that order runs right to left.
-inline KOLT_Point KOLT_PositionKey(const KOLT_Box& b, bool vertical)
-{
+inline KOLT_Point KOLT_PositionKey(const KOLT_Box& b, bool vertical) {
     const double left = b.x0 < b.x1 ? b.x0 : b.x1;
     const double right = b.x0 < b.x1 ? b.x1 : b.x0;
     const double top = b.y0 < b.y1 ? b.y0 : b.y1;

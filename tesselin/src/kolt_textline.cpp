@@ -10,8 +10,7 @@ namespace KOLT_ANALYZER {
 namespace {
 
 // The span (lo, hi) of a rotated line along its own axis; a negative start folds over.
-std::pair<double, double> RotatedSpan(double start, double end)
-{
+std::pair<double, double> RotatedSpan(double start, double end) {
     const double lo = std::min(start, end), hi = std::max(start, end);
     if (lo < 0)
         return {hi, hi - lo};
@@ -23,18 +22,15 @@ std::pair<double, double> RotatedSpan(double start, double end)
 CKOLT_TextLine::CKOLT_TextLine(int& lineNumber, const KOLT_LineState& state, const std::vector<int>& ids)
     : across(state.across), minAcross(state.across), maxAcross(state.across), height(state.height),
       start(state.start), end(state.end), vertical(state.vertical), rotation(state.rotation),
-      lineFlags(state.wideGap ? KOLT_LINE_END : 0), textIds(ids)
-{
+      lineFlags(state.wideGap ? KOLT_LINE_END : 0), textIds(ids) {
     id = lineNumber;
 }
 
-bool CKOLT_TextLine::IsRotated() const
-{
+bool CKOLT_TextLine::IsRotated() const {
     return KOLT_IsRightAngle(rotation);
 }
 
-bool CKOLT_TextLine::IsNarrow() const
-{
+bool CKOLT_TextLine::IsNarrow() const {
     if (charCount < 1)
         return true;
     // A line without thickness says nothing about the width of its characters.
@@ -43,8 +39,7 @@ bool CKOLT_TextLine::IsNarrow() const
     return std::fabs(end - start) / height / charCount < 0.5;
 }
 
-KOLT_Box CKOLT_TextLine::GetBox() const
-{
+KOLT_Box CKOLT_TextLine::GetBox() const {
     if (vertical) {
         if (!IsRotated())
             return KOLT_Box{across, start, across + height, end};
@@ -58,8 +53,7 @@ KOLT_Box CKOLT_TextLine::GetBox() const
     return KOLT_Box{start, across - height, end, maxAcross};
 }
 
-void CKOLT_TextLine::UpdateBox()
-{
+void CKOLT_TextLine::UpdateBox() {
     // Only the positive right angles count here.
     if (vertical && rotation != 90 && rotation != 270) {
         SetBox(KOLT_Box{minAcross, start, maxAcross + height, end});
@@ -71,8 +65,7 @@ void CKOLT_TextLine::UpdateBox()
 
 bool CKOLT_TextLine::ContinuesParagraph(bool pageVertical, const CKOLT_TextLine& B, const CKOLT_TextLine& C,
                                         KOLT_ParaContext& R, int& code1, int& code2, bool notSecondLine,
-                                        const KOLT_Box* bodyBox, bool oneSectionPerPage, bool relayout) const
-{
+                                        const KOLT_Box* bodyBox, bool oneSectionPerPage, bool relayout) const {
     const CKOLT_TextLine& A = *this;
     const double tA = A.height;
     const bool narrow = A.IsNarrow() && B.IsNarrow() && C.IsNarrow();
@@ -209,8 +202,7 @@ bool CKOLT_TextLine::ContinuesParagraph(bool pageVertical, const CKOLT_TextLine&
 }
 
 bool CKOLT_TextLine::ContinuesFromReferenceLine(const CKOLT_TextLine& B, const CKOLT_TextLine& C,
-                                                KOLT_ParaContext& R, int& code2, bool narrow) const
-{
+                                                KOLT_ParaContext& R, int& code2, bool narrow) const {
     const CKOLT_TextLine& A = *this;
     const double tA = A.height;
     const bool similarCount = A.charCount < B.charCount && A.charCount > 0.8 * B.charCount;
@@ -281,8 +273,7 @@ bool CKOLT_TextLine::ContinuesFromReferenceLine(const CKOLT_TextLine& B, const C
     return true;
 }
 
-void CKOLT_TextLine::MarkPageNumberTexts(KOLT_PageElements& page)
-{
+void CKOLT_TextLine::MarkPageNumberTexts(KOLT_PageElements& page) {
     if (text.length() > 8)
         return;
     bool found = false;

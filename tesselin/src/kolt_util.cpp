@@ -10,16 +10,14 @@ namespace KOLT_ANALYZER {
 
 namespace {
 
-void ExtendLow(double& v, double other)
-{
+void ExtendLow(double& v, double other) {
     if (v > 0 && v > other)
         v = other;
     else if (v == 0)
         v = std::max(other, 0.1);
 }
 
-void ExtendHigh(double& v, double other)
-{
+void ExtendHigh(double& v, double other) {
     if (v > 0 && v < other)
         v = other;
     else if (v == 0)
@@ -32,8 +30,7 @@ struct Bounds {
 
 // Bounds of a path; a move-to is skipped when it is the last operator, or (for painted paths)
 // when a rectangle follows it.
-Bounds PathBounds(const std::vector<CQXPW_Operator>& path, bool skipMoveBeforeRect)
-{
+Bounds PathBounds(const std::vector<CQXPW_Operator>& path, bool skipMoveBeforeRect) {
     Bounds b;
     for (size_t i = 0; i < path.size(); ++i) {
         const CQXPW_Operator& op = path[i];
@@ -50,16 +47,14 @@ Bounds PathBounds(const std::vector<CQXPW_Operator>& path, bool skipMoveBeforeRe
 
 } // namespace
 
-void KOLT_ExtendBox(KOLT_Box& box, const KOLT_Box& other)
-{
+void KOLT_ExtendBox(KOLT_Box& box, const KOLT_Box& other) {
     ExtendLow(box.x0, other.x0);
     ExtendHigh(box.x1, other.x1);
     ExtendLow(box.y0, other.y0);
     ExtendHigh(box.y1, other.y1);
 }
 
-void KOLT_ExtendBoxWithin(KOLT_Box& box, const KOLT_Box& other, const KOLT_Box& limit)
-{
+void KOLT_ExtendBoxWithin(KOLT_Box& box, const KOLT_Box& other, const KOLT_Box& limit) {
     ExtendLow(box.x0, other.x0);
     ExtendHigh(box.x1, other.x1);
     if (box.x1 > limit.x1)
@@ -71,8 +66,7 @@ void KOLT_ExtendBoxWithin(KOLT_Box& box, const KOLT_Box& other, const KOLT_Box& 
 }
 
 void KOLT_ExtendBoundsByOperator(const CQXPW_Operator& op, double& minX, double& maxX,
-                                 double& minY, double& maxY)
-{
+                                 double& minY, double& maxY) {
     auto take = [&](double x, double y) {
         minX = std::min(minX, x);
         maxX = std::max(maxX, x);
@@ -103,8 +97,7 @@ void KOLT_ExtendBoundsByOperator(const CQXPW_Operator& op, double& minX, double&
     }
 }
 
-KOLT_Box KOLT_GetGraphicBounds(const CQXPW_Graphic& graphic, double pageWidth, double pageHeight)
-{
+KOLT_Box KOLT_GetGraphicBounds(const CQXPW_Graphic& graphic, double pageWidth, double pageHeight) {
     Bounds b = PathBounds(graphic.path, true);
     if (graphic.clips.empty())
         return KOLT_Box{b.minX, b.minY, b.maxX, b.maxY};
@@ -123,15 +116,13 @@ KOLT_Box KOLT_GetGraphicBounds(const CQXPW_Graphic& graphic, double pageWidth, d
     return box;
 }
 
-icu::UnicodeString KOLT_IntToString(int value)
-{
+icu::UnicodeString KOLT_IntToString(int value) {
     char buf[16];
     const char* end = std::to_chars(buf, buf + sizeof buf, value).ptr;
     return icu::UnicodeString(buf, static_cast<int32_t>(end - buf), US_INV);
 }
 
-int KOLT_FormatString(char* buf, size_t size, const char* format, double value)
-{
+int KOLT_FormatString(char* buf, size_t size, const char* format, double value) {
     if (!buf || size == 0 || !format)
         return -1;
     int n = std::snprintf(buf, size, format, value);
@@ -140,8 +131,7 @@ int KOLT_FormatString(char* buf, size_t size, const char* format, double value)
     return n;
 }
 
-bool KOLT_TextContains(const icu::UnicodeString& text, const char* word)
-{
+bool KOLT_TextContains(const icu::UnicodeString& text, const char* word) {
     if (!word)
         return false;
     const int32_t wordLength = static_cast<int32_t>(std::char_traits<char>::length(word));
@@ -164,8 +154,7 @@ bool KOLT_TextContains(const icu::UnicodeString& text, const char* word)
     return false;
 }
 
-bool KOLT_IsNonSpaceChar(char16_t c)
-{
+bool KOLT_IsNonSpaceChar(char16_t c) {
     return c != 0x0020 && c != 0x3000;
 }
 

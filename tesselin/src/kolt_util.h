@@ -39,21 +39,18 @@ inline bool KOLT_LessEqualWithin(double a, double b, double t) { return a <= b |
 
 // Whether inner lies within outer, each side allowed to stick out by less than tol.
 // Inline: the line and figure passes call it for every pair of pieces.
-inline bool KOLT_BoxWithin(const KOLT_Box& inner, const KOLT_Box& outer, double tol)
-{
+inline bool KOLT_BoxWithin(const KOLT_Box& inner, const KOLT_Box& outer, double tol) {
     return outer.x0 - inner.x0 < tol && outer.y0 - inner.y0 < tol && inner.x1 - outer.x1 < tol &&
            inner.y1 - outer.y1 < tol;
 }
 
 // Lines and paragraphs: the box with its smaller coordinates first.
-inline KOLT_Box KOLT_NormalizedBox(const KOLT_Box& b)
-{
+inline KOLT_Box KOLT_NormalizedBox(const KOLT_Box& b) {
     return KOLT_Box{b.x0 < b.x1 ? b.x0 : b.x1, b.y0 < b.y1 ? b.y0 : b.y1, b.x0 < b.x1 ? b.x1 : b.x0,
                     b.y0 < b.y1 ? b.y1 : b.y0};
 }
 // Lines and paragraphs: turned by a right angle (90 or 270 degrees, either sign).
-inline bool KOLT_IsRightAngle(int degrees)
-{
+inline bool KOLT_IsRightAngle(int degrees) {
     return degrees == 90 || degrees == -90 || degrees == 270 || degrees == -270;
 }
 

@@ -16,8 +16,7 @@ namespace KOLT_ANALYZER {
 class CKOLT_Lib;
 
 // A coordinate passed through single precision, as some boxes of the page tree are written.
-inline double KOLT_Single(double v)
-{
+inline double KOLT_Single(double v) {
     return static_cast<double>(static_cast<float>(v));
 }
 KOLT_Box KOLT_SingleBox(const KOLT_Box& box);

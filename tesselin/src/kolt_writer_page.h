@@ -16,7 +16,7 @@ class CKOLT_Page;
 struct KOLT_PageWriteState {
     int currentTableId = -1; // the table and row being written
     int currentRowId = -1;
-    bool firstParagraphMark = false; // the first paragraph of the page's first section is next
+    bool firstParagraphMark = false;   // the first paragraph of the page's first section is next
     std::set<int> inlineImagesWritten; // each inline image stands once, at its first text
     // However far apart a hostile page puts its paragraphs, the spacers standing for the space
     // between them stay within this bound.

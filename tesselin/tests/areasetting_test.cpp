@@ -16,8 +16,7 @@ struct Read {
     std::vector<std::unique_ptr<CKOLT_Area>> areas;
 };
 
-Read Parse(const std::string& xml)
-{
+Read Parse(const std::string& xml) {
     Read r;
     std::istringstream in(xml);
     r.ok = KOLT_ReadAreaSettingFile(in, r.areas, r.message);
@@ -25,8 +24,7 @@ Read Parse(const std::string& xml)
 }
 
 std::string Area(const std::string& type, int start, int end, double l, double t, double r, double b,
-                 const std::string& extra = "")
-{
+                 const std::string& extra = "") {
     std::ostringstream s;
     s << "<area area-type=\"" << type << "\" start-page-no=\"" << start << "\" end-page-no=\"" << end
       << "\" area-left=\"" << l * 20 << "\" area-top=\"" << t * 20 << "\" area-right=\"" << r * 20
@@ -34,8 +32,7 @@ std::string Area(const std::string& type, int start, int end, double l, double t
     return s.str();
 }
 
-KOLT_AreaSet SetOf(const std::string& xml)
-{
+KOLT_AreaSet SetOf(const std::string& xml) {
     Read r = Parse(xml);
     EXPECT_TRUE(r.ok) << r.message;
     KOLT_AreaSet set;
@@ -46,8 +43,7 @@ KOLT_AreaSet SetOf(const std::string& xml)
 
 } // namespace
 
-TEST(TesselinAreaSettingFile, ReadsAreasAtAnyDepthInDocumentOrder)
-{
+TEST(TesselinAreaSettingFile, ReadsAreasAtAnyDepthInDocumentOrder) {
     Read r = Parse("<?xml version=\"1.0\"?><settings><page><area area-type=\"image-block-photo\" "
                    "start-page-no=\"2\" end-page-no=\"3\" area-left=\"1440\" area-top=\"20\" "
                    "area-right=\"2880\" area-bottom=\"400\" image-file=\"img/photo.png\" "
@@ -75,8 +71,7 @@ TEST(TesselinAreaSettingFile, ReadsAreasAtAnyDepthInDocumentOrder)
     EXPECT_EQ(r.areas[4]->box, KOLT_Box{});
 }
 
-TEST(TesselinAreaFilter, BodyAndImageAreasOnTheirPages)
-{
+TEST(TesselinAreaFilter, BodyAndImageAreasOnTheirPages) {
     KOLT_AreaSet set = SetOf("<a>" + Area("body", 2, 3, 100, 100, 300, 300) +
                              Area("image", 2, 2, 150, 150, 200, 200) + "</a>");
     const KOLT_Box outside{400, 400, 450, 450};
@@ -90,8 +85,7 @@ TEST(TesselinAreaFilter, BodyAndImageAreasOnTheirPages)
     EXPECT_TRUE(set.PassesAreaFilter(3, inImage));
 }
 
-TEST(TesselinAreaFilter, AnItemInAnyOfSeveralBodyAreasIsKept)
-{
+TEST(TesselinAreaFilter, AnItemInAnyOfSeveralBodyAreasIsKept) {
     KOLT_AreaSet set = SetOf("<a>" + Area("body", 1, 1, 0, 0, 200, 400) +
                              Area("body", 1, 1, 300, 0, 595, 400) + "</a>");
     EXPECT_TRUE(set.PassesAreaFilter(1, {50, 50, 100, 60}));
@@ -99,16 +93,14 @@ TEST(TesselinAreaFilter, AnItemInAnyOfSeveralBodyAreasIsKept)
     EXPECT_FALSE(set.PassesAreaFilter(1, {50, 500, 100, 510}));
 }
 
-TEST(TesselinAreaFilter, EdgesMayOvershootByLessThanThreePointSix)
-{
+TEST(TesselinAreaFilter, EdgesMayOvershootByLessThanThreePointSix) {
     KOLT_AreaSet set = SetOf("<a>" + Area("body", 1, 1, 100, 100, 300, 300) + "</a>");
     // The item's box is shrunk by 1 pt before the test.
     EXPECT_TRUE(set.PassesAreaFilter(1, {150, 150, 300 + 3.5 + 1, 200}));
     EXPECT_FALSE(set.PassesAreaFilter(1, {150, 150, 300 + 3.6 + 1, 200}));
 }
 
-TEST(TesselinAreaSettingFile, HostileOrBrokenFilesAreRefused)
-{
+TEST(TesselinAreaSettingFile, HostileOrBrokenFilesAreRefused) {
     const std::string bomb =
         "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY x \"xxxxxxxxxxxxxxxx\">"
         "<!ENTITY y \"&x;&x;&x;&x;&x;&x;&x;&x;&x;&x;\"><!ENTITY z \"&y;&y;&y;&y;&y;&y;&y;&y;\">]>"
@@ -119,11 +111,11 @@ TEST(TesselinAreaSettingFile, HostileOrBrokenFilesAreRefused)
     const std::string cases[] = {
         bomb,
         external,
-        "<a><area area-type=\"body\"",                                  // cut off
-        Area("body", -1, 2, 0, 0, 10, 10),                              // negative page
-        Area("body", 1, 99999999, 0, 0, 10, 10),                        // page beyond any PDF
-        "<area start-page-no=\"two\"/>",                                // not a number
-        "<area area-left=\"1e300\"/>",                                  // out of range
+        "<a><area area-type=\"body\"",           // cut off
+        Area("body", -1, 2, 0, 0, 10, 10),       // negative page
+        Area("body", 1, 99999999, 0, 0, 10, 10), // page beyond any PDF
+        "<area start-page-no=\"two\"/>",         // not a number
+        "<area area-left=\"1e300\"/>",           // out of range
         "<area area-left=\"nan\"/>",
         Area("image", 1, 1, 0, 0, 10, 10, "image-file=\"../outside.png\""),
         Area("image", 1, 1, 0, 0, 10, 10, "image-file=\"/etc/passwd\""),
@@ -137,8 +129,7 @@ TEST(TesselinAreaSettingFile, HostileOrBrokenFilesAreRefused)
     }
 }
 
-TEST(TesselinAreaSettingFile, TooManyAreasAreRefusedQuickly)
-{
+TEST(TesselinAreaSettingFile, TooManyAreasAreRefusedQuickly) {
     std::string xml = "<a>";
     xml.reserve(12 * (KOLT_AreaLimits::kMaxAreas + 2));
     for (int i = 0; i <= KOLT_AreaLimits::kMaxAreas; ++i)

@@ -9,8 +9,7 @@ using namespace KOLT_TEST;
 
 namespace {
 
-size_t PositionOf(const KOLT_FrameOrder& order, int frameId)
-{
+size_t PositionOf(const KOLT_FrameOrder& order, int frameId) {
     for (size_t i = 0; i < order.size(); ++i)
         if (order[i].id == frameId)
             return i;
@@ -19,8 +18,7 @@ size_t PositionOf(const KOLT_FrameOrder& order, int frameId)
 
 } // namespace
 
-TEST(TesselinColumnCounter, CountsTheBandBesideAFrame)
-{
+TEST(TesselinColumnCounter, CountsTheBandBesideAFrame) {
     SectionPage t;
     const int a = AddFrame(t.page, {72, 100, 280, 300}).id;
     const int b = AddFrame(t.page, {300, 120, 520, 280}).id;
@@ -40,8 +38,7 @@ TEST(TesselinColumnCounter, CountsTheBandBesideAFrame)
     EXPECT_EQ(count, 1);
 }
 
-TEST(TesselinColumnCounter, VerticalBandsRunRightToLeft)
-{
+TEST(TesselinColumnCounter, VerticalBandsRunRightToLeft) {
     SectionPage t(0, true);
     const int top = AddFrame(t.page, {100, 72, 500, 400}).id;
     const int bottom = AddFrame(t.page, {120, 420, 480, 770}).id;
@@ -53,8 +50,7 @@ TEST(TesselinColumnCounter, VerticalBandsRunRightToLeft)
     EXPECT_EQ(count, 2);
 }
 
-TEST(TesselinColumnCounter, OverlappingFramesOfOneWidthAreCountedAgain)
-{
+TEST(TesselinColumnCounter, OverlappingFramesOfOneWidthAreCountedAgain) {
     // Three equal frames whose intervals chain into one slot count as three columns when
     // none covers another.
     SectionPage t;
@@ -67,8 +63,7 @@ TEST(TesselinColumnCounter, OverlappingFramesOfOneWidthAreCountedAgain)
     EXPECT_EQ(count, 3);
 }
 
-TEST(TesselinSectionPass, SectionsAndColumnsFromFrames)
-{
+TEST(TesselinSectionPass, SectionsAndColumnsFromFrames) {
     struct Case {
         const char* name;
         bool vertical;
@@ -78,23 +73,14 @@ TEST(TesselinSectionPass, SectionsAndColumnsFromFrames)
         std::vector<int> floating;
     };
     const Case cases[] = {
-        {"frames stacked one below the other", false,
-         {{72, 100, 500, 300}, {72, 320, 500, 500}, {72, 520, 500, 700}}, {}, {"1: [0 1 2]"}, {}},
+        {"frames stacked one below the other", false, {{72, 100, 500, 300}, {72, 320, 500, 500}, {72, 520, 500, 700}}, {}, {"1: [0 1 2]"}, {}},
         {"two columns side by side", false, {{72, 100, 290, 700}, {305, 100, 523, 700}}, {}, {"2: [0] [1]"}, {}},
-        {"a heading over two columns", false,
-         {{72, 60, 523, 90}, {72, 100, 290, 700}, {305, 100, 523, 700}}, {}, {"1: [0]", "2: [1] [2]"}, {}},
-        {"two columns, a full-width paragraph, two columns", false,
-         {{72, 100, 290, 300}, {305, 100, 523, 300}, {72, 320, 523, 400}, {72, 420, 290, 700},
-          {305, 420, 523, 700}},
-         {}, {"2: [0] [1]", "1: [2]", "2: [3] [4]"}, {}},
-        {"three columns", false, {{72, 100, 210, 700}, {225, 100, 360, 700}, {375, 100, 523, 700}}, {},
-         {"3: [0] [1] [2]"}, {}},
-        {"a narrow note beside the text floats", false, {{72, 100, 500, 700}, {510, 300, 540, 320}}, {500, 2},
-         {"1: [0]"}, {1}},
-        {"vertical writing: an upper and a lower column", true, {{72, 72, 523, 400}, {72, 420, 523, 770}}, {},
-         {"2: [0] [1]"}, {}},
-        {"vertical writing: frames of one column right to left", true,
-         {{300, 72, 523, 770}, {72, 72, 290, 770}}, {}, {"1: [0 1]"}, {}},
+        {"a heading over two columns", false, {{72, 60, 523, 90}, {72, 100, 290, 700}, {305, 100, 523, 700}}, {}, {"1: [0]", "2: [1] [2]"}, {}},
+        {"two columns, a full-width paragraph, two columns", false, {{72, 100, 290, 300}, {305, 100, 523, 300}, {72, 320, 523, 400}, {72, 420, 290, 700}, {305, 420, 523, 700}}, {}, {"2: [0] [1]", "1: [2]", "2: [3] [4]"}, {}},
+        {"three columns", false, {{72, 100, 210, 700}, {225, 100, 360, 700}, {375, 100, 523, 700}}, {}, {"3: [0] [1] [2]"}, {}},
+        {"a narrow note beside the text floats", false, {{72, 100, 500, 700}, {510, 300, 540, 320}}, {500, 2}, {"1: [0]"}, {1}},
+        {"vertical writing: an upper and a lower column", true, {{72, 72, 523, 400}, {72, 420, 523, 770}}, {}, {"2: [0] [1]"}, {}},
+        {"vertical writing: frames of one column right to left", true, {{300, 72, 523, 770}, {72, 72, 290, 770}}, {}, {"1: [0 1]"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,8 +93,7 @@ TEST(TesselinSectionPass, SectionsAndColumnsFromFrames)
     }
 }
 
-TEST(TesselinSectionPass, ManyBandsMakeOneSingleColumnSection)
-{
+TEST(TesselinSectionPass, ManyBandsMakeOneSingleColumnSection) {
     // Six headings, each over two columns: twelve runs are too many for regions.
     auto addBands = [](CKOLT_Page& page) {
         for (int i = 0; i < 6; ++i) {
@@ -131,8 +116,7 @@ TEST(TesselinSectionPass, ManyBandsMakeOneSingleColumnSection)
     EXPECT_EQ(t.page.sections.at(0)->columns.size(), 1u);
 }
 
-TEST(TesselinSectionPass, ShortColumnRunsBelowTheReferenceDoNotCount)
-{
+TEST(TesselinSectionPass, ShortColumnRunsBelowTheReferenceDoNotCount) {
     // Two one-line frames side by side under a heading: the two-column run ends less than
     // 16 pt below the heading's run, so the page stays one column.
     SectionPage t;
@@ -145,8 +129,7 @@ TEST(TesselinSectionPass, ShortColumnRunsBelowTheReferenceDoNotCount)
     EXPECT_TRUE(counts.empty());
 }
 
-TEST(TesselinColumnRegions, ColumnEdgesAreCompleted)
-{
+TEST(TesselinColumnRegions, ColumnEdgesAreCompleted) {
     SectionPage t;
     t.page.contentBox = {50, 100, 550, 700};
     struct Case {
@@ -174,8 +157,7 @@ TEST(TesselinColumnRegions, ColumnEdgesAreCompleted)
     }
 }
 
-TEST(TesselinColumnRegions, HeadingsSpanColumnsAndOverlapsFloat)
-{
+TEST(TesselinColumnRegions, HeadingsSpanColumnsAndOverlapsFloat) {
     SectionPage t;
     CKOLT_LayoutRegion r;
     r.columnEdges = {45, 248, 250, 555};
@@ -197,8 +179,7 @@ TEST(TesselinColumnRegions, HeadingsSpanColumnsAndOverlapsFloat)
     EXPECT_EQ(t.page.FindOverlappingMember(otherColumn, r), nullptr);
 }
 
-TEST(TesselinColumnRegions, TheSecondBuildFoldsSingleColumnRegions)
-{
+TEST(TesselinColumnRegions, TheSecondBuildFoldsSingleColumnRegions) {
     SectionPage t;
     t.page.contentBox = {50, 100, 550, 700};
     CKOLT_LayoutRegion first;

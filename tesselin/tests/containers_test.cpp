@@ -15,8 +15,7 @@
 
 using namespace KOLT_ANALYZER;
 
-TEST(TesselinPointMap, FindsKeysWithinToleranceOnTheFirstAxisOnly)
-{
+TEST(TesselinPointMap, FindsKeysWithinToleranceOnTheFirstAxisOnly) {
     KOLT_PointMap<int> map;
     ASSERT_TRUE(map.insert({100.0, 50.0}, 1).second);
     EXPECT_NE(map.find({100.5, 50.0}), map.end());
@@ -27,8 +26,7 @@ TEST(TesselinPointMap, FindsKeysWithinToleranceOnTheFirstAxisOnly)
     EXPECT_EQ(again.first->second, 1);
 }
 
-TEST(TesselinPositionSet, OrdersByBandThenSecondAndKeepsEqualEntriesInArrivalOrder)
-{
+TEST(TesselinPositionSet, OrdersByBandThenSecondAndKeepsEqualEntriesInArrivalOrder) {
     KOLT_PositionSet set;
     set.insert({100.2, 50, 0, 1});
     set.insert({100.6, 10, 0, 2}); // same band as 100.2
@@ -49,8 +47,7 @@ TEST(TesselinPositionSet, OrdersByBandThenSecondAndKeepsEqualEntriesInArrivalOrd
 // The order a plain list gives: every entry joins the first band (lowest position) made
 // before it within the tolerance, or makes its own; bands by position, then second, then
 // arrival.
-static std::vector<int> ReferenceOrder(const std::vector<KOLT_Position>& entries)
-{
+static std::vector<int> ReferenceOrder(const std::vector<KOLT_Position>& entries) {
     std::vector<double> bands;
     struct Placed {
         double band;
@@ -82,8 +79,7 @@ static std::vector<int> ReferenceOrder(const std::vector<KOLT_Position>& entries
     return ids;
 }
 
-TEST(TesselinPositionSet, OrderOfChainedNearPositionsFollowsTheBandsTheyJoined)
-{
+TEST(TesselinPositionSet, OrderOfChainedNearPositionsFollowsTheBandsTheyJoined) {
     // 0.3 pt steps: neighbours are within the tolerance, far ends are not. A pairwise
     // tolerant comparator is no strict weak order here; the snapped set must place every
     // entry exactly as the band rule says, for any insertion order.
@@ -103,8 +99,7 @@ TEST(TesselinPositionSet, OrderOfChainedNearPositionsFollowsTheBandsTheyJoined)
     }
 }
 
-TEST(TesselinRuleLineSet, KeysWithinHalfAPointAndEqualStartAreOneLine)
-{
+TEST(TesselinRuleLineSet, KeysWithinHalfAPointAndEqualStartAreOneLine) {
     KOLT_RuleLineSet set;
     KOLT_RuleLine a;
     a.position = 100;
@@ -119,8 +114,7 @@ TEST(TesselinRuleLineSet, KeysWithinHalfAPointAndEqualStartAreOneLine)
     EXPECT_EQ(set.size(), 2u);
 }
 
-TEST(TesselinContainers, NanKeysDoNotBreakTheOrder)
-{
+TEST(TesselinContainers, NanKeysDoNotBreakTheOrder) {
     KOLT_PositionSet set;
     set.insert({std::nan(""), 1, 0, 1});
     set.insert({0.1, std::nan(""), 0, 2});
@@ -131,8 +125,7 @@ TEST(TesselinContainers, NanKeysDoNotBreakTheOrder)
 // The grid finds every filed box that meets a query, whatever its size, corner order or place
 // (beyond the area too), and nothing it no longer holds: boxes filed, some taken out again
 // and filed elsewhere, then asked for at random against the full comparison.
-TEST(TesselinBoxGrid, NearHoldsEveryFiledBoxMeetingTheQueryAndNoErasedOne)
-{
+TEST(TesselinBoxGrid, NearHoldsEveryFiledBoxMeetingTheQueryAndNoErasedOne) {
     std::mt19937 random(11);
     auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
     const KOLT_Box area{0, 0, 600, 800};
@@ -145,10 +138,10 @@ TEST(TesselinBoxGrid, NearHoldsEveryFiledBoxMeetingTheQueryAndNoErasedOne)
     auto randomBox = [&](int i) {
         const double x = uniform(-100, 700), y = uniform(-100, 900);
         switch (i % 4) {
-        case 0: return KOLT_Box{x, y, x + uniform(0, 500), y + uniform(0, 12)};  // a line of text
-        case 1: return KOLT_Box{x + uniform(0, 30), y + uniform(0, 30), x, y};    // corners swapped
+        case 0: return KOLT_Box{x, y, x + uniform(0, 500), y + uniform(0, 12)};      // a line of text
+        case 1: return KOLT_Box{x + uniform(0, 30), y + uniform(0, 30), x, y};       // corners swapped
         case 2: return KOLT_Box{x, y, x + uniform(300, 700), y + uniform(300, 900)}; // over many squares
-        default: return KOLT_Box{x, y, x, y};                                     // a point
+        default: return KOLT_Box{x, y, x, y};                                        // a point
         }
     };
     for (int i = 0; i < 400; ++i) {

@@ -18,8 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-ScriptedDocument Pages(int count)
-{
+ScriptedDocument Pages(int count) {
     ScriptedDocument doc;
     for (int i = 0; i < count; ++i) {
         ScriptedPage page;
@@ -32,29 +31,25 @@ ScriptedDocument Pages(int count)
 class Conversion {
 public:
     explicit Conversion(ScriptedDocument doc)
-        : lib(std::make_unique<ScriptedPageSource>(std::move(doc), log))
-    {
+        : lib(std::make_unique<ScriptedPageSource>(std::move(doc), log)) {
         lib.SetOutFolder(Out());
         lib.SetBaseName(u"doc");
     }
     icu::UnicodeString Out() const { return dir.UPath() + u"/out"; }
     std::string OutPath(const std::string& name = "") const { return dir.Path() + "/out/" + name; }
-    int Convert()
-    {
+    int Convert() {
         std::istringstream in("%PDF-1.7");
         return lib.Convert(&in);
     }
     // f sees the page whenever the stage is about to run.
-    void OnStage(KOLT_PageStage stage, std::function<void(CKOLT_Page&)> f)
-    {
+    void OnStage(KOLT_PageStage stage, std::function<void(CKOLT_Page&)> f) {
         lib.SetStageObserver([stage, f](KOLT_PageStage s, CKOLT_Lib&, CKOLT_Page& page) {
             if (s == stage)
                 f(page);
         });
     }
     // (href, file-type, id) of every catalog entry.
-    std::vector<std::tuple<std::string, std::string, std::string>> Catalog() const
-    {
+    std::vector<std::tuple<std::string, std::string, std::string>> Catalog() const {
         std::vector<std::tuple<std::string, std::string, std::string>> entries;
         std::ifstream in(OutPath("doc_catalog.xml"), std::ios::binary);
         auto parser = QXCommonNS::QXXmlUtil::createXmlParser();
@@ -72,8 +67,7 @@ public:
         return entries;
     }
     // The root element of the document file, with its namespace.
-    std::pair<std::string, std::string> DocumentRoot() const
-    {
+    std::pair<std::string, std::string> DocumentRoot() const {
         std::ifstream in(OutPath("doc.xml"), std::ios::binary);
         auto parser = QXCommonNS::QXXmlUtil::createXmlParser();
         parser->setInput(&in);
@@ -104,8 +98,7 @@ private:
 
 } // namespace
 
-TEST(TesselinConversionRun, WritesTheDocumentAndTheCatalog)
-{
+TEST(TesselinConversionRun, WritesTheDocumentAndTheCatalog) {
     Conversion c(Pages(2));
     EXPECT_EQ(c.Convert(), KOLT_NO_ERROR);
     EXPECT_EQ(c.log->pagesBegun, (std::vector<int>{1, 2}));
@@ -119,8 +112,7 @@ TEST(TesselinConversionRun, WritesTheDocumentAndTheCatalog)
     EXPECT_EQ(c.Catalog(), (Entries{{"doc.xml", "DOCUMENT", "f0"}, {"doc_style.xml", "STYLE", "f1"}}));
 }
 
-TEST(TesselinConversionRun, OutputFolderMustBeCreatableAsOneLevel)
-{
+TEST(TesselinConversionRun, OutputFolderMustBeCreatableAsOneLevel) {
     Conversion existing(Pages(1));
     fs::create_directories(existing.OutPath());
     EXPECT_EQ(existing.Convert(), KOLT_NO_ERROR);
@@ -139,8 +131,7 @@ TEST(TesselinConversionRun, OutputFolderMustBeCreatableAsOneLevel)
     EXPECT_EQ(none.Convert(), KOLT_OUTFOLDER_ERROR);
 }
 
-TEST(TesselinConversionRun, PasswordsAndPermissionsAndTheDocumentIsAlwaysClosed)
-{
+TEST(TesselinConversionRun, PasswordsAndPermissionsAndTheDocumentIsAlwaysClosed) {
     struct Case {
         int openResult, flags;
         bool copyProtected;
@@ -172,8 +163,7 @@ TEST(TesselinConversionRun, PasswordsAndPermissionsAndTheDocumentIsAlwaysClosed)
     }
 }
 
-TEST(TesselinConversionRun, PageRanges)
-{
+TEST(TesselinConversionRun, PageRanges) {
     struct Case {
         int start, end; // 0: not set
         bool setStart, setEnd;
@@ -199,8 +189,7 @@ TEST(TesselinConversionRun, PageRanges)
     }
 }
 
-TEST(TesselinConversionRun, AFailedPageIsReportedEvenWhenLaterPagesSucceed)
-{
+TEST(TesselinConversionRun, AFailedPageIsReportedEvenWhenLaterPagesSucceed) {
     ScriptedDocument doc = Pages(3);
     doc.pages[0].beginFails = true;
     Conversion c(doc);
@@ -229,8 +218,7 @@ private:
     KOLT_PageLimits m_tight;
 };
 
-TEST(TesselinConversionRun, APagePastItsBudgetFailsAloneAndTheNextPageGoesOn)
-{
+TEST(TesselinConversionRun, APagePastItsBudgetFailsAloneAndTheNextPageGoesOn) {
     // Each limit in turn: the page that goes past it fails with the page error, nothing of it
     // reaches the document file, and the conversion goes on with the next page.
     struct Case {
@@ -268,8 +256,7 @@ TEST(TesselinConversionRun, APagePastItsBudgetFailsAloneAndTheNextPageGoesOn)
     }
 }
 
-TEST(TesselinConversionRun, ErrorsCarryTheirCategoryCodeAndReason)
-{
+TEST(TesselinConversionRun, ErrorsCarryTheirCategoryCodeAndReason) {
     // A page past its budget is the analyser's error too, so one handler sees every failure.
     KOLT_PageBudget budget;
     budget.SetLimits({1e9, uint64_t(1) << 40, 1000});
@@ -305,8 +292,7 @@ TEST(TesselinConversionRun, ErrorsCarryTheirCategoryCodeAndReason)
     }
 }
 
-TEST(TesselinConversionRun, APageThatRunsOutOfTimeWhileLoadingIsEndedInTheWalker)
-{
+TEST(TesselinConversionRun, APageThatRunsOutOfTimeWhileLoadingIsEndedInTheWalker) {
     ScriptedDocument doc = Pages(2);
     for (int i = 0; i < 50; ++i)
         doc.pages[0].items.push_back(MakeRun(u"x", 72 + i * 8, 200));
@@ -317,8 +303,7 @@ TEST(TesselinConversionRun, APageThatRunsOutOfTimeWhileLoadingIsEndedInTheWalker
     EXPECT_EQ(conv.log->pagesEnded, 2);
 }
 
-TEST(TesselinConversionRun, CancelStopsBeforeThePageAndStillEndsTheDocument)
-{
+TEST(TesselinConversionRun, CancelStopsBeforeThePageAndStillEndsTheDocument) {
     Conversion c(Pages(5));
     CancelAt listener(3);
     c.lib.SetListener(&listener);
@@ -334,8 +319,7 @@ TEST(TesselinConversionRun, CancelStopsBeforeThePageAndStillEndsTheDocument)
     EXPECT_EQ(quiet.Convert(), KOLT_NO_ERROR);
 }
 
-TEST(TesselinConversionRun, AnErrorThrownByAPassEndsTheConversionAndClosesTheDocument)
-{
+TEST(TesselinConversionRun, AnErrorThrownByAPassEndsTheConversionAndClosesTheDocument) {
     Conversion c(Pages(2));
     c.OnStage(KOLT_PageStage::DetectTables, [](CKOLT_Page&) { KOLT_THROW(KOLT_TABLE_ERROR); });
     EXPECT_EQ(c.Convert(), KOLT_PDF_READ_ERROR);
@@ -345,8 +329,7 @@ TEST(TesselinConversionRun, AnErrorThrownByAPassEndsTheConversionAndClosesTheDoc
     EXPECT_FALSE(fs::exists(c.OutPath("doc.xml")));
 }
 
-TEST(TesselinConversionRun, ReferencedImagesAreCataloguedAndTheOthersRemoved)
-{
+TEST(TesselinConversionRun, ReferencedImagesAreCataloguedAndTheOthersRemoved) {
     ScriptedDocument doc = Pages(1);
     doc.pages[0].items.push_back(MakeImage(50, 300, 80, 60, 11, 2));
     doc.pages[0].items.push_back(MakeImage(50, 400, 80, 60, 12, 4));
@@ -368,8 +351,7 @@ TEST(TesselinConversionRun, ReferencedImagesAreCataloguedAndTheOthersRemoved)
     EXPECT_FALSE(fs::exists(c.OutPath("doc_0.png")));
 }
 
-TEST(TesselinConversionRun, FilesThatCannotBeWrittenFailTheConversion)
-{
+TEST(TesselinConversionRun, FilesThatCannotBeWrittenFailTheConversion) {
     // Something that is no file stands where an output file has to go.
     for (const char* blocked : {"doc_catalog.xml", "doc_0.png", "doc.xml"}) {
         ScriptedDocument doc = Pages(1);
@@ -384,8 +366,7 @@ TEST(TesselinConversionRun, FilesThatCannotBeWrittenFailTheConversion)
     }
 }
 
-TEST(TesselinConversionRun, StagesRunInPipelineOrderUnderTheirConditions)
-{
+TEST(TesselinConversionRun, StagesRunInPipelineOrderUnderTheirConditions) {
     const char* names[] = {"MarkTextInRegions", "DetectTables", "ValidateTables", "DetectDividingRules",
                            "AssignTextsToCells", "CellParagraphs", "MarkTableRuleSegments", "GroupFigures",
                            "BuildTextLines", "BuildParagraphs", "DetectTextFrames", "BuildSections",
@@ -442,13 +423,12 @@ TEST(TesselinConversionRun, StagesRunInPipelineOrderUnderTheirConditions)
     }
 }
 
-TEST(TesselinConversionRun, PageSetUpDefaultSectionAndItemsNearThePage)
-{
+TEST(TesselinConversionRun, PageSetUpDefaultSectionAndItemsNearThePage) {
     ScriptedDocument doc;
     ScriptedPage p;
     p.width = 600;
     p.height = 850;
-    p.items.push_back(MakeLine(-3, 100, -3, 700)); // 3 pt left of the page: kept
+    p.items.push_back(MakeLine(-3, 100, -3, 700));     // 3 pt left of the page: kept
     p.items.push_back(MakeLine(-4.5, 100, -4.5, 700)); // beyond: dropped
     CQXPW_Text invisible = MakeRun(u"hidden", 72, 300, 10, u"Hidden");
     invisible.renderMode = 3;
@@ -488,8 +468,7 @@ TEST(TesselinConversionRun, PageSetUpDefaultSectionAndItemsNearThePage)
     }
 }
 
-TEST(TesselinConversionRun, FontsAreRegisteredOncePerNameWithCleanedNames)
-{
+TEST(TesselinConversionRun, FontsAreRegisteredOncePerNameWithCleanedNames) {
     ScriptedDocument doc;
     ScriptedPage p;
     CQXPW_Text a = MakeRun(u"one", 72, 100, 10, u"ABCDEF+Minion");
@@ -515,8 +494,7 @@ TEST(TesselinConversionRun, FontsAreRegisteredOncePerNameWithCleanedNames)
     EXPECT_EQ(c.Convert(), KOLT_NO_ERROR);
 }
 
-TEST(TesselinConversionRun, StandardTextStyleFollowsTheEncodingsOfTheFonts)
-{
+TEST(TesselinConversionRun, StandardTextStyleFollowsTheEncodingsOfTheFonts) {
     struct Case {
         const char16_t* encoding; // null: no text at all
         const char16_t* font;
@@ -546,8 +524,7 @@ TEST(TesselinConversionRun, StandardTextStyleFollowsTheEncodingsOfTheFonts)
     }
 }
 
-TEST(TesselinConversionRun, AreaSettingFileImagesAndHostileFiles)
-{
+TEST(TesselinConversionRun, AreaSettingFileImagesAndHostileFiles) {
     Conversion c(Pages(3));
     const std::string areas = c.dir.Path() + "/areas.xml";
     std::ofstream(areas) << "<areas><area area-type=\"image\" start-page-no=\"2\" end-page-no=\"2\" "
@@ -582,8 +559,7 @@ TEST(TesselinConversionRun, AreaSettingFileImagesAndHostileFiles)
     EXPECT_EQ(c.Convert(), KOLT_NO_ERROR);
 }
 
-TEST(TesselinConversionRun, PageCountOpensAndClosesTheDocument)
-{
+TEST(TesselinConversionRun, PageCountOpensAndClosesTheDocument) {
     Conversion c(Pages(4));
     std::istringstream in("%PDF");
     EXPECT_EQ(c.lib.GetPageCount(&in), 4);
@@ -598,8 +574,7 @@ TEST(TesselinConversionRun, PageCountOpensAndClosesTheDocument)
     EXPECT_EQ(l.log->closes, 1);
 }
 
-TEST(TesselinOutputFiles, RunningNamesFileTypesAndCatalogTexts)
-{
+TEST(TesselinOutputFiles, RunningNamesFileTypesAndCatalogTexts) {
     Conversion c(Pages(1));
     fs::create_directories(c.OutPath());
     c.lib.SetBaseName(u"pdf2tmp");
@@ -630,8 +605,7 @@ TEST(TesselinOutputFiles, RunningNamesFileTypesAndCatalogTexts)
                                     {"data.csv", "text/csv", "f6"}}));
 }
 
-TEST(TesselinOutputFiles, TargetBoxAndOutputFolderSettings)
-{
+TEST(TesselinOutputFiles, TargetBoxAndOutputFolderSettings) {
     for (auto [given, passed] : {std::pair{7, 0}, {2, 2}, {5, 5}, {0, 0}}) {
         Conversion c(Pages(1));
         c.lib.SetTargetBox(given);

@@ -30,15 +30,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path)
-{
+std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Every value of the named attributes in an XML file, by attribute name.
-std::map<std::string, std::vector<std::string>> AttributeValues(const fs::path& path, const std::set<std::string>& names)
-{
+std::map<std::string, std::vector<std::string>> AttributeValues(const fs::path& path, const std::set<std::string>& names) {
     std::map<std::string, std::vector<std::string>> out;
     std::ifstream in(path, std::ios::binary);
     auto parser = QXCommonNS::QXXmlUtil::createXmlParser();
@@ -57,8 +55,7 @@ std::map<std::string, std::vector<std::string>> AttributeValues(const fs::path& 
 
 // Whether a text that takes part in the page flow should be found in a line: it has
 // characters, not all of them spaces.
-bool BelongsInALine(const CKOLT_Text& t)
-{
+bool BelongsInALine(const CKOLT_Text& t) {
     if (t.HasFlag(KOLT_FLAG_TAKEN | KOLT_FLAG_DELETED | KOLT_TEXT_IN_CELL) || t.charCount <= 0)
         return false;
     for (int i = 0; i < t.Chars().length(); ++i)
@@ -67,14 +64,12 @@ bool BelongsInALine(const CKOLT_Text& t)
     return false;
 }
 
-bool IsFigure(const CKOLT_PageObject& o)
-{
+bool IsFigure(const CKOLT_PageObject& o) {
     return o.kind == KOLT_PO_SVG_FIGURE || o.kind == KOLT_PO_EMF_FIGURE;
 }
 
 // Lines hold every text once and paragraphs every line once.
-void ExpectLinesAndParagraphsHoldEveryTextOnce(const CKOLT_Page& page, int& lines, int& paragraphs)
-{
+void ExpectLinesAndParagraphsHoldEveryTextOnce(const CKOLT_Page& page, int& lines, int& paragraphs) {
     std::map<int, int> lineOfText;
     int key = 0;
     for (const auto& [k, line] : page.lines) {
@@ -105,8 +100,7 @@ void ExpectLinesAndParagraphsHoldEveryTextOnce(const CKOLT_Page& page, int& line
 }
 
 // Figures have sound boxes, a file of their kind, and no graphic is drawn by two of them.
-void ExpectFiguresSound(CKOLT_Lib& lib, const CKOLT_Page& page, bool emf)
-{
+void ExpectFiguresSound(CKOLT_Lib& lib, const CKOLT_Page& page, bool emf) {
     std::set<int> drawn;
     for (const auto& [key, o] : page.pageObjects) {
         if (!IsFigure(o))
@@ -137,8 +131,7 @@ struct Tally {
 // One conversion of a corpus file into a private folder, checked as it runs and afterwards.
 class Conversion {
 public:
-    Conversion(const std::string& pdf, const std::string& password, bool emf, Tally& tally) : m_emf(emf)
-    {
+    Conversion(const std::string& pdf, const std::string& password, bool emf, Tally& tally) : m_emf(emf) {
         CKOLT_Lib lib;
         lib.SetOutFolder(m_dir.UPath());
         lib.SetBaseName(u"doc");
@@ -167,8 +160,7 @@ public:
 
     // The written set: every file listed in the catalog, figure files sound, every style and
     // file the document names present, and the reader loads it.
-    void CheckFileSet(Tally& tally) const
-    {
+    void CheckFileSet(Tally& tally) const {
         EXPECT_TRUE(fs::exists(Path("doc.xml")));
         EXPECT_TRUE(fs::exists(Path("doc_catalog.xml")));
         const auto entries = AttributeValues(Path("doc_catalog.xml"), {"href", "id", "file-type"});
@@ -235,8 +227,7 @@ private:
 
 } // namespace
 
-TEST(TesselinCorpus, EveryFileConvertsOnceAndHoldsEveryProperty)
-{
+TEST(TesselinCorpus, EveryFileConvertsOnceAndHoldsEveryProperty) {
     const std::vector<testsupport::CorpusFile> files = testsupport::ReadCorpusManifest();
     if (files.empty())
         GTEST_SKIP() << "no corpus at " << testsupport::CorpusFolder();

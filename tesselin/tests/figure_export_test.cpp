@@ -22,8 +22,7 @@ using QXSvgTest::SvgProbe;
 
 namespace {
 
-std::string ReadFile(const std::string& path)
-{
+std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -31,14 +30,12 @@ std::string ReadFile(const std::string& path)
 // A page with a conversion context that writes into a temporary output folder.
 class FigurePage {
 public:
-    explicit FigurePage(int options = 0) : t(options)
-    {
+    explicit FigurePage(int options = 0) : t(options) {
         t.lib.SetOutFolder(dir.UPath());
         t.lib.SetBaseName(u"doc");
     }
 
-    std::vector<CKOLT_PageObject> Figures() const
-    {
+    std::vector<CKOLT_PageObject> Figures() const {
         std::vector<CKOLT_PageObject> out;
         for (const auto& [key, o] : t.page.pageObjects)
             if (o.kind == KOLT_PO_SVG_FIGURE || o.kind == KOLT_PO_EMF_FIGURE)
@@ -48,8 +45,7 @@ public:
     const CKOLT_Component& Entry(const CKOLT_PageObject& o) { return t.lib.Files().at(static_cast<size_t>(o.index)); }
     std::string PathOf(const CKOLT_PageObject& o) { return dir.Path() + "/" + QXCommonNS::toUTF8(Entry(o).path); }
     std::string FileOf(const CKOLT_PageObject& o) { return ReadFile(PathOf(o)); }
-    size_t FileCount() const
-    {
+    size_t FileCount() const {
         size_t n = 0;
         for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path()))
             ++n;
@@ -61,13 +57,11 @@ public:
     TablePage t;
 };
 
-double Num(const std::string& s)
-{
+double Num(const std::string& s) {
     return std::stod(s);
 }
 
-CQXPW_Clipping RectClip(double x, double y, double w, double h, int kind = QXPW_ClipNonZero)
-{
+CQXPW_Clipping RectClip(double x, double y, double w, double h, int kind = QXPW_ClipNonZero) {
     CQXPW_Clipping c;
     c.kind = kind;
     CQXPW_Operator r;
@@ -82,8 +76,7 @@ CQXPW_Clipping RectClip(double x, double y, double w, double h, int kind = QXPW_
 }
 
 // An image record whose unit square maps onto (x, y, w, h) upright, PDF style.
-CQXPW_Image UprightImage(double x, double y, double w, double h, const std::vector<unsigned char>& bytes)
-{
+CQXPW_Image UprightImage(double x, double y, double w, double h, const std::vector<unsigned char>& bytes) {
     CQXPW_Image im = MakeImage(x, y, w, h, 7).record;
     im.diagX0 = x;
     im.diagX1 = x + w;
@@ -96,8 +89,7 @@ CQXPW_Image UprightImage(double x, double y, double w, double h, const std::vect
 
 } // namespace
 
-TEST(FigureExport, RegionBecomesOneSvgFileListedAndPlaced)
-{
+TEST(FigureExport, RegionBecomesOneSvgFileListedAndPlaced) {
     FigurePage f;
     f.t.Line(100, 180, 200, 180);
     f.t.Bar(110, 120, 20, 60);
@@ -134,8 +126,7 @@ TEST(FigureExport, RegionBecomesOneSvgFileListedAndPlaced)
         EXPECT_TRUE(g->HasFlag(KOLT_GRAPHIC_IN_FIGURE));
 }
 
-TEST(FigureExport, EmfInsteadOfSvgByOption)
-{
+TEST(FigureExport, EmfInsteadOfSvgByOption) {
     FigurePage f(KOLT_OPT_EMF_FIGURES);
     f.t.Line(100, 180, 200, 180);
     f.t.Bar(110, 120, 20, 60);
@@ -160,8 +151,7 @@ TEST(FigureExport, EmfInsteadOfSvgByOption)
     EXPECT_DOUBLE_EQ(figures[1].y1, 460.5);
 }
 
-TEST(FigureExport, LoneGraphicsNeedMoreThanFivePoints)
-{
+TEST(FigureExport, LoneGraphicsNeedMoreThanFivePoints) {
     struct Case {
         double w, h;
         bool written;
@@ -174,8 +164,7 @@ TEST(FigureExport, LoneGraphicsNeedMoreThanFivePoints)
     }
 }
 
-TEST(FigureExport, TinyRegionsAreSkipped)
-{
+TEST(FigureExport, TinyRegionsAreSkipped) {
     struct Case {
         double w, h;
         bool written;
@@ -195,15 +184,14 @@ TEST(FigureExport, TinyRegionsAreSkipped)
     EXPECT_EQ(f.FileCount(), 0u);
 }
 
-TEST(FigureExport, RegionDrawsEachGraphicOnceAndLeavesOutBrokenPaths)
-{
+TEST(FigureExport, RegionDrawsEachGraphicOnceAndLeavesOutBrokenPaths) {
     for (int options : {0, int(KOLT_OPT_EMF_FIGURES)}) {
         FigurePage f(options);
         f.t.Bar(100, 100, 50, 50); // 0
         CQXPW_Graphic broken = MakeRect(120, 120, 10, 10, QXPW_PaintFill);
         broken.path[0].x2 = std::nan("");
         f.t.page.AddGraphic(broken); // 1
-        f.t.Bar(160, 100, 20, 20); // 2
+        f.t.Bar(160, 100, 20, 20);   // 2
         // A grid path is a member once per cell side it draws.
         const std::vector<KOLT_RegionMember> members = {
             {0, KOLT_KIND_GRAPHIC}, {1, KOLT_KIND_GRAPHIC}, {0, KOLT_KIND_GRAPHIC}, {2, KOLT_KIND_GRAPHIC}};
@@ -230,11 +218,10 @@ TEST(FigureExport, RegionDrawsEachGraphicOnceAndLeavesOutBrokenPaths)
     }
 }
 
-TEST(FigureExport, EachGraphicIsDrawnInOneFigureOnly)
-{
+TEST(FigureExport, EachGraphicIsDrawnInOneFigureOnly) {
     FigurePage f;
-    f.t.Bar(100, 100, 50, 50);        // 0
-    f.t.Bar(100, 300, 50, 50);        // 1
+    f.t.Bar(100, 100, 50, 50);       // 0
+    f.t.Bar(100, 300, 50, 50);       // 1
     f.t.Line(100, 120, 400, 120, 1); // 2: reaches both regions
     f.t.page.figureRegions[0] = CKOLT_FigureRegion{
         KOLT_Box{100, 100, 150, 150}, KOLT_REGION_FROM_TABLE, {{0, KOLT_KIND_GRAPHIC}, {2, KOLT_KIND_GRAPHIC}}};
@@ -253,8 +240,7 @@ TEST(FigureExport, EachGraphicIsDrawnInOneFigureOnly)
     EXPECT_EQ(f.FileCount(), 2u) << "the third region has nothing left to draw";
 }
 
-TEST(FigureExport, ThinRuleGetsARoomyCentredFigure)
-{
+TEST(FigureExport, ThinRuleGetsARoomyCentredFigure) {
     for (double lineWidth : {0.0, 4.0}) {
         FigurePage f;
         f.t.Line(50, 100, 300, 100, lineWidth);
@@ -273,8 +259,7 @@ TEST(FigureExport, ThinRuleGetsARoomyCentredFigure)
     }
 }
 
-TEST(FigureExport, PaintTypesBecomeFillAndStroke)
-{
+TEST(FigureExport, PaintTypesBecomeFillAndStroke) {
     struct Case {
         int paint;
         const char* fill;
@@ -328,8 +313,7 @@ TEST(FigureExport, PaintTypesBecomeFillAndStroke)
 // A drawing kept nowhere skips making the path data but must fail exactly where a written one
 // fails: on a coordinate that becomes infinite only once the origin is taken off, on a
 // rectangle's far corner, on a paint value.
-TEST(FigureExport, UnwrittenPathsFailWhereWrittenOnesFail)
-{
+TEST(FigureExport, UnwrittenPathsFailWhereWrittenOnesFail) {
     auto op = [](int kind, double x1, double y1, double x2 = 0, double y2 = 0, double x3 = 0, double y3 = 0) {
         CQXPW_Operator o;
         o.kind = kind;
@@ -355,8 +339,7 @@ TEST(FigureExport, UnwrittenPathsFailWhereWrittenOnesFail)
          true},
         {"only a close", {op(QXPW_OpClose, 0, 0)}, 0, 1, true, true},
         {"a point past the origin", {op(QXPW_OpMoveTo, big, 0), op(QXPW_OpLineTo, 0, 0)}, -big, 1, false, false},
-        {"a curve's end past the origin", {op(QXPW_OpMoveTo, 0, 0), op(QXPW_OpCurveTo, 0, 0, 0, 0, -big, 0)}, big,
-         1, false, false},
+        {"a curve's end past the origin", {op(QXPW_OpMoveTo, 0, 0), op(QXPW_OpCurveTo, 0, 0, 0, 0, -big, 0)}, big, 1, false, false},
         {"a rectangle's far corner", {op(QXPW_OpRectangle, big, 0, big, 10)}, 0, 1, false, false},
         {"a curve without a current point past the origin", {op(QXPW_OpCurveV, big, 0, 1, 1)}, -big, 1, false, false},
         {"a line width", {op(QXPW_OpMoveTo, 1, 2), op(QXPW_OpLineTo, 3, 4)}, 0, inf, false, true},
@@ -383,8 +366,7 @@ TEST(FigureExport, UnwrittenPathsFailWhereWrittenOnesFail)
     }
 }
 
-TEST(FigureExport, RectanglesKeepTheirDrawingDirection)
-{
+TEST(FigureExport, RectanglesKeepTheirDrawingDirection) {
     FigurePage f;
     f.t.page.AddGraphic(MakeRect(100, 100, -50, 30, QXPW_PaintFill));
     ASSERT_TRUE(f.t.page.ExportFigures());
@@ -394,8 +376,7 @@ TEST(FigureExport, RectanglesKeepTheirDrawingDirection)
     EXPECT_EQ(svg.str("//s:path/@d"), "M50 0L0 0L0 30L50 30Z");
 }
 
-TEST(FigureExport, ClippedGraphicsCarryTheirClipPaths)
-{
+TEST(FigureExport, ClippedGraphicsCarryTheirClipPaths) {
     FigurePage f;
     CQXPW_Graphic g = MakeRect(100, 100, 200, 200, QXPW_PaintFill);
     g.clips = {RectClip(120, 130, 100, 100), RectClip(150, 150, 100, 100, QXPW_ClipEvenOdd)};
@@ -434,8 +415,7 @@ TEST(FigureExport, ClippedGraphicsCarryTheirClipPaths)
     }
 }
 
-TEST(FigureExport, GraphicsUnderOneClipStackShareItsDefinitionsAndGroups)
-{
+TEST(FigureExport, GraphicsUnderOneClipStackShareItsDefinitionsAndGroups) {
     // Many graphics under the same deep clip stack, then a few under a stack that shares
     // only its outer half: each distinct clipping path is written once, and the groups the
     // graphics share stay open, so the file grows with the graphics, not graphics x clips.
@@ -474,8 +454,7 @@ TEST(FigureExport, GraphicsUnderOneClipStackShareItsDefinitionsAndGroups)
     EXPECT_LT(text.size(), size_t(120000)) << "a file of graphics x clips would be far larger";
 }
 
-TEST(FigureExport, ClippedImageBecomesAFigureOfItsVisiblePart)
-{
+TEST(FigureExport, ClippedImageBecomesAFigureOfItsVisiblePart) {
     FigurePage f;
     const std::vector<unsigned char> png = OnePixelPng();
     CQXPW_Image im = UprightImage(100, 200, 200, 100, png);
@@ -497,8 +476,7 @@ TEST(FigureExport, ClippedImageBecomesAFigureOfItsVisiblePart)
     EXPECT_EQ(svg.str("//s:image/@x:href").rfind("data:image/png;base64,", 0), 0u);
 }
 
-TEST(FigureExport, TurnedImagesArePlacedByTheirMatrix)
-{
+TEST(FigureExport, TurnedImagesArePlacedByTheirMatrix) {
     // Turned a quarter clockwise on the page: the image's top edge runs down its right side.
     FigurePage f;
     const std::vector<unsigned char> png = OnePixelPng();
@@ -519,8 +497,7 @@ TEST(FigureExport, TurnedImagesArePlacedByTheirMatrix)
     EXPECT_EQ(map(1, 1), (std::pair<double, double>{0, 80}));
 }
 
-TEST(FigureExport, ImagesOfNoKnownFormatStayRasterImages)
-{
+TEST(FigureExport, ImagesOfNoKnownFormatStayRasterImages) {
     FigurePage f;
     const std::vector<unsigned char> junk = {1, 2, 3, 4, 5};
     CQXPW_Image im = UprightImage(100, 200, 200, 100, junk);
@@ -530,8 +507,7 @@ TEST(FigureExport, ImagesOfNoKnownFormatStayRasterImages)
     EXPECT_EQ(f.FileCount(), 0u);
 }
 
-TEST(FigureExport, WholePageEmfImageSortsFirst)
-{
+TEST(FigureExport, WholePageEmfImageSortsFirst) {
     // Two thirds of the page in both directions (595 x 842): 396.67 x 561.33.
     for (int options : {int(KOLT_OPT_EMF_FIGURES), 0}) {
         FigurePage f(options);
@@ -556,8 +532,7 @@ TEST(FigureExport, WholePageEmfImageSortsFirst)
     }
 }
 
-TEST(FigureExport, ImageClippedAwayLeavesNothing)
-{
+TEST(FigureExport, ImageClippedAwayLeavesNothing) {
     for (int options : {0, int(KOLT_OPT_EMF_FIGURES)}) {
         FigurePage f(options);
         const std::vector<unsigned char> png = OnePixelPng();
@@ -571,8 +546,7 @@ TEST(FigureExport, ImageClippedAwayLeavesNothing)
     }
 }
 
-TEST(FigureExport, DrawingsOnTablesAndAroundTextsAreLeftToThem)
-{
+TEST(FigureExport, DrawingsOnTablesAndAroundTextsAreLeftToThem) {
     FigurePage f;
     f.t.Grid({100, 200, 300}, {100, 130, 160});
     ASSERT_TRUE(f.t.page.DetectTables(3.0));
@@ -602,8 +576,7 @@ TEST(FigureExport, DrawingsOnTablesAndAroundTextsAreLeftToThem)
     EXPECT_TRUE(g.t.page.IsNearTable(KOLT_Box{98, 98, 302, 202}));
 }
 
-TEST(FigureExport, TablesSideBySideOrStackedFormOneBand)
-{
+TEST(FigureExport, TablesSideBySideOrStackedFormOneBand) {
     struct Case {
         const char* name;
         std::vector<KOLT_Box> tables;
@@ -616,8 +589,7 @@ TEST(FigureExport, TablesSideBySideOrStackedFormOneBand)
         {"the right one lower", {{100, 100, 200, 200}, {220, 105, 300, 150}}, {120, 120, 290, 190}, false},
         {"across two stacked tables", {{100, 100, 200, 200}, {102, 220, 198, 300}}, {110, 150, 190, 290}, true},
         {"stacked but narrower", {{100, 100, 200, 200}, {105, 220, 198, 300}}, {110, 150, 190, 290}, false},
-        {"a third continues the band", {{0, 0, 50, 50}, {100, 100, 200, 200}, {220, 101, 300, 150}},
-         {120, 120, 290, 190}, true},
+        {"a third continues the band", {{0, 0, 50, 50}, {100, 100, 200, 200}, {220, 101, 300, 150}}, {120, 120, 290, 190}, true},
     };
     for (const Case& c : cases) {
         FigurePage f;
@@ -631,8 +603,7 @@ TEST(FigureExport, TablesSideBySideOrStackedFormOneBand)
     }
 }
 
-TEST(FigureExport, FigureThatCannotBeWrittenFailsAndLeavesNoFile)
-{
+TEST(FigureExport, FigureThatCannotBeWrittenFailsAndLeavesNoFile) {
     for (int options : {0, int(KOLT_OPT_EMF_FIGURES)}) {
         FigurePage f(options);
         // A folder stands where the figure file would go.
@@ -655,8 +626,7 @@ TEST(FigureExport, FigureThatCannotBeWrittenFailsAndLeavesNoFile)
     }
 }
 
-TEST(FigureExport, FigureNamesNeverLeaveTheOutputFolder)
-{
+TEST(FigureExport, FigureNamesNeverLeaveTheOutputFolder) {
     FigurePage f;
     f.t.lib.SetBaseName(u"../escape");
     f.t.Bar(100, 100, 50, 50);
@@ -665,8 +635,7 @@ TEST(FigureExport, FigureNamesNeverLeaveTheOutputFolder)
     EXPECT_EQ(f.FileCount(), 0u);
 }
 
-TEST(FigureExport, ConversionWritesListedFiguresAndFailsWith14WhenOneCannotBeWritten)
-{
+TEST(FigureExport, ConversionWritesListedFiguresAndFailsWith14WhenOneCannotBeWritten) {
     const std::vector<unsigned char> png = OnePixelPng();
     ScriptedDocument doc;
     ScriptedPage page;
@@ -695,8 +664,10 @@ TEST(FigureExport, ConversionWritesListedFiguresAndFailsWith14WhenOneCannotBeWri
         }
         ASSERT_EQ(result, KOLT_NO_ERROR);
         const std::string catalog = ReadFile(dir.Path() + "/doc_catalog.xml");
-        EXPECT_NE(catalog.find("href=\"doc_01.svg\""), std::string::npos) << "the image figure\n" << catalog;
-        EXPECT_NE(catalog.find("href=\"doc_11.svg\""), std::string::npos) << "the chart\n" << catalog;
+        EXPECT_NE(catalog.find("href=\"doc_01.svg\""), std::string::npos) << "the image figure\n"
+                                                                          << catalog;
+        EXPECT_NE(catalog.find("href=\"doc_11.svg\""), std::string::npos) << "the chart\n"
+                                                                          << catalog;
         EXPECT_EQ(catalog.find("PNG"), std::string::npos) << "the clipped image is no raster file";
         for (const char* name : {"doc_01.svg", "doc_11.svg"}) {
             SvgProbe svg(ReadFile(dir.Path() + "/" + name));

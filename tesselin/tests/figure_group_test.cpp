@@ -14,8 +14,7 @@ namespace {
 constexpr uint32_t kInFigure = KOLT_TEXT_IN_FIGURE;
 
 // A small chart of n bars standing on an axis, drawn from (x, y) (top left) into a w x h box.
-void Chart(TablePage& t, double x, double y, double w = 100, double h = 80, int bars = 4)
-{
+void Chart(TablePage& t, double x, double y, double w = 100, double h = 80, int bars = 4) {
     t.Line(x, y + h, x + w, y + h); // axis
     for (int i = 0; i < bars; ++i) {
         const double bw = w / (2 * bars);
@@ -24,16 +23,14 @@ void Chart(TablePage& t, double x, double y, double w = 100, double h = 80, int 
     }
 }
 
-std::vector<KOLT_Box> RegionBoxes(const CKOLT_Page& page)
-{
+std::vector<KOLT_Box> RegionBoxes(const CKOLT_Page& page) {
     std::vector<KOLT_Box> out;
     for (const auto& [n, r] : page.figureRegions)
         out.push_back(r.box);
     return out;
 }
 
-CKOLT_FigureRegion Region(double x0, double y0, double x1, double y1, int members = 4)
-{
+CKOLT_FigureRegion Region(double x0, double y0, double x1, double y1, int members = 4) {
     CKOLT_FigureRegion r;
     r.box = KOLT_Box{x0, y0, x1, y1};
     for (int i = 0; i < members; ++i)
@@ -43,8 +40,7 @@ CKOLT_FigureRegion Region(double x0, double y0, double x1, double y1, int member
 
 } // namespace
 
-TEST(FigureGrouping, ConsecutiveNearbyDrawingsBecomeOneRegion)
-{
+TEST(FigureGrouping, ConsecutiveNearbyDrawingsBecomeOneRegion) {
     TablePage t;
     Chart(t, 100, 100);
     t.page.GroupFigures();
@@ -58,8 +54,7 @@ TEST(FigureGrouping, ConsecutiveNearbyDrawingsBecomeOneRegion)
         EXPECT_TRUE(g->HasFlag(KOLT_GRAPHIC_IN_FIGURE)) << id;
 }
 
-TEST(FigureGrouping, DrawingsApartAcrossAGapStayApart)
-{
+TEST(FigureGrouping, DrawingsApartAcrossAGapStayApart) {
     TablePage t;
     Chart(t, 60, 100);
     Chart(t, 60, 400); // 220 pt below the first one's bottom
@@ -72,14 +67,12 @@ TEST(FigureGrouping, DrawingsApartAcrossAGapStayApart)
     EXPECT_NEAR(boxes[2].x0, 400, 0.01);
 }
 
-TEST(FigureGrouping, RegionsMergeOnlyWhenNear)
-{
+TEST(FigureGrouping, RegionsMergeOnlyWhenNear) {
     struct Case {
         double dx, dy;
         bool merged;
     };
-    const Case cases[] = {{9, 29, true},  {10, 30, false}, {29, 9, true}, {30, 10, false},
-                          {3.5, 3.5, true}, {0, 0, true},   {0, 40, false}, {12, 12, false}};
+    const Case cases[] = {{9, 29, true}, {10, 30, false}, {29, 9, true}, {30, 10, false}, {3.5, 3.5, true}, {0, 0, true}, {0, 40, false}, {12, 12, false}};
     for (const Case& c : cases) {
         TablePage t;
         // The second region lies dx to the right of and dy below the first.
@@ -95,8 +88,7 @@ TEST(FigureGrouping, RegionsMergeOnlyWhenNear)
     }
 }
 
-TEST(FigureGrouping, LaterMergesDropRegionsWithoutMembers)
-{
+TEST(FigureGrouping, LaterMergesDropRegionsWithoutMembers) {
     TablePage t;
     t.page.figureRegions[0] = Region(100, 100, 200, 200, 0);
     t.page.figureRegions[1] = Region(400, 400, 450, 450, 2);
@@ -108,16 +100,14 @@ TEST(FigureGrouping, LaterMergesDropRegionsWithoutMembers)
     EXPECT_EQ(t.page.nextRegionNumber, 1);
 }
 
-TEST(FigureGrouping, PageSizedRectangleAloneIsNoFigure)
-{
+TEST(FigureGrouping, PageSizedRectangleAloneIsNoFigure) {
     TablePage t;
     t.Bar(20, 20, 555, 800, QXCommonNS::QXColor(200, 220, 240));
     t.page.GroupFigures();
     EXPECT_TRUE(t.page.figureRegions.empty());
 }
 
-TEST(FigureGrouping, DrawingsAroundATableAreNoFigure)
-{
+TEST(FigureGrouping, DrawingsAroundATableAreNoFigure) {
     TablePage t;
     // A ruled table, then a drawing run over it.
     t.Grid({100, 200, 300, 400}, {100, 130, 160, 190});
@@ -125,8 +115,8 @@ TEST(FigureGrouping, DrawingsAroundATableAreNoFigure)
     ASSERT_TRUE(t.page.DetectTables(3.0));
     ASSERT_FALSE(t.page.tables.empty());
     for (auto& [id, g] : t.page.graphics)
-        g->flags |= KOLT_FLAG_TAKEN; // the table's rules
-    Chart(t, 90, 90, 320, 110); // a bar chart whose box holds the table
+        g->flags |= KOLT_FLAG_TAKEN;                                 // the table's rules
+    Chart(t, 90, 90, 320, 110);                                      // a bar chart whose box holds the table
     t.page.AddGraphic(MakeRect(90, 90, 320, 110, QXPW_PaintStroke)); // and its frame
     t.page.GroupFigures();
     EXPECT_TRUE(t.page.figureRegions.empty());
@@ -141,8 +131,7 @@ TEST(FigureGrouping, DrawingsAroundATableAreNoFigure)
     EXPECT_TRUE(u.page.figureRegions.empty());
 }
 
-TEST(FigureGrouping, SmallTableInsideAFigureIsGivenUp)
-{
+TEST(FigureGrouping, SmallTableInsideAFigureIsGivenUp) {
     TablePage t;
     t.Grid({110, 160, 210}, {110, 160, 210});
     ASSERT_TRUE(t.page.DetectTables(3.0));
@@ -154,8 +143,7 @@ TEST(FigureGrouping, SmallTableInsideAFigureIsGivenUp)
     EXPECT_TRUE(t.page.tables.empty());
 }
 
-TEST(FigureGrouping, TextsInsideASmallFigureBelongToIt)
-{
+TEST(FigureGrouping, TextsInsideASmallFigureBelongToIt) {
     TablePage t;
     CKOLT_Text& before = t.Text(u"Caption", 60, 60);
     Chart(t, 100, 100);
@@ -171,8 +159,7 @@ TEST(FigureGrouping, TextsInsideASmallFigureBelongToIt)
     EXPECT_EQ(after.flags, 0u);
 }
 
-TEST(FigureGrouping, TextContinuingAWordOutsideStaysOut)
-{
+TEST(FigureGrouping, TextContinuingAWordOutsideStaysOut) {
     TablePage t;
     Chart(t, 100, 100);
     // "Reve" ends at x 80 + 20 = 100 and "nue" starts there, inside the chart.
@@ -184,8 +171,7 @@ TEST(FigureGrouping, TextContinuingAWordOutsideStaysOut)
     EXPECT_EQ(inside.flags & kInFigure, 0u);
 }
 
-TEST(FigureGrouping, ManyTextsInARunReachLabelsJustOutside)
-{
+TEST(FigureGrouping, ManyTextsInARunReachLabelsJustOutside) {
     // Labels drawn between the ticks of an axis, each text between two graphics, 13 pt below
     // the ticks: eleven texts met along the run make it a figure with many texts.
     for (int labels : {12, 11}) {
@@ -211,8 +197,7 @@ TEST(FigureGrouping, ManyTextsInARunReachLabelsJustOutside)
     }
 }
 
-TEST(FigureGrouping, SmallRegionLimits)
-{
+TEST(FigureGrouping, SmallRegionLimits) {
     struct Case {
         double w, h;
         bool small;
@@ -222,8 +207,7 @@ TEST(FigureGrouping, SmallRegionLimits)
         EXPECT_EQ(Region(0, 0, c.w, c.h).IsSmall(), c.small) << c.w << " x " << c.h;
 }
 
-TEST(FigureGrouping, MarkTextInRegionsTakesTextsWithinEveryRegion)
-{
+TEST(FigureGrouping, MarkTextInRegionsTakesTextsWithinEveryRegion) {
     TablePage t;
     CKOLT_Text& in = t.Text(u"in", 110, 120);
     CKOLT_Text& big = t.Text(u"BIG", 110, 160, 26);
@@ -239,8 +223,7 @@ TEST(FigureGrouping, MarkTextInRegionsTakesTextsWithinEveryRegion)
     EXPECT_EQ(taken.flags, KOLT_FLAG_TAKEN) << "an overprint stays taken, not a figure text";
 }
 
-TEST(FigureGrouping, ImagesInsideARegionAreAttached)
-{
+TEST(FigureGrouping, ImagesInsideARegionAreAttached) {
     TablePage t;
     Chart(t, 100, 100, 200, 150);
     auto addImage = [&](double x, double y, double w, double h, int kind) {
@@ -266,8 +249,7 @@ TEST(FigureGrouping, ImagesInsideARegionAreAttached)
     EXPECT_EQ(t.page.placedImages, std::set<int>{bmp->id});
 }
 
-TEST(FigureGrouping, GraphicsBesideARegionJoinIt)
-{
+TEST(FigureGrouping, GraphicsBesideARegionJoinIt) {
     TablePage t;
     Chart(t, 100, 100);
     t.page.GroupFigures();
@@ -290,8 +272,7 @@ TEST(FigureGrouping, GraphicsBesideARegionJoinIt)
     EXPECT_TRUE(std::is_sorted(r.members.begin(), r.members.end()));
 }
 
-TEST(FigureGrouping, WideningKeepsInsideThePage)
-{
+TEST(FigureGrouping, WideningKeepsInsideThePage) {
     TablePage t;
     CKOLT_FigureRegion r = Region(10, 3, 585, 100);
     r.manyTexts = true;
@@ -304,8 +285,7 @@ TEST(FigureGrouping, WideningKeepsInsideThePage)
     EXPECT_DOUBLE_EQ(b.y1, 105);
 }
 
-TEST(FigureGrouping, GroupingEndsOnEveryGraphicPattern)
-{
+TEST(FigureGrouping, GroupingEndsOnEveryGraphicPattern) {
     // Graphics that start no run (white, marked, off in content order) and runs that end
     // early must all be walked past once.
     TablePage t;
@@ -343,8 +323,7 @@ TEST(FigureGrouping, GroupingEndsOnEveryGraphicPattern)
     EXPECT_NEAR(r.box.y1, 600, 0.01);
 }
 
-TEST(FigureGrouping, ManyPassedOverGraphicsAreWalkedOnce)
-{
+TEST(FigureGrouping, ManyPassedOverGraphicsAreWalkedOnce) {
     // A chart, then a large ruled table's lines (dropped from grouping): the walk passes over
     // each line once, not once per later start.
     TablePage t;

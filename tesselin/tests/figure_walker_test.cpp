@@ -27,21 +27,18 @@ namespace {
 
 constexpr int kImageAnalysis = 0x8218; // what the program asks for images and figures
 
-std::string ReadFile(const fs::path& path)
-{
+std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-bool IsFigure(const CKOLT_PageObject& o)
-{
+bool IsFigure(const CKOLT_PageObject& o) {
     return o.kind == KOLT_PO_SVG_FIGURE || o.kind == KOLT_PO_EMF_FIGURE;
 }
 
 // A conversion into a private folder; inspect sees each page once its figures are written.
 struct Conversion {
-    Conversion(const std::string& pdf, int options, const std::function<void(CKOLT_Lib&, CKOLT_Page&)>& inspect)
-    {
+    Conversion(const std::string& pdf, int options, const std::function<void(CKOLT_Lib&, CKOLT_Page&)>& inspect) {
         CKOLT_Lib lib;
         lib.SetOutFolder(dir.UPath());
         lib.SetBaseName(u"doc");
@@ -53,8 +50,7 @@ struct Conversion {
     fs::path Path(const std::string& name) const { return fs::path(dir.Path()) / name; }
 
     // Catalog entries as (href, file-type).
-    std::vector<std::pair<std::string, std::string>> Catalog() const
-    {
+    std::vector<std::pair<std::string, std::string>> Catalog() const {
         std::vector<std::pair<std::string, std::string>> out;
         const std::string xml = ReadFile(Path("doc_catalog.xml"));
         for (size_t at = xml.find("href=\""); at != std::string::npos; at = xml.find("href=\"", at + 1)) {
@@ -70,16 +66,14 @@ struct Conversion {
     int result = -1;
 };
 
-std::string Show(double x, double y, const std::string& text, int size)
-{
+std::string Show(double x, double y, const std::string& text, int size) {
     return "BT /F1 " + std::to_string(size) + " Tf " + std::to_string(x) + " " + std::to_string(y) + " Td (" + text +
            ") Tj ET\n";
 }
 
 // A heading, a small bar chart whose quarter labels are drawn between its bars, a caption,
 // and a photo of which a clip shows the middle only.
-std::string ChartPage()
-{
+std::string ChartPage() {
     ts::PdfBuilder pdf;
     pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
     pdf.addImage("Im1", ts::Image{.width = 16, .height = 12});
@@ -105,8 +99,7 @@ struct PageFigures {
 
 } // namespace
 
-TEST(FiguresWalker, ChartAndClippedPhotoBecomeFigureFiles)
-{
+TEST(FiguresWalker, ChartAndClippedPhotoBecomeFigureFiles) {
     const std::string pdf = ChartPage();
     for (int options : {kImageAnalysis, kImageAnalysis | int(KOLT_OPT_EMF_FIGURES)}) {
         SCOPED_TRACE(options);
@@ -167,8 +160,7 @@ TEST(FiguresWalker, ChartAndClippedPhotoBecomeFigureFiles)
     }
 }
 
-TEST(FiguresWalker, ChartLabelsBelongToTheChart)
-{
+TEST(FiguresWalker, ChartLabelsBelongToTheChart) {
     // With texts inside figures marked: the quarter labels go with the chart, the heading and
     // the caption stay texts of the page.
     std::set<std::string> inFigure, outside;

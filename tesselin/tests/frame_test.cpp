@@ -10,23 +10,20 @@ using namespace KOLT_TEST;
 namespace {
 
 // The member lists of the page's frames, in frame-id order.
-std::vector<std::vector<int>> Members(const CKOLT_Page& page)
-{
+std::vector<std::vector<int>> Members(const CKOLT_Page& page) {
     std::vector<std::vector<int>> out;
     for (const auto& [id, f] : page.frames)
         out.push_back(f->memberIds);
     return out;
 }
 
-void AddLine(CKOLT_Page& page, int id, const LineDraft& draft)
-{
+void AddLine(CKOLT_Page& page, int id, const LineDraft& draft) {
     page.lines[id] = MakeLine(id, draft);
 }
 
 } // namespace
 
-TEST(TesselinFrameObject, NewFramesMembersAndReadingOrder)
-{
+TEST(TesselinFrameObject, NewFramesMembersAndReadingOrder) {
     CKOLT_TextFrame fresh(KOLT_FRAME_TEXT, 7);
     EXPECT_EQ(fresh.id, 7);
     EXPECT_EQ(fresh.kind, KOLT_FRAME_TEXT);
@@ -54,8 +51,7 @@ TEST(TesselinFrameObject, NewFramesMembersAndReadingOrder)
     EXPECT_EQ(frame.memberIds, (std::vector<int>{3, 0, 2, 1}));
 }
 
-TEST(TesselinFrameObject, ManyParagraphsOnOneCornerAllStay)
-{
+TEST(TesselinFrameObject, ManyParagraphsOnOneCornerAllStay) {
     SectionPage t;
     CKOLT_TextFrame frame(KOLT_FRAME_TEXT, 0);
     for (int i = 0; i < 14; ++i) {
@@ -66,8 +62,7 @@ TEST(TesselinFrameObject, ManyParagraphsOnOneCornerAllStay)
     EXPECT_EQ(frame.memberIds.size(), 14u);
 }
 
-TEST(TesselinFrameDetection, ParagraphsGroupIntoFrames)
-{
+TEST(TesselinFrameDetection, ParagraphsGroupIntoFrames) {
     struct Case {
         const char* name;
         bool vertical;
@@ -160,8 +155,7 @@ TEST(TesselinFrameDetection, ParagraphsGroupIntoFrames)
     }
 }
 
-TEST(TesselinFrameDetection, GroupBoxesCountsAndAverageHeight)
-{
+TEST(TesselinFrameDetection, GroupBoxesCountsAndAverageHeight) {
     SectionPage t;
     AddPara(t.page, {.box = {72, 100, 500, 140}, .chars = 40, .firstLineHeight = 10, .linePitch = 14});
     AddPara(t.page, {.box = {64, 144, 510, 184}, .chars = 30, .firstLineHeight = 14, .linePitch = 14});
@@ -173,8 +167,7 @@ TEST(TesselinFrameDetection, GroupBoxesCountsAndAverageHeight)
     EXPECT_DOUBLE_EQ(f.averageHeight, 12);
 }
 
-TEST(TesselinFrameDetection, CrowdedPagesMergeAlignedTouchingFrames)
-{
+TEST(TesselinFrameDetection, CrowdedPagesMergeAlignedTouchingFrames) {
     // Narrow and wide paragraphs alternate 5 pt apart: each makes a frame of its own, but
     // their left edges align and they touch, so the merge pass joins them.
     for (const bool vertical : {false, true}) {
@@ -202,8 +195,7 @@ TEST(TesselinFrameDetection, CrowdedPagesMergeAlignedTouchingFrames)
     }
 }
 
-TEST(TesselinFrameDetection, VerticalPagesKeepTheirFramesApart)
-{
+TEST(TesselinFrameDetection, VerticalPagesKeepTheirFramesApart) {
     SectionPage t(0, true);
     for (int i = 0; i < 16; ++i) {
         const double right = 560 - 30 * i;
@@ -213,18 +205,15 @@ TEST(TesselinFrameDetection, VerticalPagesKeepTheirFramesApart)
     EXPECT_EQ(t.page.frames.size(), 16u);
 }
 
-TEST(TesselinFrameDetection, ExcludedLinesJoinTheirFrameOrFloat)
-{
+TEST(TesselinFrameDetection, ExcludedLinesJoinTheirFrameOrFloat) {
     for (const int options : {0, static_cast<int>(KOLT_OPT_ONE_SECTION)}) {
         SCOPED_TRACE(options);
         SectionPage t(options);
         AddPara(t.page, {.box = {72, 100, 500, 300}});
-        AddLine(t.page, 0, {.across = 200, .start = 100, .end = 300, .height = 10, .chars = 20,
-                            .flags = KOLT_LINE_LIST_ITEM});
+        AddLine(t.page, 0, {.across = 200, .start = 100, .end = 300, .height = 10, .chars = 20, .flags = KOLT_LINE_LIST_ITEM});
         t.page.lines.at(0)->listLabelLength = 2;
         t.page.lines.at(0)->listId = 3;
-        AddLine(t.page, 1, {.across = 600, .start = 100, .end = 300, .height = 10, .chars = 20,
-                            .flags = KOLT_LINE_LIST_ITEM});
+        AddLine(t.page, 1, {.across = 600, .start = 100, .end = 300, .height = 10, .chars = 20, .flags = KOLT_LINE_LIST_ITEM});
         t.page.lines.at(1)->listLabelLength = 2;
         t.page.lines.at(1)->listId = 4;
         AddLine(t.page, 2, {.across = 250, .start = 100, .end = 120, .height = 3, .chars = 1}); // a speck
@@ -262,8 +251,7 @@ TEST(TesselinFrameDetection, ExcludedLinesJoinTheirFrameOrFloat)
     }
 }
 
-TEST(TesselinFrameDetection, TextboxAreasAndTablesBecomeObjectsAndFrames)
-{
+TEST(TesselinFrameDetection, TextboxAreasAndTablesBecomeObjectsAndFrames) {
     for (const bool vertical : {false, true}) {
         SCOPED_TRACE(vertical ? "vertical" : "horizontal");
         SectionPage t(0, vertical);

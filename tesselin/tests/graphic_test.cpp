@@ -13,15 +13,13 @@ namespace {
 struct Rules {
     KOLT_PageRules rules;
     int nextId = 0;
-    void Add(const CQXPW_Graphic& g, int options = 0)
-    {
+    void Add(const CQXPW_Graphic& g, int options = 0) {
         CKOLT_Graphic graphic(nextId++, 0, g, options);
         graphic.FileRuleLines(rules);
     }
     std::vector<std::tuple<double, double, double>> Vertical() const { return List(rules.vertical); }
     std::vector<std::tuple<double, double, double>> Horizontal() const { return List(rules.horizontal); }
-    static std::vector<std::tuple<double, double, double>> List(const KOLT_RuleLineSet& set)
-    {
+    static std::vector<std::tuple<double, double, double>> List(const KOLT_RuleLineSet& set) {
         std::vector<std::tuple<double, double, double>> out;
         for (const auto& l : set)
             out.emplace_back(l.position, l.start, l.end);
@@ -33,8 +31,7 @@ using Lines = std::vector<std::tuple<double, double, double>>;
 
 } // namespace
 
-TEST(TesselinRuleLines, NearVerticalStrokesMergeDuplicatesAndJoinEndToEnd)
-{
+TEST(TesselinRuleLines, NearVerticalStrokesMergeDuplicatesAndJoinEndToEnd) {
     Rules r;
     r.Add(MakeLine(100, 50, 100.5, 300));
     EXPECT_EQ(r.Vertical(), (Lines{{100, 50, 300}}));
@@ -49,8 +46,7 @@ TEST(TesselinRuleLines, NearVerticalStrokesMergeDuplicatesAndJoinEndToEnd)
     EXPECT_EQ(apart.Vertical().size(), 2u);
 }
 
-TEST(TesselinRuleLines, ShortStraightLinesAreLeftOutButSlantedOnesAreKept)
-{
+TEST(TesselinRuleLines, ShortStraightLinesAreLeftOutButSlantedOnesAreKept) {
     Rules r;
     r.Add(MakeLine(100, 50, 100, 53));
     EXPECT_TRUE(r.rules.vertical.empty());
@@ -58,19 +54,18 @@ TEST(TesselinRuleLines, ShortStraightLinesAreLeftOutButSlantedOnesAreKept)
     EXPECT_EQ(r.rules.slanted.size(), 1u);
 }
 
-TEST(TesselinRuleLines, FilledRectanglesByShapeAndOption)
-{
+TEST(TesselinRuleLines, FilledRectanglesByShapeAndOption) {
     struct Case {
         double w, h;
         int paint;
         int options;
         size_t vertical, horizontal;
     } cases[] = {
-        {300, 0.5, QXPW_PaintFill, 0, 0, 1},           // thin bar: one line through its middle
+        {300, 0.5, QXPW_PaintFill, 0, 0, 1}, // thin bar: one line through its middle
         {0.5, 300, QXPW_PaintFill, 0, 1, 0},
-        {300, 200, QXPW_PaintFill, 0, 0, 0},           // a large filled area draws no rules
-        {300, 200, QXPW_PaintFill, 0x40000, 2, 2},     // unless asked to
-        {300, 200, QXPW_PaintStroke, 0, 2, 2},         // a stroked frame gives its four sides
+        {300, 200, QXPW_PaintFill, 0, 0, 0},       // a large filled area draws no rules
+        {300, 200, QXPW_PaintFill, 0x40000, 2, 2}, // unless asked to
+        {300, 200, QXPW_PaintStroke, 0, 2, 2},     // a stroked frame gives its four sides
     };
     for (const auto& c : cases) {
         Rules r;
@@ -83,8 +78,7 @@ TEST(TesselinRuleLines, FilledRectanglesByShapeAndOption)
     EXPECT_EQ(bar.Horizontal(), (Lines{{100.25, 50, 350}}));
 }
 
-TEST(TesselinRuleLines, WhiteFillsDrawNoRules)
-{
+TEST(TesselinRuleLines, WhiteFillsDrawNoRules) {
     CQXPW_Graphic g = MakeRect(50, 100, 300, 0.5, QXPW_PaintFill);
     g.state.fillColor = QXCommonNS::QXColor(255, 255, 255);
     Rules r;
@@ -94,8 +88,7 @@ TEST(TesselinRuleLines, WhiteFillsDrawNoRules)
     EXPECT_EQ(kept.path.path.size(), 1u); // the operators are kept unchanged
 }
 
-TEST(TesselinRuleLines, ClipRectangleCutsStrokes)
-{
+TEST(TesselinRuleLines, ClipRectangleCutsStrokes) {
     CQXPW_Graphic g = MakeLine(0, 100, 500, 100);
     CQXPW_Clipping clip;
     clip.path = MakeRect(100, 50, 200, 100, 0).path;
@@ -105,8 +98,7 @@ TEST(TesselinRuleLines, ClipRectangleCutsStrokes)
     EXPECT_EQ(r.Horizontal(), (Lines{{100, 100, 300}}));
 }
 
-TEST(TesselinGraphic, BoundsCountsAndShapeTests)
-{
+TEST(TesselinGraphic, BoundsCountsAndShapeTests) {
     CKOLT_Graphic rect(0, 0, MakeRect(10, 20, 100, 50, QXPW_PaintStroke), 0);
     KOLT_Box box;
     EXPECT_EQ(rect.GetBounds(box), 1);
@@ -130,8 +122,7 @@ TEST(TesselinGraphic, BoundsCountsAndShapeTests)
     EXPECT_FALSE(line.CountSegments(1));
 }
 
-TEST(TesselinGraphic, DottedRuleFromManyClosedPieces)
-{
+TEST(TesselinGraphic, DottedRuleFromManyClosedPieces) {
     CQXPW_Graphic g;
     g.paintType = QXPW_PaintFill;
     for (int i = 0; i < 20; ++i) {

@@ -12,8 +12,7 @@ using namespace KOLT_TEST;
 namespace {
 
 // A run of a vertical font whose glyphs advance one em down the page.
-CQXPW_Text VerticalRun(const std::u16string& s, double x, double y, double size = 12)
-{
+CQXPW_Text VerticalRun(const std::u16string& s, double x, double y, double size = 12) {
     CQXPW_Text r = MakeRun(s, x, y, size, u"MS-Mincho");
     r.fontInfo.vertical = true;
     r.fontInfo.encoding = u"UniJIS-UCS2-V";
@@ -26,8 +25,7 @@ CQXPW_Text VerticalRun(const std::u16string& s, double x, double y, double size 
     return r;
 }
 
-std::vector<std::string> TextsOf(const CKOLT_Page& page, const CKOLT_TextLine& line)
-{
+std::vector<std::string> TextsOf(const CKOLT_Page& page, const CKOLT_TextLine& line) {
     std::vector<std::string> out;
     for (int id : line.textIds)
         out.push_back(U8(page.texts.at(id)->Chars()));
@@ -36,8 +34,7 @@ std::vector<std::string> TextsOf(const CKOLT_Page& page, const CKOLT_TextLine& l
 
 } // namespace
 
-TEST(TesselinLineBuilding, HorizontalLinesGetTheirWordSpacesBack)
-{
+TEST(TesselinLineBuilding, HorizontalLinesGetTheirWordSpacesBack) {
     PlayPage({MakeRun(u"Hello", 72, 100), MakeRun(u"world", 100, 100), MakeRun(u"Second line", 72, 114)},
              [](CKOLT_Page& page) {
                  EXPECT_EQ(LineTexts(page), (std::vector<std::string>{"Hello world", "Second line"}));
@@ -52,8 +49,7 @@ TEST(TesselinLineBuilding, HorizontalLinesGetTheirWordSpacesBack)
              });
 }
 
-TEST(TesselinLineBuilding, ColumnGapsKeepLinesApartAndSizeChangesAreJoinedBack)
-{
+TEST(TesselinLineBuilding, ColumnGapsKeepLinesApartAndSizeChangesAreJoinedBack) {
     PlayPage({MakeRun(u"Left column", 72, 100), MakeRun(u"Right column", 300, 100)}, [](CKOLT_Page& page) {
         EXPECT_EQ(LineTexts(page), (std::vector<std::string>{"Left column", "Right column"}));
     });
@@ -66,8 +62,7 @@ TEST(TesselinLineBuilding, ColumnGapsKeepLinesApartAndSizeChangesAreJoinedBack)
     });
 }
 
-TEST(TesselinLineBuilding, LatinLineEndsLoseHyphensAndGainSpaces)
-{
+TEST(TesselinLineBuilding, LatinLineEndsLoseHyphensAndGainSpaces) {
     PlayPage({MakeRun(u"exam-", 72, 100), MakeRun(u"ple text", 72, 114), MakeRun(u"page 10-", 72, 200),
               MakeRun(u"more", 72, 214)},
              [](CKOLT_Page& page) {
@@ -80,8 +75,7 @@ TEST(TesselinLineBuilding, LatinLineEndsLoseHyphensAndGainSpaces)
              });
 }
 
-TEST(TesselinLineBuilding, VerticalColumnsAreLinesReadRightToLeft)
-{
+TEST(TesselinLineBuilding, VerticalColumnsAreLinesReadRightToLeft) {
     PlayPage({VerticalRun(u"縦書きの", 500, 100), VerticalRun(u"文章が続く", 476, 100)}, [](CKOLT_Page& page) {
         EXPECT_EQ(LineTexts(page), (std::vector<std::string>{"縦書きの", "文章が続く"}));
         for (const auto& [key, line] : page.lines)
@@ -93,8 +87,7 @@ TEST(TesselinLineBuilding, VerticalColumnsAreLinesReadRightToLeft)
     });
 }
 
-TEST(TesselinLineBuilding, UprightDigitsStayInsideAVerticalLine)
-{
+TEST(TesselinLineBuilding, UprightDigitsStayInsideAVerticalLine) {
     PlayPage({VerticalRun(u"平成", 500, 100), MakeRun(u"12", 494, 133, 12), VerticalRun(u"年です", 500, 136)},
              [](CKOLT_Page& page) {
                  EXPECT_EQ(LineTexts(page), (std::vector<std::string>{"平成12年です"}));
@@ -104,8 +97,7 @@ TEST(TesselinLineBuilding, UprightDigitsStayInsideAVerticalLine)
              });
 }
 
-TEST(TesselinLineBuilding, StackedSingleGlyphsBecomeAVerticalRun)
-{
+TEST(TesselinLineBuilding, StackedSingleGlyphsBecomeAVerticalRun) {
     CKOLT_Page page;
     SetUpPage(page);
     auto glyph = [&](const char16_t* c, double y) -> CKOLT_Text& {
@@ -133,8 +125,7 @@ namespace {
 class TesselinLineBreaks : public ::testing::Test {
 protected:
     void SetUp() override { SetUpPage(page); }
-    CKOLT_Text& Start(const CQXPW_Text& run)
-    {
+    CKOLT_Text& Start(const CQXPW_Text& run) {
         CKOLT_Text& P = AddRunText(page, run);
         P.lineMark = true;
         page.previousText = &P;
@@ -150,8 +141,7 @@ protected:
 
 } // namespace
 
-TEST_F(TesselinLineBreaks, WhereAHorizontalLineBreaks)
-{
+TEST_F(TesselinLineBreaks, WhereAHorizontalLineBreaks) {
     struct Case {
         const char* name;
         CQXPW_Text next;
@@ -177,8 +167,7 @@ TEST_F(TesselinLineBreaks, WhereAHorizontalLineBreaks)
     }
 }
 
-TEST_F(TesselinLineBreaks, ATallSingleCharacterFarIntoTheLineBreaksIt)
-{
+TEST_F(TesselinLineBreaks, ATallSingleCharacterFarIntoTheLineBreaksIt) {
     for (int before : {3, 4}) {
         SetUpPage(page);
         CKOLT_Text& P = Start(MakeRun(u"a", 72, 100));
@@ -194,17 +183,16 @@ TEST_F(TesselinLineBreaks, ATallSingleCharacterFarIntoTheLineBreaksIt)
     }
 }
 
-TEST_F(TesselinLineBreaks, GapSpacesFollowTheGapWidth)
-{
+TEST_F(TesselinLineBreaks, GapSpacesFollowTheGapWidth) {
     struct Case {
         double gap;
         double size;
         bool appended;
     } cases[] = {
-        {3, 10, true},    // 3 / 5 truncates to 0, but 3 > 1.5
-        {1, 10, false},   // too small for a space
-        {6, 10, true},    // a whole space
-        {3, 0, true},     // a zero-size font: no division by zero, no overflowing count
+        {3, 10, true},  // 3 / 5 truncates to 0, but 3 > 1.5
+        {1, 10, false}, // too small for a space
+        {6, 10, true},  // a whole space
+        {3, 0, true},   // a zero-size font: no division by zero, no overflowing count
     };
     for (const auto& c : cases) {
         SetUpPage(page);
@@ -218,8 +206,7 @@ TEST_F(TesselinLineBreaks, GapSpacesFollowTheGapWidth)
     }
 }
 
-TEST_F(TesselinLineBreaks, ASpaceInsideTheCoveredSpanIsNotTaken)
-{
+TEST_F(TesselinLineBreaks, ASpaceInsideTheCoveredSpanIsNotTaken) {
     std::vector<ScriptedItem> items{MakeRun(u"Words", 72, 100), MakeRun(u" ", 80, 100), MakeRun(u"more", 100, 100)};
     PlayPage(items, [](CKOLT_Page& page) {
         ASSERT_EQ(page.lines.size(), 1u);
@@ -227,8 +214,7 @@ TEST_F(TesselinLineBreaks, ASpaceInsideTheCoveredSpanIsNotTaken)
     });
 }
 
-TEST_F(TesselinLineBreaks, TextsInCellsAndTakenTextsStayOutOfPageLines)
-{
+TEST_F(TesselinLineBreaks, TextsInCellsAndTakenTextsStayOutOfPageLines) {
     CKOLT_Text& a = AddRunText(page, MakeRun(u"Before", 72, 100));
     CKOLT_Text& cell = AddRunText(page, MakeRun(u"cell", 110, 100));
     CKOLT_Text& taken = AddRunText(page, MakeRun(u"taken", 72, 130));
@@ -244,16 +230,14 @@ TEST_F(TesselinLineBreaks, TextsInCellsAndTakenTextsStayOutOfPageLines)
     EXPECT_EQ(all, (std::vector<int>{a.id, b.id}));
 }
 
-TEST_F(TesselinLineBreaks, ANullTextEndsThePass)
-{
+TEST_F(TesselinLineBreaks, ANullTextEndsThePass) {
     AddRunText(page, MakeRun(u"text", 72, 100));
     page.texts[5] = nullptr;
     EXPECT_FALSE(page.BuildTextLines());
     page.texts.erase(5);
 }
 
-TEST_F(TesselinLineBreaks, LinesWithoutCharactersAreNotMade)
-{
+TEST_F(TesselinLineBreaks, LinesWithoutCharactersAreNotMade) {
     CKOLT_Text& t = AddRunText(page, MakeRun(u"x", 72, 100));
     t.charCount = 0;
     ASSERT_TRUE(page.BuildTextLines());
@@ -263,27 +247,24 @@ TEST_F(TesselinLineBreaks, LinesWithoutCharactersAreNotMade)
 namespace {
 
 std::unique_ptr<CKOLT_TextLine> Piece(int id, double start, double end, double height, double across = 100,
-                                      bool vertical = false)
-{
-    return MakeLine(id, LineDraft{.across = across, .start = start, .end = end, .height = height, .chars = 5,
-                                 .text = u"piece", .vertical = vertical});
+                                      bool vertical = false) {
+    return MakeLine(id, LineDraft{.across = across, .start = start, .end = end, .height = height, .chars = 5, .text = u"piece", .vertical = vertical});
 }
 
 } // namespace
 
-TEST_F(TesselinLineBreaks, PiecesOfOneLineAreJoinedAcrossSmallGaps)
-{
+TEST_F(TesselinLineBreaks, PiecesOfOneLineAreJoinedAcrossSmallGaps) {
     struct Case {
         const char* name;
         int secondId;
         double gap;
         bool joined;
     } cases[] = {
-        {"consecutive, 10 pt apart", 1, 10, true},     // 10 < 1.5 x 12
+        {"consecutive, 10 pt apart", 1, 10, true}, // 10 < 1.5 x 12
         {"consecutive, 19 pt apart", 1, 19, false},
-        {"two apart, 5 pt apart", 2, 5, true},         // 5 < 0.5 x 12
+        {"two apart, 5 pt apart", 2, 5, true}, // 5 < 0.5 x 12
         {"two apart, 7 pt apart", 2, 7, false},
-        {"two apart, overlapping", 2, -2, false},      // must begin right of the first's end
+        {"two apart, overlapping", 2, -2, false}, // must begin right of the first's end
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,8 +282,7 @@ TEST_F(TesselinLineBreaks, PiecesOfOneLineAreJoinedAcrossSmallGaps)
 // Joining pieces compares each piece with the pieces near it only; the result is the one of
 // comparing every pair in order, as the pass always did (written out here as the reference), on
 // rows of pieces that overlap, nest, touch, lie apart, on near baselines and of mixed heights.
-TEST_F(TesselinLineBreaks, PiecesNearEachOtherJoinAsComparingEveryPairWould)
-{
+TEST_F(TesselinLineBreaks, PiecesNearEachOtherJoinAsComparingEveryPairWould) {
     const auto reference = [](CKOLT_Page& p) {
         std::vector<std::pair<int, CKOLT_TextLine*>> copy;
         for (auto& [key, line] : p.lines)
@@ -364,8 +344,7 @@ TEST_F(TesselinLineBreaks, PiecesNearEachOtherJoinAsComparingEveryPairWould)
             const int id = random() % 10 ? i : i + 3; // some neighbours by key are far apart by id
             const std::u16string text(1, char16_t(u'a' + i % 26));
             for (CKOLT_Page* p : {&byPairs, &near})
-                p->lines[i] = MakeLine(id, LineDraft{.across = across, .start = start, .end = start + length,
-                                                    .height = height, .chars = 1, .text = text});
+                p->lines[i] = MakeLine(id, LineDraft{.across = across, .start = start, .end = start + length, .height = height, .chars = 1, .text = text});
         }
         reference(byPairs);
         near.MergeTextLines();
@@ -374,8 +353,7 @@ TEST_F(TesselinLineBreaks, PiecesNearEachOtherJoinAsComparingEveryPairWould)
     }
 }
 
-TEST_F(TesselinLineBreaks, ALineInsideAnotherIsMergedAndItsTextsResorted)
-{
+TEST_F(TesselinLineBreaks, ALineInsideAnotherIsMergedAndItsTextsResorted) {
     CKOLT_Text& left = AddRunText(page, MakeRun(u"left", 72, 100));
     CKOLT_Text& right = AddRunText(page, MakeRun(u"right", 200, 100));
     CKOLT_Text& mid = AddRunText(page, MakeRun(u"mid", 120, 100));
@@ -391,13 +369,11 @@ TEST_F(TesselinLineBreaks, ALineInsideAnotherIsMergedAndItsTextsResorted)
     EXPECT_EQ(page.lines.at(1)->id, 2); // lines keep their ids, only the keys are renumbered
 }
 
-TEST_F(TesselinLineBreaks, VerticalPiecesAndUprightDigitsBetweenThem)
-{
+TEST_F(TesselinLineBreaks, VerticalPiecesAndUprightDigitsBetweenThem) {
     page.directionTally = -10;
     CKOLT_Text& digits = AddRunText(page, MakeRun(u"12", 494, 133, 12));
     page.lines[0] = Piece(0, 100, 124, 12, 494, true);
-    page.lines[1] = MakeLine(1, LineDraft{.across = 136, .start = 494, .end = 506, .height = 12, .chars = 2,
-                                         .text = u"12"});
+    page.lines[1] = MakeLine(1, LineDraft{.across = 136, .start = 494, .end = 506, .height = 12, .chars = 2, .text = u"12"});
     page.lines[1]->textIds = {digits.id};
     page.lines[2] = Piece(2, 136, 160, 12, 494, true);
     page.MergeTextLines();
@@ -413,8 +389,7 @@ TEST_F(TesselinLineBreaks, VerticalPiecesAndUprightDigitsBetweenThem)
     EXPECT_EQ(page.lines.size(), 1u);
 }
 
-TEST_F(TesselinLineBreaks, DividingRulesKeepPiecesApartAndOrderLinesByColumns)
-{
+TEST_F(TesselinLineBreaks, DividingRulesKeepPiecesApartAndOrderLinesByColumns) {
     page.layoutMode = 2;
     page.contentBox = {72, 80, 523, 700};
     page.dividingRules = {KOLT_Box{297, 100, 298, 700}};
@@ -430,8 +405,7 @@ TEST_F(TesselinLineBreaks, DividingRulesKeepPiecesApartAndOrderLinesByColumns)
     page.contentBox = {72, 80, 523, 700};
     page.dividingRules = {KOLT_Box{297, 100, 298, 700}};
     auto add = [&](int key, double across, double start, double end, const char16_t* text) {
-        page.lines[key] = MakeLine(key, LineDraft{.across = across, .start = start, .end = end, .height = 10,
-                                                 .chars = 4, .text = text});
+        page.lines[key] = MakeLine(key, LineDraft{.across = across, .start = start, .end = end, .height = 10, .chars = 4, .text = text});
     };
     add(0, 90, 72, 523, u"title");
     add(1, 120, 72, 290, u"L1");
@@ -448,14 +422,13 @@ TEST_F(TesselinLineBreaks, DividingRulesKeepPiecesApartAndOrderLinesByColumns)
     EXPECT_EQ(LineTexts(page), (std::vector<std::string>{"title", "L1", "L2", "R1", "R2", "foot"}));
 }
 
-TEST_F(TesselinLineBreaks, LinesOfEquivalentPositionsInABandAreAllKept)
-{
+TEST_F(TesselinLineBreaks, LinesOfEquivalentPositionsInABandAreAllKept) {
     page.layoutMode = 2;
     page.contentBox = {72, 80, 523, 700};
     page.dividingRules = {KOLT_Box{297, 100, 298, 700}};
     for (int key = 0; key < 3; ++key)
-        page.lines[key] = MakeLine(key, LineDraft{.across = 120, .start = 72, .end = 290, .height = 10, .chars = 4,
-                                                 .text = key == 0 ? u"a" : key == 1 ? u"b" : u"c"});
+        page.lines[key] = MakeLine(key, LineDraft{.across = 120, .start = 72, .end = 290, .height = 10, .chars = 4, .text = key == 0 ? u"a" : key == 1 ? u"b"
+                                                                                                                                                       : u"c"});
     page.OrderLinesByColumns();
     EXPECT_EQ(LineTexts(page), (std::vector<std::string>{"a", "b", "c"}));
 }

@@ -16,14 +16,12 @@
 
 namespace KOLT_TEST {
 
-inline std::string U8(const icu::UnicodeString& s)
-{
+inline std::string U8(const icu::UnicodeString& s) {
     return QXCommonNS::toUTF8(s);
 }
 
 // A page of A4 size with its page box, horizontal writing.
-inline void SetUpPage(KOLT_ANALYZER::CKOLT_Page& page)
-{
+inline void SetUpPage(KOLT_ANALYZER::CKOLT_Page& page) {
     page.Clear();
     page.width = 595;
     page.height = 842;
@@ -31,8 +29,7 @@ inline void SetUpPage(KOLT_ANALYZER::CKOLT_Page& page)
 }
 
 // Registers a text made from the run as page loading makes it (whole run, one text).
-inline KOLT_ANALYZER::CKOLT_Text& AddRunText(KOLT_ANALYZER::CKOLT_Page& page, const CQXPW_Text& run)
-{
+inline KOLT_ANALYZER::CKOLT_Text& AddRunText(KOLT_ANALYZER::CKOLT_Page& page, const CQXPW_Text& run) {
     int cursor = 0;
     auto t = std::make_unique<KOLT_ANALYZER::CKOLT_Text>(page.NextTextId(), 0, run, cursor,
                                                          static_cast<int>(run.charCounts.size()));
@@ -54,8 +51,7 @@ struct LineDraft {
     int flags = 0;
 };
 
-inline std::unique_ptr<KOLT_ANALYZER::CKOLT_TextLine> MakeLine(int id, const LineDraft& s)
-{
+inline std::unique_ptr<KOLT_ANALYZER::CKOLT_TextLine> MakeLine(int id, const LineDraft& s) {
     KOLT_ANALYZER::KOLT_LineState state;
     state.across = s.across;
     state.start = s.start;
@@ -74,8 +70,7 @@ inline std::unique_ptr<KOLT_ANALYZER::CKOLT_TextLine> MakeLine(int id, const Lin
 // One page of hand-made walker records through the converter; inspect sees the page as the
 // writer would.
 inline int PlayPage(std::vector<ScriptedItem> items, const std::function<void(KOLT_ANALYZER::CKOLT_Page&)>& inspect,
-                    int options = 0, double width = 595, double height = 842)
-{
+                    int options = 0, double width = 595, double height = 842) {
     ScriptedDocument doc;
     ScriptedPage page;
     page.width = width;
@@ -99,8 +94,7 @@ inline int PlayPage(std::vector<ScriptedItem> items, const std::function<void(KO
 }
 
 // The first text of the page whose characters begin with prefix.
-inline const KOLT_ANALYZER::CKOLT_Text& TextOf(const KOLT_ANALYZER::CKOLT_Page& page, const char* prefix)
-{
+inline const KOLT_ANALYZER::CKOLT_Text& TextOf(const KOLT_ANALYZER::CKOLT_Page& page, const char* prefix) {
     for (const auto& [id, t] : page.texts)
         if (U8(t->Chars()).rfind(prefix, 0) == 0)
             return *t;
@@ -109,8 +103,7 @@ inline const KOLT_ANALYZER::CKOLT_Text& TextOf(const KOLT_ANALYZER::CKOLT_Page& 
 }
 
 // The texts of the page's lines, in line-map order.
-inline std::vector<std::string> LineTexts(const KOLT_ANALYZER::CKOLT_Page& page)
-{
+inline std::vector<std::string> LineTexts(const KOLT_ANALYZER::CKOLT_Page& page) {
     std::vector<std::string> out;
     for (const auto& [key, line] : page.lines)
         out.push_back(U8(line->text));
@@ -118,8 +111,7 @@ inline std::vector<std::string> LineTexts(const KOLT_ANALYZER::CKOLT_Page& page)
 }
 
 // Each paragraph as the texts of its lines joined by "|", in paragraph order.
-inline std::vector<std::string> ParagraphTexts(const KOLT_ANALYZER::CKOLT_Page& page)
-{
+inline std::vector<std::string> ParagraphTexts(const KOLT_ANALYZER::CKOLT_Page& page) {
     std::vector<std::string> out;
     for (const auto& [id, para] : page.paragraphs) {
         std::string s;

@@ -19,8 +19,7 @@ namespace ts = testsupport;
 namespace {
 
 // Converts the PDF; inspect sees each page as the writer would.
-void ConvertPdf(const std::string& bytes, const std::function<void(CKOLT_Page&)>& inspect, int options = 0)
-{
+void ConvertPdf(const std::string& bytes, const std::function<void(CKOLT_Page&)>& inspect, int options = 0) {
     TempDir dir;
     CKOLT_Lib lib;
     lib.SetOutFolder(dir.UPath() + u"/out");
@@ -36,24 +35,21 @@ void ConvertPdf(const std::string& bytes, const std::function<void(CKOLT_Page&)>
     EXPECT_GT(pages, 0);
 }
 
-std::string Helvetica(const std::string& contents)
-{
+std::string Helvetica(const std::string& contents) {
     ts::PdfBuilder pdf;
     pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
     pdf.addPage({.contents = {contents}});
     return pdf.bytes();
 }
 
-std::string Show(double x, double y, const std::string& text, int size = 10)
-{
+std::string Show(double x, double y, const std::string& text, int size = 10) {
     return "BT /F1 " + std::to_string(size) + " Tf " + std::to_string(x) + " " + std::to_string(y) + " Td (" + text +
            ") Tj ET ";
 }
 
 } // namespace
 
-TEST(TesselinLinesWalker, ParagraphsAndListsOfABuiltPage)
-{
+TEST(TesselinLinesWalker, ParagraphsAndListsOfABuiltPage) {
     std::string contents = Show(72, 760, "Report on the lines", 18);
     contents += Show(72, 720, "The first paragraph runs over two lines of plain");
     contents += Show(72, 706, "text set in the same size.");
@@ -77,10 +73,9 @@ TEST(TesselinLinesWalker, ParagraphsAndListsOfABuiltPage)
     });
 }
 
-TEST(TesselinLinesWalker, ColumnsBetweenADividingRuleAreReadOneAfterTheOther)
-{
+TEST(TesselinLinesWalker, ColumnsBetweenADividingRuleAreReadOneAfterTheOther) {
     std::string contents = "0.5 w 297 60 m 297 800 l S "; // over half the page high: a rule object
-    const char* words[] = {"one", "two", "three"}; // a line ending in a number would end its paragraph
+    const char* words[] = {"one", "two", "three"};        // a line ending in a number would end its paragraph
     for (int i = 0; i < 3; ++i) {
         const double y = 720 - 14 * i;
         contents += Show(72, y, std::string("left column line ") + words[i]);
@@ -99,8 +94,7 @@ TEST(TesselinLinesWalker, ColumnsBetweenADividingRuleAreReadOneAfterTheOther)
 namespace {
 
 // Widths of lowercase Helvetica and the space, so that adjustments place text exactly.
-double HelveticaWidth(const std::string& text, double size)
-{
+double HelveticaWidth(const std::string& text, double size) {
     static const int widths[26] = {556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833,
                                    556, 556, 556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500};
     double w = 0;
@@ -109,8 +103,7 @@ double HelveticaWidth(const std::string& text, double size)
     return w * size / 1000;
 }
 
-std::string HelveticaWithWidths(const std::string& contents)
-{
+std::string HelveticaWithWidths(const std::string& contents) {
     std::vector<double> widths;
     for (int c = 32; c <= 122; ++c)
         widths.push_back(c >= 'a' ? HelveticaWidth(std::string(1, static_cast<char>(c)), 1000) : 278);
@@ -121,8 +114,7 @@ std::string HelveticaWithWidths(const std::string& contents)
 }
 
 // Words that fill width points at 9 pt.
-std::string WordsFor(double width, int seed)
-{
+std::string WordsFor(double width, int seed) {
     static const char* words[] = {"layout", "column", "reading", "order", "frame", "text", "gutter", "word"};
     std::string line;
     for (int i = 0;; ++i) {
@@ -135,8 +127,7 @@ std::string WordsFor(double width, int seed)
 
 } // namespace
 
-TEST(TesselinLinesWalker, ColumnsWithoutARuleAreReadOneAfterTheOther)
-{
+TEST(TesselinLinesWalker, ColumnsWithoutARuleAreReadOneAfterTheOther) {
     struct Case {
         const char* name;
         int columns;
@@ -167,26 +158,27 @@ TEST(TesselinLinesWalker, ColumnsWithoutARuleAreReadOneAfterTheOther)
             contents += c.oneRunPerRow ? "] TJ ET " : "ET ";
         }
         for (int options : {0, static_cast<int>(KOLT_OPT_ONE_SECTION)})
-            ConvertPdf(HelveticaWithWidths(contents), [&](CKOLT_Page& page) {
-                int lastColumn = 0;
-                int lines = 0;
-                for (const auto& [id, line] : page.lines) {
-                    const KOLT_Box b = KOLT_NormalizedBox(line->GetBox());
-                    const int column = static_cast<int>((b.x0 - 72 + 6) / (width + c.gutter));
-                    // A run cut at a gutter ends where its last glyph's ink is reckoned to end.
-                    EXPECT_LE(b.x1, 72 + column * (width + c.gutter) + width + 3) << "a line reaches across a gutter";
-                    EXPECT_GE(column, lastColumn) << "the columns are read one after the other";
-                    lastColumn = column;
-                    ++lines;
-                }
-                EXPECT_EQ(lastColumn, c.columns - 1);
-                EXPECT_EQ(lines, 30 * c.columns);
-            }, options);
+            ConvertPdf(
+                HelveticaWithWidths(contents), [&](CKOLT_Page& page) {
+                    int lastColumn = 0;
+                    int lines = 0;
+                    for (const auto& [id, line] : page.lines) {
+                        const KOLT_Box b = KOLT_NormalizedBox(line->GetBox());
+                        const int column = static_cast<int>((b.x0 - 72 + 6) / (width + c.gutter));
+                        // A run cut at a gutter ends where its last glyph's ink is reckoned to end.
+                        EXPECT_LE(b.x1, 72 + column * (width + c.gutter) + width + 3) << "a line reaches across a gutter";
+                        EXPECT_GE(column, lastColumn) << "the columns are read one after the other";
+                        lastColumn = column;
+                        ++lines;
+                    }
+                    EXPECT_EQ(lastColumn, c.columns - 1);
+                    EXPECT_EQ(lines, 30 * c.columns);
+                },
+                options);
     }
 }
 
-TEST(TesselinLinesWalker, NarrowColumnsOfATableAreNoGutters)
-{
+TEST(TesselinLinesWalker, NarrowColumnsOfATableAreNoGutters) {
     // A table without rules: a label and two numbers per row, far apart but narrow; its rows
     // are read across, not column by column.
     std::string contents;
@@ -203,12 +195,10 @@ TEST(TesselinLinesWalker, NarrowColumnsOfATableAreNoGutters)
         };
         ASSERT_NE(first("1000"), lines.end());
         EXPECT_LT(first("1000"), first("region 1")); // the first row's number before the second row
-
     });
 }
 
-TEST(TesselinLinesWalker, TurnedLatinKeepsEveryGlyphAndItsWordSpaces)
-{
+TEST(TesselinLinesWalker, TurnedLatinKeepsEveryGlyphAndItsWordSpaces) {
     // A table row on a page turned a right angle: a label, then values drawn as one string
     // with a wide character spacing that its adjustments take back inside each value. Its
     // glyphs become texts of their own; repeated digits are no print-over of each other.
@@ -236,8 +226,7 @@ TEST(TesselinLinesWalker, TurnedLatinKeepsEveryGlyphAndItsWordSpaces)
     }
 }
 
-TEST(TesselinLinesWalker, UnderlinedWordsWithTextBorders)
-{
+TEST(TesselinLinesWalker, UnderlinedWordsWithTextBorders) {
     const std::string contents = Show(72, 700, "Underlined words", 12) + "0.5 w 1 0 0 RG 72 697 m 170 697 l S " +
                                  Show(72, 650, "Plain words", 12);
     ConvertPdf(
@@ -257,8 +246,7 @@ TEST(TesselinLinesWalker, UnderlinedWordsWithTextBorders)
         KOLT_OPT_TEXT_BORDERS);
 }
 
-TEST(TesselinLinesWalker, JapaneseNumberedItems)
-{
+TEST(TesselinLinesWalker, JapaneseNumberedItems) {
     const auto font = ts::japaneseFontPath();
     if (font.empty())
         GTEST_SKIP() << "no Japanese font on this machine";

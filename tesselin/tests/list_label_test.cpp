@@ -14,12 +14,10 @@ protected:
 
     // A line of one text whose reference point is y (halfway down the page by default).
     CKOLT_TextLine& Line(const std::u16string& s, double y = 421, const std::u16string& font = u"Helvetica",
-                         const CKOLT_TextLine* previous = nullptr)
-    {
+                         const CKOLT_TextLine* previous = nullptr) {
         CKOLT_Text& t = AddRunText(page, MakeRun(s, 72, y - 2.5, 10, font));
         const int id = static_cast<int>(lines.size());
-        auto line = MakeLine(id, LineDraft{.across = t.RefY(), .start = t.x0, .end = t.x1, .height = 10,
-                                          .chars = t.charCount, .text = s});
+        auto line = MakeLine(id, LineDraft{.across = t.RefY(), .start = t.x0, .end = t.x1, .height = 10, .chars = t.charCount, .text = s});
         line->textIds = {t.id};
         line->DetectListLabel(page, previous, false);
         lines.push_back(std::move(line));
@@ -38,8 +36,7 @@ struct LabelCase {
 
 } // namespace
 
-TEST_F(TesselinListLabels, BulletsNumbersLettersAndJapaneseNumbering)
-{
+TEST_F(TesselinListLabels, BulletsNumbersLettersAndJapaneseNumbering) {
     const LabelCase cases[] = {
         // bullets and marks followed by something else
         {u"・項目の説明", true, 1},
@@ -86,8 +83,7 @@ TEST_F(TesselinListLabels, BulletsNumbersLettersAndJapaneseNumbering)
     }
 }
 
-TEST_F(TesselinListLabels, LabelsNearThePageEdgeKeepTheFlagButGetNoLength)
-{
+TEST_F(TesselinListLabels, LabelsNearThePageEdgeKeepTheFlagButGetNoLength) {
     const CKOLT_TextLine& top = Line(u"1. First item", 20);
     EXPECT_TRUE(top.lineFlags & KOLT_LINE_LIST_ITEM);
     EXPECT_EQ(top.listLabelLength, 0);
@@ -96,8 +92,7 @@ TEST_F(TesselinListLabels, LabelsNearThePageEdgeKeepTheFlagButGetNoLength)
     EXPECT_EQ(bottom.listLabelLength, 0);
 }
 
-TEST_F(TesselinListLabels, SymbolFontBulletGlyphs)
-{
+TEST_F(TesselinListLabels, SymbolFontBulletGlyphs) {
     const CKOLT_TextLine& line = Line(u"\uF06C", 421, u"Symbol");
     EXPECT_TRUE(line.lineFlags & KOLT_LINE_LIST_ITEM);
     EXPECT_EQ(line.listLabelLength, 1);
@@ -112,8 +107,7 @@ TEST_F(TesselinListLabels, SymbolFontBulletGlyphs)
     EXPECT_EQ(high.listLabelLength, 0);
 }
 
-TEST_F(TesselinListLabels, ALabelLikeStartInsideAParagraphIsNoLabel)
-{
+TEST_F(TesselinListLabels, ALabelLikeStartInsideAParagraphIsNoLabel) {
     // A line of the same block that happens to start like a label: same start, near, same end.
     const CKOLT_TextLine& before = Line(u"The results of the first part", 409);
     const CKOLT_TextLine& line = Line(u"a) more words of the same one", 421, u"Helvetica", &before);
@@ -125,8 +119,7 @@ TEST_F(TesselinListLabels, ALabelLikeStartInsideAParagraphIsNoLabel)
     EXPECT_EQ(item.listLabelLength, 2);
 }
 
-TEST_F(TesselinListLabels, LineEndsOfSentencesAndContentsEntries)
-{
+TEST_F(TesselinListLabels, LineEndsOfSentencesAndContentsEntries) {
     struct Case {
         std::u16string text;
         double perChar; // width of a character in line heights
@@ -146,16 +139,14 @@ TEST_F(TesselinListLabels, LineEndsOfSentencesAndContentsEntries)
     for (const auto& c : cases) {
         SCOPED_TRACE(U8(icu::UnicodeString(c.text.data(), static_cast<int32_t>(c.text.size()))));
         const int n = static_cast<int>(c.text.size());
-        auto line = MakeLine(0, LineDraft{.start = 72, .end = 72 + 10 * c.perChar * n, .height = 10, .chars = n,
-                                         .text = c.text});
+        auto line = MakeLine(0, LineDraft{.start = 72, .end = 72 + 10 * c.perChar * n, .height = 10, .chars = n, .text = c.text});
         line->textIds = {t.id};
         line->CheckLineEnd(page);
         EXPECT_EQ((line->lineFlags & KOLT_LINE_END) != 0, c.end);
     }
 }
 
-TEST_F(TesselinListLabels, SentenceEndDropsTheTrailingSpaceOfTheLastText)
-{
+TEST_F(TesselinListLabels, SentenceEndDropsTheTrailingSpaceOfTheLastText) {
     CKOLT_Text& t = AddRunText(page, MakeRun(u"Done. ", 72, 418.5));
     auto line = MakeLine(0, LineDraft{.across = t.RefY(), .chars = 6, .text = u"Done. "});
     line->textIds = {t.id};
@@ -164,8 +155,7 @@ TEST_F(TesselinListLabels, SentenceEndDropsTheTrailingSpaceOfTheLastText)
     EXPECT_EQ(U8(t.Chars()), "Done.");
 }
 
-TEST_F(TesselinListLabels, LinesWithoutTextsOrWithMissingTextsGetNoLabel)
-{
+TEST_F(TesselinListLabels, LinesWithoutTextsOrWithMissingTextsGetNoLabel) {
     auto empty = MakeLine(0, LineDraft{.text = u"1. item"});
     empty->DetectListLabel(page, nullptr, false);
     EXPECT_EQ(empty->lineFlags, 0);

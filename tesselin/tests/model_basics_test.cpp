@@ -16,8 +16,7 @@
 
 using namespace KOLT_ANALYZER;
 
-TEST(TesselinExtendBox, UnsetCoordinatesTakeTheOtherBoxAndNegativeOnesStay)
-{
+TEST(TesselinExtendBox, UnsetCoordinatesTakeTheOtherBoxAndNegativeOnesStay) {
     struct Case {
         KOLT_Box box, other, expected;
     } cases[] = {
@@ -35,8 +34,7 @@ TEST(TesselinExtendBox, UnsetCoordinatesTakeTheOtherBoxAndNegativeOnesStay)
     EXPECT_EQ(b, (KOLT_Box{5, 5, 595, 842}));
 }
 
-static CQXPW_Operator Op(int kind, double x1, double y1, double x2 = 0, double y2 = 0)
-{
+static CQXPW_Operator Op(int kind, double x1, double y1, double x2 = 0, double y2 = 0) {
     CQXPW_Operator op;
     op.kind = kind;
     op.pointCount = kind == QXPW_OpRectangle ? 2 : 1;
@@ -47,8 +45,7 @@ static CQXPW_Operator Op(int kind, double x1, double y1, double x2 = 0, double y
     return op;
 }
 
-TEST(TesselinGraphicBounds, MovesBeforeRectanglesAndAtTheEndDoNotCount)
-{
+TEST(TesselinGraphicBounds, MovesBeforeRectanglesAndAtTheEndDoNotCount) {
     CQXPW_Graphic g;
     EXPECT_EQ(KOLT_GetGraphicBounds(g, 595, 842), (KOLT_Box{10000, 10000, -10000, -10000}));
 
@@ -69,8 +66,7 @@ TEST(TesselinGraphicBounds, MovesBeforeRectanglesAndAtTheEndDoNotCount)
     EXPECT_EQ(KOLT_GetGraphicBounds(g, 595, 842), (KOLT_Box{50, 10, 595, 60}));
 }
 
-TEST(TesselinTextHelpers, ContainsIntToStringAndBlanks)
-{
+TEST(TesselinTextHelpers, ContainsIntToStringAndBlanks) {
     EXPECT_TRUE(KOLT_TextContains(u"Minion-BoldItalic", "Bold"));
     EXPECT_FALSE(KOLT_TextContains(u"Minion-Bol", "Bold"));
     EXPECT_FALSE(KOLT_TextContains(u"Bo", "Bold"));
@@ -91,8 +87,7 @@ TEST(TesselinTextHelpers, ContainsIntToStringAndBlanks)
     EXPECT_STREQ(buf, "-3.50");
 }
 
-TEST(TesselinFontNames, StandardFontsEncodingsAndShiftJisCMaps)
-{
+TEST(TesselinFontNames, StandardFontsEncodingsAndShiftJisCMaps) {
     auto standard = [](const char16_t* name) {
         CKOLT_Font f;
         f.fontName = name;
@@ -120,8 +115,7 @@ TEST(TesselinFontNames, StandardFontsEncodingsAndShiftJisCMaps)
     EXPECT_FALSE(KOLT_IsUniJisUtf16CMap(u"UniJIS-UTF16-HV"));
 }
 
-TEST(TesselinPageNumberTables, NumeralRows)
-{
+TEST(TesselinPageNumberTables, NumeralRows) {
     auto rowOf = [](char16_t c) -> int {
         for (size_t i = 0; i < KOLT_PageNumeralRanges.size(); ++i)
             if (KOLT_PageNumeralRanges[i].first <= c && c <= KOLT_PageNumeralRanges[i].last)
@@ -134,8 +128,7 @@ TEST(TesselinPageNumberTables, NumeralRows)
     EXPECT_EQ(rowOf(0x217A), 0);
 }
 
-TEST(TesselinBorder, ColourComesFromTheGraphicThatDrawsTheSide)
-{
+TEST(TesselinBorder, ColourComesFromTheGraphicThatDrawsTheSide) {
     CKOLT_Border none(nullptr, 0);
     EXPECT_EQ(none.color.rgb, 0xFFFFFFu);
     EXPECT_EQ(none.width, 1.0);
@@ -166,8 +159,7 @@ TEST(TesselinBorder, ColourComesFromTheGraphicThatDrawsTheSide)
     }
 }
 
-TEST(TesselinModelDefaults, FreshObjectsAndRecords)
-{
+TEST(TesselinModelDefaults, FreshObjectsAndRecords) {
     CKOLT_Para p;
     EXPECT_EQ(p.id, 0);
     EXPECT_EQ(p.pageNo, 0);
@@ -198,8 +190,7 @@ TEST(TesselinModelDefaults, FreshObjectsAndRecords)
     EXPECT_EQ(copy.memberIds, (std::vector<int>{3, 4}));
 }
 
-TEST(TesselinObjectKeys, BandsKeepTheCountersApartAndSortFiguresFirst)
-{
+TEST(TesselinObjectKeys, BandsKeepTheCountersApartAndSortFiguresFirst) {
     // However far the counters run, a figure key, a large-object key and a serial key never
     // meet, and they sort in that order.
     EXPECT_LT(KOLT_ObjectKey::FromWholePageFigure(5000000), KOLT_ObjectKey::FromLargeObject(-20000));
@@ -208,8 +199,7 @@ TEST(TesselinObjectKeys, BandsKeepTheCountersApartAndSortFiguresFirst)
     EXPECT_NE(KOLT_ObjectKey::FromLargeObject(0), KOLT_ObjectKey::FromSerial(0));
 }
 
-TEST(TesselinConverter, CannotBeCopied)
-{
+TEST(TesselinConverter, CannotBeCopied) {
     static_assert(!std::is_copy_constructible_v<KOLT_Converter>);
     static_assert(!std::is_copy_assignable_v<KOLT_Converter>);
     EXPECT_STREQ(KOLT_Converter::KOLT_GetProductName(), "QXPDFAnalyzer V3.0");

@@ -17,8 +17,7 @@ namespace {
 
 class TesselinPageLoad : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         lib.SetOutFolder(dir.UPath());
         lib.SetBaseName(u"t");
         page.pageNo = 1;
@@ -26,8 +25,7 @@ protected:
         page.height = 842;
         page.pageBox = page.contentBox = page.objectBox = {0, 0, 595, 842};
     }
-    std::vector<std::string> FilesOnDisk() const
-    {
+    std::vector<std::string> FilesOnDisk() const {
         std::vector<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
             names.push_back(e.path().filename().string());
@@ -40,15 +38,13 @@ protected:
     CKOLT_Page& page = lib.Page();
 };
 
-std::u16string Chars(const CKOLT_Text& t)
-{
+std::u16string Chars(const CKOLT_Text& t) {
     return std::u16string(t.Chars().getBuffer(), static_cast<size_t>(t.Chars().length()));
 }
 
 } // namespace
 
-TEST_F(TesselinPageLoad, GlyphOptionMakesOneTextPerGlyph)
-{
+TEST_F(TesselinPageLoad, GlyphOptionMakesOneTextPerGlyph) {
     CQXPW_Text run = MakeRun(u"abc", 100, 100);
     page.AddText(run);
     ASSERT_EQ(page.texts.size(), 1u);
@@ -70,8 +66,7 @@ TEST_F(TesselinPageLoad, GlyphOptionMakesOneTextPerGlyph)
     EXPECT_EQ(page.textPositions.size(), 3u);
 }
 
-TEST_F(TesselinPageLoad, RunStopsAtTheFirstGlyphOffThePage)
-{
+TEST_F(TesselinPageLoad, RunStopsAtTheFirstGlyphOffThePage) {
     lib.SetOptions(KOLT_OPT_GLYPH_TEXTS);
     CQXPW_Text run = MakeRun(u"abcde", 1, 100);
     run.glyphOffsets = {0, -15, -10, 15, 20};
@@ -80,8 +75,7 @@ TEST_F(TesselinPageLoad, RunStopsAtTheFirstGlyphOffThePage)
     EXPECT_EQ(Chars(*page.texts.at(0)), u"a");
 }
 
-TEST_F(TesselinPageLoad, EmptyRunBecomesOneMarkedSpace)
-{
+TEST_F(TesselinPageLoad, EmptyRunBecomesOneMarkedSpace) {
     CQXPW_Text run = MakeRun(u"", 100, 100);
     page.AddText(run);
     ASSERT_EQ(page.texts.size(), 1u);
@@ -89,8 +83,7 @@ TEST_F(TesselinPageLoad, EmptyRunBecomesOneMarkedSpace)
     EXPECT_TRUE(page.texts.at(0)->HasFlag(KOLT_TEXT_SUBSTITUTED));
 }
 
-TEST_F(TesselinPageLoad, RunWhoseBytesRunOutStillEnds)
-{
+TEST_F(TesselinPageLoad, RunWhoseBytesRunOutStillEnds) {
     // A UTF-16 CMap run whose bytes hold fewer glyphs than its character codes: every text
     // still takes its glyph and the run ends.
     lib.SetOptions(KOLT_OPT_GLYPH_TEXTS);
@@ -101,8 +94,7 @@ TEST_F(TesselinPageLoad, RunWhoseBytesRunOutStillEnds)
     EXPECT_EQ(page.texts.size(), 3u);
 }
 
-TEST_F(TesselinPageLoad, RepeatedTextMakesTheLaterCopyBold)
-{
+TEST_F(TesselinPageLoad, RepeatedTextMakesTheLaterCopyBold) {
     CQXPW_Text a = MakeRun(u"Title", 100, 100, 20);
     CQXPW_Text b = MakeRun(u"Title", 100.3, 100, 20);
     page.AddText(a);
@@ -113,8 +105,7 @@ TEST_F(TesselinPageLoad, RepeatedTextMakesTheLaterCopyBold)
     EXPECT_TRUE(page.texts.at(1)->run.boldByRendering);
 }
 
-TEST_F(TesselinPageLoad, VerticalTextsCountAgainstTheTally)
-{
+TEST_F(TesselinPageLoad, VerticalTextsCountAgainstTheTally) {
     CQXPW_Text run = MakeRun(u"縦書き", 300, 100);
     run.fontInfo.vertical = true;
     page.AddText(run);
@@ -122,8 +113,7 @@ TEST_F(TesselinPageLoad, VerticalTextsCountAgainstTheTally)
     EXPECT_TRUE(page.IsVertical());
 }
 
-TEST_F(TesselinPageLoad, WideWordSpacingIsTrimmedAndWordsAreSplit)
-{
+TEST_F(TesselinPageLoad, WideWordSpacingIsTrimmedAndWordsAreSplit) {
     CQXPW_Text run = MakeRun(u" ab cd", 100, 100, 10);
     run.textState.wordSpacing = 12;
     page.AddText(run);
@@ -133,8 +123,7 @@ TEST_F(TesselinPageLoad, WideWordSpacingIsTrimmedAndWordsAreSplit)
     EXPECT_EQ(parts, (std::vector<std::u16string>{u"ab", u" ", u"cd"}));
 }
 
-TEST_F(TesselinPageLoad, LongThinGraphicsBecomeRuleObjects)
-{
+TEST_F(TesselinPageLoad, LongThinGraphicsBecomeRuleObjects) {
     page.AddGraphic(MakeRect(50, 400, 300, 0.5, QXPW_PaintFill));
     page.AddGraphic(MakeRect(50, 500, 200, 0.5, QXPW_PaintFill));
     EXPECT_EQ(page.graphics.size(), 2u);
@@ -145,8 +134,7 @@ TEST_F(TesselinPageLoad, LongThinGraphicsBecomeRuleObjects)
     EXPECT_EQ(page.serialIndex.size(), 2u);
 }
 
-TEST_F(TesselinPageLoad, DiscardedGraphicsLeaveNoRuleLines)
-{
+TEST_F(TesselinPageLoad, DiscardedGraphicsLeaveNoRuleLines) {
     // The first graphic lies wholly right of the page; the next one takes its id.
     page.AddGraphic(MakeLine(700, 100, 700, 700));
     page.AddGraphic(MakeLine(300, 100, 300, 700));
@@ -173,8 +161,7 @@ TEST_F(TesselinPageLoad, DiscardedGraphicsLeaveNoRuleLines)
     EXPECT_DOUBLE_EQ(page.rules.vertical.begin()->position, 300);
 }
 
-TEST_F(TesselinPageLoad, ImagesBySizeAndSharedXObjects)
-{
+TEST_F(TesselinPageLoad, ImagesBySizeAndSharedXObjects) {
     page.AddImage(MakeImage(10, 10, 3, 3, 5).record); // no data: not loaded either way
     ScriptedImage tiny = MakeImage(10, 10, 3, 3, 5);
     tiny.record.data = tiny.bytes.data();
@@ -200,8 +187,7 @@ TEST_F(TesselinPageLoad, ImagesBySizeAndSharedXObjects)
     EXPECT_EQ(bytes, std::string("\x89PNG", 4));
 }
 
-TEST_F(TesselinPageLoad, SmallImagesAreKeyedBySerialAndThinOnesAreRules)
-{
+TEST_F(TesselinPageLoad, SmallImagesAreKeyedBySerialAndThinOnesAreRules) {
     ScriptedImage small = MakeImage(50, 50, 80, 60, 7, 4);
     small.record.data = small.bytes.data();
     small.record.dataSize = 4;
@@ -219,8 +205,7 @@ TEST_F(TesselinPageLoad, SmallImagesAreKeyedBySerialAndThinOnesAreRules)
     EXPECT_EQ(page.ruleObjects.begin()->second.kind, KOLT_PO_IMAGE);
 }
 
-TEST_F(TesselinPageLoad, ClippedImagesGoToFigureExportOrStayRaster)
-{
+TEST_F(TesselinPageLoad, ClippedImagesGoToFigureExportOrStayRaster) {
     ScriptedImage im = MakeImage(50, 50, 200, 200, 9);
     im.record.data = im.bytes.data();
     im.record.dataSize = 4;
@@ -261,8 +246,7 @@ TEST_F(TesselinPageLoad, ClippedImagesGoToFigureExportOrStayRaster)
     EXPECT_EQ(figures(), 1);
 }
 
-TEST_F(TesselinPageLoad, ImageFileThatCannotBeWrittenIsAnError)
-{
+TEST_F(TesselinPageLoad, ImageFileThatCannotBeWrittenIsAnError) {
     lib.SetOutFolder(dir.UPath() + u"/missing-folder");
     ScriptedImage im = MakeImage(50, 50, 80, 60, 7);
     im.record.data = im.bytes.data();
@@ -277,8 +261,7 @@ TEST_F(TesselinPageLoad, ImageFileThatCannotBeWrittenIsAnError)
     EXPECT_TRUE(page.pageObjects.empty());
 }
 
-TEST_F(TesselinPageLoad, InlineImageAreasTieTheirTexts)
-{
+TEST_F(TesselinPageLoad, InlineImageAreasTieTheirTexts) {
     auto area = std::make_unique<CKOLT_Area>();
     area->type = KOLT_AREA_INLINE_IMAGE;
     area->index = 3;
@@ -297,8 +280,7 @@ TEST_F(TesselinPageLoad, InlineImageAreasTieTheirTexts)
     EXPECT_FALSE(page.texts.at(1)->HasFlag(KOLT_TEXT_INLINE_AREA));
 }
 
-TEST_F(TesselinPageLoad, ClearLeavesAFreshPageAndLookupsSkipMarkedTexts)
-{
+TEST_F(TesselinPageLoad, ClearLeavesAFreshPageAndLookupsSkipMarkedTexts) {
     CQXPW_Text run = MakeRun(u"ab", 100, 100);
     page.AddText(run);
     page.leftMargin = 10;
@@ -318,8 +300,7 @@ TEST_F(TesselinPageLoad, ClearLeavesAFreshPageAndLookupsSkipMarkedTexts)
     EXPECT_TRUE(page.serialIndex.empty());
 }
 
-TEST_F(TesselinPageLoad, ShortRulesNearAColumnGap)
-{
+TEST_F(TesselinPageLoad, ShortRulesNearAColumnGap) {
     page.AddGraphic(MakeRect(300, 100, 0.5, 500, QXPW_PaintFill)); // a rule object across the page
     ASSERT_EQ(page.ruleObjects.size(), 1u);
     EXPECT_FALSE(page.HasShortRuleNear(100));
@@ -328,8 +309,7 @@ TEST_F(TesselinPageLoad, ShortRulesNearAColumnGap)
     EXPECT_TRUE(page.graphics.at(0)->HasFlag(KOLT_FLAG_TAKEN));
 }
 
-TEST_F(TesselinPageLoad, TrimSpaceExtentFromEitherEnd)
-{
+TEST_F(TesselinPageLoad, TrimSpaceExtentFromEitherEnd) {
     CQXPW_Text run = MakeRun(u"  ab", 100, 100, 10); // advances of 5 pt per glyph
     page.AddText(run);
     CKOLT_Text& t = *page.texts.at(0);

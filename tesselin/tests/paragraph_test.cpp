@@ -10,8 +10,7 @@ using namespace KOLT_TEST;
 namespace {
 
 // A Latin run of n characters (0.5 em each), from a repeated sentence.
-CQXPW_Text Words(int n, double x, double y, double size = 10)
-{
+CQXPW_Text Words(int n, double x, double y, double size = 10) {
     static const std::u16string source = u"the quick brown fox jumps over the lazy dog and runs away ";
     std::u16string s;
     while (static_cast<int>(s.size()) < n)
@@ -22,16 +21,14 @@ CQXPW_Text Words(int n, double x, double y, double size = 10)
     return MakeRun(s, x, y, size);
 }
 
-CQXPW_Graphic Filled(double x, double y, double w, double h, QXCommonNS::QXColor color)
-{
+CQXPW_Graphic Filled(double x, double y, double w, double h, QXCommonNS::QXColor color) {
     CQXPW_Graphic g = MakeRect(x, y, w, h, QXPW_PaintFill);
     g.state.fillColor = color;
     return g;
 }
 
 // Line counts of the page's paragraphs.
-std::vector<size_t> Shape(const CKOLT_Page& page)
-{
+std::vector<size_t> Shape(const CKOLT_Page& page) {
     std::vector<size_t> out;
     for (const auto& [id, para] : page.paragraphs)
         out.push_back(para->lineIds.size());
@@ -40,8 +37,7 @@ std::vector<size_t> Shape(const CKOLT_Page& page)
 
 } // namespace
 
-TEST(TesselinParagraphs, SpacingIndentsSizesAndListsSplitParagraphs)
-{
+TEST(TesselinParagraphs, SpacingIndentsSizesAndListsSplitParagraphs) {
     struct Case {
         const char* name;
         std::vector<ScriptedItem> items;
@@ -68,8 +64,7 @@ TEST(TesselinParagraphs, SpacingIndentsSizesAndListsSplitParagraphs)
     }
 }
 
-TEST(TesselinParagraphs, ListItemsStartParagraphsOfTheirOwn)
-{
+TEST(TesselinParagraphs, ListItemsStartParagraphsOfTheirOwn) {
     PlayPage({MakeRun(u"1. First item of the list", 72, 400), MakeRun(u"2. Second item of the list", 72, 414),
               MakeRun(u"continues here", 86, 428)},
              [](CKOLT_Page& page) {
@@ -84,8 +79,7 @@ TEST(TesselinParagraphs, ListItemsStartParagraphsOfTheirOwn)
              });
 }
 
-TEST(TesselinParagraphs, LinesThatStandApartAreExcluded)
-{
+TEST(TesselinParagraphs, LinesThatStandApartAreExcluded) {
     CQXPW_Text vertical = MakeRun(u"縦", 500, 300, 12, u"MS-Mincho");
     vertical.fontInfo.vertical = true;
     vertical.fontInfo.bboxX0 = -500;
@@ -103,16 +97,17 @@ TEST(TesselinParagraphs, LinesThatStandApartAreExcluded)
     });
 }
 
-TEST(TesselinParagraphs, HeaderAndFooterBandsWithCrossPageDetection)
-{
+TEST(TesselinParagraphs, HeaderAndFooterBandsWithCrossPageDetection) {
     const std::vector<ScriptedItem> items{MakeRun(u"Running head", 72, 40), Words(80, 72, 200), Words(80, 72, 214),
                                           MakeRun(u"12", 290, 810)};
-    PlayPage(items, [](CKOLT_Page& page) {
-        EXPECT_EQ(page.headerLineIds, (std::vector<int>{0}));
-        EXPECT_EQ(page.footerLineIds, (std::vector<int>{3}));
-        EXPECT_EQ(Shape(page), (std::vector<size_t>{2}));
-        EXPECT_TRUE(page.texts.at(page.lines.at(3)->textIds.front())->HasFlag(KOLT_TEXT_PAGE_NUMBER));
-    }, KOLT_OPT_HEADER_FOOTER);
+    PlayPage(
+        items, [](CKOLT_Page& page) {
+            EXPECT_EQ(page.headerLineIds, (std::vector<int>{0}));
+            EXPECT_EQ(page.footerLineIds, (std::vector<int>{3}));
+            EXPECT_EQ(Shape(page), (std::vector<size_t>{2}));
+            EXPECT_TRUE(page.texts.at(page.lines.at(3)->textIds.front())->HasFlag(KOLT_TEXT_PAGE_NUMBER));
+        },
+        KOLT_OPT_HEADER_FOOTER);
     // Without the cross-page detection no line goes to the bands.
     PlayPage(items, [](CKOLT_Page& page) {
         EXPECT_TRUE(page.headerLineIds.empty());
@@ -120,8 +115,7 @@ TEST(TesselinParagraphs, HeaderAndFooterBandsWithCrossPageDetection)
     });
 }
 
-TEST(TesselinParagraphs, LinesInTextboxAreasBelongToTheirArea)
-{
+TEST(TesselinParagraphs, LinesInTextboxAreasBelongToTheirArea) {
     ScriptedDocument doc;
     doc.pages.resize(1);
     TempDir dir;
@@ -149,8 +143,7 @@ TEST(TesselinParagraphs, LinesInTextboxAreasBelongToTheirArea)
     page.context = nullptr;
 }
 
-TEST(TesselinParagraphs, PositionKeysThatCollideAreRaised)
-{
+TEST(TesselinParagraphs, PositionKeysThatCollideAreRaised) {
     CKOLT_Page page;
     SetUpPage(page);
     for (int i = 0; i < 4; ++i) {
@@ -168,8 +161,7 @@ TEST(TesselinParagraphs, PositionKeysThatCollideAreRaised)
     EXPECT_EQ(page.paraPositions.find({101.0, 72})->second.paraId, 1);
 }
 
-TEST(TesselinParagraphs, NestedAndTouchingParagraphsAreMerged)
-{
+TEST(TesselinParagraphs, NestedAndTouchingParagraphsAreMerged) {
     CKOLT_Page page;
     SetUpPage(page);
     auto line = [&](int key, double across, double start, double end) {
@@ -205,8 +197,7 @@ TEST(TesselinParagraphs, NestedAndTouchingParagraphsAreMerged)
     EXPECT_EQ(page.paraPositions.size(), 3u);
 }
 
-TEST(TesselinParagraphs, MergingKeepsLinesThatShareAPosition)
-{
+TEST(TesselinParagraphs, MergingKeepsLinesThatShareAPosition) {
     CKOLT_Page page;
     SetUpPage(page);
     page.lines[0] = MakeLine(0, LineDraft{.across = 110, .start = 72, .end = 300});
@@ -218,8 +209,7 @@ TEST(TesselinParagraphs, MergingKeepsLinesThatShareAPosition)
     EXPECT_EQ(into.lineIds, (std::vector<int>{1, 0}));
 }
 
-TEST(TesselinParagraphs, FilledRectanglesBecomeShading)
-{
+TEST(TesselinParagraphs, FilledRectanglesBecomeShading) {
     const QXCommonNS::QXColor grey(200, 200, 200);
     const std::vector<ScriptedItem> text{Words(40, 72, 100), Words(40, 72, 114)}; // 200 pt wide
     struct Case {
@@ -251,8 +241,7 @@ TEST(TesselinParagraphs, FilledRectanglesBecomeShading)
     }
 }
 
-TEST(TesselinParagraphs, ThreeOperatorPathsAreNoBackgrounds)
-{
+TEST(TesselinParagraphs, ThreeOperatorPathsAreNoBackgrounds) {
     CQXPW_Graphic g = MakeRect(70, 90, 405, 30, QXPW_PaintFill);
     g.state.fillColor = QXCommonNS::QXColor(0, 0, 255);
     CQXPW_Operator move, line;
@@ -269,8 +258,7 @@ TEST(TesselinParagraphs, ThreeOperatorPathsAreNoBackgrounds)
     });
 }
 
-TEST(TesselinParagraphs, ABoxInsideAParagraphShadesTheTextsItCovers)
-{
+TEST(TesselinParagraphs, ABoxInsideAParagraphShadesTheTextsItCovers) {
     const QXCommonNS::QXColor yellow(255, 255, 0);
     PlayPage({MakeRun(u"alpha", 72, 100), MakeRun(u"beta", 100, 100), MakeRun(u"gamma", 123, 100),
               Filled(99, 90, 23, 14, yellow)},

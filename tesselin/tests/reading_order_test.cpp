@@ -16,8 +16,7 @@ namespace ts = testsupport;
 namespace {
 
 // Converts the pages; inspect sees each page as the writer would.
-void Convert(const std::vector<std::string>& pages, const std::function<void(CKOLT_Page&)>& inspect, int options = 0)
-{
+void Convert(const std::vector<std::string>& pages, const std::function<void(CKOLT_Page&)>& inspect, int options = 0) {
     ts::PdfBuilder pdf;
     pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
     for (const std::string& contents : pages)
@@ -33,14 +32,12 @@ void Convert(const std::vector<std::string>& pages, const std::function<void(CKO
     EXPECT_EQ(lib.Convert(&in), KOLT_NO_ERROR);
 }
 
-std::string Trimmed(std::string line)
-{
+std::string Trimmed(std::string line) {
     // Trailing spaces are the line writer's business.
     return line.erase(line.find_last_not_of(' ') + 1);
 }
 
-std::vector<std::string> PageLines(const std::string& contents)
-{
+std::vector<std::string> PageLines(const std::string& contents) {
     std::vector<std::string> lines;
     Convert({contents}, [&](CKOLT_Page& page) {
         for (const std::string& line : LineTexts(page))
@@ -50,8 +47,7 @@ std::vector<std::string> PageLines(const std::string& contents)
 }
 
 // One text at (x, y) in the given size and render mode.
-std::string Show(double x, double y, const std::string& text, double size, int mode = 0)
-{
+std::string Show(double x, double y, const std::string& text, double size, int mode = 0) {
     return "BT " + std::to_string(mode) + " Tr /F1 " + std::to_string(size) + " Tf " + std::to_string(x) + " " +
            std::to_string(y) + " Td (" + text + ") Tj ET\n";
 }
@@ -61,8 +57,7 @@ std::string Show(double x, double y, const std::string& text, double size, int m
 // OCR text layers draw every word and every space on its own, and size a space to the gap it
 // fills: a space at a line's end can be several lines tall. Such a space must not pull the
 // words of the next lines into its line.
-TEST(TesselinReadingOrder, TallSpacesOfAnOcrLayerKeepTheLinesApart)
-{
+TEST(TesselinReadingOrder, TallSpacesOfAnOcrLayerKeepTheLinesApart) {
     struct Case {
         const char* name;
         int mode;
@@ -87,8 +82,7 @@ TEST(TesselinReadingOrder, TallSpacesOfAnOcrLayerKeepTheLinesApart)
 
 // A table on a page turned a quarter: every row is a vertical line of Latin text turned a right
 // angle, its cells apart by wide gaps. The gaps are word spaces, or the cells run together.
-TEST(TesselinReadingOrder, CellsOfTurnedLatinRowsStayApart)
-{
+TEST(TesselinReadingOrder, CellsOfTurnedLatinRowsStayApart) {
     const char* rows[3][3] = {{"Alabama", "18,870", "23,022"}, {"Alaska", "209", "3,062"}, {"Arizona", "2,303", "12,382"}};
     std::string contents;
     for (int row = 0; row < 3; ++row)
@@ -101,8 +95,7 @@ TEST(TesselinReadingOrder, CellsOfTurnedLatinRowsStayApart)
 
 // With header and footer bands, a band line that ends the paragraph in hand leaves the lines
 // before it a paragraph of their own: none of their text is lost.
-TEST(TesselinReadingOrder, ALineGoingToABandLeavesTheParagraphBeforeIt)
-{
+TEST(TesselinReadingOrder, ALineGoingToABandLeavesTheParagraphBeforeIt) {
     std::vector<std::string> pages;
     for (int n = 1; n <= 3; ++n) {
         std::string contents = Show(72, 780, "Report of the year", 10);
@@ -113,21 +106,22 @@ TEST(TesselinReadingOrder, ALineGoingToABandLeavesTheParagraphBeforeIt)
         pages.push_back(contents);
     }
     int seen = 0;
-    Convert(pages, [&](CKOLT_Page& page) {
-        ++seen;
-        std::string all;
-        for (const std::string& paragraph : ParagraphTexts(page))
-            all += Trimmed(paragraph) + "|";
-        for (int line = 1; line <= 4; ++line)
-            EXPECT_NE(all.find("Body line " + std::to_string(line) + " of page"), std::string::npos) << all;
-    }, KOLT_OPT_HEADER_FOOTER);
+    Convert(
+        pages, [&](CKOLT_Page& page) {
+            ++seen;
+            std::string all;
+            for (const std::string& paragraph : ParagraphTexts(page))
+                all += Trimmed(paragraph) + "|";
+            for (int line = 1; line <= 4; ++line)
+                EXPECT_NE(all.find("Body line " + std::to_string(line) + " of page"), std::string::npos) << all;
+        },
+        KOLT_OPT_HEADER_FOOTER);
     EXPECT_EQ(seen, 3);
 }
 
 // Texts turned a right angle or upside down, drawn piece by piece: each line's pieces come in
 // the line's own reading direction, whichever way the line is turned.
-TEST(TesselinReadingOrder, PiecesOfATurnedLineFollowItsReadingDirection)
-{
+TEST(TesselinReadingOrder, PiecesOfATurnedLineFollowItsReadingDirection) {
     struct Piece {
         const char* text;
         double offset; // along the reading direction, in points

@@ -16,8 +16,7 @@ struct SectionPage {
     KOLT_ANALYZER::CKOLT_Lib lib{std::make_unique<ScriptedPageSource>(ScriptedDocument{}, std::make_shared<ScriptedLog>())};
     KOLT_ANALYZER::CKOLT_Page& page = lib.Page();
 
-    explicit SectionPage(int options = 0, bool vertical = false)
-    {
+    explicit SectionPage(int options = 0, bool vertical = false) {
         lib.SetOptions(options);
         SetUpPage(page);
         page.context = &lib;
@@ -33,8 +32,7 @@ struct ParaDraft {
     bool vertical = false;
 };
 
-inline KOLT_ANALYZER::CKOLT_Para& AddPara(KOLT_ANALYZER::CKOLT_Page& page, const ParaDraft& s)
-{
+inline KOLT_ANALYZER::CKOLT_Para& AddPara(KOLT_ANALYZER::CKOLT_Page& page, const ParaDraft& s) {
     auto para = std::make_unique<KOLT_ANALYZER::CKOLT_Para>();
     para->SetBox(s.box);
     para->charCount = s.chars;
@@ -49,8 +47,7 @@ inline KOLT_ANALYZER::CKOLT_Para& AddPara(KOLT_ANALYZER::CKOLT_Page& page, const
 // A frame of paragraphs (or a table frame) entered under its position key.
 inline KOLT_ANALYZER::CKOLT_TextFrame& AddFrame(KOLT_ANALYZER::CKOLT_Page& page, const KOLT_ANALYZER::KOLT_Box& box,
                                                 int chars = 200, std::vector<int> members = {},
-                                                int kind = KOLT_ANALYZER::KOLT_FRAME_TEXT)
-{
+                                                int kind = KOLT_ANALYZER::KOLT_FRAME_TEXT) {
     const int id = static_cast<int>(page.frames.size());
     auto frame = std::make_unique<KOLT_ANALYZER::CKOLT_TextFrame>(kind, id);
     frame->SetBox(box);
@@ -64,8 +61,7 @@ inline KOLT_ANALYZER::CKOLT_TextFrame& AddFrame(KOLT_ANALYZER::CKOLT_Page& page,
 }
 
 inline KOLT_ANALYZER::CKOLT_Table& AddTable(KOLT_ANALYZER::CKOLT_Page& page, const KOLT_ANALYZER::KOLT_Box& box,
-                                            int chars = 50)
-{
+                                            int chars = 50) {
     const int id = static_cast<int>(page.tables.size());
     auto table = std::make_unique<KOLT_ANALYZER::CKOLT_Table>(id);
     table->SetBox(box);
@@ -76,8 +72,7 @@ inline KOLT_ANALYZER::CKOLT_Table& AddTable(KOLT_ANALYZER::CKOLT_Page& page, con
 }
 
 // Each section as "columns: [members] [members]" with its column count first.
-inline std::vector<std::string> Sections(const KOLT_ANALYZER::CKOLT_Page& page)
-{
+inline std::vector<std::string> Sections(const KOLT_ANALYZER::CKOLT_Page& page) {
     std::vector<std::string> out;
     for (const auto& [id, s] : page.sections) {
         std::string d = std::to_string(s->columnCount) + ":";
@@ -93,8 +88,7 @@ inline std::vector<std::string> Sections(const KOLT_ANALYZER::CKOLT_Page& page)
 }
 
 // Ids of the frames taken out of the flow.
-inline std::vector<int> FloatingFrames(const KOLT_ANALYZER::CKOLT_Page& page)
-{
+inline std::vector<int> FloatingFrames(const KOLT_ANALYZER::CKOLT_Page& page) {
     std::vector<int> out;
     for (const auto& [id, f] : page.frames)
         if (f->IsFloating())
@@ -103,8 +97,7 @@ inline std::vector<int> FloatingFrames(const KOLT_ANALYZER::CKOLT_Page& page)
 }
 
 // Kinds of the page objects, in key order.
-inline std::vector<int> ObjectKinds(const KOLT_ANALYZER::CKOLT_Page& page)
-{
+inline std::vector<int> ObjectKinds(const KOLT_ANALYZER::CKOLT_Page& page) {
     std::vector<int> out;
     for (const auto& [key, o] : page.pageObjects)
         out.push_back(o.kind);
@@ -116,8 +109,7 @@ inline std::vector<int> ObjectKinds(const KOLT_ANALYZER::CKOLT_Page& page)
 inline int ConvertScripted(ScriptedDocument doc, int options,
                            const std::function<void(KOLT_ANALYZER::CKOLT_Lib&)>& setup,
                            const std::function<void(KOLT_ANALYZER::CKOLT_Page&)>& inspect,
-                           const KOLT_ANALYZER::KOLT_StageObserver& observe = nullptr)
-{
+                           const KOLT_ANALYZER::KOLT_StageObserver& observe = nullptr) {
     TempDir dir;
     KOLT_ANALYZER::CKOLT_Lib lib(std::make_unique<ScriptedPageSource>(std::move(doc), std::make_shared<ScriptedLog>()));
     lib.SetOutFolder(dir.UPath() + u"/out");
@@ -137,8 +129,7 @@ inline int ConvertScripted(ScriptedDocument doc, int options,
 }
 
 // A run of n characters (0.5 em each): words of five letters.
-inline CQXPW_Text LatinRun(int n, double x, double y, double size = 10)
-{
+inline CQXPW_Text LatinRun(int n, double x, double y, double size = 10) {
     std::u16string s;
     for (int i = 0; i < n; ++i)
         s += (i % 6 == 5 && i + 1 < n) ? u' ' : static_cast<char16_t>(u'a' + i % 26);
@@ -146,8 +137,7 @@ inline CQXPW_Text LatinRun(int n, double x, double y, double size = 10)
 }
 
 // A column of lines of n characters, 14 pt apart.
-inline void AddColumn(std::vector<ScriptedItem>& items, double x, double top, int lines, int chars = 40)
-{
+inline void AddColumn(std::vector<ScriptedItem>& items, double x, double top, int lines, int chars = 40) {
     for (int i = 0; i < lines; ++i)
         items.push_back(LatinRun(chars, x, top + 14 * i));
 }
@@ -158,8 +148,7 @@ struct Placement {
     std::map<int, int> tables;
 };
 
-inline Placement Places(const KOLT_ANALYZER::CKOLT_Page& page)
-{
+inline Placement Places(const KOLT_ANALYZER::CKOLT_Page& page) {
     using namespace KOLT_ANALYZER;
     Placement p;
     for (const auto& [id, s] : page.sections)
@@ -183,8 +172,7 @@ inline Placement Places(const KOLT_ANALYZER::CKOLT_Page& page)
 }
 
 // Every paragraph and every table kept is in exactly one place of the page's sections.
-inline void ExpectEverythingPlacedOnce(const KOLT_ANALYZER::CKOLT_Page& page)
-{
+inline void ExpectEverythingPlacedOnce(const KOLT_ANALYZER::CKOLT_Page& page) {
     const Placement p = Places(page);
     for (const auto& [id, para] : page.paragraphs)
         EXPECT_EQ(p.paragraphs.count(id) ? p.paragraphs.at(id) : 0, 1) << "paragraph " << id;

@@ -14,8 +14,7 @@ using namespace KOLT_TEST;
 namespace {
 
 // A vertical run of n kana, one em per character down the page from (x, y).
-CQXPW_Text VerticalRun(int n, double x, double y, double size = 10)
-{
+CQXPW_Text VerticalRun(int n, double x, double y, double size = 10) {
     std::u16string s;
     for (int i = 0; i < n; ++i)
         s += static_cast<char16_t>(0x3042 + i % 40);
@@ -30,8 +29,7 @@ CQXPW_Text VerticalRun(int n, double x, double y, double size = 10)
     return r;
 }
 
-ScriptedDocument OnePage(std::vector<ScriptedItem> items)
-{
+ScriptedDocument OnePage(std::vector<ScriptedItem> items) {
     ScriptedDocument doc;
     ScriptedPage page;
     page.items = std::move(items);
@@ -40,14 +38,12 @@ ScriptedDocument OnePage(std::vector<ScriptedItem> items)
 }
 
 // The second layout pass switched on.
-void WithRelayout(CKOLT_Lib& lib)
-{
+void WithRelayout(CKOLT_Lib& lib) {
     lib.SetSecondLayoutPass(true);
 }
 
 // The lines of each column of each section, as "section.column: first line id - last line id".
-std::vector<std::string> ColumnLines(const CKOLT_Page& page)
-{
+std::vector<std::string> ColumnLines(const CKOLT_Page& page) {
     std::vector<std::string> out;
     for (const auto& [sid, s] : page.sections) {
         for (const auto& [cid, column] : s->columns) {
@@ -72,8 +68,7 @@ std::vector<std::string> ColumnLines(const CKOLT_Page& page)
 
 } // namespace
 
-TEST(TesselinSectionsPipeline, ColumnsOfScriptedPages)
-{
+TEST(TesselinSectionsPipeline, ColumnsOfScriptedPages) {
     struct Case {
         const char* name;
         std::function<std::vector<ScriptedItem>()> items;
@@ -137,8 +132,7 @@ TEST(TesselinSectionsPipeline, ColumnsOfScriptedPages)
     }
 }
 
-TEST(TesselinSectionsPipeline, ANoteBesideTheTextFloatsAndTheSecondPassRelaysThePage)
-{
+TEST(TesselinSectionsPipeline, ANoteBesideTheTextFloatsAndTheSecondPassRelaysThePage) {
     std::vector<ScriptedItem> items;
     AddColumn(items, 72, 100, 20, 80);
     items.push_back(LatinRun(5, 520, 200));
@@ -167,8 +161,7 @@ TEST(TesselinSectionsPipeline, ANoteBesideTheTextFloatsAndTheSecondPassRelaysThe
     EXPECT_TRUE(relaidOut);
 }
 
-TEST(TesselinSectionsPipeline, OneSectionPerPage)
-{
+TEST(TesselinSectionsPipeline, OneSectionPerPage) {
     std::vector<ScriptedItem> items;
     AddColumn(items, 72, 100, 10);
     AddColumn(items, 72, 300, 10);
@@ -188,8 +181,7 @@ TEST(TesselinSectionsPipeline, OneSectionPerPage)
     });
 }
 
-TEST(TesselinSectionsPipeline, SpacingOfParagraphsInTheFlow)
-{
+TEST(TesselinSectionsPipeline, SpacingOfParagraphsInTheFlow) {
     // Two paragraphs of one frame, the second opened by a first-line indent; a third paragraph
     // far below makes a frame of its own.
     std::vector<ScriptedItem> items;
@@ -211,8 +203,7 @@ TEST(TesselinSectionsPipeline, SpacingOfParagraphsInTheFlow)
     });
 }
 
-TEST(TesselinRelayoutTest, WhenTheSecondPassRuns)
-{
+TEST(TesselinRelayoutTest, WhenTheSecondPassRuns) {
     struct Case {
         const char* name;
         int kind;
@@ -265,8 +256,7 @@ TEST(TesselinRelayoutTest, WhenTheSecondPassRuns)
 namespace {
 
 // A document of n pages, each with a body column and what add puts on page i (from 1).
-ScriptedDocument Pages(int n, const std::function<void(std::vector<ScriptedItem>&, int)>& add)
-{
+ScriptedDocument Pages(int n, const std::function<void(std::vector<ScriptedItem>&, int)>& add) {
     ScriptedDocument doc;
     for (int i = 1; i <= n; ++i) {
         ScriptedPage page;
@@ -277,14 +267,12 @@ ScriptedDocument Pages(int n, const std::function<void(std::vector<ScriptedItem>
     return doc;
 }
 
-std::u16string U16(const std::string& s)
-{
+std::u16string U16(const std::string& s) {
     return std::u16string(s.begin(), s.end());
 }
 
 // The bands every page of the document received.
-std::vector<std::pair<double, double>> Bands(ScriptedDocument doc, int options = KOLT_OPT_HEADER_FOOTER)
-{
+std::vector<std::pair<double, double>> Bands(ScriptedDocument doc, int options = KOLT_OPT_HEADER_FOOTER) {
     std::vector<std::pair<double, double>> bands;
     ConvertScripted(std::move(doc), options, nullptr,
                     [&](CKOLT_Page& page) { bands.emplace_back(page.headerBand, page.footerBand); });
@@ -292,8 +280,7 @@ std::vector<std::pair<double, double>> Bands(ScriptedDocument doc, int options =
 }
 
 // The edges of a text made from the run, as the detection sees them.
-KOLT_Box TextBox(const CQXPW_Text& run)
-{
+KOLT_Box TextBox(const CQXPW_Text& run) {
     int cursor = 0;
     CKOLT_Text text(0, 0, run, cursor, static_cast<int>(run.charCounts.size()));
     return KOLT_NormalizedBox(text.GetBox());
@@ -301,8 +288,7 @@ KOLT_Box TextBox(const CQXPW_Text& run)
 
 } // namespace
 
-TEST(TesselinHeaderFooterBands, RepeatedTextsNearTheEdgesGiveTheBands)
-{
+TEST(TesselinHeaderFooterBands, RepeatedTextsNearTheEdgesGiveTheBands) {
     const CQXPW_Text title = MakeRun(u"Annual report", 72, 40, 9);
     const CQXPW_Text footer = MakeRun(u"Page 1", 280, 815, 9);
     const double headerBand = TextBox(title).y1;
@@ -345,13 +331,17 @@ TEST(TesselinHeaderFooterBands, RepeatedTextsNearTheEdgesGiveTheBands)
          false},
         {"headers that differ on every page do not match", 3,
          [&](std::vector<ScriptedItem>& items, int i) {
-             items.push_back(MakeRun(i == 1 ? u"Introduction" : i == 2 ? u"Methods and tools" : u"Results", 72, 40, 9));
+             items.push_back(MakeRun(i == 1 ? u"Introduction" : i == 2 ? u"Methods and tools"
+                                                                       : u"Results",
+                                     72, 40, 9));
          },
          false, false},
         {"a footer that is another text on every page is no footer", 3,
          [&](std::vector<ScriptedItem>& items, int i) {
              items.push_back(title);
-             items.push_back(MakeRun(i == 1 ? u"Draft A" : i == 2 ? u"Draft B" : u"Draft C", 280, 815, 9));
+             items.push_back(MakeRun(i == 1 ? u"Draft A" : i == 2 ? u"Draft B"
+                                                                  : u"Draft C",
+                                     280, 815, 9));
          },
          true, false},
     };
@@ -364,15 +354,14 @@ TEST(TesselinHeaderFooterBands, RepeatedTextsNearTheEdgesGiveTheBands)
     }
     // Without the option (or with one section per page) nothing is detected.
     for (const int options : {0, static_cast<int>(KOLT_OPT_HEADER_FOOTER | KOLT_OPT_ONE_SECTION)})
-        for (const auto& [h, f] : Bands(Pages(3, [&](std::vector<ScriptedItem>& items, int) {
+        for (const auto& [h, f] : Bands(Pages(3, [&](std::vector<ScriptedItem>&items, int) {
                                             items.push_back(title);
                                         }),
                                         options))
             EXPECT_LE(h, 0);
 }
 
-TEST(TesselinHeaderFooterBands, MatchesOfNumberedTexts)
-{
+TEST(TesselinHeaderFooterBands, MatchesOfNumberedTexts) {
     KOLT_CandidateGroup a, b, c;
     a.text = u"Page 1";
     b.text = u"Page 2";
@@ -381,7 +370,7 @@ TEST(TesselinHeaderFooterBands, MatchesOfNumberedTexts)
     KOLT_HeaderFooterDetector detector(t.lib);
     EXPECT_EQ(detector.CompareCandidates(a, b, 1, false, 0), 2);
     EXPECT_EQ(detector.CompareCandidates(b, a, 2, false, 0), 0); // a decrease
-    EXPECT_EQ(detector.CompareCandidates(a, c, 1, true, 0), 1); // the same start, at most 4 more
+    EXPECT_EQ(detector.CompareCandidates(a, c, 1, true, 0), 1);  // the same start, at most 4 more
     KOLT_CandidateGroup longer;
     longer.text = u"Page 1 draft";
     EXPECT_EQ(detector.CompareCandidates(a, longer, 1, true, 0), 0);
@@ -392,8 +381,12 @@ TEST(TesselinHeaderFooterBands, MatchesOfNumberedTexts)
     EXPECT_EQ(detector.CompareCandidates(a, empty, 1, true, 0), 0);
     // Numbers compare whole, however many digits they have.
     const std::tuple<const char16_t*, const char16_t*, int> numbered[] = {
-        {u"Page 9", u"Page 10", 2},       {u"99", u"100", 2},           {u"Page 10", u"Page 11", 2},
-        {u"Page 19 of 120", u"Page 20 of 120", 2}, {u"- ９ -", u"- １０ -", 2}, {u"Page 10", u"Page 9", 0},
+        {u"Page 9", u"Page 10", 2},
+        {u"99", u"100", 2},
+        {u"Page 10", u"Page 11", 2},
+        {u"Page 19 of 120", u"Page 20 of 120", 2},
+        {u"- ９ -", u"- １０ -", 2},
+        {u"Page 10", u"Page 9", 0},
         {u"100", u"99", 0},
     };
     for (const auto& [before, after, kind] : numbered) {
@@ -413,8 +406,7 @@ TEST(TesselinHeaderFooterBands, MatchesOfNumberedTexts)
     EXPECT_EQ(map.at(u"Page 12"), (std::vector<int>{5}));
 }
 
-TEST(TesselinHeaderFooterBands, BandLinesGetBoxesInBandMode)
-{
+TEST(TesselinHeaderFooterBands, BandLinesGetBoxesInBandMode) {
     const CQXPW_Text title = MakeRun(u"Annual report", 72, 40, 9);
     int pages = 0;
     ConvertScripted(Pages(3,

@@ -7,8 +7,7 @@
 using namespace KOLT_ANALYZER;
 using namespace KOLT_TEST;
 
-TEST(TesselinSectionBuilders, OneSectionOfOneColumn)
-{
+TEST(TesselinSectionBuilders, OneSectionOfOneColumn) {
     SectionPage empty;
     EXPECT_TRUE(empty.page.BuildSectionsFromBlocks());
     EXPECT_EQ(Sections(empty.page), (std::vector<std::string>{"1: []"}));
@@ -48,8 +47,7 @@ TEST(TesselinSectionBuilders, OneSectionOfOneColumn)
     EXPECT_EQ(apart.page.contentBox, (KOLT_Box{72, 100, 520, 500}));
 }
 
-TEST(TesselinSectionBuilders, MultiColumnRegionsLoseEmptyColumns)
-{
+TEST(TesselinSectionBuilders, MultiColumnRegionsLoseEmptyColumns) {
     struct Case {
         const char* name;
         std::vector<double> edges;
@@ -58,15 +56,10 @@ TEST(TesselinSectionBuilders, MultiColumnRegionsLoseEmptyColumns)
         std::vector<int> floating;
     };
     const Case cases[] = {
-        {"an empty middle column is dropped", {45, 200, 250, 350, 400, 555},
-         {{72, 100, 190, 700}, {420, 100, 540, 700}}, {"2: [0] [1]"}, {}},
-        {"with one column left, what is unassigned makes it a single-column section", {45, 200, 250, 350, 400, 555},
-         {{72, 100, 190, 700}, {300, 720, 500, 760}}, {"1: [0 1]"}, {}},
-        {"the last column reaches the page edge", {45, 248, 250, 400}, {{72, 100, 240, 700}, {260, 100, 590, 700}},
-         {"2: [0] [1]"}, {}},
-        {"a frame outside every column floats", {45, 150, 160, 300, 310, 400},
-         {{60, 100, 140, 700}, {170, 100, 290, 700}, {320, 100, 390, 700}, {100, 710, 380, 760}},
-         {"3: [0] [1] [2]"}, {3}},
+        {"an empty middle column is dropped", {45, 200, 250, 350, 400, 555}, {{72, 100, 190, 700}, {420, 100, 540, 700}}, {"2: [0] [1]"}, {}},
+        {"with one column left, what is unassigned makes it a single-column section", {45, 200, 250, 350, 400, 555}, {{72, 100, 190, 700}, {300, 720, 500, 760}}, {"1: [0 1]"}, {}},
+        {"the last column reaches the page edge", {45, 248, 250, 400}, {{72, 100, 240, 700}, {260, 100, 590, 700}}, {"2: [0] [1]"}, {}},
+        {"a frame outside every column floats", {45, 150, 160, 300, 310, 400}, {{60, 100, 140, 700}, {170, 100, 290, 700}, {320, 100, 390, 700}, {100, 710, 380, 760}}, {"3: [0] [1] [2]"}, {3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,8 +80,7 @@ TEST(TesselinSectionBuilders, MultiColumnRegionsLoseEmptyColumns)
     }
 }
 
-TEST(TesselinSectionBuilders, RegionMembersThatAreGoneEndTheBuilder)
-{
+TEST(TesselinSectionBuilders, RegionMembersThatAreGoneEndTheBuilder) {
     SectionPage t;
     CKOLT_LayoutRegion region;
     region.members.insert({100, 72}, 42);
@@ -96,8 +88,7 @@ TEST(TesselinSectionBuilders, RegionMembersThatAreGoneEndTheBuilder)
     EXPECT_TRUE(t.page.sections.empty());
 }
 
-TEST(TesselinPageMargins, MarginsFromTheContentBox)
-{
+TEST(TesselinPageMargins, MarginsFromTheContentBox) {
     struct Case {
         const char* name;
         bool vertical;
@@ -132,8 +123,7 @@ TEST(TesselinPageMargins, MarginsFromTheContentBox)
     EXPECT_EQ(tables.page.contentBox, (KOLT_Box{60, 60, 530, 790}));
 }
 
-TEST(TesselinParagraphSpacing, SpaceBeforeAndAfterWithinFramesAndSections)
-{
+TEST(TesselinParagraphSpacing, SpaceBeforeAndAfterWithinFramesAndSections) {
     for (const int options : {0, static_cast<int>(KOLT_OPT_ONE_SECTION)}) {
         SCOPED_TRACE(options);
         SectionPage t(options);
@@ -172,8 +162,7 @@ TEST(TesselinParagraphSpacing, SpaceBeforeAndAfterWithinFramesAndSections)
     }
 }
 
-TEST(TesselinShapePage, OneSectionOverTheBodyAndEveryFrameFloats)
-{
+TEST(TesselinShapePage, OneSectionOverTheBodyAndEveryFrameFloats) {
     SectionPage t(KOLT_OPT_ONE_SECTION);
     AddPara(t.page, {.box = {72, 100, 290, 700}});
     AddPara(t.page, {.box = {305, 100, 523, 700}});
@@ -189,8 +178,7 @@ TEST(TesselinShapePage, OneSectionOverTheBodyAndEveryFrameFloats)
     EXPECT_TRUE(t.page.paragraphs.at(0)->HasFlag(KOLT_FLAG_FLOATING));
 }
 
-TEST(TesselinFloatingObjects, FramesParagraphsAndTablesLeaveTheFlow)
-{
+TEST(TesselinFloatingObjects, FramesParagraphsAndTablesLeaveTheFlow) {
     SectionPage t;
     t.page.pageNo = 3;
     AddPara(t.page, {.box = {72, 100, 500, 200}});
@@ -224,8 +212,7 @@ TEST(TesselinFloatingObjects, FramesParagraphsAndTablesLeaveTheFlow)
     EXPECT_EQ(t.page.pageObjects.size(), 2u);
 }
 
-TEST(TesselinFloatingObjects, NestedTablesFloat)
-{
+TEST(TesselinFloatingObjects, NestedTablesFloat) {
     for (const bool vertical : {false, true}) {
         SCOPED_TRACE(vertical ? "vertical" : "horizontal");
         SectionPage t(0, vertical);
@@ -248,15 +235,14 @@ TEST(TesselinFloatingObjects, NestedTablesFloat)
     EXPECT_FALSE(broken.page.ConvertNestedTables());
 }
 
-TEST(TesselinHeaderFooterBoxes, BoxesAndLineOrder)
-{
+TEST(TesselinHeaderFooterBoxes, BoxesAndLineOrder) {
     SectionPage t;
     auto add = [&](int id, double across, double start, double end, double height) {
         t.page.lines[id] = MakeLine(id, {.across = across, .start = start, .end = end, .height = height});
     };
     add(0, 30, 72, 200, 8);
-    add(1, 30, 300, 400, 8);  // on the same band, further right
-    add(2, 30, 420, 500, 8);  // the same band again: steps to a free key
+    add(1, 30, 300, 400, 8); // on the same band, further right
+    add(2, 30, 420, 500, 8); // the same band again: steps to a free key
     add(3, 837, 280, 320, 6);
     t.page.headerLineIds = {0, 1, 2, 99};
     t.page.footerLineIds = {3};

@@ -20,8 +20,7 @@ namespace {
 
 // Converts the PDF with the second layout pass; inspect sees each page as the writer would.
 int ConvertPdf(const std::string& bytes, const std::function<void(CKOLT_Page&)>& inspect, int options = 0,
-               const icu::UnicodeString& password = {})
-{
+               const icu::UnicodeString& password = {}) {
     TempDir dir;
     CKOLT_Lib lib;
     lib.SetOutFolder(dir.UPath() + u"/out");
@@ -34,15 +33,13 @@ int ConvertPdf(const std::string& bytes, const std::function<void(CKOLT_Page&)>&
     return lib.Convert(&in);
 }
 
-std::string Show(double x, double y, const std::string& text, int size = 10)
-{
+std::string Show(double x, double y, const std::string& text, int size = 10) {
     return "BT /F1 " + std::to_string(size) + " Tf " + std::to_string(x) + " " + std::to_string(y) + " Td (" + text +
            ") Tj ET ";
 }
 
 // A column of lines of text from the top edge y (PDF space, y up), 14 pt apart.
-std::string Column(double x, double y, int lines, int words = 6)
-{
+std::string Column(double x, double y, int lines, int words = 6) {
     static const char* vocabulary[] = {"layout", "column", "section", "frame", "paragraph", "text", "page", "line"};
     std::string out;
     for (int i = 0; i < lines; ++i) {
@@ -54,8 +51,7 @@ std::string Column(double x, double y, int lines, int words = 6)
     return out;
 }
 
-std::string Helvetica(const std::vector<std::string>& pages)
-{
+std::string Helvetica(const std::vector<std::string>& pages) {
     ts::PdfBuilder pdf;
     pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
     for (const std::string& contents : pages)
@@ -64,8 +60,7 @@ std::string Helvetica(const std::vector<std::string>& pages)
 }
 
 // Column count of each section, and how many frames each column holds.
-std::vector<std::string> Layout(const CKOLT_Page& page)
-{
+std::vector<std::string> Layout(const CKOLT_Page& page) {
     std::vector<std::string> out;
     for (const auto& [id, s] : page.sections) {
         std::string d = std::to_string(s->columnCount) + ":";
@@ -78,8 +73,7 @@ std::vector<std::string> Layout(const CKOLT_Page& page)
 
 } // namespace
 
-TEST(TesselinSectionsWalker, ColumnsHeadingsAndNotes)
-{
+TEST(TesselinSectionsWalker, ColumnsHeadingsAndNotes) {
     struct Case {
         const char* name;
         std::string contents;
@@ -89,16 +83,17 @@ TEST(TesselinSectionsWalker, ColumnsHeadingsAndNotes)
     const Case cases[] = {
         {"one column", Column(72, 760, 30, 12), {"1: 1"}, 0},
         {"two columns", Column(72, 760, 25) + Column(320, 760, 25), {"2: 1 1"}, 0},
-        {"three columns", Column(60, 760, 25, 4) + Column(230, 760, 25, 4) + Column(400, 760, 25, 4),
-         {"3: 1 1 1"}, 0},
+        {"three columns", Column(60, 760, 25, 4) + Column(230, 760, 25, 4) + Column(400, 760, 25, 4), {"3: 1 1 1"}, 0},
         {"a heading over two columns",
          Show(72, 780, "A heading that runs over both columns of the page", 18) + Column(72, 740, 25) +
              Column(320, 740, 25),
-         {"1: 1", "2: 1 1"}, 0},
+         {"1: 1", "2: 1 1"},
+         0},
         {"two columns, a wide paragraph, two columns",
          Column(72, 760, 12) + Column(320, 760, 12) + Column(72, 580, 3, 12) + Column(72, 520, 12) +
              Column(320, 520, 12),
-         {"2: 1 1", "1: 1", "2: 1 1"}, 0},
+         {"2: 1 1", "1: 1", "2: 1 1"},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,8 +110,7 @@ TEST(TesselinSectionsWalker, ColumnsHeadingsAndNotes)
     }
 }
 
-TEST(TesselinSectionsWalker, FloatingNotesAndTheOneSectionPage)
-{
+TEST(TesselinSectionsWalker, FloatingNotesAndTheOneSectionPage) {
     // A short note in the margin beside the column leaves the flow: the page is laid out a
     // second time as one column, which keeps every paragraph.
     const std::string page = Column(72, 760, 30, 10) + Show(500, 600, "Note");
@@ -136,16 +130,14 @@ TEST(TesselinSectionsWalker, FloatingNotesAndTheOneSectionPage)
         KOLT_OPT_ONE_SECTION);
 }
 
-TEST(TesselinSectionsWalker, VerticalWritingInTwoTiers)
-{
+TEST(TesselinSectionsWalker, VerticalWritingInTwoTiers) {
     const auto font = ts::japaneseFontPath();
     if (font.empty())
         GTEST_SKIP() << "no Japanese font on this machine";
     const std::string line = "縦書きの文章が上下の二段に組まれている";
     const ts::EncodedText text = ts::encodeIdentity(font, line);
     ts::PdfBuilder pdf;
-    pdf.addFont("F2", ts::CidFont{.file = font, .encoding = "Identity-V", .widths = text.widths,
-                                  .toUnicode = text.toUnicode});
+    pdf.addFont("F2", ts::CidFont{.file = font, .encoding = "Identity-V", .widths = text.widths, .toUnicode = text.toUnicode});
     std::string contents;
     for (int tier = 0; tier < 2; ++tier)
         for (int i = 0; i < 16; ++i)
@@ -159,8 +151,7 @@ TEST(TesselinSectionsWalker, VerticalWritingInTwoTiers)
     });
 }
 
-TEST(TesselinSectionsWalker, RepeatedHeadersAndFootersAcrossPages)
-{
+TEST(TesselinSectionsWalker, RepeatedHeadersAndFootersAcrossPages) {
     std::vector<std::string> pages;
     for (int i = 1; i <= 3; ++i)
         pages.push_back(Show(72, 805, "Annual report of the society", 9) + Column(72, 740, 30, 10) +

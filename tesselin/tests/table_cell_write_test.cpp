@@ -14,8 +14,7 @@ namespace {
 // reading order; every cell has its four sides drawn by graphic 0.
 class WrittenTable {
 public:
-    WrittenTable(int rows, int columns)
-    {
+    WrittenTable(int rows, int columns) {
         t.Line(50, 50, 500, 50); // graphic 0, stroked black
         auto table = std::make_unique<CKOLT_Table>(0);
         for (int r = 0; r < rows; ++r) {
@@ -44,8 +43,7 @@ public:
     }
     CKOLT_Cell& Cell(int r, int c) { return *t.page.FindCell(r * Columns() + c); }
     int Columns() const { return static_cast<int>(t.page.rows.at(0)->cellIds.size()); }
-    std::string Write(int r, int c)
-    {
+    std::string Write(int r, int c) {
         t.lib.PageWriteState().currentRowId = r;
         return t.Xml([&](QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns) { Cell(r, c).WriteXml(w, ns, t.page); });
     }
@@ -55,8 +53,7 @@ public:
 
 } // namespace
 
-TEST(TesselinCellWrite, PlainCellWithItsStyle)
-{
+TEST(TesselinCellWrite, PlainCellWithItsStyle) {
     WrittenTable wt(1, 2);
     EXPECT_EQ(wt.Write(0, 0), R"(<qxp:cell qxp:l="100.00" qxp:r="200.00" qxp:t="100.00" qxp:b="130.00" qxp:s-id="s3"/>)");
     const CKOLT_Style& s = *wt.t.lib.Styles().at(3);
@@ -73,8 +70,7 @@ TEST(TesselinCellWrite, PlainCellWithItsStyle)
     EXPECT_EQ(wt.t.lib.Styles().size(), 4u);
 }
 
-TEST(TesselinCellWrite, StyleFollowsRowEdgesShadingAndDoubleRules)
-{
+TEST(TesselinCellWrite, StyleFollowsRowEdgesShadingAndDoubleRules) {
     WrittenTable wt(1, 3);
     wt.Cell(0, 0).sides[KOLT_SIDE_TOP].position = 96.5; // more than 3 pt above the row top
     wt.Cell(0, 1).shaded = true;
@@ -95,8 +91,7 @@ TEST(TesselinCellWrite, StyleFollowsRowEdgesShadingAndDoubleRules)
     EXPECT_EQ(std::set<int>({wt.Cell(0, 0).extraId, wt.Cell(0, 1).extraId, wt.Cell(0, 2).extraId}).size(), 3u);
 }
 
-TEST(TesselinCellWrite, MergeAttributes)
-{
+TEST(TesselinCellWrite, MergeAttributes) {
     {
         // A first cell spanning two columns and one row.
         WrittenTable wt(2, 3);
@@ -135,8 +130,7 @@ TEST(TesselinCellWrite, MergeAttributes)
     }
 }
 
-TEST(TesselinCellWrite, BoxCappedAtTheRowAndSpacerParagraphs)
-{
+TEST(TesselinCellWrite, BoxCappedAtTheRowAndSpacerParagraphs) {
     WrittenTable wt(1, 1);
     CKOLT_Cell& cell = wt.Cell(0, 0);
     cell.y1 = 140; // reaches 10 pt below its row
@@ -164,8 +158,7 @@ TEST(TesselinCellWrite, BoxCappedAtTheRowAndSpacerParagraphs)
     EXPECT_DOUBLE_EQ(cell.paragraphs.at(0)->spaceAfter, 0.5);
 }
 
-TEST(TesselinCellWrite, HugeSpacesWriteABoundedNumberOfSpacers)
-{
+TEST(TesselinCellWrite, HugeSpacesWriteABoundedNumberOfSpacers) {
     WrittenTable wt(1, 1);
     auto para = std::make_unique<CKOLT_Para>();
     para->SetBox({105, 105, 150, 115});

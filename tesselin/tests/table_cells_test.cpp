@@ -12,8 +12,7 @@ using KOLT_TEST::TablePage;
 
 namespace {
 
-KOLT_RuleLine Rule(double position, double start, double end, int graphicId = 0)
-{
+KOLT_RuleLine Rule(double position, double start, double end, int graphicId = 0) {
     KOLT_RuleLine l;
     l.position = position;
     l.start = start;
@@ -26,15 +25,13 @@ struct Sides {
     std::optional<KOLT_RuleLine> left, right, top, bottom;
 };
 
-const KOLT_RuleLine* Ptr(const std::optional<KOLT_RuleLine>& l)
-{
+const KOLT_RuleLine* Ptr(const std::optional<KOLT_RuleLine>& l) {
     return l ? &*l : nullptr;
 }
 
 // A cell whose box and sides come from the page's rules, inside a one-cell table so that the
 // table passes reach it.
-CKOLT_Cell& AddCellTable(TablePage& t, const KOLT_Box& box)
-{
+CKOLT_Cell& AddCellTable(TablePage& t, const KOLT_Box& box) {
     auto cell = std::make_unique<CKOLT_Cell>(t.page.CellCount());
     cell->SetBox(box);
     cell->flags |= KOLT_CELL_IN_ROW | KOLT_CELL_SIDES;
@@ -54,8 +51,7 @@ CKOLT_Cell& AddCellTable(TablePage& t, const KOLT_Box& box)
     return ref;
 }
 
-std::vector<std::string> LineTexts(const CKOLT_Cell& c)
-{
+std::vector<std::string> LineTexts(const CKOLT_Cell& c) {
     std::vector<std::string> out;
     for (const auto& [id, line] : c.lines)
         out.push_back(QXCommonNS::toUTF8(line->text));
@@ -64,8 +60,7 @@ std::vector<std::string> LineTexts(const CKOLT_Cell& c)
 
 } // namespace
 
-TEST(TesselinCell, SidesFromRuleLines)
-{
+TEST(TesselinCell, SidesFromRuleLines) {
     struct Case {
         const char* what;
         Sides s;
@@ -74,19 +69,19 @@ TEST(TesselinCell, SidesFromRuleLines)
         KOLT_Box box;
         uint32_t flags;
     } cases[] = {
-        {"four sides", {Rule(100, 50, 80), Rule(200, 50, 80), Rule(50, 100, 200), Rule(80, 100, 200)}, 3, true,
-         {100, 50, 200, 80}, KOLT_CELL_SIDES},
+        {"four sides", {Rule(100, 50, 80), Rule(200, 50, 80), Rule(50, 100, 200), Rule(80, 100, 200)}, 3, true, {100, 50, 200, 80}, KOLT_CELL_SIDES},
         {"narrower than the minimum", {Rule(100, 50, 80), Rule(105, 50, 80), {}, {}}, 7, false, {}, 0},
         {"lower than 3.5 pt", {Rule(100, 50, 53), Rule(200, 50, 53), {}, {}}, 3, false, {}, 0},
         {"over 800 pt both ways", {Rule(10, 5, 900), Rule(900, 5, 900), {}, {}}, 3, false, {}, 0},
         {"a line at a negative coordinate", {Rule(-1, 50, 80), Rule(200, 50, 80), {}, {}}, 3, false, {}, 0},
-        {"top and bottom only: edges from the bottom's ends", {{}, {}, Rule(50, 100, 200), Rule(80, 110, 190)}, 3,
-         true, {110, 50, 190, 80}, KOLT_CELL_TOP | KOLT_CELL_BOTTOM},
+        {"top and bottom only: edges from the bottom's ends", {{}, {}, Rule(50, 100, 200), Rule(80, 110, 190)}, 3, true, {110, 50, 190, 80}, KOLT_CELL_TOP | KOLT_CELL_BOTTOM},
         {"a top line starting right of the middle is ignored",
-         {Rule(100, 50, 80), Rule(200, 50, 80), Rule(40, 160, 300), Rule(80, 100, 200)}, 3, true, {100, 50, 200, 80},
+         {Rule(100, 50, 80), Rule(200, 50, 80), Rule(40, 160, 300), Rule(80, 100, 200)},
+         3,
+         true,
+         {100, 50, 200, 80},
          KOLT_CELL_LEFT | KOLT_CELL_RIGHT | KOLT_CELL_BOTTOM},
-        {"a horizontal side far off the vertical extent", {Rule(100, 50, 80), {}, Rule(120, 100, 200), {}}, 3, false,
-         {}, 0},
+        {"a horizontal side far off the vertical extent", {Rule(100, 50, 80), {}, Rule(120, 100, 200), {}}, 3, false, {}, 0},
     };
     for (const Case& c : cases) {
         CKOLT_Cell cell(0);
@@ -99,8 +94,7 @@ TEST(TesselinCell, SidesFromRuleLines)
     }
 }
 
-TEST(TesselinCell, ShadingFromAColouredFillButNotANearWhiteOne)
-{
+TEST(TesselinCell, ShadingFromAColouredFillButNotANearWhiteOne) {
     struct Case {
         QXCommonNS::QXColor fill;
         bool shaded;
@@ -122,8 +116,7 @@ TEST(TesselinCell, ShadingFromAColouredFillButNotANearWhiteOne)
 // The grid only narrows which graphics are looked at: on a page crowded with fills (coloured,
 // near-white, stroked; some ending at a cell's corner, some covering it, some far away) every
 // cell finds the same shading, and takes up the same graphic, as when every graphic is looked at.
-TEST(TesselinCell, ShadingLookedUpByPositionIsTheFullSearchsAnswer)
-{
+TEST(TesselinCell, ShadingLookedUpByPositionIsTheFullSearchsAnswer) {
     std::mt19937 random(11);
     auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
     const QXCommonNS::QXColor colours[] = {QXCommonNS::QXColor(200, 220, 255), QXCommonNS::QXColor(253, 254, 255),
@@ -177,8 +170,7 @@ TEST(TesselinCell, ShadingLookedUpByPositionIsTheFullSearchsAnswer)
 // The same for cell registration: of a stream of cells (duplicates, near copies, cells inside
 // cells, cells too small), the same ones are taken and the same earlier ones become covered
 // whether every cell or only the cells nearby are compared.
-TEST(TesselinCell, RegistrationComparedByPositionIsTheFullComparisonsAnswer)
-{
+TEST(TesselinCell, RegistrationComparedByPositionIsTheFullComparisonsAnswer) {
     std::mt19937 random(5);
     auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
     TablePage full, indexed;
@@ -218,10 +210,9 @@ TEST(TesselinCell, RegistrationComparedByPositionIsTheFullComparisonsAnswer)
     EXPECT_LT(taken, 1400);
 }
 
-TEST(TesselinCell, DiagonalsFillTheirOwnSlots)
-{
+TEST(TesselinCell, DiagonalsFillTheirOwnSlots) {
     TablePage t;
-    t.Line(100, 50, 200, 80); // top-left to bottom-right
+    t.Line(100, 50, 200, 80);   // top-left to bottom-right
     t.Line(100, 180, 200, 150); // bottom-left to top-right of the second cell
     CKOLT_Cell down(0), up(1);
     down.SetBox({100, 50, 200, 80});
@@ -235,8 +226,7 @@ TEST(TesselinCell, DiagonalsFillTheirOwnSlots)
     EXPECT_TRUE(t.page.graphics.at(0)->path.path.at(1).pointCount & KOLT_OP_USED_AS_RULE);
 }
 
-TEST(TesselinCell, TextsShareNearBaselinesAndSetTheWritingDirection)
-{
+TEST(TesselinCell, TextsShareNearBaselinesAndSetTheWritingDirection) {
     TablePage t;
     CKOLT_Cell cell(0);
     CKOLT_Text& a = t.Text(u"ab", 110, 70);
@@ -257,8 +247,7 @@ TEST(TesselinCell, TextsShareNearBaselinesAndSetTheWritingDirection)
     EXPECT_EQ(cell.GetTextLength(t.page), 7);
 }
 
-TEST(TesselinCell, ReleasingHandsTextsAndSegmentsBack)
-{
+TEST(TesselinCell, ReleasingHandsTextsAndSegmentsBack) {
     TablePage t;
     t.Line(100, 50, 100, 80);
     CKOLT_Cell& cell = AddCellTable(t, {100, 50, 200, 80});
@@ -277,8 +266,7 @@ TEST(TesselinCell, ReleasingHandsTextsAndSegmentsBack)
 // ---------------------------------------------------------------------------------------------
 // Lines and paragraphs of a cell
 
-TEST(TesselinCellLines, SpacesBaselinesAndLineStarts)
-{
+TEST(TesselinCellLines, SpacesBaselinesAndLineStarts) {
     TablePage t;
     CKOLT_Cell& cell = AddCellTable(t, {100, 50, 300, 150});
     // "one two": two words 1 pt apart with a single-space text between them.
@@ -296,8 +284,7 @@ TEST(TesselinCellLines, SpacesBaselinesAndLineStarts)
     EXPECT_FALSE(space.HasFlag(KOLT_FLAG_TAKEN));
 }
 
-TEST(TesselinCellLines, LatinWordGapsGetASpace)
-{
+TEST(TesselinCellLines, LatinWordGapsGetASpace) {
     struct Case {
         std::u16string first;
         double gap;
@@ -319,8 +306,7 @@ TEST(TesselinCellLines, LatinWordGapsGetASpace)
     }
 }
 
-TEST(TesselinCellLines, ParagraphsAndTheSpaceBeforeThem)
-{
+TEST(TesselinCellLines, ParagraphsAndTheSpaceBeforeThem) {
     for (int options : {0, static_cast<int>(KOLT_OPT_CELL_PARAGRAPHS)}) {
         TablePage t(options);
         CKOLT_Cell& cell = AddCellTable(t, {100, 50, 300, 150});

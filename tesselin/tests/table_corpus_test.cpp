@@ -33,8 +33,7 @@ struct FoundPage {
 };
 
 // Converts the PDF, keeping what the table passes left on each page.
-std::map<int, FoundPage> FindTables(const fs::path& pdf)
-{
+std::map<int, FoundPage> FindTables(const fs::path& pdf) {
     std::map<int, FoundPage> pages;
     std::ifstream in(pdf, std::ios::binary);
     if (!in)
@@ -59,14 +58,12 @@ struct TruthTable {
 };
 
 // The value of attribute name in the line, or NaN.
-double Attribute(const std::string& line, const std::string& name)
-{
+double Attribute(const std::string& line, const std::string& name) {
     const size_t at = line.find(" " + name + "='");
     return at == std::string::npos ? std::nan("") : std::atof(line.c_str() + at + name.size() + 3);
 }
 
-std::vector<TruthTable> ReadRegions(const fs::path& file)
-{
+std::vector<TruthTable> ReadRegions(const fs::path& file) {
     std::ifstream in(file);
     std::vector<TruthTable> out;
     int page = 0;
@@ -81,8 +78,7 @@ std::vector<TruthTable> ReadRegions(const fs::path& file)
 
 // The run of digits that ends just before end: its value, and where it starts. False when
 // there is none.
-bool DigitsBefore(const std::string& s, size_t end, int& value, size_t& start)
-{
+bool DigitsBefore(const std::string& s, size_t end, int& value, size_t& start) {
     start = end;
     while (start > 0 && std::isdigit(static_cast<unsigned char>(s[start - 1])))
         --start;
@@ -93,8 +89,7 @@ bool DigitsBefore(const std::string& s, size_t end, int& value, size_t& start)
 }
 
 // A truth file name "BASE.pN.tM.csv": its base and page.
-bool ParseTableFileName(const std::string& name, std::string& base, int& page)
-{
+bool ParseTableFileName(const std::string& name, std::string& base, int& page) {
     static constexpr std::string_view kCsv = ".csv";
     if (name.size() < kCsv.size() || name.compare(name.size() - kCsv.size(), kCsv.size(), kCsv) != 0)
         return false;
@@ -109,8 +104,7 @@ bool ParseTableFileName(const std::string& name, std::string& base, int& page)
 }
 
 // The first "RxC grid" in the line.
-bool FindGrid(const std::string& line, int& rows, int& columns)
-{
+bool FindGrid(const std::string& line, int& rows, int& columns) {
     for (size_t at = line.find(" grid"); at != std::string::npos; at = line.find(" grid", at + 1)) {
         size_t start = 0;
         if (DigitsBefore(line, at, columns, start) && start > 0 && line[start - 1] == 'x' &&
@@ -121,8 +115,7 @@ bool FindGrid(const std::string& line, int& rows, int& columns)
 }
 
 // Grid sizes "R x C" of the truth tables, by file and page in table order.
-std::map<std::pair<std::string, int>, std::vector<std::pair<int, int>>> ReadGrids()
-{
+std::map<std::pair<std::string, int>, std::vector<std::pair<int, int>>> ReadGrids() {
     std::map<std::pair<std::string, int>, std::vector<std::pair<int, int>>> grids;
     std::ifstream index(kCorpus / "truth/INDEX.tsv");
     for (std::string line; std::getline(index, line);) {
@@ -135,8 +128,7 @@ std::map<std::pair<std::string, int>, std::vector<std::pair<int, int>>> ReadGrid
 }
 
 // Rows and columns of a CSV file (quoted fields may hold commas and line breaks).
-std::pair<int, int> CsvShape(const fs::path& file)
-{
+std::pair<int, int> CsvShape(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     int rows = 0, columns = 0, fields = 1;
     bool quoted = false, any = false;
@@ -160,8 +152,7 @@ std::pair<int, int> CsvShape(const fs::path& file)
     return {rows, columns};
 }
 
-double Overlap(const KOLT_Box& a, const KOLT_Box& b)
-{
+double Overlap(const KOLT_Box& a, const KOLT_Box& b) {
     const double w = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
     const double h = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
     if (w <= 0 || h <= 0)
@@ -173,8 +164,7 @@ double Overlap(const KOLT_Box& a, const KOLT_Box& b)
 
 } // namespace
 
-TEST(TesselinTableCorpus, IcdarTableDetection)
-{
+TEST(TesselinTableCorpus, IcdarTableDetection) {
     if (!fs::exists(kCorpus / "truth/icdar2013"))
         GTEST_SKIP() << "corpus not found";
     const auto grids = ReadGrids();
@@ -225,8 +215,7 @@ TEST(TesselinTableCorpus, IcdarTableDetection)
     EXPECT_GT(matched, 0);
 }
 
-TEST(TesselinTableCorpus, LatticeFilesAgainstStoredExpectations)
-{
+TEST(TesselinTableCorpus, LatticeFilesAgainstStoredExpectations) {
     if (!fs::exists(kCorpus / "pdf"))
         GTEST_SKIP() << "corpus not found";
     for (const char* name : {"tbl-spanning-cells.pdf", "tbl-ja-kessan-twotables.pdf", "tbl-arabic-lattice.pdf"}) {

@@ -10,16 +10,14 @@ namespace {
 
 using Lines = std::vector<std::tuple<double, double, double, int>>; // position, start, end, style
 
-Lines List(const KOLT_RuleLineSet& set)
-{
+Lines List(const KOLT_RuleLineSet& set) {
     Lines out;
     for (const KOLT_RuleLine& l : set)
         out.emplace_back(l.position, l.start, l.end, l.style);
     return out;
 }
 
-KOLT_RuleLine Rule(double position, double start, double end, int graphicId = -1, int style = KOLT_RULE_SOLID)
-{
+KOLT_RuleLine Rule(double position, double start, double end, int graphicId = -1, int style = KOLT_RULE_SOLID) {
     KOLT_RuleLine l;
     l.position = position;
     l.start = start;
@@ -30,15 +28,13 @@ KOLT_RuleLine Rule(double position, double start, double end, int graphicId = -1
     return l;
 }
 
-bool OperatorUsed(const CKOLT_Page& page, int graphicId, int index = 1)
-{
+bool OperatorUsed(const CKOLT_Page& page, int graphicId, int index = 1) {
     return (page.graphics.at(graphicId)->path.path.at(static_cast<size_t>(index)).pointCount & KOLT_OP_USED_AS_RULE) != 0;
 }
 
 } // namespace
 
-TEST(TesselinRuleCleanup, JoinsPiecesAndMarksTheAbsorbedOperator)
-{
+TEST(TesselinRuleCleanup, JoinsPiecesAndMarksTheAbsorbedOperator) {
     TablePage t;
     t.Line(100, 50, 100, 100);  // graphic 0
     t.Line(100, 102, 100, 200); // graphic 1: 2 pt after the first
@@ -52,8 +48,7 @@ TEST(TesselinRuleCleanup, JoinsPiecesAndMarksTheAbsorbedOperator)
     EXPECT_FALSE(OperatorUsed(t.page, 0));
 }
 
-TEST(TesselinRuleCleanup, HorizontalPiecesJoinAcrossPositionsOnlyWhenTheyTouch)
-{
+TEST(TesselinRuleCleanup, HorizontalPiecesJoinAcrossPositionsOnlyWhenTheyTouch) {
     struct Case {
         double secondStart;
         size_t lines;
@@ -67,8 +62,7 @@ TEST(TesselinRuleCleanup, HorizontalPiecesJoinAcrossPositionsOnlyWhenTheyTouch)
     }
 }
 
-TEST(TesselinRuleCleanup, CloseParallelLinesBecomeOneDoubleLine)
-{
+TEST(TesselinRuleCleanup, CloseParallelLinesBecomeOneDoubleLine) {
     TablePage t;
     t.page.rules.horizontal.insert(Rule(100, 50, 300));
     t.page.rules.horizontal.insert(Rule(101, 50, 302)); // pieces starting apart would be joined
@@ -76,8 +70,7 @@ TEST(TesselinRuleCleanup, CloseParallelLinesBecomeOneDoubleLine)
     EXPECT_EQ(List(t.page.rules.horizontal), (Lines{{100.5, 50, 300, KOLT_RULE_SOLID | 0x8}}));
 }
 
-TEST(TesselinRuleCleanup, AligningTakesTheRunningMean)
-{
+TEST(TesselinRuleCleanup, AligningTakesTheRunningMean) {
     TablePage t;
     for (auto [y, x] : {std::pair{100.0, 50.0}, {100.9, 150.0}, {101.5, 250.0}, {103.0, 350.0}})
         t.page.rules.horizontal.insert(Rule(y, x, x + 50));
@@ -92,8 +85,7 @@ TEST(TesselinRuleCleanup, AligningTakesTheRunningMean)
     EXPECT_NEAR(positions[3], 103.0, 1e-9);
 }
 
-TEST(TesselinRuleCleanup, GapClosingExtendsSmallGapsAndDropsTinyPieces)
-{
+TEST(TesselinRuleCleanup, GapClosingExtendsSmallGapsAndDropsTinyPieces) {
     struct Case {
         double gap;
         Lines expected;
@@ -111,8 +103,7 @@ TEST(TesselinRuleCleanup, GapClosingExtendsSmallGapsAndDropsTinyPieces)
     }
 }
 
-TEST(TesselinRuleCleanup, VerticalLinesOfHighStylesStayOutOfTheFirstMerge)
-{
+TEST(TesselinRuleCleanup, VerticalLinesOfHighStylesStayOutOfTheFirstMerge) {
     TablePage t;
     t.page.rules.vertical.insert(Rule(100, 50, 100, -1, 0x20));
     t.page.rules.vertical.insert(Rule(100, 101, 200, -1, 0x20));
@@ -120,8 +111,7 @@ TEST(TesselinRuleCleanup, VerticalLinesOfHighStylesStayOutOfTheFirstMerge)
     EXPECT_EQ(t.page.rules.vertical.size(), 2u);
 }
 
-TEST(TesselinRuleCleanup, JoiningHorizontalLinesNeverShortensTheRunningLine)
-{
+TEST(TesselinRuleCleanup, JoiningHorizontalLinesNeverShortensTheRunningLine) {
     TablePage t;
     t.page.rules.horizontal.insert(Rule(100, 50, 300));
     t.page.rules.horizontal.insert(Rule(100.5, 298, 299)); // a speck at the line's end
@@ -133,8 +123,7 @@ TEST(TesselinRuleCleanup, JoiningHorizontalLinesNeverShortensTheRunningLine)
 // ---------------------------------------------------------------------------------------------
 // Dividing rules
 
-TEST(TesselinDividingRules, AnUprightRuleInTheMiddleSplitsThePage)
-{
+TEST(TesselinDividingRules, AnUprightRuleInTheMiddleSplitsThePage) {
     TablePage t;
     t.page.contentBox = {50, 50, 545, 800};
     t.Bar(238, 100, 0.5, 500); // left edge at 40 % of the width
@@ -150,8 +139,7 @@ TEST(TesselinDividingRules, AnUprightRuleInTheMiddleSplitsThePage)
     EXPECT_DOUBLE_EQ(bands[1].x1, 545 + 3.6);
 }
 
-TEST(TesselinDividingRules, ReferenceRuleAndMismatches)
-{
+TEST(TesselinDividingRules, ReferenceRuleAndMismatches) {
     struct Case {
         double firstX, secondX, secondTop;
         size_t rules;
@@ -178,8 +166,7 @@ TEST(TesselinDividingRules, ReferenceRuleAndMismatches)
 // ---------------------------------------------------------------------------------------------
 // Cell grids and tables
 
-TEST(TesselinTables, FullGridGivesOneTableOfItsRowsAndColumns)
-{
+TEST(TesselinTables, FullGridGivesOneTableOfItsRowsAndColumns) {
     TablePage t;
     t.Grid({100, 200, 300, 400}, {100, 130, 160, 190});
     t.page.DetectTables(3);
@@ -194,8 +181,7 @@ TEST(TesselinTables, FullGridGivesOneTableOfItsRowsAndColumns)
         EXPECT_TRUE(OperatorUsed(t.page, id)) << id;
 }
 
-TEST(TesselinCellGrid, RegistrationRefusesImplausibleCells)
-{
+TEST(TesselinCellGrid, RegistrationRefusesImplausibleCells) {
     struct Case {
         const char* what;
         KOLT_Box box;
@@ -224,8 +210,7 @@ TEST(TesselinCellGrid, RegistrationRefusesImplausibleCells)
     }
 }
 
-TEST(TesselinCellGrid, VerticalRulesStoppingShortOfALongRuleReachIt)
-{
+TEST(TesselinCellGrid, VerticalRulesStoppingShortOfALongRuleReachIt) {
     TablePage t;
     // The vertical rules end 10 pt above the long bottom rule (over 90 % of the way).
     for (double x : {100.0, 300.0, 500.0})
@@ -238,8 +223,7 @@ TEST(TesselinCellGrid, VerticalRulesStoppingShortOfALongRuleReachIt)
     EXPECT_DOUBLE_EQ(t.page.FindCell(0)->y1, 200);
 }
 
-TEST(TesselinCellGrid, MergedBlocksAcrossColumnsAndRows)
-{
+TEST(TesselinCellGrid, MergedBlocksAcrossColumnsAndRows) {
     struct Case {
         const char* what;
         bool acrossColumns; // else across rows
@@ -278,8 +262,7 @@ TEST(TesselinCellGrid, MergedBlocksAcrossColumnsAndRows)
     }
 }
 
-TEST(TesselinCellGrid, GapsBetweenCellsOfARowGetCells)
-{
+TEST(TesselinCellGrid, GapsBetweenCellsOfARowGetCells) {
     TablePage t;
     auto table = std::make_unique<CKOLT_Table>(0);
     auto row = std::make_unique<CKOLT_Row>();
@@ -301,8 +284,7 @@ TEST(TesselinCellGrid, GapsBetweenCellsOfARowGetCells)
     EXPECT_EQ(gap->mergeState, KOLT_MERGE_NONE);
 }
 
-TEST(TesselinTables, RowsAndTablesFromCells)
-{
+TEST(TesselinTables, RowsAndTablesFromCells) {
     {
         // Two tables side by side with the same top are numbered left first.
         TablePage t;

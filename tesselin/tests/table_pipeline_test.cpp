@@ -18,8 +18,7 @@ namespace {
 using Shapes = std::vector<std::pair<int, int>>;
 
 // The table steps of the page pipeline up to the cells' paragraphs and the last check.
-void RunTableSteps(TablePage& t)
-{
+void RunTableSteps(TablePage& t) {
     CKOLT_Page& page = t.page;
     page.DetectTables(3);
     page.ValidateTables();
@@ -32,16 +31,14 @@ void RunTableSteps(TablePage& t)
 }
 
 // A ruled grid with one text in every cell.
-void FilledGrid(TablePage& t, const std::vector<double>& xs, const std::vector<double>& ys)
-{
+void FilledGrid(TablePage& t, const std::vector<double>& xs, const std::vector<double>& ys) {
     t.Grid(xs, ys);
     for (size_t r = 0; r + 1 < ys.size(); ++r)
         for (size_t c = 0; c + 1 < xs.size(); ++c)
             t.Text(u"v" + std::u16string(1, static_cast<char16_t>(u'0' + (r * 7 + c) % 10)), xs[c] + 5, ys[r + 1] - 8);
 }
 
-const CKOLT_Cell* CellHolding(const CKOLT_Page& page, int textId)
-{
+const CKOLT_Cell* CellHolding(const CKOLT_Page& page, int textId) {
     for (const auto& [key, cell] : page.cells)
         for (const KOLT_Position& p : cell->textPositions)
             if (p.id == textId)
@@ -51,8 +48,7 @@ const CKOLT_Cell* CellHolding(const CKOLT_Page& page, int textId)
 
 } // namespace
 
-TEST(TesselinTablePipeline, RuledTablesOfDifferentDrawings)
-{
+TEST(TesselinTablePipeline, RuledTablesOfDifferentDrawings) {
     const std::vector<double> xs{100, 200, 300, 400}, ys{100, 130, 160, 190};
     struct Case {
         const char* what;
@@ -95,8 +91,7 @@ TEST(TesselinTablePipeline, RuledTablesOfDifferentDrawings)
     }
 }
 
-TEST(TesselinTablePipeline, DoubleRulesBecomeDoubleBorders)
-{
+TEST(TesselinTablePipeline, DoubleRulesBecomeDoubleBorders) {
     TablePage t;
     const std::vector<double> xs{100, 200, 300, 400}, ys{100, 130, 160, 190};
     FilledGrid(t, xs, ys);
@@ -120,8 +115,7 @@ TEST(TesselinTablePipeline, DoubleRulesBecomeDoubleBorders)
     EXPECT_EQ(t.lib.Styles().at(topLeft->extraId)->borders[KOLT_SB_TOP].type, KOLT_BORDER_DOUBLE);
 }
 
-TEST(TesselinTablePipeline, SpanningCellsAreMergedAndCovered)
-{
+TEST(TesselinTablePipeline, SpanningCellsAreMergedAndCovered) {
     TablePage t;
     // Three columns; in the middle row the rule between the first two columns is missing.
     const std::vector<double> ys{100, 130, 160, 190};
@@ -148,8 +142,7 @@ TEST(TesselinTablePipeline, SpanningCellsAreMergedAndCovered)
     EXPECT_TRUE(covered);
 }
 
-TEST(TesselinTablePipeline, TextsGoToTheSmallestCellHoldingThem)
-{
+TEST(TesselinTablePipeline, TextsGoToTheSmallestCellHoldingThem) {
     TablePage t;
     FilledGrid(t, {100, 200, 300}, {100, 130, 160});
     CKOLT_Text& outside = t.Text(u"outside", 100, 300);
@@ -186,8 +179,7 @@ TEST(TesselinTablePipeline, TextsGoToTheSmallestCellHoldingThem)
 // Texts go to cells by position through a grid; the answer is the one of trying every cell,
 // smallest first, as the pass always did (written out here as the reference): on a page of
 // overlapping, nested, merged, covered and taken cells and texts of every size.
-TEST(TesselinTablePipeline, TextsFindTheirCellsAsTryingEveryCellWould)
-{
+TEST(TesselinTablePipeline, TextsFindTheirCellsAsTryingEveryCellWould) {
     std::mt19937 random(3);
     auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
     TablePage t;
@@ -261,8 +253,7 @@ TEST(TesselinTablePipeline, TextsFindTheirCellsAsTryingEveryCellWould)
     EXPECT_LT(placed, 790);
 }
 
-TEST(TesselinTablePipeline, ValidationDropsTablesThatAreNotTables)
-{
+TEST(TesselinTablePipeline, ValidationDropsTablesThatAreNotTables) {
     struct Case {
         const char* what;
         std::function<void(TablePage&)> draw;
@@ -298,8 +289,7 @@ TEST(TesselinTablePipeline, ValidationDropsTablesThatAreNotTables)
     }
 }
 
-TEST(TesselinTablePipeline, SegmentsOfTablesAreUsedAndOthersReleased)
-{
+TEST(TesselinTablePipeline, SegmentsOfTablesAreUsedAndOthersReleased) {
     TablePage t;
     FilledGrid(t, {100, 200, 300}, {100, 130, 160});
     t.Line(100, 400, 200, 450); // a slanted stroke far from the table
@@ -311,8 +301,7 @@ TEST(TesselinTablePipeline, SegmentsOfTablesAreUsedAndOthersReleased)
     EXPECT_TRUE(t.page.graphics.at(0)->path.path.at(1).pointCount & KOLT_OP_USED_AS_RULE);
 }
 
-TEST(TesselinTablePipeline, DrawnLineGridFromHorizontalRulesAndTextColumns)
-{
+TEST(TesselinTablePipeline, DrawnLineGridFromHorizontalRulesAndTextColumns) {
     TablePage t;
     const double ys[] = {100, 120, 140, 160, 180};
     for (double y : ys)
@@ -336,8 +325,7 @@ TEST(TesselinTablePipeline, DrawnLineGridFromHorizontalRulesAndTextColumns)
 // ---------------------------------------------------------------------------------------------
 // Mended faults
 
-TEST(TesselinTableFaults, RowsFarBelowARegionDoNotDragItDown)
-{
+TEST(TesselinTableFaults, RowsFarBelowARegionDoNotDragItDown) {
     TablePage t;
     for (double y : {100.0, 120.0, 140.0})
         t.Line(60, y, 535, y);
@@ -356,8 +344,7 @@ TEST(TesselinTableFaults, RowsFarBelowARegionDoNotDragItDown)
     EXPECT_GT(tops[1].first, 600);
 }
 
-TEST(TesselinTableFaults, EmptyOrMissingRowsNeverDivideByZero)
-{
+TEST(TesselinTableFaults, EmptyOrMissingRowsNeverDivideByZero) {
     TablePage t;
     auto table = std::make_unique<CKOLT_Table>(0);
     table->SetBox({100, 100, 300, 200});
@@ -369,8 +356,7 @@ TEST(TesselinTableFaults, EmptyOrMissingRowsNeverDivideByZero)
     EXPECT_EQ(t.page.FinishTables(), -1);
 }
 
-TEST(TesselinTableFaults, ARejectedTableTakesItsCellsFloatingLinesAlong)
-{
+TEST(TesselinTableFaults, ARejectedTableTakesItsCellsFloatingLinesAlong) {
     TablePage t;
     FilledGrid(t, {100, 200, 300}, {100, 130, 160});
     t.page.DetectTables(3);
@@ -398,8 +384,7 @@ TEST(TesselinTableFaults, ARejectedTableTakesItsCellsFloatingLinesAlong)
 // way). Each header word belongs to the column its rules enclose, not to one cell spanning
 // the table. Rules that only reach the cell's bottom (or poke into it by a line cap) still
 // leave a spanning cell.
-TEST(TesselinTableFaults, RulesRisingIntoAHeaderCellDivideIt)
-{
+TEST(TesselinTableFaults, RulesRisingIntoAHeaderCellDivideIt) {
     const std::vector<double> xs{100, 160, 220, 280, 340, 400, 460};
     const double top = 100, groupTop = 133, headerBottom = 150, bottom = 190;
     struct Case {
@@ -452,8 +437,7 @@ TEST(TesselinTableFaults, RulesRisingIntoAHeaderCellDivideIt)
     }
 }
 
-TEST(TesselinTableFaults, ALoneLastCellKeepsItsRow)
-{
+TEST(TesselinTableFaults, ALoneLastCellKeepsItsRow) {
     TablePage t;
     // Two columns over a bottom row of one wide cell.
     t.Line(100, 100, 300, 100);
@@ -467,8 +451,7 @@ TEST(TesselinTableFaults, ALoneLastCellKeepsItsRow)
     EXPECT_EQ(t.page.tables.begin()->second->RowCount(), 2);
 }
 
-TEST(TesselinTableFaults, HostileCoordinatesStayBounded)
-{
+TEST(TesselinTableFaults, HostileCoordinatesStayBounded) {
     // Rules at absurd or undefined positions beside a real grid: nothing found lies outside
     // the page, and the grid still comes out whole.
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -506,8 +489,7 @@ TEST(TesselinTableFaults, HostileCoordinatesStayBounded)
     }
 }
 
-TEST(TesselinTableValidation, RejectedTablesAndFigureRegions)
-{
+TEST(TesselinTableValidation, RejectedTablesAndFigureRegions) {
     {
         // More than 40 tables: every one goes.
         TablePage t;
@@ -535,8 +517,7 @@ TEST(TesselinTableValidation, RejectedTablesAndFigureRegions)
     }
 }
 
-TEST(TesselinTableValidation, TextAmountDecidesTheLastCheck)
-{
+TEST(TesselinTableValidation, TextAmountDecidesTheLastCheck) {
     // A grid of many cells keeps its text however much there is.
     for (int cells : {4, 199, 200})
         for (int chars : {15000, 15001, 40000}) {
@@ -553,8 +534,7 @@ TEST(TesselinTableValidation, TextAmountDecidesTheLastCheck)
         }
 }
 
-TEST(TesselinTableValidation, WithoutTablesSegmentsAreReleasedUnlessBoxedTextIsOn)
-{
+TEST(TesselinTableValidation, WithoutTablesSegmentsAreReleasedUnlessBoxedTextIsOn) {
     for (int options : {0, static_cast<int>(KOLT_OPT_TEXT_BORDERS)}) {
         TablePage t(options);
         t.Line(100, 100, 300, 100);
@@ -565,8 +545,7 @@ TEST(TesselinTableValidation, WithoutTablesSegmentsAreReleasedUnlessBoxedTextIsO
     }
 }
 
-TEST(TesselinDrawnLineGrid, RuleGroupsThatFrameAGrid)
-{
+TEST(TesselinDrawnLineGrid, RuleGroupsThatFrameAGrid) {
     struct Case {
         const char* what;
         int rules;
@@ -592,8 +571,7 @@ TEST(TesselinDrawnLineGrid, RuleGroupsThatFrameAGrid)
     }
 }
 
-TEST(TesselinCellLines, ALineAcrossTheCellsDirectionFloats)
-{
+TEST(TesselinCellLines, ALineAcrossTheCellsDirectionFloats) {
     TablePage t;
     auto cell = std::make_unique<CKOLT_Cell>(0);
     cell->SetBox({100, 50, 300, 150});
@@ -613,8 +591,7 @@ TEST(TesselinCellLines, ALineAcrossTheCellsDirectionFloats)
     EXPECT_EQ(t.page.pageObjects.begin()->second.element, c.lines.at(1).get());
 }
 
-TEST(TesselinTablePipeline, TextDecorationsAreLookedForOutsideCellsOnly)
-{
+TEST(TesselinTablePipeline, TextDecorationsAreLookedForOutsideCellsOnly) {
     TablePage t(KOLT_OPT_TEXT_BORDERS);
     FilledGrid(t, {100, 200, 300}, {100, 130, 160});
     CKOLT_Text& inCell = t.Text(u"under", 210, 150);
@@ -630,8 +607,7 @@ TEST(TesselinTablePipeline, TextDecorationsAreLookedForOutsideCellsOnly)
     EXPECT_EQ(outside.underlineBorder.type, KOLT_BORDER_SINGLE);
 }
 
-TEST(TesselinTableFaults, ARejectedTableNamesOnlyTheDrawingsOfItsSides)
-{
+TEST(TesselinTableFaults, ARejectedTableNamesOnlyTheDrawingsOfItsSides) {
     // One cell with four sides, only the right one drawn (by graphic 5): the figure made of
     // the rejected table holds graphic 5 and no made-up graphic 0.
     TablePage t;

@@ -9,16 +9,14 @@ using namespace KOLT_TEST;
 
 namespace {
 
-CQXPW_Graphic Stroked(CQXPW_Graphic g, QXCommonNS::QXColor color, double width = 0.5)
-{
+CQXPW_Graphic Stroked(CQXPW_Graphic g, QXCommonNS::QXColor color, double width = 0.5) {
     g.state.strokeColor = color;
     g.state.lineWidth = width;
     return g;
 }
 
 // The marks kept above the low byte of the graphic's operators.
-std::vector<int> Marks(const CKOLT_Page& page)
-{
+std::vector<int> Marks(const CKOLT_Page& page) {
     std::vector<int> out;
     for (const auto& [id, g] : page.graphics)
         for (const CQXPW_Operator& op : g->path.path)
@@ -29,8 +27,7 @@ std::vector<int> Marks(const CKOLT_Page& page)
 class TesselinTextMarks : public ::testing::Test {
 protected:
     void SetUp() override { SetUpPage(page); }
-    CKOLT_Graphic& AddPath(std::vector<CQXPW_Operator> ops)
-    {
+    CKOLT_Graphic& AddPath(std::vector<CQXPW_Operator> ops) {
         CQXPW_Graphic record;
         record.path = std::move(ops);
         const int id = static_cast<int>(page.graphics.size());
@@ -42,8 +39,7 @@ protected:
     CKOLT_Page page;
 };
 
-CQXPW_Operator Op(int kind, double x1 = 0, double y1 = 0, double x2 = 0, double y2 = 0, int points = 1)
-{
+CQXPW_Operator Op(int kind, double x1 = 0, double y1 = 0, double x2 = 0, double y2 = 0, int points = 1) {
     CQXPW_Operator op;
     op.kind = kind;
     op.pointCount = points;
@@ -56,8 +52,7 @@ CQXPW_Operator Op(int kind, double x1 = 0, double y1 = 0, double x2 = 0, double 
 
 } // namespace
 
-TEST_F(TesselinTextMarks, OperatorsAreMarkedAndReleasedByTheirAddress)
-{
+TEST_F(TesselinTextMarks, OperatorsAreMarkedAndReleasedByTheirAddress) {
     CKOLT_Graphic& g = AddPath({Op(QXPW_OpMoveTo), Op(QXPW_OpLineTo), Op(QXPW_OpRectangle, 0, 0, 20, 20, 2),
                                 Op(QXPW_OpRectangle, 0, 0, 30, 4, 2)});
     struct Case {
@@ -99,8 +94,7 @@ TEST_F(TesselinTextMarks, OperatorsAreMarkedAndReleasedByTheirAddress)
     EXPECT_TRUE(g.HasFlag(KOLT_FLAG_TAKEN));
 }
 
-TEST(TesselinTextDecorations, UnderlinesAndStrikeThroughs)
-{
+TEST(TesselinTextDecorations, UnderlinesAndStrikeThroughs) {
     const QXCommonNS::QXColor red(255, 0, 0);
     struct Case {
         const char* name;
@@ -115,20 +109,22 @@ TEST(TesselinTextDecorations, UnderlinesAndStrikeThroughs)
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PlayPage({MakeRun(u"Underlined", 72, 100), c.line}, [&](CKOLT_Page& page) {
-            const CKOLT_Text& t = TextOf(page, "Underlined");
-            EXPECT_EQ(t.underlineBorder.type, c.underline);
-            EXPECT_EQ(t.strikeBorder.type, c.strike);
-            if (c.underline || c.strike) {
-                EXPECT_EQ(t.underlineBorder.width, 1.0);
-                EXPECT_EQ(t.underlineBorder.color.rgb, red.rgb);
-                EXPECT_EQ(Marks(page), (std::vector<int>{0, KOLT_OP_DECORATION}));
-                ASSERT_EQ(page.decorationBoxes.size(), 1u);
-                EXPECT_EQ(page.decorationBoxes[0], (KOLT_Box{72, 92.5, 122, 114.5}));
-            } else {
-                EXPECT_TRUE(page.decorationBoxes.empty());
-            }
-        }, KOLT_OPT_TEXT_BORDERS);
+        PlayPage(
+            {MakeRun(u"Underlined", 72, 100), c.line}, [&](CKOLT_Page& page) {
+                const CKOLT_Text& t = TextOf(page, "Underlined");
+                EXPECT_EQ(t.underlineBorder.type, c.underline);
+                EXPECT_EQ(t.strikeBorder.type, c.strike);
+                if (c.underline || c.strike) {
+                    EXPECT_EQ(t.underlineBorder.width, 1.0);
+                    EXPECT_EQ(t.underlineBorder.color.rgb, red.rgb);
+                    EXPECT_EQ(Marks(page), (std::vector<int>{0, KOLT_OP_DECORATION}));
+                    ASSERT_EQ(page.decorationBoxes.size(), 1u);
+                    EXPECT_EQ(page.decorationBoxes[0], (KOLT_Box{72, 92.5, 122, 114.5}));
+                } else {
+                    EXPECT_TRUE(page.decorationBoxes.empty());
+                }
+            },
+            KOLT_OPT_TEXT_BORDERS);
     }
     // Without the option nothing is looked for.
     PlayPage({MakeRun(u"Underlined", 72, 100), Stroked(MakeLine(70, 104, 130, 104), red)}, [](CKOLT_Page& page) {
@@ -136,22 +132,21 @@ TEST(TesselinTextDecorations, UnderlinesAndStrikeThroughs)
     });
 }
 
-TEST(TesselinTextDecorations, NeighboursShareOneDecorationBox)
-{
-    PlayPage({MakeRun(u"First", 72, 100), MakeRun(u"second", 100, 100),
-              Stroked(MakeLine(70, 104, 140, 104), QXCommonNS::QXColor(0, 0, 0))},
-             [](CKOLT_Page& page) {
-                 EXPECT_EQ(TextOf(page, "First").underlineBorder.type, 1);
-                 EXPECT_EQ(TextOf(page, "second").underlineBorder.type, 1);
-                 ASSERT_EQ(page.decorationBoxes.size(), 1u);
-                 EXPECT_DOUBLE_EQ(page.decorationBoxes[0].x0, 72);
-                 EXPECT_DOUBLE_EQ(page.decorationBoxes[0].x1, 130);
-             },
-             KOLT_OPT_TEXT_BORDERS);
+TEST(TesselinTextDecorations, NeighboursShareOneDecorationBox) {
+    PlayPage(
+        {MakeRun(u"First", 72, 100), MakeRun(u"second", 100, 100),
+         Stroked(MakeLine(70, 104, 140, 104), QXCommonNS::QXColor(0, 0, 0))},
+        [](CKOLT_Page& page) {
+            EXPECT_EQ(TextOf(page, "First").underlineBorder.type, 1);
+            EXPECT_EQ(TextOf(page, "second").underlineBorder.type, 1);
+            ASSERT_EQ(page.decorationBoxes.size(), 1u);
+            EXPECT_DOUBLE_EQ(page.decorationBoxes[0].x0, 72);
+            EXPECT_DOUBLE_EQ(page.decorationBoxes[0].x1, 130);
+        },
+        KOLT_OPT_TEXT_BORDERS);
 }
 
-TEST_F(TesselinTextMarks, ATextOnATableEdgeIsNotDecorated)
-{
+TEST_F(TesselinTextMarks, ATextOnATableEdgeIsNotDecorated) {
     CKOLT_Text& t = AddRunText(page, MakeRun(u"Caption", 72, 100));
     CQXPW_Graphic rule = MakeLine(60, 104, 300, 104);
     auto g = std::make_unique<CKOLT_Graphic>(0, 0, rule, 0);
@@ -170,8 +165,7 @@ TEST_F(TesselinTextMarks, ATextOnATableEdgeIsNotDecorated)
     EXPECT_EQ(t.underlineBorder.type, 1);
 }
 
-TEST_F(TesselinTextMarks, VerticalTextsTakeLinesBesideThem)
-{
+TEST_F(TesselinTextMarks, VerticalTextsTakeLinesBesideThem) {
     page.directionTally = -10;
     CQXPW_Text run = MakeRun(u"傍線", 500, 100, 12, u"MS-Mincho");
     run.fontInfo.vertical = true;
@@ -204,41 +198,43 @@ TEST_F(TesselinTextMarks, VerticalTextsTakeLinesBesideThem)
     EXPECT_EQ(h.underlineBorder.type, 0);
 }
 
-TEST(TesselinBoxedText, ARuledBoxAroundOneParagraphGivesItsBorders)
-{
+TEST(TesselinBoxedText, ARuledBoxAroundOneParagraphGivesItsBorders) {
     const QXCommonNS::QXColor blue(0, 0, 255);
     std::vector<ScriptedItem> items{Stroked(MakeRect(60, 80, 300, 60, QXPW_PaintStroke), blue, 1),
                                     MakeRun(u"Boxed text inside a ruled frame", 72, 100),
                                     MakeRun(u"and its second line goes on here", 72, 114)};
-    PlayPage(items, [&](CKOLT_Page& page) {
-        ASSERT_EQ(page.paragraphs.size(), 1u);
-        const CKOLT_Para& para = *page.paragraphs.at(0);
-        EXPECT_TRUE(para.HasFlag(KOLT_PARA_BORDER_LEFT | KOLT_PARA_BORDER_RIGHT | KOLT_PARA_BORDER_TOP |
-                                 KOLT_PARA_BORDER_BOTTOM));
-        for (int side = 0; side < KOLT_PB_COUNT; ++side) {
-            EXPECT_EQ(para.borders[side].type, KOLT_BORDER_SINGLE);
-            EXPECT_EQ(para.borders[side].width, 1.0);
-            EXPECT_EQ(para.borders[side].color.rgb, blue.rgb);
-            EXPECT_TRUE(para.borderRefs[side].IsSet());
-        }
-        ASSERT_EQ(page.cells.size(), 1u);
-        EXPECT_TRUE(page.cells.begin()->second->HasFlag(KOLT_CELL_BOXED_TEXT));
-        EXPECT_TRUE(page.graphics.begin()->second->HasFlag(KOLT_FLAG_TAKEN));
-    }, KOLT_OPT_TEXT_BORDERS);
+    PlayPage(
+        items, [&](CKOLT_Page& page) {
+            ASSERT_EQ(page.paragraphs.size(), 1u);
+            const CKOLT_Para& para = *page.paragraphs.at(0);
+            EXPECT_TRUE(para.HasFlag(KOLT_PARA_BORDER_LEFT | KOLT_PARA_BORDER_RIGHT | KOLT_PARA_BORDER_TOP |
+                                     KOLT_PARA_BORDER_BOTTOM));
+            for (int side = 0; side < KOLT_PB_COUNT; ++side) {
+                EXPECT_EQ(para.borders[side].type, KOLT_BORDER_SINGLE);
+                EXPECT_EQ(para.borders[side].width, 1.0);
+                EXPECT_EQ(para.borders[side].color.rgb, blue.rgb);
+                EXPECT_TRUE(para.borderRefs[side].IsSet());
+            }
+            ASSERT_EQ(page.cells.size(), 1u);
+            EXPECT_TRUE(page.cells.begin()->second->HasFlag(KOLT_CELL_BOXED_TEXT));
+            EXPECT_TRUE(page.graphics.begin()->second->HasFlag(KOLT_FLAG_TAKEN));
+        },
+        KOLT_OPT_TEXT_BORDERS);
 }
 
-TEST(TesselinBoxedText, ABoxAroundTwoParagraphsIsNoBoxedText)
-{
+TEST(TesselinBoxedText, ABoxAroundTwoParagraphsIsNoBoxedText) {
     std::vector<ScriptedItem> items{MakeRect(60, 80, 300, 200, QXPW_PaintStroke),
                                     MakeRun(u"First paragraph in a ruled frame", 72, 100),
                                     MakeRun(u"Second paragraph, further down", 72, 200)};
-    PlayPage(items, [&](CKOLT_Page& page) {
-        for (const auto& [id, para] : page.paragraphs)
-            EXPECT_FALSE(para->HasFlag(KOLT_PARA_BORDER_LEFT));
-        for (const auto& [key, cell] : page.cells)
-            EXPECT_FALSE(cell->HasFlag(KOLT_CELL_BOXED_TEXT));
-        // Nothing serves the layout any more: every operator is released.
-        for (int mark : Marks(page))
-            EXPECT_EQ(mark & KOLT_OP_USED_AS_RULE, 0);
-    }, KOLT_OPT_TEXT_BORDERS);
+    PlayPage(
+        items, [&](CKOLT_Page& page) {
+            for (const auto& [id, para] : page.paragraphs)
+                EXPECT_FALSE(para->HasFlag(KOLT_PARA_BORDER_LEFT));
+            for (const auto& [key, cell] : page.cells)
+                EXPECT_FALSE(cell->HasFlag(KOLT_CELL_BOXED_TEXT));
+            // Nothing serves the layout any more: every operator is released.
+            for (int mark : Marks(page))
+                EXPECT_EQ(mark & KOLT_OP_USED_AS_RULE, 0);
+        },
+        KOLT_OPT_TEXT_BORDERS);
 }

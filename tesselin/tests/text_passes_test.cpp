@@ -15,8 +15,7 @@ namespace {
 
 // Adds a text whose reference point is (x, y) to the page.
 CKOLT_Text& AddText(CKOLT_Page& page, int serial, const std::u16string& s, double x, double y, double size,
-                    bool vertical)
-{
+                    bool vertical) {
     CQXPW_Text run = MakeRun(s, x, y, size);
     run.fontInfo.vertical = vertical;
     int cursor = 0;
@@ -32,22 +31,19 @@ CKOLT_Text& AddText(CKOLT_Page& page, int serial, const std::u16string& s, doubl
 
 class TesselinTextPasses : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         page.width = 595;
         page.height = 842;
         page.pageBox = {0, 0, 595, 842};
         page.singleCharRuns = false;
     }
     // Adds a text whose reference point is (x, y).
-    CKOLT_Text& Add(const std::u16string& s, double x, double y, double size = 12, bool vertical = false)
-    {
+    CKOLT_Text& Add(const std::u16string& s, double x, double y, double size = 12, bool vertical = false) {
         CKOLT_Text& t = AddText(page, serial++, s, x, y, size, vertical);
         page.directionTally += vertical ? -t.charCount : t.charCount;
         return t;
     }
-    std::u16string Order() const
-    {
+    std::u16string Order() const {
         std::u16string out;
         int expected = 0;
         for (const auto& [id, t] : page.texts) {
@@ -64,19 +60,18 @@ protected:
 
 } // namespace
 
-TEST_F(TesselinTextPasses, ReadingOrderGroupsNearBaselinesIntoLines)
-{
+TEST_F(TesselinTextPasses, ReadingOrderGroupsNearBaselinesIntoLines) {
     struct Case {
         double y1, y2;
         bool secondPass;
         double size;
         std::u16string expected;
     } cases[] = {
-        {100.2, 100.4, false, 12, u"AB"},   // both round to line 100: by x
-        {100.4, 100.6, false, 12, u"AB"},   // lines 100 and 101, within a third of 12 pt
-        {100.0, 100.3, false, 2, u"AB"},    // small print in the first pass still rounds
-        {100.0, 100.3, true, 2, u"BA"},     // small print in the second pass keeps its baseline
-        {100.0, 110.0, false, 12, u"BA"},   // separate lines: top first
+        {100.2, 100.4, false, 12, u"AB"}, // both round to line 100: by x
+        {100.4, 100.6, false, 12, u"AB"}, // lines 100 and 101, within a third of 12 pt
+        {100.0, 100.3, false, 2, u"AB"},  // small print in the first pass still rounds
+        {100.0, 100.3, true, 2, u"BA"},   // small print in the second pass keeps its baseline
+        {100.0, 110.0, false, 12, u"BA"}, // separate lines: top first
     };
     for (const auto& c : cases) {
         page.Clear();
@@ -89,8 +84,7 @@ TEST_F(TesselinTextPasses, ReadingOrderGroupsNearBaselinesIntoLines)
     }
 }
 
-TEST_F(TesselinTextPasses, ReadingOrderOfSingleGlyphRunsUsesNarrowLines)
-{
+TEST_F(TesselinTextPasses, ReadingOrderOfSingleGlyphRunsUsesNarrowLines) {
     page.singleCharRuns = true;
     Add(u"B", 200, 100.4);
     Add(u"A", 100, 100.6);
@@ -98,8 +92,7 @@ TEST_F(TesselinTextPasses, ReadingOrderOfSingleGlyphRunsUsesNarrowLines)
     EXPECT_EQ(Order(), u"BA");
 }
 
-TEST_F(TesselinTextPasses, VerticalPagesReadColumnsRightToLeft)
-{
+TEST_F(TesselinTextPasses, VerticalPagesReadColumnsRightToLeft) {
     Add(u"c", 100, 100, 12, true);
     Add(u"b", 300, 130, 12, true);
     Add(u"a", 300, 100, 12, true);
@@ -108,8 +101,7 @@ TEST_F(TesselinTextPasses, VerticalPagesReadColumnsRightToLeft)
     EXPECT_EQ(Order(), u"abc");
 }
 
-TEST_F(TesselinTextPasses, ReadingOrderDropsTakenAndEmptyTextsFromEveryIndex)
-{
+TEST_F(TesselinTextPasses, ReadingOrderDropsTakenAndEmptyTextsFromEveryIndex) {
     Add(u"A", 100, 100).flags |= KOLT_FLAG_TAKEN;
     CKOLT_Text& kept = Add(u"B", 150, 100);
     kept.flags |= KOLT_FLAG_TAKEN | KOLT_TEXT_KEEP;
@@ -126,8 +118,7 @@ TEST_F(TesselinTextPasses, ReadingOrderDropsTakenAndEmptyTextsFromEveryIndex)
     EXPECT_EQ(page.previousText, nullptr);
 }
 
-TEST_F(TesselinTextPasses, BandsSortOnlyWithinLinesOfDrawingOrder)
-{
+TEST_F(TesselinTextPasses, BandsSortOnlyWithinLinesOfDrawingOrder) {
     struct Case {
         double gap;
         std::u16string expected;
@@ -144,8 +135,7 @@ TEST_F(TesselinTextPasses, BandsSortOnlyWithinLinesOfDrawingOrder)
     }
 }
 
-TEST_F(TesselinTextPasses, BandToleranceFollowsTheLargestTextSoFar)
-{
+TEST_F(TesselinTextPasses, BandToleranceFollowsTheLargestTextSoFar) {
     Add(u"d", 400, 100, 10);
     Add(u"c", 300, 110, 40); // tolerance becomes 22 pt
     Add(u"b", 200, 120, 10); // still in the band
@@ -156,8 +146,7 @@ TEST_F(TesselinTextPasses, BandToleranceFollowsTheLargestTextSoFar)
     EXPECT_EQ(Order(), u"bcdaef");
 }
 
-TEST_F(TesselinTextPasses, BandsRenumberThePositionSet)
-{
+TEST_F(TesselinTextPasses, BandsRenumberThePositionSet) {
     Add(u"B", 200, 100);
     CKOLT_Text& gone = Add(u"X", 300, 100);
     gone.charCount = 0;
@@ -171,8 +160,7 @@ TEST_F(TesselinTextPasses, BandsRenumberThePositionSet)
     }
 }
 
-TEST_F(TesselinTextPasses, OverprintedCopiesBecomeOneBoldText)
-{
+TEST_F(TesselinTextPasses, OverprintedCopiesBecomeOneBoldText) {
     CKOLT_Text& first = Add(u"Bold", 100, 100, 12);
     CKOLT_Text& copy = Add(u"Bold", 100.3, 100, 12);
     EXPECT_TRUE(page.MarkOverprintedTexts());
@@ -183,8 +171,7 @@ TEST_F(TesselinTextPasses, OverprintedCopiesBecomeOneBoldText)
     EXPECT_EQ(Order(), u"Bold");
 }
 
-TEST_F(TesselinTextPasses, LargeHeadingsLookPastFarTextsForTheirCopies)
-{
+TEST_F(TesselinTextPasses, LargeHeadingsLookPastFarTextsForTheirCopies) {
     struct Case {
         double size, copyDy;
         bool found;
@@ -206,8 +193,7 @@ namespace {
 
 // The overprint walk as a plain scan of the position set, every text looked up at every step:
 // what the pass must keep doing, however it skips its work.
-bool ReferenceOverprintWalk(CKOLT_Page& page)
-{
+bool ReferenceOverprintWalk(CKOLT_Page& page) {
     for (auto p = page.textPositions.begin(); p != page.textPositions.end(); ++p) {
         auto found = page.texts.find(p->id);
         if (found == page.texts.end())
@@ -241,8 +227,7 @@ bool ReferenceOverprintWalk(CKOLT_Page& page)
 
 // A page of one-glyph and two-glyph texts on a few lines, with copies drawn again a little
 // off, glyphs that overlap their neighbour, vertical texts and odd sizes.
-void AddGlyphPage(CKOLT_Page& page, unsigned seed, bool dropOne)
-{
+void AddGlyphPage(CKOLT_Page& page, unsigned seed, bool dropOne) {
     page.width = 595;
     page.height = 842;
     page.pageBox = {0, 0, 595, 842};
@@ -279,8 +264,7 @@ void AddGlyphPage(CKOLT_Page& page, unsigned seed, bool dropOne)
 
 } // namespace
 
-TEST(TesselinOverprintWalk, GlyphPagesComeOutAsTheTextByTextWalkLeavesThem)
-{
+TEST(TesselinOverprintWalk, GlyphPagesComeOutAsTheTextByTextWalkLeavesThem) {
     int bold = 0, cut = 0;
     for (unsigned seed = 1; seed <= 40; ++seed) {
         const bool dropOne = seed % 5 == 0;

@@ -11,21 +11,18 @@ using KOLT_TEST::MakeRun;
 
 namespace {
 
-CKOLT_Text Whole(const CQXPW_Text& run, int id = 0)
-{
+CKOLT_Text Whole(const CQXPW_Text& run, int id = 0) {
     int cursor = 0;
     return CKOLT_Text(id, 0, run, cursor, static_cast<int>(run.charCounts.size()));
 }
 
-std::u16string Chars(const CKOLT_Text& t)
-{
+std::u16string Chars(const CKOLT_Text& t) {
     return std::u16string(t.Chars().getBuffer(), static_cast<size_t>(t.Chars().length()));
 }
 
 } // namespace
 
-TEST(TesselinTextConstruction, OneGlyphLosesItsCharacterSpacing)
-{
+TEST(TesselinTextConstruction, OneGlyphLosesItsCharacterSpacing) {
     CQXPW_Text r = MakeRun(u"A", 100, 200, 10);
     r.totalWidth = 7;
     r.textState.charSpacing = 2;
@@ -38,8 +35,7 @@ TEST(TesselinTextConstruction, OneGlyphLosesItsCharacterSpacing)
     EXPECT_EQ(t.kind, KOLT_KIND_TEXT);
 }
 
-TEST(TesselinTextConstruction, HorizontalFontAtRightAnglesTurnsVertical)
-{
+TEST(TesselinTextConstruction, HorizontalFontAtRightAnglesTurnsVertical) {
     CQXPW_Text r = MakeRun(u"AB", 100, 200, 10);
     r.angle = 270;
     CKOLT_Text t = Whole(r);
@@ -54,8 +50,7 @@ TEST(TesselinTextConstruction, HorizontalFontAtRightAnglesTurnsVertical)
     EXPECT_DOUBLE_EQ(t.y1, 210);
 }
 
-TEST(TesselinTextConstruction, ControlCharactersBecomeSpacesAndFontNamesSetMarks)
-{
+TEST(TesselinTextConstruction, ControlCharactersBecomeSpacesAndFontNamesSetMarks) {
     CQXPW_Text r = MakeRun(u"a\tb", 10, 10, 10, u"Ryumin-Bold-Kenten");
     CKOLT_Text t = Whole(r);
     EXPECT_EQ(Chars(t), u"a b");
@@ -65,8 +60,7 @@ TEST(TesselinTextConstruction, ControlCharactersBecomeSpacesAndFontNamesSetMarks
     EXPECT_TRUE(t.HasFlag(KOLT_TEXT_KENTEN | KOLT_FLAG_TAKEN));
 }
 
-TEST(TesselinGlyphBytes, ShiftJisLeadBytesStartTwoByteGlyphs)
-{
+TEST(TesselinGlyphBytes, ShiftJisLeadBytesStartTwoByteGlyphs) {
     CQXPW_Text r = MakeRun(u"あa", 0, 0);
     r.fontInfo.encoding = u"90ms-RKSJ-H";
     r.bytes = std::string("\x82\xA0\x61", 3);
@@ -84,8 +78,7 @@ TEST(TesselinGlyphBytes, ShiftJisLeadBytesStartTwoByteGlyphs)
     EXPECT_EQ(KOLT_GetGlyphByteRange(r, 0, 1).byteCount, 1);
 }
 
-TEST(TesselinGlyphBytes, SurrogatePairIsOneGlyphOfTheUtf16CMaps)
-{
+TEST(TesselinGlyphBytes, SurrogatePairIsOneGlyphOfTheUtf16CMaps) {
     // U+1F600 then 'A', one text per glyph: the pair maps to exactly its own two code units.
     CQXPW_Text r = MakeRun(u"\U0001F600A", 0, 100);
     r.fontInfo.encoding = u"UniJIS-UTF16-H";
@@ -104,8 +97,7 @@ TEST(TesselinGlyphBytes, SurrogatePairIsOneGlyphOfTheUtf16CMaps)
     EXPECT_EQ(second.run.bytes, std::string("\x00\x41", 2));
 }
 
-TEST(TesselinTextCleanUp, CollapsesRunsOfTwoToFourSpaces)
-{
+TEST(TesselinTextCleanUp, CollapsesRunsOfTwoToFourSpaces) {
     struct Case {
         std::u16string in, out;
         int removed;
@@ -126,8 +118,7 @@ TEST(TesselinTextCleanUp, CollapsesRunsOfTwoToFourSpaces)
     }
 }
 
-TEST(TesselinTextCleanUp, WideWordSpacingTrimsTheEndSpaces)
-{
+TEST(TesselinTextCleanUp, WideWordSpacingTrimsTheEndSpaces) {
     // A leading space goes; a trailing one after an ASCII letter stays.
     CQXPW_Text r = MakeRun(u" ab ", 100, 200, 10);
     r.textState.wordSpacing = 12;
@@ -153,8 +144,7 @@ TEST(TesselinTextCleanUp, WideWordSpacingTrimsTheEndSpaces)
     EXPECT_DOUBLE_EQ(u.Width(), 40 - 2 * wu);
 }
 
-TEST(TesselinTextSplits, WordSpacedRunSplitsAtSpaceBoundaries)
-{
+TEST(TesselinTextSplits, WordSpacedRunSplitsAtSpaceBoundaries) {
     CKOLT_Page page;
     page.pageBox = page.contentBox = {0, 0, 595, 842};
     CQXPW_Text r = MakeRun(u"ab cd", 100, 200, 10);
@@ -178,8 +168,7 @@ TEST(TesselinTextSplits, WordSpacedRunSplitsAtSpaceBoundaries)
     EXPECT_EQ(page.textPositions.size(), 2u);
 }
 
-TEST(TesselinTextSplits, LetterSpacedRunSplitsIntoCharacters)
-{
+TEST(TesselinTextSplits, LetterSpacedRunSplitsIntoCharacters) {
     CKOLT_Page page;
     page.pageBox = {0, 0, 595, 842};
     CQXPW_Text r = MakeRun(u"abc", 100, 200, 10);
@@ -200,8 +189,7 @@ TEST(TesselinTextSplits, LetterSpacedRunSplitsIntoCharacters)
     EXPECT_EQ(t->run.textState.charSpacing, 0);
 }
 
-TEST(TesselinPageNumbers, NumeralsWithWordsAndDecorations)
-{
+TEST(TesselinPageNumbers, NumeralsWithWordsAndDecorations) {
     struct Case {
         std::u16string text;
         bool found;
@@ -226,8 +214,7 @@ TEST(TesselinPageNumbers, NumeralsWithWordsAndDecorations)
     }
 }
 
-TEST(TesselinOverprint, CopyDrawnHalfAPointAwayIsTakenUp)
-{
+TEST(TesselinOverprint, CopyDrawnHalfAPointAwayIsTakenUp) {
     CKOLT_Text earlier = Whole(MakeRun(u"Title", 100, 200, 20));
     CKOLT_Text later = Whole(MakeRun(u"Title", 100.5, 200, 20));
     EXPECT_TRUE(later.IsOverprintOf(earlier));
@@ -241,8 +228,7 @@ TEST(TesselinOverprint, CopyDrawnHalfAPointAwayIsTakenUp)
     EXPECT_FALSE(a.HasFlag(KOLT_FLAG_TAKEN));
 }
 
-TEST(TesselinTextEnds, AppendSpaceAndTrims)
-{
+TEST(TesselinTextEnds, AppendSpaceAndTrims) {
     CKOLT_Page page;
     page.pageBox = {0, 0, 595, 842};
     CKOLT_Text t = Whole(MakeRun(u"ab", 100, 200, 12));

@@ -7,8 +7,7 @@
 using namespace KOLT_ANALYZER;
 using namespace KOLT_TEST;
 
-TEST(TesselinTextLine, LineBoxAndObjectBoxFollowDirectionAndRotation)
-{
+TEST(TesselinTextLine, LineBoxAndObjectBoxFollowDirectionAndRotation) {
     LineDraft h{.across = 100, .start = 72, .end = 300, .height = 12};
     auto line = MakeLine(0, h);
     line->maxAcross = 103;
@@ -33,8 +32,7 @@ TEST(TesselinTextLine, LineBoxAndObjectBoxFollowDirectionAndRotation)
     EXPECT_EQ(high->CKOLT_Obj::GetBox(), (KOLT_Box{0, 0, 10, 5}));
 }
 
-TEST(TesselinTextLine, NarrownessNeedsAThickness)
-{
+TEST(TesselinTextLine, NarrownessNeedsAThickness) {
     auto line = MakeLine(0, LineDraft{.start = 0, .end = 40, .height = 10, .chars = 10});
     EXPECT_TRUE(line->IsNarrow()); // 0.4 of the height per character
     line->end = 60;
@@ -60,15 +58,12 @@ struct ContinuationCase {
 
 } // namespace
 
-TEST(TesselinTextLine, ContinuationTestDecidesByPositionSizeAndFlags)
-{
+TEST(TesselinTextLine, ContinuationTestDecidesByPositionSizeAndFlags) {
     const LineDraft body{.across = 112, .start = 72, .end = 500, .height = 10, .chars = 80};
     const ContinuationCase cases[] = {
-        {"same baseline inside the previous line", {.across = 100}, {.across = 101, .start = 80, .end = 300}, 0,
-         false, true, 0, 3},
+        {"same baseline inside the previous line", {.across = 100}, {.across = 101, .start = 80, .end = 300}, 0, false, true, 0, 3},
         {"next line continues", {.across = 100}, body, 0, false, true, 0, 0},
-        {"indented by two heights ends the paragraph", {.across = 100}, {.across = 112, .start = 92}, 0, false, false,
-         0, 2},
+        {"indented by two heights ends the paragraph", {.across = 100}, {.across = 112, .start = 92}, 0, false, false, 0, 2},
         {"indented within its height continues", {.across = 100}, {.across = 112, .start = 77}, 0, false, true, 0, 0},
         {"exactly 2.5 heights further still goes on", {.across = 100}, {.across = 125}, 0, false, true, 0, 0},
         {"just beyond 2.5 heights ends it", {.across = 100}, {.across = 125.1}, 0, false, false, 0, 2},
@@ -76,15 +71,16 @@ TEST(TesselinTextLine, ContinuationTestDecidesByPositionSizeAndFlags)
         {"a tall single character after a line end is excluded",
          {.across = 100, .flags = KOLT_LINE_END},
          {.across = 140, .start = 72, .end = 100, .height = 30, .chars = 1, .text = u"A"},
-         0, false, false, 0, 3},
-        {"a list item starts a paragraph", {.across = 100}, {.across = 112, .flags = KOLT_LINE_LIST_ITEM}, 0, false,
-         false, 0, 2},
+         0,
+         false,
+         false,
+         0,
+         3},
+        {"a list item starts a paragraph", {.across = 100}, {.across = 112, .flags = KOLT_LINE_LIST_ITEM}, 0, false, false, 0, 2},
         {"a previous line above the body is a header", {.across = 40}, body, 0, true, false, 4, 2},
         {"a previous line below the body is a footer", {.across = 800}, {.across = 812}, 0, true, false, 5, 2},
-        {"a previous line of the other direction is excluded", {.across = 100, .vertical = true}, body, 0, false,
-         false, 3, 0},
-        {"after the reference line a short last line belongs", {.across = 100}, {.across = 112, .end = 300}, 100,
-         false, true, 0, 1},
+        {"a previous line of the other direction is excluded", {.across = 100, .vertical = true}, body, 0, false, false, 3, 0},
+        {"after the reference line a short last line belongs", {.across = 100}, {.across = 112, .end = 300}, 100, false, true, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,8 +100,7 @@ TEST(TesselinTextLine, ContinuationTestDecidesByPositionSizeAndFlags)
     }
 }
 
-TEST(TesselinTextLine, CandidateOfTheOtherDirectionIsExcluded)
-{
+TEST(TesselinTextLine, CandidateOfTheOtherDirectionIsExcluded) {
     auto B = MakeLine(0, LineDraft{.across = 100});
     auto A = MakeLine(1, LineDraft{.across = 112, .vertical = true});
     KOLT_ParaContext R;
@@ -115,8 +110,7 @@ TEST(TesselinTextLine, CandidateOfTheOtherDirectionIsExcluded)
     EXPECT_FALSE(A->ContinuesParagraph(false, *B, *A, R, code1, code2, false, nullptr, false, false));
 }
 
-TEST(TesselinTextLine, ZeroHeightLinesNeverDivideByZero)
-{
+TEST(TesselinTextLine, ZeroHeightLinesNeverDivideByZero) {
     // A candidate without thickness above its much taller predecessor (a superscript-like
     // speck): the predecessor is excluded.
     auto B = MakeLine(0, LineDraft{.across = 200, .height = 30});
@@ -130,8 +124,7 @@ TEST(TesselinTextLine, ZeroHeightLinesNeverDivideByZero)
     EXPECT_FALSE(A->IsNarrow());
 }
 
-TEST(TesselinTextLine, LinePitchOfAParagraph)
-{
+TEST(TesselinTextLine, LinePitchOfAParagraph) {
     struct Case {
         const char* name;
         std::vector<LineDraft> members;
@@ -168,8 +161,7 @@ TEST(TesselinTextLine, LinePitchOfAParagraph)
     }
 }
 
-TEST(TesselinTextLine, MembersSkipExcludedLines)
-{
+TEST(TesselinTextLine, MembersSkipExcludedLines) {
     CKOLT_Para para;
     KOLT_ExcludedLineMap excluded{{1, KOLT_Box{}}};
     para.AddMember(0, &excluded);
@@ -178,8 +170,7 @@ TEST(TesselinTextLine, MembersSkipExcludedLines)
     EXPECT_EQ(para.lineIds, (std::vector<int>{0, 1}));
 }
 
-TEST(TesselinTextLine, PageNumbersOfShortLines)
-{
+TEST(TesselinTextLine, PageNumbersOfShortLines) {
     CKOLT_Page page;
     SetUpPage(page);
     CKOLT_Text& number = AddRunText(page, MakeRun(u"12", 290, 820));

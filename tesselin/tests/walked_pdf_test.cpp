@@ -26,8 +26,7 @@ constexpr int kImages = 0x8218;   // no tables, one section, no text in figures,
 
 // Two pages of text, rules, a ruled box, an image XObject and an inline image, with the
 // document's information, an outline, an article thread, metadata and an embedded file.
-ScriptedDocument Mixed()
-{
+ScriptedDocument Mixed() {
     ScriptedDocument doc;
     for (int i = 0; i < 2; ++i) {
         ScriptedPage page;
@@ -63,9 +62,8 @@ ScriptedDocument Mixed()
 // One conversion of doc, through walked when it is given.
 struct Converted {
     Converted(const ScriptedDocument& doc, int options, std::shared_ptr<KOLT_WalkedPdf> walked = nullptr, int box = 0,
-        const std::function<void(CKOLT_Lib&)>& setUp = {})
-        : lib(std::make_unique<ScriptedPageSource>(doc, log))
-    {
+              const std::function<void(CKOLT_Lib&)>& setUp = {})
+        : lib(std::make_unique<ScriptedPageSource>(doc, log)) {
         lib.SetOutFolder(dir.UPath() + u"/out");
         lib.SetBaseName(u"doc");
         lib.SetOptions(options);
@@ -77,8 +75,7 @@ struct Converted {
         result = lib.Convert(&in);
     }
     // Every file written, by name.
-    std::map<std::string, std::string> Files() const
-    {
+    std::map<std::string, std::string> Files() const {
         std::map<std::string, std::string> files;
         for (const auto& entry : fs::directory_iterator(dir.Path() + "/out")) {
             std::ifstream in(entry.path(), std::ios::binary);
@@ -95,8 +92,7 @@ struct Converted {
 
 } // namespace
 
-TEST(TesselinWalkedPdf, ALaterConversionReadsTheKeptWalkAndWritesWhatAWalkWouldHave)
-{
+TEST(TesselinWalkedPdf, ALaterConversionReadsTheKeptWalkAndWritesWhatAWalkWouldHave) {
     const ScriptedDocument doc = Mixed();
     const struct Case {
         int first, second;
@@ -121,8 +117,7 @@ TEST(TesselinWalkedPdf, ALaterConversionReadsTheKeptWalkAndWritesWhatAWalkWouldH
     }
 }
 
-TEST(TesselinWalkedPdf, WhatTheKeptWalkCannotServeIsWalkedAgain)
-{
+TEST(TesselinWalkedPdf, WhatTheKeptWalkCannotServeIsWalkedAgain) {
     const ScriptedDocument doc = Mixed();
     {
         // Kept without images: an image conversion walks the pages, from one opening.
@@ -152,8 +147,7 @@ TEST(TesselinWalkedPdf, WhatTheKeptWalkCannotServeIsWalkedAgain)
         // The first page runs out of time while it is loaded; the second has time enough.
         struct NoTimeOnPageOne : KOLT_ProcessingPageNoListener {
             CKOLT_Lib* lib = nullptr;
-            void setProcessingPageNo(int pageNo) override
-            {
+            void setProcessingPageNo(int pageNo) override {
                 lib->SetPageLimits(pageNo == 1 ? KOLT_PageLimits{0, uint64_t(1) << 40, uint64_t(1) << 40}
                                                : KOLT_PageLimits{});
             }
@@ -169,8 +163,7 @@ TEST(TesselinWalkedPdf, WhatTheKeptWalkCannotServeIsWalkedAgain)
     }
 }
 
-TEST(TesselinWalkedPdf, AWalkThatNeededAPasswordIsNeverPlayedBack)
-{
+TEST(TesselinWalkedPdf, AWalkThatNeededAPasswordIsNeverPlayedBack) {
     ScriptedDocument doc = Mixed();
     doc.openResult = 2049;
     doc.passwordFlags = 2;
@@ -193,8 +186,7 @@ TEST(TesselinWalkedPdf, AWalkThatNeededAPasswordIsNeverPlayedBack)
     }
 }
 
-TEST(TesselinWalkedPdf, APageThatDrawsOnlyTextIsToldOnlyWhenItsWholeWalkWithPicturesIsKept)
-{
+TEST(TesselinWalkedPdf, APageThatDrawsOnlyTextIsToldOnlyWhenItsWholeWalkWithPicturesIsKept) {
     ScriptedDocument doc = Mixed();
     ScriptedPage text;
     text.items.push_back(MakeRun(u"Only words", 72, 80, 18));
@@ -225,8 +217,7 @@ TEST(TesselinWalkedPdf, APageThatDrawsOnlyTextIsToldOnlyWhenItsWholeWalkWithPict
 }
 
 // Which way a page's text stands: the turn most of its characters are drawn at.
-TEST(TesselinWalkedPdf, APagesTextTurnIsTheTurnMostOfItsCharactersAreDrawnAt)
-{
+TEST(TesselinWalkedPdf, APagesTextTurnIsTheTurnMostOfItsCharactersAreDrawnAt) {
     const std::u16string line = u"More than forty characters are set here in one run of text.";
     const auto run = [](const std::u16string& text, int angle, double y) {
         CQXPW_Text r = MakeRun(text, 72, y);
@@ -263,8 +254,7 @@ TEST(TesselinWalkedPdf, APagesTextTurnIsTheTurnMostOfItsCharactersAreDrawnAt)
 // A box with two ruled tables, each ruled by thin bars filled as one path, and text between:
 // whether all it paints there is table ruling, or table ruling and decoration beside the
 // tables, and where that decoration lies.
-TEST(TesselinWalkedPdf, ADrawingIsToldToBeOnlyTableRulesByWhatItPaintsAroundTheTables)
-{
+TEST(TesselinWalkedPdf, ADrawingIsToldToBeOnlyTableRulesByWhatItPaintsAroundTheTables) {
     const KOLT_WalkedPdf::Box area{70, 90, 480, 330};
     const std::vector<KOLT_WalkedPdf::Box> tables{{72, 100, 472, 180}, {72, 240, 472, 320}};
     auto ruled = [] {
@@ -337,15 +327,12 @@ TEST(TesselinWalkedPdf, ADrawingIsToldToBeOnlyTableRulesByWhatItPaintsAroundTheT
         {"a fill across the text between", {MakeRect(72, 180, 400, 60, QXPW_PaintFill)}, false, true, {{72, 181, 472, 239}}},
         {"a rule between the tables", {MakeLine(72, 220, 472, 220)}, false, true, {{71.5, 219.5, 472.5, 220.5}}},
         {"a margin rule and a band", {margin, band}, false, true, {{474, 91, 479, 326}}},
-        {"a margin rule and a footnote rule", {margin, footnote}, false, true,
-         {{475, 94, 477, 326}, {71.5, 199.5, 150.5, 200.5}}},
-        {"rules above and below a table", {aboveAndBelow}, false, true,
-         {{71.5, 94.5, 472.5, 95.5}, {71.5, 324.5, 472.5, 325.5}}},
+        {"a margin rule and a footnote rule", {margin, footnote}, false, true, {{475, 94, 477, 326}, {71.5, 199.5, 150.5, 200.5}}},
+        {"rules above and below a table", {aboveAndBelow}, false, true, {{71.5, 94.5, 472.5, 95.5}, {71.5, 324.5, 472.5, 325.5}}},
         {"a rule across a table's edge", {MakeLine(60, 150, 200, 150)}, false, false, {}},
         {"fills sharing much of their boxes", {MakeRect(300, 190, 178, 40, QXPW_PaintFill), strip}, false, false, {}},
         // Other drawing is a picture of its own only well apart from the tables.
-        {"a picture apart from the tables", {MakeImage(300, 195, 50, 30, 11, 2, OnePixelPng())}, false, true,
-         {{300, 195, 350, 225}}},
+        {"a picture apart from the tables", {MakeImage(300, 195, 50, 30, 11, 2, OnePixelPng())}, false, true, {{300, 195, 350, 225}}},
         {"a curve apart from the tables", {curveBetween(200, 195, 225)}, false, true, {{99.5, 194.5, 200.5, 225.5}}},
         {"a curve near a table", {curveBetween(190, 185, 195)}, false, false, {}},
         {"a picture near the tables", {MakeImage(300, 190, 50, 40, 11, 2, OnePixelPng())}, false, false, {}},
@@ -373,6 +360,6 @@ TEST(TesselinWalkedPdf, ADrawingIsToldToBeOnlyTableRulesByWhatItPaintsAroundTheT
             EXPECT_NEAR(beside[k].y1, c.beside[k].y1, 1e-6) << c.name;
         }
     }
-    EXPECT_FALSE(walked->DrawsOnlyRulesWithin(1, area, {tables.front()})); // the second table's rules are no table's
+    EXPECT_FALSE(walked->DrawsOnlyRulesWithin(1, area, {tables.front()}));           // the second table's rules are no table's
     EXPECT_FALSE(walked->DrawsOnlyRulesWithin(int(cases.size()) + 1, area, tables)); // no such page
 }

@@ -32,8 +32,7 @@ struct Snapshot {
 // Converts the PDF and takes a snapshot of each page as loaded and put in reading order, just
 // before the line pass (which trims and adds spaces) works on its texts. With sortWholePage the page's texts are also put through the full reading order
 // (the one of the second layout pass) before they are looked at.
-int Convert(const std::string& pdf, std::vector<Snapshot>& pages, int options = 0, bool sortWholePage = false)
-{
+int Convert(const std::string& pdf, std::vector<Snapshot>& pages, int options = 0, bool sortWholePage = false) {
     KOLT_TEST::TempDir dir;
     CKOLT_Lib lib;
     lib.SetOutFolder(dir.UPath());
@@ -65,16 +64,14 @@ int Convert(const std::string& pdf, std::vector<Snapshot>& pages, int options = 
     return lib.Convert(&in);
 }
 
-ts::PdfBuilder WithHelvetica()
-{
+ts::PdfBuilder WithHelvetica() {
     ts::PdfBuilder pdf;
     pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
     return pdf;
 }
 
 // The first page of a one-page PDF in Helvetica, as it would be written.
-Snapshot PageOf(const std::string& contents, bool sortWholePage = false)
-{
+Snapshot PageOf(const std::string& contents, bool sortWholePage = false) {
     ts::PdfBuilder pdf = WithHelvetica();
     pdf.addPage({.contents = {contents}});
     std::vector<Snapshot> pages;
@@ -84,8 +81,7 @@ Snapshot PageOf(const std::string& contents, bool sortWholePage = false)
 
 } // namespace
 
-TEST(TesselinWalker, ReadingOrderByBandsAndBaselines)
-{
+TEST(TesselinWalker, ReadingOrderByBandsAndBaselines) {
     // Drawn right to left and out of line order; the second line's words sit 2 pt apart in y.
     const Snapshot page = PageOf("BT /F1 12 Tf 300 700 Td (world) Tj ET "
                                  "BT /F1 12 Tf 72 700 Td (Hello) Tj ET "
@@ -96,8 +92,7 @@ TEST(TesselinWalker, ReadingOrderByBandsAndBaselines)
     EXPECT_EQ(page.texts, (std::vector<std::string>{"Hello", "world", "Second", "line", "Middle"}));
 }
 
-TEST(TesselinWalker, VerticalWritingByColumnsAndRightToLeft)
-{
+TEST(TesselinWalker, VerticalWritingByColumnsAndRightToLeft) {
     const fs::path font = ts::japaneseFontPath();
     if (font.empty())
         GTEST_SKIP() << "no Japanese font on this machine";
@@ -122,8 +117,7 @@ TEST(TesselinWalker, VerticalWritingByColumnsAndRightToLeft)
         EXPECT_TRUE(v);
 }
 
-TEST(TesselinWalker, HorizontalWholePageOrderFollowsBaselines)
-{
+TEST(TesselinWalker, HorizontalWholePageOrderFollowsBaselines) {
     const Snapshot page = PageOf("BT /F1 12 Tf 72 600 Td (third) Tj ET "
                                  "BT /F1 12 Tf 300 701 Td (second) Tj ET "
                                  "BT /F1 12 Tf 72 700 Td (first) Tj ET",
@@ -133,8 +127,7 @@ TEST(TesselinWalker, HorizontalWholePageOrderFollowsBaselines)
 
 // A conversion run on the same thread while another is between its pages reads its own
 // document, and the other's later pages are still its own.
-TEST(TesselinWalker, ConversionsOnOneThreadReadTheirOwnDocuments)
-{
+TEST(TesselinWalker, ConversionsOnOneThreadReadTheirOwnDocuments) {
     ts::PdfBuilder outer = WithHelvetica();
     outer.addPage({.contents = {"BT /F1 12 Tf 72 700 Td (outer1) Tj ET"}});
     outer.addPage({.contents = {"BT /F1 12 Tf 72 700 Td (outer2) Tj ET"}});
@@ -162,8 +155,7 @@ TEST(TesselinWalker, ConversionsOnOneThreadReadTheirOwnDocuments)
     EXPECT_EQ(innerPages[0].texts, std::vector<std::string>{"inner"});
 }
 
-TEST(TesselinWalker, OverprintedTextBecomesBold)
-{
+TEST(TesselinWalker, OverprintedTextBecomesBold) {
     const Snapshot page = PageOf("BT /F1 14 Tf 72 700 Td (Heading) Tj ET "
                                  "BT /F1 14 Tf 72.3 700 Td (Heading) Tj ET "
                                  "BT /F1 10 Tf 72 650 Td (Body) Tj ET");
@@ -176,14 +168,12 @@ TEST(TesselinWalker, OverprintedTextBecomesBold)
     EXPECT_FALSE(page.bold[2]);
 }
 
-TEST(TesselinWalker, WordSpacedRunsAreTrimmedAndSplit)
-{
+TEST(TesselinWalker, WordSpacedRunsAreTrimmedAndSplit) {
     EXPECT_EQ(PageOf("BT /F1 10 Tf 12 Tw 72 700 Td ( two words) Tj ET").texts,
               (std::vector<std::string>{"two", " ", "words"}));
 }
 
-TEST(TesselinWalker, RuleLinesFromStrokesAndThinFilledRectangles)
-{
+TEST(TesselinWalker, RuleLinesFromStrokesAndThinFilledRectangles) {
     const Snapshot page = PageOf("1 w 100 100 m 100 400 l S " // a stroked vertical line
                                  "72 500 400 0.5 re f "       // a thin filled bar, long
                                  "72 520 100 0.5 re f "       // a short one
@@ -193,8 +183,7 @@ TEST(TesselinWalker, RuleLinesFromStrokesAndThinFilledRectangles)
     EXPECT_EQ(page.ruleObjects, 1u); // the bar longer than half the page
 }
 
-TEST(TesselinWalker, PageImagesAreWrittenUnderTheirRegisteredNames)
-{
+TEST(TesselinWalker, PageImagesAreWrittenUnderTheirRegisteredNames) {
     ts::PdfBuilder pdf = WithHelvetica();
     pdf.addImage("Im1", ts::Image{.width = 16, .height = 16});
     pdf.addImage("Im2", ts::Image{.width = 8, .height = 8, .jpeg = true});
@@ -213,8 +202,7 @@ TEST(TesselinWalker, PageImagesAreWrittenUnderTheirRegisteredNames)
         EXPECT_EQ(n.rfind("doc_", 0), 0u) << n;
 }
 
-TEST(TesselinWalker, EncryptedDocumentsNeedTheirPassword)
-{
+TEST(TesselinWalker, EncryptedDocumentsNeedTheirPassword) {
     ts::PdfBuilder pdf = WithHelvetica();
     pdf.addPage({.contents = {"BT /F1 12 Tf 72 700 Td (Secret) Tj ET"}});
     pdf.encrypt({.userPassword = "user", .ownerPassword = "owner"});

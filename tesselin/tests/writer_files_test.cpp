@@ -13,8 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-CKOLT_Border Border(int type, double width, uint32_t rgb)
-{
+CKOLT_Border Border(int type, double width, uint32_t rgb) {
     CKOLT_Border b;
     b.type = type;
     b.width = width;
@@ -22,8 +21,7 @@ CKOLT_Border Border(int type, double width, uint32_t rgb)
     return b;
 }
 
-CKOLT_Style RunStyle(uint32_t textColor)
-{
+CKOLT_Style RunStyle(uint32_t textColor) {
     CKOLT_Style s(KOLT_STYLE_RUN, 0, {});
     s.fontName = u"Helvetica";
     s.encoding = u"WinAnsiEncoding";
@@ -33,8 +31,7 @@ CKOLT_Style RunStyle(uint32_t textColor)
 }
 
 // The attributes of the root element of an XML file, by local name.
-std::map<std::string, std::string> RootAttributes(const fs::path& path)
-{
+std::map<std::string, std::string> RootAttributes(const fs::path& path) {
     std::map<std::string, std::string> out;
     std::ifstream in(path, std::ios::binary);
     auto parser = QXCommonNS::QXXmlUtil::createXmlParser();
@@ -52,8 +49,7 @@ std::map<std::string, std::string> RootAttributes(const fs::path& path)
 
 } // namespace
 
-TEST(TesselinWriterStyles, StyleElementsOfEveryType)
-{
+TEST(TesselinWriterStyles, StyleElementsOfEveryType) {
     CKOLT_Style p(KOLT_STYLE_PARAGRAPH, 5, u"s5");
     p.indentFirst = 12.345;
     p.lineHeight = 10.5;
@@ -105,15 +101,34 @@ TEST(TesselinWriterStyles, StyleElementsOfEveryType)
               "<qxp:style qxp:style-type=\"section\" qxp:name=\"s6\"/>");
 }
 
-TEST(TesselinWriterStyles, PageNumberTypesAndFormats)
-{
+TEST(TesselinWriterStyles, PageNumberTypesAndFormats) {
     const std::pair<int, const char*> types[] = {
-        {0, "123"}, {1, "１２３"}, {2, "abc"}, {3, "ABC"}, {4, "ａｂｃ"}, {5, "ＡＢＣ"}, {6, "ⅰⅱⅲ"}, {7, "ⅠⅡⅢ"},
-        {8, "ⅰⅱⅲ"}, {9, "ⅠⅡⅢ"}, {10, ""}, {11, "一二三"}, {12, "壱弐参"}, {13, ""}, {14, "①②③"}, {15, ""},
-        {16, "アイウ"}, {17, "イロハ"}, {18, ""}, {30, "αβγ"}, {31, "ΑΒΓ"}, {50, "."}, {-1, ""}, {99, ""},
+        {0, "123"},
+        {1, "１２３"},
+        {2, "abc"},
+        {3, "ABC"},
+        {4, "ａｂｃ"},
+        {5, "ＡＢＣ"},
+        {6, "ⅰⅱⅲ"},
+        {7, "ⅠⅡⅢ"},
+        {8, "ⅰⅱⅲ"},
+        {9, "ⅠⅡⅢ"},
+        {10, ""},
+        {11, "一二三"},
+        {12, "壱弐参"},
+        {13, ""},
+        {14, "①②③"},
+        {15, ""},
+        {16, "アイウ"},
+        {17, "イロハ"},
+        {18, ""},
+        {30, "αβγ"},
+        {31, "ΑΒΓ"},
+        {50, "."},
+        {-1, ""},
+        {99, ""},
     };
-    const std::pair<int, const char*> formats[] = {{0, ""}, {1, "( )"}, {2, "- -"}, {3, "ページ"},
-                                                   {4, "page"}, {5, "頁"}, {6, ""}};
+    const std::pair<int, const char*> formats[] = {{0, ""}, {1, "( )"}, {2, "- -"}, {3, "ページ"}, {4, "page"}, {5, "頁"}, {6, ""}};
     for (const auto& [type, typeText] : types) {
         for (const auto& [format, formatText] : formats) {
             CKOLT_Style s(KOLT_STYLE_PAGENO, 7, u"s7");
@@ -128,8 +143,7 @@ TEST(TesselinWriterStyles, PageNumberTypesAndFormats)
     }
 }
 
-TEST(TesselinWriterStyles, RegistryFindsEqualStylesAndNamesNewOnes)
-{
+TEST(TesselinWriterStyles, RegistryFindsEqualStylesAndNamesNewOnes) {
     CKOLT_Lib lib;
     lib.CreateStandardStyles();
     // Runs that differ only in their text colour get two styles; equal runs share one.
@@ -159,8 +173,7 @@ TEST(TesselinWriterStyles, RegistryFindsEqualStylesAndNamesNewOnes)
     EXPECT_EQ(lib.Styles().size(), 8u);
 }
 
-TEST(TesselinWriterStyles, StyleFileOfAConversion)
-{
+TEST(TesselinWriterStyles, StyleFileOfAConversion) {
     // Every font standard-encoded: the standard text style becomes Times New Roman.
     WriterConversion c(OnePage({MakeRun(u"Hello", 72, 100)}));
     ASSERT_EQ(c.Convert(), KOLT_NO_ERROR);
@@ -187,8 +200,7 @@ TEST(TesselinWriterStyles, StyleFileOfAConversion)
               std::string::npos);
 }
 
-TEST(TesselinWriterDocumentInfo, RootAttributesCarryUnicodeAndUnwritableCharacters)
-{
+TEST(TesselinWriterDocumentInfo, RootAttributesCarryUnicodeAndUnwritableCharacters) {
     ScriptedDocument doc = OnePage();
     doc.pages.push_back(ScriptedPage{});
     doc.info.title = icu::UnicodeString::fromUTF8("日本語の表題 \xF0\x9F\x93\x84 & <b>\"q\"");
@@ -208,7 +220,8 @@ TEST(TesselinWriterDocumentInfo, RootAttributesCarryUnicodeAndUnwritableCharacte
         {"create-date", "2024-01-02T03:04:05+09:00"},
         {"creator", "Creator"},
         {"producer", "Producer"},
-        {"author", "a\xEF\xBF\xBD" "b\tc\nd\xEF\xBF\xBD"},
+        {"author", "a\xEF\xBF\xBD"
+                   "b\tc\nd\xEF\xBF\xBD"},
         {"keyword", "k1, k2"},
         {"subject", "Subject"},
         {"title", "日本語の表題 \xF0\x9F\x93\x84 & <b>\"q\""},
@@ -220,8 +233,7 @@ TEST(TesselinWriterDocumentInfo, RootAttributesCarryUnicodeAndUnwritableCharacte
               "<qxp:document $NS qxp:page-count=\"2\" qxp:modify-date=\"\" qxp:create-date=\"2024-01-02T03:04:05+09:00\" ");
 }
 
-TEST(TesselinWriterDocumentInfo, XmpIsCopiedByteForByte)
-{
+TEST(TesselinWriterDocumentInfo, XmpIsCopiedByteForByte) {
     ScriptedDocument doc = OnePage();
     doc.metadata = std::string("<?xpacket begin=\"\xEF\xBB\xBF\"?>\r\n<x:xmpmeta>\xFF\x00\x01</x:xmpmeta>\r\n", 52);
     WriterConversion c(doc);
@@ -238,8 +250,7 @@ TEST(TesselinWriterDocumentInfo, XmpIsCopiedByteForByte)
     EXPECT_EQ(none.Catalog().size(), 2u);
 }
 
-TEST(TesselinWriterDocumentInfo, EmbeddedFilesStayInsideTheFolderUnderNamesOfTheirOwn)
-{
+TEST(TesselinWriterDocumentInfo, EmbeddedFilesStayInsideTheFolderUnderNamesOfTheirOwn) {
     ScriptedDocument doc = OnePage();
     doc.embedded = {
         {u"report.csv", u"text/csv", "a,b\r\n1,2\r\n"},
@@ -257,10 +268,17 @@ TEST(TesselinWriterDocumentInfo, EmbeddedFilesStayInsideTheFolderUnderNamesOfThe
     WriterConversion c(doc);
     ASSERT_EQ(c.Convert(), KOLT_NO_ERROR);
     const std::vector<std::pair<std::string, std::string>> written = {
-        {"report.csv", "a,b\r\n1,2\r\n"}, {"escape.txt", "out"},      {"passwd", "root"},
-        {"win.bin", std::string("\0\1\2", 3)}, {"report_2.csv", "second"}, {"doc_2.xml", "<not-the-document/>"},
-        {"doc_catalog_2.xml", "<not-the-catalog/>"}, {"embedded", "dots"}, {"embedded_2", ""},
-        {"ctl_name.txt", "bell"}, {"style.xml", "<qxp:styles/>"},
+        {"report.csv", "a,b\r\n1,2\r\n"},
+        {"escape.txt", "out"},
+        {"passwd", "root"},
+        {"win.bin", std::string("\0\1\2", 3)},
+        {"report_2.csv", "second"},
+        {"doc_2.xml", "<not-the-document/>"},
+        {"doc_catalog_2.xml", "<not-the-catalog/>"},
+        {"embedded", "dots"},
+        {"embedded_2", ""},
+        {"ctl_name.txt", "bell"},
+        {"style.xml", "<qxp:styles/>"},
     };
     const auto catalog = c.Catalog();
     ASSERT_EQ(catalog.size(), 2 + written.size());
@@ -282,8 +300,7 @@ TEST(TesselinWriterDocumentInfo, EmbeddedFilesStayInsideTheFolderUnderNamesOfThe
     EXPECT_EQ(files, 3 + written.size());
 }
 
-TEST(TesselinWriterDocumentInfo, EmbeddedNamesAreCutToTheFileSystemsLimit)
-{
+TEST(TesselinWriterDocumentInfo, EmbeddedNamesAreCutToTheFileSystemsLimit) {
     std::set<icu::UnicodeString> taken;
     icu::UnicodeString longName;
     for (int i = 0; i < 300; ++i)
@@ -305,8 +322,7 @@ TEST(TesselinWriterDocumentInfo, EmbeddedNamesAreCutToTheFileSystemsLimit)
     EXPECT_EQ(KOLT_EmbeddedFileName(icu::UnicodeString(static_cast<char16_t>(0xDC00)), {}), u"_");
 }
 
-TEST(TesselinWriterArticles, ThreadsAndOutlinesAreWrittenAtTheStart)
-{
+TEST(TesselinWriterArticles, ThreadsAndOutlinesAreWrittenAtTheStart) {
     ScriptedDocument doc = OnePage();
     CQXPW_Thread t;
     t.threadNo = 3;
@@ -371,8 +387,7 @@ TEST(TesselinWriterArticles, ThreadsAndOutlinesAreWrittenAtTheStart)
     EXPECT_FALSE(fs::exists(plain.Out("doc_outline.xml")));
 }
 
-TEST(TesselinWriterFailures, AFileThatCannotBeWrittenFailsTheConversion)
-{
+TEST(TesselinWriterFailures, AFileThatCannotBeWrittenFailsTheConversion) {
     // A folder in the way of each file of the set in turn: the conversion reports 15 and the
     // folder is left as it was.
     ScriptedDocument doc = OnePage({MakeRun(u"Hello", 72, 100)});
@@ -392,8 +407,7 @@ TEST(TesselinWriterFailures, AFileThatCannotBeWrittenFailsTheConversion)
     EXPECT_EQ(ok.Convert(), KOLT_NO_ERROR);
 }
 
-TEST(TesselinWriterFailures, CharactersXmlCannotHoldAreReplacedAndTheFileParses)
-{
+TEST(TesselinWriterFailures, CharactersXmlCannotHoldAreReplacedAndTheFileParses) {
     icu::UnicodeString text(u"A&<B>");
     text.append(static_cast<char16_t>(0x0000));
     text.append(static_cast<char16_t>(0xFFFF));

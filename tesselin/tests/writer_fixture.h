@@ -25,8 +25,7 @@ namespace KOLT_WRITER_TEST {
 using namespace KOLT_ANALYZER;
 using namespace KOLT_TEST;
 
-inline std::string ReadBytes(const std::filesystem::path& path)
-{
+inline std::string ReadBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
@@ -35,8 +34,7 @@ inline std::string ReadBytes(const std::filesystem::path& path)
 
 // An XML text without its declaration and final line end, the namespace declaration of the
 // "qxp" prefix replaced by "$NS".
-inline std::string Fold(std::string text)
-{
+inline std::string Fold(std::string text) {
     if (text.rfind("<?xml", 0) == 0) {
         const size_t end = text.find("?>");
         text.erase(0, end == std::string::npos ? text.size() : end + 2);
@@ -53,8 +51,7 @@ inline std::string Fold(std::string text)
 
 // XML written by f into a string, inside a root element "t" that declares the prefix; the
 // text between the root's tags is returned.
-inline std::string Written(const std::function<void(QXCommonNS::QXXmlSerializer&, const icu::UnicodeString&)>& f)
-{
+inline std::string Written(const std::function<void(QXCommonNS::QXXmlSerializer&, const icu::UnicodeString&)>& f) {
     std::ostringstream out;
     auto w = QXCommonNS::QXXmlUtil::createXmlSerializer();
     w->setOutput(out, u"UTF-8");
@@ -75,25 +72,21 @@ using CatalogEntries = std::vector<std::tuple<std::string, std::string, std::str
 class WriterConversion {
 public:
     explicit WriterConversion(ScriptedDocument doc, int options = 0)
-        : lib(std::make_unique<ScriptedPageSource>(std::move(doc), log))
-    {
+        : lib(std::make_unique<ScriptedPageSource>(std::move(doc), log)) {
         lib.SetOutFolder(dir.UPath() + u"/out");
         lib.SetBaseName(u"doc");
         lib.SetOptions(options);
     }
-    std::filesystem::path Out(const std::string& name = "") const
-    {
+    std::filesystem::path Out(const std::string& name = "") const {
         return std::filesystem::path(dir.Path()) / "out" / name;
     }
-    int Convert()
-    {
+    int Convert() {
         std::istringstream in("%PDF-1.7");
         return lib.Convert(&in);
     }
     std::string File(const std::string& name) const { return Fold(ReadBytes(Out(name))); }
     // (href, file-type, id) of every catalog entry.
-    CatalogEntries Catalog() const
-    {
+    CatalogEntries Catalog() const {
         CatalogEntries entries;
         std::ifstream in(Out("doc_catalog.xml"), std::ios::binary);
         auto parser = QXCommonNS::QXXmlUtil::createXmlParser();
@@ -115,8 +108,7 @@ public:
     CKOLT_Lib lib;
 };
 
-inline ScriptedDocument OnePage(std::vector<ScriptedItem> items = {})
-{
+inline ScriptedDocument OnePage(std::vector<ScriptedItem> items = {}) {
     ScriptedDocument doc;
     ScriptedPage page;
     page.items = std::move(items);

@@ -14,8 +14,7 @@ namespace {
 // A page of 595 x 842 with margins that the writer leaves alone.
 class Model : public TablePage {
 public:
-    explicit Model(int options = 0) : TablePage(options)
-    {
+    explicit Model(int options = 0) : TablePage(options) {
         page.pageNo = 1;
         page.leftMargin = 72;
         page.rightMargin = 72;
@@ -23,8 +22,7 @@ public:
         page.bottomMargin = 90;
         page.contentBox = KOLT_Box{72, 90, 523, 752};
     }
-    CKOLT_Section& Section(const KOLT_Box& box, std::vector<KOLT_Box> columnBoxes)
-    {
+    CKOLT_Section& Section(const KOLT_Box& box, std::vector<KOLT_Box> columnBoxes) {
         auto s = std::make_unique<CKOLT_Section>(page.width, page.height);
         s->SetBox(box);
         for (size_t i = 0; i < columnBoxes.size(); ++i)
@@ -34,8 +32,7 @@ public:
         return ref;
     }
     // A one-line paragraph of one text; its box is the line's.
-    CKOLT_Para& Para(const std::u16string& text, double x, double baseline, double size = 10)
-    {
+    CKOLT_Para& Para(const std::u16string& text, double x, double baseline, double size = 10) {
         CKOLT_Text& t = Text(text, x, baseline, size);
         const int lineId = static_cast<int>(page.lines.size());
         KOLT_LineState state;
@@ -59,8 +56,7 @@ public:
         page.paragraphs[para->id] = std::move(para);
         return ref;
     }
-    CKOLT_TextFrame& Frame(int id, int kind, std::vector<int> members, const KOLT_Box& box)
-    {
+    CKOLT_TextFrame& Frame(int id, int kind, std::vector<int> members, const KOLT_Box& box) {
         auto f = std::make_unique<CKOLT_TextFrame>(kind, id);
         f->memberIds = std::move(members);
         f->SetBox(box);
@@ -68,15 +64,13 @@ public:
         page.frames[id] = std::move(f);
         return ref;
     }
-    std::string Page()
-    {
+    std::string Page() {
         return Xml([&](auto& w, auto& ns) { KOLT_WritePage(page, w, ns); });
     }
 };
 
 // The start tags of the elements of a name, in order.
-std::vector<std::string> Tags(const std::string& xml, const std::string& name)
-{
+std::vector<std::string> Tags(const std::string& xml, const std::string& name) {
     std::vector<std::string> out;
     const std::string open = "<qxp:" + name + " ";
     for (size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at + 1))
@@ -86,8 +80,7 @@ std::vector<std::string> Tags(const std::string& xml, const std::string& name)
 
 } // namespace
 
-TEST(TesselinWriterPage, PageSectionsAndColumns)
-{
+TEST(TesselinWriterPage, PageSectionsAndColumns) {
     Model m;
     m.page.rightMargin = 2; // 2 - 4 is written as its absolute value
     m.page.bottomMargin = 30;
@@ -134,8 +127,7 @@ TEST(TesselinWriterPage, PageSectionsAndColumns)
     EXPECT_NE(sections[0].find("qxp:section-column-count=\"0\""), std::string::npos);
 }
 
-TEST(TesselinWriterPage, HeaderAndFooterBands)
-{
+TEST(TesselinWriterPage, HeaderAndFooterBands) {
     Model m;
     m.Section({72, 90, 523, 752}, {{72, 90, 523, 752}});
     CKOLT_Para& head = m.Para(u"Head", 123.455, 40);
@@ -177,13 +169,12 @@ TEST(TesselinWriterPage, HeaderAndFooterBands)
     EXPECT_EQ(Tags(xml, "header").size(), 1u);
 }
 
-TEST(TesselinWriterPage, TextFramesSpacersAndAddSpaceRuns)
-{
+TEST(TesselinWriterPage, TextFramesSpacersAndAddSpaceRuns) {
     Model m;
     CKOLT_Section& s = m.Section({72, 90, 523, 752}, {{72, 90, 523, 752}});
     CKOLT_Para& a = m.Para(u"First", 72, 120);
-    a.spaceBefore = 23;  // two spacers, 2 pt kept
-    a.spaceAfter = 20;   // trunc(20 / 10.5 + 0.16) = 2 spacers, -1 kept
+    a.spaceBefore = 23; // two spacers, 2 pt kept
+    a.spaceAfter = 20;  // trunc(20 / 10.5 + 0.16) = 2 spacers, -1 kept
     CKOLT_Para& b = m.Para(u"Second", 72, 200);
     b.spaceBefore = 10.5; // none
     b.spaceAfter = 10.5;  // none
@@ -207,7 +198,7 @@ TEST(TesselinWriterPage, TextFramesSpacersAndAddSpaceRuns)
     for (int options : {0, static_cast<int>(KOLT_OPT_GLYPH_TEXTS)}) {
         Model side(options);
         CKOLT_Section& t = side.Section({72, 90, 523, 752}, {{72, 90, 523, 752}});
-        CKOLT_Para& left = side.Para(u"Left", 72, 120);   // ends at 92
+        CKOLT_Para& left = side.Para(u"Left", 72, 120);    // ends at 92
         CKOLT_Para& right = side.Para(u"Right", 104, 120); // starts 12 pt later
         side.Frame(5, KOLT_FRAME_TEXT, {left.id, right.id}, {72, 110, 129, 120});
         t.columns[0].memberIds = {5};
@@ -244,8 +235,7 @@ TEST(TesselinWriterPage, TextFramesSpacersAndAddSpaceRuns)
               std::string::npos);
 }
 
-TEST(TesselinWriterPage, TableFramesAndMissingBlocks)
-{
+TEST(TesselinWriterPage, TableFramesAndMissingBlocks) {
     Model m;
     CKOLT_Section& s = m.Section({72, 90, 523, 752}, {{72, 90, 523, 752}, {530, 90, 580, 752}});
     auto table = std::make_unique<CKOLT_Table>(40);
@@ -276,8 +266,7 @@ TEST(TesselinWriterPage, TableFramesAndMissingBlocks)
     EXPECT_EQ(xml.find("<qxp:table"), std::string::npos);
 }
 
-TEST(TesselinWriterPage, FloatingObjects)
-{
+TEST(TesselinWriterPage, FloatingObjects) {
     Model m;
     m.Section({72, 90, 523, 752}, {{72, 90, 523, 752}});
     m.Section({72, 760, 523, 800}, {{72, 760, 523, 800}});
@@ -346,8 +335,7 @@ TEST(TesselinWriterPage, FloatingObjects)
     EXPECT_NE(Tags(xml, "section")[1].find("qxp:t=\"760.00\""), std::string::npos);
 }
 
-TEST(TesselinWriterPage, SpacersOfAHostilePageStayBounded)
-{
+TEST(TesselinWriterPage, SpacersOfAHostilePageStayBounded) {
     Model m;
     CKOLT_Section& s = m.Section({72, 90, 523, 752}, {{72, 90, 523, 752}});
     std::vector<int> ids;

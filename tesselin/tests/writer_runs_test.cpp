@@ -17,8 +17,7 @@ namespace {
 
 // A line of the page (or of a cell's map) holding the texts, with the baseline at across.
 CKOLT_TextLine& AddLine(KOLT_LineMap& lines, int id, std::vector<int> textIds, double across, double start, double end,
-                        double height = 10)
-{
+                        double height = 10) {
     KOLT_LineState state;
     state.across = across;
     state.height = height;
@@ -33,8 +32,7 @@ CKOLT_TextLine& AddLine(KOLT_LineMap& lines, int id, std::vector<int> textIds, d
 }
 
 CKOLT_Para& AddPara(CKOLT_Page& page, int id, std::vector<int> lineIds, const KOLT_Box& box, double bodyStart,
-                    double height = 10.5, double pitch = 15)
-{
+                    double height = 10.5, double pitch = 15) {
     auto para = std::make_unique<CKOLT_Para>();
     para->id = id;
     para->lineIds = std::move(lineIds);
@@ -49,8 +47,7 @@ CKOLT_Para& AddPara(CKOLT_Page& page, int id, std::vector<int> lineIds, const KO
 }
 
 // The runs of a plain line written over the given texts, the line element left out.
-std::string PlainLine(TablePage& t, std::vector<int> textIds, double across = 100)
-{
+std::string PlainLine(TablePage& t, std::vector<int> textIds, double across = 100) {
     CKOLT_TextLine& line = AddLine(t.page.lines, 99, std::move(textIds), across, 0, 0);
     KOLT_LineWriteState state;
     std::string xml = t.Xml([&](auto& w, auto& ns) { line.WriteXml(w, ns, t.page, state); });
@@ -61,21 +58,18 @@ std::string PlainLine(TablePage& t, std::vector<int> textIds, double across = 10
 
 // What f writes; empty when it writes nothing.
 template <class F>
-std::string Out(TablePage& t, F&& f)
-{
+std::string Out(TablePage& t, F&& f) {
     const std::string xml = t.Xml(std::forward<F>(f));
     return xml.rfind("<qxp:t ", 0) == 0 ? std::string() : xml;
 }
 
 } // namespace
 
-TEST(TesselinWriterSmall, PointsAreWrittenAsPrintfWritesThem)
-{
+TEST(TesselinWriterSmall, PointsAreWrittenAsPrintfWritesThem) {
     // Exact halves round to even as printf does; what lies just under or over a half follows
     // the binary value.
     for (const double v : {0.0, -0.0, 1.5, 0.125, 0.375, 2.675, 1.005, -0.004, -0.005, 595.275, 841.889999,
-                           1234567.891, -72.0, 1e15, 1e20, 123456789012345678.0, 0.001, 9.995, 9.994999})
-    {
+                           1234567.891, -72.0, 1e15, 1e20, 123456789012345678.0, 0.001, 9.995, 9.994999}) {
         char expected[64];
         std::snprintf(expected, sizeof expected, "%.2f", v);
         std::string written;
@@ -90,8 +84,7 @@ TEST(TesselinWriterSmall, PointsAreWrittenAsPrintfWritesThem)
     }
 }
 
-TEST(TesselinWriterSmall, SpacerParagraphsAndAddSpaceRuns)
-{
+TEST(TesselinWriterSmall, SpacerParagraphsAndAddSpaceRuns) {
     TablePage t;
     EXPECT_EQ(t.Xml([](auto& w, auto& ns) { KOLT_WriteSpacerParagraphs(w, ns, 2, 10, 20, false); }),
               "<qxp:p qxp:l=\"10.00\" qxp:r=\"10.00\" qxp:t=\"20.00\" qxp:b=\"30.50\"/>"
@@ -122,8 +115,7 @@ TEST(TesselinWriterSmall, SpacerParagraphsAndAddSpaceRuns)
     EXPECT_LT(huge.size(), 20000u);
 }
 
-TEST(TesselinWriterRuns, RunsOfOneTextAndTheirStyles)
-{
+TEST(TesselinWriterRuns, RunsOfOneTextAndTheirStyles) {
     TablePage t;
     // MS-PMincho 10.5 black: the standard text style, no s-id.
     CKOLT_Text& standard = t.Text(u"ab", 100, 100, 10.5);
@@ -172,8 +164,7 @@ TEST(TesselinWriterRuns, RunsOfOneTextAndTheirStyles)
     EXPECT_EQ(loneXml.find("</qxp:run><qxp:run"), std::string::npos);
 }
 
-TEST(TesselinWriterRuns, GapsWordSpacesAndPageNumbers)
-{
+TEST(TesselinWriterRuns, GapsWordSpacesAndPageNumbers) {
     TablePage t;
     // 9 pt after the previous text's end: one add-space run of two spaces before the text.
     CKOLT_Text& a = t.Text(u"ab", 100, 100); // ends at 110
@@ -236,8 +227,7 @@ TEST(TesselinWriterRuns, GapsWordSpacesAndPageNumbers)
     EXPECT_NE(xml.find("qxp:pageno-block=\"true\" qxp:z-order=\"-1\"> </qxp:run>"), std::string::npos);
 }
 
-TEST(TesselinWriterLines, BodyLinesOrderTextsAndPlainLinesHideDuplicates)
-{
+TEST(TesselinWriterLines, BodyLinesOrderTextsAndPlainLinesHideDuplicates) {
     TablePage t;
     CKOLT_Text& x3 = t.Text(u"c", 103.1, 100);
     CKOLT_Text& x1 = t.Text(u"a", 100.2, 100);
@@ -285,8 +275,7 @@ TEST(TesselinWriterLines, BodyLinesOrderTextsAndPlainLinesHideDuplicates)
     EXPECT_EQ(tight.run.textState.charSpacing, 0);
 }
 
-TEST(TesselinWriterParagraphs, IndentsAndParagraphStyles)
-{
+TEST(TesselinWriterParagraphs, IndentsAndParagraphStyles) {
     TablePage t;
     CKOLT_Text& text = t.Text(u"x", 120, 100);
     AddLine(t.page.lines, 0, {text.id}, 100, 120, 125);
@@ -297,9 +286,9 @@ TEST(TesselinWriterParagraphs, IndentsAndParagraphStyles)
         bool styled;
         double indentStart;
     } cases[] = {
-        {120, 10.5, 15, false, 0},  // 20 pt from the edge: no indent, no style
-        {125, 10.5, 15, true, 5},   // 25 pt: indent 5
-        {120, 12, 15, true, 0},     // another line height
+        {120, 10.5, 15, false, 0}, // 20 pt from the edge: no indent, no style
+        {125, 10.5, 15, true, 5},  // 25 pt: indent 5
+        {120, 12, 15, true, 0},    // another line height
         {120, 10.505, 15.005, false, 0},
     };
     for (const Case& k : cases) {
@@ -346,8 +335,7 @@ TEST(TesselinWriterParagraphs, IndentsAndParagraphStyles)
               std::string::npos);
 }
 
-TEST(TesselinWriterTables, ColumnsRowsAndRowBoxes)
-{
+TEST(TesselinWriterTables, ColumnsRowsAndRowBoxes) {
     TablePage t;
     auto addCell = [&](int id, const KOLT_Box& box) {
         auto cell = std::make_unique<CKOLT_Cell>(id);
@@ -418,8 +406,7 @@ TEST(TesselinWriterTables, ColumnsRowsAndRowBoxes)
     EXPECT_EQ(t.Xml([&](auto& w, auto& ns) { EXPECT_FALSE(tab.WriteXml(w, ns, t.page)); }).substr(0, 10), "<qxp:table");
 }
 
-TEST(TesselinWriterTables, CellParagraphsGoThroughTheParagraphWriter)
-{
+TEST(TesselinWriterTables, CellParagraphsGoThroughTheParagraphWriter) {
     TablePage t;
     auto cell = std::make_unique<CKOLT_Cell>(1);
     cell->SetBox({100, 100, 300, 140});

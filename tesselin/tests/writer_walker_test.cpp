@@ -25,13 +25,11 @@ namespace ts = testsupport;
 
 namespace {
 
-std::string S(const icu::UnicodeString& s)
-{
+std::string S(const icu::UnicodeString& s) {
     return QXCommonNS::toUTF8(s);
 }
 
-icu::UnicodeString U(const std::string& s)
-{
+icu::UnicodeString U(const std::string& s) {
     return QXCommonNS::fromUTF8(s);
 }
 
@@ -39,8 +37,7 @@ icu::UnicodeString U(const std::string& s)
 // loads it.
 class Converted {
 public:
-    explicit Converted(const std::string& pdf, int options = 0x8290)
-    {
+    explicit Converted(const std::string& pdf, int options = 0x8290) {
         CKOLT_Lib lib;
         lib.SetOutFolder(dir.UPath());
         lib.SetBaseName(u"pdf2tmp");
@@ -63,8 +60,7 @@ public:
     int loadError = 0;
 };
 
-std::string ParagraphText(const QxpParagraph& p)
-{
+std::string ParagraphText(const QxpParagraph& p) {
     std::string text;
     for (int l = 0; l < p.getNumberOfLines(); ++l)
         for (int r = 0; r < p.getLine(l).getNumberOfRuns(); ++r)
@@ -78,8 +74,7 @@ struct Content {
     std::vector<std::vector<std::vector<std::string>>> tables;
 };
 
-Content ContentOf(const QxpPage& page)
-{
+Content ContentOf(const QxpPage& page) {
     Content c;
     for (int s = 0; s < page.getNumberOfSections(); ++s) {
         const QxpSection& section = page.getSection(s);
@@ -109,16 +104,14 @@ Content ContentOf(const QxpPage& page)
     return c;
 }
 
-ts::PdfBuilder WithHelvetica()
-{
+ts::PdfBuilder WithHelvetica() {
     ts::PdfBuilder pdf;
     pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
     return pdf;
 }
 
 // A ruled grid of cells, each with its text, drawn from the top-left corner (PDF space).
-std::string Grid(double x, double top, double w, double h, const std::vector<std::vector<std::string>>& cells)
-{
+std::string Grid(double x, double top, double w, double h, const std::vector<std::vector<std::string>>& cells) {
     std::ostringstream s;
     const size_t rows = cells.size(), cols = cells.front().size();
     s << "1 w\n";
@@ -134,8 +127,7 @@ std::string Grid(double x, double top, double w, double h, const std::vector<std
 
 } // namespace
 
-TEST(TesselinWriterWalker, PagesParagraphsAndTablesLoadInTheReader)
-{
+TEST(TesselinWriterWalker, PagesParagraphsAndTablesLoadInTheReader) {
     ts::PdfBuilder pdf = WithHelvetica();
     pdf.addPage({.contents = {"BT /F1 12 Tf 72 760 Td (The first paragraph of the page) Tj 0 -14 Td "
                               "(runs over two lines.) Tj ET\n"
@@ -181,8 +173,7 @@ TEST(TesselinWriterWalker, PagesParagraphsAndTablesLoadInTheReader)
     }
 }
 
-TEST(TesselinWriterWalker, OutlinesThreadsXmpAndEmbeddedFilesOfABuiltPdf)
-{
+TEST(TesselinWriterWalker, OutlinesThreadsXmpAndEmbeddedFilesOfABuiltPdf) {
     ts::PdfBuilder pdf = WithHelvetica();
     pdf.addPage({.contents = {"BT /F1 12 Tf 72 760 Td (One) Tj ET"}});
     pdf.addPage({.contents = {"BT /F1 12 Tf 72 760 Td (Two) Tj ET"}});
@@ -241,8 +232,7 @@ namespace {
 
 // Small pages of each kind the recognition sees: text, a ruled table, an image and a drawing,
 // vertical text (when a Japanese font is at hand).
-std::vector<std::pair<std::string, std::string>> KindsOfPages()
-{
+std::vector<std::pair<std::string, std::string>> KindsOfPages() {
     std::vector<std::pair<std::string, std::string>> pages;
     {
         ts::PdfBuilder pdf = WithHelvetica();
@@ -270,8 +260,7 @@ std::vector<std::pair<std::string, std::string>> KindsOfPages()
     if (const auto font = ts::japaneseFontPath(); !font.empty()) {
         const ts::EncodedText text = ts::encodeIdentity(font, "縦書きの文章が続いている");
         ts::PdfBuilder pdf;
-        pdf.addFont("F2", ts::CidFont{.file = font, .encoding = "Identity-V", .widths = text.widths,
-                                      .toUnicode = text.toUnicode});
+        pdf.addFont("F2", ts::CidFont{.file = font, .encoding = "Identity-V", .widths = text.widths, .toUnicode = text.toUnicode});
         std::string contents;
         for (int i = 0; i < 6; ++i)
             contents += "BT /F2 10 Tf " + std::to_string(540 - 16 * i) + " 780 Td " + text.pdf() + " Tj ET ";
@@ -281,8 +270,7 @@ std::vector<std::pair<std::string, std::string>> KindsOfPages()
     return pages;
 }
 
-std::map<std::string, std::string> FolderFiles(const fs::path& folder)
-{
+std::map<std::string, std::string> FolderFiles(const fs::path& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(folder)) {
         std::ifstream in(entry.path(), std::ios::binary);
@@ -292,8 +280,7 @@ std::map<std::string, std::string> FolderFiles(const fs::path& folder)
     return files;
 }
 
-std::map<std::string, std::string> MemoryFiles(const KOLT_MemoryFiles& memory)
-{
+std::map<std::string, std::string> MemoryFiles(const KOLT_MemoryFiles& memory) {
     std::map<std::string, std::string> files;
     for (const icu::UnicodeString& name : memory.Names())
         files[S(name)] = memory.Content(name);
@@ -302,8 +289,7 @@ std::map<std::string, std::string> MemoryFiles(const KOLT_MemoryFiles& memory)
 
 } // namespace
 
-TEST(TesselinWriterWalker, AFileSetKeptInMemoryIsTheFolderSetByteForByte)
-{
+TEST(TesselinWriterWalker, AFileSetKeptInMemoryIsTheFolderSetByteForByte) {
     // The text and image options of the recognition, and the reader's usual ones.
     for (const auto& [kind, bytes] : KindsOfPages()) {
         for (int options : {0x0290, 0x8218, 0x8290}) {
@@ -337,8 +323,7 @@ TEST(TesselinWriterWalker, AFileSetKeptInMemoryIsTheFolderSetByteForByte)
     }
 }
 
-TEST(TesselinWriterWalker, AMemorySetRefusesEmfFiguresAndWritesNoFolder)
-{
+TEST(TesselinWriterWalker, AMemorySetRefusesEmfFiguresAndWritesNoFolder) {
     ts::PdfBuilder pdf = WithHelvetica();
     pdf.addPage({.contents = {"q 2 w 72 200 m 400 260 l 300 120 l h S Q"}});
     KOLT_TEST::TempDir dir;
@@ -360,8 +345,7 @@ TEST(TesselinWriterWalker, AMemorySetRefusesEmfFiguresAndWritesNoFolder)
 
 namespace {
 
-std::string Rect(const QxpRect& r)
-{
+std::string Rect(const QxpRect& r) {
     std::ostringstream s;
     s << r.getL() << "," << r.getT() << "," << r.getR() << "," << r.getB();
     return s.str();
@@ -369,8 +353,7 @@ std::string Rect(const QxpRect& r)
 
 // What the recognition reads of a loaded set, as text: the catalog, and per frame its type,
 // box, writing mode, runs and table grid.
-std::string Described(QXPDFXMLReader& reader)
-{
+std::string Described(QXPDFXMLReader& reader) {
     std::ostringstream s;
     QxpContents& contents = reader.getContents();
     for (int i = 0; i < contents.getNumberOfContents(); ++i)
@@ -413,8 +396,7 @@ std::string Described(QXPDFXMLReader& reader)
 
 } // namespace
 
-TEST(TesselinWriterWalker, TheReaderLoadsTheSameModelFromMemoryAsFromItsFolder)
-{
+TEST(TesselinWriterWalker, TheReaderLoadsTheSameModelFromMemoryAsFromItsFolder) {
     for (const auto& [kind, bytes] : KindsOfPages()) {
         for (int options : {0x0290, 0x8218}) {
             QXPDFXMLReader fromFolder, fromMemory;
@@ -456,8 +438,7 @@ TEST(TesselinWriterWalker, TheReaderLoadsTheSameModelFromMemoryAsFromItsFolder)
 namespace {
 
 // The section-level frames of the document: type, box, file and z-order.
-std::vector<std::string> SectionFrames(QXPDFXMLReader& reader)
-{
+std::vector<std::string> SectionFrames(QXPDFXMLReader& reader) {
     std::vector<std::string> frames;
     const QxpDocument& doc = reader.getDocument();
     for (int p = 0; p < doc.getNumberOfPages(); ++p)
@@ -474,8 +455,7 @@ std::vector<std::string> SectionFrames(QXPDFXMLReader& reader)
 
 } // namespace
 
-TEST(TesselinWriterWalker, APicturesOnlyDocumentKeepsEveryPictureFrameAsItWas)
-{
+TEST(TesselinWriterWalker, APicturesOnlyDocumentKeepsEveryPictureFrameAsItWas) {
     for (const auto& [kind, bytes] : KindsOfPages()) {
         QXPDFXMLReader whole, pictures;
         whole.setOption(0x8218);

@@ -7,16 +7,14 @@ namespace testsupport {
 
 namespace {
 
-std::runtime_error error(std::string_view what, const std::string& message)
-{
+std::runtime_error error(std::string_view what, const std::string& message) {
     return std::runtime_error("PdfBuilder: " + std::string(what) + ": " + message);
 }
 
-}  // namespace
+} // namespace
 
-BuildContext::BuildContext(const PdfBuilder::Impl& state) : state_(state)
-{
-    pdf_.setSuppressWarnings(true);  // parse warnings become exceptions, see parseChecked
+BuildContext::BuildContext(const PdfBuilder::Impl& state) : state_(state) {
+    pdf_.setSuppressWarnings(true); // parse warnings become exceptions, see parseChecked
     pdf_.emptyPDF();
     for (std::size_t i = 0; i < state_.pages.size(); ++i)
         pages_.push_back(pdf_.makeIndirectObject(QPDFObjectHandle::newDictionary()));
@@ -24,8 +22,7 @@ BuildContext::BuildContext(const PdfBuilder::Impl& state) : state_(state)
         objects_.push_back(shellFor(state_.objects[i], static_cast<int>(i) + 1));
 }
 
-QPDFObjectHandle BuildContext::shellFor(const ObjectSpec& spec, int id)
-{
+QPDFObjectHandle BuildContext::shellFor(const ObjectSpec& spec, int id) {
     if (std::holds_alternative<std::monostate>(spec))
         return pdf_.makeIndirectObject(QPDFObjectHandle::newNull());
     if (std::holds_alternative<Image>(spec) || std::holds_alternative<Form>(spec) ||
@@ -51,22 +48,19 @@ QPDFObjectHandle BuildContext::shellFor(const ObjectSpec& spec, int id)
     return pdf_.makeIndirectObject(QPDFObjectHandle::newDictionary());
 }
 
-QPDFObjectHandle BuildContext::object(Ref ref)
-{
+QPDFObjectHandle BuildContext::object(Ref ref) {
     if (ref.id < 1 || static_cast<std::size_t>(ref.id) > objects_.size())
         throw error("reference", "Ref " + std::to_string(ref.id) + " was not made by this builder");
     return objects_[ref.id - 1];
 }
 
-QPDFObjectHandle BuildContext::page(int pageNo)
-{
+QPDFObjectHandle BuildContext::page(int pageNo) {
     if (pageNo < 1 || static_cast<std::size_t>(pageNo) > pages_.size())
         throw error("page reference", "no page " + std::to_string(pageNo));
     return pages_[pageNo - 1];
 }
 
-std::string BuildContext::resolveTokens(std::string_view raw, std::string_view what)
-{
+std::string BuildContext::resolveTokens(std::string_view raw, std::string_view what) {
     std::string out;
     std::size_t pos = 0;
     while (true) {
@@ -104,13 +98,11 @@ std::string BuildContext::resolveTokens(std::string_view raw, std::string_view w
     }
 }
 
-QPDFObjectHandle BuildContext::parse(std::string_view raw, std::string_view what)
-{
+QPDFObjectHandle BuildContext::parse(std::string_view raw, std::string_view what) {
     return parseChecked(resolveTokens(raw, what), what);
 }
 
-QPDFObjectHandle BuildContext::parseChecked(const std::string& text, std::string_view what)
-{
+QPDFObjectHandle BuildContext::parseChecked(const std::string& text, std::string_view what) {
     // QPDF repairs some syntax errors with only a warning (an unclosed array becomes null);
     // a fixture with a typo must fail instead.
     pdf_.getWarnings();
@@ -127,8 +119,7 @@ QPDFObjectHandle BuildContext::parseChecked(const std::string& text, std::string
 }
 
 void BuildContext::merge(QPDFObjectHandle dict, std::string_view rawDictionary,
-                         std::string_view what)
-{
+                         std::string_view what) {
     if (rawDictionary.empty())
         return;
     QPDFObjectHandle extra = parse(rawDictionary, what);
@@ -137,8 +128,7 @@ void BuildContext::merge(QPDFObjectHandle dict, std::string_view rawDictionary,
     merge(dict, extra);
 }
 
-void BuildContext::merge(QPDFObjectHandle dict, QPDFObjectHandle extra)
-{
+void BuildContext::merge(QPDFObjectHandle dict, QPDFObjectHandle extra) {
     // getDictAsMap, unlike ditems, keeps keys whose value is null.
     for (auto const& [key, value] : extra.getDictAsMap()) {
         QPDFObjectHandle v = value;
@@ -149,8 +139,7 @@ void BuildContext::merge(QPDFObjectHandle dict, QPDFObjectHandle extra)
     }
 }
 
-QPDFObjectHandle BuildContext::resources(const Resources& resources)
-{
+QPDFObjectHandle BuildContext::resources(const Resources& resources) {
     QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
     for (const auto& entry : resources.entries) {
         std::string category = "/" + entry.category;
@@ -169,7 +158,7 @@ QPDFObjectHandle BuildContext::resources(const Resources& resources)
             QPDFObjectHandle existing = dict.getKey(key);
             QPDFObjectHandle incoming = value;
             if (existing.isDictionary() && incoming.isDictionary())
-                merge(existing, incoming);  // category by category: /ExtGState adds to /ExtGState
+                merge(existing, incoming); // category by category: /ExtGState adds to /ExtGState
             else if (incoming.isNull())
                 dict.removeKey(key);
             else
@@ -179,44 +168,38 @@ QPDFObjectHandle BuildContext::resources(const Resources& resources)
     return dict;
 }
 
-QPDFObjectHandle BuildContext::documentResources()
-{
+QPDFObjectHandle BuildContext::documentResources() {
     if (!documentResources_.isInitialized())
         documentResources_ = pdf_.makeIndirectObject(resources(state_.resources));
     return documentResources_;
 }
 
-QPDFObjectHandle BuildContext::newStream(const std::string& data)
-{
+QPDFObjectHandle BuildContext::newStream(const std::string& data) {
     return QPDFObjectHandle::newStream(&pdf_, data);
 }
 
-QPDFObjectHandle BuildContext::newEncodedStream(const std::string& data, const std::string& filter)
-{
+QPDFObjectHandle BuildContext::newEncodedStream(const std::string& data, const std::string& filter) {
     QPDFObjectHandle stream = QPDFObjectHandle::newStream(&pdf_);
     stream.replaceStreamData(data, QPDFObjectHandle::newName(filter),
                              QPDFObjectHandle::newNull());
     return stream;
 }
 
-QPDFObjectHandle BuildContext::rect(const Rect& r)
-{
+QPDFObjectHandle BuildContext::rect(const Rect& r) {
     return numbers({r.x0, r.y0, r.x1, r.y1});
 }
 
-QPDFObjectHandle BuildContext::number(double v)
-{
+QPDFObjectHandle BuildContext::number(double v) {
     if (std::fabs(v) < 1e15 && v == std::trunc(v))
         return QPDFObjectHandle::newInteger(static_cast<long long>(v));
     return QPDFObjectHandle::newReal(v, 4, true);
 }
 
-QPDFObjectHandle BuildContext::numbers(const std::vector<double>& values)
-{
+QPDFObjectHandle BuildContext::numbers(const std::vector<double>& values) {
     QPDFObjectHandle array = QPDFObjectHandle::newArray();
     for (double v : values)
         array.appendItem(number(v));
     return array;
 }
 
-}  // namespace testsupport
+} // namespace testsupport

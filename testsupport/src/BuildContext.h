@@ -21,7 +21,7 @@ public:
 
     // Placeholders made up front so that objects and pages can refer to each other in any order.
     QPDFObjectHandle object(Ref ref);
-    QPDFObjectHandle page(int pageNo);  // 1-based
+    QPDFObjectHandle page(int pageNo); // 1-based
     int pageCount() const { return static_cast<int>(pages_.size()); }
 
     // Raw PDF text with {{page:N}} and {{ref:N}} resolved; `what` names it in errors.
@@ -37,7 +37,7 @@ public:
     // An indirect stream with data already encoded by filter (e.g. "/DCTDecode").
     QPDFObjectHandle newEncodedStream(const std::string& data, const std::string& filter);
 
-    static QPDFObjectHandle number(double value);  // an integer when it is one
+    static QPDFObjectHandle number(double value); // an integer when it is one
     static QPDFObjectHandle rect(const Rect& r);
     static QPDFObjectHandle numbers(const std::vector<double>& values);
 
@@ -54,4 +54,4 @@ private:
     QPDFObjectHandle documentResources_;
 };
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -26,7 +26,7 @@ struct PdfBuilder::Impl {
     std::vector<Page> pages;
     PageTree pageTree;
     Resources resources;
-    std::vector<ObjectSpec> objects;  // Ref{n} is objects[n - 1]
+    std::vector<ObjectSpec> objects; // Ref{n} is objects[n - 1]
 
     std::vector<OutlineItem> outlines;
     OutlineCycle outlineCycle = OutlineCycle::None;
@@ -39,7 +39,7 @@ struct PdfBuilder::Impl {
     std::vector<Thread> threads;
     std::vector<EmbeddedFile> embeddedFiles;
     int embeddedFilesPerLeaf = 0;
-    std::vector<std::pair<std::string, std::string>> info;  // key, raw PDF value
+    std::vector<std::pair<std::string, std::string>> info; // key, raw PDF value
     std::optional<std::string> xmp;
     std::vector<std::pair<std::string, std::string>> catalog;
 
@@ -50,4 +50,4 @@ struct PdfBuilder::Impl {
     std::vector<std::function<void(QPDF&)>> hooks;
 };
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -20,7 +20,7 @@ bool isDash(const std::string& value) { return value.empty() || value == "-"; }
 
 std::string passwordValue(const std::string& value) { return value == "(empty)" ? std::string() : value; }
 
-}  // namespace
+} // namespace
 
 bool CorpusFile::hasFeature(const std::string& feature) const {
     return std::find(features.begin(), features.end(), feature) != features.end();
@@ -66,4 +66,4 @@ std::vector<CorpusFile> ReadCorpusManifest(const std::filesystem::path& folder) 
     return files;
 }
 
-}  // namespace testsupport
+} // namespace testsupport

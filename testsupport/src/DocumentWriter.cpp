@@ -13,8 +13,7 @@ namespace testsupport {
 
 namespace {
 
-void applyEncryption(QPDFWriter& writer, const Encryption& e)
-{
+void applyEncryption(QPDFWriter& writer, const Encryption& e) {
     const char* user = e.userPassword.c_str();
     const char* owner = e.ownerPassword.c_str();
     qpdf_r3_print_e print = !e.allowPrint          ? qpdf_r3p_none
@@ -39,10 +38,9 @@ void applyEncryption(QPDFWriter& writer, const Encryption& e)
     }
 }
 
-}  // namespace
+} // namespace
 
-std::string DocumentWriter::write()
-{
+std::string DocumentWriter::write() {
     BuildContext context(state_);
     ObjectWriter(context).writeAll();
     PageWriter(context).writeAll();
@@ -76,4 +74,4 @@ std::string DocumentWriter::write()
     return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
 }
 
-}  // namespace testsupport
+} // namespace testsupport

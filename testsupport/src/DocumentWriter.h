@@ -16,4 +16,4 @@ private:
     const PdfBuilder::Impl& state_;
 };
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -9,21 +9,21 @@ namespace testsupport {
 
 class FontFile {
 public:
-    explicit FontFile(const std::filesystem::path& file);  // throws std::runtime_error
+    explicit FontFile(const std::filesystem::path& file); // throws std::runtime_error
     ~FontFile();
     FontFile(const FontFile&) = delete;
     FontFile& operator=(const FontFile&) = delete;
 
     const std::string& bytes() const { return *bytes_; }
     std::string postScriptName() const;
-    bool hasTrueTypeOutlines() const;  // a glyf table, as /FontFile2 needs
+    bool hasTrueTypeOutlines() const; // a glyf table, as /FontFile2 needs
 
-    unsigned glyphFor(char32_t c) const;  // 0 when the font lacks it
+    unsigned glyphFor(char32_t c) const; // 0 when the font lacks it
     double advance(unsigned glyph) const;
     double ascent() const;
     double descent() const;
     double capHeight() const;
-    double bbox(int i) const;  // 0..3: xMin yMin xMax yMax
+    double bbox(int i) const; // 0..3: xMin yMin xMax yMax
 
 private:
     struct Face;
@@ -31,4 +31,4 @@ private:
     std::unique_ptr<Face> face_;
 };
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -16,13 +16,11 @@ namespace testsupport {
 
 namespace {
 
-QPDFObjectHandle name(const std::string& n)
-{
+QPDFObjectHandle name(const std::string& n) {
     return QPDFObjectHandle::newName("/" + n);
 }
 
-const char* encodingName(SimpleEncoding e)
-{
+const char* encodingName(SimpleEncoding e) {
     switch (e) {
     case SimpleEncoding::WinAnsi: return "WinAnsiEncoding";
     case SimpleEncoding::MacRoman: return "MacRomanEncoding";
@@ -33,8 +31,7 @@ const char* encodingName(SimpleEncoding e)
     return nullptr;
 }
 
-QPDFObjectHandle newFont(const char* subtype, const std::string& baseFont)
-{
+QPDFObjectHandle newFont(const char* subtype, const std::string& baseFont) {
     QPDFObjectHandle font = QPDFObjectHandle::newDictionary();
     font.replaceKey("/Type", name("Font"));
     font.replaceKey("/Subtype", name(subtype));
@@ -42,8 +39,7 @@ QPDFObjectHandle newFont(const char* subtype, const std::string& baseFont)
     return font;
 }
 
-void addWidths(QPDFObjectHandle font, int firstChar, const std::vector<double>& widths)
-{
+void addWidths(QPDFObjectHandle font, int firstChar, const std::vector<double>& widths) {
     if (widths.empty())
         return;
     font.replaceKey("/FirstChar", QPDFObjectHandle::newInteger(firstChar));
@@ -52,10 +48,9 @@ void addWidths(QPDFObjectHandle font, int firstChar, const std::vector<double>& 
     font.replaceKey("/Widths", BuildContext::numbers(widths));
 }
 
-}  // namespace
+} // namespace
 
-QPDFObjectHandle FontWriter::simpleEncoding(SimpleEncoding encoding, const std::string& differences)
-{
+QPDFObjectHandle FontWriter::simpleEncoding(SimpleEncoding encoding, const std::string& differences) {
     const char* base = encodingName(encoding);
     if (differences.empty())
         return base ? name(base) : QPDFObjectHandle::newNull();
@@ -67,14 +62,12 @@ QPDFObjectHandle FontWriter::simpleEncoding(SimpleEncoding encoding, const std::
     return dict;
 }
 
-void FontWriter::addToUnicode(QPDFObjectHandle font, const ToUnicodeMap& map, int codeBytes)
-{
+void FontWriter::addToUnicode(QPDFObjectHandle font, const ToUnicodeMap& map, int codeBytes) {
     if (!map.empty())
         font.replaceKey("/ToUnicode", context_.newStream(toUnicodeCMap(map, codeBytes)));
 }
 
-QPDFObjectHandle FontWriter::descriptor(const std::string& fontName, const FontFile* file, int flags)
-{
+QPDFObjectHandle FontWriter::descriptor(const std::string& fontName, const FontFile* file, int flags) {
     QPDFObjectHandle fd = QPDFObjectHandle::newDictionary();
     fd.replaceKey("/Type", name("FontDescriptor"));
     fd.replaceKey("/FontName", name(fontName));
@@ -96,16 +89,14 @@ QPDFObjectHandle FontWriter::descriptor(const std::string& fontName, const FontF
     return fd;
 }
 
-void FontWriter::embed(QPDFObjectHandle fd, const std::string& program)
-{
+void FontWriter::embed(QPDFObjectHandle fd, const std::string& program) {
     QPDFObjectHandle stream = context_.newStream(program);
     stream.getDict().replaceKey("/Length1",
                                 QPDFObjectHandle::newInteger(static_cast<long long>(program.size())));
     fd.replaceKey("/FontFile2", stream);
 }
 
-QPDFObjectHandle FontWriter::build(const StandardFont& spec)
-{
+QPDFObjectHandle FontWriter::build(const StandardFont& spec) {
     QPDFObjectHandle font = newFont("Type1", spec.baseFont);
     QPDFObjectHandle encoding = simpleEncoding(spec.encoding, spec.differences);
     if (!encoding.isNull())
@@ -116,8 +107,7 @@ QPDFObjectHandle FontWriter::build(const StandardFont& spec)
     return font;
 }
 
-QPDFObjectHandle FontWriter::build(const TrueTypeFont& spec)
-{
+QPDFObjectHandle FontWriter::build(const TrueTypeFont& spec) {
     std::filesystem::path path = spec.file.empty() ? latinFontPath() : spec.file;
     if (path.empty())
         throw std::runtime_error("PdfBuilder: no TrueType font on this machine");
@@ -146,8 +136,7 @@ QPDFObjectHandle FontWriter::build(const TrueTypeFont& spec)
     return font;
 }
 
-QPDFObjectHandle FontWriter::build(const NonEmbeddedFont& spec)
-{
+QPDFObjectHandle FontWriter::build(const NonEmbeddedFont& spec) {
     QPDFObjectHandle font = newFont(spec.subtype.c_str(), spec.baseFont);
     QPDFObjectHandle encoding = simpleEncoding(spec.encoding, spec.differences);
     if (!encoding.isNull())
@@ -163,8 +152,7 @@ QPDFObjectHandle FontWriter::build(const NonEmbeddedFont& spec)
     return font;
 }
 
-QPDFObjectHandle FontWriter::build(const CidFont& spec)
-{
+QPDFObjectHandle FontWriter::build(const CidFont& spec) {
     const bool identity = spec.encoding == "Identity-H" || spec.encoding == "Identity-V";
     std::unique_ptr<FontFile> file;
     if (spec.embed) {
@@ -218,8 +206,7 @@ QPDFObjectHandle FontWriter::build(const CidFont& spec)
     return font;
 }
 
-QPDFObjectHandle FontWriter::cidWidths(const std::map<std::uint32_t, double>& widths)
-{
+QPDFObjectHandle FontWriter::cidWidths(const std::map<std::uint32_t, double>& widths) {
     // Runs of consecutive CIDs share one entry: c [w1 w2 ...].
     QPDFObjectHandle w = QPDFObjectHandle::newArray();
     for (auto it = widths.begin(); it != widths.end();) {
@@ -233,8 +220,7 @@ QPDFObjectHandle FontWriter::cidWidths(const std::map<std::uint32_t, double>& wi
     return w;
 }
 
-QPDFObjectHandle FontWriter::build(const Type3Font& spec)
-{
+QPDFObjectHandle FontWriter::build(const Type3Font& spec) {
     QPDFObjectHandle font = QPDFObjectHandle::newDictionary();
     font.replaceKey("/Type", name("Font"));
     font.replaceKey("/Subtype", name("Type3"));
@@ -273,8 +259,7 @@ QPDFObjectHandle FontWriter::build(const Type3Font& spec)
     return font;
 }
 
-char32_t FontWriter::unicodeOf(SimpleEncoding encoding, int code)
-{
+char32_t FontWriter::unicodeOf(SimpleEncoding encoding, int code) {
     const char* converter = encoding == SimpleEncoding::MacRoman ? "macintosh" : "windows-1252";
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UConverter, void (*)(UConverter*)> conv(ucnv_open(converter, &status), ucnv_close);
@@ -286,4 +271,4 @@ char32_t FontWriter::unicodeOf(SimpleEncoding encoding, int code)
     return U_SUCCESS(status) && n == 1 ? static_cast<char32_t>(out[0]) : static_cast<char32_t>(code);
 }
 
-}  // namespace testsupport
+} // namespace testsupport

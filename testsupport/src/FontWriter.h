@@ -29,4 +29,4 @@ private:
     BuildContext& context_;
 };
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -12,8 +12,7 @@ namespace testsupport {
 
 namespace {
 
-int components(ColorSpace cs)
-{
+int components(ColorSpace cs) {
     switch (cs) {
     case ColorSpace::DeviceGray: return 1;
     case ColorSpace::DeviceRGB: return 3;
@@ -22,8 +21,7 @@ int components(ColorSpace cs)
     return 1;
 }
 
-const char* colorSpaceName(ColorSpace cs)
-{
+const char* colorSpaceName(ColorSpace cs) {
     switch (cs) {
     case ColorSpace::DeviceGray: return "/DeviceGray";
     case ColorSpace::DeviceRGB: return "/DeviceRGB";
@@ -41,8 +39,7 @@ struct JpegErrors {
 // libjpeg's default error handler exits the process; jump back out instead. Only plain data
 // lives between setjmp and the jump.
 bool compressJpeg(const unsigned char* samples, int width, int height, int comps, int quality,
-                  unsigned char** out, unsigned long* outSize, char* message)
-{
+                  unsigned char** out, unsigned long* outSize, char* message) {
     jpeg_compress_struct cinfo;
     JpegErrors errors;
     cinfo.err = jpeg_std_error(&errors.manager);
@@ -61,7 +58,8 @@ bool compressJpeg(const unsigned char* samples, int width, int height, int comps
     cinfo.image_width = static_cast<JDIMENSION>(width);
     cinfo.image_height = static_cast<JDIMENSION>(height);
     cinfo.input_components = comps;
-    cinfo.in_color_space = comps == 1 ? JCS_GRAYSCALE : comps == 3 ? JCS_RGB : JCS_CMYK;
+    cinfo.in_color_space = comps == 1 ? JCS_GRAYSCALE : comps == 3 ? JCS_RGB
+                                                                   : JCS_CMYK;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
@@ -75,8 +73,7 @@ bool compressJpeg(const unsigned char* samples, int width, int height, int comps
     return true;
 }
 
-std::string encodeJpeg(const std::string& samples, int width, int height, int comps, int quality)
-{
+std::string encodeJpeg(const std::string& samples, int width, int height, int comps, int quality) {
     if (width <= 0 || height <= 0 ||
         samples.size() < static_cast<std::size_t>(width) * height * comps)
         throw std::runtime_error("PdfBuilder: too few samples for the JPEG image");
@@ -92,10 +89,9 @@ std::string encodeJpeg(const std::string& samples, int width, int height, int co
     return result;
 }
 
-}  // namespace
+} // namespace
 
-std::string patternSamples(int width, int height, int components, int bitsPerComponent)
-{
+std::string patternSamples(int width, int height, int components, int bitsPerComponent) {
     if (width <= 0 || height <= 0 || components <= 0 ||
         (bitsPerComponent != 1 && bitsPerComponent != 2 && bitsPerComponent != 4 &&
          bitsPerComponent != 8 && bitsPerComponent != 16))
@@ -127,8 +123,7 @@ std::string patternSamples(int width, int height, int components, int bitsPerCom
     return out;
 }
 
-void ImageWriter::write(QPDFObjectHandle stream, const Image& image)
-{
+void ImageWriter::write(QPDFObjectHandle stream, const Image& image) {
     QPDFObjectHandle dict = stream.getDict();
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
     dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
@@ -171,4 +166,4 @@ void ImageWriter::write(QPDFObjectHandle stream, const Image& image)
     }
 }
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -14,4 +14,4 @@ private:
     BuildContext& context_;
 };
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -7,21 +7,18 @@
 
 namespace testsupport {
 
-void fillDictionary(QPDFObjectHandle shell, QPDFObjectHandle built)
-{
+void fillDictionary(QPDFObjectHandle shell, QPDFObjectHandle built) {
     for (auto const& [key, value] : built.ditems())
         shell.replaceKey(key, value);
 }
 
-void ObjectWriter::writeAll()
-{
+void ObjectWriter::writeAll() {
     const auto& objects = context_.state().objects;
     for (std::size_t i = 0; i < objects.size(); ++i)
         write(Ref{static_cast<int>(i) + 1}, objects[i]);
 }
 
-void ObjectWriter::write(Ref ref, const ObjectSpec& spec)
-{
+void ObjectWriter::write(Ref ref, const ObjectSpec& spec) {
     QPDFObjectHandle shell = context_.object(ref);
     FontWriter fonts(context_);
     ImageWriter images(context_);
@@ -45,8 +42,7 @@ void ObjectWriter::write(Ref ref, const ObjectSpec& spec)
         spec);
 }
 
-void ObjectWriter::writeForm(QPDFObjectHandle stream, const Form& form)
-{
+void ObjectWriter::writeForm(QPDFObjectHandle stream, const Form& form) {
     QPDFObjectHandle dict = stream.getDict();
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
     dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
@@ -63,8 +59,7 @@ void ObjectWriter::writeForm(QPDFObjectHandle stream, const Form& form)
                              QPDFObjectHandle::newNull());
 }
 
-void ObjectWriter::writeRaw(QPDFObjectHandle shell, const RawObject& raw, Ref ref)
-{
+void ObjectWriter::writeRaw(QPDFObjectHandle shell, const RawObject& raw, Ref ref) {
     QPDFObjectHandle value = context_.parse(raw.text, "object " + std::to_string(ref.id));
     if (shell.isDictionary())
         fillDictionary(shell, value);
@@ -73,8 +68,7 @@ void ObjectWriter::writeRaw(QPDFObjectHandle shell, const RawObject& raw, Ref re
     // scalars were complete when their placeholder was made
 }
 
-void ObjectWriter::writeRawStream(QPDFObjectHandle stream, const RawStream& raw, Ref ref)
-{
+void ObjectWriter::writeRawStream(QPDFObjectHandle stream, const RawStream& raw, Ref ref) {
     std::string what = "stream " + std::to_string(ref.id);
     QPDFObjectHandle dict = raw.dictionary.empty() ? QPDFObjectHandle::newDictionary()
                                                    : context_.parse(raw.dictionary, what);
@@ -88,4 +82,4 @@ void ObjectWriter::writeRawStream(QPDFObjectHandle stream, const RawStream& raw,
                              parms.isNull() ? QPDFObjectHandle::newNull() : parms);
 }
 
-}  // namespace testsupport
+} // namespace testsupport

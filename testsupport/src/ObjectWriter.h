@@ -22,4 +22,4 @@ private:
 // Copies every key of built into the indirect dictionary shell.
 void fillDictionary(QPDFObjectHandle shell, QPDFObjectHandle built);
 
-}  // namespace testsupport
+} // namespace testsupport

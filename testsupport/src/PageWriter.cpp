@@ -6,16 +6,14 @@ namespace testsupport {
 
 namespace {
 
-void putBox(QPDFObjectHandle dict, const char* key, const std::optional<Rect>& box)
-{
+void putBox(QPDFObjectHandle dict, const char* key, const std::optional<Rect>& box) {
     if (box)
         dict.replaceKey(key, BuildContext::rect(*box));
 }
 
-}  // namespace
+} // namespace
 
-void PageWriter::writeAll()
-{
+void PageWriter::writeAll() {
     QPDFObjectHandle root = context_.pdf().getRoot().getKey("/Pages");
     writeTreeAttributes(root);
     const auto& pages = context_.state().pages;
@@ -49,8 +47,7 @@ void PageWriter::writeAll()
     context_.merge(root, context_.state().pageTree.extra, "page tree");
 }
 
-void PageWriter::writeTreeAttributes(QPDFObjectHandle root)
-{
+void PageWriter::writeTreeAttributes(QPDFObjectHandle root) {
     const PageTree& tree = context_.state().pageTree;
     putBox(root, "/MediaBox", tree.mediaBox);
     putBox(root, "/CropBox", tree.cropBox);
@@ -63,8 +60,7 @@ void PageWriter::writeTreeAttributes(QPDFObjectHandle root)
         root.replaceKey("/Resources", context_.resources(*tree.resources));
 }
 
-void PageWriter::writePage(QPDFObjectHandle page, const Page& spec, QPDFObjectHandle parent)
-{
+void PageWriter::writePage(QPDFObjectHandle page, const Page& spec, QPDFObjectHandle parent) {
     const PageTree& tree = context_.state().pageTree;
     page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
     page.replaceKey("/Parent", parent);
@@ -104,4 +100,4 @@ void PageWriter::writePage(QPDFObjectHandle page, const Page& spec, QPDFObjectHa
     context_.merge(page, spec.extra, "page dictionary");
 }
 
-}  // namespace testsupport
+} // namespace testsupport

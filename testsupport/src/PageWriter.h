@@ -17,4 +17,4 @@ private:
     BuildContext& context_;
 };
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -8,21 +8,18 @@
 
 namespace testsupport {
 
-std::string pageRef(int pageNo)
-{
+std::string pageRef(int pageNo) {
     return "{{page:" + std::to_string(pageNo) + "}}";
 }
 
-std::string objRef(Ref ref)
-{
+std::string objRef(Ref ref) {
     return "{{ref:" + std::to_string(ref.id) + "}}";
 }
 
 namespace {
 
 template <class Spec>
-Ref store(PdfBuilder::Impl& impl, Spec spec, Ref into)
-{
+Ref store(PdfBuilder::Impl& impl, Spec spec, Ref into) {
     if (!into) {
         impl.objects.emplace_back(std::move(spec));
         return Ref{static_cast<int>(impl.objects.size())};
@@ -34,13 +31,12 @@ Ref store(PdfBuilder::Impl& impl, Spec spec, Ref into)
     return into;
 }
 
-}  // namespace
+} // namespace
 
 PdfBuilder::PdfBuilder() : impl_(std::make_unique<Impl>()) {}
 PdfBuilder::~PdfBuilder() = default;
 PdfBuilder::PdfBuilder(const PdfBuilder& other) : impl_(std::make_unique<Impl>(*other.impl_)) {}
-PdfBuilder& PdfBuilder::operator=(const PdfBuilder& other)
-{
+PdfBuilder& PdfBuilder::operator=(const PdfBuilder& other) {
     if (this != &other)
         impl_ = std::make_unique<Impl>(*other.impl_);
     return *this;
@@ -48,8 +44,7 @@ PdfBuilder& PdfBuilder::operator=(const PdfBuilder& other)
 PdfBuilder::PdfBuilder(PdfBuilder&&) noexcept = default;
 PdfBuilder& PdfBuilder::operator=(PdfBuilder&&) noexcept = default;
 
-int PdfBuilder::addPage(Page page)
-{
+int PdfBuilder::addPage(Page page) {
     impl_->pages.push_back(std::move(page));
     return static_cast<int>(impl_->pages.size());
 }
@@ -58,8 +53,7 @@ int PdfBuilder::pageCount() const { return static_cast<int>(impl_->pages.size())
 PageTree& PdfBuilder::pageTree() { return impl_->pageTree; }
 Resources& PdfBuilder::resources() { return impl_->resources; }
 
-Ref PdfBuilder::newRef()
-{
+Ref PdfBuilder::newRef() {
     impl_->objects.emplace_back(std::monostate{});
     return Ref{static_cast<int>(impl_->objects.size())};
 }
@@ -72,121 +66,101 @@ Ref PdfBuilder::font(const Type3Font& spec, Ref into) { return store(*impl_, spe
 Ref PdfBuilder::image(const Image& spec, Ref into) { return store(*impl_, spec, into); }
 Ref PdfBuilder::form(const Form& spec, Ref into) { return store(*impl_, spec, into); }
 
-Ref PdfBuilder::object(std::string rawText, Ref into)
-{
+Ref PdfBuilder::object(std::string rawText, Ref into) {
     return store(*impl_, RawObject{std::move(rawText)}, into);
 }
 
-Ref PdfBuilder::stream(std::string rawDictionary, std::string data, Ref into)
-{
+Ref PdfBuilder::stream(std::string rawDictionary, std::string data, Ref into) {
     return store(*impl_, RawStream{std::move(rawDictionary), std::move(data)}, into);
 }
 
-Ref PdfBuilder::addImage(std::string name, const Image& spec)
-{
+Ref PdfBuilder::addImage(std::string name, const Image& spec) {
     Ref r = image(spec);
     resources().xobject(std::move(name), r);
     return r;
 }
 
-Ref PdfBuilder::addForm(std::string name, const Form& spec)
-{
+Ref PdfBuilder::addForm(std::string name, const Form& spec) {
     Ref r = form(spec);
     resources().xobject(std::move(name), r);
     return r;
 }
 
-PdfBuilder& PdfBuilder::outlines(std::vector<OutlineItem> items, OutlineCycle cycle)
-{
+PdfBuilder& PdfBuilder::outlines(std::vector<OutlineItem> items, OutlineCycle cycle) {
     impl_->outlines = std::move(items);
     impl_->outlineCycle = cycle;
     return *this;
 }
 
-PdfBuilder& PdfBuilder::namedDestination(std::string name, Dest dest, bool inCatalogDests)
-{
+PdfBuilder& PdfBuilder::namedDestination(std::string name, Dest dest, bool inCatalogDests) {
     impl_->namedDests.push_back({std::move(name), std::move(dest), inCatalogDests});
     return *this;
 }
 
-PdfBuilder& PdfBuilder::thread(Thread thread)
-{
+PdfBuilder& PdfBuilder::thread(Thread thread) {
     impl_->threads.push_back(std::move(thread));
     return *this;
 }
 
-PdfBuilder& PdfBuilder::embeddedFile(EmbeddedFile file)
-{
+PdfBuilder& PdfBuilder::embeddedFile(EmbeddedFile file) {
     impl_->embeddedFiles.push_back(std::move(file));
     return *this;
 }
 
-PdfBuilder& PdfBuilder::embeddedFilesPerLeaf(int names)
-{
+PdfBuilder& PdfBuilder::embeddedFilesPerLeaf(int names) {
     impl_->embeddedFilesPerLeaf = names;
     return *this;
 }
 
-PdfBuilder& PdfBuilder::info(std::string key, std::string value)
-{
+PdfBuilder& PdfBuilder::info(std::string key, std::string value) {
     return infoRaw(std::move(key), pdfTextString(value));
 }
 
-PdfBuilder& PdfBuilder::infoRaw(std::string key, std::string rawValue)
-{
+PdfBuilder& PdfBuilder::infoRaw(std::string key, std::string rawValue) {
     impl_->info.emplace_back(std::move(key), std::move(rawValue));
     return *this;
 }
 
-PdfBuilder& PdfBuilder::xmpMetadata(std::string xml)
-{
+PdfBuilder& PdfBuilder::xmpMetadata(std::string xml) {
     impl_->xmp = std::move(xml);
     return *this;
 }
 
-PdfBuilder& PdfBuilder::catalog(std::string key, std::string rawValue)
-{
+PdfBuilder& PdfBuilder::catalog(std::string key, std::string rawValue) {
     impl_->catalog.emplace_back(std::move(key), std::move(rawValue));
     return *this;
 }
 
-PdfBuilder& PdfBuilder::version(std::string version)
-{
+PdfBuilder& PdfBuilder::version(std::string version) {
     impl_->version = std::move(version);
     return *this;
 }
 
-PdfBuilder& PdfBuilder::compress(bool on)
-{
+PdfBuilder& PdfBuilder::compress(bool on) {
     impl_->compress = on;
     return *this;
 }
 
-PdfBuilder& PdfBuilder::objectStreams(bool on)
-{
+PdfBuilder& PdfBuilder::objectStreams(bool on) {
     impl_->objectStreams = on;
     return *this;
 }
 
-PdfBuilder& PdfBuilder::encrypt(Encryption encryption)
-{
+PdfBuilder& PdfBuilder::encrypt(Encryption encryption) {
     impl_->encryption = std::move(encryption);
     return *this;
 }
 
-PdfBuilder& PdfBuilder::onBuild(std::function<void(QPDF&)> hook)
-{
+PdfBuilder& PdfBuilder::onBuild(std::function<void(QPDF&)> hook) {
     impl_->hooks.push_back(std::move(hook));
     return *this;
 }
 
-std::string PdfBuilder::bytes() const
-{
+std::string PdfBuilder::bytes() const {
     return DocumentWriter(*impl_).write();
 }
 
-std::filesystem::path PdfBuilder::write(const std::filesystem::path& file) const
-{
+std::filesystem::path PdfBuilder::write(const std::filesystem::path& file) const {
     std::string data = bytes();
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(data.data(), static_cast<std::streamsize>(data.size()));
@@ -196,9 +170,8 @@ std::filesystem::path PdfBuilder::write(const std::filesystem::path& file) const
     return file;
 }
 
-std::filesystem::path PdfBuilder::write(const TempDir& dir, std::string_view fileName) const
-{
+std::filesystem::path PdfBuilder::write(const TempDir& dir, std::string_view fileName) const {
     return write(dir.file(fileName));
 }
 
-}  // namespace testsupport
+} // namespace testsupport

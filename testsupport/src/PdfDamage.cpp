@@ -5,17 +5,15 @@
 
 namespace testsupport::damage {
 
-std::string truncated(std::string_view pdf, double fraction)
-{
-    if (!(fraction > 0))  // also catches NaN
+std::string truncated(std::string_view pdf, double fraction) {
+    if (!(fraction > 0)) // also catches NaN
         return {};
     if (fraction >= 1)
         return std::string(pdf);
     return std::string(pdf.substr(0, static_cast<std::size_t>(std::floor(pdf.size() * fraction))));
 }
 
-std::string overwritten(std::string_view pdf, std::size_t offset, std::string_view bytes)
-{
+std::string overwritten(std::string_view pdf, std::size_t offset, std::string_view bytes) {
     std::string out(pdf);
     if (offset >= out.size())
         return out;
@@ -24,8 +22,7 @@ std::string overwritten(std::string_view pdf, std::size_t offset, std::string_vi
     return out;
 }
 
-std::string brokenXref(std::string_view pdf)
-{
+std::string brokenXref(std::string_view pdf) {
     std::string out(pdf);
     std::size_t startxref = out.rfind("startxref");
     if (startxref == std::string::npos)
@@ -54,4 +51,4 @@ std::string brokenXref(std::string_view pdf)
     return out;
 }
 
-}  // namespace testsupport::damage
+} // namespace testsupport::damage

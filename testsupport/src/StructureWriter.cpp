@@ -4,8 +4,7 @@
 
 namespace testsupport {
 
-void StructureWriter::writeAll()
-{
+void StructureWriter::writeAll() {
     writeInfo();
     writeMetadata();
     writeOutlines();
@@ -15,16 +14,14 @@ void StructureWriter::writeAll()
     writeCatalogEntries();
 }
 
-QPDFObjectHandle StructureWriter::namesDictionary()
-{
+QPDFObjectHandle StructureWriter::namesDictionary() {
     QPDFObjectHandle root = context_.pdf().getRoot();
     if (!root.getKey("/Names").isDictionary())
         root.replaceKey("/Names", QPDFObjectHandle::newDictionary());
     return root.getKey("/Names");
 }
 
-void StructureWriter::writeInfo()
-{
+void StructureWriter::writeInfo() {
     const auto& info = context_.state().info;
     if (info.empty())
         return;
@@ -34,8 +31,7 @@ void StructureWriter::writeInfo()
     context_.pdf().getTrailer().replaceKey("/Info", dict);
 }
 
-void StructureWriter::writeMetadata()
-{
+void StructureWriter::writeMetadata() {
     const auto& xmp = context_.state().xmp;
     if (!xmp)
         return;
@@ -45,22 +41,19 @@ void StructureWriter::writeMetadata()
     context_.pdf().getRoot().replaceKey("/Metadata", stream);
 }
 
-QPDFObjectHandle StructureWriter::destination(const Dest& dest)
-{
+QPDFObjectHandle StructureWriter::destination(const Dest& dest) {
     std::string page = dest.page == 0 ? "null" : pageRef(dest.page);
     return context_.parse("[" + page + " " + dest.view + "]", "destination");
 }
 
-bool StructureWriter::isCatalogDest(const std::string& name) const
-{
+bool StructureWriter::isCatalogDest(const std::string& name) const {
     for (const auto& nd : context_.state().namedDests)
         if (nd.name == name && nd.inCatalogDests)
             return true;
     return false;
 }
 
-int StructureWriter::visibleCount(const OutlineItem& item)
-{
+int StructureWriter::visibleCount(const OutlineItem& item) {
     int count = 0;
     for (const auto& child : item.children)
         count += 1 + (child.open ? visibleCount(child) : 0);
@@ -68,8 +61,7 @@ int StructureWriter::visibleCount(const OutlineItem& item)
 }
 
 QPDFObjectHandle StructureWriter::outlineItems(const std::vector<OutlineItem>& items,
-                                               QPDFObjectHandle parent)
-{
+                                               QPDFObjectHandle parent) {
     std::vector<QPDFObjectHandle> made;
     for (const auto& item : items) {
         QPDFObjectHandle node = context_.pdf().makeIndirectObject(QPDFObjectHandle::newDictionary());
@@ -110,8 +102,7 @@ QPDFObjectHandle StructureWriter::outlineItems(const std::vector<OutlineItem>& i
     return made.front();
 }
 
-void StructureWriter::writeOutlines()
-{
+void StructureWriter::writeOutlines() {
     const auto& items = context_.state().outlines;
     if (items.empty())
         return;
@@ -143,8 +134,7 @@ void StructureWriter::writeOutlines()
 }
 
 QPDFObjectHandle StructureWriter::nameTree(std::vector<std::pair<std::string, QPDFObjectHandle>> entries,
-                                           int perLeaf)
-{
+                                           int perLeaf) {
     // Keys sort by their bytes as PDF strings.
     std::sort(entries.begin(), entries.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -175,8 +165,7 @@ QPDFObjectHandle StructureWriter::nameTree(std::vector<std::pair<std::string, QP
     return context_.pdf().makeIndirectObject(root);
 }
 
-void StructureWriter::writeNamedDestinations()
-{
+void StructureWriter::writeNamedDestinations() {
     std::vector<std::pair<std::string, QPDFObjectHandle>> tree;
     QPDFObjectHandle dests = QPDFObjectHandle::newDictionary();
     for (const auto& nd : context_.state().namedDests) {
@@ -192,8 +181,7 @@ void StructureWriter::writeNamedDestinations()
         namesDictionary().replaceKey("/Dests", nameTree(std::move(tree), 0));
 }
 
-void StructureWriter::writeThreads()
-{
+void StructureWriter::writeThreads() {
     const auto& threads = context_.state().threads;
     if (threads.empty())
         return;
@@ -238,8 +226,7 @@ void StructureWriter::writeThreads()
     context_.pdf().getRoot().replaceKey("/Threads", array);
 }
 
-void StructureWriter::writeEmbeddedFiles()
-{
+void StructureWriter::writeEmbeddedFiles() {
     const auto& files = context_.state().embeddedFiles;
     if (files.empty())
         return;
@@ -269,11 +256,10 @@ void StructureWriter::writeEmbeddedFiles()
                                  nameTree(std::move(entries), context_.state().embeddedFilesPerLeaf));
 }
 
-void StructureWriter::writeCatalogEntries()
-{
+void StructureWriter::writeCatalogEntries() {
     QPDFObjectHandle root = context_.pdf().getRoot();
     for (const auto& [key, raw] : context_.state().catalog)
         root.replaceKey("/" + key, context_.parse(raw, "catalog /" + key));
 }
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -30,4 +30,4 @@ private:
     BuildContext& context_;
 };
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -12,8 +12,7 @@ namespace testsupport {
 
 namespace {
 
-bool usableTrueType(const std::filesystem::path& file)
-{
+bool usableTrueType(const std::filesystem::path& file) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec))
         return false;
@@ -25,8 +24,7 @@ bool usableTrueType(const std::filesystem::path& file)
 }
 
 // Asks fontconfig for TrueType fonts matching pattern (e.g. ":lang=ja").
-std::filesystem::path findWithFontconfig(const char* pattern, char32_t mustHave)
-{
+std::filesystem::path findWithFontconfig(const char* pattern, char32_t mustHave) {
     std::filesystem::path found;
     if (!FcInit())
         return found;
@@ -45,7 +43,7 @@ std::filesystem::path findWithFontconfig(const char* pattern, char32_t mustHave)
         FcObjectSetDestroy(os);
     if (pat)
         FcPatternDestroy(pat);
-    std::sort(files.begin(), files.end());  // the same choice on every run
+    std::sort(files.begin(), files.end()); // the same choice on every run
     for (const auto& file : files) {
         if (file.size() < 4 || file.substr(file.size() - 4) != ".ttf")
             continue;
@@ -55,18 +53,16 @@ std::filesystem::path findWithFontconfig(const char* pattern, char32_t mustHave)
     return found;
 }
 
-std::filesystem::path firstOf(const std::vector<const char*>& candidates)
-{
+std::filesystem::path firstOf(const std::vector<const char*>& candidates) {
     for (const char* c : candidates)
         if (usableTrueType(c))
             return c;
     return {};
 }
 
-}  // namespace
+} // namespace
 
-std::filesystem::path latinFontPath()
-{
+std::filesystem::path latinFontPath() {
     static const std::filesystem::path path = [] {
         auto p = firstOf({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                           "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
@@ -76,8 +72,7 @@ std::filesystem::path latinFontPath()
     return path;
 }
 
-std::filesystem::path japaneseFontPath()
-{
+std::filesystem::path japaneseFontPath() {
     static const std::filesystem::path path = [] {
         auto p = firstOf({"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
                           "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf",
@@ -88,4 +83,4 @@ std::filesystem::path japaneseFontPath()
     return path;
 }
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -10,8 +10,7 @@
 
 namespace testsupport {
 
-std::u32string utf8ToUtf32(std::string_view utf8)
-{
+std::u32string utf8ToUtf32(std::string_view utf8) {
     // ICU turns invalid sequences into U+FFFD.
     icu::UnicodeString text =
         icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
@@ -21,8 +20,7 @@ std::u32string utf8ToUtf32(std::string_view utf8)
     return out;
 }
 
-std::string utf32ToUtf8(std::u32string_view text)
-{
+std::string utf32ToUtf8(std::u32string_view text) {
     std::string out;
     icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(text.data()),
                                   static_cast<int32_t>(text.size()))
@@ -32,14 +30,12 @@ std::string utf32ToUtf8(std::u32string_view text)
 
 namespace {
 
-void appendUnit(std::string& out, unsigned unit)
-{
+void appendUnit(std::string& out, unsigned unit) {
     out += static_cast<char>((unit >> 8) & 0xFF);
     out += static_cast<char>(unit & 0xFF);
 }
 
-void appendUtf16(std::string& out, char32_t c)
-{
+void appendUtf16(std::string& out, char32_t c) {
     if (c >= 0x10000) {
         c -= 0x10000;
         appendUnit(out, 0xD800 + (c >> 10));
@@ -50,8 +46,7 @@ void appendUtf16(std::string& out, char32_t c)
 }
 
 // Converts one character with an ICU converter; empty when it cannot be mapped.
-std::string convertChar(UConverter* conv, char32_t c)
-{
+std::string convertChar(UConverter* conv, char32_t c) {
     std::string units;
     appendUtf16(units, c);
     UChar source[2];
@@ -67,8 +62,7 @@ std::string convertChar(UConverter* conv, char32_t c)
     return std::string(target, static_cast<std::size_t>(len));
 }
 
-EncodedText encodeWith(const char* converterName, std::string_view utf8)
-{
+EncodedText encodeWith(const char* converterName, std::string_view utf8) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UConverter, void (*)(UConverter*)> conv(ucnv_open(converterName, &status),
                                                             ucnv_close);
@@ -91,10 +85,9 @@ EncodedText encodeWith(const char* converterName, std::string_view utf8)
     return out;
 }
 
-}  // namespace
+} // namespace
 
-std::string utf16be(std::string_view utf8, bool bom)
-{
+std::string utf16be(std::string_view utf8, bool bom) {
     std::string out;
     if (bom)
         out = "\xFE\xFF";
@@ -103,8 +96,7 @@ std::string utf16be(std::string_view utf8, bool bom)
     return out;
 }
 
-std::string pdfLiteral(std::string_view bytes)
-{
+std::string pdfLiteral(std::string_view bytes) {
     std::string out = "(";
     for (char c : bytes) {
         switch (c) {
@@ -119,8 +111,7 @@ std::string pdfLiteral(std::string_view bytes)
     return out + ")";
 }
 
-std::string pdfHex(std::string_view bytes)
-{
+std::string pdfHex(std::string_view bytes) {
     static const char digits[] = "0123456789ABCDEF";
     std::string out = "<";
     for (unsigned char c : bytes) {
@@ -130,16 +121,14 @@ std::string pdfHex(std::string_view bytes)
     return out + ">";
 }
 
-std::string pdfTextString(std::string_view utf8)
-{
+std::string pdfTextString(std::string_view utf8) {
     bool ascii = true;
     for (unsigned char c : utf8)
         ascii = ascii && c >= 0x20 && c < 0x7F;
     return ascii ? pdfLiteral(utf8) : pdfHex(utf16be(utf8, true));
 }
 
-EncodedText encodeIdentity(const std::filesystem::path& fontFile, std::string_view utf8)
-{
+EncodedText encodeIdentity(const std::filesystem::path& fontFile, std::string_view utf8) {
     FontFile font(fontFile);
     EncodedText out;
     for (char32_t c : utf8ToUtf32(utf8)) {
@@ -154,8 +143,7 @@ EncodedText encodeIdentity(const std::filesystem::path& fontFile, std::string_vi
     return out;
 }
 
-EncodedText encodeUcs2(std::string_view utf8)
-{
+EncodedText encodeUcs2(std::string_view utf8) {
     EncodedText out;
     for (char32_t c : utf8ToUtf32(utf8)) {
         unsigned unit = c < 0x10000 ? static_cast<unsigned>(c) : 0xFFFD;
@@ -166,14 +154,12 @@ EncodedText encodeUcs2(std::string_view utf8)
     return out;
 }
 
-EncodedText encodeShiftJis(std::string_view utf8)
-{
+EncodedText encodeShiftJis(std::string_view utf8) {
     return encodeWith("windows-31j", utf8);
 }
 
-EncodedText encodeWinAnsi(std::string_view utf8)
-{
+EncodedText encodeWinAnsi(std::string_view utf8) {
     return encodeWith("windows-1252", utf8);
 }
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -7,18 +7,16 @@ namespace testsupport {
 
 namespace {
 
-std::string code(std::uint32_t value, int bytes)
-{
+std::string code(std::uint32_t value, int bytes) {
     std::string raw;
     for (int i = bytes - 1; i >= 0; --i)
         raw += static_cast<char>((value >> (8 * i)) & 0xFF);
     return pdfHex(raw);
 }
 
-}  // namespace
+} // namespace
 
-std::string toUnicodeCMap(const ToUnicodeMap& map, int codeBytes)
-{
+std::string toUnicodeCMap(const ToUnicodeMap& map, int codeBytes) {
     std::string out =
         "/CIDInit /ProcSet findresource begin\n"
         "12 dict begin\n"
@@ -46,4 +44,4 @@ std::string toUnicodeCMap(const ToUnicodeMap& map, int codeBytes)
     return out;
 }
 
-}  // namespace testsupport
+} // namespace testsupport

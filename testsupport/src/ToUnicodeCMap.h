@@ -8,4 +8,4 @@ namespace testsupport {
 // codeBytes is 1 for simple fonts and 2 for Type0 fonts.
 std::string toUnicodeCMap(const ToUnicodeMap& map, int codeBytes);
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -9,13 +9,11 @@ namespace testsupport {
 
 namespace {
 
-std::runtime_error bad(const char* what)
-{
+std::runtime_error bad(const char* what) {
     return std::runtime_error(std::string("subsetTrueType: ") + what);
 }
 
-std::uint32_t read(const std::string& s, std::size_t at, int bytes)
-{
+std::uint32_t read(const std::string& s, std::size_t at, int bytes) {
     if (at + bytes > s.size())
         throw bad("table out of range");
     std::uint32_t v = 0;
@@ -24,20 +22,17 @@ std::uint32_t read(const std::string& s, std::size_t at, int bytes)
     return v;
 }
 
-void put(std::string& s, std::uint32_t v, int bytes)
-{
+void put(std::string& s, std::uint32_t v, int bytes) {
     for (int i = bytes - 1; i >= 0; --i)
         s += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-void set(std::string& s, std::size_t at, std::uint32_t v, int bytes)
-{
+void set(std::string& s, std::size_t at, std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i)
         s[at + i] = static_cast<char>((v >> (8 * (bytes - 1 - i))) & 0xFF);
 }
 
-std::uint32_t checksum(const std::string& table)
-{
+std::uint32_t checksum(const std::string& table) {
     std::uint32_t sum = 0;
     for (std::size_t i = 0; i < table.size(); i += 4) {
         std::uint32_t word = 0;
@@ -49,30 +44,28 @@ std::uint32_t checksum(const std::string& table)
 }
 
 // Adds the glyphs that composite glyph data refers to.
-void addComponents(const std::string& glyph, std::set<unsigned>& out)
-{
+void addComponents(const std::string& glyph, std::set<unsigned>& out) {
     if (glyph.size() < 10 || static_cast<std::int16_t>(read(glyph, 0, 2)) >= 0)
         return;
     std::size_t at = 10;
     while (at + 4 <= glyph.size()) {
         unsigned flags = read(glyph, at, 2);
         out.insert(read(glyph, at + 2, 2));
-        at += 4 + ((flags & 0x0001) ? 4 : 2);  // ARG_1_AND_2_ARE_WORDS
+        at += 4 + ((flags & 0x0001) ? 4 : 2); // ARG_1_AND_2_ARE_WORDS
         if (flags & 0x0008)
-            at += 2;  // WE_HAVE_A_SCALE
+            at += 2; // WE_HAVE_A_SCALE
         else if (flags & 0x0040)
-            at += 4;  // WE_HAVE_AN_X_AND_Y_SCALE
+            at += 4; // WE_HAVE_AN_X_AND_Y_SCALE
         else if (flags & 0x0080)
-            at += 8;  // WE_HAVE_A_TWO_BY_TWO
-        if (!(flags & 0x0020))  // MORE_COMPONENTS
+            at += 8;           // WE_HAVE_A_TWO_BY_TWO
+        if (!(flags & 0x0020)) // MORE_COMPONENTS
             break;
     }
 }
 
-}  // namespace
+} // namespace
 
-std::string subsetTrueType(const std::string& font, std::set<unsigned> glyphs)
-{
+std::string subsetTrueType(const std::string& font, std::set<unsigned> glyphs) {
     const unsigned numTables = read(font, 4, 2);
     std::map<std::string, std::string> tables;
     for (unsigned i = 0; i < numTables; ++i) {
@@ -135,7 +128,7 @@ std::string subsetTrueType(const std::string& font, std::set<unsigned> glyphs)
         set(post, 0, 0x00030000, 4);
         tables["post"] = post;
     }
-    set(tables["head"], 8, 0, 4);  // checkSumAdjustment, recomputed below
+    set(tables["head"], 8, 0, 4); // checkSumAdjustment, recomputed below
 
     std::string out;
     put(out, read(font, 0, 4), 4);
@@ -165,4 +158,4 @@ std::string subsetTrueType(const std::string& font, std::set<unsigned> glyphs)
     return out;
 }
 
-}  // namespace testsupport
+} // namespace testsupport

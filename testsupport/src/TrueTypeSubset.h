@@ -11,4 +11,4 @@ namespace testsupport {
 // on a font it cannot read.
 std::string subsetTrueType(const std::string& font, std::set<unsigned> glyphs);
 
-}  // namespace testsupport
+} // namespace testsupport

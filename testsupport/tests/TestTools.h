@@ -16,8 +16,7 @@
 #include "testsupport/TempDir.h"
 
 // The QPDF keeps its own copy of the bytes.
-inline std::unique_ptr<QPDF> openPdf(const std::string& bytes, const char* password = nullptr)
-{
+inline std::unique_ptr<QPDF> openPdf(const std::string& bytes, const char* password = nullptr) {
     auto* buffer = new Buffer(bytes.size());
     std::memcpy(buffer->getBuffer(), bytes.data(), bytes.size());
     auto input = std::make_shared<BufferInputSource>("generated.pdf", buffer, true);
@@ -27,8 +26,7 @@ inline std::unique_ptr<QPDF> openPdf(const std::string& bytes, const char* passw
     return pdf;
 }
 
-inline bool haveTool(const char* path)
-{
+inline bool haveTool(const char* path) {
     std::error_code ec;
     return std::filesystem::exists(path, ec);
 }
@@ -41,8 +39,7 @@ struct ToolResult {
 };
 
 inline ToolResult runTool(const std::string& tool, const std::string& options, const std::string& pdf,
-                          const std::string& trailing = "")
-{
+                          const std::string& trailing = "") {
     testsupport::TempDir dir;
     auto in = dir.write("in.pdf", pdf);
     auto out = dir.file("out.txt");

@@ -17,8 +17,7 @@ struct CipherCase {
 
 class PdfBuilderEncryption : public ::testing::TestWithParam<CipherCase> {};
 
-std::string secretDocument(ts::Encryption encryption)
-{
+std::string secretDocument(ts::Encryption encryption) {
     ts::PdfBuilder pdf;
     pdf.info("Title", "secret title");
     pdf.addPage({.contents = {"BT /F1 12 Tf (secret text) Tj ET"}});
@@ -26,13 +25,11 @@ std::string secretDocument(ts::Encryption encryption)
     return pdf.bytes();
 }
 
-}  // namespace
+} // namespace
 
-TEST_P(PdfBuilderEncryption, PasswordsAndPermissions)
-{
+TEST_P(PdfBuilderEncryption, PasswordsAndPermissions) {
     const auto [cipher, revision] = GetParam();
-    std::string bytes = secretDocument({.userPassword = "user", .ownerPassword = "owner",
-                                        .cipher = cipher, .allowPrint = false, .allowCopy = false});
+    std::string bytes = secretDocument({.userPassword = "user", .ownerPassword = "owner", .cipher = cipher, .allowPrint = false, .allowCopy = false});
     EXPECT_EQ(bytes.find("secret"), std::string::npos);
     EXPECT_THROW(openPdf(bytes), QPDFExc) << "a user password is needed";
 
@@ -62,8 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Ciphers, PdfBuilderEncryption,
                                            CipherCase{ts::Cipher::AES_128, 4},
                                            CipherCase{ts::Cipher::AES_256, 6}));
 
-TEST(PdfBuilderEncryptionOwnerOnly, OpensWithoutPasswordButForbidsCopying)
-{
+TEST(PdfBuilderEncryptionOwnerOnly, OpensWithoutPasswordButForbidsCopying) {
     std::string bytes = secretDocument({.ownerPassword = "owner", .allowCopy = false});
     auto doc = openPdf(bytes);
     EXPECT_TRUE(doc->isEncrypted());

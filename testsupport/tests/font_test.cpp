@@ -12,21 +12,17 @@ namespace ts = testsupport;
 
 namespace {
 
-QPDFObjectHandle font(QPDF& pdf, const char* name)
-{
-    return QPDFPageDocumentHelper(pdf).getAllPages().at(0).getObjectHandle()
-        .getKey("/Resources").getKey("/Font").getKey(name);
+QPDFObjectHandle font(QPDF& pdf, const char* name) {
+    return QPDFPageDocumentHelper(pdf).getAllPages().at(0).getObjectHandle().getKey("/Resources").getKey("/Font").getKey(name);
 }
 
-std::string streamText(QPDFObjectHandle stream)
-{
+std::string streamText(QPDFObjectHandle stream) {
     auto data = stream.getStreamData(qpdf_dl_generalized);
     return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
 }
 
 // FreeType can load the embedded program and finds the glyph for c.
-bool embeddedFontHasGlyph(QPDFObjectHandle descriptor, char32_t c, unsigned expectedGlyph)
-{
+bool embeddedFontHasGlyph(QPDFObjectHandle descriptor, char32_t c, unsigned expectedGlyph) {
     std::string program = streamText(descriptor.getKey("/FontFile2"));
     FT_Library library;
     FT_Init_FreeType(&library);
@@ -43,10 +39,9 @@ bool embeddedFontHasGlyph(QPDFObjectHandle descriptor, char32_t c, unsigned expe
     return ok;
 }
 
-}  // namespace
+} // namespace
 
-TEST(PdfBuilderFonts, SimpleFontsAndType3)
-{
+TEST(PdfBuilderFonts, SimpleFontsAndType3) {
     if (ts::latinFontPath().empty())
         GTEST_SKIP() << "no TrueType font on this machine";
     ts::PdfBuilder pdf;
@@ -59,8 +54,7 @@ TEST(PdfBuilderFonts, SimpleFontsAndType3)
     pdf.addFont("F2", ts::TrueTypeFont{.firstChar = 32, .lastChar = 126});
     pdf.addFont("F3", ts::NonEmbeddedFont{.baseFont = "Arial,Bold", .flags = 262176});
     pdf.addFont("F4", ts::Type3Font{.glyphs = {{.code = 'a', .name = "square", .width = 800},
-                                               {.code = 'c', .name = "bar", .width = 300,
-                                                .proc = "300 0 d0 0 0 100 700 re f"}}});
+                                               {.code = 'c', .name = "bar", .width = 300, .proc = "300 0 d0 0 0 100 700 re f"}}});
     pdf.addPage({.contents = {"BT /F2 12 Tf 72 700 Td (Hello) Tj ET"}});
     auto doc = openPdf(pdf.bytes());
 
@@ -85,7 +79,8 @@ TEST(PdfBuilderFonts, SimpleFontsAndType3)
     EXPECT_EQ(fd2.getKey("/FontFile2").getDict().getKey("/Length1").getIntValue(),
               static_cast<long long>(streamText(fd2.getKey("/FontFile2")).size()));
     EXPECT_LT(streamText(fd2.getKey("/FontFile2")).size(),
-              std::filesystem::file_size(ts::latinFontPath()) / 2) << "subset expected";
+              std::filesystem::file_size(ts::latinFontPath()) / 2)
+        << "subset expected";
 
     auto f3 = font(*doc, "/F3");
     EXPECT_EQ(f3.getKey("/BaseFont").getName(), "/Arial,Bold");
@@ -100,8 +95,7 @@ TEST(PdfBuilderFonts, SimpleFontsAndType3)
     EXPECT_EQ(streamText(f4.getKey("/CharProcs").getKey("/square")), "800 0 0 0 750 750 d1 0 0 750 750 re f");
 }
 
-TEST(PdfBuilderFonts, JapaneseCidFonts)
-{
+TEST(PdfBuilderFonts, JapaneseCidFonts) {
     const auto fontPath = ts::japaneseFontPath();
     if (fontPath.empty())
         GTEST_SKIP() << "no Japanese TrueType font on this machine";
@@ -129,7 +123,7 @@ TEST(PdfBuilderFonts, JapaneseCidFonts)
     EXPECT_TRUE(embeddedFontHasGlyph(cid.getKey("/FontDescriptor"), U'語', text.cids[2]));
     std::string cmap = streamText(j1.getKey("/ToUnicode"));
     char entry[32];
-    std::snprintf(entry, sizeof entry, "<%04X> <65E5>", text.cids[0]);  // 日
+    std::snprintf(entry, sizeof entry, "<%04X> <65E5>", text.cids[0]); // 日
     EXPECT_NE(cmap.find(entry), std::string::npos) << cmap;
 
     auto j2 = font(*doc, "/J2");
@@ -145,8 +139,7 @@ TEST(PdfBuilderFonts, JapaneseCidFonts)
 }
 
 // A reader gets back the text that was put in, through each kind of font and encoding.
-TEST(PdfBuilderFonts, TextExtractsAsWritten)
-{
+TEST(PdfBuilderFonts, TextExtractsAsWritten) {
     if (!haveTool("/usr/bin/pdftotext") || ts::japaneseFontPath().empty() || ts::latinFontPath().empty())
         GTEST_SKIP() << "pdftotext or fonts missing";
     auto identity = ts::encodeIdentity(ts::japaneseFontPath(), "縦書き");
@@ -159,9 +152,12 @@ TEST(PdfBuilderFonts, TextExtractsAsWritten)
     pdf.addFont("J3", ts::CidFont{.embed = false, .encoding = "90ms-RKSJ-H"});
     pdf.addFont("T1", ts::TrueTypeFont{});
     pdf.addPage({.contents = {"BT /J1 20 Tf 50 700 Td " + identity.pdf() + " Tj ET\n"
-                              "BT /J2 20 Tf 50 600 Td " + ucs2.pdf() + " Tj ET\n"
-                              "BT /J3 20 Tf 50 500 Td " + sjis.pdf() + " Tj ET\n"
-                              "BT /T1 20 Tf 50 400 Td " + ts::pdfLiteral(latin.bytes) + " Tj ET\n"}});
+                                                                           "BT /J2 20 Tf 50 600 Td " +
+                              ucs2.pdf() + " Tj ET\n"
+                                           "BT /J3 20 Tf 50 500 Td " +
+                              sjis.pdf() + " Tj ET\n"
+                                           "BT /T1 20 Tf 50 400 Td " +
+                              ts::pdfLiteral(latin.bytes) + " Tj ET\n"}});
     auto result = runTool("/usr/bin/pdftotext", "-enc UTF-8 -layout", pdf.bytes(), "-");
     ASSERT_EQ(result.status, 0);
     EXPECT_NE(result.output.find("縦書き"), std::string::npos) << result.output;
@@ -170,15 +166,19 @@ TEST(PdfBuilderFonts, TextExtractsAsWritten)
     EXPECT_NE(result.output.find("Café"), std::string::npos) << result.output;
 }
 
-TEST(PdfBuilderFonts, EncodingHelpers)
-{
+TEST(PdfBuilderFonts, EncodingHelpers) {
     EXPECT_EQ(ts::encodeShiftJis("aあ").bytes, "a\x82\xA0");
     EXPECT_EQ(ts::encodeShiftJis("aあ").codes, (std::vector<std::uint32_t>{0x61, 0x82A0}));
-    EXPECT_EQ(ts::encodeUcs2("A日").bytes, std::string("\x00" "A" "\x65\xE5", 4));
+    EXPECT_EQ(ts::encodeUcs2("A日").bytes, std::string("\x00"
+                                                       "A"
+                                                       "\x65\xE5",
+                                                       4));
     EXPECT_EQ(ts::encodeWinAnsi("é€").bytes, "\xE9\x80");
     EXPECT_EQ(ts::pdfTextString("Plain (text)"), "(Plain \\(text\\))");
     EXPECT_EQ(ts::pdfTextString("é"), "<FEFF00E9>");
     EXPECT_EQ(ts::utf16be("😀"), std::string("\xD8\x3D\xDE\x00", 4));
-    EXPECT_EQ(ts::utf8ToUtf32("a\xFF" "b"), U"a\uFFFDb");
+    EXPECT_EQ(ts::utf8ToUtf32("a\xFF"
+                              "b"),
+              U"a\uFFFDb");
     EXPECT_EQ(ts::utf32ToUtf8(U"日本"), "日本");
 }

@@ -9,40 +9,31 @@ namespace ts = testsupport;
 
 namespace {
 
-QPDFObjectHandle xobject(QPDF& pdf, const char* name)
-{
-    return QPDFPageDocumentHelper(pdf).getAllPages().at(0).getObjectHandle()
-        .getKey("/Resources").getKey("/XObject").getKey(name);
+QPDFObjectHandle xobject(QPDF& pdf, const char* name) {
+    return QPDFPageDocumentHelper(pdf).getAllPages().at(0).getObjectHandle().getKey("/Resources").getKey("/XObject").getKey(name);
 }
 
-std::string rawData(QPDFObjectHandle stream)
-{
+std::string rawData(QPDFObjectHandle stream) {
     auto data = stream.getRawStreamData();
     return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
 }
 
-std::string decodedData(QPDFObjectHandle stream)
-{
+std::string decodedData(QPDFObjectHandle stream) {
     auto data = stream.getStreamData(qpdf_dl_generalized);
     return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
 }
 
-}  // namespace
+} // namespace
 
-TEST(PdfBuilderImages, SampleLayoutsJpegAndMasks)
-{
+TEST(PdfBuilderImages, SampleLayoutsJpegAndMasks) {
     ts::PdfBuilder pdf;
     ts::Ref soft = pdf.image({.width = 4, .height = 4, .colorSpace = ts::ColorSpace::DeviceGray});
     ts::Ref stencil = pdf.image({.width = 4, .height = 4, .imageMask = true});
-    pdf.addImage("Gray1", {.width = 10, .height = 3, .colorSpace = ts::ColorSpace::DeviceGray,
-                           .bitsPerComponent = 1});
+    pdf.addImage("Gray1", {.width = 10, .height = 3, .colorSpace = ts::ColorSpace::DeviceGray, .bitsPerComponent = 1});
     pdf.addImage("Rgb", {.width = 4, .height = 4, .softMask = soft, .stencilMask = stencil});
-    pdf.addImage("Cmyk", {.width = 16, .height = 8, .colorSpace = ts::ColorSpace::DeviceCMYK,
-                          .jpeg = true});
+    pdf.addImage("Cmyk", {.width = 16, .height = 8, .colorSpace = ts::ColorSpace::DeviceCMYK, .jpeg = true});
     pdf.addImage("Jpeg", {.width = 16, .height = 16, .jpeg = true, .colorKeyMask = "[0 10 0 10 0 10]"});
-    pdf.addImage("Indexed", {.width = 2, .height = 1, .samples = std::string("\x00\x01", 2),
-                             .rawColorSpace = "[/Indexed /DeviceRGB 1 <ff0000 0000ff>]",
-                             .decode = "[1 0]"});
+    pdf.addImage("Indexed", {.width = 2, .height = 1, .samples = std::string("\x00\x01", 2), .rawColorSpace = "[/Indexed /DeviceRGB 1 <ff0000 0000ff>]", .decode = "[1 0]"});
     pdf.addPage({.contents = {"q 100 0 0 100 0 0 cm /Rgb Do Q\n"
                               "BI /W 2 /H 1 /CS /G /BPC 8 ID \x10\x20 EI"}});
     auto doc = openPdf(pdf.bytes());
@@ -78,8 +69,7 @@ TEST(PdfBuilderImages, SampleLayoutsJpegAndMasks)
     EXPECT_EQ(decodedData(indexed), std::string("\x00\x01", 2));
 }
 
-TEST(PdfBuilderForms, NestedAndCyclicForms)
-{
+TEST(PdfBuilderForms, NestedAndCyclicForms) {
     ts::PdfBuilder pdf;
     pdf.addFont("F1", ts::StandardFont{});
     // Registered in the document resources, so each form can call the others and itself.
@@ -106,8 +96,7 @@ TEST(PdfBuilderForms, NestedAndCyclicForms)
               self.getObjGen());
     auto a = xobject(*doc, "/A");
     EXPECT_EQ(a.getDict().getKey("/Matrix").unparse(), "[ 1 0 0 1 10 20 ]");
-    EXPECT_EQ(a.getDict().getKey("/Resources").getKey("/XObject").getKey("/B")
-                  .getDict().getKey("/Resources").getKey("/XObject").getKey("/A").getObjGen(),
+    EXPECT_EQ(a.getDict().getKey("/Resources").getKey("/XObject").getKey("/B").getDict().getKey("/Resources").getKey("/XObject").getKey("/A").getObjGen(),
               a.getObjGen());
 
     auto outer = xobject(*doc, "/Outer");
@@ -125,8 +114,7 @@ TEST(PdfBuilderForms, NestedAndCyclicForms)
               ring.getObjGen());
 }
 
-TEST(PdfBuilderResources, RawEntriesAndMerges)
-{
+TEST(PdfBuilderResources, RawEntriesAndMerges) {
     ts::PdfBuilder pdf;
     ts::Ref tile = pdf.stream("<< /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 "
                               "/BBox [0 0 10 10] /XStep 10 /YStep 10 /Resources << >> >>",

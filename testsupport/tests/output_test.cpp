@@ -10,8 +10,7 @@
 
 namespace ts = testsupport;
 
-TEST(PdfBuilderOutput, TempDirIsPrivateAndRemovedWithItsFiles)
-{
+TEST(PdfBuilderOutput, TempDirIsPrivateAndRemovedWithItsFiles) {
     std::filesystem::path kept;
     {
         ts::TempDir dir;
@@ -35,8 +34,7 @@ TEST(PdfBuilderOutput, TempDirIsPrivateAndRemovedWithItsFiles)
     EXPECT_FALSE(std::filesystem::exists(kept));
 }
 
-TEST(PdfBuilderOutput, DamagedCopies)
-{
+TEST(PdfBuilderOutput, DamagedCopies) {
     ts::PdfBuilder pdf;
     for (int i = 0; i < 3; ++i)
         pdf.addPage({.contents = {"0 0 m 100 100 l S"}});
@@ -68,8 +66,7 @@ TEST(PdfBuilderOutput, DamagedCopies)
 }
 
 // Everything the builder can make, in one file, passes qpdf's own checks.
-TEST(PdfBuilderOutput, RichDocumentPassesQpdfCheck)
-{
+TEST(PdfBuilderOutput, RichDocumentPassesQpdfCheck) {
     if (!haveTool("/usr/bin/qpdf"))
         GTEST_SKIP() << "qpdf not installed";
     ts::PdfBuilder pdf;

@@ -9,15 +9,13 @@ namespace ts = testsupport;
 
 namespace {
 
-QPDFObjectHandle pageDict(QPDF& pdf, int index)
-{
+QPDFObjectHandle pageDict(QPDF& pdf, int index) {
     return QPDFPageDocumentHelper(pdf).getAllPages().at(index).getObjectHandle();
 }
 
-}  // namespace
+} // namespace
 
-TEST(PdfBuilderPages, WritesBoxesRotationResourcesAndContentStreams)
-{
+TEST(PdfBuilderPages, WritesBoxesRotationResourcesAndContentStreams) {
     ts::PdfBuilder pdf;
     pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
     pdf.addPage({.rotate = 90, .contents = {"BT /F1 12 Tf 72 720 Td (Hello) Tj ET"}});
@@ -25,7 +23,7 @@ TEST(PdfBuilderPages, WritesBoxesRotationResourcesAndContentStreams)
                  .cropBox = ts::Rect{10, 20, 290, 380},
                  .bleedBox = ts::Rect{5, 5, 295, 395},
                  .trimBox = ts::Rect{15, 25, 285, 375},
-                 .artBox = ts::Rect{290, 380, 10, 20},  // reversed corners stay as given
+                 .artBox = ts::Rect{290, 380, 10, 20}, // reversed corners stay as given
                  .rotate = -450,
                  .contents = {"0 0 m 10 10 l S", "BT ET"},
                  .annotations = {"<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /Dest [" +
@@ -57,8 +55,7 @@ TEST(PdfBuilderPages, WritesBoxesRotationResourcesAndContentStreams)
     EXPECT_EQ(link.getKey("/Dest").getArrayItem(0).getObjGen(), first.getObjGen());
 }
 
-TEST(PdfBuilderPages, PagesInheritFromThePageTree)
-{
+TEST(PdfBuilderPages, PagesInheritFromThePageTree) {
     ts::PdfBuilder pdf;
     pdf.pageTree() = {.mediaBox = ts::Rect{0, 0, 612, 792},
                       .cropBox = ts::Rect{36, 36, 576, 756},
@@ -90,8 +87,7 @@ TEST(PdfBuilderPages, PagesInheritFromThePageTree)
     EXPECT_EQ(last.getKey("/Rotate").getIntValue(), 0);
 }
 
-TEST(PdfBuilderPages, OutputOptions)
-{
+TEST(PdfBuilderPages, OutputOptions) {
     ts::PdfBuilder pdf;
     pdf.addPage({.contents = {"BT /F1 12 Tf (uncompressed marker) Tj ET"}});
 
@@ -114,8 +110,7 @@ TEST(PdfBuilderPages, OutputOptions)
     EXPECT_EQ(QPDFPageDocumentHelper(*openPdf(packed)).getAllPages().size(), 1u);
 }
 
-TEST(PdfBuilderPages, BadDescriptionsThrowClearly)
-{
+TEST(PdfBuilderPages, BadDescriptionsThrowClearly) {
     // Syntax errors that QPDF would quietly repair into something else fail as well.
     for (const char* raw : {"<< /Broken [ >>", "<< /A 1 /B >>", "<< /A (open >>", "<< /A 1 >> junk"}) {
         ts::PdfBuilder unparsable;
@@ -140,8 +135,7 @@ TEST(PdfBuilderPages, BadDescriptionsThrowClearly)
     EXPECT_THROW(reused.object("<< /B 2 >>", defined), std::invalid_argument);
 }
 
-TEST(PdfBuilderPages, EscapeHatches)
-{
+TEST(PdfBuilderPages, EscapeHatches) {
     ts::PdfBuilder pdf;
     // A font given as raw dictionary text, referring to another raw object.
     ts::Ref descriptor = pdf.object("<< /Type /FontDescriptor /FontName /Odd /Flags 4 >>");
@@ -149,7 +143,7 @@ TEST(PdfBuilderPages, EscapeHatches)
                              ts::objRef(descriptor) + " >>");
     pdf.addPage({.contents = {"BT /X1 10 Tf ET"},
                  .resources = ts::Resources().font("X1", odd),
-                 .extra = "<< /MediaBox null >>"});  // null removes a key: a page without any box
+                 .extra = "<< /MediaBox null >>"}); // null removes a key: a page without any box
     pdf.addPage({.omitResources = true});
     pdf.onBuild([](QPDF& q) {
         q.getRoot().replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));

@@ -13,16 +13,14 @@ namespace ts = testsupport;
 
 namespace {
 
-ts::PdfBuilder threePages()
-{
+ts::PdfBuilder threePages() {
     ts::PdfBuilder pdf;
     for (int i = 0; i < 3; ++i)
         pdf.addPage({.contents = {"0 0 m 1 1 l S"}});
     return pdf;
 }
 
-int pageIndex(QPDF& doc, QPDFObjectHandle page)
-{
+int pageIndex(QPDF& doc, QPDFObjectHandle page) {
     auto pages = QPDFPageDocumentHelper(doc).getAllPages();
     for (std::size_t i = 0; i < pages.size(); ++i)
         if (pages[i].getObjectHandle().getObjGen() == page.getObjGen())
@@ -30,10 +28,9 @@ int pageIndex(QPDF& doc, QPDFObjectHandle page)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
-TEST(PdfBuilderStructure, OutlinesAndDestinations)
-{
+TEST(PdfBuilderStructure, OutlinesAndDestinations) {
     ts::PdfBuilder pdf = threePages();
     pdf.namedDestination("chapter2", {.page = 2, .view = "/XYZ 72 700 0"});
     pdf.namedDestination("legacy", {.page = 3}, /*inCatalogDests=*/true);
@@ -68,8 +65,7 @@ TEST(PdfBuilderStructure, OutlinesAndDestinations)
     EXPECT_EQ(doc->getRoot().getKey("/Outlines").getKey("/Count").getIntValue(), 7);
 }
 
-TEST(PdfBuilderStructure, HostileOutlineCycles)
-{
+TEST(PdfBuilderStructure, HostileOutlineCycles) {
     for (auto cycle : {ts::OutlineCycle::NextToFirst, ts::OutlineCycle::ChildToRoot}) {
         ts::PdfBuilder pdf = threePages();
         pdf.outlines({{.title = "A", .children = {{.title = "A1"}}}, {.title = "B"}}, cycle);
@@ -82,8 +78,7 @@ TEST(PdfBuilderStructure, HostileOutlineCycles)
     }
 }
 
-TEST(PdfBuilderStructure, ArticleThreads)
-{
+TEST(PdfBuilderStructure, ArticleThreads) {
     ts::PdfBuilder pdf = threePages();
     pdf.thread({.beads = {{.page = 1, .rect = {50, 100, 300, 700}}, {.page = 2}, {.page = 2}},
                 .info = {{"Title", "記事"}, {"Author", "A. Writer"}}});
@@ -110,13 +105,11 @@ TEST(PdfBuilderStructure, ArticleThreads)
     EXPECT_EQ(b1.getKey("/N").getKey("/N").getObjGen(), b1.getObjGen()) << "cycles past the first bead";
 }
 
-TEST(PdfBuilderStructure, EmbeddedFilesInfoMetadataAndCatalog)
-{
+TEST(PdfBuilderStructure, EmbeddedFilesInfoMetadataAndCatalog) {
     for (int perLeaf : {0, 2}) {
         ts::PdfBuilder pdf = threePages();
         pdf.embeddedFile({.name = "c.txt", .data = "third"});
-        pdf.embeddedFile({.name = "a.csv", .fileName = "データ.csv", .data = "1,2\n", .mimeType = "text/csv",
-                          .description = "numbers"});
+        pdf.embeddedFile({.name = "a.csv", .fileName = "データ.csv", .data = "1,2\n", .mimeType = "text/csv", .description = "numbers"});
         pdf.embeddedFile({.name = "b.bin", .data = std::string("\x00\xFF", 2)});
         pdf.embeddedFilesPerLeaf(perLeaf);
         pdf.info("Title", "報告書").info("Author", "Author").info("CreationDate", "D:20240102030405+09'00'");

@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
         CRVRibbonBar& ribbon = *frame.GetRibbon();
         if (ribbon.GetQuickAccessCommands().isEmpty())
             Corvane::LoadQuickAccessSettings(ribbon, Corvane::QuickAccessFilePath(QCoreApplication::applicationDirPath() +
-                                                                QStringLiteral("/../../program")));
+                                                                                  QStringLiteral("/../../program")));
         if (args.size() > 4 && args[4] == QLatin1String("ribbon")) {
             QString base = args[2];
             base.chop(4);

@@ -38,9 +38,14 @@ QXCommonNS::QXUri uriOf(const std::string& path) { return QXCommonNS::QXUri(icu:
 
 int main(int argc, char** argv) {
     static const std::map<std::string, QXPDFFixUp::PDFA_TYPE> levels = {
-        {"1a", QXPDFFixUp::PDFA_1A}, {"1b", QXPDFFixUp::PDFA_1B}, {"2a", QXPDFFixUp::PDFA_2A},
-        {"2b", QXPDFFixUp::PDFA_2B}, {"2u", QXPDFFixUp::PDFA_2U}, {"3a", QXPDFFixUp::PDFA_3A},
-        {"3b", QXPDFFixUp::PDFA_3B}, {"3u", QXPDFFixUp::PDFA_3U},
+        {"1a", QXPDFFixUp::PDFA_1A},
+        {"1b", QXPDFFixUp::PDFA_1B},
+        {"2a", QXPDFFixUp::PDFA_2A},
+        {"2b", QXPDFFixUp::PDFA_2B},
+        {"2u", QXPDFFixUp::PDFA_2U},
+        {"3a", QXPDFFixUp::PDFA_3A},
+        {"3b", QXPDFFixUp::PDFA_3B},
+        {"3u", QXPDFFixUp::PDFA_3U},
     };
     if (argc < 3) return usage(nullptr);
     std::string level = argv[1];

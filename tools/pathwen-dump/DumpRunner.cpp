@@ -11,15 +11,13 @@ namespace PathwenDump {
 
 namespace {
 
-bool parseInt(std::string_view s, long long& out, int base = 10)
-{
+bool parseInt(std::string_view s, long long& out, int base = 10) {
     if (s.empty()) return false;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), out, base);
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
-bool parsePages(std::string_view s, DumpOptions& o)
-{
+bool parsePages(std::string_view s, DumpOptions& o) {
     const size_t dash = s.find('-');
     long long a = 0, b = 0;
     if (dash == std::string_view::npos) {
@@ -36,8 +34,7 @@ bool parsePages(std::string_view s, DumpOptions& o)
     return true;
 }
 
-bool parseMask(std::string_view s, unsigned& mask)
-{
+bool parseMask(std::string_view s, unsigned& mask) {
     long long v = 0;
     const bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
     if (!parseInt(hex ? s.substr(2) : s, v, hex ? 16 : 10) || v < 0 || v > 0xFFFFFFFFLL) return false;
@@ -53,8 +50,7 @@ struct DocumentGuard {
 
 } // namespace
 
-bool parseArguments(const std::vector<std::string>& args, DumpOptions& o, std::string& error)
-{
+bool parseArguments(const std::vector<std::string>& args, DumpOptions& o, std::string& error) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -77,8 +73,7 @@ bool parseArguments(const std::vector<std::string>& args, DumpOptions& o, std::s
     return true;
 }
 
-int runDump(std::istream& in, const DumpOptions& o, std::ostream& out, std::string& error)
-{
+int runDump(std::istream& in, const DumpOptions& o, std::ostream& out, std::string& error) {
     QXPDFExplorerSession session;
     QXPDFExplorer x(session);
     DocumentGuard guard{x};

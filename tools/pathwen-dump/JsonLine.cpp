@@ -6,58 +6,50 @@
 
 namespace PathwenDump {
 
-void JsonLine::key(std::string_view name)
-{
+void JsonLine::key(std::string_view name) {
     if (!m_first) m_out += ',';
     m_first = false;
     m_out += quote(name);
     m_out += ':';
 }
 
-JsonLine& JsonLine::field(std::string_view k, std::string_view text)
-{
+JsonLine& JsonLine::field(std::string_view k, std::string_view text) {
     key(k);
     m_out += quote(text);
     return *this;
 }
 
-JsonLine& JsonLine::field(std::string_view k, const icu::UnicodeString& text)
-{
+JsonLine& JsonLine::field(std::string_view k, const icu::UnicodeString& text) {
     key(k);
     m_out += quote(text);
     return *this;
 }
 
-JsonLine& JsonLine::field(std::string_view k, double value)
-{
+JsonLine& JsonLine::field(std::string_view k, double value) {
     key(k);
     m_out += number(value);
     return *this;
 }
 
-JsonLine& JsonLine::field(std::string_view k, long long value)
-{
+JsonLine& JsonLine::field(std::string_view k, long long value) {
     key(k);
     m_out += std::to_string(value);
     return *this;
 }
 
-JsonLine& JsonLine::field(std::string_view k, bool flag)
-{
+JsonLine& JsonLine::field(std::string_view k, bool flag) {
     key(k);
     m_out += flag ? "true" : "false";
     return *this;
 }
 
-JsonLine& JsonLine::raw(std::string_view k, std::string_view json)
-{
+JsonLine& JsonLine::raw(std::string_view k, std::string_view json) {
     key(k);
     m_out += json;
     return *this;
 }
 
-std::string JsonLine::quote(std::string_view utf8)
-{
+std::string JsonLine::quote(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size() + 2);
     out += '"';
@@ -83,16 +75,14 @@ std::string JsonLine::quote(std::string_view utf8)
     return out;
 }
 
-std::string JsonLine::quote(const icu::UnicodeString& text)
-{
+std::string JsonLine::quote(const icu::UnicodeString& text) {
     // Lone surrogates become U+FFFD, so the output is always valid UTF-8.
     std::string utf8;
     text.toUTF8String(utf8);
     return quote(utf8);
 }
 
-std::string JsonLine::number(double value)
-{
+std::string JsonLine::number(double value) {
     if (!std::isfinite(value)) return "null";
     if (std::fabs(value) < 0.0005) value = 0; // no "-0"
     char buf[64];

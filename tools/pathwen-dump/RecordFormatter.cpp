@@ -14,8 +14,7 @@ namespace PathwenDump {
 namespace {
 
 template <class It>
-std::string numbers(It first, It last)
-{
+std::string numbers(It first, It last) {
     std::string s = "[";
     for (It i = first; i != last; ++i) {
         if (i != first) s += ',';
@@ -27,8 +26,7 @@ std::string numbers(It first, It last)
 std::string numbers(std::initializer_list<double> values) { return numbers(values.begin(), values.end()); }
 
 // A JSON array of values that are already JSON texts.
-std::string jsonArray(std::initializer_list<std::string> items)
-{
+std::string jsonArray(std::initializer_list<std::string> items) {
     std::string s = "[";
     for (const std::string& item : items) {
         if (s.size() > 1) s += ',';
@@ -37,20 +35,17 @@ std::string jsonArray(std::initializer_list<std::string> items)
     return s + "]";
 }
 
-std::string color(const QXCommonNS::QXColor& c)
-{
+std::string color(const QXCommonNS::QXColor& c) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "#%06x", static_cast<unsigned>(c.rgb & 0xFFFFFF));
     return buf;
 }
 
-void head(JsonLine& j, const char* type, int page, int form, int ope)
-{
+void head(JsonLine& j, const char* type, int page, int form, int ope) {
     j.field("type", type).field("page", page).field("form", form).field("ope", ope);
 }
 
-std::string segments(const std::vector<CQXPW_Operator>& path)
-{
+std::string segments(const std::vector<CQXPW_Operator>& path) {
     std::string s = "[";
     for (size_t i = 0; i < path.size(); ++i) {
         const CQXPW_Operator& o = path[i];
@@ -68,8 +63,7 @@ std::string segments(const std::vector<CQXPW_Operator>& path)
     return s + "]";
 }
 
-std::string clips(const CQXPW_ClipList& list)
-{
+std::string clips(const CQXPW_ClipList& list) {
     std::string s = "[";
     for (size_t i = 0; i < list.size(); ++i) {
         if (i) s += ',';
@@ -84,8 +78,7 @@ std::string clips(const CQXPW_ClipList& list)
 
 } // namespace
 
-std::array<double, 4> RecordFormatter::textBox(const CQXPW_Text& run)
-{
+std::array<double, 4> RecordFormatter::textBox(const CQXPW_Text& run) {
     const double t = run.angle * std::numbers::pi / 180.0;
     // Page space has y downwards: the run's x axis points along (cos, -sin).
     const double ux = std::cos(t), uy = -std::sin(t);
@@ -115,8 +108,7 @@ std::array<double, 4> RecordFormatter::textBox(const CQXPW_Text& run)
     return b;
 }
 
-std::string RecordFormatter::text(const CQXPW_Text& r)
-{
+std::string RecordFormatter::text(const CQXPW_Text& r) {
     JsonLine j;
     head(j, "text", r.pageNo, r.formObjNo, r.opeNo);
     const auto box = textBox(r);
@@ -146,8 +138,7 @@ std::string RecordFormatter::text(const CQXPW_Text& r)
     return j.str();
 }
 
-std::string RecordFormatter::graphic(const CQXPW_Graphic& g)
-{
+std::string RecordFormatter::graphic(const CQXPW_Graphic& g) {
     JsonLine j;
     head(j, "graphic", g.pageNo, g.formObjNo, g.opeNo);
     j.field("paint", g.paintType)
@@ -162,8 +153,7 @@ std::string RecordFormatter::graphic(const CQXPW_Graphic& g)
     return j.str();
 }
 
-std::string RecordFormatter::image(const CQXPW_Image& im)
-{
+std::string RecordFormatter::image(const CQXPW_Image& im) {
     JsonLine j;
     head(j, "image", im.pageNo, im.formObjNo, im.opeNo);
     const auto& m = im.matrix;
@@ -179,8 +169,7 @@ std::string RecordFormatter::image(const CQXPW_Image& im)
     return j.str();
 }
 
-std::string RecordFormatter::docInfo(const CQXPW_DocInfo& i, int pageCount, unsigned version, bool copyProtected)
-{
+std::string RecordFormatter::docInfo(const CQXPW_DocInfo& i, int pageCount, unsigned version, bool copyProtected) {
     JsonLine j;
     j.field("type", "docinfo")
         .field("pages", pageCount)
@@ -198,8 +187,7 @@ std::string RecordFormatter::docInfo(const CQXPW_DocInfo& i, int pageCount, unsi
     return j.str();
 }
 
-std::string RecordFormatter::outline(const CQXPW_Outline& o)
-{
+std::string RecordFormatter::outline(const CQXPW_Outline& o) {
     JsonLine j;
     j.field("type", "outline")
         .field("index", o.outlineId)
@@ -220,8 +208,7 @@ std::string RecordFormatter::outline(const CQXPW_Outline& o)
     return j.str();
 }
 
-std::string RecordFormatter::thread(const CQXPW_Thread& t)
-{
+std::string RecordFormatter::thread(const CQXPW_Thread& t) {
     std::string beads = "[";
     for (size_t i = 0; i < t.beads.size(); ++i) {
         const CQXPW_Bead& b = t.beads[i];
@@ -249,8 +236,7 @@ std::string RecordFormatter::thread(const CQXPW_Thread& t)
 }
 
 std::string RecordFormatter::embedded(int index, const icu::UnicodeString& name, const icu::UnicodeString& fileName,
-                                      int size)
-{
+                                      int size) {
     JsonLine j;
     j.field("type", "embedded").field("index", index).field("name", name).field("fileName", fileName).field("bytes", size);
     return j.str();

@@ -4,8 +4,7 @@
 
 #include "DumpRunner.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::cout << "usage: pathwen-dump FILE.pdf [--password P] [--pages FROM-TO] [--mask M]\n";

@@ -112,7 +112,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!Parse(argc, argv, args, error)) {
-        std::cerr << "tag-pdf: " << error << '\n' << kUsage;
+        std::cerr << "tag-pdf: " << error << '\n'
+                  << kUsage;
         return kExitUsage;
     }
 

@@ -25,8 +25,7 @@ namespace {
 constexpr int kConversionOptions = KOLT_OPT_TEXT_ONLY;
 
 // A page number from 1 to INT_MAX, the whole of `s`.
-bool pageNumber(std::string_view s, int& page)
-{
+bool pageNumber(std::string_view s, int& page) {
     long long v = 0;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
     if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || v < 1 || v > 0x7fffffff)
@@ -36,8 +35,7 @@ bool pageNumber(std::string_view s, int& page)
 }
 
 // "N", "FROM-TO" or "FROM-" (to the end).
-bool pageRange(std::string_view s, TextOptions& o)
-{
+bool pageRange(std::string_view s, TextOptions& o) {
     const size_t dash = s.find('-');
     if (dash == std::string_view::npos) {
         if (!pageNumber(s, o.firstPage))
@@ -55,15 +53,13 @@ bool pageRange(std::string_view s, TextOptions& o)
 // A private folder for the file set, removed with everything in it on destruction.
 class WorkFolder {
 public:
-    WorkFolder()
-    {
+    WorkFolder() {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = (tmp && *tmp ? std::string(tmp) : std::string("/tmp")) + "/tesselin-text-XXXXXX";
         if (::mkdtemp(pattern.data()))
             path = pattern;
     }
-    ~WorkFolder()
-    {
+    ~WorkFolder() {
         std::error_code ignored;
         if (!path.empty())
             fs::remove_all(path, ignored);
@@ -74,8 +70,7 @@ public:
     fs::path path;
 };
 
-std::string conversionMessage(int result)
-{
+std::string conversionMessage(int result) {
     switch (result) {
     case KOLT_PASSWORD_ERROR: return "a password is needed or was not accepted (--password)";
     case KOLT_DOCUMENT_OPEN_ERROR:
@@ -88,8 +83,7 @@ std::string conversionMessage(int result)
 
 } // namespace
 
-bool parseArguments(const std::vector<std::string>& args, TextOptions& o, std::string& error)
-{
+bool parseArguments(const std::vector<std::string>& args, TextOptions& o, std::string& error) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool last = i + 1 >= args.size();
@@ -117,8 +111,7 @@ bool parseArguments(const std::vector<std::string>& args, TextOptions& o, std::s
     return true;
 }
 
-int runText(std::istream& in, const TextOptions& o, std::ostream& out, std::string& error)
-{
+int runText(std::istream& in, const TextOptions& o, std::ostream& out, std::string& error) {
     const std::string pdf{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (!in.good() && !in.eof())
         return error = "cannot read the PDF", 2;

@@ -13,7 +13,7 @@ struct TextOptions {
     std::string file;
     std::optional<std::string> password;
     int firstPage = 1;
-    int lastPage = 0; // 0: the last page of the document
+    int lastPage = 0;   // 0: the last page of the document
     bool boxes = false; // bands, sections and frames marked with their rectangles
     bool bands = false; // running headers and footers found across the pages, read first and last
 };

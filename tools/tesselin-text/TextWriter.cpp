@@ -15,8 +15,7 @@ using namespace QXPDFXMLReaderNS;
 namespace {
 
 // Line breaks or tabs inside a run would break the layout of the output.
-std::string lineText(const QxpLine& line)
-{
+std::string lineText(const QxpLine& line) {
     std::string text;
     for (int r = 0; r < line.getNumberOfRuns(); ++r)
         line.getRun(r).getCharacters().toUTF8String(text);
@@ -29,8 +28,7 @@ std::string lineText(const QxpLine& line)
 }
 
 // The paragraph's lines apart by `separator`; empty lines are left out.
-std::string paragraphText(const QxpParagraph& paragraph, const char* separator)
-{
+std::string paragraphText(const QxpParagraph& paragraph, const char* separator) {
     std::string text;
     for (int l = 0; l < paragraph.getNumberOfLines(); ++l) {
         const std::string line = lineText(paragraph.getLine(l));
@@ -43,16 +41,14 @@ std::string paragraphText(const QxpParagraph& paragraph, const char* separator)
     return text;
 }
 
-void writeBox(std::ostream& out, const char* kind, const QxpRect& r, int detail = -1)
-{
+void writeBox(std::ostream& out, const char* kind, const QxpRect& r, int detail = -1) {
     out << '[' << kind;
     if (detail >= 0)
         out << ' ' << detail;
     out << ' ' << r.getL() << ',' << r.getT() << ',' << r.getR() << ',' << r.getB() << "]\n";
 }
 
-void writeTable(const QxpTable& table, std::ostream& out)
-{
+void writeTable(const QxpTable& table, std::ostream& out) {
     bool any = false;
     for (int r = 0; r < table.getNumberOfTableRows(); ++r) {
         const QxpRow& row = table.getTableRow(r);
@@ -81,8 +77,7 @@ void writeTable(const QxpTable& table, std::ostream& out)
         out << '\n';
 }
 
-void writeFrame(const QxpFrame& frame, std::ostream& out, bool boxes)
-{
+void writeFrame(const QxpFrame& frame, std::ostream& out, bool boxes) {
     if (boxes)
         writeBox(out, "frame", frame.getRect(), frame.getFrameType());
     if (frame.getTable().getNumberOfTableRows() > 0)
@@ -94,8 +89,7 @@ void writeFrame(const QxpFrame& frame, std::ostream& out, bool boxes)
     }
 }
 
-void writeBand(const QxpBand& band, const char* kind, std::ostream& out, bool boxes)
-{
+void writeBand(const QxpBand& band, const char* kind, std::ostream& out, bool boxes) {
     if (boxes && band.getNumberOfFrames() > 0)
         writeBox(out, kind, band.getRect());
     for (int f = 0; f < band.getNumberOfFrames(); ++f)
@@ -107,8 +101,7 @@ struct Placed {
     const QxpSection* section; // the section a flow frame opens, null otherwise
 };
 
-bool overlapsAcross(const QxpRect& a, const QxpRect& b)
-{
+bool overlapsAcross(const QxpRect& a, const QxpRect& b) {
     return a.getL() < b.getR() && b.getL() < a.getR();
 }
 
@@ -116,8 +109,7 @@ bool overlapsAcross(const QxpRect& a, const QxpRect& b)
 // they stand. A text box goes before the first flow frame below its top that shares some of its
 // width; failing that, after the last flow frame above it that does; failing both, at the end.
 // Text boxes that land at one place go top to bottom, then left to right.
-std::vector<Placed> pageOrder(const QxpPage& page)
-{
+std::vector<Placed> pageOrder(const QxpPage& page) {
     std::vector<Placed> flow;
     std::vector<const QxpFrame*> floating;
     for (int s = 0; s < page.getNumberOfSections(); ++s) {
@@ -171,8 +163,7 @@ std::vector<Placed> pageOrder(const QxpPage& page)
 
 } // namespace
 
-void writeDocumentText(const QxpDocument& document, std::ostream& out, bool boxes)
-{
+void writeDocumentText(const QxpDocument& document, std::ostream& out, bool boxes) {
     for (int p = 0; p < document.getNumberOfPages(); ++p) {
         const QxpPage& page = document.getPage(p);
         writeBand(page.getHeader(), "header", out, boxes);

@@ -27,7 +27,14 @@ extern "C" const char* __lsan_default_options() { return "print_suppressions=0";
 
 namespace {
 
-enum Exit { Ok = 0, JobFailed = 1, BadArguments = 2, NotStarted = 3, PageErrors = 4, Interrupted = 130 };
+enum Exit {
+    Ok = 0,
+    JobFailed = 1,
+    BadArguments = 2,
+    NotStarted = 3,
+    PageErrors = 4,
+    Interrupted = 130
+};
 
 std::atomic<bool> g_interrupted{false};
 

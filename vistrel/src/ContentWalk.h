@@ -23,7 +23,11 @@ bool isTextInvisibleContent(QXPDFEditNS::QXPDFEditContent& content);
 // The rectangles of every text item, appended in content order.
 void collectTextRects(QXPDFEditNS::QXPDFEditContent& content, std::vector<QXPDFNS::QXPDFRect>& rects);
 
-enum Kinds : unsigned { RemoveImages = 1, RemoveLines = 2, RemoveText = 4 };
+enum Kinds : unsigned {
+    RemoveImages = 1,
+    RemoveLines = 2,
+    RemoveText = 4
+};
 
 // Deletes the elements of the kinds (images and shadings; paths; text) from the content and
 // from the containers and forms it holds. A form that loses elements is first copied under a

@@ -50,7 +50,7 @@ icu::UnicodeString FontChooser::baseName(const OCROPT& options, int language, bo
     if (options.useEngineFontNames) {
         name = icu::UnicodeString::fromUTF8(engineName);
     } else {
-        const std::u16string& chosen = asciiOnly       ? options.font3
+        const std::u16string& chosen = asciiOnly        ? options.font3
                                        : language == 47 ? options.font1
                                        : language == 0  ? options.font2
                                                         : options.font3;
@@ -70,8 +70,8 @@ icu::UnicodeString FontChooser::cacheKey(const icu::UnicodeString& base, bool it
 }
 
 QXCommonNS::QXPtr<QXPDFNS::QXPDFFont> FontChooser::font(const OCROPT& options, int language, bool asciiOnly,
-                                                          const std::string& engineName, bool italic, bool bold,
-                                                          bool vertical) {
+                                                        const std::string& engineName, bool italic, bool bold,
+                                                        bool vertical) {
     const icu::UnicodeString base = baseName(options, language, asciiOnly, engineName);
     const icu::UnicodeString key = cacheKey(base, italic, bold, vertical);
     auto found = m_cache.find(key);
@@ -81,7 +81,7 @@ QXCommonNS::QXPtr<QXPDFNS::QXPDFFont> FontChooser::font(const OCROPT& options, i
         (found->second->getEncodingName() == icu::UnicodeString(u"Identity-H")) == layerFont)
         return found->second;
     auto made = layerFont ? LayerFont::make(m_document, base, bold ? 700 : 400, italic)
-                    : QXPDFEditNS::QXPDFEditFontFactory::createUnicodeFont(base, bold ? 700 : 400, italic, vertical, &m_document);
+                          : QXPDFEditNS::QXPDFEditFontFactory::createUnicodeFont(base, bold ? 700 : 400, italic, vertical, &m_document);
     m_cache[key] = made;
     return made;
 }

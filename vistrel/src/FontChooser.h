@@ -23,8 +23,8 @@ public:
 
     // engineName: the engine's font name (empty when it gave none).
     QXCommonNS::QXPtr<QXPDFNS::QXPDFFont> font(const OCROPT& options, int language, bool asciiOnly,
-                                                const std::string& engineName, bool italic, bool bold,
-                                                bool vertical);
+                                               const std::string& engineName, bool italic, bool bold,
+                                               bool vertical);
     // The base name the options choose (before the cache marks).
     static icu::UnicodeString baseName(const OCROPT& options, int language, bool asciiOnly,
                                        const std::string& engineName);

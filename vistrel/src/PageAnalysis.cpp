@@ -36,7 +36,7 @@ struct Visit {
 
 struct Planned {
     int page = 0;
-    OCROPT options;        // the page's own (template values applied to a copy)
+    OCROPT options; // the page's own (template values applied to a copy)
     int renderRotation = 0;
     QXPDFNS::QXPDFRect cropBox;
     const TemplatePage* record = nullptr;

@@ -20,14 +20,13 @@
 namespace QXOCRIRISNS {
 
 
-
 class QXOCRIRISImpl {
 public:
     icu::UnicodeString userPassword;
     icu::UnicodeString ownerPassword;
-    bool fileOpened = false;                 // a path open took place (a second one is refused)
+    bool fileOpened = false;                   // a path open took place (a second one is refused)
     std::shared_ptr<const std::string> source; // the document's bytes as read
-    std::string sourcePath;                   // UTF-8, when opened by path
+    std::string sourcePath;                    // UTF-8, when opened by path
     QXCommonNS::QXPtr<QXPDFNS::QXPDF> document;
     FontCache fonts;
     bool documentChanged = false;

@@ -135,7 +135,8 @@ std::vector<QXOCRNS::OcrZoneRequest> zoneRequests(const TemplatePage& page, int 
         r.rect = OcrRect{scaled(z.top, f), scaled(z.left, f), scaled(z.bottom, f), scaled(z.right, f)};
         if (r.rect.right < r.rect.left) std::swap(r.rect.left, r.rect.right);
         if (r.rect.bottom < r.rect.top) std::swap(r.rect.top, r.rect.bottom);
-        r.type = z.type == 2 ? OcrZoneTable : z.type == 3 ? OcrZonePicture : OcrZoneText;
+        r.type = z.type == 2 ? OcrZoneTable : z.type == 3 ? OcrZonePicture
+                                                          : OcrZoneText;
         r.direction = z.type == 1 ? OcrVertical : OcrHorizontal;
         requests.push_back(r);
     }

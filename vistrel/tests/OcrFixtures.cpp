@@ -62,8 +62,7 @@ std::string imageOnlyPdf(const std::vector<QXOCRNS::OcrImage>& scans, int dpi, c
         for (int y = 0; y < s.height(); ++y)
             for (int x = 0; x < s.width(); ++x) samples += static_cast<char>(s.pixel(x, y));
         const std::string name = "Im" + std::to_string(++n);
-        testsupport::Image image{.width = s.width(), .height = s.height(),
-                                 .colorSpace = testsupport::ColorSpace::DeviceGray, .samples = samples};
+        testsupport::Image image{.width = s.width(), .height = s.height(), .colorSpace = testsupport::ColorSpace::DeviceGray, .samples = samples};
         const testsupport::Ref ref = pdf.image(image);
         const double w = s.width() * 72.0 / dpi, h = s.height() * 72.0 / dpi;
         testsupport::Resources resources;

@@ -13,17 +13,21 @@
 
 namespace ocrtest {
 
-enum class Script { Latin, Japanese, JapaneseVertical };
+enum class Script {
+    Latin,
+    Japanese,
+    JapaneseVertical
+};
 
 struct ScannedPage {
-    std::string text;           // UTF-8, one line (or one column)
+    std::string text; // UTF-8, one line (or one column)
     Script script = Script::Latin;
     double width = 360, height = 90; // points of the page with the text
     double fontSize = 24;
-    int quarterTurns = 0;       // the scan turned clockwise
-    double skew = 0;            // degrees, clockwise
-    int dpi = 150;              // of the scan
-    std::string drawing = {};   // more content, drawn after the text (Latin: its font is /F1)
+    int quarterTurns = 0;     // the scan turned clockwise
+    double skew = 0;          // degrees, clockwise
+    int dpi = 150;            // of the scan
+    std::string drawing = {}; // more content, drawn after the text (Latin: its font is /F1)
 };
 
 // A grey scan of the page.

@@ -116,9 +116,12 @@ TEST(OIRError, CodesClassesAndMessages) {
 TEST(OIRError, CategoriesFollowTheCode) {
     using QXCommonNS::QXErrorCategory;
     const std::pair<OIRErrorCode, QXErrorCategory> rows[] = {
-        {OIR_PASSWORD_REQUIRED, QXErrorCategory::Password}, {OIR_OWNER_PASSWORD_NEEDED, QXErrorCategory::Password},
-        {OIR_PAGE_NOT_FOUND, QXErrorCategory::Argument},    {OIR_PDF_NULL, QXErrorCategory::Input},
-        {OIR_CANT_CREATE_FSTREAM, QXErrorCategory::Output}, {OIR_CANCELLED, QXErrorCategory::Cancelled},
+        {OIR_PASSWORD_REQUIRED, QXErrorCategory::Password},
+        {OIR_OWNER_PASSWORD_NEEDED, QXErrorCategory::Password},
+        {OIR_PAGE_NOT_FOUND, QXErrorCategory::Argument},
+        {OIR_PDF_NULL, QXErrorCategory::Input},
+        {OIR_CANT_CREATE_FSTREAM, QXErrorCategory::Output},
+        {OIR_CANCELLED, QXErrorCategory::Cancelled},
         {OIR_UNEXPECTED_EXCEPTION, QXErrorCategory::Internal},
     };
     QXOIRError e;

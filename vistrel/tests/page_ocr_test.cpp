@@ -42,7 +42,8 @@ const std::vector<Case>& cases() {
         {"latin-skewed", {.text = "Jumps over the dog", .skew = 2.0}, 0.8},
         {"japanese", {.text = "日本語の文字認識", .script = Script::Japanese}, 0.75},
         {"japanese-vertical",
-         {.text = "縦書きの文章", .script = Script::JapaneseVertical, .width = 90, .height = 260}, 0.6},
+         {.text = "縦書きの文章", .script = Script::JapaneseVertical, .width = 90, .height = 260},
+         0.6},
     };
     return c;
 }

@@ -24,14 +24,23 @@ class QIODevice;
 
 class BRASKEN_EXPORT CRVArchiveException : public CRVException {
 public:
-    enum Cause { endOfFile, readOnly, writeOnly, badCount, writeFailed };
+    enum Cause {
+        endOfFile,
+        readOnly,
+        writeOnly,
+        badCount,
+        writeFailed
+    };
     CRVArchiveException(Cause cause, const char* what) : CRVException(archive, cause, QString::fromUtf8(what)) {}
     Cause cause() const { return Cause(code()); }
 };
 
 class BRASKEN_EXPORT CRVArchive {
 public:
-    enum Mode { store = 0, load = 1 };
+    enum Mode {
+        store = 0,
+        load = 1
+    };
     static constexpr uint16_t endId = 0xFFFF;
 
     // The device must stay open while the archive is used.

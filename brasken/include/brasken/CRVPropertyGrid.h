@@ -23,7 +23,11 @@ class QSpinBox;
 class BRASKEN_EXPORT CRVPropertyGridItem : public QTreeWidgetItem {
 public:
     // What the in-place editor offers.
-    enum : int { InplaceEdit = 0x1, InplaceButton = 0x2, InplaceDropDown = 0x4 };
+    enum : int {
+        InplaceEdit = 0x1,
+        InplaceButton = 0x2,
+        InplaceDropDown = 0x4
+    };
 
     explicit CRVPropertyGridItem(const QString& caption, const QString& value = QString());
     ~CRVPropertyGridItem() override;

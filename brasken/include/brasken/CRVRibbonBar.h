@@ -47,7 +47,11 @@ class BRASKEN_EXPORT CRVRibbonGroup : public QWidget {
 public:
     // Automatic: a large button (32-pixel icon, caption below); IconAndCaption: a small one
     // (16-pixel icon, caption beside), three to a column; IconOnly: a small one without caption.
-    enum ButtonStyle { Automatic, IconAndCaption, IconOnly };
+    enum ButtonStyle {
+        Automatic,
+        IconAndCaption,
+        IconOnly
+    };
 
     CRVRibbonGroup(CRVRibbonBar* ribbon, const QString& caption, QWidget* parent);
     QString GetCaption() const { return m_caption; }

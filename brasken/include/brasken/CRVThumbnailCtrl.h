@@ -35,7 +35,11 @@ class BRASKEN_EXPORT CRVThumbnailCtrl : public QWidget {
     Q_OBJECT
 public:
     // Hit codes of SearchThumbByAp (they are state bits too).
-    enum : uint32_t { HitPicture = 3, HitBefore = 4, HitAfter = 8 };
+    enum : uint32_t {
+        HitPicture = 3,
+        HitBefore = 4,
+        HitAfter = 8
+    };
 
     explicit CRVThumbnailCtrl(QWidget* parent = nullptr, const QCursor& dragCursor = QCursor(Qt::DragMoveCursor));
     ~CRVThumbnailCtrl() override;
@@ -45,7 +49,10 @@ public:
     virtual void Setup();
     // After the owner rebuilt the list: drops pending results, lays out, repaints.
     void Init();
-    void SetThumbDataLst(CRVThumbDataLst* list) { m_list = list; m_indexDirty = true; }
+    void SetThumbDataLst(CRVThumbDataLst* list) {
+        m_list = list;
+        m_indexDirty = true;
+    }
     CRVThumbDataLst* GetThumbDataLst() const { return m_list; }
     // The box a picture is fitted into; the cell adds the margins. No re-layout.
     void SetThumbSize(QSize size);
@@ -54,7 +61,10 @@ public:
     // The 1-based position of an entry drawn without marks (−1: none).
     void SetSrcPage(int position) { m_srcPage = position; }
     int GetSetupFlag() const { return m_setup; }
-    void GetShowThumb(int& first, int& last) const { first = m_firstShown; last = m_lastShown; }
+    void GetShowThumb(int& first, int& last) const {
+        first = m_firstShown;
+        last = m_lastShown;
+    }
     CRVPosMap* GetModifyMapLst() { return &m_modifyMap; }
     int IsDragOtherWindow() const { return m_dragOtherWindow; }
     void InvalidateWnd();

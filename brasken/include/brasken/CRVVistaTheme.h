@@ -15,7 +15,10 @@ public:
 
     // Borders around a bar: a toolbar's are pulled in at the top and bottom, menus and
     // pop-ups get one pixel above and below.
-    enum BarType { Toolbar, Menu };
+    enum BarType {
+        Toolbar,
+        Menu
+    };
     static QMargins GetCommandBarBorders(BarType type);
     // The colour of edit frames and the combo-box button's colours by state.
     static QColor EditBorderColor(bool enabled);

@@ -18,11 +18,11 @@ public:
     // --- Lengths. Display units are pixels at a caller's resolution; every value is
     // single precision and the order of operations is fixed, since stored areas
     // were computed with exactly these formulas.
-    static float disp2Twip(float value, float dpi);  // value / dpi × 1440
-    static float disp2Pt(float value, float dpi);    // disp2Twip / 20
-    static float twip2Disp(float value, float dpi);  // value / 1440 × dpi
-    static float mm2Disp(float value, float dpi);    // twip2Disp(mm2Twip(value))
-    static float pt2Disp(float value, float dpi);    // value / 72 × dpi
+    static float disp2Twip(float value, float dpi); // value / dpi × 1440
+    static float disp2Pt(float value, float dpi);   // disp2Twip / 20
+    static float twip2Disp(float value, float dpi); // value / 1440 × dpi
+    static float mm2Disp(float value, float dpi);   // twip2Disp(mm2Twip(value))
+    static float pt2Disp(float value, float dpi);   // value / 72 × dpi
     static float mm2Twip(float value);
     static float pt2Twip(float value);
     static float twip2Mm(float value);

@@ -30,7 +30,10 @@ private:
 // the cause of an archive's) and the text; what() gives the text in UTF-8.
 class BRASKEN_EXPORT CRVException : public std::exception {
 public:
-    enum Category { issued, archive };
+    enum Category {
+        issued,
+        archive
+    };
 
     CRVException(Category category, int code, const QString& text)
         : m_category(category), m_code(code), m_text(text), m_utf8(text.toUtf8()) {}

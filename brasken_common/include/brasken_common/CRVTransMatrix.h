@@ -21,8 +21,7 @@ public:
     // this followed by m: a point mapped by the result is mapped by this, then by m.
     CRVTransMatrix operator*(const CRVTransMatrix& m) const { return QXTransMatrix::operator*(m); }
     // this becomes m followed by this (so p *= q gives q * p).
-    CRVTransMatrix& operator*=(const CRVTransMatrix& m)
-    {
+    CRVTransMatrix& operator*=(const CRVTransMatrix& m) {
         mulLeft(m);
         return *this;
     }
@@ -30,14 +29,12 @@ public:
     using QXTransMatrix::translate;
     QXCommonNS::QXPointT<float> translate(float x, float y) const { return translate(QXCommonNS::QXPointT<float>(x, y)); }
     // Lengths are taken in points and come back as point lengths.
-    QXCommonNS::QXPointT<QXCommonNS::QXLength> translate(QXCommonNS::QXLength x, QXCommonNS::QXLength y) const
-    {
+    QXCommonNS::QXPointT<QXCommonNS::QXLength> translate(QXCommonNS::QXLength x, QXCommonNS::QXLength y) const {
         const QXCommonNS::QXPointT<float> p =
             translate(x.getRealValue(QXCommonNS::QXUnitPoint), y.getRealValue(QXCommonNS::QXUnitPoint));
         return {QXCommonNS::QXLength(p.x), QXCommonNS::QXLength(p.y)};
     }
-    QXCommonNS::QXPointT<QXCommonNS::QXLength> translate(const QXCommonNS::QXPointT<QXCommonNS::QXLength>& p) const
-    {
+    QXCommonNS::QXPointT<QXCommonNS::QXLength> translate(const QXCommonNS::QXPointT<QXCommonNS::QXLength>& p) const {
         return translate(p.x, p.y);
     }
 };

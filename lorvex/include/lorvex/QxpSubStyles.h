@@ -11,12 +11,12 @@ namespace QXPDFXMLReaderNS {
 class XmlElement;
 
 // Declares the five copy and move members of a leaf value class.
-#define QXP_VALUE_CLASS_MEMBERS(Class)                  \
-    Class() = default;                                  \
-    Class(const Class&) = default;                      \
-    Class(Class&&) noexcept = default;                  \
-    Class& operator=(const Class&) = default;           \
-    Class& operator=(Class&&) noexcept = default;       \
+#define QXP_VALUE_CLASS_MEMBERS(Class) \
+    Class() = default; \
+    Class(const Class&) = default; \
+    Class(Class&&) noexcept = default; \
+    Class& operator=(const Class&) = default; \
+    Class& operator=(Class&&) noexcept = default; \
     virtual ~Class() = default;
 
 class LORVEX_EXPORT QxpStyleColor {

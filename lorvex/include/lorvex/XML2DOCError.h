@@ -13,13 +13,13 @@ namespace QXPDFXMLReaderNS {
 
 // Codes the reader raises besides the analyser's own results (1 to 19).
 enum XML2DOCErrorCode : int {
-    XML2DOC_OPEN_ERROR = 100,          // open() received no input stream
-    XML2DOC_NO_CATALOG = 201,          // the catalog file cannot be opened
-    XML2DOC_NO_STYLE = 203,            // the catalog lists no STYLE file
-    XML2DOC_NO_DOCUMENT = 204,         // the catalog lists no DOCUMENT file
-    XML2DOC_FILE_UNREADABLE = 205,     // a listed file is missing, unreadable or outside the set's folder
-    XML2DOC_MALFORMED_XML = 206,       // a file of the set is not well-formed XML (or is refused)
-    XML2DOC_INTERRUPTED = 1100,        // the listener refused a progress text
+    XML2DOC_OPEN_ERROR = 100,      // open() received no input stream
+    XML2DOC_NO_CATALOG = 201,      // the catalog file cannot be opened
+    XML2DOC_NO_STYLE = 203,        // the catalog lists no STYLE file
+    XML2DOC_NO_DOCUMENT = 204,     // the catalog lists no DOCUMENT file
+    XML2DOC_FILE_UNREADABLE = 205, // a listed file is missing, unreadable or outside the set's folder
+    XML2DOC_MALFORMED_XML = 206,   // a file of the set is not well-formed XML (or is refused)
+    XML2DOC_INTERRUPTED = 1100,    // the listener refused a progress text
 };
 
 // Its category: cancelled for 1100, else from the code (input, output, password ...).

@@ -17,8 +17,7 @@ namespace lorvex_test {
 
 class ModelDescription {
 public:
-    std::string of(const QXPDFXMLReaderNS::QxpDocument& d)
-    {
+    std::string of(const QXPDFXMLReaderNS::QxpDocument& d) {
         out << "document " << t(d.getTitle()) << t(d.getAuthor()) << t(d.getSubject()) << t(d.getKeyword())
             << t(d.getCreator()) << t(d.getProducer()) << t(d.getCreateDate()) << t(d.getModifyDate())
             << d.getPageCount() << "\n";
@@ -42,8 +41,7 @@ public:
         return out.str();
     }
 
-    std::string of(QXPDFXMLReaderNS::QxpStyles& styles)
-    {
+    std::string of(QXPDFXMLReaderNS::QxpStyles& styles) {
         for (int i = 0; i < styles.getNumberOfStyleRuns(); ++i) {
             const auto& s = styles.getStyleRun(i);
             const auto& font = s.getFont();
@@ -71,31 +69,26 @@ public:
 
 private:
     static std::string t(const icu::UnicodeString& s) { return "[" + QXCommonNS::toUTF8(s) + "]"; }
-    static std::string f(float v)
-    {
+    static std::string f(float v) {
         std::ostringstream s;
         s << v << "#" << std::hex << std::bit_cast<uint32_t>(v) << " ";
         return s.str();
     }
     static std::string rect(const QXPDFXMLReaderNS::QxpRect& r) { return f(r.getL()) + f(r.getT()) + f(r.getR()) + f(r.getB()); }
-    static std::string margin(const QXPDFXMLReaderNS::QxpMargin& m)
-    {
+    static std::string margin(const QXPDFXMLReaderNS::QxpMargin& m) {
         return "m " + f(m.getL()) + f(m.getT()) + f(m.getR()) + f(m.getB());
     }
-    static std::string common(const QXPDFXMLReaderNS::QxpStyleCommonAttr& c)
-    {
+    static std::string common(const QXPDFXMLReaderNS::QxpStyleCommonAttr& c) {
         return t(c.getStyleType()) + t(c.getName()) + t(c.getParent());
     }
 
-    void band(const char* name, const QXPDFXMLReaderNS::QxpBand& b)
-    {
+    void band(const char* name, const QXPDFXMLReaderNS::QxpBand& b) {
         out << name << " " << rect(b.getRect()) << t(b.getSid()) << "\n";
         for (int i = 0; i < b.getNumberOfFrames(); ++i)
             frame(b.getFrame(i));
     }
 
-    void paragraph(const QXPDFXMLReaderNS::QxpParagraph& p)
-    {
+    void paragraph(const QXPDFXMLReaderNS::QxpParagraph& p) {
         out << "p " << rect(p.getRect()) << t(p.getSid()) << t(p.getName()) << "\n";
         for (int l = 0; l < p.getNumberOfLines(); ++l) {
             const auto& line = p.getLine(l);
@@ -112,8 +105,7 @@ private:
         }
     }
 
-    void frame(const QXPDFXMLReaderNS::QxpFrame& fr)
-    {
+    void frame(const QXPDFXMLReaderNS::QxpFrame& fr) {
         out << "frame " << fr.getFrameType() << " " << rect(fr.getRect()) << margin(fr.getMargin()) << t(fr.getSid())
             << t(fr.getFileId()) << t(fr.getName()) << t(fr.getHlink()) << f(fr.getRotation())
             << t(fr.getWritingMode()) << fr.getFlipHorizontal() << fr.getFlipVertical() << " " << fr.getZorder() << " "

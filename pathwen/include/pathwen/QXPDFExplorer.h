@@ -72,10 +72,10 @@ public:
     // 0, or -1 when the page cannot be selected or its content cannot be started.
     int BeginPage(int pageNo);
     int EndPage();
-    int GetRotate();          // 0, 90, 180 or 270
-    double GetPageWidth();    // target box, rotation applied
+    int GetRotate();       // 0, 90, 180 or 270
+    double GetPageWidth(); // target box, rotation applied
     double GetPageHeight();
-    double GetMediaWidth();   // media box, rotation applied
+    double GetMediaWidth(); // media box, rotation applied
     double GetMediaHeight();
 
     // ---- content walk: call until it returns QXPW_ContentEnd

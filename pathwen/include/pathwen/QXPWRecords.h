@@ -48,18 +48,18 @@ enum TargetBoxType : int32_t {
 // How a path is painted. The walker writes 9, 13, 14, 15 and 17 (and 0 for paths that are
 // never handed out); readers accept the others as well.
 enum CQXPW_PaintType : int32_t {
-    QXPW_PaintNone = 0,                 // n, W, W*
-    QXPW_PaintStroke = 9,               // S, s
-    QXPW_PaintCloseStroke = 10,         // stroke after closing the figure
-    QXPW_PaintNoPaint = 11,             // draws nothing
-    QXPW_PaintNoPaintClosed = 12,       // draws nothing
-    QXPW_PaintFill = 13,                // f, F (nonzero)
-    QXPW_PaintEOFill = 14,              // f*
-    QXPW_PaintFillStroke = 15,          // B, b (nonzero)
-    QXPW_PaintCloseFillStroke = 16,     // fill and stroke after closing the figure
-    QXPW_PaintEOFillStroke = 17,        // B*, b*
-    QXPW_PaintCloseEOFillStroke = 18,   // even-odd fill and stroke after closing the figure
-    QXPW_PaintFillOther = 19,           // counted as a fill by the analyser's fill tests
+    QXPW_PaintNone = 0,               // n, W, W*
+    QXPW_PaintStroke = 9,             // S, s
+    QXPW_PaintCloseStroke = 10,       // stroke after closing the figure
+    QXPW_PaintNoPaint = 11,           // draws nothing
+    QXPW_PaintNoPaintClosed = 12,     // draws nothing
+    QXPW_PaintFill = 13,              // f, F (nonzero)
+    QXPW_PaintEOFill = 14,            // f*
+    QXPW_PaintFillStroke = 15,        // B, b (nonzero)
+    QXPW_PaintCloseFillStroke = 16,   // fill and stroke after closing the figure
+    QXPW_PaintEOFillStroke = 17,      // B*, b*
+    QXPW_PaintCloseEOFillStroke = 18, // even-odd fill and stroke after closing the figure
+    QXPW_PaintFillOther = 19,         // counted as a fill by the analyser's fill tests
 };
 
 // Segment kinds of CQXPW_Operator::kind.
@@ -90,8 +90,8 @@ enum CQXPW_ImageKind : int32_t {
 // The graphics state in force when an item was painted.
 class PATHWEN_EXPORT CQXPW_GraphicState {
 public:
-    double lineWidth = 0;               // page units
-    std::vector<double> dashArray;      // user-space dash lengths; empty for a solid line
+    double lineWidth = 0;          // page units
+    std::vector<double> dashArray; // user-space dash lengths; empty for a solid line
     QXCommonNS::QXColor strokeColor;
     QXCommonNS::QXColor fillColor;
     int32_t lineCap = 0;
@@ -145,12 +145,32 @@ public:
         reference operator*() const { return **m_at; }
         pointer operator->() const { return *m_at; }
         reference operator[](difference_type n) const { return *m_at[n]; }
-        const_iterator& operator++() { ++m_at; return *this; }
-        const_iterator operator++(int) { const_iterator t = *this; ++m_at; return t; }
-        const_iterator& operator--() { --m_at; return *this; }
-        const_iterator operator--(int) { const_iterator t = *this; --m_at; return t; }
-        const_iterator& operator+=(difference_type n) { m_at += n; return *this; }
-        const_iterator& operator-=(difference_type n) { m_at -= n; return *this; }
+        const_iterator& operator++() {
+            ++m_at;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator t = *this;
+            ++m_at;
+            return t;
+        }
+        const_iterator& operator--() {
+            --m_at;
+            return *this;
+        }
+        const_iterator operator--(int) {
+            const_iterator t = *this;
+            --m_at;
+            return t;
+        }
+        const_iterator& operator+=(difference_type n) {
+            m_at += n;
+            return *this;
+        }
+        const_iterator& operator-=(difference_type n) {
+            m_at -= n;
+            return *this;
+        }
         friend const_iterator operator+(const_iterator i, difference_type n) { return i += n; }
         friend const_iterator operator+(difference_type n, const_iterator i) { return i += n; }
         friend const_iterator operator-(const_iterator i, difference_type n) { return i -= n; }
@@ -174,8 +194,7 @@ public:
     CQXPW_ClipList(It first, It last) { assign(first, last); }
 
     template <class It>
-    void assign(It first, It last)
-    {
+    void assign(It first, It last) {
         clear();
         for (; first != last; ++first)
             push_back(*first);
@@ -213,15 +232,13 @@ struct CQXPW_ClipList::Node {
     mutable std::vector<const CQXPW_Clipping*> flat;
 
     Node(CQXPW_Clipping c, std::shared_ptr<const Node> p)
-        : clip(std::move(c)), parent(std::move(p)), depth(parent ? parent->depth + 1 : 1)
-    {
+        : clip(std::move(c)), parent(std::move(p)), depth(parent ? parent->depth + 1 : 1) {
     }
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
     // Unlinks the chain it alone holds one node at a time: a list of a million paths must not
     // be freed by a million nested calls.
-    ~Node()
-    {
+    ~Node() {
         std::shared_ptr<const Node> next = std::move(parent);
         while (next && next.use_count() == 1) {
             std::shared_ptr<const Node> after = std::move(const_cast<Node&>(*next).parent);
@@ -230,13 +247,11 @@ struct CQXPW_ClipList::Node {
     }
 };
 
-inline void CQXPW_ClipList::push_back(CQXPW_Clipping clip)
-{
+inline void CQXPW_ClipList::push_back(CQXPW_Clipping clip) {
     m_last = std::make_shared<Node>(std::move(clip), std::move(m_last));
 }
 
-inline void CQXPW_ClipList::truncate(size_t count)
-{
+inline void CQXPW_ClipList::truncate(size_t count) {
     if (count == 0) {
         m_last.reset();
         return;
@@ -247,18 +262,15 @@ inline void CQXPW_ClipList::truncate(size_t count)
     m_last = std::move(at);
 }
 
-inline size_t CQXPW_ClipList::size() const
-{
+inline size_t CQXPW_ClipList::size() const {
     return m_last ? m_last->depth : 0;
 }
 
-inline const CQXPW_Clipping& CQXPW_ClipList::back() const
-{
+inline const CQXPW_Clipping& CQXPW_ClipList::back() const {
     return m_last->clip;
 }
 
-inline const std::vector<const CQXPW_Clipping*>& CQXPW_ClipList::flat() const
-{
+inline const std::vector<const CQXPW_Clipping*>& CQXPW_ClipList::flat() const {
     static const std::vector<const CQXPW_Clipping*> none;
     if (!m_last)
         return none;
@@ -272,8 +284,7 @@ inline const std::vector<const CQXPW_Clipping*>& CQXPW_ClipList::flat() const
     return flat;
 }
 
-inline bool CQXPW_ClipList::operator==(const CQXPW_ClipList& other) const
-{
+inline bool CQXPW_ClipList::operator==(const CQXPW_ClipList& other) const {
     if (m_last == other.m_last)
         return true;
     if (size() != other.size())
@@ -287,8 +298,7 @@ inline bool CQXPW_ClipList::operator==(const CQXPW_ClipList& other) const
     return true;
 }
 
-inline bool CQXPW_ClipList::operator==(const std::vector<CQXPW_Clipping>& other) const
-{
+inline bool CQXPW_ClipList::operator==(const std::vector<CQXPW_Clipping>& other) const {
     return size() == other.size() && std::equal(begin(), end(), other.begin());
 }
 
@@ -321,14 +331,14 @@ public:
     int32_t opeNo = 0;
     int32_t imageKind = 0; // CQXPW_ImageKind
     CQXPW_GraphicState state;
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0; // bounds of the mapped unit square
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;                 // bounds of the mapped unit square
     double diagX0 = 0, diagY0 = 0, diagX1 = 0, diagY1 = 0; // bounds of (0,0) and (1,1) alone
-    CQXPW_TransMatrix matrix; // CTM times the page rotation, before the shift to the box corner
+    CQXPW_TransMatrix matrix;                              // CTM times the page rotation, before the shift to the box corner
     int32_t dataSize = 0;
     const unsigned char* data = nullptr; // not owned; valid until the next walker call
-    int32_t width = 0;    // pixels; 0 for inline images
-    int32_t height = 0;   // pixels; 0 for inline images
-    int32_t objectNo = 0; // image XObject's object number; -1 for an inline image
+    int32_t width = 0;                   // pixels; 0 for inline images
+    int32_t height = 0;                  // pixels; 0 for inline images
+    int32_t objectNo = 0;                // image XObject's object number; -1 for an inline image
     CQXPW_ClipList clips;
     int32_t colorSpace = 0; // the PDF layer's name value of the colour space; 0 for inline images
 };

@@ -20,8 +20,10 @@ bool unitOf(const icu::UnicodeString& suffix, int& unit, double& scale) {
     s.toLower(icu::Locale::getRoot());
     scale = 1.0;
     if (s == u"mm") unit = QXUnitMillimetre;
-    else if (s == u"cm") { unit = QXUnitMillimetre; scale = 10.0; }
-    else if (s == u"in") unit = QXUnitInch;
+    else if (s == u"cm") {
+        unit = QXUnitMillimetre;
+        scale = 10.0;
+    } else if (s == u"in") unit = QXUnitInch;
     else if (s == u"pt") unit = QXUnitPoint;
     else if (s == u"px") unit = QXUnitPixel;
     else if (s == u"tw" || s == u"twip") unit = QXUnitTwip;
@@ -31,10 +33,10 @@ bool unitOf(const icu::UnicodeString& suffix, int& unit, double& scale) {
 
 // A decimal number at the start of text: [sign] digits [. digits] [e [sign] digits].
 struct Number {
-    std::string ascii;     // the number's characters, for from_chars (without '+')
-    int32_t end = 0;       // index after the number
-    bool integral = true;  // neither fraction nor exponent
-    long magnitude = 0;    // rough decimal exponent of the value, for out-of-range results
+    std::string ascii;    // the number's characters, for from_chars (without '+')
+    int32_t end = 0;      // index after the number
+    bool integral = true; // neither fraction nor exponent
+    long magnitude = 0;   // rough decimal exponent of the value, for out-of-range results
 };
 
 bool scanNumber(const icu::UnicodeString& text, int32_t begin, int32_t end, Number& n) {

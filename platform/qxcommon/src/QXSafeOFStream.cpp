@@ -84,7 +84,6 @@ protected:
     int sync() override { return m_fd >= 0 && flushBuffer() ? 0 : -1; }
 
 private:
-
     void open() {
         std::error_code ec;
         if (m_target.empty() || !m_target.has_filename()) {

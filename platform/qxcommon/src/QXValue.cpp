@@ -113,7 +113,8 @@ int QXValue::getIntegerValue() const {
     bool integral = false;
     int64_t x = 0;
     if (!numeric(n, u, integral, x)) return 0;
-    if (integral) return x > INT_MAX ? INT_MAX : x < INT_MIN ? INT_MIN : static_cast<int>(x);
+    if (integral) return x > INT_MAX ? INT_MAX : x < INT_MIN ? INT_MIN
+                                                             : static_cast<int>(x);
     // Truncated as the single-precision number callers see through getRealValue.
     return QXUtil::truncToInt(toFloat(n));
 }
@@ -233,11 +234,26 @@ void QXValue::apply(Op op, const QXValue& o) {
     *this = QXValue(r, unit); // an overflow to infinity gives null
 }
 
-QXValue& QXValue::operator+=(const QXValue& o) { apply(Op::Add, o); return *this; }
-QXValue& QXValue::operator-=(const QXValue& o) { apply(Op::Sub, o); return *this; }
-QXValue& QXValue::operator*=(const QXValue& o) { apply(Op::Mul, o); return *this; }
-QXValue& QXValue::operator/=(const QXValue& o) { apply(Op::Div, o); return *this; }
-QXValue& QXValue::operator%=(const QXValue& o) { apply(Op::Mod, o); return *this; }
+QXValue& QXValue::operator+=(const QXValue& o) {
+    apply(Op::Add, o);
+    return *this;
+}
+QXValue& QXValue::operator-=(const QXValue& o) {
+    apply(Op::Sub, o);
+    return *this;
+}
+QXValue& QXValue::operator*=(const QXValue& o) {
+    apply(Op::Mul, o);
+    return *this;
+}
+QXValue& QXValue::operator/=(const QXValue& o) {
+    apply(Op::Div, o);
+    return *this;
+}
+QXValue& QXValue::operator%=(const QXValue& o) {
+    apply(Op::Mod, o);
+    return *this;
+}
 
 bool QXValue::operator==(const QXValue& o) const {
     if (m_type == QXValueTypeNull || o.m_type == QXValueTypeNull) return m_type == o.m_type;

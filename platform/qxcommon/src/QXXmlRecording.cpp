@@ -318,7 +318,12 @@ public:
     std::string getErrorMessage() const override { return m_error; }
 
 private:
-    enum class State { Prolog, Body, Epilog, Done };
+    enum class State {
+        Prolog,
+        Body,
+        Epilog,
+        Done
+    };
     struct Open {
         icu::UnicodeString namespaceURI;
         icu::UnicodeString localName;
@@ -478,7 +483,7 @@ void checkLoadable(const detail::XmlRecordingData& m) {
     if (!m.complete) throw QXXmlException(QX_XML_UNREADABLE, "XML error: no complete document was recorded");
     if (m.tooDeep)
         throw QXXmlException(QX_XML_TOO_LARGE, "XML error: elements are nested deeper than " + std::to_string(QXDocument::MAX_DEPTH) +
-                             " levels");
+                                                   " levels");
 }
 
 } // namespace

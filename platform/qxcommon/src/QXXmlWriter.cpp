@@ -33,7 +33,11 @@ void appendUTF8(std::string& out, UChar32 c) {
     }
 }
 
-enum class Escape { Text, Attribute, None };
+enum class Escape {
+    Text,
+    Attribute,
+    None
+};
 
 // Characters XML cannot carry (controls, unpaired surrogates, U+FFFE/U+FFFF) become U+FFFD.
 void appendEscaped(std::string& out, const icu::UnicodeString& s, Escape mode) {
@@ -404,7 +408,7 @@ bool writeNodeTo(QXXmlSerializer& out, const QXNode& node) {
                 icu::UnicodeString ans = a->getNamespaceURI().toString(), ap = a->getPrefix().toString();
                 icu::UnicodeString al = a->getLocalName().toString();
                 ok = ans.isEmpty() && !ap.isEmpty() ? out.attribute(ans, ap + u":" + al, a->getValue(), {})
-                                                     : out.attribute(ans, al, a->getValue(), ap);
+                                                    : out.attribute(ans, al, a->getValue(), ap);
                 if (!ok) return false;
             }
             return true;

@@ -48,7 +48,13 @@ public:
     std::string getErrorMessage() const override { return m_error; }
 
 private:
-    enum class State { NoOutput, Prolog, Body, Epilog, Done };
+    enum class State {
+        NoOutput,
+        Prolog,
+        Body,
+        Epilog,
+        Done
+    };
     struct Element {
         icu::UnicodeString namespaceURI;
         icu::UnicodeString localName;

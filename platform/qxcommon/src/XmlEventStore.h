@@ -87,7 +87,7 @@ private:
     std::deque<Attribute> m_attributes;
     std::vector<Names> m_names;
     std::unordered_map<uint64_t, std::vector<uint32_t>> m_namesByKey; // the ids of names by a hash of them
-    std::vector<Declaration> m_declarations; // in event order; few
+    std::vector<Declaration> m_declarations;                          // in event order; few
     std::vector<std::unique_ptr<char16_t[]>> m_blocks;
     uint32_t m_block = 0; // the block being filled
     uint32_t m_blockUsed = kBlockUnits;

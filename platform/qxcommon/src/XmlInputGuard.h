@@ -27,8 +27,19 @@ public:
 
 private:
     enum class State {
-        Text, Open, Bang, BangDash, Comment, CData, Instruction, EndTag, StartTag, Quoted, Declaration,
-        DeclarationQuoted, Subset
+        Text,
+        Open,
+        Bang,
+        BangDash,
+        Comment,
+        CData,
+        Instruction,
+        EndTag,
+        StartTag,
+        Quoted,
+        Declaration,
+        DeclarationQuoted,
+        Subset
     };
     void step(char c);
     bool closeTag(bool empty, std::string& why);
@@ -44,11 +55,11 @@ private:
     State m_state = State::Text;
     bool m_inSubset = false; // inside a DOCTYPE's internal subset
     char m_quote = 0;
-    char m_last[2] = {};     // the two characters before this one, for "-->", "]]>", "?>"
+    char m_last[2] = {}; // the two characters before this one, for "-->", "]]>", "?>"
     std::size_t m_attributes = 0;
-    std::size_t m_declarations = 0;         // of the tag being read
-    std::string m_token;                    // the first characters of its current attribute name
-    std::vector<std::size_t> m_scopes;      // declarations of each open element
+    std::size_t m_declarations = 0;    // of the tag being read
+    std::string m_token;               // the first characters of its current attribute name
+    std::vector<std::size_t> m_scopes; // declarations of each open element
     std::uint64_t m_inScope = 0;
     std::uint64_t m_work = 0;
     std::uint64_t m_bytes = 0;

@@ -48,7 +48,7 @@ icu::UnicodeString XmlNamespaceScope::newPrefix() const {
 }
 
 icu::UnicodeString XmlNamespaceScope::attributePrefix(const icu::UnicodeString& namespaceURI,
-                                                     const icu::UnicodeString& preferred, bool& mustBind) const {
+                                                      const icu::UnicodeString& preferred, bool& mustBind) const {
     icu::UnicodeString chosen;
     mustBind = !findPrefix(namespaceURI, false, preferred, chosen);
     if (!mustBind) return chosen;

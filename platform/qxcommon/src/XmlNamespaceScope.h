@@ -13,7 +13,11 @@ namespace QXCommonNS::detail {
 
 class XmlNamespaceScope {
 public:
-    enum class Declared { Added, AlreadyBound, Conflict };
+    enum class Declared {
+        Added,
+        AlreadyBound,
+        Conflict
+    };
 
     // Why prefix may not be bound to uri; empty when it may.
     static std::string refusal(const icu::UnicodeString& prefix, const icu::UnicodeString& uri);

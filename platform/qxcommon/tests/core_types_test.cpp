@@ -61,7 +61,7 @@ TEST(QXPtrTest, CrossTypeAssignmentKeepsOnlyAcceptedTypes) {
 struct MatrixCase {
     const char* name;
     QXTransMatrix first, second;
-    double x, y;         // point mapped by first * second
+    double x, y; // point mapped by first * second
     double expX, expY;
 };
 

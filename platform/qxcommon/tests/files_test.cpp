@@ -172,9 +172,15 @@ TEST(QXUriTest, TraversalOutOfTheBaseIsDetected) {
         bool inside;
     };
     const Case cases[] = {
-        {u"image.png", true},          {u"sub/image.png", true},  {u"./a/../b.png", true},
-        {u"../image.png", false},      {u"a/../../x", false},     {u"/etc/passwd", false},
-        {u"sub/../../set/x", true},   {u"..", false},            {u"", true},
+        {u"image.png", true},
+        {u"sub/image.png", true},
+        {u"./a/../b.png", true},
+        {u"../image.png", false},
+        {u"a/../../x", false},
+        {u"/etc/passwd", false},
+        {u"sub/../../set/x", true},
+        {u"..", false},
+        {u"", true},
     };
     for (const auto& c : cases) {
         QXUri u(u"/data/set/", c.relative);
@@ -289,7 +295,7 @@ TEST(QXSafeOFStreamTest, ScratchFilesAreSyncedByTheirFoldersOrTheirWholeTree) {
     EXPECT_FALSE(QXSafeOFStream::syncFolders({dir / "staged" / "main.txt", dir / "missing" / "b.png"}));
     EXPECT_EQ(errno, ENOENT);
     fs::create_directory_symlink(dir / "staged" / "images", dir / "staged" / "linked");
-    EXPECT_TRUE(QXSafeOFStream::syncTree(dir / "staged")); // the link to a folder is passed over
+    EXPECT_TRUE(QXSafeOFStream::syncTree(dir / "staged"));                            // the link to a folder is passed over
     EXPECT_FALSE(QXSafeOFStream::syncFolders({dir / "staged" / "linked" / "a.png"})); // nor followed
     EXPECT_TRUE(QXTempFile::removeUUIDDirectory(folder));
 }

@@ -28,8 +28,7 @@ TEST(QXMemStreamTest, WriteThenReadBackAndSeekWithinBounds) {
     // Seeks outside the content fail and move nothing.
     m.clear();
     m.seekg(3);
-    for (auto [off, dir] : {std::pair{-1LL, std::ios::beg}, {12LL, std::ios::beg}, {1LL, std::ios::end},
-                            {INT64_MAX, std::ios::cur}, {INT64_MIN, std::ios::cur}}) {
+    for (auto [off, dir] : {std::pair{-1LL, std::ios::beg}, {12LL, std::ios::beg}, {1LL, std::ios::end}, {INT64_MAX, std::ios::cur}, {INT64_MIN, std::ios::cur}}) {
         m.clear();
         m.seekg(off, dir);
         EXPECT_TRUE(m.fail()) << off;

@@ -17,10 +17,10 @@ namespace {
 TEST(QXParserTest, NumbersUnitsAndJunk) {
     struct Case {
         const char16_t* text;
-        int type;        // value type found
-        float asIs;      // getRealValue() (no unit conversion)
-        float points;    // getRealValue(QXUnitPoint)
-        int integer;     // getIntegerValue()
+        int type;     // value type found
+        float asIs;   // getRealValue() (no unit conversion)
+        float points; // getRealValue(QXUnitPoint)
+        int integer;  // getIntegerValue()
     };
     const Case cases[] = {
         {u"12", QXValueTypeInteger, 12, 12, 12},
@@ -43,7 +43,7 @@ TEST(QXParserTest, NumbersUnitsAndJunk) {
         {u"1in", QXValueTypeReal, 1, 72, 1},
         {u"1440tw", QXValueTypeReal, 1440, 72, 1440},
         {u"20twip", QXValueTypeReal, 20, 1, 20},
-        {u"1e-400", QXValueTypeReal, 0, 0, 0},                        // underflows to zero
+        {u"1e-400", QXValueTypeReal, 0, 0, 0},                             // underflows to zero
         {u"99999999999999999999", QXValueTypeReal, 1e20f, 1e20f, INT_MAX}, // beyond 64 bits
         {u"3000000000", QXValueTypeInteger, 3e9f, 3e9f, INT_MAX},
         {u"-3000000000", QXValueTypeInteger, -3e9f, -3e9f, INT_MIN},
@@ -169,8 +169,8 @@ TEST(QXValueTest, ValueTypeChanges) {
 }
 
 TEST(QXUtilTest, FixedFormatMatchesPrintfWhateverTheLocale) {
-    const double values[] = {595.28,  0.0,   -3.5,     -0.001,  0.125, 0.375,  2.675, 1.005,
-                             123.455, 1e15,  -1e-300, 2.5,     99.995, 1e300, 0.5,   -0.5};
+    const double values[] = {595.28, 0.0, -3.5, -0.001, 0.125, 0.375, 2.675, 1.005,
+                             123.455, 1e15, -1e-300, 2.5, 99.995, 1e300, 0.5, -0.5};
     const char* saved = std::setlocale(LC_NUMERIC, nullptr);
     std::string savedLocale = saved ? saved : "C";
     for (double v : values) {

@@ -113,12 +113,12 @@ TEST(QXXmlSerializerTest, NamespacesWithoutDeclarationGetOne) {
     std::ostringstream out;
     QXPtr<QXXmlSerializer> w = QXXmlUtil::createXmlSerializer();
     w->setOutput(out);
-    w->startElement(u"urn:a", u"root");               // default namespace
-    w->attribute(u"urn:b", u"x", u"1");                // attributes need a prefix
-    w->attribute(u"urn:b", u"y", u"2");                // the same one again
-    w->startElement(u"", u"plain");                    // leaves the default namespace
+    w->startElement(u"urn:a", u"root"); // default namespace
+    w->attribute(u"urn:b", u"x", u"1"); // attributes need a prefix
+    w->attribute(u"urn:b", u"y", u"2"); // the same one again
+    w->startElement(u"", u"plain");     // leaves the default namespace
     w->endElement();
-    w->startElement(u"urn:c", u"deep", u"c");          // the preferred prefix
+    w->startElement(u"urn:c", u"deep", u"c"); // the preferred prefix
     w->attribute(QXXmlNames::XML_NAMESPACE, u"lang", u"ja");
     w->endElement();
     w->endElement();

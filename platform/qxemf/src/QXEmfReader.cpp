@@ -6,7 +6,7 @@ namespace QXEMFNS {
 
 namespace {
 
-constexpr uint32_t kMinHeaderSize = 88;  // header without extensions
+constexpr uint32_t kMinHeaderSize = 88; // header without extensions
 constexpr uint32_t kHeaderExt1Size = 100;
 constexpr uint32_t kEofSize = 20;
 
@@ -270,7 +270,11 @@ bool QXEmfReader::checkDrawing() {
     if (m_records.empty()) return fail("nothing read");
     std::vector<bool> live(m_header.handles, false);
     size_t depth = 0;
-    enum class PathState { None, Open, Closed } path = PathState::None;
+    enum class PathState {
+        None,
+        Open,
+        Closed
+    } path = PathState::None;
 
     for (size_t i = 1; i < m_records.size(); ++i) {
         const QXEmfRecord& r = m_records[i];
@@ -282,9 +286,9 @@ bool QXEmfReader::checkDrawing() {
             const uint32_t ih = u32(r, 8);
             if (ih == 0 || ih >= live.size()) return fail(where + ": object index " + std::to_string(ih) + " outside the handle table");
             if (live[ih]) return fail(where + ": object index " + std::to_string(ih) + " is in use");
-            const bool ok = r.type == EMR_EXTCREATEPEN ? pen(r).has_value()
+            const bool ok = r.type == EMR_EXTCREATEPEN          ? pen(r).has_value()
                             : r.type == EMR_CREATEBRUSHINDIRECT ? brushColor(r).has_value()
-                                                               : font(r).has_value();
+                                                                : font(r).has_value();
             if (!ok) return fail(where + ": malformed object");
             live[ih] = true;
             break;

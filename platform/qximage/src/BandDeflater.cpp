@@ -18,8 +18,7 @@ namespace {
 
 constexpr int kMostThreads = 4;
 
-int machineThreads()
-{
+int machineThreads() {
     return std::clamp(int(std::thread::hardware_concurrency()), 1, kMostThreads);
 }
 
@@ -27,8 +26,7 @@ int machineThreads()
 // encoded together take no more cores than one.
 class HelperBudget {
 public:
-    static int take(int wanted)
-    {
+    static int take(int wanted) {
         if (wanted <= 0) return 0;
         int left = spare().load();
         while (left > 0 && !spare().compare_exchange_weak(left, left - std::min(left, wanted))) {}
@@ -37,8 +35,7 @@ public:
     static void giveBack(int count) { spare() += count; }
 
 private:
-    static std::atomic<int>& spare()
-    {
+    static std::atomic<int>& spare() {
         static std::atomic<int> count(machineThreads() - 1);
         return count;
     }
@@ -54,12 +51,10 @@ struct Band {
 // One thread's zlib stream and buffers, reused from band to band.
 class Deflater {
 public:
-    Deflater(int level, int strategy)
-    {
+    Deflater(int level, int strategy) {
         m_ok = deflateInit2(&m_z, level, Z_DEFLATED, -MAX_WBITS, 8, strategy) == Z_OK;
     }
-    ~Deflater()
-    {
+    ~Deflater() {
         if (m_ok) deflateEnd(&m_z);
     }
     Deflater(const Deflater&) = delete;
@@ -67,8 +62,7 @@ public:
 
     // The band's parts deflate straight into its own bytes: the band never sits whole in
     // memory before it is deflated.
-    bool deflateBand(const DeflateBands& bands, int number, Band& out)
-    {
+    bool deflateBand(const DeflateBands& bands, int number, Band& out) {
         if (!m_ok || deflateReset(&m_z) != Z_OK) return false;
         const bool last = number + 1 == bands.count;
         out.adler = adler32(0, nullptr, 0);
@@ -116,20 +110,17 @@ private:
 class Run {
 public:
     Run(const DeflateBands& bands, int threads)
-        : m_bands(bands), m_ahead(2 * threads), m_done(size_t(bands.count))
-    {
+        : m_bands(bands), m_ahead(2 * threads), m_done(size_t(bands.count)) {
     }
 
     // Helpers deflate bands until none is left or the run stops.
-    void help()
-    {
+    void help() {
         Deflater deflater(m_bands.level, m_bands.strategy);
         while (deflateOne(deflater, true)) {}
     }
 
     // Band number once deflated, the caller deflating others meanwhile; false on a failure.
-    bool wait(int number, Deflater& deflater, Band& out)
-    {
+    bool wait(int number, Deflater& deflater, Band& out) {
         while (!isDone(number) && deflateOne(deflater, false)) {}
         std::unique_lock lock(m_lock);
         m_changed.wait(lock, [&] { return m_done[size_t(number)].done; });
@@ -141,24 +132,21 @@ public:
     }
 
     // The helpers take no more bands.
-    void stop()
-    {
+    void stop() {
         std::lock_guard lock(m_lock);
         m_next = m_bands.count;
         m_changed.notify_all();
     }
 
 private:
-    bool isDone(int number)
-    {
+    bool isDone(int number) {
         std::lock_guard lock(m_lock);
         return m_done[size_t(number)].done;
     }
 
     // Deflates the next band; false when none is left, or (unless waitForRoom) none lies
     // close enough to the band to hand on.
-    bool deflateOne(Deflater& deflater, bool waitForRoom)
-    {
+    bool deflateOne(Deflater& deflater, bool waitForRoom) {
         int number = 0;
         {
             std::unique_lock lock(m_lock);
@@ -193,24 +181,23 @@ private:
 };
 
 // The stream's two header bytes as zlib writes them for the level: a 32 KB window.
-std::string zlibHeader(int level, int strategy)
-{
+std::string zlibHeader(int level, int strategy) {
     if (level < 0) level = 6;
-    const int speed = strategy >= Z_HUFFMAN_ONLY || level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+    const int speed = strategy >= Z_HUFFMAN_ONLY || level < 2 ? 0 : level < 6 ? 1
+                                                                : level == 6  ? 2
+                                                                              : 3;
     const unsigned head = (0x78u << 8) | unsigned(speed << 6);
     const unsigned checked = head + 31 - head % 31;
     return {char(checked >> 8), char(checked & 0xFF)};
 }
 
-std::string bigEndian(uLong value)
-{
+std::string bigEndian(uLong value) {
     return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
 }
 
 } // namespace
 
-bool deflateInBands(const DeflateBands& bands, const std::function<bool(std::string_view)>& put)
-{
+bool deflateInBands(const DeflateBands& bands, const std::function<bool(std::string_view)>& put) {
     if (bands.count <= 0) return false;
     const int asked = bands.threads > 0 ? std::min(bands.threads, kMostThreads) : machineThreads();
     const int helpers = HelperBudget::take(std::min(asked, bands.count) - 1);

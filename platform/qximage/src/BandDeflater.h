@@ -17,9 +17,9 @@ struct DeflateBands {
     // gives its bytes; the parts are asked for in order from 0, and 0 bytes end the band.
     // Called from several threads at once.
     std::function<size_t(int band, int part, std::vector<uint8_t>& raw)> fill;
-    int level = -1;    // zlib's levels; below 0, its default
-    int strategy = 0;  // zlib's strategy
-    int threads = 0;   // at most, the caller's included; 0: by the machine's cores, at most 4
+    int level = -1;   // zlib's levels; below 0, its default
+    int strategy = 0; // zlib's strategy
+    int threads = 0;  // at most, the caller's included; 0: by the machine's cores, at most 4
 };
 
 // Hands the stream to put in order, in one or more parts. False when put refused a part (the

@@ -41,8 +41,8 @@ struct Memo {
     unsigned inBytes = 0;
     unsigned outBytes = 0;
     uint32_t zeroResult = 0;
-    unsigned shift = 0;          // 64 - slot bits, for hashed pixels
-    uint64_t* slots = nullptr;   // calloc'ed
+    unsigned shift = 0;        // 64 - slot bits, for hashed pixels
+    uint64_t* slots = nullptr; // calloc'ed
     std::atomic<uint64_t> looked{0}, found{0};
     std::atomic<bool> aside{false};
     ~Memo() { std::free(slots); }
@@ -130,7 +130,8 @@ Memo* memoFor(_cmstransform_struct* t, _cmsTransform2Fn worker, cmsUInt32Number 
     auto memo = std::make_unique<Memo>();
     memo->inBytes = in;
     memo->outBytes = out;
-    const unsigned bits = in <= 2 ? 8 * in : n >= kWideLine ? kHashedBits : kNarrowHashedBits;
+    const unsigned bits = in <= 2 ? 8 * in : n >= kWideLine ? kHashedBits
+                                                            : kNarrowHashedBits;
     memo->shift = 64 - bits;
     memo->slots = static_cast<uint64_t*>(std::calloc(size_t(1) << bits, sizeof(uint64_t)));
     if (!memo->slots) return nullptr;
@@ -222,7 +223,7 @@ Tally lookUp(_cmstransform_struct* t, _cmsTransform2Fn worker, Memo& memo, const
 
 template <unsigned In>
 Tally lookUpFrom(_cmstransform_struct* t, _cmsTransform2Fn worker, Memo& memo, const uint8_t* src, uint8_t* dst,
-                cmsUInt32Number n) {
+                 cmsUInt32Number n) {
     switch (memo.outBytes) {
     case 1: return lookUp<In, 1>(t, worker, memo, src, dst, n);
     case 2: return lookUp<In, 2>(t, worker, memo, src, dst, n);
@@ -275,8 +276,7 @@ bool RememberColorTransforms() {
         if (::dladdr(reinterpret_cast<void*>(&scheduler), &info) == 0 || !info.dli_fname ||
             !::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
             return false;
-        static cmsPluginParalellization plugin{{cmsPluginMagicNumber, 2140, cmsPluginParalellizationSig, nullptr}, 0, 0,
-                                               scheduler};
+        static cmsPluginParalellization plugin{{cmsPluginMagicNumber, 2140, cmsPluginParalellizationSig, nullptr}, 0, 0, scheduler};
         return cmsPlugin(&plugin) != FALSE;
     }();
     return installed;

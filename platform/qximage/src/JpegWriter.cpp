@@ -26,15 +26,13 @@ struct ErrorManager {
     std::jmp_buf jump;
 };
 
-void initDestination(j_compress_ptr cinfo)
-{
+void initDestination(j_compress_ptr cinfo) {
     auto* d = reinterpret_cast<Destination*>(cinfo->dest);
     d->mgr.next_output_byte = d->buffer;
     d->mgr.free_in_buffer = kBufferSize;
 }
 
-boolean emptyBuffer(j_compress_ptr cinfo)
-{
+boolean emptyBuffer(j_compress_ptr cinfo) {
     auto* d = reinterpret_cast<Destination*>(cinfo->dest);
     d->out->write(reinterpret_cast<const char*>(d->buffer), std::streamsize(kBufferSize));
     if (!*d->out) d->failed = true;
@@ -43,8 +41,7 @@ boolean emptyBuffer(j_compress_ptr cinfo)
     return TRUE;
 }
 
-void termDestination(j_compress_ptr cinfo)
-{
+void termDestination(j_compress_ptr cinfo) {
     auto* d = reinterpret_cast<Destination*>(cinfo->dest);
     const size_t n = kBufferSize - d->mgr.free_in_buffer;
     d->out->write(reinterpret_cast<const char*>(d->buffer), std::streamsize(n));
@@ -56,8 +53,7 @@ void silentMessage(j_common_ptr) {}
 
 // libjpeg reports errors by longjmp: nothing with a destructor lives in this frame.
 bool encode(jpeg_compress_struct* cinfo, ErrorManager* err, Destination* dest, const ImageRows& rows,
-            const JpegSettings& settings)
-{
+            const JpegSettings& settings) {
     if (setjmp(err->jump)) return false;
     jpeg_create_compress(cinfo);
     cinfo->dest = &dest->mgr;
@@ -83,8 +79,7 @@ bool encode(jpeg_compress_struct* cinfo, ErrorManager* err, Destination* dest, c
 
 } // namespace
 
-bool WriteJpeg(const ImageRows& rows, const JpegSettings& settings, std::ostream& out)
-{
+bool WriteJpeg(const ImageRows& rows, const JpegSettings& settings, std::ostream& out) {
     if (rows.width <= 0 || rows.height <= 0 || !rows.data || rows.bitDepth != 8 ||
         (rows.colorType != ImageRows::Gray && rows.colorType != ImageRows::Rgb))
         return false;

@@ -10,8 +10,7 @@ namespace QXImageNS {
 
 namespace {
 
-size_t rowBytesOf(const ImageRows& rows)
-{
+size_t rowBytesOf(const ImageRows& rows) {
     int samples = 1;
     if (rows.colorType == ImageRows::Rgb || rows.colorType == ImageRows::BgraOnWhite) samples = 3;
     else if (rows.colorType == ImageRows::RgbAlpha) samples = 4;
@@ -21,12 +20,10 @@ size_t rowBytesOf(const ImageRows& rows)
 } // namespace
 
 PngRowFilter::PngRowFilter(const ImageRows& rows, bool up)
-    : m_rows(rows), m_up(up), m_rowBytes(rowBytesOf(rows))
-{
+    : m_rows(rows), m_up(up), m_rowBytes(rowBytesOf(rows)) {
 }
 
-void PngRowFilter::filter(int first, int end, uint8_t* out) const
-{
+void PngRowFilter::filter(int first, int end, uint8_t* out) const {
     const bool surface = m_rows.colorType == ImageRows::BgraOnWhite;
     // Drawing-surface rows are turned into RGB here, the one above kept for Up.
     std::vector<uint8_t> converted(surface ? (m_rowBytes + 4) * 2 : 0);

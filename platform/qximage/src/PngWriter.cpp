@@ -28,8 +28,7 @@ public:
     explicit Output(std::ostream& stream) : m_stream(&stream) {}
     explicit Output(std::string& text) : m_text(&text) {}
 
-    bool put(const void* data, size_t size)
-    {
+    bool put(const void* data, size_t size) {
         if (m_text) {
             m_text->append(static_cast<const char*>(data), size);
             return true;
@@ -38,8 +37,7 @@ public:
         return bool(*m_stream);
     }
     bool put(std::string_view data) { return put(data.data(), data.size()); }
-    void flush()
-    {
+    void flush() {
         if (m_stream) m_stream->flush();
     }
 
@@ -48,8 +46,7 @@ private:
     std::string* m_text = nullptr;
 };
 
-void toOutput(png_structp png, png_bytep data, png_size_t length)
-{
+void toOutput(png_structp png, png_bytep data, png_size_t length) {
     if (!static_cast<Output*>(png_get_io_ptr(png))->put(data, length)) png_error(png, "write failed");
 }
 
@@ -58,8 +55,7 @@ void flushOutput(png_structp png) { static_cast<Output*>(png_get_io_ptr(png))->f
 std::string bigEndian(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
 
 // A chunk of the file: its length, type, the parts of its data and their CRC.
-bool putChunk(Output& out, const char* type, std::initializer_list<std::string_view> parts)
-{
+bool putChunk(Output& out, const char* type, std::initializer_list<std::string_view> parts) {
     size_t size = 0;
     uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
     for (std::string_view part : parts) {
@@ -71,8 +67,7 @@ bool putChunk(Output& out, const char* type, std::initializer_list<std::string_v
     return ok && out.put(bigEndian(uint32_t(crc)));
 }
 
-int pngColorType(ImageRows::ColorType type)
-{
+int pngColorType(ImageRows::ColorType type) {
     switch (type) {
     case ImageRows::Gray: return PNG_COLOR_TYPE_GRAY;
     case ImageRows::RgbAlpha: return PNG_COLOR_TYPE_RGB_ALPHA;
@@ -84,21 +79,18 @@ int pngColorType(ImageRows::ColorType type)
 bool packed(const ImageRows& rows) { return rows.bitDepth < 8 || rows.colorType == ImageRows::Palette; }
 
 // Up applies to rows of whole samples that are not palette indices.
-bool filteredUp(const ImageRows& rows, const PngSettings& settings)
-{
+bool filteredUp(const ImageRows& rows, const PngSettings& settings) {
     return settings.filter == PngSettings::Filter::Up && !packed(rows);
 }
 
 // Rows a band of kBandBytes holds; bands stop at whole rows.
-int rowsPerBand(const PngRowFilter& filter)
-{
+int rowsPerBand(const PngRowFilter& filter) {
     return int(std::max<size_t>(1, kBandBytes / filter.lineBytes()));
 }
 
 // Large pictures with one fixed filter are deflated in bands on several threads; the
 // adaptive filter is libpng's own, and a single thread asked for is libpng's deflate.
-bool inBands(const ImageRows& rows, const PngSettings& settings)
-{
+bool inBands(const ImageRows& rows, const PngSettings& settings) {
     if (settings.filter == PngSettings::Filter::Adaptive || settings.threads == 1) return false;
     return rows.height > rowsPerBand(PngRowFilter(rows, false));
 }
@@ -106,8 +98,7 @@ bool inBands(const ImageRows& rows, const PngSettings& settings)
 // libpng reports errors by longjmp: nothing with a destructor lives in these frames. Up to the
 // pixel data.
 bool encodeHeader(png_structp png, png_infop info, const ImageRows& rows, const PngSettings& settings,
-                  const png_color* palette, int paletteSize)
-{
+                  const png_color* palette, int paletteSize) {
     if (setjmp(png_jmpbuf(png))) return false;
     if (settings.compressionLevel >= 0) png_set_compression_level(png, settings.compressionLevel);
     if (settings.filter == PngSettings::Filter::None || (settings.filter == PngSettings::Filter::Up && packed(rows)))
@@ -128,8 +119,7 @@ bool encodeHeader(png_structp png, png_infop info, const ImageRows& rows, const 
 
 // The rows and the end of the file by libpng. rgbRow: room for a row of drawing-surface rows
 // as Rgb, and four bytes more.
-bool encodeRows(png_structp png, png_infop info, const ImageRows& rows, uint8_t* rgbRow)
-{
+bool encodeRows(png_structp png, png_infop info, const ImageRows& rows, uint8_t* rgbRow) {
     if (setjmp(png_jmpbuf(png))) return false;
     if (rows.colorType == ImageRows::BgraOnWhite) {
         for (int y = 0; y < rows.height; ++y) {
@@ -144,8 +134,7 @@ bool encodeRows(png_structp png, png_infop info, const ImageRows& rows, uint8_t*
 }
 
 // The pixel data as IDAT chunks, one a band, and the end of the file.
-bool encodeInBands(const ImageRows& rows, const PngSettings& settings, Output& out)
-{
+bool encodeInBands(const ImageRows& rows, const PngSettings& settings, Output& out) {
     const bool up = filteredUp(rows, settings);
     const PngRowFilter filter(rows, up);
     const int bandRows = rowsPerBand(filter);
@@ -171,8 +160,7 @@ bool encodeInBands(const ImageRows& rows, const PngSettings& settings, Output& o
     return ok && putChunk(out, "IEND", {});
 }
 
-bool write(const ImageRows& rows, const PngSettings& settings, Output& out)
-{
+bool write(const ImageRows& rows, const PngSettings& settings, Output& out) {
     if (rows.width <= 0 || rows.height <= 0 || !rows.data) return false;
     if (rows.colorType == ImageRows::BgraOnWhite && rows.bitDepth != 8) return false;
     std::vector<png_color> palette;
@@ -199,23 +187,20 @@ bool write(const ImageRows& rows, const PngSettings& settings, Output& out)
 
 } // namespace
 
-bool WritePng(const ImageRows& rows, const PngSettings& settings, std::ostream& out)
-{
+bool WritePng(const ImageRows& rows, const PngSettings& settings, std::ostream& out) {
     Output output(out);
     const bool ok = write(rows, settings, output);
     out.flush();
     return ok && bool(out);
 }
 
-bool WritePng(const ImageRows& rows, const PngSettings& settings, std::string& out)
-{
+bool WritePng(const ImageRows& rows, const PngSettings& settings, std::string& out) {
     out.clear();
     Output output(out);
     return write(rows, settings, output);
 }
 
-bool WrapPngData(const ImageRows& rows, std::string_view zlibData, std::string& out)
-{
+bool WrapPngData(const ImageRows& rows, std::string_view zlibData, std::string& out) {
     if (rows.width <= 0 || rows.height <= 0) return false;
     std::string file;
     file.reserve(zlibData.size() + 1024);

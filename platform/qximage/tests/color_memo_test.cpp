@@ -111,7 +111,7 @@ TEST(QXImageColorMemo, ResultsAreTheTransformsOwn) {
         cmsUInt32Number in;
         ProfileMaker to;
         cmsUInt32Number out;
-        bool remembered; // 8-bit pixels without extra channels
+        bool remembered;     // 8-bit pixels without extra channels
         int noise = 0;       // lines of noise first: the table steps aside
         size_t width = 3000; // narrow lines make a smaller table
     } cases[] = {

@@ -22,8 +22,7 @@ using namespace QXImageNS;
 
 namespace {
 
-std::optional<DecodedImage> decode(const std::string& bytes, std::string& error)
-{
+std::optional<DecodedImage> decode(const std::string& bytes, std::string& error) {
     return ImageDecoder::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error);
 }
 
@@ -38,14 +37,12 @@ struct PngParts {
     bool whole = false;
 };
 
-uint32_t bigEndianAt(const std::string& s, size_t at)
-{
+uint32_t bigEndianAt(const std::string& s, size_t at) {
     return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 | uint32_t(uint8_t(s[at + 2])) << 8 |
            uint8_t(s[at + 3]);
 }
 
-PngParts pngParts(const std::string& file)
-{
+PngParts pngParts(const std::string& file) {
     PngParts parts;
     std::string deflated;
     if (file.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return parts;
@@ -95,14 +92,12 @@ public:
     size_t written = 0;
 
 protected:
-    std::streamsize xsputn(const char*, std::streamsize count) override
-    {
+    std::streamsize xsputn(const char*, std::streamsize count) override {
         const std::streamsize taken = std::min<std::streamsize>(count, std::streamsize(m_room - written));
         written += size_t(taken);
         return taken;
     }
-    int_type overflow(int_type c) override
-    {
+    int_type overflow(int_type c) override {
         if (traits_type::eq_int_type(c, traits_type::eof()) || written == m_room) return traits_type::eof();
         ++written;
         return c;
@@ -118,9 +113,9 @@ struct Picture {
     ImageRows rows;
     std::vector<uint8_t> data;
 
-    Picture(ImageRows::ColorType type, int depth, int width, int height)
-    {
-        const int samples = type == ImageRows::Rgb ? 3 : type == ImageRows::RgbAlpha || type == ImageRows::BgraOnWhite ? 4 : 1;
+    Picture(ImageRows::ColorType type, int depth, int width, int height) {
+        const int samples = type == ImageRows::Rgb ? 3 : type == ImageRows::RgbAlpha || type == ImageRows::BgraOnWhite ? 4
+                                                                                                                       : 1;
         rows.colorType = type;
         rows.bitDepth = depth;
         rows.width = width;
@@ -141,8 +136,7 @@ struct Picture {
 
 } // namespace
 
-TEST(QXImagePng, EveryLayoutReadsBackAsWritten)
-{
+TEST(QXImagePng, EveryLayoutReadsBackAsWritten) {
     // 3 x 2 pixels; each case gives its rows and the RGBA it means at (0,0) and (2,1).
     struct Case {
         const char* what;
@@ -157,13 +151,9 @@ TEST(QXImagePng, EveryLayoutReadsBackAsWritten)
         {"gray 1", ImageRows::Gray, 1, {0x20, 0xE0}, 1, {}, {0, 0, 0, 255}, {255, 255, 255, 255}},
         {"gray 16", ImageRows::Gray, 16, {0, 0, 1, 0, 2, 0, 3, 0, 4, 0, 0xFF, 0xFF}, 6, {}, {0, 0, 0, 255}, {255, 255, 255, 255}},
         {"rgb 8", ImageRows::Rgb, 8, {1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 8, 9}, 9, {}, {1, 2, 3, 255}, {7, 8, 9, 255}},
-        {"rgb with alpha", ImageRows::RgbAlpha, 8, {1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 8, 9, 10},
-         12, {}, {1, 2, 3, 4}, {7, 8, 9, 10}},
-        {"drawing surface", ImageRows::BgraOnWhite, 8,
-         {3, 2, 1, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 8, 7, 128}, 12, {}, {1, 2, 3, 255},
-         {134, 135, 136, 255}},
-        {"palette 4", ImageRows::Palette, 4, {0x01, 0x00, 0x00, 0x10}, 2, {10, 20, 30, 40, 50, 60}, {10, 20, 30, 255},
-         {40, 50, 60, 255}},
+        {"rgb with alpha", ImageRows::RgbAlpha, 8, {1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 8, 9, 10}, 12, {}, {1, 2, 3, 4}, {7, 8, 9, 10}},
+        {"drawing surface", ImageRows::BgraOnWhite, 8, {3, 2, 1, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 8, 7, 128}, 12, {}, {1, 2, 3, 255}, {134, 135, 136, 255}},
+        {"palette 4", ImageRows::Palette, 4, {0x01, 0x00, 0x00, 0x10}, 2, {10, 20, 30, 40, 50, 60}, {10, 20, 30, 255}, {40, 50, 60, 255}},
     };
     for (const Case& c : cases) {
         ImageRows rows;
@@ -189,24 +179,24 @@ TEST(QXImagePng, EveryLayoutReadsBackAsWritten)
             ASSERT_EQ(img->width, 3);
             ASSERT_EQ(img->height, 2);
             EXPECT_EQ(std::vector<uint8_t>(pixel(*img, 0, 0), pixel(*img, 0, 0) + 4),
-                      std::vector<uint8_t>(c.first.begin(), c.first.end())) << c.what;
+                      std::vector<uint8_t>(c.first.begin(), c.first.end()))
+                << c.what;
             EXPECT_EQ(std::vector<uint8_t>(pixel(*img, 2, 1), pixel(*img, 2, 1) + 4),
-                      std::vector<uint8_t>(c.last.begin(), c.last.end())) << c.what;
+                      std::vector<uint8_t>(c.last.begin(), c.last.end()))
+                << c.what;
             EXPECT_EQ(img->hasAlpha, c.type == ImageRows::RgbAlpha) << c.what;
         }
     }
 }
 
-TEST(QXImagePng, DrawingSurfacePixelsMakeTheFileTheirRgbMakes)
-{
+TEST(QXImagePng, DrawingSurfacePixelsMakeTheFileTheirRgbMakes) {
     // Blue, green, red and alpha with the colours premultiplied (laid on white: each colour
     // plus 255 less alpha, at most 255), rows with room to spare after them
     // and starting anywhere, as a drawing surface holds them: the file is byte for byte the one
     // of the same pixels given as RGB. Widths about the step of 8 pixels run the vectored loop
     // and the plain one on what it leaves, and catch a row's last pixels; every byte value a
     // mixed-up channel; a wide picture the rows deflated in bands.
-    for (const auto& [width, height] : {std::pair{1, 5}, {2, 5}, {3, 5}, {4, 5}, {7, 5}, {8, 5}, {9, 5}, {15, 5}, {16, 5},
-                                            {17, 5}, {33, 5}, {1001, 90}})
+    for (const auto& [width, height] : {std::pair{1, 5}, {2, 5}, {3, 5}, {4, 5}, {7, 5}, {8, 5}, {9, 5}, {15, 5}, {16, 5}, {17, 5}, {33, 5}, {1001, 90}})
         for (const size_t offset : {0, 1, 3}) {
             const std::string what = std::to_string(width) + " from " + std::to_string(offset);
             const size_t stride = size_t(width) * 4 + 8;
@@ -215,7 +205,8 @@ TEST(QXImagePng, DrawingSurfacePixelsMakeTheFileTheirRgbMakes)
                 for (int x = 0; x < width; ++x) {
                     uint8_t* in = surface.data() + offset + y * stride + size_t(x) * 4;
                     uint8_t* out = rgb.data() + (size_t(y) * width + x) * 3;
-                    const uint8_t alpha = x % 5 == 0 ? 255 : x % 5 == 1 ? 0 : uint8_t(y * 7 + x * 13);
+                    const uint8_t alpha = x % 5 == 0 ? 255 : x % 5 == 1 ? 0
+                                                                        : uint8_t(y * 7 + x * 13);
                     in[3] = alpha;
                     const unsigned white = 255u - alpha;
                     for (int c = 0; c < 3; ++c) {
@@ -243,8 +234,7 @@ TEST(QXImagePng, DrawingSurfacePixelsMakeTheFileTheirRgbMakes)
         }
 }
 
-TEST(QXImagePng, LargePicturesOnSeveralThreadsHoldTheRowsOfOne)
-{
+TEST(QXImagePng, LargePicturesOnSeveralThreadsHoldTheRowsOfOne) {
     // Bands hold 256 KB of filtered rows, filter bytes included: pictures within one band are
     // libpng's files byte for byte; larger ones cut in bands at whole rows, the last band
     // whole or not, one row longer than a band, rows of one byte and packed bits; a band's
@@ -299,8 +289,7 @@ TEST(QXImagePng, LargePicturesOnSeveralThreadsHoldTheRowsOfOne)
     }
 }
 
-TEST(QXImagePng, PicturesWrittenAtOnceShareTheThreads)
-{
+TEST(QXImagePng, PicturesWrittenAtOnceShareTheThreads) {
     // More pictures at once than the threads there are: each the file it is alone.
     const Picture picture(ImageRows::BgraOnWhite, 8, 1001, 700);
     const PngSettings settings{1, PngSettings::Filter::Up, 0};
@@ -316,8 +305,7 @@ TEST(QXImagePng, PicturesWrittenAtOnceShareTheThreads)
     for (const std::string& file : files) EXPECT_TRUE(file == alone);
 }
 
-TEST(QXImagePng, AStreamThatFailsIsReported)
-{
+TEST(QXImagePng, AStreamThatFailsIsReported) {
     // Past the header, within the pixel data and in the file's last bytes, written on one
     // thread or several.
     const Picture picture(ImageRows::Rgb, 8, 700, 400);
@@ -335,8 +323,7 @@ TEST(QXImagePng, AStreamThatFailsIsReported)
     }
 }
 
-TEST(QXImageAdler32, VectorsSumAsZlibAtEveryLengthAndAlignment)
-{
+TEST(QXImageAdler32, VectorsSumAsZlibAtEveryLengthAndAlignment) {
     // Lengths about a step of 32 bytes and the 5552 bytes between reductions, none, and
     // several reductions; starts off any alignment; noise and bytes all 255 (the largest
     // sums); continued from the first sum, from one part way and from sums just below the
@@ -364,8 +351,7 @@ TEST(QXImageAdler32, VectorsSumAsZlibAtEveryLengthAndAlignment)
                 }
 }
 
-TEST(QXImageJpeg, GrayAndColourReadBackClose)
-{
+TEST(QXImageJpeg, GrayAndColourReadBackClose) {
     std::vector<uint8_t> rgb(16 * 16 * 3, 200), gray(16 * 16, 60);
     for (size_t i = 0; i < rgb.size(); i += 3) rgb[i] = 20;
     for (auto [type, data] : {std::pair{ImageRows::Rgb, &rgb}, std::pair{ImageRows::Gray, &gray}}) {
@@ -387,8 +373,7 @@ TEST(QXImageJpeg, GrayAndColourReadBackClose)
     }
 }
 
-TEST(QXImageWriters, RowsTheyCannotWriteAreRefused)
-{
+TEST(QXImageWriters, RowsTheyCannotWriteAreRefused) {
     const std::vector<uint8_t> data(64, 0);
     ImageRows rows;
     rows.width = 2;
@@ -412,8 +397,7 @@ TEST(QXImageWriters, RowsTheyCannotWriteAreRefused)
     EXPECT_FALSE(WritePng(rows, {}, closed)) << "a stream that cannot be written";
 }
 
-TEST(QXImageDecoder, BrokenAndForeignBytesAreRefused)
-{
+TEST(QXImageDecoder, BrokenAndForeignBytesAreRefused) {
     const std::vector<uint8_t> data(12, 90);
     ImageRows rows;
     rows.width = rows.height = 2;
@@ -431,8 +415,7 @@ TEST(QXImageDecoder, BrokenAndForeignBytesAreRefused)
     }
 }
 
-TEST(QXImageDecoder, PngReadsAsGrey)
-{
+TEST(QXImageDecoder, PngReadsAsGrey) {
     // Grey reads as it is; colour and transparency over white come out grey; what is no PNG
     // is refused.
     const uint8_t grey[] = {0, 128, 255, 10, 20, 30};

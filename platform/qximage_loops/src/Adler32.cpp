@@ -19,8 +19,7 @@ constexpr uint32_t kBase = 65521;
 // lane of the sums below 2^32.
 constexpr size_t kBlock = 5552 / 32 * 32;
 
-__attribute__((target("avx2"))) uint64_t laneSum(__m256i v)
-{
+__attribute__((target("avx2"))) uint64_t laneSum(__m256i v) {
     alignas(32) uint32_t lanes[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), v);
     uint64_t sum = 0;
@@ -32,8 +31,7 @@ __attribute__((target("avx2"))) uint64_t laneSum(__m256i v)
 // n times and each byte as many times as bytes from it to the end. Per step of 32 bytes the
 // second sum's part is the first sum before the step 32 times (summed in before) and the
 // step's bytes weighted 32 down to 1.
-__attribute__((target("avx2"))) void sumsAvx2(uint32_t& s1, uint32_t& s2, const uint8_t* data, size_t size)
-{
+__attribute__((target("avx2"))) void sumsAvx2(uint32_t& s1, uint32_t& s2, const uint8_t* data, size_t size) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i weights = _mm256_setr_epi8(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15,
                                              14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
@@ -59,8 +57,7 @@ __attribute__((target("avx2"))) void sumsAvx2(uint32_t& s1, uint32_t& s2, const 
 
 } // namespace
 
-bool adler32Vectored(uint32_t& adler, const uint8_t* data, size_t size)
-{
+bool adler32Vectored(uint32_t& adler, const uint8_t* data, size_t size) {
 #if defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (!avx2) return false;
@@ -79,8 +76,7 @@ bool adler32Vectored(uint32_t& adler, const uint8_t* data, size_t size)
 #endif
 }
 
-uint32_t adler32Of(uint32_t adler, const uint8_t* data, size_t size)
-{
+uint32_t adler32Of(uint32_t adler, const uint8_t* data, size_t size) {
     if (adler32Vectored(adler, data, size)) return adler;
     return uint32_t(adler32_z(adler, data, size));
 }

@@ -8,8 +8,7 @@ namespace {
 
 // Step bytes at a time, then one at a time (the compiler does not vectorise a loop whose
 // arrays may overlap).
-template <size_t Step> inline void subtractBy(const uint8_t* in, const uint8_t* above, size_t size, uint8_t* out)
-{
+template <size_t Step> inline void subtractBy(const uint8_t* in, const uint8_t* above, size_t size, uint8_t* out) {
     typedef uint8_t Bytes __attribute__((vector_size(Step)));
     size_t i = 0;
     for (; i + Step <= size; i += Step) {
@@ -23,16 +22,14 @@ template <size_t Step> inline void subtractBy(const uint8_t* in, const uint8_t* 
 }
 
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) void subtractWide(const uint8_t* in, const uint8_t* above, size_t size, uint8_t* out)
-{
+__attribute__((target("avx2"))) void subtractWide(const uint8_t* in, const uint8_t* above, size_t size, uint8_t* out) {
     subtractBy<32>(in, above, size, out);
 }
 #endif
 
 } // namespace
 
-void subtractRow(const uint8_t* in, const uint8_t* above, size_t size, uint8_t* out)
-{
+void subtractRow(const uint8_t* in, const uint8_t* above, size_t size, uint8_t* out) {
 #if defined(__x86_64__)
     static const bool wide = __builtin_cpu_supports("avx2");
     if (wide) return subtractWide(in, above, size, out);

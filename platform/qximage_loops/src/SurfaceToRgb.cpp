@@ -14,8 +14,7 @@ namespace {
 
 // Blue, green, red and alpha, each colour laid on white (c + 255 - a, at most 255), as red,
 // green, blue: a word at a time on a little-endian machine (out has a byte to spare at its end).
-void toRgbWords(const uint8_t* in, int width, uint8_t* out)
-{
+void toRgbWords(const uint8_t* in, int width, uint8_t* out) {
     if constexpr (std::endian::native == std::endian::little) {
         for (int x = 0; x < width; ++x, in += 4, out += 3) {
             uint32_t p;
@@ -41,8 +40,7 @@ void toRgbWords(const uint8_t* in, int width, uint8_t* out)
 // Eight pixels a step, laid on white by a saturating add of each pixel's 255 - alpha, then
 // shuffled four in each half of the vector: the halves' twelve bytes are stored one after the
 // other, the second store writing four bytes past the step (out has four to spare at its end).
-__attribute__((target("avx2"))) void toRgbWide(const uint8_t* in, int width, uint8_t* out)
-{
+__attribute__((target("avx2"))) void toRgbWide(const uint8_t* in, int width, uint8_t* out) {
     const __m256i order = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10,
                                            9, 8, 14, 13, 12, -1, -1, -1, -1);
     const __m256i alphas = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7, 7,
@@ -63,8 +61,7 @@ __attribute__((target("avx2"))) void toRgbWide(const uint8_t* in, int width, uin
 } // namespace
 
 // Our own loops: cheaper than libpng's bgr and filler transforms.
-void bgraOnWhiteToRgb(const uint8_t* in, int width, uint8_t* out)
-{
+void bgraOnWhiteToRgb(const uint8_t* in, int width, uint8_t* out) {
 #if defined(__x86_64__)
     static const bool wide = __builtin_cpu_supports("avx2");
     if (wide) return toRgbWide(in, width, out);

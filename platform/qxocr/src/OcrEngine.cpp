@@ -40,9 +40,9 @@ OcrAffine frameToSource(int quarters, double degrees, int w, int h) {
     // source -> upright
     OcrAffine turn;
     switch (quarters) {
-    case 1: turn = OcrAffine{0, 1, -1, 0, double(h), 0}; break;            // (x,y) -> (h - y, x)
-    case 2: turn = OcrAffine{-1, 0, 0, -1, double(w), double(h)}; break;   // (x,y) -> (w - x, h - y)
-    case 3: turn = OcrAffine{0, -1, 1, 0, 0, double(w)}; break;            // (x,y) -> (y, w - x)
+    case 1: turn = OcrAffine{0, 1, -1, 0, double(h), 0}; break;          // (x,y) -> (h - y, x)
+    case 2: turn = OcrAffine{-1, 0, 0, -1, double(w), double(h)}; break; // (x,y) -> (w - x, h - y)
+    case 3: turn = OcrAffine{0, -1, 1, 0, 0, double(w)}; break;          // (x,y) -> (y, w - x)
     default: break;
     }
     const int uw = quarters % 2 ? h : w, uh = quarters % 2 ? w : h;

@@ -161,7 +161,7 @@ void readText(tesseract::TessBaseAPI& api, int resolution, int direction, const 
         bool bold = false, italic = false, underlined = false, mono = false, serif = false, smallcaps = false;
         int points = 0, fontId = 0;
         if (const char* font = it->WordFontAttributes(&bold, &italic, &underlined, &mono, &serif, &smallcaps, &points,
-                                                       &fontId)) {
+                                                      &fontId)) {
             c.fontName = font;
             c.bold = bold;
             c.italic = italic;

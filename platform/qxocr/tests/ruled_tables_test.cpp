@@ -76,7 +76,7 @@ TEST(RuledTables, MissingRulesJoinCellsAndStraysMakeNoTable) {
     // A header cell across both columns: the middle rule starts at the second row. A rule broken
     // in two by the scan still counts as one.
     std::vector<OcrRuledLine> rules = {hRule(100, 100, 700), hRule(200, 100, 380), hRule(200, 390, 700),
-                                       hRule(300, 100, 700), vRule(100, 100, 300),   vRule(700, 100, 300),
+                                       hRule(300, 100, 700), vRule(100, 100, 300), vRule(700, 100, 300),
                                        vRule(400, 200, 300)};
     // Letter strokes down to an underline, and a framed box of one cell, elsewhere on the page.
     rules.push_back(hRule(1000, 100, 600));

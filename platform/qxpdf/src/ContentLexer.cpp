@@ -8,7 +8,11 @@ namespace QXPDFNS {
 
 namespace {
 
-enum CharClass : uint8_t { Regular = 0, Space = 1, Delimiter = 2 };
+enum CharClass : uint8_t {
+    Regular = 0,
+    Space = 1,
+    Delimiter = 2
+};
 
 struct CharTable {
     uint8_t cls[256];

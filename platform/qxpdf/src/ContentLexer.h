@@ -14,9 +14,9 @@ namespace QXPDFNS {
 
 class ContentLexer {
 public:
-    static constexpr int kMaxNesting = 32;          // arrays and dictionaries in operands
-    static constexpr size_t kMaxOperands = 8192;     // operands kept per operator (default)
-    static constexpr size_t kMaxItems = 1u << 20;    // items of one array or dictionary
+    static constexpr int kMaxNesting = 32;        // arrays and dictionaries in operands
+    static constexpr size_t kMaxOperands = 8192;  // operands kept per operator (default)
+    static constexpr size_t kMaxItems = 1u << 20; // items of one array or dictionary
 
     void reset(std::string_view data);
     // CMaps keep many operands before their end keywords.
@@ -40,7 +40,18 @@ public:
     size_t position() const { return m_pos; }
 
 private:
-    enum class Tok { End, Number, Name, String, ArrayOpen, ArrayClose, DictOpen, DictClose, Keyword, Bad };
+    enum class Tok {
+        End,
+        Number,
+        Name,
+        String,
+        ArrayOpen,
+        ArrayClose,
+        DictOpen,
+        DictClose,
+        Keyword,
+        Bad
+    };
 
     Tok next();
     bool readValue(Tok first, QXPDFOperand& out, int depth);
@@ -63,8 +74,8 @@ private:
     double m_number = 0.0;
     bool m_isInteger = false;
     bool m_hex = false;
-    std::string m_text;             // decoded name or string bytes
-    std::string_view m_keyword;     // keyword text in the data
+    std::string m_text;         // decoded name or string bytes
+    std::string_view m_keyword; // keyword text in the data
 };
 
 } // namespace QXPDFNS

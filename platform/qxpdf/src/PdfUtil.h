@@ -19,7 +19,7 @@ QPDFObjectHandle get(QPDFObjectHandle dict, std::string_view key);
 QPDFObjectHandle at(QPDFObjectHandle array, int i);
 int arraySize(QPDFObjectHandle array);
 
-bool isDict(QPDFObjectHandle h);   // a dictionary or a stream
+bool isDict(QPDFObjectHandle h); // a dictionary or a stream
 bool isStream(QPDFObjectHandle h);
 bool isArray(QPDFObjectHandle h);
 bool isName(QPDFObjectHandle h, std::string_view name = {}); // name (with that text when given)

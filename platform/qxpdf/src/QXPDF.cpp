@@ -328,8 +328,7 @@ int QXPDF::output(std::ostream& out) {
     }
 }
 
-QPDF* qpdfOf(const QXPDF& document)
-{
+QPDF* qpdfOf(const QXPDF& document) {
     const auto& doc = document.getDocData();
     return doc ? &doc->qpdf() : nullptr;
 }

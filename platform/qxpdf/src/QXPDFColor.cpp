@@ -54,9 +54,12 @@ private:
     static QXPtr<QXPDFColorSpace> fromName(const std::string& name, QPDFObjectHandle colorSpaces,
                                            const std::shared_ptr<QXPDFDocData>& doc, int depth, bool fresh) {
         switch (QXPDFName::lookup(name)) {
-        case E::DeviceGray: case E::G: return fresh ? device(E::DeviceGray, 1) : QXPDFColorSpace::device(E::DeviceGray);
-        case E::DeviceRGB: case E::RGB: return fresh ? device(E::DeviceRGB, 3) : QXPDFColorSpace::device(E::DeviceRGB);
-        case E::DeviceCMYK: case E::CMYK: return fresh ? device(E::DeviceCMYK, 4) : QXPDFColorSpace::device(E::DeviceCMYK);
+        case E::DeviceGray:
+        case E::G: return fresh ? device(E::DeviceGray, 1) : QXPDFColorSpace::device(E::DeviceGray);
+        case E::DeviceRGB:
+        case E::RGB: return fresh ? device(E::DeviceRGB, 3) : QXPDFColorSpace::device(E::DeviceRGB);
+        case E::DeviceCMYK:
+        case E::CMYK: return fresh ? device(E::DeviceCMYK, 4) : QXPDFColorSpace::device(E::DeviceCMYK);
         case E::Pattern: return fresh ? device(E::Pattern, 1) : QXPDFColorSpace::device(E::Pattern);
         default: break;
         }
@@ -78,9 +81,12 @@ private:
         E family = QXPDFName::lookup(familyText);
         QXPtr<QXPDFColorSpace> cs;
         switch (family) {
-        case E::DeviceGray: case E::G: cs = device(E::DeviceGray, 1); break;
-        case E::DeviceRGB: case E::RGB: cs = device(E::DeviceRGB, 3); break;
-        case E::DeviceCMYK: case E::CMYK: cs = device(E::DeviceCMYK, 4); break;
+        case E::DeviceGray:
+        case E::G: cs = device(E::DeviceGray, 1); break;
+        case E::DeviceRGB:
+        case E::RGB: cs = device(E::DeviceRGB, 3); break;
+        case E::DeviceCMYK:
+        case E::CMYK: cs = device(E::DeviceCMYK, 4); break;
         case E::CalGray: cs = device(E::CalGray, 1); break;
         case E::CalRGB: cs = device(E::CalRGB, 3); break;
         case E::Lab: {
@@ -101,12 +107,14 @@ private:
             QXPtr<QXPDFColorSpace> base = alt.isNull() ? nullptr : make(alt, colorSpaces, doc, depth + 1);
             if (comps != 1 && comps != 3 && comps != 4) comps = base ? base->m_components : 3;
             if (!base || base->m_components != comps)
-                base = QXPDFColorSpace::device(comps == 1 ? E::DeviceGray : comps == 4 ? E::DeviceCMYK : E::DeviceRGB);
+                base = QXPDFColorSpace::device(comps == 1 ? E::DeviceGray : comps == 4 ? E::DeviceCMYK
+                                                                                       : E::DeviceRGB);
             cs = device(E::ICCBased, comps);
             cs->m_base = base;
             break;
         }
-        case E::Indexed: case E::I: {
+        case E::Indexed:
+        case E::I: {
             if (n < 4) return nullptr;
             QXPtr<QXPDFColorSpace> base = make(util::at(desc, 1), colorSpaces, doc, depth + 1);
             if (!base || base->m_family == E::Indexed || base->m_family == E::Pattern) return nullptr;
@@ -188,7 +196,8 @@ QXPDFName QXPDFColorSpace::getBaseFamily() const { return m_base ? m_base->getFa
 std::vector<float> QXPDFColorSpace::getInitialComponents() const {
     switch (m_family.getEnum()) {
     case E::DeviceCMYK: return {0, 0, 0, 1};
-    case E::Separation: case E::DeviceN: return std::vector<float>(size_t(m_components), 1.0f);
+    case E::Separation:
+    case E::DeviceN: return std::vector<float>(size_t(m_components), 1.0f);
     case E::Pattern: return {};
     case E::Lab: {
         // 0 clipped into the ranges of a and b.
@@ -230,8 +239,10 @@ uint32_t labToRGB(float L, float a, float b, const float* white) {
 uint32_t QXPDFColorSpace::toRGB(const float* c, int count) const {
     auto comp = [&](int i) { return i < count && c ? c[i] : 0.0f; };
     switch (m_family.getEnum()) {
-    case E::DeviceGray: case E::CalGray: return packRGB(comp(0), comp(0), comp(0));
-    case E::DeviceRGB: case E::CalRGB: return packRGB(comp(0), comp(1), comp(2));
+    case E::DeviceGray:
+    case E::CalGray: return packRGB(comp(0), comp(0), comp(0));
+    case E::DeviceRGB:
+    case E::CalRGB: return packRGB(comp(0), comp(1), comp(2));
     case E::DeviceCMYK: {
         float k = unit(comp(3));
         return packRGB((1 - unit(comp(0))) * (1 - k), (1 - unit(comp(1))) * (1 - k), (1 - unit(comp(2))) * (1 - k));
@@ -254,7 +265,8 @@ uint32_t QXPDFColorSpace::toRGB(const float* c, int count) const {
         }
         return m_base->toRGB(base, std::min(n, 32));
     }
-    case E::Separation: case E::DeviceN: {
+    case E::Separation:
+    case E::DeviceN: {
         if (m_impl->separationNone) return 0xFFFFFF;
         if (m_impl->tint && m_base) {
             std::vector<float> in(c, c + std::max(0, std::min(count, m_components)));
@@ -277,7 +289,8 @@ QXColor QXPDFColorSpace::toQXColor(const float* c, int count) const {
     E family = m_family.getEnum();
     if (family == E::ICCBased && m_base) family = m_base->m_family.getEnum();
     switch (family) {
-    case E::DeviceGray: case E::CalGray: return QXColor(double(unit(comp(0))));
+    case E::DeviceGray:
+    case E::CalGray: return QXColor(double(unit(comp(0))));
     case E::DeviceCMYK: return QXColor::fromCMYK(comp(0), comp(1), comp(2), comp(3));
     case E::Separation: return QXColor::fromSeparation(comp(0), toRGB(c, count));
     default: {

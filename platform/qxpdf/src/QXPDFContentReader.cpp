@@ -20,13 +20,34 @@ E operatorEnum(std::string_view k) {
     switch (k.size()) {
     case 1:
         switch (k[0]) {
-        case 'w': return E::w; case 'J': return E::J; case 'j': return E::j; case 'M': return E::M;
-        case 'd': return E::d; case 'i': return E::i; case 'q': return E::q; case 'Q': return E::Q;
-        case 'm': return E::m; case 'l': return E::l; case 'c': return E::c; case 'v': return E::v;
-        case 'y': return E::y; case 'h': return E::h; case 'S': return E::S; case 's': return E::s;
-        case 'f': return E::f; case 'F': return E::F; case 'B': return E::B; case 'b': return E::b;
-        case 'n': return E::n; case 'W': return E::W; case 'G': return E::G; case 'g': return E::g;
-        case 'K': return E::K; case 'k': return E::k; case '\'': return E::Quote; case '"': return E::DoubleQuote;
+        case 'w': return E::w;
+        case 'J': return E::J;
+        case 'j': return E::j;
+        case 'M': return E::M;
+        case 'd': return E::d;
+        case 'i': return E::i;
+        case 'q': return E::q;
+        case 'Q': return E::Q;
+        case 'm': return E::m;
+        case 'l': return E::l;
+        case 'c': return E::c;
+        case 'v': return E::v;
+        case 'y': return E::y;
+        case 'h': return E::h;
+        case 'S': return E::S;
+        case 's': return E::s;
+        case 'f': return E::f;
+        case 'F': return E::F;
+        case 'B': return E::B;
+        case 'b': return E::b;
+        case 'n': return E::n;
+        case 'W': return E::W;
+        case 'G': return E::G;
+        case 'g': return E::g;
+        case 'K': return E::K;
+        case 'k': return E::k;
+        case '\'': return E::Quote;
+        case '"': return E::DoubleQuote;
         default: return E::Unknown;
         }
     case 2: {
@@ -34,26 +55,47 @@ E operatorEnum(std::string_view k) {
         switch (a) {
         case 'T':
             switch (b) {
-            case 'c': return E::Tc; case 'w': return E::Tw; case 'z': return E::Tz; case 'L': return E::TL;
-            case 'f': return E::Tf; case 'r': return E::Tr; case 's': return E::Ts; case 'd': return E::Td;
-            case 'D': return E::TD; case 'm': return E::Tm; case '*': return E::TStar; case 'j': return E::Tj;
-            case 'J': return E::TJ; default: return E::Unknown;
+            case 'c': return E::Tc;
+            case 'w': return E::Tw;
+            case 'z': return E::Tz;
+            case 'L': return E::TL;
+            case 'f': return E::Tf;
+            case 'r': return E::Tr;
+            case 's': return E::Ts;
+            case 'd': return E::Td;
+            case 'D': return E::TD;
+            case 'm': return E::Tm;
+            case '*': return E::TStar;
+            case 'j': return E::Tj;
+            case 'J': return E::TJ;
+            default: return E::Unknown;
             }
-        case 'r': return b == 'i' ? E::ri : b == 'e' ? E::re : b == 'g' ? E::rg : E::Unknown;
+        case 'r': return b == 'i' ? E::ri : b == 'e' ? E::re
+                                        : b == 'g'   ? E::rg
+                                                     : E::Unknown;
         case 'g': return b == 's' ? E::gs : E::Unknown;
-        case 'c': return b == 'm' ? E::cm : b == 's' ? E::cs : E::Unknown;
+        case 'c': return b == 'm' ? E::cm : b == 's' ? E::cs
+                                                     : E::Unknown;
         case 'f': return b == '*' ? E::fStar : E::Unknown;
-        case 'B': return b == '*' ? E::BStar : b == 'T' ? E::BT : b == 'I' ? E::BI : b == 'X' ? E::BX : E::Unknown;
+        case 'B': return b == '*' ? E::BStar : b == 'T' ? E::BT
+                                           : b == 'I'   ? E::BI
+                                           : b == 'X'   ? E::BX
+                                                        : E::Unknown;
         case 'b': return b == '*' ? E::bStar : E::Unknown;
         case 'W': return b == '*' ? E::WStar : E::Unknown;
-        case 'E': return b == 'T' ? E::ET : b == 'I' ? E::EI : b == 'X' ? E::EX : E::Unknown;
-        case 'd': return b == '0' ? E::d0 : b == '1' ? E::d1 : E::Unknown;
+        case 'E': return b == 'T' ? E::ET : b == 'I' ? E::EI
+                                        : b == 'X'   ? E::EX
+                                                     : E::Unknown;
+        case 'd': return b == '0' ? E::d0 : b == '1' ? E::d1
+                                                     : E::Unknown;
         case 'C': return b == 'S' ? E::CS : E::Unknown;
         case 'S': return b == 'C' ? E::SC : E::Unknown;
-        case 's': return b == 'c' ? E::sc : b == 'h' ? E::sh : E::Unknown;
+        case 's': return b == 'c' ? E::sc : b == 'h' ? E::sh
+                                                     : E::Unknown;
         case 'R': return b == 'G' ? E::RG : E::Unknown;
         case 'I': return b == 'D' ? E::ID : E::Unknown;
-        case 'D': return b == 'o' ? E::Do : b == 'P' ? E::DP : E::Unknown;
+        case 'D': return b == 'o' ? E::Do : b == 'P' ? E::DP
+                                                     : E::Unknown;
         case 'M': return b == 'P' ? E::MP : E::Unknown;
         default: return E::Unknown;
         }
@@ -195,9 +237,12 @@ void QXPDFContentReader::setColor(bool stroking, E op) {
     auto& gs = gsw();
     QXPtr<QXPDFColorSpace> cs;
     switch (op) {
-    case E::G: case E::g: cs = QXPDFColorSpace::device(E::DeviceGray); break;
-    case E::RG: case E::rg: cs = QXPDFColorSpace::device(E::DeviceRGB); break;
-    case E::K: case E::k: cs = QXPDFColorSpace::device(E::DeviceCMYK); break;
+    case E::G:
+    case E::g: cs = QXPDFColorSpace::device(E::DeviceGray); break;
+    case E::RG:
+    case E::rg: cs = QXPDFColorSpace::device(E::DeviceRGB); break;
+    case E::K:
+    case E::k: cs = QXPDFColorSpace::device(E::DeviceCMYK); break;
     default: cs = gs.getColorSpace(stroking); break;
     }
     if (op == E::G || op == E::g || op == E::RG || op == E::rg || op == E::K || op == E::k) {
@@ -401,7 +446,7 @@ void QXPDFContentReader::readInlineImage() {
     }
     // A stated length holds for filtered data too.
     if (const QXPDFOperand* length = find("L", "Length"); length && length->isNumber() && length->getNumber() > 0 &&
-                                                           length->getNumber() < 1e15)
+                                                          length->getNumber() < 1e15)
         expected = size_t(length->getNumber());
     m_lexer.readInlineData(expected, m_inlineData);
     m_inlineStage = 1;
@@ -411,11 +456,21 @@ void QXPDFContentReader::apply(E op, uint32_t& category) {
     const size_t n = m_ops.size();
     size_t f = 0;
     switch (op) {
-    case E::w: if (lastNumbers(1, f)) gsw().setLineWidth(m_ops[f].getFloat()); break;
-    case E::J: if (lastNumbers(1, f)) gsw().setLineCap(m_ops[f].getInt()); break;
-    case E::j: if (lastNumbers(1, f)) gsw().setLineJoin(m_ops[f].getInt()); break;
-    case E::M: if (lastNumbers(1, f)) gsw().setMiterLimit(m_ops[f].getFloat()); break;
-    case E::i: if (lastNumbers(1, f)) gsw().setFlatness(m_ops[f].getFloat()); break;
+    case E::w:
+        if (lastNumbers(1, f)) gsw().setLineWidth(m_ops[f].getFloat());
+        break;
+    case E::J:
+        if (lastNumbers(1, f)) gsw().setLineCap(m_ops[f].getInt());
+        break;
+    case E::j:
+        if (lastNumbers(1, f)) gsw().setLineJoin(m_ops[f].getInt());
+        break;
+    case E::M:
+        if (lastNumbers(1, f)) gsw().setMiterLimit(m_ops[f].getFloat());
+        break;
+    case E::i:
+        if (lastNumbers(1, f)) gsw().setFlatness(m_ops[f].getFloat());
+        break;
     case E::d:
         if (n >= 2 && m_ops[n - 2].isArray()) {
             std::vector<float> array;
@@ -424,8 +479,12 @@ void QXPDFContentReader::apply(E op, uint32_t& category) {
             gsw().setDashPattern(QXPDFDashPattern(std::move(array), m_ops[n - 1].getFloat()));
         }
         break;
-    case E::ri: if (n >= 1 && m_ops[n - 1].isName()) gsw().setRenderingIntent(m_ops[n - 1].getName()); break;
-    case E::gs: if (n >= 1 && m_ops[n - 1].isName()) applyExtGState(m_ops[n - 1].getBytes()); break;
+    case E::ri:
+        if (n >= 1 && m_ops[n - 1].isName()) gsw().setRenderingIntent(m_ops[n - 1].getName());
+        break;
+    case E::gs:
+        if (n >= 1 && m_ops[n - 1].isName()) applyExtGState(m_ops[n - 1].getBytes());
+        break;
     case E::q:
         if (int(m_stack.size()) < kMaxSaveDepth) m_stack.push_back(m_gs);
         else ++m_stackOverflow;
@@ -448,8 +507,16 @@ void QXPDFContentReader::apply(E op, uint32_t& category) {
             if (finiteMatrix(ctm)) gsw().setCTM(ctm);
         }
         break;
-    case E::m: case E::l: case E::c: case E::v: case E::y: case E::re: case E::h: {
-        size_t need = op == E::c ? 6 : (op == E::v || op == E::y || op == E::re) ? 4 : op == E::h ? 0 : 2;
+    case E::m:
+    case E::l:
+    case E::c:
+    case E::v:
+    case E::y:
+    case E::re:
+    case E::h: {
+        size_t need = op == E::c ? 6 : (op == E::v || op == E::y || op == E::re) ? 4
+                                   : op == E::h                                  ? 0
+                                                                                 : 2;
         if (need && !lastNumbers(need, f)) {
             m_damaged = true;
             break;
@@ -462,19 +529,39 @@ void QXPDFContentReader::apply(E op, uint32_t& category) {
         m_path.push_back(seg);
         break;
     }
-    case E::S: case E::s: case E::f: case E::F: case E::fStar: case E::B: case E::BStar: case E::b:
-    case E::bStar: case E::n:
+    case E::S:
+    case E::s:
+    case E::f:
+    case E::F:
+    case E::fStar:
+    case E::B:
+    case E::BStar:
+    case E::b:
+    case E::bStar:
+    case E::n:
         m_clearPath = true;
         break;
     case E::BT:
         m_tm = m_tlm = QXTransMatrix();
         break;
-    case E::Tc: if (lastNumbers(1, f)) gsw().textState().charSpacing = m_ops[f].getFloat(); break;
-    case E::Tw: if (lastNumbers(1, f)) gsw().textState().wordSpacing = m_ops[f].getFloat(); break;
-    case E::Tz: if (lastNumbers(1, f)) gsw().textState().horizontalScaling = m_ops[f].getFloat() / 100.0f; break;
-    case E::TL: if (lastNumbers(1, f)) gsw().textState().leading = m_ops[f].getFloat(); break;
-    case E::Tr: if (lastNumbers(1, f)) gsw().textState().renderMode = m_ops[f].getInt(); break;
-    case E::Ts: if (lastNumbers(1, f)) gsw().textState().rise = m_ops[f].getFloat(); break;
+    case E::Tc:
+        if (lastNumbers(1, f)) gsw().textState().charSpacing = m_ops[f].getFloat();
+        break;
+    case E::Tw:
+        if (lastNumbers(1, f)) gsw().textState().wordSpacing = m_ops[f].getFloat();
+        break;
+    case E::Tz:
+        if (lastNumbers(1, f)) gsw().textState().horizontalScaling = m_ops[f].getFloat() / 100.0f;
+        break;
+    case E::TL:
+        if (lastNumbers(1, f)) gsw().textState().leading = m_ops[f].getFloat();
+        break;
+    case E::Tr:
+        if (lastNumbers(1, f)) gsw().textState().renderMode = m_ops[f].getInt();
+        break;
+    case E::Ts:
+        if (lastNumbers(1, f)) gsw().textState().rise = m_ops[f].getFloat();
+        break;
     case E::Tf:
         if (n >= 2 && m_ops[n - 2].isName() && m_ops[n - 1].isNumber()) {
             auto font = lookupFont(m_ops[n - 2].getBytes());
@@ -485,7 +572,9 @@ void QXPDFContentReader::apply(E op, uint32_t& category) {
             if (!font) m_damaged = true;
         }
         break;
-    case E::Td: if (lastNumbers(2, f)) moveText(m_ops[f].getFloat(), m_ops[f + 1].getFloat()); break;
+    case E::Td:
+        if (lastNumbers(2, f)) moveText(m_ops[f].getFloat(), m_ops[f + 1].getFloat());
+        break;
     case E::TD:
         if (lastNumbers(2, f)) {
             gsw().textState().leading = -m_ops[f + 1].getFloat();
@@ -500,8 +589,12 @@ void QXPDFContentReader::apply(E op, uint32_t& category) {
         }
         break;
     case E::TStar: moveText(0, -m_gs->getTextState().leading); break;
-    case E::Tj: if (n >= 1 && m_ops[n - 1].isString()) showText(m_ops[n - 1].getBytes()); break;
-    case E::TJ: if (n >= 1 && m_ops[n - 1].isArray()) showTextArray(m_ops[n - 1]); break;
+    case E::Tj:
+        if (n >= 1 && m_ops[n - 1].isString()) showText(m_ops[n - 1].getBytes());
+        break;
+    case E::TJ:
+        if (n >= 1 && m_ops[n - 1].isArray()) showTextArray(m_ops[n - 1]);
+        break;
     case E::Quote:
         moveText(0, -m_gs->getTextState().leading);
         if (n >= 1 && m_ops[n - 1].isString()) showText(m_ops[n - 1].getBytes());
@@ -515,13 +608,22 @@ void QXPDFContentReader::apply(E op, uint32_t& category) {
             showText(m_ops[n - 1].getBytes());
         }
         break;
-    case E::CS: case E::cs:
+    case E::CS:
+    case E::cs:
         if (n >= 1 && m_ops[n - 1].isName()) setColorSpace(op == E::CS, m_ops[n - 1].getBytes());
         break;
-    case E::SC: case E::SCN: case E::G: case E::RG: case E::K:
+    case E::SC:
+    case E::SCN:
+    case E::G:
+    case E::RG:
+    case E::K:
         setColor(true, op);
         break;
-    case E::sc: case E::scn: case E::g: case E::rg: case E::k:
+    case E::sc:
+    case E::scn:
+    case E::g:
+    case E::rg:
+    case E::k:
         setColor(false, op);
         break;
     case E::Do: {
@@ -567,7 +669,10 @@ QXPtr<QXPDFOperator> QXPDFContentReader::makeOperator(E op, std::string_view key
     // What the operator needs of the state and resources.
     switch (op) {
     case E::Tf: static_cast<QXPDFOperatorTextFont*>(result.get())->setFont(m_gs->getFont()); break;
-    case E::Tj: case E::TJ: case E::Quote: case E::DoubleQuote: {
+    case E::Tj:
+    case E::TJ:
+    case E::Quote:
+    case E::DoubleQuote: {
         const auto& ts = m_gs->getTextState();
         static_cast<QXPDFOperatorShowText*>(result.get())
             ->setTextParameters(m_gs->getFont(), ts.fontSize, ts.charSpacing, ts.wordSpacing);
@@ -579,10 +684,14 @@ QXPtr<QXPDFOperator> QXPDFContentReader::makeOperator(E op, std::string_view key
             static_cast<QXPDFOperatorGraphicState*>(result.get())->setExtGState(QXPtr<QXPDFObject>(new QXPDFObject(m_setup.doc, dict)));
         break;
     }
-    case E::CS: case E::cs:
+    case E::CS:
+    case E::cs:
         static_cast<QXPDFOperatorColorSpace*>(result.get())->setColorSpace(m_gs->getColorSpace(op == E::CS));
         break;
-    case E::SC: case E::SCN: case E::sc: case E::scn:
+    case E::SC:
+    case E::SCN:
+    case E::sc:
+    case E::scn:
         static_cast<QXPDFOperatorColor*>(result.get())->setColor(m_gs->getColor(op == E::SC || op == E::SCN));
         break;
     case E::sh: {
@@ -591,7 +700,8 @@ QXPtr<QXPDFOperator> QXPDFContentReader::makeOperator(E op, std::string_view key
             static_cast<QXPDFOperatorShadingPattern*>(result.get())->setShading(QXPtr<QXPDFObject>(new QXPDFObject(m_setup.doc, sh)));
         break;
     }
-    case E::BDC: case E::DP: {
+    case E::BDC:
+    case E::DP: {
         const QXPDFOperand& props = result->getOperand(1);
         if (props.isName()) {
             QPDFObjectHandle p = util::get(util::get(m_setup.resources, "Properties"), props.getBytes());

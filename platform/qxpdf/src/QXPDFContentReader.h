@@ -20,8 +20,8 @@ namespace QXPDFNS {
 
 class QXPDFContentReader {
 public:
-    static constexpr int kMaxSaveDepth = 1024;          // q levels kept; deeper ones are counted only
-    static constexpr int kMaxOperators = 20000000;      // operators read per content
+    static constexpr int kMaxSaveDepth = 1024;     // q levels kept; deeper ones are counted only
+    static constexpr int kMaxOperators = 20000000; // operators read per content
 
     // The work allowed for one page: its content and every form read from it share it, so forms
     // that invoke each other many times over cannot make a walk endless.
@@ -38,7 +38,7 @@ public:
         QXCommonNS::QXPtr<QXPDFGraphicState> initialState; // null: the default state
         QXCommonNS::QXPtr<QXPDFPage> page;
         QXCommonNS::QXPtr<QXPDFForm> form;
-        QXPDFContent* parent = nullptr; // not owned: the caller keeps the invoking content
+        QXPDFContent* parent = nullptr;    // not owned: the caller keeps the invoking content
         std::vector<QPDFObjGen> formChain; // the forms being read, outermost first
         std::shared_ptr<Budget> budget;    // null: a budget of its own
         bool damaged = false;

@@ -207,10 +207,50 @@ public:
 
 protected:
     enum Op : int {
-        Push, If, IfElse, Jump, // control: Push uses value; If/IfElse jump offsets
-        Abs, Add, Atan, Ceiling, Cos, Cvi, Cvr, Div, Exp, Floor, Idiv, Ln, Log, Mod, Mul, Neg, Round,
-        Sin, Sqrt, Sub, Truncate, And, Bitshift, Eq, False, Ge, Gt, Le, Lt, Ne, Not, Or, True, Xor,
-        Copy, Dup, Exch, Index, Pop, Roll,
+        Push,
+        If,
+        IfElse,
+        Jump, // control: Push uses value; If/IfElse jump offsets
+        Abs,
+        Add,
+        Atan,
+        Ceiling,
+        Cos,
+        Cvi,
+        Cvr,
+        Div,
+        Exp,
+        Floor,
+        Idiv,
+        Ln,
+        Log,
+        Mod,
+        Mul,
+        Neg,
+        Round,
+        Sin,
+        Sqrt,
+        Sub,
+        Truncate,
+        And,
+        Bitshift,
+        Eq,
+        False,
+        Ge,
+        Gt,
+        Le,
+        Lt,
+        Ne,
+        Not,
+        Or,
+        True,
+        Xor,
+        Copy,
+        Dup,
+        Exch,
+        Index,
+        Pop,
+        Roll,
     };
     struct Instr {
         Op op;
@@ -272,14 +312,50 @@ protected:
                 m_program.push_back({Push, v});
                 continue;
             }
-            static const struct { const char* name; Op op; } kOps[] = {
-                {"abs", Abs}, {"add", Add}, {"atan", Atan}, {"ceiling", Ceiling}, {"cos", Cos}, {"cvi", Cvi},
-                {"cvr", Cvr}, {"div", Div}, {"exp", Exp}, {"floor", Floor}, {"idiv", Idiv}, {"ln", Ln},
-                {"log", Log}, {"mod", Mod}, {"mul", Mul}, {"neg", Neg}, {"round", Round}, {"sin", Sin},
-                {"sqrt", Sqrt}, {"sub", Sub}, {"truncate", Truncate}, {"and", And}, {"bitshift", Bitshift},
-                {"eq", Eq}, {"false", False}, {"ge", Ge}, {"gt", Gt}, {"le", Le}, {"lt", Lt}, {"ne", Ne},
-                {"not", Not}, {"or", Or}, {"true", True}, {"xor", Xor}, {"copy", Copy}, {"dup", Dup},
-                {"exch", Exch}, {"index", Index}, {"pop", Pop}, {"roll", Roll},
+            static const struct {
+                const char* name;
+                Op op;
+            } kOps[] = {
+                {"abs", Abs},
+                {"add", Add},
+                {"atan", Atan},
+                {"ceiling", Ceiling},
+                {"cos", Cos},
+                {"cvi", Cvi},
+                {"cvr", Cvr},
+                {"div", Div},
+                {"exp", Exp},
+                {"floor", Floor},
+                {"idiv", Idiv},
+                {"ln", Ln},
+                {"log", Log},
+                {"mod", Mod},
+                {"mul", Mul},
+                {"neg", Neg},
+                {"round", Round},
+                {"sin", Sin},
+                {"sqrt", Sqrt},
+                {"sub", Sub},
+                {"truncate", Truncate},
+                {"and", And},
+                {"bitshift", Bitshift},
+                {"eq", Eq},
+                {"false", False},
+                {"ge", Ge},
+                {"gt", Gt},
+                {"le", Le},
+                {"lt", Lt},
+                {"ne", Ne},
+                {"not", Not},
+                {"or", Or},
+                {"true", True},
+                {"xor", Xor},
+                {"copy", Copy},
+                {"dup", Dup},
+                {"exch", Exch},
+                {"index", Index},
+                {"pop", Pop},
+                {"roll", Roll},
             };
             bool found = false;
             for (const auto& o : kOps) {
@@ -316,13 +392,22 @@ protected:
             double a, b;
             switch (ins.op) {
             case Push: push(ins.value); break;
-            case If: if (pop() == 0.0) pc = ins.target; break;
-            case IfElse: if (pop() == 0.0) pc = ins.target; break;
+            case If:
+                if (pop() == 0.0) pc = ins.target;
+                break;
+            case IfElse:
+                if (pop() == 0.0) pc = ins.target;
+                break;
             case Jump: pc = ins.target; break;
             case Abs: push(std::fabs(pop())); break;
-            case Add: b = pop(); a = pop(); push(a + b); break;
+            case Add:
+                b = pop();
+                a = pop();
+                push(a + b);
+                break;
             case Atan: {
-                b = pop(); a = pop();
+                b = pop();
+                a = pop();
                 double r = std::atan2(a, b) * 180.0 / kPi;
                 push(r < 0 ? r + 360.0 : r);
                 break;
@@ -331,45 +416,112 @@ protected:
             case Cos: push(std::cos(pop() * kPi / 180.0)); break;
             case Cvi: push(std::trunc(pop())); break;
             case Cvr: break;
-            case Div: b = pop(); a = pop(); push(b == 0 ? 0.0 : a / b); break;
-            case Exp: b = pop(); a = pop(); push(std::pow(a, b)); break;
+            case Div:
+                b = pop();
+                a = pop();
+                push(b == 0 ? 0.0 : a / b);
+                break;
+            case Exp:
+                b = pop();
+                a = pop();
+                push(std::pow(a, b));
+                break;
             case Floor: push(std::floor(pop())); break;
             case Idiv: {
-                b = std::trunc(pop()); a = std::trunc(pop());
+                b = std::trunc(pop());
+                a = std::trunc(pop());
                 push(b == 0 ? 0.0 : std::trunc(a / b));
                 break;
             }
-            case Ln: a = pop(); push(a > 0 ? std::log(a) : 0.0); break;
-            case Log: a = pop(); push(a > 0 ? std::log10(a) : 0.0); break;
+            case Ln:
+                a = pop();
+                push(a > 0 ? std::log(a) : 0.0);
+                break;
+            case Log:
+                a = pop();
+                push(a > 0 ? std::log10(a) : 0.0);
+                break;
             case Mod: {
-                b = std::trunc(pop()); a = std::trunc(pop());
+                b = std::trunc(pop());
+                a = std::trunc(pop());
                 push(b == 0 ? 0.0 : std::fmod(a, b));
                 break;
             }
-            case Mul: b = pop(); a = pop(); push(a * b); break;
+            case Mul:
+                b = pop();
+                a = pop();
+                push(a * b);
+                break;
             case Neg: push(-pop()); break;
             case Round: push(std::floor(pop() + 0.5)); break;
             case Sin: push(std::sin(pop() * kPi / 180.0)); break;
-            case Sqrt: a = pop(); push(a >= 0 ? std::sqrt(a) : 0.0); break;
-            case Sub: b = pop(); a = pop(); push(a - b); break;
+            case Sqrt:
+                a = pop();
+                push(a >= 0 ? std::sqrt(a) : 0.0);
+                break;
+            case Sub:
+                b = pop();
+                a = pop();
+                push(a - b);
+                break;
             case Truncate: push(std::trunc(pop())); break;
-            case And: b = pop(); a = pop(); push(double(int64_t(a) & int64_t(b))); break;
-            case Or: b = pop(); a = pop(); push(double(int64_t(a) | int64_t(b))); break;
-            case Xor: b = pop(); a = pop(); push(double(int64_t(a) ^ int64_t(b))); break;
-            case Not: a = pop(); push(a == 0.0 ? 1.0 : (a == 1.0 ? 0.0 : double(~int64_t(a)))); break;
+            case And:
+                b = pop();
+                a = pop();
+                push(double(int64_t(a) & int64_t(b)));
+                break;
+            case Or:
+                b = pop();
+                a = pop();
+                push(double(int64_t(a) | int64_t(b)));
+                break;
+            case Xor:
+                b = pop();
+                a = pop();
+                push(double(int64_t(a) ^ int64_t(b)));
+                break;
+            case Not:
+                a = pop();
+                push(a == 0.0 ? 1.0 : (a == 1.0 ? 0.0 : double(~int64_t(a))));
+                break;
             case Bitshift: {
-                b = pop(); a = pop();
+                b = pop();
+                a = pop();
                 int64_t s = int64_t(b), v = int64_t(a);
                 if (s > 62 || s < -62) push(0.0);
                 else push(double(s >= 0 ? (v << s) : (v >> -s)));
                 break;
             }
-            case Eq: b = pop(); a = pop(); push(a == b); break;
-            case Ne: b = pop(); a = pop(); push(a != b); break;
-            case Ge: b = pop(); a = pop(); push(a >= b); break;
-            case Gt: b = pop(); a = pop(); push(a > b); break;
-            case Le: b = pop(); a = pop(); push(a <= b); break;
-            case Lt: b = pop(); a = pop(); push(a < b); break;
+            case Eq:
+                b = pop();
+                a = pop();
+                push(a == b);
+                break;
+            case Ne:
+                b = pop();
+                a = pop();
+                push(a != b);
+                break;
+            case Ge:
+                b = pop();
+                a = pop();
+                push(a >= b);
+                break;
+            case Gt:
+                b = pop();
+                a = pop();
+                push(a > b);
+                break;
+            case Le:
+                b = pop();
+                a = pop();
+                push(a <= b);
+                break;
+            case Lt:
+                b = pop();
+                a = pop();
+                push(a < b);
+                break;
             case True: push(1.0); break;
             case False: push(0.0); break;
             case Copy: {
@@ -378,8 +530,12 @@ protected:
                 for (int i = 0; i < n; ++i) push(stack[sp - n]);
                 break;
             }
-            case Dup: if (sp > 0) push(stack[sp - 1]); break;
-            case Exch: if (sp > 1) std::swap(stack[sp - 1], stack[sp - 2]); break;
+            case Dup:
+                if (sp > 0) push(stack[sp - 1]);
+                break;
+            case Exch:
+                if (sp > 1) std::swap(stack[sp - 1], stack[sp - 2]);
+                break;
             case Index: {
                 int n = int(pop());
                 if (n >= 0 && n < sp) push(stack[sp - 1 - n]);

@@ -19,12 +19,23 @@ QXPtr<QXPDFGraphicState> QXPDFGraphicState::clone() const { return QXPtr<QXPDFGr
 QXPDFName QXPDFGraphicState::getBlendMode() const {
     for (const auto& m : m_blendModes) {
         switch (m.getEnum()) {
-        case QXPDFNameEnum::Normal: case QXPDFNameEnum::Compatible: case QXPDFNameEnum::Multiply:
-        case QXPDFNameEnum::Screen: case QXPDFNameEnum::Overlay: case QXPDFNameEnum::Darken:
-        case QXPDFNameEnum::Lighten: case QXPDFNameEnum::ColorDodge: case QXPDFNameEnum::ColorBurn:
-        case QXPDFNameEnum::HardLight: case QXPDFNameEnum::SoftLight: case QXPDFNameEnum::Difference:
-        case QXPDFNameEnum::Exclusion: case QXPDFNameEnum::Hue: case QXPDFNameEnum::Saturation:
-        case QXPDFNameEnum::Color: case QXPDFNameEnum::Luminosity:
+        case QXPDFNameEnum::Normal:
+        case QXPDFNameEnum::Compatible:
+        case QXPDFNameEnum::Multiply:
+        case QXPDFNameEnum::Screen:
+        case QXPDFNameEnum::Overlay:
+        case QXPDFNameEnum::Darken:
+        case QXPDFNameEnum::Lighten:
+        case QXPDFNameEnum::ColorDodge:
+        case QXPDFNameEnum::ColorBurn:
+        case QXPDFNameEnum::HardLight:
+        case QXPDFNameEnum::SoftLight:
+        case QXPDFNameEnum::Difference:
+        case QXPDFNameEnum::Exclusion:
+        case QXPDFNameEnum::Hue:
+        case QXPDFNameEnum::Saturation:
+        case QXPDFNameEnum::Color:
+        case QXPDFNameEnum::Luminosity:
             return m;
         default:
             break;

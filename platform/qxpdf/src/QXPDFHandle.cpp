@@ -17,19 +17,16 @@ QXPDFHandle::QXPDFHandle() noexcept { new (m_storage) QPDFObjectHandle(); }
 
 QXPDFHandle::QXPDFHandle(const QXPDFHandle& other) noexcept { new (m_storage) QPDFObjectHandle(Engine::get(other)); }
 
-QXPDFHandle::QXPDFHandle(QXPDFHandle&& other) noexcept
-{
+QXPDFHandle::QXPDFHandle(QXPDFHandle&& other) noexcept {
     new (m_storage) QPDFObjectHandle(std::move(Engine::get(other)));
 }
 
-QXPDFHandle& QXPDFHandle::operator=(const QXPDFHandle& other) noexcept
-{
+QXPDFHandle& QXPDFHandle::operator=(const QXPDFHandle& other) noexcept {
     Engine::get(*this) = Engine::get(other);
     return *this;
 }
 
-QXPDFHandle& QXPDFHandle::operator=(QXPDFHandle&& other) noexcept
-{
+QXPDFHandle& QXPDFHandle::operator=(QXPDFHandle&& other) noexcept {
     Engine::get(*this) = std::move(Engine::get(other));
     return *this;
 }

@@ -26,9 +26,20 @@ QXPDFName expandFilter(const std::string& name) {
 }
 
 std::string expandKey(const std::string& key) {
-    static const struct { const char* a; const char* full; } kKeys[] = {
-        {"W", "Width"}, {"H", "Height"}, {"BPC", "BitsPerComponent"}, {"IM", "ImageMask"}, {"CS", "ColorSpace"},
-        {"F", "Filter"}, {"DP", "DecodeParms"}, {"D", "Decode"}, {"I", "Interpolate"}, {"L", "Length"},
+    static const struct {
+        const char* a;
+        const char* full;
+    } kKeys[] = {
+        {"W", "Width"},
+        {"H", "Height"},
+        {"BPC", "BitsPerComponent"},
+        {"IM", "ImageMask"},
+        {"CS", "ColorSpace"},
+        {"F", "Filter"},
+        {"DP", "DecodeParms"},
+        {"D", "Decode"},
+        {"I", "Interpolate"},
+        {"L", "Length"},
     };
     for (const auto& k : kKeys)
         if (key == k.a) return k.full;

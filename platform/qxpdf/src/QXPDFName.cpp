@@ -85,7 +85,10 @@ icu::UnicodeString QXPDFName::toString() const {
     while (i < len) {
         UChar32 c;
         U8_NEXT(s, i, len, c);
-        if (c < 0) { valid = false; break; }
+        if (c < 0) {
+            valid = false;
+            break;
+        }
     }
     if (valid) return icu::UnicodeString::fromUTF8(m_text);
     icu::UnicodeString out;

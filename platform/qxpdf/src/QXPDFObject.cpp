@@ -58,21 +58,33 @@ QXPtr<QXPDFObject> QXPDFObject::newRect(const QXPDFRect& r) {
     return wrap(nullptr, QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(r.x0, r.y0, r.x1, r.y1)));
 }
 
-bool QXPDFObject::isNull() const { return guarded([&] { return qpdfHandle(m_handle).isNull(); }, true); }
-bool QXPDFObject::isBoolean() const { return guarded([&] { return qpdfHandle(m_handle).isBool(); }, false); }
+bool QXPDFObject::isNull() const {
+    return guarded([&] { return qpdfHandle(m_handle).isNull(); }, true);
+}
+bool QXPDFObject::isBoolean() const {
+    return guarded([&] { return qpdfHandle(m_handle).isBool(); }, false);
+}
 bool QXPDFObject::isTrue() const {
     return guarded([&] { return qpdfHandle(m_handle).isBool() && qpdfHandle(m_handle).getBoolValue(); }, false);
 }
-bool QXPDFObject::isInteger() const { return guarded([&] { return qpdfHandle(m_handle).isInteger(); }, false); }
-bool QXPDFObject::isReal() const { return guarded([&] { return qpdfHandle(m_handle).isReal(); }, false); }
+bool QXPDFObject::isInteger() const {
+    return guarded([&] { return qpdfHandle(m_handle).isInteger(); }, false);
+}
+bool QXPDFObject::isReal() const {
+    return guarded([&] { return qpdfHandle(m_handle).isReal(); }, false);
+}
 bool QXPDFObject::isNumber() const { return util::isNumber(m_handle); }
 bool QXPDFObject::isName() const { return util::isName(m_handle); }
 bool QXPDFObject::isName(QXPDFNameEnum n) const { return util::isName(m_handle, QXPDFName::enumText(n)); }
-bool QXPDFObject::isString() const { return guarded([&] { return qpdfHandle(m_handle).isString(); }, false); }
+bool QXPDFObject::isString() const {
+    return guarded([&] { return qpdfHandle(m_handle).isString(); }, false);
+}
 bool QXPDFObject::isArray() const { return util::isArray(m_handle); }
 bool QXPDFObject::isDictionary() const { return util::isDict(m_handle); }
 bool QXPDFObject::isStream() const { return util::isStream(m_handle); }
-bool QXPDFObject::isIndirect() const { return guarded([&] { return qpdfHandle(m_handle).isIndirect(); }, false); }
+bool QXPDFObject::isIndirect() const {
+    return guarded([&] { return qpdfHandle(m_handle).isIndirect(); }, false);
+}
 
 QXPDFObjectIdPair QXPDFObject::getObjectId() const {
     QPDFObjGen og = util::objGen(m_handle);
@@ -105,7 +117,8 @@ bool QXPDFObject::setArrayItem(int index, const QXPDFObject& value) {
         if (index < 0 || index >= getArraySize()) return false;
         qpdfHandle(m_handle).setArrayItem(index, value.m_handle);
         return true;
-    }, false);
+    },
+                   false);
 }
 
 bool QXPDFObject::appendArrayItem(const QXPDFObject& value) {
@@ -113,7 +126,8 @@ bool QXPDFObject::appendArrayItem(const QXPDFObject& value) {
         if (!qpdfHandle(m_handle).isArray()) return false;
         qpdfHandle(m_handle).appendItem(value.m_handle);
         return true;
-    }, false);
+    },
+                   false);
 }
 
 bool QXPDFObject::insertArrayItem(int index, const QXPDFObject& value) {
@@ -121,7 +135,8 @@ bool QXPDFObject::insertArrayItem(int index, const QXPDFObject& value) {
         if (!qpdfHandle(m_handle).isArray() || index < 0 || index > qpdfHandle(m_handle).getArrayNItems()) return false;
         qpdfHandle(m_handle).insertItem(index, value.m_handle);
         return true;
-    }, false);
+    },
+                   false);
 }
 
 bool QXPDFObject::eraseArrayItem(int index) {
@@ -129,7 +144,8 @@ bool QXPDFObject::eraseArrayItem(int index) {
         if (index < 0 || index >= getArraySize()) return false;
         qpdfHandle(m_handle).eraseItem(index);
         return true;
-    }, false);
+    },
+                   false);
 }
 
 bool QXPDFObject::getRect(QXPDFRect& out) const { return util::rect(m_handle, out); }
@@ -139,14 +155,16 @@ int QXPDFObject::getDictionarySize() const {
     return guarded([&] {
         QPDFObjectHandle d = qpdfHandle(m_handle).isStream() ? qpdfHandle(m_handle).getDict() : qpdfHandle(m_handle);
         return d.isDictionary() ? static_cast<int>(d.getKeys().size()) : 0;
-    }, 0);
+    },
+                   0);
 }
 
 bool QXPDFObject::hasKey(const QXPDFName& key) const {
     return guarded([&] {
         QPDFObjectHandle d = qpdfHandle(m_handle).isStream() ? qpdfHandle(m_handle).getDict() : qpdfHandle(m_handle);
         return d.isDictionary() && d.hasKey("/" + key.getText());
-    }, false);
+    },
+                   false);
 }
 
 QXPtr<QXPDFObject> QXPDFObject::getKey(const QXPDFName& key) const {
@@ -172,7 +190,8 @@ bool QXPDFObject::setKey(const QXPDFName& key, const QXPDFObject& value) {
         if (!d.isDictionary() || key.isEmpty()) return false;
         d.replaceKey("/" + key.getText(), value.m_handle);
         return true;
-    }, false);
+    },
+                   false);
 }
 
 bool QXPDFObject::eraseEntry(const QXPDFName& key) {
@@ -181,14 +200,16 @@ bool QXPDFObject::eraseEntry(const QXPDFName& key) {
         if (!d.isDictionary()) return false;
         d.removeKey("/" + key.getText());
         return true;
-    }, false);
+    },
+                   false);
 }
 
 QXPtr<QXPDFObject> QXPDFObject::getStreamDictionary() const {
     return guarded([&]() -> QXPtr<QXPDFObject> {
         if (!qpdfHandle(m_handle).isStream()) return nullptr;
         return wrap(m_doc, qpdfHandle(m_handle).getDict());
-    }, nullptr);
+    },
+                   nullptr);
 }
 
 bool QXPDFObject::getStreamData(std::string& out) const {
@@ -204,7 +225,8 @@ bool QXPDFObject::setStreamData(std::string_view data) {
         if (!qpdfHandle(m_handle).isStream()) return false;
         qpdfHandle(m_handle).replaceStreamData(std::string(data), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
         return true;
-    }, false);
+    },
+                   false);
 }
 
 QXPtr<QXPDFObject> QXPDFObject::clone() const {
@@ -216,7 +238,8 @@ QXPtr<QXPDFObject> QXPDFObject::clone() const {
         QPDFObjectHandle copy = qpdfHandle(m_handle).isIndirect() ? qpdfHandle(m_handle).shallowCopy() : qpdfHandle(m_handle).unsafeShallowCopy();
         if (qpdfHandle(m_handle).isIndirect() && m_doc) copy = m_doc->qpdf().makeIndirectObject(copy);
         return wrap(m_doc, copy);
-    }, nullptr);
+    },
+                   nullptr);
 }
 
 std::string QXPDFObject::unparse() const {

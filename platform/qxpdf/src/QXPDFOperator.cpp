@@ -133,7 +133,16 @@ void appendNumber(std::string& out, double v, bool integer) {
 bool nameCharNeedsEscape(unsigned char c) {
     if (c < 0x21 || c > 0x7E || c == '#') return true;
     switch (c) {
-    case '(': case ')': case '<': case '>': case '[': case ']': case '{': case '}': case '/': case '%':
+    case '(':
+    case ')':
+    case '<':
+    case '>':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+    case '/':
+    case '%':
         return true;
     default:
         return false;
@@ -266,37 +275,92 @@ QXPDFOperand QXPDFOperand::fromObject(const QXPDFObject& object, int depth) {
 uint32_t QXPDFOperator::categoryOf(QXPDFNameEnum op) {
     using E = QXPDFNameEnum;
     switch (op) {
-    case E::w: case E::J: case E::j: case E::M: case E::d: case E::ri: case E::i: case E::gs:
+    case E::w:
+    case E::J:
+    case E::j:
+    case E::M:
+    case E::d:
+    case E::ri:
+    case E::i:
+    case E::gs:
         return OC_GeneralGraphicsState;
-    case E::q: case E::Q: case E::cm:
+    case E::q:
+    case E::Q:
+    case E::cm:
         return OC_SpecialGraphicsState;
-    case E::m: case E::l: case E::c: case E::v: case E::y: case E::h: case E::re:
+    case E::m:
+    case E::l:
+    case E::c:
+    case E::v:
+    case E::y:
+    case E::h:
+    case E::re:
         return OC_PathConstruction;
-    case E::S: case E::s: case E::f: case E::F: case E::fStar: case E::B: case E::BStar: case E::b:
-    case E::bStar: case E::n:
+    case E::S:
+    case E::s:
+    case E::f:
+    case E::F:
+    case E::fStar:
+    case E::B:
+    case E::BStar:
+    case E::b:
+    case E::bStar:
+    case E::n:
         return OC_PathPainting;
-    case E::W: case E::WStar:
+    case E::W:
+    case E::WStar:
         return OC_Clipping;
-    case E::BT: case E::ET:
+    case E::BT:
+    case E::ET:
         return OC_TextObject;
-    case E::Tc: case E::Tw: case E::Tz: case E::TL: case E::Tf: case E::Tr: case E::Ts:
+    case E::Tc:
+    case E::Tw:
+    case E::Tz:
+    case E::TL:
+    case E::Tf:
+    case E::Tr:
+    case E::Ts:
         return OC_TextState;
-    case E::Td: case E::TD: case E::Tm: case E::TStar:
+    case E::Td:
+    case E::TD:
+    case E::Tm:
+    case E::TStar:
         return OC_TextPositioning;
-    case E::Tj: case E::TJ: case E::Quote: case E::DoubleQuote:
+    case E::Tj:
+    case E::TJ:
+    case E::Quote:
+    case E::DoubleQuote:
         return OC_TextShowing;
-    case E::d0: case E::d1:
+    case E::d0:
+    case E::d1:
         return OC_Type3Font;
-    case E::CS: case E::cs: case E::SC: case E::SCN: case E::sc: case E::scn: case E::G: case E::g:
-    case E::RG: case E::rg: case E::K: case E::k:
+    case E::CS:
+    case E::cs:
+    case E::SC:
+    case E::SCN:
+    case E::sc:
+    case E::scn:
+    case E::G:
+    case E::g:
+    case E::RG:
+    case E::rg:
+    case E::K:
+    case E::k:
         return OC_Color;
     case E::sh:
         return OC_Shading;
-    case E::BI: case E::ID: case E::EI:
+    case E::BI:
+    case E::ID:
+    case E::EI:
         return OC_InlineImage;
-    case E::MP: case E::DP: case E::BMC: case E::BDC: case E::EMC:
+    case E::MP:
+    case E::DP:
+    case E::BMC:
+    case E::BDC:
+    case E::EMC:
         return OC_MarkedContent;
-    case E::BX: case E::EX:
+    case E::BX:
+    case E::EX:
         return OC_Compatibility;
     default:
         return OC_Unknown;
@@ -370,10 +434,19 @@ QXPtr<QXPDFOperator> QXPDFOperator::create(std::string_view keyword, std::vector
     case E::y: return make((QXPDFOperatorBezier3*)nullptr);
     case E::h: return make((QXPDFOperatorCloseSubpath*)nullptr);
     case E::re: return make((QXPDFOperatorRectangle*)nullptr);
-    case E::S: case E::s: case E::f: case E::F: case E::fStar: case E::B: case E::BStar: case E::b:
-    case E::bStar: case E::n:
+    case E::S:
+    case E::s:
+    case E::f:
+    case E::F:
+    case E::fStar:
+    case E::B:
+    case E::BStar:
+    case E::b:
+    case E::bStar:
+    case E::n:
         return make((QXPDFOperatorPathPainting*)nullptr);
-    case E::W: case E::WStar: return make((QXPDFOperatorClip*)nullptr);
+    case E::W:
+    case E::WStar: return make((QXPDFOperatorClip*)nullptr);
     case E::BT: return make((QXPDFOperatorBeginText*)nullptr);
     case E::ET: return make((QXPDFOperatorEndText*)nullptr);
     case E::Tc: return make((QXPDFOperatorCharacterSpacing*)nullptr);
@@ -393,9 +466,18 @@ QXPtr<QXPDFOperator> QXPDFOperator::create(std::string_view keyword, std::vector
     case E::DoubleQuote: return make((QXPDFOperatorShowTextNextLineSpacing*)nullptr);
     case E::d0: return make((QXPDFOperatorGlyphWidth*)nullptr);
     case E::d1: return make((QXPDFOperatorGlyphWidthBBox*)nullptr);
-    case E::CS: case E::cs: return make((QXPDFOperatorColorSpace*)nullptr);
-    case E::SC: case E::SCN: case E::sc: case E::scn: return make((QXPDFOperatorColor*)nullptr);
-    case E::G: case E::g: case E::RG: case E::rg: case E::K: case E::k:
+    case E::CS:
+    case E::cs: return make((QXPDFOperatorColorSpace*)nullptr);
+    case E::SC:
+    case E::SCN:
+    case E::sc:
+    case E::scn: return make((QXPDFOperatorColor*)nullptr);
+    case E::G:
+    case E::g:
+    case E::RG:
+    case E::rg:
+    case E::K:
+    case E::k:
         return make((QXPDFOperatorDeviceColor*)nullptr);
     case E::sh: return make((QXPDFOperatorShadingPattern*)nullptr);
     case E::BI: return make((QXPDFOperatorBeginInlineImage*)nullptr);

@@ -82,25 +82,40 @@ QXPDFOperatorRectangle::QXPDFOperatorRectangle(float x, float y, float width, fl
 
 bool QXPDFOperatorPathPainting::isStroke() const {
     switch (getOperatorEnum()) {
-    case E::S: case E::s: case E::B: case E::BStar: case E::b: case E::bStar: return true;
+    case E::S:
+    case E::s:
+    case E::B:
+    case E::BStar:
+    case E::b:
+    case E::bStar: return true;
     default: return false;
     }
 }
 bool QXPDFOperatorPathPainting::isFill() const {
     switch (getOperatorEnum()) {
-    case E::f: case E::F: case E::fStar: case E::B: case E::BStar: case E::b: case E::bStar: return true;
+    case E::f:
+    case E::F:
+    case E::fStar:
+    case E::B:
+    case E::BStar:
+    case E::b:
+    case E::bStar: return true;
     default: return false;
     }
 }
 bool QXPDFOperatorPathPainting::isEvenOdd() const {
     switch (getOperatorEnum()) {
-    case E::fStar: case E::BStar: case E::bStar: return true;
+    case E::fStar:
+    case E::BStar:
+    case E::bStar: return true;
     default: return false;
     }
 }
 bool QXPDFOperatorPathPainting::isClosing() const {
     switch (getOperatorEnum()) {
-    case E::s: case E::b: case E::bStar: return true;
+    case E::s:
+    case E::b:
+    case E::bStar: return true;
     default: return false;
     }
 }
@@ -313,7 +328,7 @@ QXPDFOperatorShowTextNextLine::QXPDFOperatorShowTextNextLine(std::string_view by
 QXPDFOperatorShowTextNextLineSpacing::QXPDFOperatorShowTextNextLineSpacing(float wordSpacing, float charSpacing,
                                                                            std::string_view bytes)
     : QXPDFOperatorShowText(E::DoubleQuote, {QXPDFOperand::makeNumber(wordSpacing), QXPDFOperand::makeNumber(charSpacing),
-                                              QXPDFOperand::makeString(bytes)}) {}
+                                             QXPDFOperand::makeString(bytes)}) {}
 
 // ---- colour ------------------------------------------------------------------------------
 
@@ -374,14 +389,16 @@ QXPtr<QXPDFColor> QXPDFOperatorColor::getColor() const {
 
 QXPDFOperatorDeviceColor::QXPDFOperatorDeviceColor(bool stroking, const std::vector<float>& components)
     : QXPDFOperator(deviceOperator(stroking, components.size())) {
-    size_t want = components.size() == 1 ? 1 : components.size() == 4 ? 4 : 3;
+    size_t want = components.size() == 1 ? 1 : components.size() == 4 ? 4
+                                                                      : 3;
     for (size_t i = 0; i < want; ++i)
         operands().push_back(QXPDFOperand::makeNumber(i < components.size() ? components[i] : 0.0f));
 }
 
 QXPDFOperatorDeviceColor::QXPDFOperatorDeviceColor(bool stroking, const QXCommonNS::QXColor& color)
-    : QXPDFOperator(deviceOperator(stroking, color.getKind() == QXCommonNS::QXColor::Gray ? 1
-                                             : color.getKind() == QXCommonNS::QXColor::CMYK ? 4 : 3)) {
+    : QXPDFOperator(deviceOperator(stroking, color.getKind() == QXCommonNS::QXColor::Gray   ? 1
+                                             : color.getKind() == QXCommonNS::QXColor::CMYK ? 4
+                                                                                            : 3)) {
     if (color.getKind() == QXCommonNS::QXColor::Gray || color.getKind() == QXCommonNS::QXColor::CMYK) {
         for (int i = 0; i < color.getComponentCount(); ++i)
             operands().push_back(QXPDFOperand::makeNumber(color.getComponent(i)));
@@ -398,14 +415,17 @@ bool QXPDFOperatorDeviceColor::isStroking() const {
 
 QXPDFName QXPDFOperatorDeviceColor::getFamily() const {
     switch (getOperatorEnum()) {
-    case E::G: case E::g: return QXPDFName(E::DeviceGray);
-    case E::K: case E::k: return QXPDFName(E::DeviceCMYK);
+    case E::G:
+    case E::g: return QXPDFName(E::DeviceGray);
+    case E::K:
+    case E::k: return QXPDFName(E::DeviceCMYK);
     default: return QXPDFName(E::DeviceRGB);
     }
 }
 
 std::vector<float> QXPDFOperatorDeviceColor::getComponents() const {
-    size_t want = getFamily() == E::DeviceGray ? 1 : getFamily() == E::DeviceCMYK ? 4 : 3;
+    size_t want = getFamily() == E::DeviceGray ? 1 : getFamily() == E::DeviceCMYK ? 4
+                                                                                  : 3;
     std::vector<float> out;
     size_t n = getOperandCount();
     size_t first = n >= want ? n - want : 0;

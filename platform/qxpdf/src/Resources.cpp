@@ -45,7 +45,8 @@ const char* categoryKey(QXPDFResourceType type) {
     case QXPDFResourceExtGState: return "ExtGState";
     case QXPDFResourceColorSpace: return "ColorSpace";
     case QXPDFResourcePattern: return "Pattern";
-    case QXPDFResourceImage: case QXPDFResourceForm: return "XObject";
+    case QXPDFResourceImage:
+    case QXPDFResourceForm: return "XObject";
     case QXPDFResourceFont: return "Font";
     case QXPDFResourceShading: return "Shading";
     case QXPDFResourceProperties: return "Properties";
@@ -99,11 +100,12 @@ std::string addEntry(QPDFObjectHandle owner, bool ownerIsPage, QXPDFResourceType
         // The owner's own, direct /Resources: changed in place once it is, copied once before.
         QPDFObjectHandle held = dict.getKey("/Resources");
         const bool ownRes = held.isDictionary() && !held.isIndirect();
-        QPDFObjectHandle own = ownRes ? held : util::isDict(res) ? res.shallowCopy() : QPDFObjectHandle::newDictionary();
+        QPDFObjectHandle own = ownRes ? held : util::isDict(res) ? res.shallowCopy()
+                                                                 : QPDFObjectHandle::newDictionary();
         const char* key = categoryKey(type);
         QPDFObjectHandle category = util::get(own, key);
         const bool ownCat = ownRes && category.isDictionary() && !own.getKey(std::string("/") + key).isIndirect();
-        QPDFObjectHandle ownCategory = ownCat ? category
+        QPDFObjectHandle ownCategory = ownCat                   ? category
                                        : util::isDict(category) ? category.shallowCopy()
                                                                 : QPDFObjectHandle::newDictionary();
         std::string name = proposed;

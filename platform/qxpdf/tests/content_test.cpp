@@ -27,19 +27,19 @@ TEST(QXPDFContent, EveryOperatorHasItsCategoryAndRunningNumber) {
     b.resources().shading("Sh1", "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1 0] "
                                  "/Function << /FunctionType 2 /Domain [0 1] /N 1 >> >>");
     const std::string content =
-        "1 w 0 J 0 j 10 M [] 0 d /Perceptual ri 1 i /GS1 gs\n"   // 1-8 general graphics state
-        "q 1 0 0 1 0 0 cm Q\n"                                    // 9-11 special
-        "0 0 m 1 1 l 1 2 3 4 5 6 c 1 2 3 4 v 1 2 3 4 y h 0 0 5 5 re\n" // 12-18 construction
-        "S s f F f* B B* b b* n\n"                               // 19-28 painting
-        "W W*\n"                                                 // 29-30 clipping
+        "1 w 0 J 0 j 10 M [] 0 d /Perceptual ri 1 i /GS1 gs\n"                                                                       // 1-8 general graphics state
+        "q 1 0 0 1 0 0 cm Q\n"                                                                                                       // 9-11 special
+        "0 0 m 1 1 l 1 2 3 4 5 6 c 1 2 3 4 v 1 2 3 4 y h 0 0 5 5 re\n"                                                               // 12-18 construction
+        "S s f F f* B B* b b* n\n"                                                                                                   // 19-28 painting
+        "W W*\n"                                                                                                                     // 29-30 clipping
         "BT /F1 12 Tf 1 Tc 2 Tw 100 Tz 14 TL 0 Tr 0 Ts 1 2 Td 3 4 TD 1 0 0 1 5 5 Tm T* (a) Tj [(b) 10 (c)] TJ (d) ' 1 2 (e) \" ET\n" // 31-47
-        "0 0 d0 0 0 0 0 1 1 d1\n"                                // 48-49 Type 3
-        "/DeviceRGB CS /DeviceRGB cs 1 0 0 SC 0 1 0 sc 0 0 1 SCN 1 1 0 scn 0.5 G 0.5 g 1 0 0 RG 0 1 0 rg 0 0 0 1 K 0 0 0 1 k\n" // 50-61
-        "/Sh1 sh\n"                                              // 62
-        "BI /W 1 /H 1 /BPC 8 /CS /G ID \x7f EI\n"                // 63-65
-        "/Im1 Do /Fm1 Do /Missing Do\n"                          // 66-68
-        "/Tag MP /Tag << /MCID 1 >> DP /Tag BMC /Span << /ActualText (x) >> BDC EMC\n" // 69-73
-        "BX foo EX\n";                                           // 74-76
+        "0 0 d0 0 0 0 0 1 1 d1\n"                                                                                                    // 48-49 Type 3
+        "/DeviceRGB CS /DeviceRGB cs 1 0 0 SC 0 1 0 sc 0 0 1 SCN 1 1 0 scn 0.5 G 0.5 g 1 0 0 RG 0 1 0 rg 0 0 0 1 K 0 0 0 1 k\n"      // 50-61
+        "/Sh1 sh\n"                                                                                                                  // 62
+        "BI /W 1 /H 1 /BPC 8 /CS /G ID \x7f EI\n"                                                                                    // 63-65
+        "/Im1 Do /Fm1 Do /Missing Do\n"                                                                                              // 66-68
+        "/Tag MP /Tag << /MCID 1 >> DP /Tag BMC /Span << /ActualText (x) >> BDC EMC\n"                                               // 69-73
+        "BX foo EX\n";                                                                                                               // 74-76
     QXPtr<QXPDF> pdf;
     auto c = pageContent(b, content, &pdf);
     ASSERT_TRUE(c);
@@ -47,25 +47,48 @@ TEST(QXPDFContent, EveryOperatorHasItsCategoryAndRunningNumber) {
     ASSERT_EQ(ops.size(), 76u);
     for (size_t i = 0; i < ops.size(); ++i) EXPECT_EQ(ops[i]->getOperatorNo(), int(i) + 1) << i;
 
-    struct Case { int no; E op; uint32_t category; };
+    struct Case {
+        int no;
+        E op;
+        uint32_t category;
+    };
     const Case cases[] = {
-        {1, E::w, OC_GeneralGraphicsState}, {8, E::gs, OC_GeneralGraphicsState},
-        {9, E::q, OC_SpecialGraphicsState}, {10, E::cm, OC_SpecialGraphicsState},
-        {12, E::m, OC_PathConstruction}, {18, E::re, OC_PathConstruction},
-        {19, E::S, OC_PathPainting}, {28, E::n, OC_PathPainting},
-        {29, E::W, OC_Clipping}, {30, E::WStar, OC_Clipping},
-        {31, E::BT, OC_TextObject}, {47, E::ET, OC_TextObject},
-        {32, E::Tf, OC_TextState}, {38, E::Ts, OC_TextState},
-        {39, E::Td, OC_TextPositioning}, {42, E::TStar, OC_TextPositioning},
-        {43, E::Tj, OC_TextShowing}, {44, E::TJ, OC_TextShowing}, {45, E::Quote, OC_TextShowing},
+        {1, E::w, OC_GeneralGraphicsState},
+        {8, E::gs, OC_GeneralGraphicsState},
+        {9, E::q, OC_SpecialGraphicsState},
+        {10, E::cm, OC_SpecialGraphicsState},
+        {12, E::m, OC_PathConstruction},
+        {18, E::re, OC_PathConstruction},
+        {19, E::S, OC_PathPainting},
+        {28, E::n, OC_PathPainting},
+        {29, E::W, OC_Clipping},
+        {30, E::WStar, OC_Clipping},
+        {31, E::BT, OC_TextObject},
+        {47, E::ET, OC_TextObject},
+        {32, E::Tf, OC_TextState},
+        {38, E::Ts, OC_TextState},
+        {39, E::Td, OC_TextPositioning},
+        {42, E::TStar, OC_TextPositioning},
+        {43, E::Tj, OC_TextShowing},
+        {44, E::TJ, OC_TextShowing},
+        {45, E::Quote, OC_TextShowing},
         {46, E::DoubleQuote, OC_TextShowing},
-        {48, E::d0, OC_Type3Font}, {49, E::d1, OC_Type3Font},
-        {50, E::CS, OC_Color}, {61, E::k, OC_Color},
+        {48, E::d0, OC_Type3Font},
+        {49, E::d1, OC_Type3Font},
+        {50, E::CS, OC_Color},
+        {61, E::k, OC_Color},
         {62, E::sh, OC_Shading},
-        {63, E::BI, OC_InlineImage}, {64, E::ID, OC_InlineImage}, {65, E::EI, OC_InlineImage},
-        {66, E::Do, OC_XObjectImage}, {67, E::Do, OC_XObjectForm}, {68, E::Do, OC_Unknown},
-        {69, E::MP, OC_MarkedContent}, {73, E::EMC, OC_MarkedContent},
-        {74, E::BX, OC_Compatibility}, {75, E::Unknown, OC_Unknown}, {76, E::EX, OC_Compatibility},
+        {63, E::BI, OC_InlineImage},
+        {64, E::ID, OC_InlineImage},
+        {65, E::EI, OC_InlineImage},
+        {66, E::Do, OC_XObjectImage},
+        {67, E::Do, OC_XObjectForm},
+        {68, E::Do, OC_Unknown},
+        {69, E::MP, OC_MarkedContent},
+        {73, E::EMC, OC_MarkedContent},
+        {74, E::BX, OC_Compatibility},
+        {75, E::Unknown, OC_Unknown},
+        {76, E::EX, OC_Compatibility},
     };
     for (const auto& k : cases) {
         const auto& op = ops[size_t(k.no - 1)];
@@ -166,7 +189,12 @@ TEST(QXPDFContent, ColoursInTheirSpaces) {
                                     "/Range [0 1 0 1 0 1 0 1] >>]");
     b.resources().pattern("P0", "<< /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB "
                                 "/Coords [0 0 1 0] /Function << /FunctionType 2 /Domain [0 1] /N 1 >> >> >>");
-    struct Case { std::string ops; uint32_t rgb; E family; bool pattern; };
+    struct Case {
+        std::string ops;
+        uint32_t rgb;
+        E family;
+        bool pattern;
+    };
     const Case cases[] = {
         {"0.5 g", 0x808080, E::DeviceGray, false},
         {"0 1 0 rg", 0x00FF00, E::DeviceRGB, false},
@@ -178,10 +206,10 @@ TEST(QXPDFContent, ColoursInTheirSpaces) {
         {"/CS2 cs 0 0 1 scn", 0x0000FF, E::ICCBased, false},
         {"/Pattern cs /P0 scn", 0x000000, E::Pattern, true},
         {"/CS3 cs 1 1 0 /P0 scn", 0xFFFF00, E::Pattern, true},
-        {"/CS4 cs 1 scn", 0xFF00FF, E::Separation, false},     // PostScript calculator tint transform
+        {"/CS4 cs 1 scn", 0xFF00FF, E::Separation, false}, // PostScript calculator tint transform
         {"/CS4 cs 0.5 scn", 0x800080, E::Separation, false},
         {"/CS5 cs 100 0 0 scn", 0xFFFFFF, E::Lab, false},
-        {"/CS6 cs 1 1 scn", 0x000000, E::DeviceN, false},     // no usable function: the tints as gray
+        {"/CS6 cs 1 1 scn", 0x000000, E::DeviceN, false}, // no usable function: the tints as gray
     };
     for (const auto& k : cases) {
         auto copy = b;
@@ -376,7 +404,7 @@ TEST(QXPDFContent, InlineImageDataEndsAtItsLengthOrAtAnEIThatContentFollows) {
     // written with a closing line feed).
     const std::string bin1 = "\x00\x9f EI \xff\x01\x02 EI\n\x80 EIx"s;           // "EI" not followed by content
     const std::string bin2 = "\xfe\x00\x10\x11\xc8 EI 12 \x03\x04 EI Zq9 \x05"s; // operands then garbage; a non-operator
-    const std::string gray = "A EI BT \x00"s;                                     // 9 bytes: "EI BT" inside is data
+    const std::string gray = "A EI BT \x00"s;                                    // 9 bytes: "EI BT" inside is data
     struct Case {
         std::string name, content;
         std::vector<std::string> data; // of each image, in order
@@ -386,10 +414,14 @@ TEST(QXPDFContent, InlineImageDataEndsAtItsLengthOrAtAnEIThatContentFollows) {
     const Case cases[] = {
         {"filtered back to back",
          "q BI /W 4 /H 1 /BPC 8 /CS /G /F /Fl ID " + bin1 + " EI BI /W 4 /H 1 /F [/Fl] ID " + bin2 + " EI Q 0 0 m S",
-         {bin1, bin2}, 10, false},
+         {bin1, bin2},
+         10,
+         false},
         {"counted back to back",
          "q BI /W 9 /H 1 /BPC 8 /CS /G ID " + gray + " EI\nBI /W 4 /H 4 /BPC 1 /IM true ID \x00 EI EI Q"s,
-         {gray, "\x00 EI"s}, 8, false},
+         {gray, "\x00 EI"s},
+         8,
+         false},
         {"stated length with a filter", "q BI /W 4 /H 1 /F /Fl /L 9 ID " + gray + " EI Q", {gray}, 5, false},
         {"at the end of the stream", "BI /W 4 /H 1 /F /Fl ID \x01\x00 EI 1 \x02 EI"s, {"\x01\x00 EI 1 \x02"s}, 3, false},
         {"length too long for the data", "q BI /W 100 /H 1 /BPC 8 /CS /G ID abc EI Q", {"abc"}, 5, false},
@@ -431,17 +463,20 @@ TEST(QXPDFContent, InlineImageSearchStaysLinearOnDataFullOfEI) {
 
 TEST(QXPDFContent, DamagedContentIsReadAsFarAsItGoes) {
     testsupport::PdfBuilder b;
-    struct Case { std::string content; size_t operators; };
+    struct Case {
+        std::string content;
+        size_t operators;
+    };
     const Case cases[] = {
-        {"Q Q Q 0 0 m S", 5},                         // restores without saves
-        {"1 2 cm 0 0 m S", 3},                        // too few operands: ignored by the state
-        {"[1 [2 [3 ] d 0 0 m S", 3},                  // unclosed arrays end at the operator
-        {"(unterminated 0 0 m S", 0},                 // the string runs to the end
+        {"Q Q Q 0 0 m S", 5},         // restores without saves
+        {"1 2 cm 0 0 m S", 3},        // too few operands: ignored by the state
+        {"[1 [2 [3 ] d 0 0 m S", 3},  // unclosed arrays end at the operator
+        {"(unterminated 0 0 m S", 0}, // the string runs to the end
         {"<< /A << /B 1 >> BDC EMC", 2},
-        {") ] >> } { 0 0 m S", 2},                    // stray delimiters skipped
-        {"BI /W 1 /H 1 ID xx", 3},                    // inline image without EI
-        {std::string(100, '[') + " 1 w", 1},          // nesting beyond the bound
-        {std::string(2000, 'q') + " 0 0 m S", 3},     // "qqq...q" is one unknown word
+        {") ] >> } { 0 0 m S", 2},                // stray delimiters skipped
+        {"BI /W 1 /H 1 ID xx", 3},                // inline image without EI
+        {std::string(100, '[') + " 1 w", 1},      // nesting beyond the bound
+        {std::string(2000, 'q') + " 0 0 m S", 3}, // "qqq...q" is one unknown word
     };
     for (const auto& k : cases) {
         auto copy = b;

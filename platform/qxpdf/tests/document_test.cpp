@@ -50,8 +50,7 @@ TEST(QXPDFDocument, PasswordsAndPermissions) {
         {"owner only, copy allowed", {.userPassword = "", .ownerPassword = "own"}, QXPDF_OK, true, false, true},
         {"owner only, copy forbidden", {.userPassword = "", .ownerPassword = "own", .allowCopy = false}, QXPDF_OK, true, false, false},
         {"user password", {.userPassword = "usr", .ownerPassword = "own"}, QXPDF_ERR_PASSWORD_NEEDED, true, true, false},
-        {"RC4 40 user password", {.userPassword = "usr", .ownerPassword = "own", .cipher = testsupport::Cipher::RC4_40},
-         QXPDF_ERR_PASSWORD_NEEDED, true, true, false},
+        {"RC4 40 user password", {.userPassword = "usr", .ownerPassword = "own", .cipher = testsupport::Cipher::RC4_40}, QXPDF_ERR_PASSWORD_NEEDED, true, true, false},
     };
     for (const auto& k : cases) {
         auto b = onePage();
@@ -84,7 +83,11 @@ TEST(QXPDFDocument, PasswordsAndPermissions) {
 }
 
 TEST(QXPDFDocument, VersionsFromHeaderAndCatalog) {
-    struct Case { std::string header; std::string catalogVersion; unsigned expected; };
+    struct Case {
+        std::string header;
+        std::string catalogVersion;
+        unsigned expected;
+    };
     const Case cases[] = {{"1.3", "", 103}, {"1.7", "", 107}, {"2.0", "", 200}, {"1.4", "/1.6", 106}, {"1.7", "/1.2", 107}};
     for (const auto& k : cases) {
         auto b = onePage();
@@ -122,7 +125,7 @@ TEST(QXPDFDocument, BoxesInheritanceAndFallbacks) {
     b.pageTree().mediaBox = Rect{0, 0, 595, 842};
     b.pageTree().cropBox = Rect{10, 10, 585, 832};
     b.pageTree().rotate = 90;
-    b.addPage({});                                                      // all inherited
+    b.addPage({});                                                                                      // all inherited
     b.addPage({.mediaBox = Rect{0, 0, 300, 400}, .cropBox = Rect{350, 450, -50, -20}, .rotate = -270}); // clipped, normalised
     b.addPage({.bleedBox = Rect{5, 5, 590, 837}, .trimBox = Rect{20, 20, 575, 822}, .artBox = Rect{30, 30, 565, 812}});
     b.addPage({.extra = "<< /MediaBox [0 0 0 0] /CropBox [1 2 3] >>"}); // unusable: inherited ones apply
@@ -173,8 +176,7 @@ TEST(QXPDFDocument, OutlinesWalkAndStopAtCycles) {
     for (auto cycle : {testsupport::OutlineCycle::None, testsupport::OutlineCycle::NextToFirst,
                        testsupport::OutlineCycle::ChildToRoot}) {
         auto b = onePage();
-        b.outlines({OutlineItem{.title = "Chapter 1", .dest = testsupport::Dest{.page = 1, .view = "/XYZ 72 720 0"},
-                                .children = {OutlineItem{.title = "Section 1.1"}}},
+        b.outlines({OutlineItem{.title = "Chapter 1", .dest = testsupport::Dest{.page = 1, .view = "/XYZ 72 720 0"}, .children = {OutlineItem{.title = "Section 1.1"}}},
                     OutlineItem{.title = "第二章", .namedDest = "ch2"}},
                    cycle);
         b.namedDestination("ch2", {.page = 1, .view = "/FitH 500"});
@@ -209,8 +211,7 @@ TEST(QXPDFDocument, OutlinesWalkAndStopAtCycles) {
 TEST(QXPDFDocument, NameTreesAndEmbeddedFiles) {
     auto b = onePage();
     for (int i = 0; i < 7; ++i)
-        b.embeddedFile({.name = "file" + std::to_string(i), .fileName = "名前" + std::to_string(i) + ".txt",
-                        .data = std::string(size_t(i) + 1, char('a' + i))});
+        b.embeddedFile({.name = "file" + std::to_string(i), .fileName = "名前" + std::to_string(i) + ".txt", .data = std::string(size_t(i) + 1, char('a' + i))});
     b.embeddedFilesPerLeaf(3);
     b.info("Title", "題名").info("CreationDate", "D:20240102030405+09'00'").infoRaw("Trapped", "/True");
     b.xmpMetadata("<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
@@ -252,7 +253,11 @@ TEST(QXPDFDocument, NameTreeLoopsAreCut) {
 
 TEST(QXPDFDocument, DamagedFilesGiveErrorsOrRecover) {
     const auto good = onePage().bytes();
-    struct Case { std::string name; std::string bytes; bool opens; };
+    struct Case {
+        std::string name;
+        std::string bytes;
+        bool opens;
+    };
     const Case cases[] = {
         {"empty", "", false},
         {"header only", "%PDF-1.7\n", false},
@@ -356,12 +361,12 @@ TEST(QXPDFDocument, KeptParseOnlyWhenUnchangedAndClean) {
     const std::string damaged = testsupport::damage::brokenXref(fontPage("damaged").bytes());
     struct Case {
         std::string name;
-        std::string read;           // the bytes the keeping reader read
-        std::string opened;         // the bytes opened next
-        bool holdPage = false;      // the reader still holds a page when it closes
-        bool keep = true;           // the reader asks to keep its parse
-        bool repairNext = true;     // the repair setting of the next open
-        std::string baseFontNext;   // the font the next open reads
+        std::string read;         // the bytes the keeping reader read
+        std::string opened;       // the bytes opened next
+        bool holdPage = false;    // the reader still holds a page when it closes
+        bool keep = true;         // the reader asks to keep its parse
+        bool repairNext = true;   // the repair setting of the next open
+        std::string baseFontNext; // the font the next open reads
     };
     const Case cases[] = {
         {"the document changed", fontPage("changed").bytes(), fontPage("changed", "Courier").bytes(), false, true, true,

@@ -43,13 +43,19 @@ std::string text(const QXPDFFont& font, std::string_view bytes, std::vector<int>
 } // namespace
 
 TEST(QXPDFFont, StandardFontsMapThroughTheirEncodingsAndKnowTheirWidths) {
-    struct Case { std::string baseFont; SimpleEncoding encoding; std::string bytes; std::string text; float widthOfFirst; };
+    struct Case {
+        std::string baseFont;
+        SimpleEncoding encoding;
+        std::string bytes;
+        std::string text;
+        float widthOfFirst;
+    };
     const Case cases[] = {
         {"Helvetica", SimpleEncoding::WinAnsi, "Caf\xE9 \x80", "Café €", 722},
         {"Times-Roman", SimpleEncoding::MacRoman, "\x8E\xD2", "é“", 444},
         {"Courier", SimpleEncoding::Standard, "`'\xAE", "‘’ﬁ", 600},
-        {"Arial,Bold", SimpleEncoding::WinAnsi, "A", "A", 722},       // alias of Helvetica-Bold
-        {"Symbol", SimpleEncoding::None, "abp", "αβπ", 631},          // built-in encoding
+        {"Arial,Bold", SimpleEncoding::WinAnsi, "A", "A", 722}, // alias of Helvetica-Bold
+        {"Symbol", SimpleEncoding::None, "abp", "αβπ", 631},    // built-in encoding
         {"ZapfDingbats", SimpleEncoding::None, "!4", "✁✔", 974},
     };
     for (const auto& k : cases) {
@@ -68,12 +74,13 @@ TEST(QXPDFFont, StandardFontsMapThroughTheirEncodingsAndKnowTheirWidths) {
 
 TEST(QXPDFFont, DifferencesUseTheGlyphListAndUniNames) {
     PdfBuilder b;
-    b.addFont("F1", StandardFont{.baseFont = "Helvetica", .encoding = SimpleEncoding::WinAnsi,
-                                 .differences = "65 /Alpha /uni263A /u1F600 /f_i /a.sc /g123 /uni0041030A"});
+    b.addFont("F1", StandardFont{.baseFont = "Helvetica", .encoding = SimpleEncoding::WinAnsi, .differences = "65 /Alpha /uni263A /u1F600 /f_i /a.sc /g123 /uni0041030A"});
     auto f = loadFont(b);
     ASSERT_TRUE(f.font);
     std::vector<int> counts;
-    EXPECT_EQ(text(*f.font, "ABCDEFGa", &counts), "Α☺😀fia\xEF\xBF\xBF" "A\xCC\x8A" "a");
+    EXPECT_EQ(text(*f.font, "ABCDEFGa", &counts), "Α☺😀fia\xEF\xBF\xBF"
+                                                  "A\xCC\x8A"
+                                                  "a");
     EXPECT_EQ(counts, (std::vector<int>{1, 1, 2, 2, 1, 1, 2, 1}));
     EXPECT_EQ(QXPtr<QXPDFSimpleFont>(f.font)->getDifferenceName('B'), "uni263A");
     EXPECT_EQ(utf8(f.font->getEncodingName()), "WinAnsiEncoding");
@@ -130,7 +137,11 @@ TEST(QXPDFFont, JapaneseCIDFontWithAndWithoutToUnicode) {
 }
 
 TEST(QXPDFFont, PredefinedJapaneseCMapsWithoutEmbedding) {
-    struct Case { std::string cmap; testsupport::EncodedText enc; bool vertical; };
+    struct Case {
+        std::string cmap;
+        testsupport::EncodedText enc;
+        bool vertical;
+    };
     const std::string sample = "A漢字かな、。";
     const Case cases[] = {
         {"90ms-RKSJ-H", testsupport::encodeShiftJis(sample), false},
@@ -168,15 +179,19 @@ TEST(QXPDFFont, PredefinedJapaneseCMapsWithoutEmbedding) {
 }
 
 TEST(QXPDFFont, EmbeddedEncodingCMapUsingAPredefinedOne) {
-    struct Case { std::string cmap; uint32_t code; int bytes; uint32_t cid; };
+    struct Case {
+        std::string cmap;
+        uint32_t code;
+        int bytes;
+        uint32_t cid;
+    };
     PdfBuilder b;
     auto cmap = b.stream("<< /Type /CMap /CMapName /Custom >>",
                          "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
                          "/90ms-RKSJ-H usecmap\n"
                          "1 begincidchar <41> 9999 endcidchar\n"
                          "endcmap CMapName currentdict /CMap defineresource pop end end\n");
-    b.addFont("F1", CidFont{.embed = false, .encoding = "Identity-H",
-                            .extra = "<< /Encoding " + testsupport::objRef(cmap) + " >>"});
+    b.addFont("F1", CidFont{.embed = false, .encoding = "Identity-H", .extra = "<< /Encoding " + testsupport::objRef(cmap) + " >>"});
     auto f = loadFont(b);
     ASSERT_TRUE(f.font);
     std::vector<QXPDFCharCode> codes;
@@ -190,7 +205,7 @@ TEST(QXPDFFont, EmbeddedEncodingCMapUsingAPredefinedOne) {
     for (std::string use : {"/Custom2", "/..#2F..#2Fetc#2Fpasswd", "/Identity-H"}) {
         PdfBuilder c;
         auto self = c.stream("<< /Type /CMap >>", "/CMapName /Custom2 def " + use + " usecmap "
-                                                  "1 begincodespacerange <00> <FF> endcodespacerange");
+                                                                                    "1 begincodespacerange <00> <FF> endcodespacerange");
         c.addFont("F1", CidFont{.embed = false, .extra = "<< /Encoding " + testsupport::objRef(self) + " >>"});
         auto g = loadFont(c);
         ASSERT_TRUE(g.font) << use;
@@ -202,14 +217,14 @@ TEST(QXPDFFont, EmbeddedEncodingCMapUsingAPredefinedOne) {
 
 TEST(QXPDFFont, CIDWidthsAndVerticalMetrics) {
     PdfBuilder b;
-    b.addFont("F1", CidFont{.embed = false, .encoding = "Identity-V", .defaultWidth = 800,
-                            .rawW = "[1 [500 600] 10 20 700]", .rawW2 = "[1 [-900 250 880] 10 20 -1100 350 870]",
-                            .descendantExtra = "<< /DW2 [860 -1020] >>"});
+    b.addFont("F1", CidFont{.embed = false, .encoding = "Identity-V", .defaultWidth = 800, .rawW = "[1 [500 600] 10 20 700]", .rawW2 = "[1 [-900 250 880] 10 20 -1100 350 870]", .descendantExtra = "<< /DW2 [860 -1020] >>"});
     auto f = loadFont(b);
     ASSERT_TRUE(f.font);
-    struct Case { uint32_t cid; float w0, w1, vx, vy; };
-    const Case cases[] = {{1, 500, -900, 250, 880}, {2, 600, -1020, 300, 860}, {15, 700, -1100, 350, 870},
-                          {30, 800, -1020, 400, 860}};
+    struct Case {
+        uint32_t cid;
+        float w0, w1, vx, vy;
+    };
+    const Case cases[] = {{1, 500, -900, 250, 880}, {2, 600, -1020, 300, 860}, {15, 700, -1100, 350, 870}, {30, 800, -1020, 400, 860}};
     for (const auto& k : cases) {
         EXPECT_FLOAT_EQ(f.font->getGlyphWidth(k.cid), k.w0) << k.cid;
         float w1, vx, vy;
@@ -272,11 +287,9 @@ TEST(QXPDFFont, SymbolicEmbeddedFontWithoutEncodingUsesTheProgram) {
 
 TEST(QXPDFFont, EmbeddedTrueTypeWidthsAndDescriptor) {
     PdfBuilder b;
-    b.addFont("F1", testsupport::NonEmbeddedFont{.baseFont = "ABCDEF+MyFont", .widths = {250, 300},
-                                                 .flags = 32 | 64,
-                                                 .extra = "<< /FontDescriptor << /Type /FontDescriptor /FontName /ABCDEF+MyFont "
-                                                          "/Flags 96 /ItalicAngle -12 /Ascent 900 /Descent -200 /FontWeight 700 "
-                                                          "/FontBBox [-10 -200 1000 900] /MissingWidth 111 >> >>"});
+    b.addFont("F1", testsupport::NonEmbeddedFont{.baseFont = "ABCDEF+MyFont", .widths = {250, 300}, .flags = 32 | 64, .extra = "<< /FontDescriptor << /Type /FontDescriptor /FontName /ABCDEF+MyFont "
+                                                                                                                               "/Flags 96 /ItalicAngle -12 /Ascent 900 /Descent -200 /FontWeight 700 "
+                                                                                                                               "/FontBBox [-10 -200 1000 900] /MissingWidth 111 >> >>"});
     auto f = loadFont(b);
     ASSERT_TRUE(f.font);
     EXPECT_EQ(utf8(f.font->getFontName()), "MyFont");
@@ -348,8 +361,16 @@ TEST(QXPDFFontShare, OnlyValuesOfThisProcessAndOfALivingShareNameAFont) {
     const std::string serial = good.substr(secret.size() + 1, good.find(':', secret.size() + 1) - secret.size() - 1);
     const std::string otherSecret = (secret == "1" ? "2" : "1") + good.substr(secret.size());
     const std::string forged[] = {
-        "", "garbage", otherSecret, good + ":1", good + "x", secret + ":", secret + ":" + serial + ":12",
-        secret + ":999999:12:3", secret + ":" + serial + ":99999999999:3", secret + ":" + serial + ":-1:3",
+        "",
+        "garbage",
+        otherSecret,
+        good + ":1",
+        good + "x",
+        secret + ":",
+        secret + ":" + serial + ":12",
+        secret + ":999999:12:3",
+        secret + ":" + serial + ":99999999999:3",
+        secret + ":" + serial + ":-1:3",
     };
     for (const std::string& value : forged) EXPECT_EQ(QXPDFFontShare::find(value, font), nullptr) << value;
 

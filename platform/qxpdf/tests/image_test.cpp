@@ -29,11 +29,16 @@ QXPtr<QXPDFOperatorXObjectImage> firstImage(PdfBuilder& b, QXPtr<QXPDF>& keep) {
 } // namespace
 
 TEST(QXPDFImage, DecodedSamplesOfImageXObjects) {
-    struct Case { testsupport::Image spec; QXPDFNameEnum family; int components; };
+    struct Case {
+        testsupport::Image spec;
+        QXPDFNameEnum family;
+        int components;
+    };
     const Case cases[] = {
         {{.width = 8, .height = 8, .colorSpace = testsupport::ColorSpace::DeviceRGB}, QXPDFNameEnum::DeviceRGB, 3},
         {{.width = 5, .height = 3, .colorSpace = testsupport::ColorSpace::DeviceGray, .bitsPerComponent = 1},
-         QXPDFNameEnum::DeviceGray, 1},
+         QXPDFNameEnum::DeviceGray,
+         1},
         {{.width = 4, .height = 4, .colorSpace = testsupport::ColorSpace::DeviceCMYK}, QXPDFNameEnum::DeviceCMYK, 4},
         {{.width = 2, .height = 2, .rawColorSpace = "[/Indexed /DeviceRGB 1 <ff0000 0000ff>]"}, QXPDFNameEnum::Indexed, 1},
         {{.width = 9, .height = 2, .imageMask = true}, QXPDFNameEnum::DeviceGray, 1},
@@ -74,7 +79,11 @@ TEST(QXPDFImage, JpegStaysJpegAndOtherCodecsPassUndecoded) {
         ASSERT_GT(data.getSize(), 4u);
         EXPECT_EQ(data.bytes().substr(0, 2), "\xFF\xD8");
     }
-    struct Case { std::string filter; std::string data; QXPDFImageDataKind kind; };
+    struct Case {
+        std::string filter;
+        std::string data;
+        QXPDFImageDataKind kind;
+    };
     const Case cases[] = {
         {"/JPXDecode", "jpx-bytes", QXPDFImageDataKind::JPX},
         {"/JBIG2Decode", "jbig2-bytes", QXPDFImageDataKind::JBIG2},
@@ -86,7 +95,8 @@ TEST(QXPDFImage, JpegStaysJpegAndOtherCodecsPassUndecoded) {
         PdfBuilder b;
         const bool flate = k.filter.find("Flate") != std::string::npos;
         auto ref = b.stream("<< /Type /XObject /Subtype /Image /Width 8 /Height 8 /ColorSpace /DeviceGray "
-                            "/BitsPerComponent 8 /Filter " + k.filter + " >>",
+                            "/BitsPerComponent 8 /Filter " +
+                                k.filter + " >>",
                             flate ? deflate(k.data) : k.data);
         b.resources().xobject("Im1", ref);
         QXPtr<QXPDF> pdf;

@@ -5,12 +5,19 @@
 using namespace QXPDFNS;
 
 TEST(QXPDFName, KnownNamesCarryTheirEnumerationValue) {
-    struct Case { const char* text; QXPDFNameEnum value; };
+    struct Case {
+        const char* text;
+        QXPDFNameEnum value;
+    };
     const Case cases[] = {
-        {"q", QXPDFNameEnum::q},           {"Q", QXPDFNameEnum::Q},
-        {"f*", QXPDFNameEnum::fStar},      {"T*", QXPDFNameEnum::TStar},
-        {"'", QXPDFNameEnum::Quote},       {"\"", QXPDFNameEnum::DoubleQuote},
-        {"Identity-H", QXPDFNameEnum::IdentityH}, {"DeviceRGB", QXPDFNameEnum::DeviceRGB},
+        {"q", QXPDFNameEnum::q},
+        {"Q", QXPDFNameEnum::Q},
+        {"f*", QXPDFNameEnum::fStar},
+        {"T*", QXPDFNameEnum::TStar},
+        {"'", QXPDFNameEnum::Quote},
+        {"\"", QXPDFNameEnum::DoubleQuote},
+        {"Identity-H", QXPDFNameEnum::IdentityH},
+        {"DeviceRGB", QXPDFNameEnum::DeviceRGB},
         {"D", QXPDFNameEnum::DecodeAbbrev},
     };
     for (const auto& c : cases) {

@@ -14,7 +14,10 @@ using testsupport::PdfBuilder;
 TEST(QXPDFWriting, OperatorsSerialiseAsContentSyntax) {
     auto dict = QXPDFObject::newDictionary();
     dict->setKey(QXPDFName(std::string_view("MCID")), *QXPDFObject::newInteger(3));
-    struct Case { QXPtr<QXPDFOperator> op; std::string text; };
+    struct Case {
+        QXPtr<QXPDFOperator> op;
+        std::string text;
+    };
     const Case cases[] = {
         {new QXPDFOperatorConcatenateMatrix(QXTransMatrix(1, 0, 0, 1, 10.5f, -3)), "1 0 0 1 10.5 -3 cm"},
         {new QXPDFOperatorTextMatrix(QXTransMatrix(12, 0, 0, 12, 0.25f, 700)), "12 0 0 12 0.25 700 Tm"},

@@ -307,7 +307,8 @@ bool PDFDocument::keepPageImage(int page, int dpi, const std::string& sizeText, 
 }
 
 bool PDFDocument::drew(RenderEngine* engine, bool ok) {
-    m_failure = ok ? DrawFailure::None : engine ? engine->lastFailure() : DrawFailure::Unreadable;
+    m_failure = ok ? DrawFailure::None : engine ? engine->lastFailure()
+                                                : DrawFailure::Unreadable;
     return ok;
 }
 

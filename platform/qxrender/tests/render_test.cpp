@@ -244,8 +244,7 @@ TEST(PDFDocument, DocumentsOpenedFromOneAnotherDrawOnThreadsOfTheirOwn) {
     b.addImage("Im1", ts::Image{.width = 1000, .height = 600, .colorSpace = ts::ColorSpace::DeviceGray});
     constexpr int kPages = 4;
     for (int i = 0; i < kPages; ++i)
-        b.addPage({.mediaBox = ts::Rect{0, 0, 400, 400}, .rotate = i % 2 ? 90 : 0,
-                   .contents = {"q 280 0 0 140 60 200 cm /Im1 Do Q 0 g 60 99 280 2 re f BT /F1 20 Tf 100 50 Td (XXXX) Tj ET"}});
+        b.addPage({.mediaBox = ts::Rect{0, 0, 400, 400}, .rotate = i % 2 ? 90 : 0, .contents = {"q 280 0 0 140 60 200 cm /Im1 Do Q 0 g 60 99 280 2 re f BT /F1 20 Tf 100 50 Td (XXXX) Tj ET"}});
     const std::string bytes = b.bytes();
     const TwipRect part{200, 600, 5800, 1600};
     const auto draw = [&part](PDFDocument& doc, int page) {
@@ -293,10 +292,18 @@ TEST(PDFDocument, PageSizesFollowTheRotationShown) {
     b.addPage({.mediaBox = ts::Rect{0, 0, 200, 100}, .cropBox = ts::Rect{0, 0, 100, 100}, .rotate = 90});
     PDFDocument doc;
     ASSERT_TRUE(openBytes(doc, b.bytes()));
-    struct Case { int page; int rotation; long cx, cy; };
+    struct Case {
+        int page;
+        int rotation;
+        long cx, cy;
+    };
     const Case cases[] = {
-        {1, -1, 4000, 2000}, {1, 90, 2000, 4000}, {1, 180, 4000, 2000}, {1, 0, 4000, 2000},
-        {2, -1, 2000, 2000}, {2, 0, 2000, 2000},
+        {1, -1, 4000, 2000},
+        {1, 90, 2000, 4000},
+        {1, 180, 4000, 2000},
+        {1, 0, 4000, 2000},
+        {2, -1, 2000, 2000},
+        {2, 0, 2000, 2000},
     };
     for (const Case& c : cases) {
         if (c.rotation >= 0) {
@@ -314,14 +321,22 @@ TEST(PDFDocument, PageSizesFollowTheRotationShown) {
 TEST(PDFDocument, PngSizeAndColourTypes) {
     PDFDocument doc;
     ASSERT_TRUE(openBytes(doc, samplePdf()));
-    struct SizeCase { int dpi; const char* size; int w, h; };
+    struct SizeCase {
+        int dpi;
+        const char* size;
+        int w, h;
+    };
     for (SizeCase c : {SizeCase{72, "100%", 200, 100}, SizeCase{144, "100%", 400, 200}, SizeCase{72, "50%", 100, 50},
                        SizeCase{72, "2.0", 400, 200}, SizeCase{300, "80px", 80, 40}}) {
         Png p = readPng(png(doc, c.dpi, c.size));
         EXPECT_EQ(p.width, c.w) << c.dpi << c.size;
         EXPECT_EQ(p.height, c.h) << c.dpi << c.size;
     }
-    struct ColourCase { int type; int pngType; int depth; };
+    struct ColourCase {
+        int type;
+        int pngType;
+        int depth;
+    };
     for (ColourCase c : {ColourCase{0, PNG_COLOR_TYPE_RGB, 8}, ColourCase{1, PNG_COLOR_TYPE_PALETTE, 8},
                          ColourCase{2, PNG_COLOR_TYPE_GRAY, 8}, ColourCase{3, PNG_COLOR_TYPE_GRAY, 1},
                          ColourCase{4, PNG_COLOR_TYPE_GRAY, 8}}) {
@@ -342,7 +357,7 @@ TEST(PDFDocument, PngSizeAndColourTypes) {
     }
     std::ostringstream out;
     EXPECT_FALSE(doc.makePngPage(1, 72, "bogus", 0, 0, kWhole, out));
-    EXPECT_FALSE(doc.makePngPage(1, 100000, "100%", 0, 0, kWhole, out)); // far too many pixels
+    EXPECT_FALSE(doc.makePngPage(1, 100000, "100%", 0, 0, kWhole, out));                   // far too many pixels
     EXPECT_FALSE(doc.makePngPage(1, 72, "100%", 0, 0, TwipRect{100, 100, 100, 500}, out)); // no width
 }
 
@@ -661,7 +676,10 @@ TEST(PDFDocument, ArtifactsCanBeLeftOutOrKeptAlone) {
 TEST(PDFDocument, JpegBmpAndSvgImages) {
     PDFDocument doc;
     ASSERT_TRUE(openBytes(doc, samplePdf()));
-    struct JpegCase { int colorType; int components; };
+    struct JpegCase {
+        int colorType;
+        int components;
+    };
     for (JpegCase c : {JpegCase{0, 3}, JpegCase{1, 3}, JpegCase{2, 1}, JpegCase{3, 1}}) {
         std::ostringstream out;
         ASSERT_TRUE(doc.makeJpegPage(1, 144, "100%", 0, c.colorType, 80, kWhole, out));
@@ -726,9 +744,9 @@ TEST(PDFDocument, DrawsIntoACallersSurface) {
         const uint8_t* p = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface) + x * 4;
         return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
     };
-    EXPECT_EQ(at(50 + 60, 20 + 160), kRed);  // the box's middle (30, 80 from the top)
-    EXPECT_EQ(at(50 + 4, 20 + 4), kWhite);   // page background
-    EXPECT_EQ(at(40, 10), 0x00FF00u);        // outside the page: untouched
+    EXPECT_EQ(at(50 + 60, 20 + 160), kRed); // the box's middle (30, 80 from the top)
+    EXPECT_EQ(at(50 + 4, 20 + 4), kWhite);  // page background
+    EXPECT_EQ(at(40, 10), 0x00FF00u);       // outside the page: untouched
     EXPECT_EQ(at(460, 250), 0x00FF00u);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);

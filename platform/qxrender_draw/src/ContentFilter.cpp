@@ -37,7 +37,7 @@ private:
     QXPDF& m_pdf;
     QXPDFPage& m_page;
     HideRules m_rules;
-    std::set<std::pair<int, int>> m_done;                 // forms rewritten in place
+    std::set<std::pair<int, int>> m_done;                     // forms rewritten in place
     std::map<std::pair<int, int>, QXPtr<QXPDFForm>> m_copies; // artifact copies of forms
 };
 

@@ -74,7 +74,7 @@ private:
     std::list<std::pair<int, int>> m_filteredOrder; // oldest first
     // The pages of a document Poppler cannot read as a whole (each drawn from a copy).
     int m_copiedPages = 0;
-    int m_hasLayers = -1;  // whether the document has optional content (-1: not asked yet)
+    int m_hasLayers = -1; // whether the document has optional content (-1: not asked yet)
     std::map<int, CairoLeaks> m_leaks;
     // The page drawn last, kept for the next drawing of it: poppler reads the page's text
     // along with the first drawing of a page object, and only then.

@@ -308,7 +308,7 @@ bool PageDrawer::renderPage(int page, double dpi, const std::string& sizeText, c
 }
 
 bool PageDrawer::keepPageImage(int page, int dpi, const std::string& sizeText, int pageHeight,
-                                const TwipRect& region) {
+                               const TwipRect& region) {
     if (!m_impl) return false;
     m_impl->failure = DrawFailure::None;
     try {
@@ -344,7 +344,7 @@ void PageDrawer::dropPageImage() {
 }
 
 bool PageDrawer::drawImage(int page, int dpi, const std::string& sizeText, int pageHeight, int colorType,
-                            const TwipRect& clip, DrawnImage& out, bool transparent) {
+                           const TwipRect& clip, DrawnImage& out, bool transparent) {
     if (!m_impl) return false;
     m_impl->failure = DrawFailure::None;
     try {
@@ -373,7 +373,7 @@ bool PageDrawer::drawImage(int page, int dpi, const std::string& sizeText, int p
 }
 
 bool PageDrawer::makePngPage(int page, int dpi, const std::string& sizeText, int pageHeight, int colorType,
-                              const TwipRect& clip, std::ostream& out, bool transparent) {
+                             const TwipRect& clip, std::ostream& out, bool transparent) {
     if (!m_impl) return false;
     m_impl->failure = DrawFailure::None;
     try {
@@ -390,7 +390,7 @@ bool PageDrawer::makePngPage(int page, int dpi, const std::string& sizeText, int
 }
 
 bool PageDrawer::makeJpegPage(int page, int dpi, const std::string& sizeText, int pageHeight, int colorType,
-                               int quality, const TwipRect& clip, std::ostream& out, bool) {
+                              int quality, const TwipRect& clip, std::ostream& out, bool) {
     if (!m_impl) return false;
     m_impl->failure = DrawFailure::None;
     try {

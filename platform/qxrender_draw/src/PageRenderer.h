@@ -45,9 +45,9 @@ private:
     void drawTurned(cairo_t* cr) const;
 
     PopplerPagePtr m_page;
-    int m_own = 0;              // the page's own /Rotate
-    int m_extra = 0;            // the turn added to poppler's own
-    double m_popplerWidth = 0;  // poppler's size (its own rotation applied)
+    int m_own = 0;             // the page's own /Rotate
+    int m_extra = 0;           // the turn added to poppler's own
+    double m_popplerWidth = 0; // poppler's size (its own rotation applied)
     double m_popplerHeight = 0;
     double m_width = 0, m_height = 0;
 };

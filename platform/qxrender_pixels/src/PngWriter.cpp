@@ -6,8 +6,7 @@
 
 namespace QXRenderNS {
 
-QXImageNS::ImageRows imageRows(const PixelRows& rows)
-{
+QXImageNS::ImageRows imageRows(const PixelRows& rows) {
     QXImageNS::ImageRows out;
     switch (rows.kind) {
     case PixelRows::Rgba: out.colorType = QXImageNS::ImageRows::RgbAlpha; break;
@@ -31,8 +30,7 @@ QXImageNS::ImageRows imageRows(const PixelRows& rows)
 
 namespace {
 
-QXImageNS::PngSettings pngSettings(double dpi)
-{
+QXImageNS::PngSettings pngSettings(double dpi) {
     QXImageNS::PngSettings settings;
     settings.dpi = dpi;
     // Exports write hundreds of these: level 1 takes about a third less time than level 3
@@ -46,13 +44,11 @@ QXImageNS::PngSettings pngSettings(double dpi)
 
 } // namespace
 
-bool writePng(const PixelRows& rows, double dpi, std::ostream& out)
-{
+bool writePng(const PixelRows& rows, double dpi, std::ostream& out) {
     return QXImageNS::WritePng(imageRows(rows), pngSettings(dpi), out);
 }
 
-bool writeSurfacePng(const RasterView& image, double dpi, std::ostream& out)
-{
+bool writeSurfacePng(const RasterView& image, double dpi, std::ostream& out) {
     QXImageNS::ImageRows rows;
     rows.colorType = QXImageNS::ImageRows::BgraOnWhite;
     rows.width = image.width;
@@ -62,8 +58,7 @@ bool writeSurfacePng(const RasterView& image, double dpi, std::ostream& out)
     return QXImageNS::WritePng(rows, pngSettings(dpi), out);
 }
 
-bool encodePng(const RasterView& image, int colorType, bool alpha, double dpi, std::ostream& out)
-{
+bool encodePng(const RasterView& image, int colorType, bool alpha, double dpi, std::ostream& out) {
     // Colour pixels laid on white go to the file from where they are, without a converted copy
     // (the bytes are blue, green, red and alpha on a little-endian machine only).
     if (colorType == ColorFull && !alpha && std::endian::native == std::endian::little)

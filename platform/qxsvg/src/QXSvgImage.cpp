@@ -4,8 +4,7 @@
 
 namespace QXSvgNS {
 
-QXSvgImageFormat QXSvgSniffImageFormat(const unsigned char* data, size_t size)
-{
+QXSvgImageFormat QXSvgSniffImageFormat(const unsigned char* data, size_t size) {
     if (!data)
         return QXSvgImageFormat::Unknown;
     auto starts = [&](const char* magic, size_t n) { return size >= n && std::memcmp(data, magic, n) == 0; };
@@ -20,8 +19,7 @@ QXSvgImageFormat QXSvgSniffImageFormat(const unsigned char* data, size_t size)
     return QXSvgImageFormat::Unknown;
 }
 
-const char* QXSvgImageMimeType(QXSvgImageFormat format)
-{
+const char* QXSvgImageMimeType(QXSvgImageFormat format) {
     switch (format) {
     case QXSvgImageFormat::PNG: return "image/png";
     case QXSvgImageFormat::JPEG: return "image/jpeg";
@@ -31,8 +29,7 @@ const char* QXSvgImageMimeType(QXSvgImageFormat format)
     }
 }
 
-bool QXSvgIsSafeLinkName(const std::string& name)
-{
+bool QXSvgIsSafeLinkName(const std::string& name) {
     if (name.empty() || name.front() == '/')
         return false;
     size_t segmentStart = 0;

@@ -6,28 +6,24 @@
 
 namespace QXSvgNS {
 
-bool QXSvgPath::check(double v)
-{
+bool QXSvgPath::check(double v) {
     if (!std::isfinite(v))
         m_valid = false;
     return m_valid;
 }
 
-QXSvgPath QXSvgPath::checkedOnly()
-{
+QXSvgPath QXSvgPath::checkedOnly() {
     QXSvgPath p;
     p.m_keepData = false;
     return p;
 }
 
-void QXSvgPath::put(char op)
-{
+void QXSvgPath::put(char op) {
     if (m_keepData)
         m_data += op;
 }
 
-void QXSvgPath::point(double x, double y)
-{
+void QXSvgPath::point(double x, double y) {
     if (!m_keepData)
         return;
     QXSvgAppendNumber(m_data, x);
@@ -35,8 +31,7 @@ void QXSvgPath::point(double x, double y)
     QXSvgAppendNumber(m_data, y);
 }
 
-void QXSvgPath::moveTo(double x, double y)
-{
+void QXSvgPath::moveTo(double x, double y) {
     if (!check(x) || !check(y))
         return;
     put('M');
@@ -46,8 +41,7 @@ void QXSvgPath::moveTo(double x, double y)
     m_cy = m_sy = y;
 }
 
-void QXSvgPath::lineTo(double x, double y)
-{
+void QXSvgPath::lineTo(double x, double y) {
     if (!check(x) || !check(y))
         return;
     // SVG path data must begin with a move: a line without a current point starts there.
@@ -61,8 +55,7 @@ void QXSvgPath::lineTo(double x, double y)
     m_cy = y;
 }
 
-void QXSvgPath::cubicTo(double x1, double y1, double x2, double y2, double x, double y)
-{
+void QXSvgPath::cubicTo(double x1, double y1, double x2, double y2, double x, double y) {
     if (!check(x1) || !check(y1) || !check(x2) || !check(y2) || !check(x) || !check(y))
         return;
     if (!m_hasCurrent)
@@ -77,8 +70,7 @@ void QXSvgPath::cubicTo(double x1, double y1, double x2, double y2, double x, do
     m_cy = y;
 }
 
-void QXSvgPath::close()
-{
+void QXSvgPath::close() {
     if (!m_hasCurrent)
         return;
     put('Z');
@@ -86,8 +78,7 @@ void QXSvgPath::close()
     m_cy = m_sy;
 }
 
-void QXSvgPath::rect(double x, double y, double w, double h)
-{
+void QXSvgPath::rect(double x, double y, double w, double h) {
     if (!check(x) || !check(y) || !check(w) || !check(h))
         return;
     moveTo(x, y);

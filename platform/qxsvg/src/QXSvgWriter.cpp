@@ -25,25 +25,21 @@ const icu::UnicodeString kNoNs;
 // A line width of 0 means the thinnest line the device can show; SVG would draw nothing.
 constexpr double kHairline = 0.25;
 
-icu::UnicodeString U(const std::string& s)
-{
+icu::UnicodeString U(const std::string& s) {
     return icu::UnicodeString::fromUTF8(s);
 }
 
-icu::UnicodeString Num(double v)
-{
+icu::UnicodeString Num(double v) {
     return U(QXSvgNumber(v));
 }
 
-icu::UnicodeString Color(uint32_t rgb)
-{
+icu::UnicodeString Color(uint32_t rgb) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "#%06x", static_cast<unsigned>(rgb & 0xFFFFFF));
     return icu::UnicodeString(buf, -1, US_INV);
 }
 
-bool Finite(std::initializer_list<double> values)
-{
+bool Finite(std::initializer_list<double> values) {
     for (double v : values)
         if (!std::isfinite(v))
             return false;
@@ -51,8 +47,7 @@ bool Finite(std::initializer_list<double> values)
 }
 
 // Percent-encodes what a URI reference cannot hold as it is.
-std::string EncodeLink(const std::string& name)
-{
+std::string EncodeLink(const std::string& name) {
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : name) {
@@ -75,20 +70,17 @@ std::string EncodeLink(const std::string& name)
 class UnwrittenXml final : public QXXmlSerializer {
 public:
     void setIndentation(const icu::UnicodeString&) override {}
-    bool setOutput(const icu::UnicodeString&, const icu::UnicodeString&, const icu::UnicodeString&) override
-    {
+    bool setOutput(const icu::UnicodeString&, const icu::UnicodeString&, const icu::UnicodeString&) override {
         return true;
     }
     bool setOutput(std::ostream&, const icu::UnicodeString&) override { return true; }
     bool startDocument(const icu::UnicodeString&, const icu::UnicodeString&) override { return true; }
     bool declarePrefix(const icu::UnicodeString&, const icu::UnicodeString&) override { return true; }
-    bool startElement(const icu::UnicodeString&, const icu::UnicodeString&, const icu::UnicodeString&) override
-    {
+    bool startElement(const icu::UnicodeString&, const icu::UnicodeString&, const icu::UnicodeString&) override {
         return true;
     }
     bool attribute(const icu::UnicodeString&, const icu::UnicodeString&, const icu::UnicodeString&,
-                   const icu::UnicodeString&) override
-    {
+                   const icu::UnicodeString&) override {
         return true;
     }
     bool characters(const icu::UnicodeString&) override { return true; }
@@ -111,8 +103,7 @@ public:
     bool attr(const char16_t* name, const icu::UnicodeString& value) { return w->attribute(kNoNs, name, value); }
 
     // The paint attributes shared by shapes.
-    bool paint(const QXSvgPaint& p)
-    {
+    bool paint(const QXSvgPaint& p) {
         bool ok = attr(u"fill", p.fill ? Color(p.fillRGB) : icu::UnicodeString(u"none"));
         if (ok && p.fill && p.fillRule == QXSvgFillRule::EvenOdd)
             ok = attr(u"fill-rule", u"evenodd");
@@ -151,15 +142,13 @@ QXSvgWriter::QXSvgWriter() : m_impl(std::make_unique<Impl>()) {}
 // An unfinished file output is dropped by the serializer: the target stays as it was.
 QXSvgWriter::~QXSvgWriter() = default;
 
-bool QXSvgWriter::fail(const std::string& message)
-{
+bool QXSvgWriter::fail(const std::string& message) {
     if (m_error.empty())
         m_error = message;
     return false;
 }
 
-bool QXSvgWriter::ready()
-{
+bool QXSvgWriter::ready() {
     if (!m_error.empty())
         return false;
     if (!m_opened || m_finished)
@@ -169,8 +158,7 @@ bool QXSvgWriter::ready()
     return true;
 }
 
-bool QXSvgWriter::open(const std::filesystem::path& target, double width, double height)
-{
+bool QXSvgWriter::open(const std::filesystem::path& target, double width, double height) {
     if (m_opened)
         return fail("the writer was opened before");
     if (!m_impl->w)
@@ -180,8 +168,7 @@ bool QXSvgWriter::open(const std::filesystem::path& target, double width, double
     return start(width, height);
 }
 
-bool QXSvgWriter::open(std::ostream& out, double width, double height)
-{
+bool QXSvgWriter::open(std::ostream& out, double width, double height) {
     if (m_opened)
         return fail("the writer was opened before");
     if (!m_impl->w)
@@ -191,8 +178,7 @@ bool QXSvgWriter::open(std::ostream& out, double width, double height)
     return start(width, height);
 }
 
-bool QXSvgWriter::openUnwritten(double width, double height)
-{
+bool QXSvgWriter::openUnwritten(double width, double height) {
     if (m_opened)
         return fail("the writer was opened before");
     m_impl->w = QXPtr<QXXmlSerializer>(new UnwrittenXml);
@@ -200,8 +186,7 @@ bool QXSvgWriter::openUnwritten(double width, double height)
     return start(width, height);
 }
 
-bool QXSvgWriter::start(double width, double height)
-{
+bool QXSvgWriter::start(double width, double height) {
     m_opened = true;
     if (!Finite({width, height}) || width <= 0 || height <= 0)
         return fail("the drawing size must be finite and positive");
@@ -216,8 +201,7 @@ bool QXSvgWriter::start(double width, double height)
     return ok || fail(w.getErrorMessage());
 }
 
-bool QXSvgWriter::beginGroup(const QXSvgMatrix& m, double opacity)
-{
+bool QXSvgWriter::beginGroup(const QXSvgMatrix& m, double opacity) {
     if (!ready())
         return false;
     if (!Finite({m.a, m.b, m.c, m.d, m.e, m.f, opacity}))
@@ -247,8 +231,7 @@ bool QXSvgWriter::beginGroup(const QXSvgMatrix& m, double opacity)
     return true;
 }
 
-bool QXSvgWriter::endGroup()
-{
+bool QXSvgWriter::endGroup() {
     if (!ready())
         return false;
     const int floor = m_states.empty() ? 0 : m_states.back();
@@ -260,16 +243,14 @@ bool QXSvgWriter::endGroup()
     return true;
 }
 
-bool QXSvgWriter::pushState()
-{
+bool QXSvgWriter::pushState() {
     if (!ready())
         return false;
     m_states.push_back(m_depth);
     return true;
 }
 
-bool QXSvgWriter::popState()
-{
+bool QXSvgWriter::popState() {
     if (!ready())
         return false;
     if (m_states.empty())
@@ -284,14 +265,12 @@ bool QXSvgWriter::popState()
     return true;
 }
 
-bool QXSvgWriter::clip(const QXSvgPath& path, QXSvgFillRule rule)
-{
+bool QXSvgWriter::clip(const QXSvgPath& path, QXSvgFillRule rule) {
     const std::string id = defineClip(path, rule);
     return !id.empty() && clipWith(id);
 }
 
-std::string QXSvgWriter::defineClip(const QXSvgPath& path, QXSvgFillRule rule)
-{
+std::string QXSvgWriter::defineClip(const QXSvgPath& path, QXSvgFillRule rule) {
     if (!ready())
         return {};
     if (!path.isValid()) {
@@ -321,8 +300,7 @@ std::string QXSvgWriter::defineClip(const QXSvgPath& path, QXSvgFillRule rule)
     return id;
 }
 
-bool QXSvgWriter::clipWith(const std::string& id)
-{
+bool QXSvgWriter::clipWith(const std::string& id) {
     if (!ready())
         return false;
     // Ids are "clip" and the running number defineClip gave them.
@@ -339,8 +317,7 @@ bool QXSvgWriter::clipWith(const std::string& id)
     return true;
 }
 
-bool QXSvgWriter::drawPath(const QXSvgPath& path, const QXSvgPaint& paint)
-{
+bool QXSvgWriter::drawPath(const QXSvgPath& path, const QXSvgPaint& paint) {
     if (!ready())
         return false;
     if (!path.isValid())
@@ -358,16 +335,14 @@ bool QXSvgWriter::drawPath(const QXSvgPath& path, const QXSvgPaint& paint)
     return ok || fail(w.getErrorMessage());
 }
 
-bool QXSvgWriter::drawRect(double x, double y, double w, double h, const QXSvgPaint& paint)
-{
+bool QXSvgWriter::drawRect(double x, double y, double w, double h, const QXSvgPaint& paint) {
     QXSvgPath p;
     p.rect(x, y, w, h);
     return drawPath(p, paint);
 }
 
 bool QXSvgWriter::drawEmbeddedImage(double x, double y, double w, double h, const unsigned char* data, size_t size,
-                                    QXSvgImageFormat format)
-{
+                                    QXSvgImageFormat format) {
     if (!ready())
         return false;
     const QXSvgImageFormat sniffed = QXSvgSniffImageFormat(data, size);
@@ -381,8 +356,7 @@ bool QXSvgWriter::drawEmbeddedImage(double x, double y, double w, double h, cons
     return writeImage(x, y, w, h, uri);
 }
 
-bool QXSvgWriter::drawLinkedImage(double x, double y, double w, double h, const std::string& name)
-{
+bool QXSvgWriter::drawLinkedImage(double x, double y, double w, double h, const std::string& name) {
     if (!ready())
         return false;
     if (!QXSvgIsSafeLinkName(name))
@@ -390,8 +364,7 @@ bool QXSvgWriter::drawLinkedImage(double x, double y, double w, double h, const 
     return writeImage(x, y, w, h, EncodeLink(name));
 }
 
-bool QXSvgWriter::writeImage(double x, double y, double w, double h, const std::string& href)
-{
+bool QXSvgWriter::writeImage(double x, double y, double w, double h, const std::string& href) {
     if (!Finite({x, y, w, h}))
         return fail("an image rectangle is not finite");
     if (w < 0) {
@@ -410,8 +383,7 @@ bool QXSvgWriter::writeImage(double x, double y, double w, double h, const std::
     return ok || fail(s.getErrorMessage());
 }
 
-bool QXSvgWriter::drawText(double x, double y, const icu::UnicodeString& text, const QXSvgTextStyle& style)
-{
+bool QXSvgWriter::drawText(double x, double y, const icu::UnicodeString& text, const QXSvgTextStyle& style) {
     if (!ready())
         return false;
     if (!Finite({x, y, style.fontSize}))
@@ -432,8 +404,7 @@ bool QXSvgWriter::drawText(double x, double y, const icu::UnicodeString& text, c
     return ok || fail(s.getErrorMessage());
 }
 
-bool QXSvgWriter::finish()
-{
+bool QXSvgWriter::finish() {
     if (m_finished)
         return fail("the drawing was finished before");
     if (!ready())

@@ -2,8 +2,7 @@
 
 namespace QXSvgNS {
 
-std::string QXSvgBase64(const unsigned char* data, size_t size)
-{
+std::string QXSvgBase64(const unsigned char* data, size_t size) {
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     if (!data)

@@ -5,8 +5,7 @@
 
 namespace QXSvgNS {
 
-void QXSvgAppendNumber(std::string& out, double v)
-{
+void QXSvgAppendNumber(std::string& out, double v) {
     // Rounding first keeps values like -0.0004 from being written as "-0". Values this large
     // have no fraction to round (and v * 1000 could overflow).
     double r = std::fabs(v) < 1e15 ? std::round(v * 1000) / 1000 : v;
@@ -27,8 +26,7 @@ void QXSvgAppendNumber(std::string& out, double v)
     out.append(buf, last);
 }
 
-std::string QXSvgNumber(double v)
-{
+std::string QXSvgNumber(double v) {
     std::string s;
     QXSvgAppendNumber(s, v);
     return s;

@@ -20,8 +20,7 @@ namespace {
 
 // Draws with f into a width x height drawing and returns the text.
 template <class F>
-std::string Draw(double width, double height, F&& f, bool expectOk = true)
-{
+std::string Draw(double width, double height, F&& f, bool expectOk = true) {
     std::ostringstream out;
     QXSvgWriter w;
     w.setGenerator("QXPDFAnalyzer");
@@ -31,8 +30,7 @@ std::string Draw(double width, double height, F&& f, bool expectOk = true)
     return out.str();
 }
 
-std::string Base64Decode(const std::string& s)
-{
+std::string Base64Decode(const std::string& s) {
     static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     unsigned v = 0;
@@ -51,8 +49,7 @@ std::string Base64Decode(const std::string& s)
 }
 
 
-std::string ReadFile(const std::filesystem::path& p)
-{
+std::string ReadFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -61,8 +58,7 @@ const unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0,
 
 } // namespace
 
-TEST(SvgWriter, RootIsSizedInPointsWithViewBoxAndGenerator)
-{
+TEST(SvgWriter, RootIsSizedInPointsWithViewBoxAndGenerator) {
     const std::string text = Draw(210.5, 99.25, [](QXSvgWriter&) {});
     Svg svg(text);
     ASSERT_TRUE(svg.parsed()) << text;
@@ -74,8 +70,7 @@ TEST(SvgWriter, RootIsSizedInPointsWithViewBoxAndGenerator)
     EXPECT_EQ(text.find("svg:"), std::string::npos) << "elements use the default namespace: " << text;
 }
 
-TEST(SvgWriter, RefusesSizesThatAreNotPositiveAndFinite)
-{
+TEST(SvgWriter, RefusesSizesThatAreNotPositiveAndFinite) {
     for (double w : {0.0, -3.0, std::nan(""), HUGE_VAL}) {
         std::ostringstream out;
         QXSvgWriter writer;
@@ -85,8 +80,7 @@ TEST(SvgWriter, RefusesSizesThatAreNotPositiveAndFinite)
     }
 }
 
-TEST(SvgWriter, PathsCarryFillStrokeDashCapsAndJoins)
-{
+TEST(SvgWriter, PathsCarryFillStrokeDashCapsAndJoins) {
     const std::string text = Draw(100, 100, [](QXSvgWriter& w) {
         QXSvgPath p;
         p.moveTo(1, 2);
@@ -133,8 +127,7 @@ TEST(SvgWriter, PathsCarryFillStrokeDashCapsAndJoins)
     EXPECT_EQ(svg.count("//s:path[2]/@stroke-dasharray"), 0);
 }
 
-TEST(SvgWriter, RectanglesWindAsTheirSizesSay)
-{
+TEST(SvgWriter, RectanglesWindAsTheirSizesSay) {
     const std::string text = Draw(100, 100, [](QXSvgWriter& w) {
         w.drawRect(10, 20, 30, 40, QXSvgPaint::filled(0));
         w.drawRect(10, 20, -30, 40, QXSvgPaint::filled(0));
@@ -144,8 +137,7 @@ TEST(SvgWriter, RectanglesWindAsTheirSizesSay)
     EXPECT_EQ(svg.str("//s:path[2]/@d"), "M10 20L-20 20L-20 60L10 60Z");
 }
 
-TEST(SvgWriter, NonFiniteCoordinatesFailTheDrawing)
-{
+TEST(SvgWriter, NonFiniteCoordinatesFailTheDrawing) {
     std::ostringstream out;
     QXSvgWriter w;
     ASSERT_TRUE(w.open(out, 10, 10));
@@ -159,8 +151,7 @@ TEST(SvgWriter, NonFiniteCoordinatesFailTheDrawing)
     EXPECT_NE(w.errorMessage().find("finite"), std::string::npos) << w.errorMessage();
 }
 
-TEST(SvgWriter, ClipsDefineClipPathsThatLaterDrawingIsInside)
-{
+TEST(SvgWriter, ClipsDefineClipPathsThatLaterDrawingIsInside) {
     const std::string text = Draw(100, 100, [](QXSvgWriter& w) {
         EXPECT_TRUE(w.pushState());
         QXSvgPath a;
@@ -194,8 +185,7 @@ TEST(SvgWriter, ClipsDefineClipPathsThatLaterDrawingIsInside)
     EXPECT_EQ(svg.count("/s:svg/s:path[@fill='#000000']"), 1) << "popState closed the clipped groups";
 }
 
-TEST(SvgWriter, EachDistinctClippingPathIsDefinedOnceAndReferredTo)
-{
+TEST(SvgWriter, EachDistinctClippingPathIsDefinedOnceAndReferredTo) {
     QXSvgPath square;
     square.rect(0, 0, 50, 50);
     QXSvgPath other;
@@ -237,16 +227,17 @@ TEST(SvgWriter, EachDistinctClippingPathIsDefinedOnceAndReferredTo)
     }
 }
 
-TEST(SvgWriter, GroupsCarryTransformsAndOpacityAndStayBalanced)
-{
-    const std::string text = Draw(100, 100, [](QXSvgWriter& w) {
-        EXPECT_TRUE(w.beginGroup(QXSvgMatrix{0, 1, -1, 0, 50, 10}, 0.5));
-        EXPECT_TRUE(w.beginGroup());
-        EXPECT_TRUE(w.beginGroup(QXSvgMatrix{2, -0.0, -0.0, 3, -0.0, 4}));
-        EXPECT_TRUE(w.endGroup()); // identity: no attributes
-        EXPECT_TRUE(w.pushState());
-        EXPECT_FALSE(w.endGroup()) << "a group outside the state level cannot be ended inside it";
-    }, false);
+TEST(SvgWriter, GroupsCarryTransformsAndOpacityAndStayBalanced) {
+    const std::string text = Draw(
+        100, 100, [](QXSvgWriter& w) {
+            EXPECT_TRUE(w.beginGroup(QXSvgMatrix{0, 1, -1, 0, 50, 10}, 0.5));
+            EXPECT_TRUE(w.beginGroup());
+            EXPECT_TRUE(w.beginGroup(QXSvgMatrix{2, -0.0, -0.0, 3, -0.0, 4}));
+            EXPECT_TRUE(w.endGroup()); // identity: no attributes
+            EXPECT_TRUE(w.pushState());
+            EXPECT_FALSE(w.endGroup()) << "a group outside the state level cannot be ended inside it";
+        },
+        false);
     (void)text;
     const std::string ok = Draw(100, 100, [](QXSvgWriter& w) {
         EXPECT_TRUE(w.beginGroup(QXSvgMatrix{0, 1, -1, 0, 50, 10}, 0.5));
@@ -270,8 +261,7 @@ TEST(SvgWriter, GroupsCarryTransformsAndOpacityAndStayBalanced)
     EXPECT_FALSE(w.popState());
 }
 
-TEST(SvgWriter, EmbeddedImagesAreDataUrisOfTheirBytes)
-{
+TEST(SvgWriter, EmbeddedImagesAreDataUrisOfTheirBytes) {
     const std::string text = Draw(100, 100, [](QXSvgWriter& w) {
         // The bytes say PNG whatever the caller says.
         EXPECT_TRUE(w.drawEmbeddedImage(10, 20, -5, 8, kPng, sizeof kPng, QXSvgImageFormat::JPEG));
@@ -297,8 +287,7 @@ TEST(SvgWriter, EmbeddedImagesAreDataUrisOfTheirBytes)
     EXPECT_FALSE(w.drawEmbeddedImage(0, 0, 1, 1, junk, sizeof junk)) << "unknown bytes are refused";
 }
 
-TEST(SvgWriter, LinkedImagesStayInsideTheDrawingsFolder)
-{
+TEST(SvgWriter, LinkedImagesStayInsideTheDrawingsFolder) {
     struct Case {
         const char* name;
         bool accepted;
@@ -330,8 +319,7 @@ TEST(SvgWriter, LinkedImagesStayInsideTheDrawingsFolder)
     }
 }
 
-TEST(SvgWriter, TextIsEscapedAndKeepsItsSpaces)
-{
+TEST(SvgWriter, TextIsEscapedAndKeepsItsSpaces) {
     const std::string text = Draw(100, 100, [](QXSvgWriter& w) {
         QXSvgTextStyle style;
         style.fontFamily = "IPAGothic, sans-serif";
@@ -350,8 +338,7 @@ TEST(SvgWriter, TextIsEscapedAndKeepsItsSpaces)
     EXPECT_NE(text.find("xml:space=\"preserve\""), std::string::npos) << text;
 }
 
-TEST(SvgWriter, NumbersAreShortAndNeverExponents)
-{
+TEST(SvgWriter, NumbersAreShortAndNeverExponents) {
     const std::string text = Draw(1e7, 0.0004, [](QXSvgWriter& w) {
         QXSvgPath p;
         p.moveTo(123456789.0, -0.0004);
@@ -369,8 +356,7 @@ TEST(SvgWriter, NumbersAreShortAndNeverExponents)
     EXPECT_EQ(d.size() - d.rfind(' ') - 1, 309u) << d;
 }
 
-TEST(SvgWriter, FileTargetIsReplacedOnlyByAFinishedDrawing)
-{
+TEST(SvgWriter, FileTargetIsReplacedOnlyByAFinishedDrawing) {
     testsupport::TempDir dir;
     const auto target = dir.path() / "figure.svg";
     {
@@ -409,8 +395,7 @@ TEST(SvgWriter, FileTargetIsReplacedOnlyByAFinishedDrawing)
 }
 
 // A drawing that is only checked fails exactly where the written one fails, call by call.
-TEST(SvgWriter, AnUnwrittenDrawingRefusesWhatAWrittenOneRefuses)
-{
+TEST(SvgWriter, AnUnwrittenDrawingRefusesWhatAWrittenOneRefuses) {
     const double nan = std::nan("");
     QXSvgPath square, broken, empty;
     square.rect(1, 1, 4, 4);
@@ -425,26 +410,15 @@ TEST(SvgWriter, AnUnwrittenDrawingRefusesWhatAWrittenOneRefuses)
         std::vector<std::function<bool(QXSvgWriter&)>> calls;
     };
     const std::vector<Case> cases = {
-        {"a plain drawing", 20, 10,
-         {[&](QXSvgWriter& w) { return w.drawPath(square, QXSvgPaint::filled(0x102030)); },
-          [&](QXSvgWriter& w) { return w.drawEmbeddedImage(0, 0, 5, 5, kPng, sizeof kPng); },
-          [&](QXSvgWriter& w) { return w.clipWith(w.defineClip(square, QXSvgFillRule::EvenOdd)); },
-          [&](QXSvgWriter& w) { return w.drawPath(empty, QXSvgPaint::filled(0)); },
-          [&](QXSvgWriter& w) { return w.endGroup(); }}},
+        {"a plain drawing", 20, 10, {[&](QXSvgWriter& w) { return w.drawPath(square, QXSvgPaint::filled(0x102030)); }, [&](QXSvgWriter& w) { return w.drawEmbeddedImage(0, 0, 5, 5, kPng, sizeof kPng); }, [&](QXSvgWriter& w) { return w.clipWith(w.defineClip(square, QXSvgFillRule::EvenOdd)); }, [&](QXSvgWriter& w) { return w.drawPath(empty, QXSvgPaint::filled(0)); }, [&](QXSvgWriter& w) { return w.endGroup(); }}},
         {"a size of no drawing", 0, 10, {[&](QXSvgWriter& w) { return w.drawPath(square, QXSvgPaint::filled(0)); }}},
-        {"a path off the numbers", 20, 10,
-         {[&](QXSvgWriter& w) { return w.drawPath(broken, QXSvgPaint::filled(0)); },
-          [&](QXSvgWriter& w) { return w.drawPath(square, QXSvgPaint::filled(0)); }}},
+        {"a path off the numbers", 20, 10, {[&](QXSvgWriter& w) { return w.drawPath(broken, QXSvgPaint::filled(0)); }, [&](QXSvgWriter& w) { return w.drawPath(square, QXSvgPaint::filled(0)); }}},
         {"a dash off the numbers", 20, 10, {[&](QXSvgWriter& w) { return w.drawPath(square, dashed); }}},
-        {"a clip off the numbers", 20, 10,
-         {[&](QXSvgWriter& w) { return !w.defineClip(broken, QXSvgFillRule::NonZero).empty(); }}},
+        {"a clip off the numbers", 20, 10, {[&](QXSvgWriter& w) { return !w.defineClip(broken, QXSvgFillRule::NonZero).empty(); }}},
         {"an unknown clip", 20, 10, {[&](QXSvgWriter& w) { return w.clipWith("clip7"); }}},
-        {"image bytes of no format", 20, 10,
-         {[&](QXSvgWriter& w) { return w.drawEmbeddedImage(0, 0, 1, 1, junk, sizeof junk); }}},
-        {"an image off the numbers", 20, 10,
-         {[&](QXSvgWriter& w) { return w.drawEmbeddedImage(nan, 0, 1, 1, kPng, sizeof kPng); }}},
-        {"a group too many", 20, 10,
-         {[&](QXSvgWriter& w) { return w.pushState(); }, [&](QXSvgWriter& w) { return w.endGroup(); }}},
+        {"image bytes of no format", 20, 10, {[&](QXSvgWriter& w) { return w.drawEmbeddedImage(0, 0, 1, 1, junk, sizeof junk); }}},
+        {"an image off the numbers", 20, 10, {[&](QXSvgWriter& w) { return w.drawEmbeddedImage(nan, 0, 1, 1, kPng, sizeof kPng); }}},
+        {"a group too many", 20, 10, {[&](QXSvgWriter& w) { return w.pushState(); }, [&](QXSvgWriter& w) { return w.endGroup(); }}},
     };
     for (const Case& c : cases) {
         std::ostringstream out;

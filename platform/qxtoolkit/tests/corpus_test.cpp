@@ -178,8 +178,7 @@ TEST(ToolkitCorpus, TableCellsGiveTheirTruthText) {
             const double x1 = c.x1 - crop.x0, x2 = c.x2 - crop.x0;
             const double y1 = c.y1 - crop.y0, y2 = c.y2 - crop.y0;
             std::string content = c.content;
-            for (auto [from, to] : {std::pair<std::string, std::string>{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"},
-                                    {"&quot;", "\""}, {"&apos;", "'"}})
+            for (auto [from, to] : {std::pair<std::string, std::string>{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}})
                 for (size_t p; (p = content.find(from)) != std::string::npos;) content.replace(p, from.size(), to);
             KeldTool_ExtractText x(*pdf, *pg);
             auto& cache = caches[page];
@@ -201,5 +200,6 @@ TEST(ToolkitCorpus, TableCellsGiveTheirTruthText) {
     std::string list;
     for (const auto& m : misses) list += m + "\n";
     RecordProperty("matched_percent", matched * 100 / cells);
-    EXPECT_GE(matched * 100 / cells, 97) << matched << " of " << cells << "\n" << list;
+    EXPECT_GE(matched * 100 / cells, 97) << matched << " of " << cells << "\n"
+                                         << list;
 }

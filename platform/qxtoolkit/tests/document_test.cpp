@@ -50,14 +50,10 @@ ts::PdfBuilder threePages(const std::string& firstExtra = "", std::vector<std::s
     b.pageTree().mediaBox = ts::Rect{0, 0, 600, 800};
     b.pageTree().rotate = 90;
     b.pageTree().resources = ts::Resources().font("F1", b.font(ts::StandardFont{.baseFont = "Helvetica"}));
-    b.addPage({.contents = {"BT /F1 12 Tf 72 700 Td (PageOne) Tj ET"}, .annotations = std::move(firstAnnotations),
-               .extra = firstExtra});
-    b.addPage({.cropBox = ts::Rect{36, 72, 336, 472}, .rotate = 180,
-               .contents = {"BT /F1 12 Tf 72 400 Td (PageTwo) Tj ET"},
-               .annotations = {"<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /P {{page:3}} "
-                               "/Dest [{{page:3}} /Fit] >>"}});
-    b.addPage({.mediaBox = ts::Rect{0, 0, 300, 300}, .rotate = -90,
-               .contents = {"BT /F1 12 Tf 10 10 Td (PageThreeMarker) Tj ET"}});
+    b.addPage({.contents = {"BT /F1 12 Tf 72 700 Td (PageOne) Tj ET"}, .annotations = std::move(firstAnnotations), .extra = firstExtra});
+    b.addPage({.cropBox = ts::Rect{36, 72, 336, 472}, .rotate = 180, .contents = {"BT /F1 12 Tf 72 400 Td (PageTwo) Tj ET"}, .annotations = {"<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /P {{page:3}} "
+                                                                                                                                             "/Dest [{{page:3}} /Fit] >>"}});
+    b.addPage({.mediaBox = ts::Rect{0, 0, 300, 300}, .rotate = -90, .contents = {"BT /F1 12 Tf 10 10 Td (PageThreeMarker) Tj ET"}});
     return b;
 }
 
@@ -85,11 +81,16 @@ TEST(PtlPDFDocument, PagesGiveInheritedBoxesInMillimetresAndRotation) {
     EXPECT_EQ(doc.getEncrypt(), nullptr);
     EXPECT_TRUE(doc.hasOwnerAuthority());
 
-    struct Case { int page; double l, b, r, t; double w, h; int rotate; };
+    struct Case {
+        int page;
+        double l, b, r, t;
+        double w, h;
+        int rotate;
+    };
     const Case cases[] = {
-        {0, 0, 0, 600, 800, 600, 800, 90},     // media box and rotation from the page tree
-        {1, 36, 72, 336, 472, 600, 800, 180},  // own crop box and rotation
-        {2, 0, 0, 300, 300, 300, 300, 270},    // -90 reads as 270
+        {0, 0, 0, 600, 800, 600, 800, 90},    // media box and rotation from the page tree
+        {1, 36, 72, 336, 472, 600, 800, 180}, // own crop box and rotation
+        {2, 0, 0, 300, 300, 300, 300, 270},   // -90 reads as 270
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
@@ -122,10 +123,18 @@ TEST(PtlPDFDocument, CropBoxIsClippedToTheMediaBoxAndOddRotationsReadAsZero) {
 }
 
 TEST(PtlPDFDocument, VersionCodesComeFromHeaderAndCatalog) {
-    struct Case { std::string header; std::string catalogVersion; int code; };
+    struct Case {
+        std::string header;
+        std::string catalogVersion;
+        int code;
+    };
     const Case cases[] = {
-        {"1.2", "", 102}, {"1.3", "", 103}, {"1.7", "", 107}, {"2.0", "", 200},
-        {"1.4", "/1.7", 107}, {"1.7", "/1.4", 107},
+        {"1.2", "", 102},
+        {"1.3", "", 103},
+        {"1.7", "", 107},
+        {"2.0", "", 200},
+        {"1.4", "/1.7", 107},
+        {"1.7", "/1.4", 107},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.header + " " + c.catalogVersion);
@@ -144,9 +153,9 @@ TEST(PtlPDFDocument, PasswordsDecideLoadingAndOwnerAuthority) {
         const char* name;
         ts::Encryption enc;
         std::u16string password;
-        int error;           // 0: loads
+        int error; // 0: loads
         bool ownerAuthority;
-        bool ownerPassword;  // hasOwnerPassword of the standard handler
+        bool ownerPassword; // hasOwnerPassword of the standard handler
     };
     const Case cases[] = {
         {"both, none given", {.userPassword = "u", .ownerPassword = "o"}, u"", PTL_ERR_PASSWORD_REQUIRED, false, false},
@@ -396,7 +405,10 @@ TEST(PtlPDFDocument, RotationAcceptsQuarterTurnsOnly) {
     PtlPDFDocument doc;
     loadBytes(doc, threePages().bytes());
     PtlPage page = doc.getPages().get(0);
-    struct Case { int given; int stored; };
+    struct Case {
+        int given;
+        int stored;
+    };
     for (Case c : {Case{0, 0}, Case{450, 90}, Case{-90, 270}, Case{180, 180}}) {
         page.setRotate(c.given);
         EXPECT_EQ(page.getRotateNative(), c.stored) << c.given;
@@ -469,7 +481,10 @@ TEST(PtlPages, CopiesLeaveTheSourceAsItWasAndOtherPagesBehind) {
 
 TEST(PtlPages, ACopyKeepsAnnotationsThatDrawAndNotWithoutBound) {
     // Links draw nothing of their own and go; the others stay, up to a thousand.
-    struct Case { int links, squares; int kept; };
+    struct Case {
+        int links, squares;
+        int kept;
+    };
     const Case cases[] = {{5000, 3, 3}, {0, 1500, 1000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.links);
@@ -508,7 +523,12 @@ TEST(PtlPages, CopiesFromEncryptedDocumentsAreWrittenInTheClear) {
 }
 
 TEST(PtlPages, PagesOfSignedDocumentsAreNotCopied) {
-    struct Case { const char* name; std::string fields; std::string perms; bool signedDoc; };
+    struct Case {
+        const char* name;
+        std::string fields;
+        std::string perms;
+        bool signedDoc;
+    };
     const std::string sigValue = "<< /Type /Sig /Filter /Adobe.PPKLite /ByteRange [0 1 2 3] /Contents <00> >>";
     const Case cases[] = {
         {"signed field", "[<< /FT /Sig /T (s) /V " + sigValue + " >>]", "", true},

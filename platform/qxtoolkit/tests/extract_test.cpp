@@ -83,7 +83,12 @@ TEST(KeldTool_ExtractText, RegionsSelectLinesAndQuadsFollowTheGlyphs) {
 }
 
 TEST(KeldTool_ExtractText, LinesComeInReadingOrder) {
-    struct Case { const char* name; std::string content; std::u16string expected; int textType; };
+    struct Case {
+        const char* name;
+        std::string content;
+        std::u16string expected;
+        int textType;
+    };
     const Case cases[] = {
         {"bottom line drawn first",
          "BT /F1 10 Tf 100 600 Td (second) Tj ET BT /F1 10 Tf 100 700 Td (first) Tj ET", u"firstsecond", 2},
@@ -120,7 +125,11 @@ TEST(KeldTool_ExtractText, SpacesStandBetweenWordsApart) {
 
 TEST(KeldTool_ExtractText, WordSpacesFollowTheGapsBeyondTheCharacterSpacing) {
     // 10 pt Helvetica: a TJ adjustment of -100 moves the next glyph 0.1 em on.
-    struct Case { const char* name; std::string content; std::u16string expected; };
+    struct Case {
+        const char* name;
+        std::string content;
+        std::u16string expected;
+    };
     const Case cases[] = {
         {"narrow space after a comma in justified text", "[(people,)-150(literacy)] TJ", u"people, literacy"},
         {"justified words set tight", "[(word,)-120(so,)-120(too)] TJ", u"word, so, too"},
@@ -147,7 +156,12 @@ TEST(KeldTool_ExtractText, WordSpacesFollowTheGapsBeyondTheCharacterSpacing) {
 }
 
 TEST(KeldTool_ExtractText, LinesOfAParagraphAreJoinedBySpaces) {
-    struct Case { const char* name; const char* first; const char* second; std::u16string expected; };
+    struct Case {
+        const char* name;
+        const char* first;
+        const char* second;
+        std::u16string expected;
+    };
     const Case cases[] = {
         {"two lines", "(ends the line) Tj", "(starts the next)", u"ends the line starts the next"},
         // A hyphen between two lower-case letters breaks a word and goes, unless the text
@@ -193,7 +207,11 @@ TEST(KeldTool_ExtractText, LinesOfAParagraphAreJoinedBySpaces) {
 }
 
 TEST(KeldTool_ExtractText, RaisedAndLoweredRunsKeepTheirPlaceInTheLine) {
-    struct Case { const char* name; std::string content; std::u16string expected; };
+    struct Case {
+        const char* name;
+        std::string content;
+        std::u16string expected;
+    };
     const Case cases[] = {
         {"a note mark after a word", "(large differences) Tj /F1 6 Tf 4 Ts (35) Tj /F1 10 Tf 0 Ts ( in the group) Tj",
          u"large differences 35 in the group"},
@@ -261,11 +279,17 @@ TEST(KeldTool_ExtractText, JapaneseGetsNoSpacesBetweenLinesOrBesideLatin) {
 }
 
 TEST(KeldTool_ExtractText, ActualTextReplacesTheTextOfItsSpan) {
-    struct Case { const char* name; std::string content; std::u16string expected; size_t runs; };
+    struct Case {
+        const char* name;
+        std::string content;
+        std::u16string expected;
+        size_t runs;
+    };
     const Case cases[] = {
         {"one character to a glyph", "/Span <</ActualText (OR)>> BDC (or) Tj EMC (ange) Tj", u"ORange", 1},
         {"a word broken over two lines", "/Span <</ActualText (adipiscing)>> BDC (adip-) Tj 0 -14 Td (iscing) Tj EMC "
-         "( elit) Tj", u"adipiscing elit", 2},
+                                         "( elit) Tj",
+         u"adipiscing elit", 2},
         {"named properties", "/Span /P1 BDC (x) Tj EMC", u"y", 1},
         {"an empty text hides its glyphs", "(a) Tj /Artifact <</ActualText ()>> BDC (b) Tj EMC (c) Tj", u"ac", 1},
         {"the outer span wins", "/Span <</ActualText (XY)>> BDC (a) Tj /Span <</ActualText (Z)>> BDC (b) Tj EMC EMC",
@@ -312,14 +336,14 @@ TEST(KeldTool_ExtractText, AccentsDrawnOverALetterJoinIt) {
     // TeX sets an accented letter as a spacing accent and the letter drawn on one place, the
     // accent first (the cedilla after). Codes of the letter's width show the accents, so that the
     // two glyphs have the same box; other text drawn over text is left out, as for export.
-    const ts::ToUnicodeMap codes = {{'d', "\xC2\xA8"},       // diaeresis, a modifier symbol
-                                    {'b', "\xCB\x9C"},       // small tilde, the same
-                                    {'q', "\xCB\x86"},       // circumflex, a modifier letter
-                                    {'h', "\xCB\x87"},       // caron
-                                    {'k', "\xC2\xB8"},       // cedilla
-                                    {'g', "\xC4\xB1"},       // dotless i
-                                    {'m', "\xE3\x82\xAB"},   // katakana ka
-                                    {'x', "\xE3\x82\x9B"},   // voiced sound mark, spacing
+    const ts::ToUnicodeMap codes = {{'d', "\xC2\xA8"},      // diaeresis, a modifier symbol
+                                    {'b', "\xCB\x9C"},      // small tilde, the same
+                                    {'q', "\xCB\x86"},      // circumflex, a modifier letter
+                                    {'h', "\xCB\x87"},      // caron
+                                    {'k', "\xC2\xB8"},      // cedilla
+                                    {'g', "\xC4\xB1"},      // dotless i
+                                    {'m', "\xE3\x82\xAB"},  // katakana ka
+                                    {'x', "\xE3\x82\x9B"},  // voiced sound mark, spacing
                                     {'p', "\xE3\x83\xBC"}}; // prolonged sound mark: a letter, no accent
     const struct {
         std::string first, second; // (code) x
@@ -329,13 +353,13 @@ TEST(KeldTool_ExtractText, AccentsDrawnOverALetterJoinIt) {
         {"(b) 100", "(n) 100", u"\u00F1"},
         {"(q) 100", "(a) 100", u"\u00E2"},
         {"(c) 100", "(k) 100", u"\u00E7"},
-        {"(g) 100", "(d) 100", u"\u00EF"},              // over the dotless i TeX accents: an i
-        {"(h) 100", "(w) 100", u"w\u030C"},             // no such letter: the combining caron
-        {"(o) 100", "(d) 105.56", u"o\u00A8"},          // beside the o, not over it
-        {"(d) 102.6", "(o) 100", u"\u00F6"},            // over the o, right of its middle (math italic)
-        {"(p) 100", "(e) 100", u"\u30FC"},              // not an accent: the later letter goes
-        {"(d) 100", "(b) 100", u"\u00A8\u02DC"},        // two accents, no letter
-        {"(m) 100", "(x) 100", u"\u30AC"},              // a kana and its voiced mark drawn over it
+        {"(g) 100", "(d) 100", u"\u00EF"},       // over the dotless i TeX accents: an i
+        {"(h) 100", "(w) 100", u"w\u030C"},      // no such letter: the combining caron
+        {"(o) 100", "(d) 105.56", u"o\u00A8"},   // beside the o, not over it
+        {"(d) 102.6", "(o) 100", u"\u00F6"},     // over the o, right of its middle (math italic)
+        {"(p) 100", "(e) 100", u"\u30FC"},       // not an accent: the later letter goes
+        {"(d) 100", "(b) 100", u"\u00A8\u02DC"}, // two accents, no letter
+        {"(m) 100", "(x) 100", u"\u30AC"},       // a kana and its voiced mark drawn over it
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first + " " + c.second);
@@ -356,7 +380,11 @@ TEST(KeldTool_ExtractText, RightToLeftLinesComeInReadingOrder) {
     ts::PdfBuilder b;
     b.addFont("F1", ts::StandardFont{.baseFont = "Helvetica",
                                      .toUnicode = {{'Q', "\xD7\x9D"}, {'V', "\xD7\x95"}, {'X', "\xD7\x9C"}, {'Z', "\xD7\xA9"}}});
-    struct Case { const char* name; std::string shown; std::u16string expected; };
+    struct Case {
+        const char* name;
+        std::string shown;
+        std::u16string expected;
+    };
     const Case cases[] = {
         {"a word", "(QVXZ)", u"\u05E9\u05DC\u05D5\u05DD"},
         {"a number after it", "(12 QVXZ)", u"\u05E9\u05DC\u05D5\u05DD 12"},
@@ -556,10 +584,8 @@ TEST(KeldTool_ExtractText, ClippedAndTransparentTextFollowTheSettings) {
 
 TEST(KeldTool_ExtractText, FormsAndTextOutsideTheCropBox) {
     ts::PdfBuilder b = helvetica();
-    b.addForm("Fm1", {.content = "BT /F1 10 Tf 0 0 Td (Form) Tj ET", .bbox = {0, -5, 100, 20},
-                      .matrix = std::array<double, 6>{1, 0, 0, 1, 200, 300}});
-    b.addPage({.mediaBox = ts::Rect{0, 0, 600, 800}, .cropBox = ts::Rect{0, 0, 600, 400},
-               .contents = {"/Fm1 Do BT /F1 10 Tf 100 700 Td (Cropped) Tj ET"}});
+    b.addForm("Fm1", {.content = "BT /F1 10 Tf 0 0 Td (Form) Tj ET", .bbox = {0, -5, 100, 20}, .matrix = std::array<double, 6>{1, 0, 0, 1, 200, 300}});
+    b.addPage({.mediaBox = ts::Rect{0, 0, 600, 800}, .cropBox = ts::Rect{0, 0, 600, 400}, .contents = {"/Fm1 Do BT /F1 10 Tf 100 700 Td (Cropped) Tj ET"}});
     Result r = extract(b.bytes(), [](KeldTool_ExtractText& x) { x.needQuadPont(true, true); });
     EXPECT_EQ(r.text, u"Form");
     ASSERT_EQ(r.runs.size(), 4u); // one run per character

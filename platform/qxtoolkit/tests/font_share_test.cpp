@@ -23,12 +23,9 @@ namespace {
 std::string twoPages() {
     ts::PdfBuilder b;
     b.compress(false);
-    const ts::Ref f1 = b.font(ts::NonEmbeddedFont{.baseFont = "Arial", .widths = std::vector<double>(95, 500.0),
-                                                  .toUnicode = {{65, "X"}}});
-    const ts::Ref f2 = b.font(ts::NonEmbeddedFont{.baseFont = "Arial", .widths = std::vector<double>(95, 700.0),
-                                                  .toUnicode = {{65, "Y"}}});
-    const ts::Ref f3 = b.font(ts::NonEmbeddedFont{.baseFont = "Courier", .widths = std::vector<double>(95, 600.0),
-                                                  .toUnicode = {{65, "Z"}}});
+    const ts::Ref f1 = b.font(ts::NonEmbeddedFont{.baseFont = "Arial", .widths = std::vector<double>(95, 500.0), .toUnicode = {{65, "X"}}});
+    const ts::Ref f2 = b.font(ts::NonEmbeddedFont{.baseFont = "Arial", .widths = std::vector<double>(95, 700.0), .toUnicode = {{65, "Y"}}});
+    const ts::Ref f3 = b.font(ts::NonEmbeddedFont{.baseFont = "Courier", .widths = std::vector<double>(95, 600.0), .toUnicode = {{65, "Z"}}});
     const ts::Ref form = b.form(ts::Form{.content = "BT /F3 10 Tf (A) Tj ET", .resources = ts::Resources().font("F3", f3)});
     b.addPage({.contents = {"BT /F1 12 Tf 72 700 Td (A) Tj ET"}, .resources = ts::Resources().font("F1", f1)});
     b.addPage({.contents = {"BT /F1 12 Tf (A) Tj /F2 12 Tf (A) Tj ET /Fm1 Do"},

@@ -24,7 +24,9 @@ bool isDriveName(const std::string& component) {
 struct FolderFd {
     int fd = -1;
     explicit FolderFd(int f) : fd(f) {}
-    ~FolderFd() { if (fd >= 0) ::close(fd); }
+    ~FolderFd() {
+        if (fd >= 0) ::close(fd);
+    }
     FolderFd(const FolderFd&) = delete;
     FolderFd& operator=(const FolderFd&) = delete;
 };

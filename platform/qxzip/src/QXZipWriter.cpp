@@ -46,7 +46,7 @@ bool QXZipWriter::create(const std::string& targetPath) {
     // The archive keeps the mode of the one it replaces, else the usual one for new files.
     struct stat st {};
     const mode_t mode = ::stat(targetPath.c_str(), &st) == 0 ? (st.st_mode & 07777)
-                                                            : (0666 & ~currentUmask());
+                                                             : (0666 & ~currentUmask());
     ::fchmod(fd, mode);
     ::close(fd);
 

@@ -277,7 +277,8 @@ void CBatchRun::RunAnalysisJob() {
         if (m_exitCode == ExitInterrupted) return Interrupted();
         TellPagesWithoutText();
         CloseInput();
-        m_exitCode = !saved ? ExitJobFailed : pageError != 0 ? ExitPageErrors : ExitOk;
+        m_exitCode = !saved ? ExitJobFailed : pageError != 0 ? ExitPageErrors
+                                                             : ExitOk;
         return;
     }
     for (int i = 0; i < pageCount && pageError == 0; ++i) {

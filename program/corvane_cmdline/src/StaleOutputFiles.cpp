@@ -60,7 +60,7 @@ bool IsPackagePart(QStringView name, QStringView file) {
 
 // A safe-write temporary file of any name, as the side folders hold: ".<name>.tmp-<12 hex>".
 bool IsAnySafeWriteTemp(QStringView name) {
-    constexpr qsizetype tail = 5 + 12;  // ".tmp-" and the hex digits
+    constexpr qsizetype tail = 5 + 12; // ".tmp-" and the hex digits
     if (name.size() < 2 + tail || name.front() != u'.') return false;
     const QStringView stem = name.sliced(1, name.size() - 1 - tail);
     return !stem.contains(u'\n') && IsSafeWriteTemp(name, name.first(name.size() - tail));

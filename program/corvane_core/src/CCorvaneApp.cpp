@@ -249,9 +249,14 @@ QString CCorvaneApp::GetHelpPath(int dialogId) {
         int id;
         const char* page;
     } topics[] = {
-        {353, "OptionGeneral.html"}, {1054, "OptionQat.html"},   {463, "SetProperties.html"},
-        {451, "OptionPdfxml.html"},  {1045, "IndexSelect.html"}, {449, "SettingCopy.html"},
-        {450, "AnalyzePage.html"},   {462, "SetTable.html"},
+        {353, "OptionGeneral.html"},
+        {1054, "OptionQat.html"},
+        {463, "SetProperties.html"},
+        {451, "OptionPdfxml.html"},
+        {1045, "IndexSelect.html"},
+        {449, "SettingCopy.html"},
+        {450, "AnalyzePage.html"},
+        {462, "SetTable.html"},
     };
     for (const auto& topic : topics)
         if (topic.id == dialogId) return m_helpBase + QString::fromLatin1(topic.page);

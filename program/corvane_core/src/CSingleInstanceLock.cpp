@@ -30,7 +30,8 @@ QByteArray holderText() {
 // Whether the path still names the file open as fd: a holder removes its file as it lets go,
 // so a lock won on a file that has meanwhile been removed or replaced guards nothing.
 bool stillNamed(int fd, const char* path) {
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     return ::fstat(fd, &held) == 0 && ::stat(path, &named) == 0 && held.st_dev == named.st_dev &&
            held.st_ino == named.st_ino;
 }

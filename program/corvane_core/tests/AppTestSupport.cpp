@@ -134,9 +134,7 @@ std::string scannedPdf(const std::vector<std::string>& lines, double width, doub
             samples += char(((p & 0xFF) + (p >> 8 & 0xFF) + (p >> 16 & 0xFF)) / 3);
         }
     testsupport::PdfBuilder scan;
-    const testsupport::Ref image = scan.image(testsupport::Image{.width = raster.width, .height = raster.height,
-                                                                .colorSpace = testsupport::ColorSpace::DeviceGray,
-                                                                .samples = samples});
+    const testsupport::Ref image = scan.image(testsupport::Image{.width = raster.width, .height = raster.height, .colorSpace = testsupport::ColorSpace::DeviceGray, .samples = samples});
     testsupport::Resources resources;
     resources.xobject("Scan", image);
     scan.addPage({.mediaBox = testsupport::Rect{0, 0, width, height},

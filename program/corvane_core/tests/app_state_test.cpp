@@ -308,7 +308,7 @@ TEST_F(AppStateTest, OpeningTellsWhyADocumentIsRefused) {
     EXPECT_EQ(app.RecognizePageByAnalysis(false), 0);
     EXPECT_GE(Tallowin::GetPageData(0).text_areas.size(), 1);
     EXPECT_TRUE(app.CanUndo());
-    EXPECT_TRUE(app.CloseDocument());  // without windows the save question is not asked
+    EXPECT_TRUE(app.CloseDocument()); // without windows the save question is not asked
     EXPECT_FALSE(QFile::exists(copy));
     EXPECT_FALSE(app.CanUndo());
     app.ExitInstance();
@@ -353,16 +353,26 @@ TEST_F(AppStateTest, WhatKilledRunsLeftIsRemovedByTheNextRun) {
     ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("doc_csv")));
     ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral(".doc.html.export-q1W2e3/doc_image")));
     const std::pair<const char*, bool> names[] = {
-        {".doc.html.tmp-0123456789ab", true},   {"doc.html.part-AbC123", true},
-        {"doc.html.part-AbC123.xYz789", true},  {"doc_image/.img-001.png.tmp-0123456789ab", true},
-        {"doc.html", false},                    {"doc_image/img-001.png", false},
-        {".doc.html.tmp-short", false},         {".other.html.tmp-0123456789ab", false},
-        {"doc.html.part-AbC12", false},         {"doc_image/img-001.png.tmp-0123456789ab", false},
-        {".doc.html.tmp-0123456789AB", false},  {".doc.html.tmp-0123456789abc", false},
-        {"doc.html.part-AbC123.xYz78", false},  {"doc.html.part-AbC123-xYz789", false},
-        {".doc.html.export-q1W2e", false},      {"doc_image/.tmp-0123456789ab", false},
-        {"xdoc.html.part-AbC123", false},       {"doc_csv/.t.csv.tmp-0123456789ab", true},
-        {"a+b.html.part-AbC123", true},         {"aab.html.part-AbC123", false},
+        {".doc.html.tmp-0123456789ab", true},
+        {"doc.html.part-AbC123", true},
+        {"doc.html.part-AbC123.xYz789", true},
+        {"doc_image/.img-001.png.tmp-0123456789ab", true},
+        {"doc.html", false},
+        {"doc_image/img-001.png", false},
+        {".doc.html.tmp-short", false},
+        {".other.html.tmp-0123456789ab", false},
+        {"doc.html.part-AbC12", false},
+        {"doc_image/img-001.png.tmp-0123456789ab", false},
+        {".doc.html.tmp-0123456789AB", false},
+        {".doc.html.tmp-0123456789abc", false},
+        {"doc.html.part-AbC123.xYz78", false},
+        {"doc.html.part-AbC123-xYz789", false},
+        {".doc.html.export-q1W2e", false},
+        {"doc_image/.tmp-0123456789ab", false},
+        {"xdoc.html.part-AbC123", false},
+        {"doc_csv/.t.csv.tmp-0123456789ab", true},
+        {"a+b.html.part-AbC123", true},
+        {"aab.html.part-AbC123", false},
     };
     for (const auto& [name, stale] : names) sandbox.write(QStringLiteral("out/") + QString::fromLatin1(name), "x");
     EXPECT_EQ(CorvaneStale::RemoveStaleOutputFiles(folder + QStringLiteral("/doc.html")), 6);
@@ -378,7 +388,7 @@ TEST_F(AppStateTest, TemplatePagesReplaceTheDocumentsPages) {
         CGleanerPage p;
         p.page_width = width;
         p.page_height = width * 2;
-        CGleanerArea a;  // its place tells the template pages apart
+        CGleanerArea a; // its place tells the template pages apart
         a.rect = Tallowin::GleanerRect(marker, marker, marker + 5, marker + 5);
         a.use_edited_text = 1;
         a.edited_text = QStringLiteral("edited");
@@ -466,8 +476,8 @@ TEST_F(AppStateTest, ATemplateOfAnotherResolutionIsReadInTheUnitsInForce) {
 
     struct Case {
         bool applyOptions;
-        int dpi;                        // in force after
-        Tallowin::GleanerRect rect;     // the area
+        int dpi;                    // in force after
+        Tallowin::GleanerRect rect; // the area
         float divider;
     };
     const Case cases[] = {{false, 400, Tallowin::GleanerRect(0, 400, 3200, 4000), 1600.0f},

@@ -368,8 +368,7 @@ TEST_F(BatchTest, APasswordCanComeFromStandardInputOrADescriptor) {
     const QString pdf = sandbox.write(QStringLiteral("locked.pdf"), apptest::encryptedPdf("User-7", "Owner-42"));
     const QString out = sandbox.path(QStringLiteral("locked.ivor"));
     // "-" reads the first line of standard input.
-    apptest::RunResult r = runCorvane(sandbox, {QStringLiteral("/D"), pdf, QStringLiteral("/O"), out, QStringLiteral("/PASSWORD"),
-                                                QStringLiteral("-")},
+    apptest::RunResult r = runCorvane(sandbox, {QStringLiteral("/D"), pdf, QStringLiteral("/O"), out, QStringLiteral("/PASSWORD"), QStringLiteral("-")},
                                       "Owner-42\nanything after the line\n");
     ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
     ASSERT_TRUE(QFile::remove(out));
@@ -384,7 +383,7 @@ TEST_F(BatchTest, APasswordCanComeFromStandardInputOrADescriptor) {
     EXPECT_FALSE(r.out.contains(QStringLiteral("User-7")));
     // Nothing to read, or no descriptor: refused before any work.
     for (const QStringList& environment : {QStringList{}, QStringList{QStringLiteral("CORVANE_PASSWORD_FD=x")},
-                                            QStringList{QStringLiteral("CORVANE_PASSWORD_FD=987")}}) {
+                                           QStringList{QStringLiteral("CORVANE_PASSWORD_FD=987")}}) {
         const bool fromStdin = environment.isEmpty();
         const QStringList arguments = fromStdin ? QStringList{QStringLiteral("/D"), pdf, QStringLiteral("/O"), out,
                                                               QStringLiteral("/PASSWORD"), QStringLiteral("-")}
@@ -493,9 +492,12 @@ TEST_F(BatchTest, DamagedAndLockedCorpusFilesEndCleanly) {
         int exitCode;
     };
     const Case cases[] = {
-        {"bad-header-only.pdf", nullptr, 1},      {"bad-malformed-932.pdf", nullptr, 0},
-        {"bad-truncated-scan.pdf", nullptr, 0},   {"bad-zen-corrupted.pdf", nullptr, 0},
-        {"enc-aes128-user.pdf", nullptr, 1},      {"enc-rc4-40-user.pdf", "asdfzxcv", 0},
+        {"bad-header-only.pdf", nullptr, 1},
+        {"bad-malformed-932.pdf", nullptr, 0},
+        {"bad-truncated-scan.pdf", nullptr, 0},
+        {"bad-zen-corrupted.pdf", nullptr, 0},
+        {"enc-aes128-user.pdf", nullptr, 1},
+        {"enc-rc4-40-user.pdf", "asdfzxcv", 0},
     };
     for (const Case& c : cases) {
         const QString pdf = QFileInfo(corpus + QString::fromLatin1(c.file)).absoluteFilePath();
@@ -504,7 +506,8 @@ TEST_F(BatchTest, DamagedAndLockedCorpusFilesEndCleanly) {
         QStringList extra{QStringLiteral("/P")};
         if (c.password) extra << QStringLiteral("/PASSWORD") << QString::fromLatin1(c.password);
         const apptest::RunResult r = analyse(pdf, out, extra);
-        EXPECT_EQ(r.exitCode, c.exitCode) << c.file << "\n" << r.out.toStdString() << r.err.toStdString();
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.file << "\n"
+                                          << r.out.toStdString() << r.err.toStdString();
         EXPECT_EQ(QFile::exists(out), c.exitCode == 0) << c.file;
         if (c.exitCode != 0) {
             EXPECT_TRUE(r.err.startsWith(QStringLiteral("PDF ファイルを開けませんでした。 %1").arg(pdf))) << c.file;

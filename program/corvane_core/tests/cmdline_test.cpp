@@ -75,7 +75,7 @@ TEST_F(CommandLineTest, ParsingRecordsValuesFlagsAndTheFirstError) {
              Info::FlagApplyOptions | Info::FlagApplyEdits,
          0},
         {"/D a.pdf /PASSWORD pw /O b.ivor", Info::FlagPdf | Info::FlagPassword | Info::FlagOutput, 0},
-        {"/D a.pdf /O b.ivor /TR /TR", Info::FlagPdf | Info::FlagOutput | Info::FlagRepeat, 0},  // repeatable
+        {"/D a.pdf /O b.ivor /TR /TR", Info::FlagPdf | Info::FlagOutput | Info::FlagRepeat, 0}, // repeatable
         {"/D /O b.ivor", Info::FlagPdf | Info::FlagOutput, Info::ErrorMissingValue},
         {"/D a.pdf /O", Info::FlagPdf | Info::FlagOutput, Info::ErrorMissingValue},
         {"/D a.pdf /PASSWORD", Info::FlagPdf | Info::FlagPassword, Info::ErrorMissingValue},
@@ -95,7 +95,7 @@ TEST_F(CommandLineTest, ParsingRecordsValuesFlagsAndTheFirstError) {
         {"/D a.pdf b.pdf", Info::FlagPdf | Info::FlagPlain, Info::ErrorBadUse},
         {"/H /D a.pdf /X", Info::FlagHelp, 0},
         {"/D a.pdf /?", Info::FlagHelp, 0},
-        {"/X /H", Info::FlagHelp, 0},  // help clears an earlier error
+        {"/X /H", Info::FlagHelp, 0}, // help clears an earlier error
         // Absolute paths are values, not switches; a bare "/name" stays a switch.
         {"/D /home/u/a.pdf /O /tmp/b.ivor", Info::FlagPdf | Info::FlagOutput, 0},
         {"-D /a.pdf -O /x/y", Info::FlagPdf | Info::FlagOutput, 0},
@@ -144,14 +144,14 @@ TEST_F(CommandLineTest, CheckAnswersWithTheExactConsoleTexts) {
     };
     const Case cases[] = {
         {"/D a.pdf /O b.ivor", true, "", "", 0},
-        {"/D a.pdf /O b.whatever", true, "", "", 0},  // the package goes where it is told
-        {"/D a.pdf /O b.ivor /P @JUNK", true, "", "", 0},  // a package whatever the format
+        {"/D a.pdf /O b.whatever", true, "", "", 0},      // the package goes where it is told
+        {"/D a.pdf /O b.ivor /P @JUNK", true, "", "", 0}, // a package whatever the format
         // Without a template, a format exports the analysed pages: the output must fit it.
         {"/D a.pdf /O b.html /P", true, "", "", 0},
         {"/D a.pdf /O b.txt /P @TEXT", true, "", "", 0},
         {"/D a.pdf /O b.txt /P", false, "", error("/P @HTML の /O は .html で終わる名前にしてください: b.txt"), 2},
         {"/D a.pdf /O b.html /P @html", false, "", error("/P の値は @TEXT または @HTML です (大文字): @html"), 2},
-        {"/D a.pdf /O ./a.pdf", false, "", error("/O が入力ファイルと同じです: ./a.pdf"), 2},  // never over the document itself
+        {"/D a.pdf /O ./a.pdf", false, "", error("/O が入力ファイルと同じです: ./a.pdf"), 2}, // never over the document itself
         {"/D a.pdf /O b.txt /T t.tvor /P @TEXT", true, "", "", 0},
         {"/D a.pdf /O b.HTML /T t.tvor /P @HTML", true, "", "", 0},
         {"/D a.pdf /O b.html /T t.tvor /P", true, "", "", 0},
@@ -174,7 +174,7 @@ TEST_F(CommandLineTest, CheckAnswersWithTheExactConsoleTexts) {
         {"/D a.pdf /O b.txt", false, "", error(kBadOutputName + "b.txt" + kTemplateHint), 2},
         {"a.pdf b.pdf", false, "", error("余分な引数です: b.pdf"), 2},
         {"/V", false, kVersion, "", 0},
-        {"/V /X", false, kVersion, "", 0},  // the version whatever the check found
+        {"/V /X", false, kVersion, "", 0}, // the version whatever the check found
         {"/H", false, usage(), "", 0},
         {"/? /D a.pdf /X", false, usage(), "", 0},
         {"a.pdf", true, "", "", 0},

@@ -204,9 +204,9 @@ TEST(RecognitionCorpus, TablesTakenInByOneDrawingGiveNoPictureOfThem) {
         size_t pictures;
     };
     const std::multimap<std::string, Expected> expected = {
-        {"tbl-spanning-cells.pdf", {0, 2, 0}}, {"tbl-ja-kessan-twotables.pdf", {0, 2, 0}},
-        {"rot-nics.pdf", {0, 1, 1}},           {"icdar-eu-015.pdf", {0, 2, 3}}, // two logos and the chart
-        {"icdar-eu-024.pdf", {1, 1, 1}},       {"icdar-eu-008.pdf", {0, 1, 0}}}; // cells shaded inside rules
+        {"tbl-spanning-cells.pdf", {0, 2, 0}}, {"tbl-ja-kessan-twotables.pdf", {0, 2, 0}}, {"rot-nics.pdf", {0, 1, 1}}, {"icdar-eu-015.pdf", {0, 2, 3}}, // two logos and the chart
+        {"icdar-eu-024.pdf", {1, 1, 1}},
+        {"icdar-eu-008.pdf", {0, 1, 0}}}; // cells shaded inside rules
     size_t checked = 0;
     for (const testsupport::CorpusFile& row : rows) {
         const auto [first, last] = expected.equal_range(row.name);

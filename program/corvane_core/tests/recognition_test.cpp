@@ -118,8 +118,7 @@ TEST(Recognition, ColumnsOfRunningTextStayApartAndAreReadOneAfterTheOther) {
         SCOPED_TRACE(c.name);
         ts::PdfBuilder pdf;
         pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
-        pdf.addPage({.mediaBox = ts::Rect{0, 0, 612, 792}, .rotate = c.upsideDown ? 180 : 0,
-                     .contents = {rowsAcrossColumns(c.columns, c.oneRunPerRow)}});
+        pdf.addPage({.mediaBox = ts::Rect{0, 0, 612, 792}, .rotate = c.upsideDown ? 180 : 0, .contents = {rowsAcrossColumns(c.columns, c.oneRunPerRow)}});
         CGleanerPage page = apptest::recognizeOnePage(pdf.bytes(), 612, 792, c.upsideDown ? 2 : 0);
         // The areas of a page shown upside down, turned back with it.
         if (c.upsideDown)
@@ -152,8 +151,7 @@ TEST(Recognition, TiersOfVerticalWritingStayApartAndAreReadTopDown) {
     if (font.empty()) GTEST_SKIP() << "no Japanese font on this machine";
     const ts::EncodedText line = ts::encodeIdentity(font, "縦書きの文章が上下の段に組まれている");
     ts::PdfBuilder pdf;
-    pdf.addFont("F2", ts::CidFont{.file = font, .encoding = "Identity-V", .widths = line.widths,
-                                  .toUnicode = line.toUnicode});
+    pdf.addFont("F2", ts::CidFont{.file = font, .encoding = "Identity-V", .widths = line.widths, .toUnicode = line.toUnicode});
     // Three tiers of 18 lines 180 points long, 20 points apart; each line is written from the
     // top tier down in one text object.
     std::string content;
@@ -194,8 +192,7 @@ TEST(Recognition, VerticalWritingOnATurnedPageLiesInItsAreasAndReadsInOrder) {
     for (const int rotate : {90, 270}) {
         SCOPED_TRACE(rotate);
         ts::PdfBuilder pdf;
-        pdf.addFont("F2", ts::CidFont{.file = font, .encoding = "Identity-V", .widths = line.widths,
-                                      .toUnicode = line.toUnicode});
+        pdf.addFont("F2", ts::CidFont{.file = font, .encoding = "Identity-V", .widths = line.widths, .toUnicode = line.toUnicode});
         pdf.addPage({.mediaBox = ts::Rect{0, 0, 595, 842}, .rotate = rotate, .contents = {content}});
         const CGleanerPage page = apptest::recognizeOnePage(pdf.bytes(), 842, 595, rotate / 90);
         // The area holding a point of the page's own space, as shown; -1 for none.

@@ -179,7 +179,7 @@ CAreaImageExporter::DrawResult CAreaImageExporter::Draw(const Job& job, QXRender
 }
 
 CAreaImageExporter::DrawResult CAreaImageExporter::WriteDrawn(const Job& job, const QXRenderNS::DrawnImage& image,
-                                                               QString* why) {
+                                                              QString* why) {
     try {
         QXCommonNS::QXSafeOFStream out(job.path, false, job.sync);
         if (!out.isOpen()) return DrawResult::Failed;

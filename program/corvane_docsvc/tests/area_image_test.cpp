@@ -161,7 +161,11 @@ TEST_F(AreaImageTest, EachRendererDrawsUnderItsOwnLock) {
 }
 
 TEST_F(AreaImageTest, EveryImageTypeWritesItsFormat) {
-    struct Case { int type; const char* name; std::string magic; };
+    struct Case {
+        int type;
+        const char* name;
+        std::string magic;
+    };
     const Case cases[] = {{0, "x.png", "\x89PNG"}, {1, "x.jpg", "\xFF\xD8\xFF"}, {2, "x.svg", "<?xml"}, {3, "x.bmp", "BM"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -372,7 +376,8 @@ TEST_F(AreaImageTest, PicturesDrawnOnSeveralThreadsAreTheFilesSavingWritesWithin
     for (int i = 0; i < kPages; ++i) {
         const Tallowin::CGleanerArea areas[] = {imageArea(91.3, 93.7, 150.2, 131.9, i % 2),
                                                 imageArea(149.9, 120.1, 211.7, 161.3),
-                                                imageArea(295.5, 700.6, 390.3, 745.1, i == 2 ? 2 : i == 4 ? 3 : 0)};
+                                                imageArea(295.5, 700.6, 390.3, 745.1, i == 2 ? 2 : i == 4 ? 3
+                                                                                                          : 0)};
         pageData(i).image_areas = {areas[0], areas[1], areas[2]};
         for (size_t k = 0; k < std::size(areas); ++k)
             pictures.push_back({i, areas[k], QString("p%1-%2%3").arg(i).arg(k).arg(extensions[areas[k].image_type])});
@@ -452,8 +457,8 @@ TEST_F(AreaImageTest, DrawingsGoTogetherOnlyWithinTheDrawingBudget) {
         std::vector<Tallowin::CGleanerArea> areas; // of every page, in the order added
         std::vector<Tallowin::CGleanerArea> odd;   // of the odd pages where not empty
         std::size_t budget;
-        bool together;         // whether several drawings go at once (else never two)
-        std::size_t peakBelow; // the most bytes the drawings may hold at once
+        bool together;              // whether several drawings go at once (else never two)
+        std::size_t peakBelow;      // the most bytes the drawings may hold at once
         std::size_t pageBudget = 0; // for page drawings together; 0: the budget
         // the most the process may hold for any drawing beside another and for a second page
         // drawing (the test's own memory, under a sanitizer, is far above the program's)
@@ -477,8 +482,7 @@ TEST_F(AreaImageTest, DrawingsGoTogetherOnlyWithinTheDrawingBudget) {
         {"pairs' drawings together within their budget", {pair[0], pair[1]}, {}, 30000, true, 80000, 80000},
         // The process holds more than the limits: one drawing, or one page drawing, at a time.
         {"small pictures apart over the memory limit", {apart, pair[0]}, {}, 100000, false, 100000, 0, 1},
-        {"pairs' drawings apart over their memory limit", {pair[0], pair[1]}, {}, 30000, false, 40000, 80000,
-         std::numeric_limits<std::size_t>::max(), 1},
+        {"pairs' drawings apart over their memory limit", {pair[0], pair[1]}, {}, 30000, false, 40000, 80000, std::numeric_limits<std::size_t>::max(), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -143,7 +143,7 @@ TEST_F(AreaTextTest, SmallTextIsDroppedByPercentage) {
     open(page("BT /F1 20 Tf 100 741.89 Td (Big) Tj /F1 4 Tf 0 -10 Td (sm) Tj ET"));
     const GleanerRect a = area(90, 70, 400, 130);
     EXPECT_EQ(text(a, true, true, 0), "Big sm");
-    EXPECT_EQ(text(a, true, true, 50), "Big"); // with the space before the small text
+    EXPECT_EQ(text(a, true, true, 50), "Big");    // with the space before the small text
     EXPECT_EQ(text(a, true, true, 10), "Big sm"); // 4.5 > 2
 }
 
@@ -170,10 +170,10 @@ TEST_F(AreaTextTest, TableAreasGiveCsvRows) {
     EXPECT_EQ(t, "\"a\",\"b\"\n\"c\",\"q\"\"\"\n");
     ASSERT_EQ(boxes.size(), t.size());
     EXPECT_EQ(t.indexOf('\n'), 7);
-    EXPECT_TRUE(boxes[0].IsRectEmpty());       // opening quote
-    EXPECT_FALSE(boxes[1].IsRectEmpty());      // a
-    EXPECT_FALSE(boxes[14].IsRectEmpty());     // the quote of the cell text
-    EXPECT_TRUE(boxes[15].IsRectEmpty());      // its added double
+    EXPECT_TRUE(boxes[0].IsRectEmpty());   // opening quote
+    EXPECT_FALSE(boxes[1].IsRectEmpty());  // a
+    EXPECT_FALSE(boxes[14].IsRectEmpty()); // the quote of the cell text
+    EXPECT_TRUE(boxes[15].IsRectEmpty());  // its added double
     // Appended, not replaced.
     ASSERT_TRUE(x.GetAreaText(0, table, t, boxes, true));
     EXPECT_EQ(t.size(), 36);
@@ -338,13 +338,13 @@ TEST_F(AreaTextTest, VerticalJapaneseReadsRightColumnFirst) {
     ASSERT_EQ(boxes.size(), 5);
     EXPECT_LT(boxes[0].bottom, boxes[1].bottom + 1); // the column reads downwards
     EXPECT_EQ(boxes[0].left, boxes[1].left);
-    EXPECT_GT(boxes[0].left, boxes[2].left);         // right column first
+    EXPECT_GT(boxes[0].left, boxes[2].left); // right column first
 }
 
 TEST_F(AreaTextTest, OcrCharactersJoinTheTextLayerInReadingOrder) {
     open(page("BT /F1 20 Tf 200 741.89 Td (BC) Tj ET"));
-    ocr.add(u'1', area(100, 40, 110, 55));  // a line above
-    ocr.add(u'A', area(150, 86, 165, 104)); // on the line, left of B
+    ocr.add(u'1', area(100, 40, 110, 55));   // a line above
+    ocr.add(u'A', area(150, 86, 165, 104));  // on the line, left of B
     ocr.add(u'Z', area(100, 130, 110, 140)); // a line below
     ocr.add(u'X', area(500, 500, 510, 510)); // outside the area
     EXPECT_EQ(text(area(90, 30, 400, 150), true, true, 0, 1), "1ABCZ");

@@ -22,9 +22,9 @@ TEST(KeldInbuf, ReportsTheWholeSizeAndReadsOnlyAfterPositioning) {
     EXPECT_EQ(std::string(buf, 4), "0123");
     EXPECT_EQ(in.seekoff(0, 1, 0), 4); // only reports
     EXPECT_EQ(in.seekoff(-3, 2, 0), 7);
-    EXPECT_EQ(in.read(buf, 16), 3);    // no more than is left
+    EXPECT_EQ(in.read(buf, 16), 3); // no more than is left
     EXPECT_EQ(std::string(buf, 3), "789");
-    EXPECT_EQ(in.read(buf, 1), -1);    // at the end
+    EXPECT_EQ(in.read(buf, 1), -1);     // at the end
     EXPECT_EQ(in.seekoff(2, 1, 0), -1); // past the end of a string stream
     EXPECT_EQ(in.seekoff(0, 0, 0), 0);
     EXPECT_EQ(in.read(buf, 0), -1);

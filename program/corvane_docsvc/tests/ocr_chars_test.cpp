@@ -172,8 +172,8 @@ TEST_F(OcrCharCacheTest, APageIsRecognisedOncePerResolutionAndRotationWithItsTex
     ocr.EnsureOcrChars(0);
     ASSERT_EQ(sizes.size(), 1u);
     EXPECT_EQ(sizes[0], std::make_pair(400, 200));
-    EXPECT_EQ(darkOnText, 0);                   // the text layer is not in the image
-    EXPECT_NEAR(greyOnSquare, 128, 4);          // everything else is
+    EXPECT_EQ(darkOnText, 0);          // the text layer is not in the image
+    EXPECT_NEAR(greyOnSquare, 128, 4); // everything else is
     EXPECT_EQ(ocr.GetOcrChars(0).size(), 1);
 
     // Another resolution, then a quarter turn, each recognise the page again and replace its
@@ -204,7 +204,8 @@ TEST_F(OcrCharCacheTest, APageIsRecognisedOncePerResolutionAndRotationWithItsTex
     EXPECT_TRUE(ocr.GetOcrChars(5).isEmpty());
 
     // Without an engine the page is copied and drawn, then refused.
-    COcrCharCache engineless(model(), [&](int, int) { return std::make_shared<const std::string>(pdf); }, nullptr);
+    COcrCharCache engineless(
+        model(), [&](int, int) { return std::make_shared<const std::string>(pdf); }, nullptr);
     try {
         engineless.EnsureOcrChars(0);
         ADD_FAILURE() << "recognised without an engine";

@@ -30,7 +30,11 @@ TEST_F(PageCopyTest, CopiesShowThePageTurnedByTheUsersRotation) {
     b.addPage({.mediaBox = ts::Rect{0, 0, 200, 300}, .rotate = 90});
     b.encrypt({.userPassword = "u", .ownerPassword = "o"});
     open(b.bytes(), 0, "o");
-    struct Case { int page; int rotation; int expected; };
+    struct Case {
+        int page;
+        int rotation;
+        int expected;
+    };
     for (Case c : {Case{0, 0, 0}, Case{0, 2, 180}, Case{0, 3, 270}, Case{0, 7, 0}, Case{1, 0, 90}, Case{1, 1, 180},
                    Case{1, 3, 0}}) {
         std::ostringstream out;
@@ -61,7 +65,7 @@ TEST_F(PageCopyTest, SignedDocumentsGiveNoCopy) {
 
 TEST_F(PageCopyTest, PageRecordsTakeTheCropBoxInWholeMillimetres) {
     ts::PdfBuilder b;
-    b.addPage({.mediaBox = ts::Rect{0, 0, 595.28, 841.89}});                       // A4: 210 x 297
+    b.addPage({.mediaBox = ts::Rect{0, 0, 595.28, 841.89}}); // A4: 210 x 297
     b.addPage({.mediaBox = ts::Rect{0, 0, 600, 800}, .cropBox = ts::Rect{10, 10, 110, 60}, .rotate = 270});
     open(b.bytes(), 1);
     const Tallowin::CGleanerPage& a4 = pageData(0);
@@ -71,20 +75,24 @@ TEST_F(PageCopyTest, PageRecordsTakeTheCropBoxInWholeMillimetres) {
     EXPECT_EQ(a4.page_rotate, 1);
     EXPECT_EQ(a4.page_width, 4677); // turned by the user: 297 mm across at 400 dpi
     const Tallowin::CGleanerPage& small = pageData(1);
-    EXPECT_EQ(small.page_width_mm, 35); // 100 pt, unrotated
+    EXPECT_EQ(small.page_width_mm, 35);  // 100 pt, unrotated
     EXPECT_EQ(small.page_height_mm, 18); // 50 pt = 17.6 mm
     EXPECT_EQ(small.page_org_rotate, 3);
 }
 
 TEST_F(PageCopyTest, RenderablePagesStayWithinA0AtTheResolution) {
     ts::PdfBuilder b;
-    struct Case { double wIn, hIn; int dpi; bool renderable; };
+    struct Case {
+        double wIn, hIn;
+        int dpi;
+        bool renderable;
+    };
     const Case cases[] = {
-        {34, 10, 400, true},   // beyond A0 one way only; 34 x 10 / 1000 x 400 = 136
-        {34, 47, 72, false},   // beyond A0 both ways
+        {34, 10, 400, true}, // beyond A0 one way only; 34 x 10 / 1000 x 400 = 136
+        {34, 47, 72, false}, // beyond A0 both ways
         {47, 34, 72, false},
-        {30, 40, 200, true},   // 240
-        {30, 40, 300, false},  // 360 > 309.98
+        {30, 40, 200, true},  // 240
+        {30, 40, 300, false}, // 360 > 309.98
         {8.27, 11.69, 1200, true},
     };
     for (const Case& c : cases) b.addPage({.mediaBox = ts::Rect{0, 0, c.wIn * 72, c.hIn * 72}});
@@ -112,7 +120,7 @@ TEST_F(PageCopyTest, ThePageCacheWritesEachCopyOnceAndLetsGoOfThePagesBehind) {
 
     const auto first = cache.GetCopy(0, 0, writer);
     ASSERT_TRUE(first);
-    EXPECT_EQ(cache.GetCopy(0, 0, writer), first); // the second analyser run
+    EXPECT_EQ(cache.GetCopy(0, 0, writer), first);           // the second analyser run
     COnePageCache::Entry* opened = cache.Open(0, 0, writer); // the export's text extraction
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->bytes, first);

@@ -195,9 +195,9 @@ void FindSources(Characters& chars, CPdfxmlSources* sources) {
 struct AreaContent {
     CGleanerArea area;
     bool vertical = false;
-    Characters chars;                        // text areas
+    Characters chars;                           // text areas
     std::vector<std::vector<Characters>> cells; // table areas, row by row
-    QList<CContentSource> drawing;           // image areas
+    QList<CContentSource> drawing;              // image areas
 };
 
 const char16_t* kHeadingNames[] = {u"H1", u"H2", u"H3", u"H4", u"H5", u"H6"};

@@ -41,8 +41,8 @@ public:
     static void RemoveStale(const QString& target);
 
 private:
-    QString m_target;      // the main file's final path
-    QString m_targetDir;   // its folder, with a trailing '/'
-    QString m_folder;      // the staging folder, with a trailing '/'
-    QString m_staged;      // the main file inside it
+    QString m_target;    // the main file's final path
+    QString m_targetDir; // its folder, with a trailing '/'
+    QString m_folder;    // the staging folder, with a trailing '/'
+    QString m_staged;    // the main file inside it
 };

@@ -27,9 +27,9 @@ QList<Tallowin::CGleanerArea> SelectExportAreas(const Tallowin::CGleanerPage& pa
                                                 const Tallowin::GleanerRect& excludeRange);
 
 struct ImageSizes {
-    int elementWidth = 0;  // screen pixels for the img element
+    int elementWidth = 0; // screen pixels for the img element
     int elementHeight = 0;
-    int imageWidth = 0;    // pixels of the image file at image_dpi
+    int imageWidth = 0; // pixels of the image file at image_dpi
     int imageHeight = 0;
 };
 // The sizes of an image area's part inside the extraction range of page.

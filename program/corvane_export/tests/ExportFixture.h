@@ -50,7 +50,7 @@ public:
     void ClearPageCache() override { ++clearCalls; }
     double GetDisplayScale() const override { return scale; }
 
-    QMap<int, AreaText> texts;                  // by area id; a missing id fails
+    QMap<int, AreaText> texts;                                          // by area id; a missing id fails
     std::function<bool(const Tallowin::GleanerRect&, AreaText&)> cells; // table cells
     bool imagesFail = false;
     int failFromImage = -1;            // this image (0-based, over the export) and later ones fail
@@ -59,8 +59,8 @@ public:
     QStringList calls; // "text <area id>" and "image <file name>", in the order asked for
     bool deferImages = false;
     QStringList deferred;
-    QStringList undrawable;            // file names (no folder) of deferred images whose drawing fails
-    QList<ImageNotDrawn> notDrawn;     // what the last FinishAreaImages found undrawable
+    QStringList undrawable;        // file names (no folder) of deferred images whose drawing fails
+    QList<ImageNotDrawn> notDrawn; // what the last FinishAreaImages found undrawable
     int clearCalls = 0;
     double scale = 1.0;
     Tallowin::CGleanerBasicHost* host = nullptr;

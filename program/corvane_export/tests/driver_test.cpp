@@ -46,7 +46,8 @@ TEST_F(DriverTest, EncodingsOfTheTextAndCsvFiles) {
     image.image_type = 0;
 
     const std::string utf8Bom = "\xEF\xBB\xBF", le = "\xFF\xFE", be = "\xFE\xFF";
-    const std::string aA8 = "\xE3\x81\x82" "A";
+    const std::string aA8 = "\xE3\x81\x82"
+                            "A";
     const std::string caption8 = "\xE3\x80\x93\xE8\xA1\xA8:csv-001-002.csv:\xE8\xA1\xA8\xE3\x80\x93";
     // The summary takes the CSV encoding whatever the main file is, so an HTML export with
     // index 4 has a UTF-8 page and big-endian UTF-16 CSV files.
@@ -61,7 +62,9 @@ TEST_F(DriverTest, EncodingsOfTheTextAndCsvFiles) {
         {0, 0, 1, aA8, "\"\xE8\xA1\xA8\"\n", header8},
         {0, 0, 0, aA8, utf8Bom + "\"\xE8\xA1\xA8\"\n", utf8Bom + header8},
         {0, 1, 1, utf8Bom + aA8, utf8Bom + "\"\xE8\xA1\xA8\"\n", utf8Bom + header8},
-        {0, 2, 1, "\x82\xA0" "A", "\"\x95\x5C\"\n", header8},
+        {0, 2, 1, "\x82\xA0"
+                  "A",
+         "\"\x95\x5C\"\n", header8},
         {0, 3, 1, le + std::string("\x42\x30\x41\x00", 4), le + std::string("\"\x00\x68\x88\"\x00\n\x00", 8), le + header16le},
         {0, 4, 1, be + std::string("\x30\x42\x00\x41", 4), be + std::string("\x00\"\x88\x68\x00\"\x00\n", 8), be + header16be},
         {0, 4, 0, be + std::string("\x30\x42\x00\x41", 4), le + std::string("\"\x00\x68\x88\"\x00\n\x00", 8), le + header16le},

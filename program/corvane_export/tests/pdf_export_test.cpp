@@ -52,8 +52,8 @@ protected:
         open(b.bytes());
         ASSERT_FALSE(HasFatalFailure());
 
-        add(0, 1, area(90, 55, 300, 90), 1);             // heading 1
-        add(0, 0, area(90, 135, 300, 160), 2);           // body
+        add(0, 1, area(90, 55, 300, 90), 1);   // heading 1
+        add(0, 0, area(90, 135, 300, 160), 2); // body
         CGleanerArea& table = add(0, 0, area(80, 230, 400, 320), 3);
         table.is_table = 1;
         table.table.x = {float(disp(200))};
@@ -119,7 +119,7 @@ TEST_F(PdfExportTest, TextExportWithTheTableInItsCsvFile) {
     // UTF-8 with its byte-order mark (QString::fromUtf8 would drop it).
     EXPECT_EQ(ReadAll(out("doc.txt")),
               "\xEF\xBB\xBF" + QStringLiteral(u"〓１:Title:１〓\r\nHello World\r\n〓表:csv-001-003.csv:表〓\r\nPage two\r\n")
-                                  .toStdString());
+                                   .toStdString());
     EXPECT_EQ(ReadAll(out("doc_csv/csv-001-003.csv")), "\xEF\xBB\xBF\"a\",\"b\"\n\"c\",\"<d>\"\n");
     EXPECT_TRUE(QFileInfo::exists(out("doc_image/img-001-001.png")));
 }

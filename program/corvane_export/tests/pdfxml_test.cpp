@@ -84,9 +84,7 @@ TEST_F(PdfxmlTest, SectionsFramesAndRunsReadBack) {
     AreaText csv;
     const GleanerRect none, box(900, 3300, 920, 3320);
     for (const auto& [c, b] : std::vector<std::pair<QChar, GleanerRect>>{
-             {'"', none}, {'a', box}, {'"', box}, {'"', none}, {'"', none}, {',', none}, {'"', none}, {'b', box},
-             {'"', none}, {'\n', none}, {'"', none}, {'"', none}, {',', none}, {'"', none}, {'d', box}, {'"', none},
-             {'\n', none}}) {
+             {'"', none}, {'a', box}, {'"', box}, {'"', none}, {'"', none}, {',', none}, {'"', none}, {'b', box}, {'"', none}, {'\n', none}, {'"', none}, {'"', none}, {',', none}, {'"', none}, {'d', box}, {'"', none}, {'\n', none}}) {
         csv.text.append(c);
         csv.boxes.append(b);
     }

@@ -139,7 +139,7 @@ TEST_F(WriterTest, BreakCharacterEndsOrStartsAParagraph) {
     } cases[] = {
         {QStringLiteral(u"。"), 0, QStringLiteral(u"あ。\r\nい\r\n")},
         {QStringLiteral(u"。"), 1, QStringLiteral(u"あ\r\n。い\r\n")},
-        {QStringLiteral(u"。い"), 0, QStringLiteral(u"あ。い\r\n")},  // two characters never match
+        {QStringLiteral(u"。い"), 0, QStringLiteral(u"あ。い\r\n")}, // two characters never match
         {QString(), 0, QStringLiteral(u"あ。い\r\n")},
     };
     for (const Case& c : cases) {
@@ -227,8 +227,8 @@ TEST_F(WriterTest, HtmlExportWritesATableFromItsCellsEscaped) {
     };
     ASSERT_TRUE(exportTo("doc.html", 1));
     EXPECT_EQ(asked, (QList<GleanerRect>{GleanerRect(100, 100, 300, 100), GleanerRect(300, 100, 100, 100),
-                                          GleanerRect(100, 100, 300, 100), GleanerRect(100, 100, 300, 200),
-                                          GleanerRect(300, 100, 100, 200), GleanerRect(100, 100, 300, 200)}));
+                                         GleanerRect(100, 100, 300, 100), GleanerRect(100, 100, 300, 200),
+                                         GleanerRect(300, 100, 100, 200), GleanerRect(100, 100, 300, 200)}));
 }
 
 TEST_F(WriterTest, EditedTexts) {

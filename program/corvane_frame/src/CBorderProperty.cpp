@@ -131,7 +131,8 @@ void CBorderProperty::SaveToArea(Tallowin::CGleanerArea& a) const {
     a.text_overlap_ratio = m_overlap->ReadValue();
     a.text_exclude_ratio = m_exclude->ReadValue();
     a.same_text_omit_ratio = m_omit->ReadValue();
-    a.one_exclude_text = m_own->isChecked() ? 1 : m_none->isChecked() ? 2 : 0;
+    a.one_exclude_text = m_own->isChecked() ? 1 : m_none->isChecked() ? 2
+                                                                      : 0;
     // While the own limit is not chosen its field keeps the area's value.
     if (m_own->isChecked()) a.one_text_point = m_ownPoint->ReadValue();
     a.text_ocr = m_ocr->isChecked() ? 1 : 0;

@@ -29,19 +29,37 @@ struct NamedColor {
     uint32_t rgbHex;
 };
 const NamedColor themeColors[10] = {
-    {"Background 1", "White", 0xFFFFFF}, {"Text 1", "Black", 0x000000},       {"Background 2", "Tan", 0xEEECE1},
-    {"Text 2", "Dark Blue", 0x1F497D},   {"Accent 1", "Blue", 0x4F81BD},      {"Accent 2", "Red", 0xC0504D},
-    {"Accent 3", "Olive Green", 0x9BBB59}, {"Accent 4", "Purple", 0x8064A2}, {"Accent 5", "Aqua", 0x4BACC6},
+    {"Background 1", "White", 0xFFFFFF},
+    {"Text 1", "Black", 0x000000},
+    {"Background 2", "Tan", 0xEEECE1},
+    {"Text 2", "Dark Blue", 0x1F497D},
+    {"Accent 1", "Blue", 0x4F81BD},
+    {"Accent 2", "Red", 0xC0504D},
+    {"Accent 3", "Olive Green", 0x9BBB59},
+    {"Accent 4", "Purple", 0x8064A2},
+    {"Accent 5", "Aqua", 0x4BACC6},
     {"Accent 6", "Orange", 0xF79646},
 };
 // Luminance percents by row; columns 3 to 9 share the last column.
 const int themeFactors[6][4] = {
-    {0, 0, 0, 0}, {-5, 50, -10, 80}, {-15, 35, -25, 60}, {-25, 25, -50, 40}, {-35, 15, -75, -25}, {-50, 5, -90, -50},
+    {0, 0, 0, 0},
+    {-5, 50, -10, 80},
+    {-15, 35, -25, 60},
+    {-25, 25, -50, 40},
+    {-35, 15, -75, -25},
+    {-50, 5, -90, -50},
 };
 const NamedColor standardColors[10] = {
-    {"", "Dark Red", 0xC00000}, {"", "Red", 0xFF0000},        {"", "Orange", 0xFFC000}, {"", "Yellow", 0xFFFF00},
-    {"", "Light Green", 0x92D050}, {"", "Green", 0x00B050},   {"", "Light Blue", 0x00B0F0}, {"", "Blue", 0x0070C0},
-    {"", "Dark Blue", 0x002060}, {"", "Purple", 0x7030A0},
+    {"", "Dark Red", 0xC00000},
+    {"", "Red", 0xFF0000},
+    {"", "Orange", 0xFFC000},
+    {"", "Yellow", 0xFFFF00},
+    {"", "Light Green", 0x92D050},
+    {"", "Green", 0x00B050},
+    {"", "Light Blue", 0x00B0F0},
+    {"", "Blue", 0x0070C0},
+    {"", "Dark Blue", 0x002060},
+    {"", "Purple", 0x7030A0},
 };
 
 struct PopupType {
@@ -50,11 +68,20 @@ struct PopupType {
 };
 // The order of the ribbon's 枠の色 group.
 const PopupType popupTypes[] = {
-    {Corvane::ID_COLOR_BODY, 0},          {Corvane::ID_COLOR_IMAGE, 7},          {Corvane::ID_COLOR_HEADING1, 1},
-    {Corvane::ID_COLOR_HEADING2, 2},      {Corvane::ID_COLOR_HEADING3, 3},       {Corvane::ID_COLOR_HEADING4, 4},
-    {Corvane::ID_COLOR_HEADING5, 5},      {Corvane::ID_COLOR_HEADING6, 6},       {Corvane::ID_COLOR_NUMBER, 8},
-    {Corvane::ID_COLOR_EXTRACT_RANGE, 9}, {Corvane::ID_COLOR_EXCLUDE_RANGE, 10}, {Corvane::ID_COLOR_HIGHLIGHT, 11},
-    {Corvane::ID_COLOR_ORDER_SELECT, 13}, {Corvane::ID_COLOR_TABLE, 14},
+    {Corvane::ID_COLOR_BODY, 0},
+    {Corvane::ID_COLOR_IMAGE, 7},
+    {Corvane::ID_COLOR_HEADING1, 1},
+    {Corvane::ID_COLOR_HEADING2, 2},
+    {Corvane::ID_COLOR_HEADING3, 3},
+    {Corvane::ID_COLOR_HEADING4, 4},
+    {Corvane::ID_COLOR_HEADING5, 5},
+    {Corvane::ID_COLOR_HEADING6, 6},
+    {Corvane::ID_COLOR_NUMBER, 8},
+    {Corvane::ID_COLOR_EXTRACT_RANGE, 9},
+    {Corvane::ID_COLOR_EXCLUDE_RANGE, 10},
+    {Corvane::ID_COLOR_HIGHLIGHT, 11},
+    {Corvane::ID_COLOR_ORDER_SELECT, 13},
+    {Corvane::ID_COLOR_TABLE, 14},
 };
 
 constexpr int kItemWidth = 17;
@@ -106,8 +133,7 @@ COLORREF AdjustColorLuminance(COLORREF color, int percent) {
 QString FormatThemeColorCaption(const QString& colorName, const QString& columnName, int percent) {
     QString caption = colorName + QStringLiteral(", ") + columnName;
     if (percent != 0)
-        caption += QStringLiteral(", %1 %2%").arg(percent >= 1 ? QStringLiteral("Lighter") : QStringLiteral("Darker"))
-                       .arg(std::abs(percent));
+        caption += QStringLiteral(", %1 %2%").arg(percent >= 1 ? QStringLiteral("Lighter") : QStringLiteral("Darker")).arg(std::abs(percent));
     return caption;
 }
 

@@ -116,7 +116,7 @@ void CDlgCheckArea::onSpeechFinished() {
 void CDlgCheckArea::OnReset() {
     using namespace Corvane;
     const int answer = m_host.MessageBoxText(this, CorvaneRes::LoadResString(CorvaneRes::IDS_RESET_EDITS),
-                                                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+                                             MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
     if (answer != IDYES) return;
     m_nMode = 0;
     m_edit->setPlainText(m_strExtracted);

@@ -9,8 +9,11 @@
 
 const QStringList& TextEncodingNames() {
     static const QStringList names = {
-        QStringLiteral("UTF - 8 (BOM無し)"), QStringLiteral("UTF - 8 (BOM付き)"), QStringLiteral("Shift_JIS"),
-        QStringLiteral("UTF - 16LE"),        QStringLiteral("UTF - 16BE"),
+        QStringLiteral("UTF - 8 (BOM無し)"),
+        QStringLiteral("UTF - 8 (BOM付き)"),
+        QStringLiteral("Shift_JIS"),
+        QStringLiteral("UTF - 16LE"),
+        QStringLiteral("UTF - 16BE"),
     };
     return names;
 }

@@ -51,7 +51,9 @@ CExpPagenoDlg::CExpPagenoDlg(CFrameHost& host, Tallowin::CGleanerOption& options
 
 void CExpPagenoDlg::SetMode(int mode) {
     m_nMode = mode;
-    (mode == 2 ? m_range : mode == 1 ? m_current : m_all)->setChecked(true);
+    (mode == 2 ? m_range : mode == 1 ? m_current
+                                     : m_all)
+        ->setChecked(true);
     enableRange();
 }
 

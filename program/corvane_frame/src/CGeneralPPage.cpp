@@ -73,9 +73,7 @@ const QList<OptionChoice>& CGeneralPPage::LanguageChoices() {
 }
 
 const QList<OptionChoice>& CGeneralPPage::FlowChoices() {
-    static const QList<OptionChoice> rows = {{"自動", 0},       {"横１段組み", 1}, {"横２段組み", 2},
-                                             {"横３段組み", 3}, {"縦１段組み", 4}, {"縦２段組み", 5},
-                                             {"縦３段組み", 6}, {"縦４段組み", 7}, {"縦５段組み", 8}};
+    static const QList<OptionChoice> rows = {{"自動", 0}, {"横１段組み", 1}, {"横２段組み", 2}, {"横３段組み", 3}, {"縦１段組み", 4}, {"縦２段組み", 5}, {"縦３段組み", 6}, {"縦４段組み", 7}, {"縦５段組み", 8}};
     return rows;
 }
 
@@ -92,8 +90,7 @@ CGeneralPPage::CGeneralPPage(CFrameHost& host, CGleanerOption& options, QWidget*
     m_flow = makeCombo(recognition, 403, texts(FlowChoices()));
     m_textOcr = NameControl(new QCheckBox(QStringLiteral("OCRによる文字認識を併用 DPI値(&T)"), recognition), 1141);
     m_textDpi = makeSpin(recognition, 1017, 200, 500);
-    m_rotate = makeCombo(recognition, 409, {QStringLiteral("0°"), QStringLiteral("90°"), QStringLiteral("180°"),
-                                            QStringLiteral("270°")});
+    m_rotate = makeCombo(recognition, 409, {QStringLiteral("0°"), QStringLiteral("90°"), QStringLiteral("180°"), QStringLiteral("270°")});
     m_excludeText =
         NameControl(new QCheckBox(QStringLiteral("指定したサイズ以下の文字を除外 %値(&P)"), recognition), 1116);
     m_textPoint = makeSpin(recognition, 1118, 1, 100);
@@ -146,8 +143,7 @@ CGeneralPPage::CGeneralPPage(CFrameHost& host, CGleanerOption& options, QWidget*
     auto* images = new QGroupBox(QStringLiteral("画像"), this);
     m_imageDpi = makeSpin(images, 1020, 1, 350);
     m_jpegQuality = makeSpin(images, 1024, 1, 100);
-    m_colorType = makeCombo(images, 401, {QStringLiteral("フルカラー"), QStringLiteral("256"),
-                                          QStringLiteral("グレースケール"), QStringLiteral("モノクロ")});
+    m_colorType = makeCombo(images, 401, {QStringLiteral("フルカラー"), QStringLiteral("256"), QStringLiteral("グレースケール"), QStringLiteral("モノクロ")});
     auto* ids = new QGroupBox(QStringLiteral("画像ID(&B)"), images);
     m_fileBase = makeEdit(ids, 1025, 120);
     m_sep1 = makeEdit(ids, 1026, 32);
@@ -312,8 +308,11 @@ bool CGeneralPPage::SaveData() {
         const char* unit;
     };
     const Range ranges[] = {
-        {m_textPoint, 1, 100, "%"}, {m_imageDpi, 1, 350, "DPI"}, {m_textDpi, 200, 500, "DPI"},
-        {m_digits, 1, 5, ""},       {m_start, 1, 10000, ""},
+        {m_textPoint, 1, 100, "%"},
+        {m_imageDpi, 1, 350, "DPI"},
+        {m_textDpi, 200, 500, "DPI"},
+        {m_digits, 1, 5, ""},
+        {m_start, 1, 10000, ""},
     };
     for (const Range& r : ranges) {
         const int value = r.spin->ReadValue();

@@ -17,8 +17,11 @@ CSettingCopyDlg::CSettingCopyDlg(CFrameHost& host, const QList<CPageThumbInfo>& 
         int* value;
     };
     const Flag flags[] = {
-        {1094, "テキスト", &m_nText},       {1095, "画像", &m_nImage},       {1096, "段落区切り", &m_nBreak},
-        {1097, "抽出範囲", &m_nExtract},    {34102, "除外範囲", &m_nExclude},
+        {1094, "テキスト", &m_nText},
+        {1095, "画像", &m_nImage},
+        {1096, "段落区切り", &m_nBreak},
+        {1097, "抽出範囲", &m_nExtract},
+        {34102, "除外範囲", &m_nExclude},
     };
     auto* row = new QHBoxLayout(objects);
     for (const Flag& f : flags) {

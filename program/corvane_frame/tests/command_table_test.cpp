@@ -17,10 +17,14 @@ TEST(CommandTableTest, NinetyThreeEntriesInTheirIconOrder) {
         const char* tip;
     };
     const Spot spots[] = {
-        {1, ID_FILE_OPEN_DOCUMENT, "開く", "FO"},    {57, ID_FILE_MENU, "ファイル", "F"},
-        {65, ID_FILE_MRU1, "履歴1", "H1"},           {74, ID_FILE_MRU1, "履歴1", "H1"},
-        {75, ID_FILE_MRU_CLEAR, "ファイル履歴のクリア", "HC"}, {86, ID_CHECK_RESULT, "抽出結果を確認", "CA"},
-        {92, ID_PAGE_OFFSET_X, "X", "OX"},           {93, ID_PAGE_OFFSET_Y, "Y", "OY"},
+        {1, ID_FILE_OPEN_DOCUMENT, "開く", "FO"},
+        {57, ID_FILE_MENU, "ファイル", "F"},
+        {65, ID_FILE_MRU1, "履歴1", "H1"},
+        {74, ID_FILE_MRU1, "履歴1", "H1"},
+        {75, ID_FILE_MRU_CLEAR, "ファイル履歴のクリア", "HC"},
+        {86, ID_CHECK_RESULT, "抽出結果を確認", "CA"},
+        {92, ID_PAGE_OFFSET_X, "X", "OX"},
+        {93, ID_PAGE_OFFSET_Y, "Y", "OY"},
     };
     for (const Spot& s : spots) {
         const CRVCommand& c = table.At(s.position - 1);
@@ -44,12 +48,12 @@ TEST(CommandTableTest, LookupsAnswerTheFirstEntryAndNothingForUnknownIds) {
         const char* tip;
     };
     const Case cases[] = {
-        {ID_INDICATOR_PAGE, "", ""},            // a status-bar pane, not a command of the table
+        {ID_INDICATOR_PAGE, "", ""}, // a status-bar pane, not a command of the table
         {0, "", ""},
         {ID_FILE_MRU1, "履歴1", "H1"},
-        {ID_AREA_BODY, "本文", "TX"},           // the drawing tool, not the colour popup
+        {ID_AREA_BODY, "本文", "TX"}, // the drawing tool, not the colour popup
         {ID_COLOR_BODY, "本文", "CT"},
-        {ID_SAVE_TEXT, "TEXT保存", "TX"},       // tips repeat across commands
+        {ID_SAVE_TEXT, "TEXT保存", "TX"}, // tips repeat across commands
         {ID_APP_VERSION, "バージョン情報", "VD"},
     };
     for (const Case& c : cases) {

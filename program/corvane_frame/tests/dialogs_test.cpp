@@ -41,8 +41,17 @@ TEST(ReadDecimalTest, ReadsLeadingDigitsLikeTheFields) {
         int value;
     };
     const Case cases[] = {
-        {"7", 7}, {"  12", 12}, {"\t3x", 3}, {"abc", 0}, {"", 0}, {"+5", 5}, {"-4", -4}, {"1 2", 1},
-        {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}, {"０", 0},
+        {"7", 7},
+        {"  12", 12},
+        {"\t3x", 3},
+        {"abc", 0},
+        {"", 0},
+        {"+5", 5},
+        {"-4", -4},
+        {"1 2", 1},
+        {"99999999999", INT_MAX},
+        {"-99999999999", INT_MIN},
+        {"０", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(ReadDecimal(QString::fromUtf8(c.text)), c.value) << c.text;
 }
@@ -81,7 +90,9 @@ TEST(CExpPagenoDlgTest, StoresTheRangeTheRightWayRound) {
         options.exp_pageno_end = 0;
         const Tallowin::CGleanerOption before = options;
         CExpPagenoDlg dlg(host, options, c.pages);
-        FindControl<QRadioButton>(&dlg, c.mode == 0 ? 1034 : c.mode == 1 ? 1036 : 1038)->click();
+        FindControl<QRadioButton>(&dlg, c.mode == 0 ? 1034 : c.mode == 1 ? 1036
+                                                                         : 1038)
+            ->click();
         EXPECT_EQ(dlg.GetMode(), c.mode) << c.name;
         EXPECT_EQ(FindControl<CEditSpin>(&dlg, 1040)->isEnabled(), c.mode == 2) << c.name;
         FindControl<CEditSpin>(&dlg, 1040)->SetText(QString::fromUtf8(c.first));
@@ -134,11 +145,11 @@ TEST(CCheckOverlapTextAreaDlgTest, EitherAnswerSetsTheQuestionFromTheBox) {
         int overlapAfter;
     };
     const Case cases[] = {
-        {1, true, false, 0},  // stops this export and switches the question off
-        {1, true, true, 0},   // goes on, question off
+        {1, true, false, 0}, // stops this export and switches the question off
+        {1, true, true, 0},  // goes on, question off
         {1, false, true, 1},
         {1, false, false, 1},
-        {0, false, true, 1},  // opened with the box set (question was off); clearing it turns it on
+        {0, false, true, 1}, // opened with the box set (question was off); clearing it turns it on
     };
     for (const Case& c : cases) {
         RecordingHost host;
@@ -169,7 +180,9 @@ TEST(CDlgIndexSelectTest, NewNumberBetweenOneAndTheLast) {
         const char* message;
     };
     const Case cases[] = {
-        {"1", true, ""},  {"9", true, ""}, {"4", true, ""},
+        {"1", true, ""},
+        {"9", true, ""},
+        {"4", true, ""},
         {"0", false, "範囲が正しくありません"},
         {"10", false, "範囲が正しくありません"},
         {"", false, "整数を入力してください。"},
@@ -279,7 +292,7 @@ TEST(CDlgCheckAreaTest, ModeAndTextAfterClosing) {
         int mode;
         const char* typed; // null: leave the text
         bool reset;
-        int answer;        // to the reset question
+        int answer; // to the reset question
         int modeAfter;
         const char* textAfter;
     };
@@ -435,7 +448,7 @@ TEST(CDlgOutputTextTest, EncodingAndCsvBoxRoundTrip) {
     struct Case {
         int encoding;
         int applyCsv;
-        int choose;  // −1: leave the list
+        int choose; // −1: leave the list
         bool tick;
         int encodingAfter;
         int csvAfter;

@@ -139,8 +139,10 @@ TEST(CSettingCopyDlgTest, ObjectKindsAndTheSourcePageWithoutMarkBox) {
         int CSettingCopyDlg::*flag;
     };
     const Box boxes[] = {
-        {1094, "テキスト", &CSettingCopyDlg::m_nText},      {1095, "画像", &CSettingCopyDlg::m_nImage},
-        {1096, "段落区切り", &CSettingCopyDlg::m_nBreak},   {1097, "抽出範囲", &CSettingCopyDlg::m_nExtract},
+        {1094, "テキスト", &CSettingCopyDlg::m_nText},
+        {1095, "画像", &CSettingCopyDlg::m_nImage},
+        {1096, "段落区切り", &CSettingCopyDlg::m_nBreak},
+        {1097, "抽出範囲", &CSettingCopyDlg::m_nExtract},
         {34102, "除外範囲", &CSettingCopyDlg::m_nExclude},
     };
     for (const Box& b : boxes) {

@@ -192,28 +192,9 @@ TEST(MainRibbonTest, TabsGroupsAndControlsInTheirPlaces) {
     CRVRibbonBar ribbon;
     QComboBox* zoom = CreateRibbon(ribbon, 96);
     const TabLayout tabs[] = {
-        {"ホーム", "H",
-         {{"ファイル", {ID_FILE_OPEN_DOCUMENT, ID_FILE_SAVE_INFO}},
-          {"ツール", {ID_TOOL_SELECT, ID_TOOL_HAND, ID_TOOL_ZOOM, ID_VIEW_BACK}},
-          {"編集", {ID_EDIT_PASTE, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_CLEAR}},
-          {"認識", {ID_RECOGNIZE_AUTO}},
-          {"枠の作成",
-           {ID_AREA_BODY, ID_AREA_HEADING_MENU, ID_AREA_BREAK, ID_AREA_IMAGE, ID_IMAGE_FORMAT_MENU, ID_IMAGE_SAVE_TEXT}},
-          {"抽出順序指定", {ID_OUTPUT_ORDER_AUTO, ID_OUTPUT_ORDER_MANUAL}},
-          {"テキスト抽出", {ID_OMISSION_CHECK, ID_SAVE_FORMAT_MENU, ID_SAVE_PAGE_RANGE}}}},
-        {"表示", "V",
-         {{"表示", {ID_VIEW_THUMBNAIL, ID_VIEW_STATUS_BAR}},
-          {"ページ移動", {ID_PAGE_FIRST, ID_PAGE_PREV, ID_PAGE_NUMBER, ID_PAGE_NEXT, ID_PAGE_LAST}},
-          {"ズーム", {ID_ZOOM_OUT, ID_ZOOM_COMBO, ID_ZOOM_IN, ID_ZOOM_FIT_PAGE, ID_ZOOM_FIT_WIDTH}},
-          {"枠の色",
-           {ID_COLOR_BODY, ID_COLOR_IMAGE, ID_COLOR_HEADING1, ID_COLOR_HEADING2, ID_COLOR_HEADING3, ID_COLOR_HEADING4,
-            ID_COLOR_HEADING5, ID_COLOR_HEADING6, ID_COLOR_NUMBER, ID_COLOR_EXTRACT_RANGE, ID_COLOR_EXCLUDE_RANGE,
-            ID_COLOR_HIGHLIGHT, ID_COLOR_ORDER_SELECT, ID_COLOR_TABLE}}}},
-        {"ツール", "T",
-         {{"ページ", {ID_AREA_EXTRACT_RANGE, ID_AREA_EXCLUDE_RANGE, ID_ROTATE_MENU}},
-          {"適用", {ID_APPLY_OTHER_PAGES}},
-          {"オフセット", {ID_PAGE_OFFSET_X, ID_PAGE_OFFSET_Y}},
-          {"テンプレート", {ID_TEMPLATE_OPEN, ID_TEMPLATE_SAVE}}}},
+        {"ホーム", "H", {{"ファイル", {ID_FILE_OPEN_DOCUMENT, ID_FILE_SAVE_INFO}}, {"ツール", {ID_TOOL_SELECT, ID_TOOL_HAND, ID_TOOL_ZOOM, ID_VIEW_BACK}}, {"編集", {ID_EDIT_PASTE, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_CLEAR}}, {"認識", {ID_RECOGNIZE_AUTO}}, {"枠の作成", {ID_AREA_BODY, ID_AREA_HEADING_MENU, ID_AREA_BREAK, ID_AREA_IMAGE, ID_IMAGE_FORMAT_MENU, ID_IMAGE_SAVE_TEXT}}, {"抽出順序指定", {ID_OUTPUT_ORDER_AUTO, ID_OUTPUT_ORDER_MANUAL}}, {"テキスト抽出", {ID_OMISSION_CHECK, ID_SAVE_FORMAT_MENU, ID_SAVE_PAGE_RANGE}}}},
+        {"表示", "V", {{"表示", {ID_VIEW_THUMBNAIL, ID_VIEW_STATUS_BAR}}, {"ページ移動", {ID_PAGE_FIRST, ID_PAGE_PREV, ID_PAGE_NUMBER, ID_PAGE_NEXT, ID_PAGE_LAST}}, {"ズーム", {ID_ZOOM_OUT, ID_ZOOM_COMBO, ID_ZOOM_IN, ID_ZOOM_FIT_PAGE, ID_ZOOM_FIT_WIDTH}}, {"枠の色", {ID_COLOR_BODY, ID_COLOR_IMAGE, ID_COLOR_HEADING1, ID_COLOR_HEADING2, ID_COLOR_HEADING3, ID_COLOR_HEADING4, ID_COLOR_HEADING5, ID_COLOR_HEADING6, ID_COLOR_NUMBER, ID_COLOR_EXTRACT_RANGE, ID_COLOR_EXCLUDE_RANGE, ID_COLOR_HIGHLIGHT, ID_COLOR_ORDER_SELECT, ID_COLOR_TABLE}}}},
+        {"ツール", "T", {{"ページ", {ID_AREA_EXTRACT_RANGE, ID_AREA_EXCLUDE_RANGE, ID_ROTATE_MENU}}, {"適用", {ID_APPLY_OTHER_PAGES}}, {"オフセット", {ID_PAGE_OFFSET_X, ID_PAGE_OFFSET_Y}}, {"テンプレート", {ID_TEMPLATE_OPEN, ID_TEMPLATE_SAVE}}}},
     };
     ASSERT_EQ(ribbon.GetTabCount(), 3);
     for (int t = 0; t < 3; ++t) {
@@ -311,9 +292,9 @@ TEST(MainStatusBarTest, PanesInOrderWithTheirButtons) {
     frame_test::ensureApp();
     CRVStatusBar bar;
     CreateStatusBar(bar);
-    const QList<int> ids = {0,           ID_INDICATOR_POSITION, ID_INDICATOR_SIZE, ID_INDICATOR_DPI, ID_PAGE_FIRST,
-                            ID_PAGE_PREV, ID_INDICATOR_PAGE,    ID_PAGE_NEXT,      ID_PAGE_LAST,     ID_ZOOM_OUT,
-                            ID_INDICATOR_ZOOM, ID_ZOOM_IN,      ID_ZOOM_FIT_PAGE,  ID_ZOOM_FIT_WIDTH};
+    const QList<int> ids = {0, ID_INDICATOR_POSITION, ID_INDICATOR_SIZE, ID_INDICATOR_DPI, ID_PAGE_FIRST,
+                            ID_PAGE_PREV, ID_INDICATOR_PAGE, ID_PAGE_NEXT, ID_PAGE_LAST, ID_ZOOM_OUT,
+                            ID_INDICATOR_ZOOM, ID_ZOOM_IN, ID_ZOOM_FIT_PAGE, ID_ZOOM_FIT_WIDTH};
     ASSERT_EQ(bar.GetPaneCount(), ids.size());
     for (int i = 0; i < ids.size(); ++i) EXPECT_EQ(bar.GetItemID(i), ids.at(i)) << i;
     auto* zoomIn = qobject_cast<QAbstractButton*>(bar.GetPane(bar.CommandToIndex(ID_ZOOM_IN)));

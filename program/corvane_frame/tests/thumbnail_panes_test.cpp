@@ -322,9 +322,9 @@ TEST(SortThumbItemsTest, AreasInOutputOrderWithLabelsAndClips) {
     page.text_areas = {
         area(1, 3, 0, GleanerRect(100, 100, 900, 300)),
         area(2, 1, 1, GleanerRect(100, 400, 900, 600)),
-        area(3, 2, 0, GleanerRect(100, 3200, 900, 3400)),   // outside the range
-        area(4, 2, 0, GleanerRect(100, 2100, 900, 2300)),   // wholly excluded
-        area(5, 5, 0, GleanerRect(100, 1900, 900, 2100)),   // partly excluded: kept
+        area(3, 2, 0, GleanerRect(100, 3200, 900, 3400)), // outside the range
+        area(4, 2, 0, GleanerRect(100, 2100, 900, 2300)), // wholly excluded
+        area(5, 5, 0, GleanerRect(100, 1900, 900, 2100)), // partly excluded: kept
     };
     page.image_areas = {
         area(1, 4, 7, GleanerRect(1000, 2800, 2000, 3200)), // reaches out of the range

@@ -137,8 +137,8 @@ KOLT_ANALYZER::KOLT_WalkedPdf::Box pageUnits(const GleanerRect& r, int dpi) {
 } // namespace
 
 std::vector<CFrameRect> CLayoutRecognizer::PicturesBesideTableRules(const KOLT_ANALYZER::KOLT_WalkedPdf& walked,
-                                                                     const CFrameRect& image,
-                                                                     const std::vector<CFrameRect>& text) const {
+                                                                    const CFrameRect& image,
+                                                                    const std::vector<CFrameRect>& text) const {
     const int dpi = m_options.text_dpi;
     if (dpi <= 0) return {image};
     std::vector<KOLT_ANALYZER::KOLT_WalkedPdf::Box> tables;
@@ -226,7 +226,8 @@ int CLayoutRecognizer::LineDirection(const QxpPage& analysed, QXPDFXMLReader& re
             }
         }
     }
-    return backwards > forwards ? 1 : backwards < forwards ? -1 : 0;
+    return backwards > forwards ? 1 : backwards < forwards ? -1
+                                                           : 0;
 }
 
 namespace {
@@ -277,7 +278,7 @@ int CLayoutRecognizer::CopyTurns(const CGleanerPage& page) const {
 }
 
 std::vector<CFrameRect> CLayoutRecognizer::Order(const CGleanerPage& page, std::vector<CFrameRect> frames,
-                                                  bool keepApart, bool backwards) const {
+                                                 bool keepApart, bool backwards) const {
     if (!keepApart) {
         CSectionProcessing::MergeFrames(frames, m_options.text_dpi);
         // A merged frame takes in its neighbours' margin, which may reach past the page.
@@ -335,10 +336,12 @@ std::vector<CFrameRect> CLayoutRecognizer::TextFrames(const QxpPage& analysed, Q
             case FrameTypeTextboxTable: {
                 CFrameRect record(0, displayRect(frame.getRect(), dpi), 0, 0);
                 const QxpTable& table = frame.getTable();
-                record.table.y = dividers(table.getNumberOfTableRows(),
-                                          [&](int i) { return table.getTableRow(i).getRect().getHeight(); }, dpi);
-                record.table.x = dividers(table.getNumberOfTableColumns(),
-                                          [&](int i) { return table.getTableColumn(i).getWidth(); }, dpi);
+                record.table.y = dividers(
+                    table.getNumberOfTableRows(),
+                    [&](int i) { return table.getTableRow(i).getRect().getHeight(); }, dpi);
+                record.table.x = dividers(
+                    table.getNumberOfTableColumns(),
+                    [&](int i) { return table.getTableColumn(i).getWidth(); }, dpi);
                 record.table.spans = mergedCells(table);
                 record.isTable = true;
                 if (CutToPage(record, page)) frames.push_back(record);

@@ -92,9 +92,24 @@ CSectionProcessing::CSectionProcessing(const CGleanerPage& page, int flow) : m_l
                                            : page.range_areas.first().rect;
     m_exclude = page.exclude_areas.isEmpty() ? GleanerRect() : page.exclude_areas.first().rect;
     switch (flow) {
-    case 0: m_vertical = page.tate != 0; m_columnCount = 1; break;
-    case 1: case 2: case 3: m_vertical = false; m_columnCount = flow; break;
-    case 4: case 5: case 6: case 7: case 8: m_vertical = true; m_columnCount = flow - 3; break;
+    case 0:
+        m_vertical = page.tate != 0;
+        m_columnCount = 1;
+        break;
+    case 1:
+    case 2:
+    case 3:
+        m_vertical = false;
+        m_columnCount = flow;
+        break;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+        m_vertical = true;
+        m_columnCount = flow - 3;
+        break;
     default: break; // an unknown layout reads as one horizontal column
     }
 }

@@ -107,7 +107,11 @@ struct Glyph {
 
 // Something drawn: a shown string (its glyphs), a path, an image, a shading or a form.
 struct Drawn {
-    enum Kind { Text, Graphic, Form };
+    enum Kind {
+        Text,
+        Graphic,
+        Form
+    };
     Kind kind = Graphic;
     CContentSource source;
     Box box;
@@ -122,7 +126,7 @@ struct CPageContentSources::Document {
 
 struct CPageContentSources::Page {
     Affine toUser;
-    std::vector<Drawn> drawn;  // in content order, a form before what it draws
+    std::vector<Drawn> drawn; // in content order, a form before what it draws
     std::vector<Glyph> glyphs;
     std::map<std::pair<int, int>, std::vector<int>> cells; // glyph index
 

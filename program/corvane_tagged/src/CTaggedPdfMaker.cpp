@@ -169,7 +169,7 @@ int WriteOutput(QXPDFNS::QXPDF& document, const QString& outputPath, std::ostrea
     if (outputPath.isEmpty()) {
         if (!outputStream) return CTaggedPdfMaker::OutputUnwritable;
         return document.output(*outputStream) == 0 && outputStream->good() ? CTaggedPdfMaker::Done
-                                                                             : CTaggedPdfMaker::OutputUnwritable;
+                                                                           : CTaggedPdfMaker::OutputUnwritable;
     }
     QXCommonNS::QXSafeOFStream out(std::filesystem::path(LocalPath(outputPath)));
     if (!out.isOpen()) return CTaggedPdfMaker::OutputUnwritable;

@@ -23,7 +23,11 @@ bool IsOldTaggingMark(const QXPDFOperator& op) {
 
 // The frames that a mark must nest with.
 struct Frame {
-    enum Kind { Save, TextObject, Marked };
+    enum Kind {
+        Save,
+        TextObject,
+        Marked
+    };
     Kind kind;
     int id;
 };

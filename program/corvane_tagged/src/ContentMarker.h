@@ -26,11 +26,18 @@ class QXPDFContent;
 namespace tagged {
 
 struct PaintStep {
-    enum Kind { Text, Path, Image, InlineImage, Form, Shading };
+    enum Kind {
+        Text,
+        Path,
+        Image,
+        InlineImage,
+        Form,
+        Shading
+    };
     Kind kind = Text;
-    int first = 0;   // index of its first operator
-    int last = 0;    // index of its last operator
-    int context = 0; // the innermost save level, text object or kept marked content it lies in
+    int first = 0;                   // index of its first operator
+    int last = 0;                    // index of its last operator
+    int context = 0;                 // the innermost save level, text object or kept marked content it lies in
     QXPDFNS::QXPDFObjectIdPair form; // Form: the form XObject (not indirect when unknown)
 };
 
@@ -71,7 +78,7 @@ public:
 
 private:
     std::vector<QXCommonNS::QXPtr<QXPDFNS::QXPDFOperator>> m_ops;
-    std::vector<bool> m_dropped; // operators of old tagging marks
+    std::vector<bool> m_dropped;           // operators of old tagging marks
     std::map<int, std::string> m_replaced; // old marks kept for their replacement text, by index
     std::vector<PaintStep> m_steps;
     bool m_oldMarks = false;

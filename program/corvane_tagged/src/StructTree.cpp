@@ -80,7 +80,7 @@ void StructTree::Write(QPDF& pdf, const Parents& pageParents, const Parents& for
         QPDFObjectHandle list = QPDFObjectHandle::newArray();
         for (int element : byMcid)
             list.appendItem(element >= 0 && size_t(element) < elements.size() ? elements[size_t(element)]
-                                                                               : QPDFObjectHandle::newNull());
+                                                                              : QPDFObjectHandle::newNull());
         nums.appendItem(QPDFObjectHandle::newInteger(key));
         nums.appendItem(pdf.makeIndirectObject(list));
         owner.replaceKey("/StructParents", QPDFObjectHandle::newInteger(key));

@@ -65,14 +65,18 @@ struct CTaggedPdfMaker::State {
     // shows its text once in the structure); a form whose marks belong to several elements, or
     // that draws forms with marks, is marked inside, through its own structure parents.
     struct FormInfo {
-        enum Mode { Plain, Whole, Inner };
+        enum Mode {
+            Plain,
+            Whole,
+            Inner
+        };
         bool read = false;
-        bool reading = false;          // on the path being followed (a form that draws itself)
+        bool reading = false; // on the path being followed (a form that draws itself)
         Mode mode = Plain;
         const CTagMark* whole = nullptr; // Whole: the mark that stands for the form's content
         bool wholeUsed = false;
-        std::vector<int> nested;       // forms its content draws
-        std::set<int> pages;           // pages that draw it, directly or through other forms
+        std::vector<int> nested; // forms its content draws
+        std::set<int> pages;     // pages that draw it, directly or through other forms
     };
     std::map<int, FormInfo> forms;
     // The element of each MCID, by page number and by form object number.

@@ -36,7 +36,7 @@ void PackageAndTag(const QString& source, const QString& folder, const QString& 
     ASSERT_EQ(status, 0) << tool;
     EXPECT_NE(tool.find("タグ付きPDFの保存を終了しました。"), std::string::npos) << tool;
 }
-}
+} // namespace
 
 TEST(TagPdfTool, TagsAPackageOfTheBatch) {
     const QString source = kCorpus + QStringLiteral("tag-word365.pdf");

@@ -108,8 +108,8 @@ TEST_F(TaggedPdfTest, AreasBecomeTheStructureInTheirOutputOrder) {
     ExpectSoundTaggedPdf(SourcePath(), tagged);
 
     const std::vector<std::string> expected = {
-        "Document", "  P",      "  H1",     "  P",      "  Table", "    TR", "      TD", "        P",
-        "      TD", "        P", "    TR",  "      TD", "        P", "      TD", "        P", "  Figure",
+        "Document", "  P", "  H1", "  P", "  Table", "    TR", "      TD", "        P",
+        "      TD", "        P", "    TR", "      TD", "        P", "      TD", "        P", "  Figure",
         "  P"};
     EXPECT_EQ(StructureOf(tagged), expected);
     const std::vector<std::string> texts = StructTextOf(tagged);
@@ -223,11 +223,12 @@ TEST_F(TaggedPdfTest, SharedFormsShowTheirTextOnceInTheStructure) {
           << "q 1 0 0 1 100 " << kH - 400 << " cm /Fm2 Do Q\n";
     b.addPage({.mediaBox = ts::Rect{0, 0, kW, kH}, .contents = {page1.str()}});
     std::ostringstream page2;
-    page2 << "q 1 0 0 1 100 " << kH - 110 << " cm /Fm1 Do Q\n" << Text(100, 300, 12, "(Own text)")
+    page2 << "q 1 0 0 1 100 " << kH - 110 << " cm /Fm1 Do Q\n"
+          << Text(100, 300, 12, "(Own text)")
           << "q 1 0 0 1 100 " << kH - 500 << " cm /Fm3 Do Q\n";
     b.addPage({.mediaBox = ts::Rect{0, 0, kW, kH}, .contents = {page2.str()}});
     OpenDocument(b.bytes());
-    AddArea(0, 0, 90, 85, 300, 105);                            // the first drawing of the text form
+    AddArea(0, 0, 90, 85, 300, 105);                           // the first drawing of the text form
     AddArea(0, Tallowin::GleanerAreaImage, 90, 340, 160, 410); // the drawing form
     AddArea(1, 0, 90, 290, 300, 305);
     AddArea(1, 0, 90, 425, 300, 445); // "Line one"
@@ -379,7 +380,8 @@ TEST_F(TaggedPdfTest, StructureFollowsAnyPdfxmlAndSkipsNumbersThatNameNothing) {
     std::ostringstream content;
     content << Text(100, 100, 12, "(Alpha)") << Text(400, 150, 12, "(Beta)") << Text(100, 300, 12, "(Gamma)")
             << Text(200, 150, 12, "(Delta)") << Text(100, 400, 12, "( )") << "q 50 0 0 50 100 " << kH - 500
-            << " cm /Im1 Do Q\n" << Text(100, 600, 12, "(Zeta)");
+            << " cm /Im1 Do Q\n"
+            << Text(100, 600, 12, "(Zeta)");
     b.addPage({.mediaBox = ts::Rect{0, 0, kW, kH}, .contents = {content.str()}});
     b.addPage({.mediaBox = ts::Rect{0, 0, kW, kH}, .contents = {Text(100, 100, 12, "(Epsilon)")}});
     OpenDocument(b.bytes());
@@ -414,8 +416,8 @@ TEST_F(TaggedPdfTest, StructureFollowsAnyPdfxmlAndSkipsNumbersThatNameNothing) {
                     frame("text", 400, 300, p(run(1, 24, " "))) +
                     frame("text", 10, 300,
                           p(run(1, 999, "a") + run(1, 0, "b") + run(1, -7, "c") + run(2, 33, "d") +
-                              run(1, 33, "e", "qxp:str-no=\"" + image1 + "\"") +
-                              run(1, 33, "f", "qxp:str-no=\"99999\"")))) +
+                            run(1, 33, "e", "qxp:str-no=\"" + image1 + "\"") +
+                            run(1, 33, "f", "qxp:str-no=\"99999\"")))) +
         "</qxp:page><qxp:page qxp:width=\"595\" qxp:height=\"842\">" +
         section("horizontal", 1, frame("text", 90, 300, p(run(2, 4, "Epsilon")))) +
         "</qxp:page><qxp:page qxp:width=\"595\" qxp:height=\"842\">" +

@@ -244,8 +244,10 @@ void CCorvaneView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Down:
         if (!(modifiers & ~Qt::KeypadModifier)) {
             const int key = event->key();
-            MoveSelection(key == Qt::Key_Left ? -1 : key == Qt::Key_Right ? 1 : 0,
-                          key == Qt::Key_Up ? -1 : key == Qt::Key_Down ? 1 : 0);
+            MoveSelection(key == Qt::Key_Left ? -1 : key == Qt::Key_Right ? 1
+                                                                          : 0,
+                          key == Qt::Key_Up ? -1 : key == Qt::Key_Down ? 1
+                                                                       : 0);
             return;
         }
         break;
@@ -281,10 +283,22 @@ void CCorvaneView::MoveSelection(int dx, int dy) {
         r.OffsetRect(step.x(), step.y());
         r = ScaleRect(r, 1.0, s);
         const int w = r.Width(), h = r.Height();
-        if (r.left < 0) { r.left = 0; r.right = w; }
-        if (r.top < 0) { r.top = 0; r.bottom = h; }
-        if (r.right > width) { r.right = width; r.left = width - w; }
-        if (r.bottom > height) { r.bottom = height; r.top = height - h; }
+        if (r.left < 0) {
+            r.left = 0;
+            r.right = w;
+        }
+        if (r.top < 0) {
+            r.top = 0;
+            r.bottom = h;
+        }
+        if (r.right > width) {
+            r.right = width;
+            r.left = width - w;
+        }
+        if (r.bottom > height) {
+            r.bottom = height;
+            r.top = height - h;
+        }
         tracker->m_rect = r;
         RepaintTrackerMove(*tracker, before);
     }

@@ -209,7 +209,8 @@ void CCorvaneView::SetToolCommand(int mode, bool toggle) {
     EmptyEditingState();
     m_host.SetToolMode(toggle && ToolMode() == mode ? ToolSelect : mode);
     const int now = ToolMode();
-    viewport()->setCursor(now == ToolHand ? Qt::OpenHandCursor : now == ToolZoom ? Qt::CrossCursor : Qt::ArrowCursor);
+    viewport()->setCursor(now == ToolHand ? Qt::OpenHandCursor : now == ToolZoom ? Qt::CrossCursor
+                                                                                 : Qt::ArrowCursor);
     InvalidateView();
 }
 

@@ -303,10 +303,22 @@ void CCorvaneView::UpdateResize(QPoint client) {
     const QPoint delta = client - m_ptPress;
     GleanerRect r = m_rcResizeStart;
     switch (m_nResizeHandle) {
-    case HitTopLeft: r.left += delta.x(); r.top += delta.y(); break;
-    case HitTopRight: r.right += delta.x(); r.top += delta.y(); break;
-    case HitBottomRight: r.right += delta.x(); r.bottom += delta.y(); break;
-    case HitBottomLeft: r.left += delta.x(); r.bottom += delta.y(); break;
+    case HitTopLeft:
+        r.left += delta.x();
+        r.top += delta.y();
+        break;
+    case HitTopRight:
+        r.right += delta.x();
+        r.top += delta.y();
+        break;
+    case HitBottomRight:
+        r.right += delta.x();
+        r.bottom += delta.y();
+        break;
+    case HitBottomLeft:
+        r.left += delta.x();
+        r.bottom += delta.y();
+        break;
     case HitTop: r.top += delta.y(); break;
     case HitRight: r.right += delta.x(); break;
     case HitBottom: r.bottom += delta.y(); break;
@@ -316,10 +328,12 @@ void CCorvaneView::UpdateResize(QPoint client) {
     // The framework's minimum size, kept at the edge that does not move.
     const int minSize = CAreaTracker::minTrackSize;
     if (r.Width() < minSize) {
-        if (r.left != m_rcResizeStart.left) r.left = r.right - minSize; else r.right = r.left + minSize;
+        if (r.left != m_rcResizeStart.left) r.left = r.right - minSize;
+        else r.right = r.left + minSize;
     }
     if (r.Height() < minSize) {
-        if (r.top != m_rcResizeStart.top) r.top = r.bottom - minSize; else r.bottom = r.top + minSize;
+        if (r.top != m_rcResizeStart.top) r.top = r.bottom - minSize;
+        else r.bottom = r.top + minSize;
     }
     // The area stays on the displayed page.
     const QRect extent = PageExtent();

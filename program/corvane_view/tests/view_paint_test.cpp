@@ -48,7 +48,11 @@ TEST(ViewTransformTest, FitModesAndZoomPresets) {
     fit = FitPage(0, QSize(1000, 800), QSize(3307, 4677), 400, 96, 200);
     EXPECT_EQ(fit.size, QSize(1587, 2245));
     EXPECT_EQ(fit.zoom, 200);
-    struct Case { int zoom; bool up; int next; };
+    struct Case {
+        int zoom;
+        bool up;
+        int next;
+    };
     for (const Case& c : {Case{100, true, 125}, Case{100, false, 75}, Case{25, false, -1}, Case{1600, true, -1},
                           Case{71, true, 75}, Case{71, false, 50}})
         EXPECT_EQ(NextZoomPreset(c.zoom, c.up), c.next) << c.zoom << " " << c.up;

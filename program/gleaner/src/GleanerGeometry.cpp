@@ -60,7 +60,9 @@ GleanerRect ScaleAreaRect(const GleanerRect& rect, double fx, double fy) {
 
 int CGleanerPage::GetRotation() const {
     const int degrees = (quarterTurnDegrees(page_org_rotate) + quarterTurnDegrees(page_rotate)) % 360;
-    return degrees >= 270 ? 3 : degrees >= 180 ? 2 : degrees >= 90 ? 1 : 0;
+    return degrees >= 270 ? 3 : degrees >= 180 ? 2
+                            : degrees >= 90    ? 1
+                                               : 0;
 }
 
 void CGleanerPage::SetDisplayDpi(int dpi, bool scaleAreas) {

@@ -11,13 +11,20 @@
 
 namespace Tallowin::detail {
 
-enum class OptionKind { Number, Flag, Rotate, ColorType, PageNoMode, Text };
+enum class OptionKind {
+    Number,
+    Flag,
+    Rotate,
+    ColorType,
+    PageNoMode,
+    Text
+};
 
 struct OptionField {
     const char* key;
     OptionKind kind;
-    int CGleanerOption::*number;      // every kind but Text
-    QString CGleanerOption::*text;    // Text
+    int CGleanerOption::*number;   // every kind but Text
+    QString CGleanerOption::*text; // Text
     bool inProfile;
 };
 

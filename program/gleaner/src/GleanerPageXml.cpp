@@ -18,8 +18,8 @@ namespace {
 
 const std::array<const char*, 14>& areaTypeKeywords() {
     static const std::array<const char*, 14> k = {"normal", "header1", "header2", "header3", "header4",
-                                                  "header5", "header6", "image",   "index",   "border",
-                                                  "exclude", "emphasis", "break",  "thumb"};
+                                                  "header5", "header6", "image", "index", "border",
+                                                  "exclude", "emphasis", "break", "thumb"};
     return k;
 }
 const std::array<const char*, 4>& imageTypeKeywords() {

@@ -22,8 +22,11 @@ CGleanerPage a4(int orgRotate = 0, int userRotate = 0) {
 
 TEST_F(PageGeometry, DisplaySizeFollowsRotationAndResolution) {
     const std::tuple<int, int, int, int, int> cases[] = {
-        {0, 0, 400, 3307, 4677}, {1, 0, 400, 4677, 3307}, {0, 1, 400, 4677, 3307},
-        {1, 1, 400, 3307, 4677}, {0, 0, 300, 2480, 3507},
+        {0, 0, 400, 3307, 4677},
+        {1, 0, 400, 4677, 3307},
+        {0, 1, 400, 4677, 3307},
+        {1, 1, 400, 3307, 4677},
+        {0, 0, 300, 2480, 3507},
     };
     for (const auto& [org, user, dpi, w, h] : cases) {
         CGleanerPage p = a4(org, user);
@@ -92,7 +95,7 @@ TEST_F(PageGeometry, AreasOfAPageWithoutSizeStayFinite) {
     p.text_areas = {area};
     p.SetDisplayDpi(400, true); // display size was 0
     EXPECT_EQ(p.text_areas[0].rect, area.rect);
-    p.SetDisplayDpi(0, true);   // no resolution: nothing changes
+    p.SetDisplayDpi(0, true); // no resolution: nothing changes
     EXPECT_EQ(p.page_width, 3307);
 }
 

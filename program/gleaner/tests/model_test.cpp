@@ -128,8 +128,14 @@ TEST_F(ModelData, AreaTypes) {
     for (int t : {7, 12, -1, 14}) EXPECT_FALSE(IsTextAreaType(t));
     CGleanerPage page;
     const std::pair<int, QList<CGleanerArea>*> cases[] = {
-        {3, &page.text_areas},   {7, &page.image_areas},  {12, &page.break_areas}, {9, &page.range_areas},
-        {8, &page.range_areas},  {11, &page.range_areas}, {13, &page.range_areas}, {10, &page.exclude_areas},
+        {3, &page.text_areas},
+        {7, &page.image_areas},
+        {12, &page.break_areas},
+        {9, &page.range_areas},
+        {8, &page.range_areas},
+        {11, &page.range_areas},
+        {13, &page.range_areas},
+        {10, &page.exclude_areas},
     };
     for (const auto& [type, list] : cases) EXPECT_EQ(&page.ListForType(type), list) << type;
 }

@@ -125,7 +125,10 @@ TEST_F(Package, InformationFileValues) {
         int encoding;
     };
     const Case cases[] = {
-        {"text_encoding=\"utf-16be\"", 4}, {"text_encoding=\"shift_jis\"", 2}, {"", 1}, {"text_encoding=\"latin-1\"", 1},
+        {"text_encoding=\"utf-16be\"", 4},
+        {"text_encoding=\"shift_jis\"", 2},
+        {"", 1},
+        {"text_encoding=\"latin-1\"", 1},
     };
     for (const Case& c : cases) {
         CGleanerAppData& d = GetGleanerAppData();
@@ -293,8 +296,7 @@ TEST_F(Package, RefusalsSayWhyInTheProgramsLanguage) {
         const char* reason;
     };
     const Case cases[] = {
-        {"traversal entry", {{"Corvane/main.xml", xml}, {"Corvane/main.tvor", tpl}, {"Corvane/main.pdf", minimalPdf}, {"../x", "x"}},
-         "安全でない名前のファイルが含まれています。"},
+        {"traversal entry", {{"Corvane/main.xml", xml}, {"Corvane/main.tvor", tpl}, {"Corvane/main.pdf", minimalPdf}, {"../x", "x"}}, "安全でない名前のファイルが含まれています。"},
         {"no main.pdf", {{"Corvane/main.xml", xml}, {"Corvane/main.tvor", tpl}}, "Corvane/main.pdf が含まれていません。"},
         {"broken template",
          {{"Corvane/main.xml", xml},

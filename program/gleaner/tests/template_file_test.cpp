@@ -206,8 +206,17 @@ TEST_F(TemplateFile, OptionValues) {
 
 TEST_F(TemplateFile, FileVersions) {
     const std::pair<const char*, bool> cases[] = {
-        {"1.0", true}, {"1.1", true}, {"1.10", true}, {"0.0", false}, {"0", false}, {"", false},
-        {nullptr, false}, {"1.2", false}, {"junk", false}, {"-1", false}, {"2.0", false},
+        {"1.0", true},
+        {"1.1", true},
+        {"1.10", true},
+        {"0.0", false},
+        {"0", false},
+        {"", false},
+        {nullptr, false},
+        {"1.2", false},
+        {"junk", false},
+        {"-1", false},
+        {"2.0", false},
     };
     for (const auto& [version, accepted] : cases) {
         CGleanerTemplate t;

@@ -17,7 +17,7 @@ class QXPDFEditPathImpl;
 enum QXPDFEditPaintOp : uint16_t {
     PaintClose = 0x1,
     PaintStroke = 0x2,
-    PaintFill = 0x4,        // nonzero winding rule
+    PaintFill = 0x4, // nonzero winding rule
     PaintFillEvenOdd = 0x8,
 };
 

@@ -13,7 +13,15 @@ namespace QXPDFEditNS {
 
 class QXPDFEditPathItemImpl;
 
-enum PathItemType : int { MoveTo = 0, LineTo = 1, CurveTo = 2, CurveToV = 3, CurveToY = 4, Close = 5, Rect = 6 };
+enum PathItemType : int {
+    MoveTo = 0,
+    LineTo = 1,
+    CurveTo = 2,
+    CurveToV = 3,
+    CurveToY = 4,
+    Close = 5,
+    Rect = 6
+};
 
 class QUILLET_EXPORT QXPDFEditPathItem : public QXCommonNS::QXRCObject {
     QX_DECLARE_TYPE(QXPDFEditPathItem, QXCommonNS::QXRCObject, 0xBD62FEB4)

@@ -27,7 +27,7 @@ class EMFCanvas;
 class SORRINDEL_EXPORT CEMFCreate {
 public:
     CEMFCreate();
-    virtual ~CEMFCreate(); // an unclosed file is discarded: no part of it reaches the path
+    virtual ~CEMFCreate();                  // an unclosed file is discarded: no part of it reaches the path
     CEMFCreate(const CEMFCreate&) = delete; // one writer owns one output file
     CEMFCreate& operator=(const CEMFCreate&) = delete;
 

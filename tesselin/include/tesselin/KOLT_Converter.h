@@ -27,8 +27,8 @@ namespace KOLT_ANALYZER {
 enum KOLT_ERROR : int {
     KOLT_NO_ERROR = 0,
     KOLT_DOCUMENT_OPEN_ERROR = 1,
-    KOLT_PASSWORD_ERROR = 2,   // password missing or rejected, or copying forbidden
-    KOLT_PDF_READ_ERROR = 3,   // unreadable PDF, a page that cannot be begun, an internal failure
+    KOLT_PASSWORD_ERROR = 2, // password missing or rejected, or copying forbidden
+    KOLT_PDF_READ_ERROR = 3, // unreadable PDF, a page that cannot be begun, an internal failure
     KOLT_PAGE_ERROR = 4,
     KOLT_SECTION_ERROR = 5,
     KOLT_FRAME_ERROR = 6,
@@ -43,7 +43,7 @@ enum KOLT_ERROR : int {
     KOLT_DOCUMENT_WRITE_ERROR = 15, // an output file could not be written
     KOLT_OUTFOLDER_ERROR = 16,      // the output folder cannot be created
     KOLT_CANCELED = 18,
-    KOLT_OTHER_ERROR = 19,          // e.g. a malformed area-setting file
+    KOLT_OTHER_ERROR = 19, // e.g. a malformed area-setting file
 };
 
 // The kind of failure a KOLT_ERROR value stands for: a model object that could not be made is
@@ -52,16 +52,16 @@ TESSELIN_EXPORT QXCommonNS::QXErrorCategory KOLT_ErrorCategory(int result);
 
 // Option bits of KOLT_SetConversionOption.
 enum KOLT_ConversionOption : int {
-    KOLT_OPT_GLYPH_TEXTS = 0x1,           // every glyph of a run becomes a text of its own
-    KOLT_OPT_CHARACTER_CODES = 0x2,       // runs carry their character codes
+    KOLT_OPT_GLYPH_TEXTS = 0x1,     // every glyph of a run becomes a text of its own
+    KOLT_OPT_CHARACTER_CODES = 0x2, // runs carry their character codes
     KOLT_OPT_NO_TABLES = 0x8,
-    KOLT_OPT_ONE_SECTION = 0x10,          // the whole page is one section
-    KOLT_OPT_TEXT_BORDERS = 0x40,         // boxes stroked around texts become their borders
-    KOLT_OPT_TEXT_ONLY = 0x80,            // images are not read, figures not written
+    KOLT_OPT_ONE_SECTION = 0x10,  // the whole page is one section
+    KOLT_OPT_TEXT_BORDERS = 0x40, // boxes stroked around texts become their borders
+    KOLT_OPT_TEXT_ONLY = 0x80,    // images are not read, figures not written
     KOLT_OPT_CELL_PARAGRAPHS = 0x100,
     KOLT_OPT_NO_TEXT_IN_FIGURES = 0x200,
-    KOLT_OPT_RASTER_IMAGES = 0x400,       // every image becomes a raster image file
-    KOLT_OPT_EMF_FIGURES = 0x800,         // figures as EMF instead of SVG
+    KOLT_OPT_RASTER_IMAGES = 0x400, // every image becomes a raster image file
+    KOLT_OPT_EMF_FIGURES = 0x800,   // figures as EMF instead of SVG
     KOLT_OPT_SOURCE_ROTATION = 0x2000,
     KOLT_OPT_DROP_INVISIBLE = 0x8000,     // texts drawn invisibly are dropped
     KOLT_OPT_HEADER_FOOTER = 0x10000,     // cross-page header and footer detection

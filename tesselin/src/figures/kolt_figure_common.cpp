@@ -15,14 +15,12 @@ namespace KOLT_ANALYZER {
 
 namespace {
 
-KOLT_Box Ordered(const KOLT_Box& b)
-{
+KOLT_Box Ordered(const KOLT_Box& b) {
     return KOLT_Box{std::min(b.x0, b.x1), std::min(b.y0, b.y1), std::max(b.x0, b.x1), std::max(b.y0, b.y1)};
 }
 
 // Widens [lo, hi] about its middle to at least size.
-void AtLeast(double& lo, double& hi, double size)
-{
+void AtLeast(double& lo, double& hi, double size) {
     if (hi - lo >= size)
         return;
     const double mid = (lo + hi) / 2;
@@ -32,8 +30,7 @@ void AtLeast(double& lo, double& hi, double size)
 
 // Whether the graphic's clipping paths leave none of it: the path's extent (with the reach of
 // its stroke) misses the common part of the clips.
-bool ClippedAway(const CQXPW_Graphic& g)
-{
+bool ClippedAway(const CQXPW_Graphic& g) {
     double minX = HUGE_VAL, maxX = -HUGE_VAL, minY = HUGE_VAL, maxY = -HUGE_VAL;
     for (const CQXPW_Operator& op : g.path)
         KOLT_ExtendBoundsByOperator(op, minX, maxX, minY, maxY);
@@ -55,8 +52,7 @@ bool ClippedAway(const CQXPW_Graphic& g)
 
 } // namespace
 
-bool KOLT_RegisterFigure(CKOLT_Lib& lib, int fileType, KOLT_FigureFile& file)
-{
+bool KOLT_RegisterFigure(CKOLT_Lib& lib, int fileType, KOLT_FigureFile& file) {
     const size_t index = lib.Files().size();
     if (lib.RegisterFigureFile(fileType).isEmpty() || lib.Files().size() != index + 1)
         return false;
@@ -71,8 +67,7 @@ bool KOLT_RegisterFigure(CKOLT_Lib& lib, int fileType, KOLT_FigureFile& file)
     return true;
 }
 
-bool KOLT_PaintStrokes(int paintType)
-{
+bool KOLT_PaintStrokes(int paintType) {
     switch (paintType) {
     case QXPW_PaintStroke:
     case QXPW_PaintCloseStroke:
@@ -86,8 +81,7 @@ bool KOLT_PaintStrokes(int paintType)
     }
 }
 
-KOLT_Box KOLT_GraphicFigureBox(const CQXPW_Graphic& graphic, double pageWidth, double pageHeight)
-{
+KOLT_Box KOLT_GraphicFigureBox(const CQXPW_Graphic& graphic, double pageWidth, double pageHeight) {
     if (ClippedAway(graphic))
         return KOLT_Box{};
     KOLT_Box b = KOLT_GetGraphicBounds(graphic, pageWidth, pageHeight);
@@ -101,15 +95,13 @@ KOLT_Box KOLT_GraphicFigureBox(const CQXPW_Graphic& graphic, double pageWidth, d
     return b;
 }
 
-KOLT_Box KOLT_RoomyFigureBox(KOLT_Box b)
-{
+KOLT_Box KOLT_RoomyFigureBox(KOLT_Box b) {
     AtLeast(b.x0, b.x1, 2);
     AtLeast(b.y0, b.y1, 2);
     return b;
 }
 
-KOLT_Box KOLT_ClippedImageBox(const CQXPW_Image& image, double pageWidth, double pageHeight)
-{
+KOLT_Box KOLT_ClippedImageBox(const CQXPW_Image& image, double pageWidth, double pageHeight) {
     KOLT_Box b = Ordered(KOLT_Box{image.x0, image.y0, image.x1, image.y1});
     for (const CQXPW_Clipping& clip : image.clips) {
         if (clip.path.empty())
@@ -133,8 +125,7 @@ KOLT_Box KOLT_ClippedImageBox(const CQXPW_Image& image, double pageWidth, double
     return b;
 }
 
-bool KOLT_IsFinitePath(const std::vector<CQXPW_Operator>& operators)
-{
+bool KOLT_IsFinitePath(const std::vector<CQXPW_Operator>& operators) {
     return std::all_of(operators.begin(), operators.end(), [](const CQXPW_Operator& op) {
         for (double v : {op.x1, op.y1, op.x2, op.y2, op.x3, op.y3})
             if (!std::isfinite(v))
@@ -143,16 +134,14 @@ bool KOLT_IsFinitePath(const std::vector<CQXPW_Operator>& operators)
     });
 }
 
-bool KOLT_IsDrawableGraphic(const CQXPW_Graphic& graphic)
-{
+bool KOLT_IsDrawableGraphic(const CQXPW_Graphic& graphic) {
     return !graphic.path.empty() && KOLT_IsFinitePath(graphic.path) &&
            std::all_of(graphic.clips.begin(), graphic.clips.end(),
                        [](const CQXPW_Clipping& c) { return KOLT_IsFinitePath(c.path); });
 }
 
 std::vector<const CQXPW_Graphic*> KOLT_RegionGraphics(const CKOLT_Page& page,
-                                                      const std::vector<KOLT_RegionMember>& members)
-{
+                                                      const std::vector<KOLT_RegionMember>& members) {
     std::vector<const CQXPW_Graphic*> out;
     // A path that draws several sides of a table's cells is a member once per side: it is
     // drawn once.
@@ -167,8 +156,7 @@ std::vector<const CQXPW_Graphic*> KOLT_RegionGraphics(const CKOLT_Page& page,
     return out;
 }
 
-bool KOLT_IsDrawableImage(const CQXPW_Image& image)
-{
+bool KOLT_IsDrawableImage(const CQXPW_Image& image) {
     if (!image.data || image.dataSize <= 0)
         return false;
     const auto format = QXSvgNS::QXSvgSniffImageFormat(image.data, static_cast<size_t>(image.dataSize));

@@ -10,8 +10,7 @@ namespace KOLT_ANALYZER {
 namespace {
 
 // Whether the path bounds lie on the page widened by 3 pt.
-bool OnPage(const CQXPW_Graphic& g, double pageWidth, double pageHeight)
-{
+bool OnPage(const CQXPW_Graphic& g, double pageWidth, double pageHeight) {
     if (!KOLT_IsDrawableGraphic(g) || KOLT_GraphicFigureBox(g, pageWidth, pageHeight) == KOLT_Box{})
         return false;
     const KOLT_Box b = KOLT_GetGraphicBounds(g, pageWidth, pageHeight);
@@ -19,21 +18,18 @@ bool OnPage(const CQXPW_Graphic& g, double pageWidth, double pageHeight)
            b.y1 <= pageHeight + 3;
 }
 
-QXCommonNS::QXRectT<double> Rect(const KOLT_Box& b)
-{
+QXCommonNS::QXRectT<double> Rect(const KOLT_Box& b) {
     return QXCommonNS::QXRectT<double>(b.x0, b.y0, b.x1, b.y1);
 }
 
-KOLT_FigureWrite Close(CEMFCreate& emf)
-{
+KOLT_FigureWrite Close(CEMFCreate& emf) {
     return emf.closeEMFFile() ? KOLT_FigureWrite::Written : KOLT_FigureWrite::Failed;
 }
 
 } // namespace
 
 KOLT_FigureWrite KOLT_WriteGraphicEmf(const icu::UnicodeString& path, const CQXPW_Graphic& graphic, double pageWidth,
-                                      double pageHeight, KOLT_Box& box)
-{
+                                      double pageHeight, KOLT_Box& box) {
     if (!OnPage(graphic, pageWidth, pageHeight))
         return KOLT_FigureWrite::Skipped;
     box = KOLT_RoomyFigureBox(KOLT_GraphicFigureBox(graphic, pageWidth, pageHeight));
@@ -45,8 +41,7 @@ KOLT_FigureWrite KOLT_WriteGraphicEmf(const icu::UnicodeString& path, const CQXP
 }
 
 KOLT_FigureWrite KOLT_WriteRegionEmf(const icu::UnicodeString& path, const std::vector<const CQXPW_Graphic*>& graphics,
-                                     double pageWidth, double pageHeight, KOLT_Box& box)
-{
+                                     double pageWidth, double pageHeight, KOLT_Box& box) {
     std::vector<const CQXPW_Graphic*> drawn;
     for (const CQXPW_Graphic* g : graphics) {
         if (!OnPage(*g, pageWidth, pageHeight))
@@ -66,8 +61,7 @@ KOLT_FigureWrite KOLT_WriteRegionEmf(const icu::UnicodeString& path, const std::
     return Close(emf);
 }
 
-KOLT_FigureWrite KOLT_WriteImageEmf(const icu::UnicodeString& path, const CQXPW_Image& image)
-{
+KOLT_FigureWrite KOLT_WriteImageEmf(const icu::UnicodeString& path, const CQXPW_Image& image) {
     if (!KOLT_IsDrawableImage(image))
         return KOLT_FigureWrite::Skipped;
     CEMFCreate emf;

@@ -18,8 +18,7 @@ namespace {
 
 constexpr const char* kGenerator = "QXPDFAnalyzer";
 
-QXSvgPaint PaintOf(const CQXPW_GraphicState& state, int paintType)
-{
+QXSvgPaint PaintOf(const CQXPW_GraphicState& state, int paintType) {
     QXSvgPaint p;
     switch (paintType) {
     case QXPW_PaintStroke:
@@ -47,7 +46,8 @@ QXSvgPaint PaintOf(const CQXPW_GraphicState& state, int paintType)
     p.strokeRGB = state.strokeColor.getRGB();
     p.strokeWidth = state.lineWidth;
     p.dash = state.dashArray;
-    p.lineCap = state.lineCap == 1 ? QXSvgLineCap::Round : state.lineCap == 2 ? QXSvgLineCap::Square : QXSvgLineCap::Butt;
+    p.lineCap = state.lineCap == 1 ? QXSvgLineCap::Round : state.lineCap == 2 ? QXSvgLineCap::Square
+                                                                              : QXSvgLineCap::Butt;
     p.lineJoin = state.lineJoin == 1   ? QXSvgLineJoin::Round
                  : state.lineJoin == 2 ? QXSvgLineJoin::Bevel
                                        : QXSvgLineJoin::Miter;
@@ -59,8 +59,7 @@ QXSvgPaint PaintOf(const CQXPW_GraphicState& state, int paintType)
 // The operators as SVG path data, relative to the origin. A rectangle keeps the corner order
 // of the content stream, so the winding that nonzero fills depend on stays as drawn. checkOnly:
 // the drawing is kept nowhere, so the path only tells whether it could be written.
-QXSvgPath PathOf(const std::vector<CQXPW_Operator>& operators, double ox, double oy, bool closeAtEnd, bool checkOnly)
-{
+QXSvgPath PathOf(const std::vector<CQXPW_Operator>& operators, double ox, double oy, bool closeAtEnd, bool checkOnly) {
     QXSvgPath p = checkOnly ? QXSvgPath::checkedOnly() : QXSvgPath();
     for (const CQXPW_Operator& op : operators) {
         switch (op.kind) {
@@ -107,8 +106,7 @@ public:
     ClipGroups(QXSvgWriter& w, bool checkOnly) : m_w(w), m_checkOnly(checkOnly) {}
     bool CheckOnly() const { return m_checkOnly; }
 
-    bool Enter(const CQXPW_ClipList& clips, double ox, double oy)
-    {
+    bool Enter(const CQXPW_ClipList& clips, double ox, double oy) {
         std::vector<std::string> wanted;
         std::vector<const CQXPW_Clipping*> drawn;
         wanted.reserve(clips.size());
@@ -149,18 +147,16 @@ public:
 private:
     QXSvgWriter& m_w;
     bool m_checkOnly;
-    std::vector<std::string> m_open;               // ids of the open groups, outermost first
+    std::vector<std::string> m_open;                // ids of the open groups, outermost first
     std::vector<const CQXPW_Clipping*> m_openClips; // the clippings they were made from
 };
 
-bool DrawGraphic(QXSvgWriter& w, ClipGroups& groups, const CQXPW_Graphic& g, double ox, double oy)
-{
+bool DrawGraphic(QXSvgWriter& w, ClipGroups& groups, const CQXPW_Graphic& g, double ox, double oy) {
     return groups.Enter(g.clips, ox, oy) &&
            KOLT_WriteSvgPath(w, g.path, g.paintType, g.state, ox, oy, groups.CheckOnly());
 }
 
-bool Open(QXSvgWriter& w, const KOLT_FigureFile& file, const KOLT_Box& box)
-{
+bool Open(QXSvgWriter& w, const KOLT_FigureFile& file, const KOLT_Box& box) {
     w.setGenerator(kGenerator);
     if (file.unwritten)
         return w.openUnwritten(box.x1 - box.x0, box.y1 - box.y0);
@@ -171,15 +167,13 @@ bool Open(QXSvgWriter& w, const KOLT_FigureFile& file, const KOLT_Box& box)
     return w.open(KOLT_ToPath(file.path), box.x1 - box.x0, box.y1 - box.y0);
 }
 
-KOLT_FigureWrite Done(bool ok)
-{
+KOLT_FigureWrite Done(bool ok) {
     return ok ? KOLT_FigureWrite::Written : KOLT_FigureWrite::Failed;
 }
 
 // The image's placement: its pixel square (x right, y down, 0..1) mapped onto the page, from
 // the image matrix (PDF orientation) and the corner its origin lands on.
-bool ImageMatrix(const CQXPW_Image& im, QXSvgMatrix& m)
-{
+bool ImageMatrix(const CQXPW_Image& im, QXSvgMatrix& m) {
     const CQXPW_TransMatrix& t = im.matrix;
     const double det = t.a * t.d - t.b * t.c;
     if (!std::isfinite(det) || std::fabs(det) < 1e-9)
@@ -195,22 +189,19 @@ bool ImageMatrix(const CQXPW_Image& im, QXSvgMatrix& m)
 } // namespace
 
 bool KOLT_WriteSvgPath(QXSvgWriter& w, const std::vector<CQXPW_Operator>& operators, int paintType,
-                       const CQXPW_GraphicState& state, double originX, double originY, bool checkOnly)
-{
+                       const CQXPW_GraphicState& state, double originX, double originY, bool checkOnly) {
     const bool closeAtEnd = paintType == QXPW_PaintCloseStroke || paintType == QXPW_PaintCloseFillStroke ||
                             paintType == QXPW_PaintCloseEOFillStroke;
     return w.drawPath(PathOf(operators, originX, originY, closeAtEnd, checkOnly), PaintOf(state, paintType));
 }
 
-bool KOLT_WriteSvgClips(QXSvgWriter& w, const CQXPW_ClipList& clips, double originX, double originY, bool checkOnly)
-{
+bool KOLT_WriteSvgClips(QXSvgWriter& w, const CQXPW_ClipList& clips, double originX, double originY, bool checkOnly) {
     ClipGroups groups(w, checkOnly);
     return groups.Enter(clips, originX, originY);
 }
 
 KOLT_FigureWrite KOLT_WriteGraphicSvg(const KOLT_FigureFile& file, const CQXPW_Graphic& graphic, double pageWidth,
-                                      double pageHeight, KOLT_Box& box)
-{
+                                      double pageHeight, KOLT_Box& box) {
     box = KOLT_GraphicFigureBox(graphic, pageWidth, pageHeight);
     if (!KOLT_IsDrawableGraphic(graphic) || box == KOLT_Box{})
         return KOLT_FigureWrite::Skipped;
@@ -222,8 +213,7 @@ KOLT_FigureWrite KOLT_WriteGraphicSvg(const KOLT_FigureFile& file, const CQXPW_G
 
 KOLT_FigureWrite KOLT_WriteRegionSvg(const KOLT_FigureFile& file, const std::vector<const CQXPW_Graphic*>& graphics,
                                      double pageWidth, double pageHeight, KOLT_Box& box,
-                                     const std::function<void()>& eachGraphic)
-{
+                                     const std::function<void()>& eachGraphic) {
     std::vector<const CQXPW_Graphic*> drawn;
     for (const CQXPW_Graphic* g : graphics) {
         const KOLT_Box b = KOLT_GraphicFigureBox(*g, pageWidth, pageHeight);
@@ -247,8 +237,7 @@ KOLT_FigureWrite KOLT_WriteRegionSvg(const KOLT_FigureFile& file, const std::vec
 }
 
 KOLT_FigureWrite KOLT_WriteImageSvg(const KOLT_FigureFile& file, const CQXPW_Image& image, double pageWidth,
-                                    double pageHeight, KOLT_Box& box)
-{
+                                    double pageHeight, KOLT_Box& box) {
     if (!KOLT_IsDrawableImage(image))
         return KOLT_FigureWrite::Skipped;
     // The drawing covers what the clipping leaves of the image, as its frame on the page does.

@@ -26,8 +26,7 @@ struct FigureObject {
     bool image = false;
 };
 
-void AddFigureObject(CKOLT_Page& page, const FigureObject& f, KOLT_ObjectKey key)
-{
+void AddFigureObject(CKOLT_Page& page, const FigureObject& f, KOLT_ObjectKey key) {
     CKOLT_PageObject object;
     object.kind = f.kind;
     object.SetBox(f.box);
@@ -41,27 +40,23 @@ void AddFigureObject(CKOLT_Page& page, const FigureObject& f, KOLT_ObjectKey key
     page.pageObjects[key] = object;
 }
 
-KOLT_ObjectKey SerialKey(CKOLT_Page& page)
-{
+KOLT_ObjectKey SerialKey(CKOLT_Page& page) {
     return KOLT_ObjectKey::FromSerial(page.context ? page.context->NextSerial() : 0);
 }
 
 // Whether the boxes overlap or lie within tolerance of each other.
-bool BoxesTouch(const KOLT_Box& a, const KOLT_Box& b, double tolerance)
-{
+bool BoxesTouch(const KOLT_Box& a, const KOLT_Box& b, double tolerance) {
     return a.x0 <= b.x1 + tolerance && b.x0 <= a.x1 + tolerance && a.y0 <= b.y1 + tolerance &&
            b.y0 <= a.y1 + tolerance;
 }
 
-bool UsesEmf(const CKOLT_Page& page)
-{
+bool UsesEmf(const CKOLT_Page& page) {
     return (page.Options() & KOLT_OPT_EMF_FIGURES) != 0;
 }
 
 } // namespace
 
-bool CKOLT_Page::IsNearTable(const KOLT_Box& box) const
-{
+bool CKOLT_Page::IsNearTable(const KOLT_Box& box) const {
     bool banded = false;
     KOLT_Box band;
     for (const auto& [key, T] : tables) {
@@ -92,14 +87,12 @@ bool CKOLT_Page::IsNearTable(const KOLT_Box& box) const
 }
 
 // A written figure file counts against the page's budget of output bytes.
-static void CountFigureFile(CKOLT_Lib& context, const icu::UnicodeString& path)
-{
+static void CountFigureFile(CKOLT_Lib& context, const icu::UnicodeString& path) {
     if (const uint64_t size = context.OutFileSize(path); size > 0)
         context.Budget().AddOutput(size);
 }
 
-bool CKOLT_Page::ExportGraphicFigure(CKOLT_Graphic& G)
-{
+bool CKOLT_Page::ExportGraphicFigure(CKOLT_Graphic& G) {
     G.flags |= KOLT_GRAPHIC_IN_FIGURE;
     const bool emf = UsesEmf(*this);
     KOLT_FigureFile file;
@@ -120,8 +113,7 @@ bool CKOLT_Page::ExportGraphicFigure(CKOLT_Graphic& G)
     return true;
 }
 
-bool CKOLT_Page::ExportRegionFigure(const KOLT_Box& box, const std::vector<KOLT_RegionMember>& members)
-{
+bool CKOLT_Page::ExportRegionFigure(const KOLT_Box& box, const std::vector<KOLT_RegionMember>& members) {
     const double w = std::fabs(box.x1 - box.x0), h = std::fabs(box.y1 - box.y0);
     if (members.empty() || (w < 10 && h < 10 && w * h < 40))
         return true;
@@ -169,8 +161,7 @@ bool CKOLT_Page::ExportRegionFigure(const KOLT_Box& box, const std::vector<KOLT_
     return true;
 }
 
-bool CKOLT_Page::ExportImageFigure(const CQXPW_Image& image)
-{
+bool CKOLT_Page::ExportImageFigure(const CQXPW_Image& image) {
     if (!context || !KOLT_IsDrawableImage(image))
         return false;
     // Clipped away altogether: the page shows nothing of it, so it is no image of the page.
@@ -206,8 +197,7 @@ bool CKOLT_Page::ExportImageFigure(const CQXPW_Image& image)
     return true;
 }
 
-bool CKOLT_Page::ExportFigures()
-{
+bool CKOLT_Page::ExportFigures() {
     // Each graphic is drawn in one figure only: the first region that holds it and that it
     // reaches (a side of a rejected table's cell may name a drawing far from the table).
     std::set<int> drawn;

@@ -11,32 +11,27 @@ namespace KOLT_ANALYZER {
 namespace {
 
 // The gap between two extents, 0 when they overlap.
-double Gap(double a0, double a1, double b0, double b1)
-{
+double Gap(double a0, double a1, double b0, double b1) {
     return std::max({0.0, b0 - a1, a0 - b1});
 }
 
-bool Near(const KOLT_Box& a, const KOLT_Box& b)
-{
+bool Near(const KOLT_Box& a, const KOLT_Box& b) {
     const double dx = Gap(a.x0, a.x1, b.x0, b.x1);
     const double dy = Gap(a.y0, a.y1, b.y0, b.y1);
     return (dx < 3.6 && dy < 3.6) || (dx < 10 && dy < 30) || (dx < 30 && dy < 10);
 }
 
 // Whether two extents overlap: together at least as long as their union, less 3.6 pt.
-bool Overlap(double a0, double a1, double b0, double b1)
-{
+bool Overlap(double a0, double a1, double b0, double b1) {
     return (a1 - a0) + (b1 - b0) >= std::max(a1, b1) - std::min(a0, b0) - 3.6;
 }
 
-int MarkedOperators(const CKOLT_Graphic& g)
-{
+int MarkedOperators(const CKOLT_Graphic& g) {
     return static_cast<int>(std::count_if(g.path.path.begin(), g.path.path.end(),
                                           [](const CQXPW_Operator& op) { return op.pointCount >= 256; }));
 }
 
-std::vector<CKOLT_FigureRegion> TakeRegions(std::map<int, CKOLT_FigureRegion>& map)
-{
+std::vector<CKOLT_FigureRegion> TakeRegions(std::map<int, CKOLT_FigureRegion>& map) {
     std::vector<CKOLT_FigureRegion> out;
     out.reserve(map.size());
     for (auto& [number, region] : map)
@@ -47,8 +42,7 @@ std::vector<CKOLT_FigureRegion> TakeRegions(std::map<int, CKOLT_FigureRegion>& m
 
 } // namespace
 
-void CKOLT_Page::MergeRegions(bool first)
-{
+void CKOLT_Page::MergeRegions(bool first) {
     if (figureRegions.size() < 2)
         return;
     std::vector<CKOLT_FigureRegion> regions = TakeRegions(figureRegions);
@@ -74,8 +68,7 @@ void CKOLT_Page::MergeRegions(bool first)
     }
 }
 
-void CKOLT_Page::ExtendRegionsByGraphics(bool widen)
-{
+void CKOLT_Page::ExtendRegionsByGraphics(bool widen) {
     std::vector<CKOLT_FigureRegion> regions = TakeRegions(figureRegions);
     nextRegionNumber = 0;
     const KOLT_Box page{-1, -1, width + 1, height + 1};
@@ -115,8 +108,7 @@ void CKOLT_Page::ExtendRegionsByGraphics(bool widen)
     }
 }
 
-void CKOLT_Page::AttachImagesToRegions()
-{
+void CKOLT_Page::AttachImagesToRegions() {
     for (auto& [id, image] : images) {
         CKOLT_Image* I = image.get();
         if (!I || placedImages.count(I->id))

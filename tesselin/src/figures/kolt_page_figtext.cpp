@@ -13,8 +13,7 @@ constexpr double kLargestFigureText = 25; // pt: larger texts are headings, neve
 
 // Whether text T directly continues text P on its line (P not yet in a figure): a word that
 // runs on from a text outside the region is not the region's.
-bool Continues(const CKOLT_Text& T, const CKOLT_Text* P)
-{
+bool Continues(const CKOLT_Text& T, const CKOLT_Text* P) {
     if (!P || P->HasFlag(KOLT_TEXT_KEEP))
         return false;
     const KOLT_Box t = KOLT_NormalizedBox(T.GetBox());
@@ -26,8 +25,7 @@ bool Continues(const CKOLT_Text& T, const CKOLT_Text* P)
 
 // Whether the object drawn just before or after a text is a figure graphic inside the region
 // while the text lies within the region widened by 20 pt.
-bool NearFigureGraphic(const CKOLT_Obj* neighbour, const KOLT_Box& text, const CKOLT_FigureRegion& R)
-{
+bool NearFigureGraphic(const CKOLT_Obj* neighbour, const KOLT_Box& text, const CKOLT_FigureRegion& R) {
     if (!neighbour || neighbour->kind != KOLT_KIND_GRAPHIC || !neighbour->HasFlag(KOLT_GRAPHIC_IN_FIGURE) ||
         !KOLT_BoxWithin(KOLT_NormalizedBox(neighbour->GetBox()), R.box, 3.6))
         return false;
@@ -37,8 +35,7 @@ bool NearFigureGraphic(const CKOLT_Obj* neighbour, const KOLT_Box& text, const C
 
 } // namespace
 
-void CKOLT_Page::MarkTextInRegions()
-{
+void CKOLT_Page::MarkTextInRegions() {
     if (figureRegions.empty())
         return;
     const CKOLT_Text* P = nullptr;
@@ -61,8 +58,7 @@ void CKOLT_Page::MarkTextInRegions()
     }
 }
 
-void CKOLT_Page::MarkTextsInSmallRegions()
-{
+void CKOLT_Page::MarkTextsInSmallRegions() {
     const CKOLT_Text* P = nullptr;
     for (auto& [id, text] : texts) {
         CKOLT_Text* T = text.get();

@@ -12,36 +12,31 @@ namespace KOLT_ANALYZER {
 
 namespace {
 
-bool IsLiveTable(const std::unique_ptr<CKOLT_Table>& t)
-{
+bool IsLiveTable(const std::unique_ptr<CKOLT_Table>& t) {
     return t && !t->HasFlag(KOLT_FLAG_TAKEN);
 }
 
-bool AllOperatorsAre(const CQXPW_Graphic& g, std::initializer_list<int> kinds)
-{
+bool AllOperatorsAre(const CQXPW_Graphic& g, std::initializer_list<int> kinds) {
     return std::all_of(g.path.begin(), g.path.end(), [&](const CQXPW_Operator& op) {
         return std::find(kinds.begin(), kinds.end(), op.kind) != kinds.end();
     });
 }
 
 // Whether b lies more than 50 pt away from the run box in some direction.
-bool FarFrom(const KOLT_Box& b, const KOLT_Box& run)
-{
+bool FarFrom(const KOLT_Box& b, const KOLT_Box& run) {
     return b.y0 > run.y1 + 50 || b.x0 > run.x1 + 50 || b.y1 < run.y0 - 50 || b.x1 < run.x0 - 50;
 }
 
 // Whether two boxes sit side by side: top or bottom level, and one's right edge near the
 // other's left edge (either way round).
-bool SideBySide(const KOLT_Box& a, const KOLT_Box& b)
-{
+bool SideBySide(const KOLT_Box& a, const KOLT_Box& b) {
     const bool level = std::fabs(a.y0 - b.y0) < 3.6 || std::fabs(a.y1 - b.y1) < 3.6;
     return level && (std::fabs(a.x1 - b.x0) < 30 || std::fabs(a.x0 - b.x1) < 30);
 }
 
 } // namespace
 
-void CKOLT_Page::ClearFigureRegions()
-{
+void CKOLT_Page::ClearFigureRegions() {
     figureRegions.clear();
     nextRegionNumber = 0;
     figureBoxes.clear();
@@ -49,8 +44,7 @@ void CKOLT_Page::ClearFigureRegions()
 }
 
 bool CKOLT_Page::FindGraphicRun(KOLT_OwnedMap<CKOLT_Graphic>::iterator& start,
-                                KOLT_OwnedMap<CKOLT_Graphic>::iterator& end, bool& manyTexts, bool& isolated)
-{
+                                KOLT_OwnedMap<CKOLT_Graphic>::iterator& end, bool& manyTexts, bool& isolated) {
     manyTexts = isolated = false;
     end = graphics.end();
     if (start == graphics.end() || !start->second)
@@ -117,8 +111,7 @@ bool CKOLT_Page::FindGraphicRun(KOLT_OwnedMap<CKOLT_Graphic>::iterator& start,
             break;
         if (n > 80 && rh > 7 && rh < 16 && far && stopBefore())
             break;
-        if (n > 0 && ((w > 5 && h > 5 && rh > 0.6 * height && rw > 0.6 * width && (w < 0.3 * rw || h < 0.3 * rh)) ||
-                      (rw > 5 && rh > 5 && h > 0.6 * height && w > 0.6 * width && (rw < 0.3 * w || rh < 0.3 * h))) &&
+        if (n > 0 && ((w > 5 && h > 5 && rh > 0.6 * height && rw > 0.6 * width && (w < 0.3 * rw || h < 0.3 * rh)) || (rw > 5 && rh > 5 && h > 0.6 * height && w > 0.6 * width && (rw < 0.3 * w || rh < 0.3 * h))) &&
             stopBefore())
             break;
         run = n == 0 ? b : KOLT_BoxUnion(run, b);
@@ -129,8 +122,7 @@ bool CKOLT_Page::FindGraphicRun(KOLT_OwnedMap<CKOLT_Graphic>::iterator& start,
     return n > 0;
 }
 
-bool CKOLT_Page::CheckTableBand(const KOLT_Box& box, KOLT_Box& band) const
-{
+bool CKOLT_Page::CheckTableBand(const KOLT_Box& box, KOLT_Box& band) const {
     band = KOLT_Box{};
     std::vector<const CKOLT_Table*> live;
     for (const auto& [key, t] : tables)
@@ -157,8 +149,7 @@ bool CKOLT_Page::CheckTableBand(const KOLT_Box& box, KOLT_Box& band) const
     return false;
 }
 
-void CKOLT_Page::GroupFigures()
-{
+void CKOLT_Page::GroupFigures() {
     const int options = Options();
     placedImages.clear();
 

@@ -12,8 +12,7 @@ namespace KOLT_ANALYZER {
 
 namespace {
 
-bool IsDigit(char16_t c)
-{
+bool IsDigit(char16_t c) {
     if ((c >= u'0' && c <= u'9') || (c >= 0xFF10 && c <= 0xFF19))
         return true;
     for (const KOLT_NumeralRange& r : KOLT_PageNumeralRanges)
@@ -23,8 +22,7 @@ bool IsDigit(char16_t c)
 }
 
 // The value of a decimal digit (ASCII or full-width), or -1.
-int DecimalValue(char16_t c)
-{
+int DecimalValue(char16_t c) {
     if (c >= u'0' && c <= u'9')
         return c - u'0';
     if (c >= 0xFF10 && c <= 0xFF19)
@@ -35,8 +33,7 @@ int DecimalValue(char16_t c)
 // The number that starts at text[at]: a run of decimal digits read whole, so that "9" and "10"
 // compare as numbers; any other numeral stands alone, valued by its place in its range. at is
 // moved past it.
-long long ReadNumber(const icu::UnicodeString& text, int& at)
-{
+long long ReadNumber(const icu::UnicodeString& text, int& at) {
     if (DecimalValue(text.charAt(at)) >= 0) {
         long long value = 0;
         for (int digits = 0; at < text.length() && DecimalValue(text.charAt(at)) >= 0; ++at, ++digits)
@@ -53,8 +50,7 @@ long long ReadNumber(const icu::UnicodeString& text, int& at)
 
 // The vertical position of the line walk's end over a group's positions: with fewer than
 // three lines, the end position plus extra; otherwise -1.
-double WalkLines(const KOLT_CandidateGroup& group, double size, double extra)
-{
+double WalkLines(const KOLT_CandidateGroup& group, double size, double extra) {
     auto it = group.positions.begin();
     if (it == group.positions.end())
         return -1;
@@ -73,8 +69,7 @@ double WalkLines(const KOLT_CandidateGroup& group, double size, double extra)
 }
 
 // Keeps the candidates whose position lies at or before limit, their characters in order.
-void KeepBefore(KOLT_CandidateGroup& group, double limit)
-{
+void KeepBefore(KOLT_CandidateGroup& group, double limit) {
     std::vector<KOLT_CandidateGroup::Candidate> kept;
     group.positions.clear();
     for (auto& c : group.candidates) {
@@ -94,8 +89,7 @@ struct BandFigures {
     int count = 0;
     double sum = 0;
 
-    void Add(double v)
-    {
+    void Add(double v) {
         largest = std::max(largest, v);
         if (v > 1) {
             smallest = std::min(smallest, v);
@@ -104,8 +98,7 @@ struct BandFigures {
         }
     }
     double Average(int pages) const { return count > 0 && 3 * count >= pages ? sum / count : -1; }
-    double Adjust(double v, double average) const
-    {
+    double Adjust(double v, double average) const {
         if (average == -1)
             return -1;
         const bool nearAverage = std::fabs(v - average) < 10 && v > 0.5;
@@ -120,8 +113,7 @@ struct BandFigures {
 
 } // namespace
 
-void KOLT_HeaderFooterDetector::DetectHeaderFooterBands()
-{
+void KOLT_HeaderFooterDetector::DetectHeaderFooterBands() {
     m_headerBand = m_footerBand = -1;
     const int pages = m_lib.PageCount();
     for (int n = 1; n <= pages; ++n) {
@@ -145,8 +137,7 @@ void KOLT_HeaderFooterDetector::DetectHeaderFooterBands()
         MatchHeaderFooterCandidates();
 }
 
-int KOLT_HeaderFooterDetector::ScanHeaderFooterCandidates(int pageNo)
-{
+int KOLT_HeaderFooterDetector::ScanHeaderFooterCandidates(int pageNo) {
     if (pageNo < 1 || pageNo > m_lib.PageCount())
         return KOLT_OTHER_ERROR;
     CKOLT_Page& page = m_lib.Page();
@@ -204,8 +195,7 @@ int KOLT_HeaderFooterDetector::ScanHeaderFooterCandidates(int pageNo)
     return 0;
 }
 
-std::pair<double, double> KOLT_HeaderFooterDetector::ComputePageBands(int pageNo)
-{
+std::pair<double, double> KOLT_HeaderFooterDetector::ComputePageBands(int pageNo) {
     double e = -1;
     auto header = m_header.find(pageNo);
     if (header != m_header.end()) {
@@ -228,8 +218,7 @@ std::pair<double, double> KOLT_HeaderFooterDetector::ComputePageBands(int pageNo
     return {e, g > H - 2 ? -1 : g};
 }
 
-void KOLT_HeaderFooterDetector::MatchHeaderFooterCandidates()
-{
+void KOLT_HeaderFooterDetector::MatchHeaderFooterCandidates() {
     const int pages = m_lib.PageCount();
     for (int i = 1; i <= pages; ++i) {
         auto values = m_pageBands.find(i);
@@ -276,8 +265,7 @@ void KOLT_HeaderFooterDetector::MatchHeaderFooterCandidates()
 }
 
 int KOLT_HeaderFooterDetector::CompareCandidates(KOLT_CandidateGroup& A, KOLT_CandidateGroup& B, int pageNo,
-                                                 bool header, int offset)
-{
+                                                 bool header, int offset) {
     const icu::UnicodeString& a = A.text;
     const icu::UnicodeString& b = B.text;
     const int c = a.length(), e = b.length();
@@ -332,8 +320,7 @@ int KOLT_HeaderFooterDetector::CompareCandidates(KOLT_CandidateGroup& A, KOLT_Ca
     return kind;
 }
 
-void KOLT_HeaderFooterDetector::AddMatch(const KOLT_CandidateGroup& group, KOLT_MatchMap& map, int pageNo, int kind)
-{
+void KOLT_HeaderFooterDetector::AddMatch(const KOLT_CandidateGroup& group, KOLT_MatchMap& map, int pageNo, int kind) {
     if (kind == 2) {
         for (auto& [text, pageList] : map) {
             if (std::find(pageList.begin(), pageList.end(), pageNo - 1) != pageList.end()) {

@@ -10,8 +10,7 @@ constexpr uint32_t kGraphicInFigure = 0x4; // grouped into a figure by the figur
 
 } // namespace
 
-bool CKOLT_Lib::NeedsRelayout()
-{
+bool CKOLT_Lib::NeedsRelayout() {
     CKOLT_Page& page = m_page;
     for (const auto& [sectionId, section] : page.sections) {
         if (!section || section->columns.size() < 2)
@@ -58,8 +57,7 @@ bool CKOLT_Lib::NeedsRelayout()
     return !refused;
 }
 
-void CKOLT_Lib::Relayout()
-{
+void CKOLT_Lib::Relayout() {
     CKOLT_Page& page = m_page;
     // Objects of the first layout go: they name its paragraphs, lines, frames and tables. The
     // textbox-area objects name lines too; the frame pass makes them again from the new lines.

@@ -10,8 +10,7 @@
 namespace KOLT_ANALYZER {
 
 size_t CKOLT_Page::CountColumnsFrom(const KOLT_FrameOrder& order, size_t start, int& count,
-                                    const KOLT_FrameMap* map) const
-{
+                                    const KOLT_FrameMap* map) const {
     const KOLT_FrameMap& frameMap = map ? *map : frames;
     auto lookup = [&](size_t position) -> const CKOLT_TextFrame* {
         auto it = frameMap.find(order[position].id);

@@ -9,13 +9,11 @@ namespace KOLT_ANALYZER {
 
 namespace {
 
-void GrowByTexts(const CKOLT_Page& page, const CKOLT_TextLine& line, KOLT_Box& box)
-{
+void GrowByTexts(const CKOLT_Page& page, const CKOLT_TextLine& line, KOLT_Box& box) {
     page.GrowByTextsOf(line, box);
 }
 
-void GrowByTexts(const CKOLT_Page& page, const CKOLT_Para& para, KOLT_Box& box)
-{
+void GrowByTexts(const CKOLT_Page& page, const CKOLT_Para& para, KOLT_Box& box) {
     for (int lineId : para.lineIds)
         if (auto it = page.lines.find(lineId); it != page.lines.end() && it->second)
             page.GrowByTextsOf(*it->second, box);
@@ -24,8 +22,7 @@ void GrowByTexts(const CKOLT_Page& page, const CKOLT_Para& para, KOLT_Box& box)
 // A text box object over the members of ids found in map, unless its first member floats
 // already. Its box holds its members and their texts.
 template <class Map>
-bool BuildBoxObject(CKOLT_Page& page, const Map& map, const std::vector<int>& ids, int kind)
-{
+bool BuildBoxObject(CKOLT_Page& page, const Map& map, const std::vector<int>& ids, int kind) {
     if (ids.empty())
         return false;
     auto first = map.find(ids.front());
@@ -63,8 +60,7 @@ constexpr uint32_t kTableDone = KOLT_FLAG_FLOATING | KOLT_TABLE_NESTED | KOLT_FL
 
 } // namespace
 
-void CKOLT_Page::GrowByTextsOf(const CKOLT_TextLine& line, KOLT_Box& box) const
-{
+void CKOLT_Page::GrowByTextsOf(const CKOLT_TextLine& line, KOLT_Box& box) const {
     // A plain union: a text at the page's edge (a coordinate of 0) counts like any other.
     for (int textId : line.textIds) {
         const CKOLT_Text* t = GetLiveText(textId);
@@ -78,8 +74,7 @@ void CKOLT_Page::GrowByTextsOf(const CKOLT_TextLine& line, KOLT_Box& box) const
     }
 }
 
-KOLT_ObjectKey CKOLT_Page::NextPageObjectKey()
-{
+KOLT_ObjectKey CKOLT_Page::NextPageObjectKey() {
     if (context)
         return KOLT_ObjectKey::FromSerial(context->NextSerial());
     // A page analysed on its own numbers its objects after the last one it holds.
@@ -90,18 +85,15 @@ KOLT_ObjectKey CKOLT_Page::NextPageObjectKey()
     return KOLT_ObjectKey::FromSerial(next);
 }
 
-bool CKOLT_Page::BuildParagraphBoxObject(const std::vector<int>& paraIds)
-{
+bool CKOLT_Page::BuildParagraphBoxObject(const std::vector<int>& paraIds) {
     return BuildBoxObject(*this, paragraphs, paraIds, KOLT_PO_TEXTBOX_PARAS);
 }
 
-bool CKOLT_Page::BuildTextBoxObject(const std::vector<int>& lineIds)
-{
+bool CKOLT_Page::BuildTextBoxObject(const std::vector<int>& lineIds) {
     return BuildBoxObject(*this, lines, lineIds, KOLT_PO_TEXTBOX_AREA);
 }
 
-bool CKOLT_Page::MakeFloating(CKOLT_TextFrame* F)
-{
+bool CKOLT_Page::MakeFloating(CKOLT_TextFrame* F) {
     if (!F)
         return false;
     if (F->kind == KOLT_FRAME_TEXT && F->memberIds.empty())
@@ -128,8 +120,7 @@ bool CKOLT_Page::MakeFloating(CKOLT_TextFrame* F)
     return true;
 }
 
-bool CKOLT_Page::ConvertNestedTables()
-{
+bool CKOLT_Page::ConvertNestedTables() {
     for (const auto& [tableId, table] : tables)
         if (!table)
             return false;

@@ -16,8 +16,7 @@ namespace KOLT_ANALYZER {
 
 namespace {
 
-std::unique_ptr<CKOLT_TextFrame> NewFrame(int kind, int frameId)
-{
+std::unique_ptr<CKOLT_TextFrame> NewFrame(int kind, int frameId) {
     try {
         return std::make_unique<CKOLT_TextFrame>(kind, frameId);
     } catch (const std::bad_alloc&) {
@@ -26,8 +25,7 @@ std::unique_ptr<CKOLT_TextFrame> NewFrame(int kind, int frameId)
 }
 
 // Whether inner lies within outer grown by 3.6 pt on every side (strictly).
-bool WithinGrown(const KOLT_Box& inner, const KOLT_Box& outer)
-{
+bool WithinGrown(const KOLT_Box& inner, const KOLT_Box& outer) {
     return inner.x0 > outer.x0 - 3.6 && inner.y0 > outer.y0 - 3.6 && inner.x1 < outer.x1 + 3.6 &&
            inner.y1 < outer.y1 + 3.6;
 }
@@ -39,8 +37,7 @@ bool WithinGrown(const KOLT_Box& inner, const KOLT_Box& outer)
 class SideParagraphs {
 public:
     explicit SideParagraphs(const CKOLT_Page& page)
-        : m_vertical(page.IsVertical()), m_reach(page.paraPositions.size())
-    {
+        : m_vertical(page.IsVertical()), m_reach(page.paraPositions.size()) {
         size_t i = 0;
         for (const auto& [key, position] : page.paraPositions) {
             auto it = page.paragraphs.find(position.paraId);
@@ -58,8 +55,7 @@ public:
         }
     }
 
-    const CKOLT_Para* Find(const CKOLT_Para& A) const
-    {
+    const CKOLT_Para* Find(const CKOLT_Para& A) const {
         const KOLT_Box a = KOLT_NormalizedBox(A.GetBox());
         double threshold = m_vertical ? -a.x1 : a.y0;
         if (std::isnan(threshold))
@@ -89,15 +85,13 @@ struct Group {
     int chars = 0;
     int spaces = 0;
 
-    void Start(const CKOLT_Para& p, const KOLT_Box& b)
-    {
+    void Start(const CKOLT_Para& p, const KOLT_Box& b) {
         box = b;
         ids = {p.id};
         chars = p.charCount;
         spaces = p.spaceCount;
     }
-    void Add(const CKOLT_Para& p)
-    {
+    void Add(const CKOLT_Para& p) {
         ids.push_back(p.id);
         chars += p.charCount;
         spaces += p.spaceCount;
@@ -106,8 +100,7 @@ struct Group {
 
 // The grouping walk over the paragraphs of one writing direction; ruled leaves out the
 // alignment tests and marks the frames it makes.
-void GroupWalk(CKOLT_Page& page, bool ruled, bool vertical)
-{
+void GroupWalk(CKOLT_Page& page, bool ruled, bool vertical) {
     auto first = page.paragraphs.begin();
     while (first != page.paragraphs.end() && (!first->second || (first->second->vertical != 0) != vertical))
         ++first;
@@ -173,14 +166,12 @@ void GroupWalk(CKOLT_Page& page, bool ruled, bool vertical)
 
 } // namespace
 
-CKOLT_TextFrame* CKOLT_Page::FindFrame(int frameId) const
-{
+CKOLT_TextFrame* CKOLT_Page::FindFrame(int frameId) const {
     auto it = frames.find(frameId);
     return it == frames.end() ? nullptr : it->second.get();
 }
 
-KOLT_FrameOrder CKOLT_Page::FrameOrder() const
-{
+KOLT_FrameOrder CKOLT_Page::FrameOrder() const {
     KOLT_FrameOrder order;
     order.reserve(framePositions.size());
     for (const auto& [key, frameId] : framePositions)
@@ -188,8 +179,7 @@ KOLT_FrameOrder CKOLT_Page::FrameOrder() const
     return order;
 }
 
-std::unique_ptr<KOLT_FirstHolding> CKOLT_Page::HoldersOfFrames() const
-{
+std::unique_ptr<KOLT_FirstHolding> CKOLT_Page::HoldersOfFrames() const {
     auto holders = std::make_unique<KOLT_FirstHolding>();
     for (const auto& [frameId, frame] : frames) {
         if (!frame || frameId < 0)
@@ -200,8 +190,7 @@ std::unique_ptr<KOLT_FirstHolding> CKOLT_Page::HoldersOfFrames() const
     return holders;
 }
 
-void CKOLT_Page::EnterFrame(std::unique_ptr<CKOLT_TextFrame> frame, const KOLT_Point& key)
-{
+void CKOLT_Page::EnterFrame(std::unique_ptr<CKOLT_TextFrame> frame, const KOLT_Point& key) {
     const int frameId = frame->id;
     if (frameHolders && frameId >= 0) {
         const KOLT_Box b = KOLT_NormalizedBox(frame->GetBox());
@@ -218,8 +207,7 @@ namespace {
 // The walk groups the paragraphs of the first paragraph's writing direction; paragraphs of
 // the other direction are grouped by a walk of their own, so that none is left out of every
 // frame (the section pass takes frames of the other direction out of the flow).
-void GroupBothDirections(CKOLT_Page& page, bool ruled)
-{
+void GroupBothDirections(CKOLT_Page& page, bool ruled) {
     auto first = page.paragraphs.begin();
     while (first != page.paragraphs.end() && !first->second)
         ++first;
@@ -238,24 +226,20 @@ void GroupBothDirections(CKOLT_Page& page, bool ruled)
 
 } // namespace
 
-void CKOLT_Page::GroupParagraphs()
-{
+void CKOLT_Page::GroupParagraphs() {
     GroupBothDirections(*this, false);
 }
 
-void CKOLT_Page::GroupParagraphsRuled()
-{
+void CKOLT_Page::GroupParagraphsRuled() {
     GroupBothDirections(*this, true);
 }
 
-const CKOLT_Para* CKOLT_Page::FindSideParagraph(const CKOLT_Para& A) const
-{
+const CKOLT_Para* CKOLT_Page::FindSideParagraph(const CKOLT_Para& A) const {
     return SideParagraphs(*this).Find(A);
 }
 
 void CKOLT_Page::StoreFrameGroup(const KOLT_Box& G, std::vector<int> ids, int chars, int spaces, uint8_t d,
-                                 bool ruled)
-{
+                                 bool ruled) {
     auto appendIds = [&](CKOLT_TextFrame& frame) {
         for (int paraId : ids)
             if (paraId >= 0)
@@ -322,8 +306,7 @@ void CKOLT_Page::StoreFrameGroup(const KOLT_Box& G, std::vector<int> ids, int ch
     EnterFrame(std::move(frame), key);
 }
 
-void CKOLT_Page::MergeTextFrames()
-{
+void CKOLT_Page::MergeTextFrames() {
     if (IsVertical())
         return; // frames of vertical writing are never merged; they keep their ids
     KOLT_FrameMap work = std::move(frames);
@@ -450,13 +433,12 @@ void CKOLT_Page::MergeTextFrames()
             continue; // destroyed with the working copy
         frame->id = static_cast<int>(frames.size());
         const KOLT_Point key = frame->kind == KOLT_FRAME_TABLE ? KOLT_Point{frame->y0, frame->x0}
-                                                                : KOLT_PositionKey(frame->GetBox(), vertical);
+                                                               : KOLT_PositionKey(frame->GetBox(), vertical);
         EnterFrame(std::move(frame), key);
     }
 }
 
-bool CKOLT_Page::DetectTextFrames()
-{
+bool CKOLT_Page::DetectTextFrames() {
     const int options = Options();
     const bool oneSection = options & KOLT_OPT_ONE_SECTION;
     if (!paragraphs.empty()) {

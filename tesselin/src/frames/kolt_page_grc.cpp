@@ -9,8 +9,7 @@ namespace KOLT_ANALYZER {
 namespace {
 
 // Boxes the lines of ids into box and keys them in map by position; true when one was placed.
-bool PlaceBandLines(const CKOLT_Page& page, const std::vector<int>& ids, KOLT_Box& box, std::map<int, int>& map)
-{
+bool PlaceBandLines(const CKOLT_Page& page, const std::vector<int>& ids, KOLT_Box& box, std::map<int, int>& map) {
     const bool vertical = page.IsVertical();
     double previousAcross = -1;
     double previousStart = -1;
@@ -39,8 +38,7 @@ bool PlaceBandLines(const CKOLT_Page& page, const std::vector<int>& ids, KOLT_Bo
 }
 
 // Moves a box that reaches below the page bottom up to end there.
-void KeepAbovePageBottom(KOLT_Box& box, double pageHeight)
-{
+void KeepAbovePageBottom(KOLT_Box& box, double pageHeight) {
     if (box.y1 > pageHeight) {
         box.y0 -= box.y1 - pageHeight;
         box.y1 = pageHeight;
@@ -49,8 +47,7 @@ void KeepAbovePageBottom(KOLT_Box& box, double pageHeight)
 
 } // namespace
 
-void CKOLT_Page::BuildHeaderFooterBoxes()
-{
+void CKOLT_Page::BuildHeaderFooterBoxes() {
     const bool vertical = IsVertical();
     if (PlaceBandLines(*this, headerLineIds, headerBox, headerLineMap))
         headerFlag = 1;

@@ -11,8 +11,7 @@ namespace KOLT_ANALYZER {
 namespace {
 
 // The content box's extent along the flow.
-KOLT_Span ContentAlong(const CKOLT_Page& page)
-{
+KOLT_Span ContentAlong(const CKOLT_Page& page) {
     return KOLT_Along(page.contentBox, page.IsVertical());
 }
 
@@ -23,12 +22,10 @@ KOLT_Span ContentAlong(const CKOLT_Page& page)
 class RegionWalk {
 public:
     RegionWalk(CKOLT_Page& page, bool rebuild, std::map<int, CKOLT_LayoutRegion> firstBuild = {})
-        : m_page(page), m_rebuild(rebuild), m_first(std::move(firstBuild)), m_order(page.FrameOrder())
-    {
+        : m_page(page), m_rebuild(rebuild), m_first(std::move(firstBuild)), m_order(page.FrameOrder()) {
     }
 
-    void Run()
-    {
+    void Run() {
         size_t i = 0;
         while (i < m_order.size()) {
             CKOLT_TextFrame* F = m_page.FindFrame(m_order[i].id);
@@ -64,19 +61,16 @@ public:
     }
 
 private:
-    bool Taken(const CKOLT_TextFrame& f) const
-    {
+    bool Taken(const CKOLT_TextFrame& f) const {
         return m_rebuild ? f.HasFlag(KOLT_FRAME_IN_REGION) : m_taken.count(f.id) != 0;
     }
-    void Take(CKOLT_TextFrame& f)
-    {
+    void Take(CKOLT_TextFrame& f) {
         if (m_rebuild)
             f.flags |= KOLT_FRAME_IN_REGION;
         else
             m_taken.insert(f.id);
     }
-    void Open(size_t i, CKOLT_TextFrame& F)
-    {
+    void Open(size_t i, CKOLT_TextFrame& F) {
         if (!m_rebuild) {
             m_page.StartRegion(m_order, i, m_region);
         } else {
@@ -91,8 +85,7 @@ private:
         }
         Take(F);
     }
-    void Close()
-    {
+    void Close() {
         if (m_rebuild) {
             m_page.StoreRegion(m_region);
         } else {
@@ -121,22 +114,19 @@ private:
 
 } // namespace
 
-bool CKOLT_Page::BuildColumnRegions()
-{
+bool CKOLT_Page::BuildColumnRegions() {
     RegionWalk(*this, false).Run();
     return true;
 }
 
-void CKOLT_Page::RebuildRegions()
-{
+void CKOLT_Page::RebuildRegions() {
     setAsideFrames.clear();
     std::map<int, CKOLT_LayoutRegion> first = std::move(regions);
     regions.clear();
     RegionWalk(*this, true, std::move(first)).Run();
 }
 
-void CKOLT_Page::StartRegion(const KOLT_FrameOrder& order, size_t start, CKOLT_LayoutRegion& R)
-{
+void CKOLT_Page::StartRegion(const KOLT_FrameOrder& order, size_t start, CKOLT_LayoutRegion& R) {
     const CKOLT_TextFrame* S = FindFrame(order[start].id);
     if (!S)
         return;
@@ -153,8 +143,7 @@ void CKOLT_Page::StartRegion(const KOLT_FrameOrder& order, size_t start, CKOLT_L
 }
 
 void CKOLT_Page::CollectColumnSlots(const KOLT_FrameOrder& order, size_t start, const CKOLT_LayoutRegion& R,
-                                    KOLT_ColumnSlots& slots)
-{
+                                    KOLT_ColumnSlots& slots) {
     const int k = R.columnCount;
     const bool vertical = IsVertical();
     const size_t attempts = std::max<size_t>(order.size() / 2, 1);
@@ -219,8 +208,7 @@ void CKOLT_Page::CollectColumnSlots(const KOLT_FrameOrder& order, size_t start, 
     }
 }
 
-bool CKOLT_Page::CheckSlotFit(const KOLT_FrameOrder& order, size_t P, int k, const KOLT_ColumnSlots& slots)
-{
+bool CKOLT_Page::CheckSlotFit(const KOLT_FrameOrder& order, size_t P, int k, const KOLT_ColumnSlots& slots) {
     if (P >= order.size())
         return false;
     CKOLT_TextFrame* first = FindFrame(order[P].id);
@@ -260,8 +248,7 @@ bool CKOLT_Page::CheckSlotFit(const KOLT_FrameOrder& order, size_t P, int k, con
     return true;
 }
 
-void CKOLT_Page::SetRegionEdges(CKOLT_LayoutRegion& R, const KOLT_ColumnSlots& slots)
-{
+void CKOLT_Page::SetRegionEdges(CKOLT_LayoutRegion& R, const KOLT_ColumnSlots& slots) {
     bool firstSlot = true;
     for (const auto& [key, slot] : slots) {
         const double previousEnd = R.columnEdges.empty() ? 0 : R.columnEdges.back();
@@ -277,8 +264,7 @@ void CKOLT_Page::SetRegionEdges(CKOLT_LayoutRegion& R, const KOLT_ColumnSlots& s
     }
 }
 
-void CKOLT_Page::CompleteColumnEdges(CKOLT_LayoutRegion& R) const
-{
+void CKOLT_Page::CompleteColumnEdges(CKOLT_LayoutRegion& R) const {
     const KOLT_Span content = ContentAlong(*this);
     const double half = std::fabs(content.hi - content.lo) / 2;
     std::vector<double>& e = R.columnEdges;
@@ -313,8 +299,7 @@ void CKOLT_Page::CompleteColumnEdges(CKOLT_LayoutRegion& R) const
         e.front() = content.lo - 5;
 }
 
-void CKOLT_Page::PrependFirstColumn(CKOLT_LayoutRegion& R) const
-{
+void CKOLT_Page::PrependFirstColumn(CKOLT_LayoutRegion& R) const {
     std::vector<double>& e = R.columnEdges;
     if (e.size() < 2)
         return;
@@ -322,8 +307,7 @@ void CKOLT_Page::PrependFirstColumn(CKOLT_LayoutRegion& R) const
     e = {content.lo - 5, e[0] - 5, e[0], e[1]};
 }
 
-void CKOLT_Page::SpreadRegionCount(const KOLT_FrameOrder& order, size_t start, const CKOLT_LayoutRegion& R)
-{
+void CKOLT_Page::SpreadRegionCount(const KOLT_FrameOrder& order, size_t start, const CKOLT_LayoutRegion& R) {
     const int k = R.columnCount;
     const bool vertical = IsVertical();
     const std::vector<double>& e = R.columnEdges;
@@ -343,8 +327,7 @@ void CKOLT_Page::SpreadRegionCount(const KOLT_FrameOrder& order, size_t start, c
     }
 }
 
-bool CKOLT_Page::FrameSpansColumns(const KOLT_Box& frame, const CKOLT_LayoutRegion& R) const
-{
+bool CKOLT_Page::FrameSpansColumns(const KOLT_Box& frame, const CKOLT_LayoutRegion& R) const {
     const KOLT_Span f = KOLT_Along(frame, IsVertical());
     const std::vector<double>& e = R.columnEdges;
     const size_t spans = e.size() / 2;
@@ -364,8 +347,7 @@ bool CKOLT_Page::FrameSpansColumns(const KOLT_Box& frame, const CKOLT_LayoutRegi
     return true;
 }
 
-const CKOLT_TextFrame* CKOLT_Page::FindOverlappingMember(const CKOLT_TextFrame& F, const CKOLT_LayoutRegion& R) const
-{
+const CKOLT_TextFrame* CKOLT_Page::FindOverlappingMember(const CKOLT_TextFrame& F, const CKOLT_LayoutRegion& R) const {
     const bool vertical = IsVertical();
     const KOLT_Box fb = KOLT_NormalizedBox(F.GetBox());
     const KOLT_Span f = KOLT_Along(fb, vertical);
@@ -397,8 +379,7 @@ const CKOLT_TextFrame* CKOLT_Page::FindOverlappingMember(const CKOLT_TextFrame& 
     return nullptr;
 }
 
-void CKOLT_Page::StoreRegion(CKOLT_LayoutRegion R)
-{
+void CKOLT_Page::StoreRegion(CKOLT_LayoutRegion R) {
     // A region without column edges (the first build had none at its index) spans the
     // content as one column, so that its frames stay in the flow.
     if (R.columnEdges.size() < 2) {

@@ -15,15 +15,13 @@ namespace {
 // long before.
 constexpr int kMaxCountPasses = 64;
 
-bool HasEnoughText(const CKOLT_TextFrame& f, bool vertical)
-{
+bool HasEnoughText(const CKOLT_TextFrame& f, bool vertical) {
     return f.charCount > 2 && KOLT_Along(f.GetBox(), vertical).Length() >= 50;
 }
 
 } // namespace
 
-bool CKOLT_Page::BuildSections()
-{
+bool CKOLT_Page::BuildSections() {
     if (Options() & KOLT_OPT_ONE_SECTION)
         return BuildShapePageSection();
     regions.clear();
@@ -36,8 +34,7 @@ bool CKOLT_Page::BuildSections()
     return BuildSectionsFromRegions();
 }
 
-void CKOLT_Page::FindColumns(std::vector<int>& counts)
-{
+void CKOLT_Page::FindColumns(std::vector<int>& counts) {
     counts.clear();
     if (framePositions.empty())
         return;
@@ -100,8 +97,7 @@ void CKOLT_Page::FindColumns(std::vector<int>& counts)
     }
 }
 
-bool CKOLT_Page::IsSingleStack() const
-{
+bool CKOLT_Page::IsSingleStack() const {
     const bool vertical = IsVertical();
     std::vector<KOLT_Span> extents;
     for (const auto& [key, frameId] : framePositions)
@@ -114,8 +110,7 @@ bool CKOLT_Page::IsSingleStack() const
     return true;
 }
 
-void CKOLT_Page::ResolveOverlappingFrames()
-{
+void CKOLT_Page::ResolveOverlappingFrames() {
     const KOLT_FrameOrder order = FrameOrder();
     for (size_t ai = 0; ai < order.size(); ++ai) {
         CKOLT_TextFrame* A = FindFrame(order[ai].id);
@@ -143,8 +138,7 @@ void CKOLT_Page::ResolveOverlappingFrames()
     }
 }
 
-bool CKOLT_Page::AssignColumnCounts()
-{
+bool CKOLT_Page::AssignColumnCounts() {
     const KOLT_FrameOrder order = FrameOrder();
     const bool vertical = IsVertical();
     std::vector<KOLT_Box> bands;
@@ -211,8 +205,7 @@ bool CKOLT_Page::AssignColumnCounts()
     return true;
 }
 
-bool CKOLT_Page::ReconcileColumnCounts(CKOLT_TextFrame& F, CKOLT_TextFrame& G, int& n, const KOLT_Box& content)
-{
+bool CKOLT_Page::ReconcileColumnCounts(CKOLT_TextFrame& F, CKOLT_TextFrame& G, int& n, const KOLT_Box& content) {
     const bool vertical = IsVertical();
     const int w = G.columnCount;
     const double fExtent = KOLT_Along(F.GetBox(), vertical).Length();
@@ -240,8 +233,7 @@ bool CKOLT_Page::ReconcileColumnCounts(CKOLT_TextFrame& F, CKOLT_TextFrame& G, i
     return false;
 }
 
-bool CKOLT_Page::ReachesRuleBands(bool vertical, const KOLT_Box& frame, const std::vector<KOLT_Box>& bands)
-{
+bool CKOLT_Page::ReachesRuleBands(bool vertical, const KOLT_Box& frame, const std::vector<KOLT_Box>& bands) {
     for (const KOLT_Box& band : bands) {
         if (!vertical && band.y0 <= (frame.y0 + frame.y1) / 2)
             return true;
@@ -251,8 +243,7 @@ bool CKOLT_Page::ReachesRuleBands(bool vertical, const KOLT_Box& frame, const st
     return false;
 }
 
-void CKOLT_Page::CollectColumnRuns(std::vector<int>& counts, std::vector<double>& edges) const
-{
+void CKOLT_Page::CollectColumnRuns(std::vector<int>& counts, std::vector<double>& edges) const {
     counts.clear();
     edges.clear();
     const bool vertical = IsVertical();

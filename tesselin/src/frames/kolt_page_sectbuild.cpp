@@ -10,8 +10,7 @@
 
 namespace KOLT_ANALYZER {
 
-std::unique_ptr<CKOLT_Section> KOLT_NewSection(double pageWidth, double pageHeight)
-{
+std::unique_ptr<CKOLT_Section> KOLT_NewSection(double pageWidth, double pageHeight) {
     try {
         return std::make_unique<CKOLT_Section>(pageWidth, pageHeight);
     } catch (const std::bad_alloc&) {
@@ -19,8 +18,7 @@ std::unique_ptr<CKOLT_Section> KOLT_NewSection(double pageWidth, double pageHeig
     }
 }
 
-void CKOLT_Page::EnterSection(std::unique_ptr<CKOLT_Section> section)
-{
+void CKOLT_Page::EnterSection(std::unique_ptr<CKOLT_Section> section) {
     const int sectionId = static_cast<int>(sections.size());
     section->id = sectionId;
     sections[sectionId] = std::move(section);
@@ -29,15 +27,13 @@ void CKOLT_Page::EnterSection(std::unique_ptr<CKOLT_Section> section)
 namespace {
 
 // Whether two frames overlap across the flow (extents shrunk by 3 pt at both ends).
-bool Overlap(const KOLT_Box& a, const KOLT_Box& b, bool vertical)
-{
+bool Overlap(const KOLT_Box& a, const KOLT_Box& b, bool vertical) {
     return KOLT_ShrunkOverlap(KOLT_Across(a, vertical), KOLT_Across(b, vertical));
 }
 
 // In vertical writing a frame's x extent loses one line height at both ends when it is more
 // than two lines wide, so that neighbours sharing a line do not count as overlapping.
-KOLT_Box TrimmedForVertical(const CKOLT_TextFrame& f)
-{
+KOLT_Box TrimmedForVertical(const CKOLT_TextFrame& f) {
     KOLT_Box b = KOLT_NormalizedBox(f.GetBox());
     const double h = f.averageHeight;
     if (b.x1 - b.x0 > 2 * h) {
@@ -49,8 +45,7 @@ KOLT_Box TrimmedForVertical(const CKOLT_TextFrame& f)
 
 } // namespace
 
-bool CKOLT_Page::BuildSectionsFromBlocks()
-{
+bool CKOLT_Page::BuildSectionsFromBlocks() {
     if (framePositions.empty()) {
         std::unique_ptr<CKOLT_Section> section = KOLT_NewSection(width, height);
         contentBox = KOLT_Box{leftMargin, topMargin, width - rightMargin, height - bottomMargin};
@@ -128,8 +123,7 @@ bool CKOLT_Page::BuildSectionsFromBlocks()
     return true;
 }
 
-bool CKOLT_Page::BuildSectionsFromRegions()
-{
+bool CKOLT_Page::BuildSectionsFromRegions() {
     for (const auto& [index, region] : regions) {
         const bool made = region.columnCount == 1 ? MakeSingleColumnSection(region) : MakeMultiColumnSection(region);
         if (!made)
@@ -138,8 +132,7 @@ bool CKOLT_Page::BuildSectionsFromRegions()
     return true;
 }
 
-bool CKOLT_Page::MakeSingleColumnSection(const CKOLT_LayoutRegion& R)
-{
+bool CKOLT_Page::MakeSingleColumnSection(const CKOLT_LayoutRegion& R) {
     std::unique_ptr<CKOLT_Section> section = KOLT_NewSection(width, height);
     section->columnCount = 1;
     const bool vertical = IsVertical();
@@ -174,8 +167,7 @@ bool CKOLT_Page::MakeSingleColumnSection(const CKOLT_LayoutRegion& R)
     return true;
 }
 
-bool CKOLT_Page::MakeMultiColumnSection(CKOLT_LayoutRegion R)
-{
+bool CKOLT_Page::MakeMultiColumnSection(CKOLT_LayoutRegion R) {
     std::unique_ptr<CKOLT_Section> section = KOLT_NewSection(width, height);
     const bool vertical = IsVertical();
     std::vector<CKOLT_TextFrame*> frameList;
@@ -228,8 +220,7 @@ bool CKOLT_Page::MakeMultiColumnSection(CKOLT_LayoutRegion R)
     return true;
 }
 
-bool CKOLT_Page::AdjustSections()
-{
+bool CKOLT_Page::AdjustSections() {
     KOLT_Box previous;
     int counter = 1;
     for (auto& [sectionId, section] : sections) {

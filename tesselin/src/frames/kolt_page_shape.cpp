@@ -5,8 +5,7 @@
 
 namespace KOLT_ANALYZER {
 
-bool CKOLT_Page::BuildShapePageSection()
-{
+bool CKOLT_Page::BuildShapePageSection() {
     std::unique_ptr<CKOLT_Section> section = KOLT_NewSection(width, height);
     contentBox = KOLT_Box{leftMargin, topMargin, width - rightMargin, height - bottomMargin};
     section->SetBox(contentBox);
@@ -19,8 +18,7 @@ bool CKOLT_Page::BuildShapePageSection()
     return true;
 }
 
-void CKOLT_Section::MeasureParagraphSpacing(CKOLT_Page& page, int& counter, KOLT_Box& box, KOLT_Box& previous) const
-{
+void CKOLT_Section::MeasureParagraphSpacing(CKOLT_Page& page, int& counter, KOLT_Box& box, KOLT_Box& previous) const {
     const bool oneSection = page.Options() & KOLT_OPT_ONE_SECTION;
     const bool vertical = page.IsVertical();
     const KOLT_Box s = KOLT_NormalizedBox(GetBox());

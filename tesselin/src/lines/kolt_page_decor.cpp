@@ -7,8 +7,7 @@
 
 namespace KOLT_ANALYZER {
 
-void CKOLT_Page::DetectTextDecorations(CKOLT_Text& T)
-{
+void CKOLT_Page::DetectTextDecorations(CKOLT_Text& T) {
     if (!T.vertical && IsVertical())
         return;
     const double x1 = T.x0, y1 = T.y0, x2 = T.x1, y2 = T.y1;

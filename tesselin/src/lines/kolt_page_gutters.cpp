@@ -32,8 +32,8 @@ struct Interval {
 
 // One word's ink: where it lies along its line and across the flow.
 struct Ink {
-    double lo = 0, hi = 0;   // along
-    double c0 = 0, c1 = 0;   // across
+    double lo = 0, hi = 0; // along
+    double c0 = 0, c1 = 0; // across
     double size = 0;
     bool proportional = true;
 };
@@ -41,12 +41,11 @@ struct Ink {
 // The inks of one text row, joined where they lie closer than a gutter can be.
 struct Row {
     double c0 = 0, c1 = 0, centre = 0;
-    std::vector<Interval> blocks;      // along, in order
-    std::vector<bool> proportional;    // per block: set in a proportional font
+    std::vector<Interval> blocks;   // along, in order
+    std::vector<bool> proportional; // per block: set in a proportional font
 };
 
-double Median(std::vector<double> v)
-{
+double Median(std::vector<double> v) {
     if (v.empty())
         return 0;
     std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
@@ -54,8 +53,7 @@ double Median(std::vector<double> v)
 }
 
 // The texts of the page's writing direction as word inks.
-std::vector<Ink> CollectWordInks(const CKOLT_Page& page, bool verticalPage)
-{
+std::vector<Ink> CollectWordInks(const CKOLT_Page& page, bool verticalPage) {
     std::vector<Ink> inks;
     for (const auto& [id, owned] : page.texts) {
         if (!owned)
@@ -94,8 +92,7 @@ std::vector<Ink> CollectWordInks(const CKOLT_Page& page, bool verticalPage)
 }
 
 // Rows of inks whose centres across the flow lie within 0.6 font sizes of the row's first.
-std::vector<Row> BuildInkRows(std::vector<Ink> inks, double minGap)
-{
+std::vector<Row> BuildInkRows(std::vector<Ink> inks, double minGap) {
     std::sort(inks.begin(), inks.end(),
               [](const Ink& a, const Ink& b) { return a.c0 + a.c1 < b.c0 + b.c1; });
     std::vector<Row> rows;
@@ -139,8 +136,7 @@ std::vector<Row> BuildInkRows(std::vector<Ink> inks, double minGap)
 
 // The white part of gap that row leaves, or an empty interval when the row's ink narrows it
 // below minGap. A row without ink inside gap leaves it whole.
-Interval FreePartOf(const Row& row, const Interval& gap, double minGap)
-{
+Interval FreePartOf(const Row& row, const Interval& gap, double minGap) {
     Interval best{0, 0};
     double lo = gap.lo;
     bool blocked = false;
@@ -164,13 +160,12 @@ Interval FreePartOf(const Row& row, const Interval& gap, double minGap)
 // A stretch of rows through which a white strip runs.
 struct Chain {
     Interval gap;
-    size_t first = 0, last = 0; // rows
+    size_t first = 0, last = 0;                  // rows
     std::vector<double> leftWidths, rightWidths; // the blocks beside the strip
 };
 
 // Records the blocks of row r that stand beside the strip.
-void RecordSupport(const Row& row, const Interval& gap, Chain& chain)
-{
+void RecordSupport(const Row& row, const Interval& gap, Chain& chain) {
     for (size_t i = 0; i < row.blocks.size(); ++i) {
         const Interval& b = row.blocks[i];
         if (!row.proportional[i])
@@ -184,8 +179,7 @@ void RecordSupport(const Row& row, const Interval& gap, Chain& chain)
 
 } // namespace
 
-void CKOLT_Page::DetectGutters()
-{
+void CKOLT_Page::DetectGutters() {
     gutters.clear();
     if (texts.empty() || texts.size() > kMaxTexts)
         return;
@@ -264,8 +258,7 @@ void CKOLT_Page::DetectGutters()
     SplitTextsAtGutters();
 }
 
-void CKOLT_Page::SplitTextsAtGutters()
-{
+void CKOLT_Page::SplitTextsAtGutters() {
     if (gutters.empty())
         return;
     const bool verticalPage = IsVertical();
@@ -331,8 +324,7 @@ void CKOLT_Page::SplitTextsAtGutters()
     textPositions.RemapIds(newIds);
 }
 
-bool CKOLT_Page::GutterBetween(double across, double height, double end, double start) const
-{
+bool CKOLT_Page::GutterBetween(double across, double height, double end, double start) const {
     if (!(end < start))
         return false;
     for (const KOLT_Gutter& g : gutters) {
@@ -345,8 +337,7 @@ bool CKOLT_Page::GutterBetween(double across, double height, double end, double 
     return false;
 }
 
-void CKOLT_Page::OrderLinesByGutters()
-{
+void CKOLT_Page::OrderLinesByGutters() {
     if (gutters.empty() || lines.empty() || (layoutMode > 1 && !dividingRules.empty()))
         return;
     const bool verticalPage = IsVertical();

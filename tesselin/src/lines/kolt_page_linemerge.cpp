@@ -12,32 +12,28 @@ namespace KOLT_ANALYZER {
 
 namespace {
 
-bool IsDigitRunChar(char16_t c)
-{
-    static const char16_t markers[] = {u'.',   0xFF0E, 0x2022, 0x4E00, 0x4E8C, 0x4E09, 0x56DB,
+bool IsDigitRunChar(char16_t c) {
+    static const char16_t markers[] = {u'.', 0xFF0E, 0x2022, 0x4E00, 0x4E8C, 0x4E09, 0x56DB,
                                        0x4E94, 0x516D, 0x4E03, 0x516B, 0x4E5D, 0x5341};
     if ((c >= u'0' && c <= u'9') || (c >= 0xFF10 && c <= 0xFF19))
         return true;
     return std::find(std::begin(markers), std::end(markers), c) != std::end(markers);
 }
 
-bool AllDigitRun(const icu::UnicodeString& s)
-{
+bool AllDigitRun(const icu::UnicodeString& s) {
     for (int i = 0; i < s.length(); ++i)
         if (!IsDigitRunChar(s.charAt(i)))
             return false;
     return true;
 }
 
-double Single(double v)
-{
+double Single(double v) {
     return static_cast<double>(static_cast<float>(v));
 }
 
 } // namespace
 
-void CKOLT_Page::MergeTextLines()
-{
+void CKOLT_Page::MergeTextLines() {
     if (lines.empty())
         return;
     std::vector<std::pair<int, CKOLT_TextLine*>> copy;
@@ -72,70 +68,70 @@ void CKOLT_Page::MergeTextLines()
         // is compared with those alone, in the same order, with the same result.
         MergeHorizontalPieces(copy, merged, mergedCount, kept);
     } else {
-    for (size_t ei = 0; ei < n; ++ei) {
-        if (merged[ei])
-            continue;
-        CKOLT_TextLine& E = *copy[ei].second;
-        CKOLT_TextLine* I = &E;
-        bool mergedAway = false;
-        for (size_t ui = ei + 1; ui < n; ++ui) {
-            if (merged[ui])
+        for (size_t ei = 0; ei < n; ++ei) {
+            if (merged[ei])
                 continue;
-            CKOLT_TextLine& U = *copy[ui].second;
+            CKOLT_TextLine& E = *copy[ei].second;
+            CKOLT_TextLine* I = &E;
+            bool mergedAway = false;
+            for (size_t ui = ei + 1; ui < n; ++ui) {
+                if (merged[ui])
+                    continue;
+                CKOLT_TextLine& U = *copy[ui].second;
 
-            // A run of digits set upright between two pieces of a vertical line (only a page
-            // with vertical pieces has one).
-            if (anyVertical && ui + 1 < n) {
-                const CKOLT_TextLine& W = *copy[ui + 1].second;
-                const KOLT_Box& WB = pieces[ui + 1].box;
-                if (W.vertical == I->vertical && std::fabs(I->across - W.across) < 3.6 && U.vertical != W.vertical &&
-                    static_cast<float>(U.start) >= static_cast<float>(WB.x0 - 5) &&
-                    static_cast<float>(U.end) <= static_cast<float>(WB.x1 + 5) && AllDigitRun(U.text)) {
-                    U.vertical = I->vertical;
-                    U.across = I->across;
-                    U.minAcross = I->minAcross;
-                    U.maxAcross = I->maxAcross;
-                    U.start = I->end;
-                    U.end = W.start;
-                    for (int textId : U.textIds)
-                        if (auto t = texts.find(textId); t != texts.end() && t->second)
-                            t->second->flags |= KOLT_TEXT_TURNED_VERTICAL;
+                // A run of digits set upright between two pieces of a vertical line (only a page
+                // with vertical pieces has one).
+                if (anyVertical && ui + 1 < n) {
+                    const CKOLT_TextLine& W = *copy[ui + 1].second;
+                    const KOLT_Box& WB = pieces[ui + 1].box;
+                    if (W.vertical == I->vertical && std::fabs(I->across - W.across) < 3.6 && U.vertical != W.vertical &&
+                        static_cast<float>(U.start) >= static_cast<float>(WB.x0 - 5) &&
+                        static_cast<float>(U.end) <= static_cast<float>(WB.x1 + 5) && AllDigitRun(U.text)) {
+                        U.vertical = I->vertical;
+                        U.across = I->across;
+                        U.minAcross = I->minAcross;
+                        U.maxAcross = I->maxAcross;
+                        U.start = I->end;
+                        U.end = W.start;
+                        for (int textId : U.textIds)
+                            if (auto t = texts.find(textId); t != texts.end() && t->second)
+                                t->second->flags |= KOLT_TEXT_TURNED_VERTICAL;
+                        refresh(ui);
+                    }
+                }
+                I = &U;
+
+                // Pieces of different directions never join.
+                if (pieces[ei].vertical != pieces[ui].vertical)
+                    continue;
+                const KOLT_Box& EB = pieces[ei].box;
+                const KOLT_Box& UB = pieces[ui].box;
+                if (KOLT_BoxWithin(UB, EB, 1.8)) {
+                    MergeLineInto(U, E);
+                    refresh(ei);
+                    merged[ui] = 1;
+                    ++mergedCount;
+                    continue;
+                }
+                if (KOLT_BoxWithin(EB, UB, 1.8)) {
+                    MergeLineInto(E, U);
                     refresh(ui);
+                    merged[ei] = 1;
+                    ++mergedCount;
+                    mergedAway = true;
+                    break;
+                }
+                if (std::fabs(pieces[ei].across - pieces[ui].across) < 3.6 && CanJoinLines(U, E)) {
+                    MergeLineInto(U, E);
+                    E.end = U.end;
+                    refresh(ei);
+                    merged[ui] = 1;
+                    ++mergedCount;
                 }
             }
-            I = &U;
-
-            // Pieces of different directions never join.
-            if (pieces[ei].vertical != pieces[ui].vertical)
-                continue;
-            const KOLT_Box& EB = pieces[ei].box;
-            const KOLT_Box& UB = pieces[ui].box;
-            if (KOLT_BoxWithin(UB, EB, 1.8)) {
-                MergeLineInto(U, E);
-                refresh(ei);
-                merged[ui] = 1;
-                ++mergedCount;
-                continue;
-            }
-            if (KOLT_BoxWithin(EB, UB, 1.8)) {
-                MergeLineInto(E, U);
-                refresh(ui);
-                merged[ei] = 1;
-                ++mergedCount;
-                mergedAway = true;
-                break;
-            }
-            if (std::fabs(pieces[ei].across - pieces[ui].across) < 3.6 && CanJoinLines(U, E)) {
-                MergeLineInto(U, E);
-                E.end = U.end;
-                refresh(ei);
-                merged[ui] = 1;
-                ++mergedCount;
-            }
+            if (!mergedAway)
+                kept.push_back(copy[ei].first);
         }
-        if (!mergedAway)
-            kept.push_back(copy[ei].first);
-    }
     }
 
     if (mergedCount == 0)
@@ -148,8 +144,7 @@ void CKOLT_Page::MergeTextLines()
 }
 
 void CKOLT_Page::MergeHorizontalPieces(const std::vector<std::pair<int, CKOLT_TextLine*>>& copy,
-                                       std::vector<char>& merged, size_t& mergedCount, std::vector<int>& kept)
-{
+                                       std::vector<char>& merged, size_t& mergedCount, std::vector<int>& kept) {
     // Each piece E is compared with every later piece U, in order: U goes into E when its box
     // lies within E's (1.8 pt to spare), E goes into U when E's box lies within U's, and U is
     // joined to E when their across positions are under 3.6 pt apart and U starts within 1.5
@@ -239,8 +234,7 @@ void CKOLT_Page::MergeHorizontalPieces(const std::vector<std::pair<int, CKOLT_Te
     }
 }
 
-bool CKOLT_Page::CanJoinLines(const CKOLT_TextLine& A, const CKOLT_TextLine& B) const
-{
+bool CKOLT_Page::CanJoinLines(const CKOLT_TextLine& A, const CKOLT_TextLine& B) const {
     const KOLT_Box AB = A.GetBox();
     const KOLT_Box BB = B.GetBox();
     const bool farApart = std::abs(static_cast<long long>(A.id) - B.id) > 1;
@@ -273,8 +267,7 @@ bool CKOLT_Page::CanJoinLines(const CKOLT_TextLine& A, const CKOLT_TextLine& B) 
     return std::fabs(AB.x0 - BB.x1) < k * B.height;
 }
 
-void CKOLT_Page::MergeLineInto(const CKOLT_TextLine& S, CKOLT_TextLine& D)
-{
+void CKOLT_Page::MergeLineInto(const CKOLT_TextLine& S, CKOLT_TextLine& D) {
     std::multimap<double, int> order;
     auto collect = [&](const CKOLT_TextLine& line) {
         for (int textId : line.textIds) {
@@ -305,8 +298,7 @@ void CKOLT_Page::MergeLineInto(const CKOLT_TextLine& S, CKOLT_TextLine& D)
     D.spaceCount += S.spaceCount;
 }
 
-void CKOLT_Page::OrderLinesByColumns()
-{
+void CKOLT_Page::OrderLinesByColumns() {
     if (layoutMode <= 1 || dividingRules.empty() || lines.empty())
         return;
     std::vector<KOLT_Box> bands;

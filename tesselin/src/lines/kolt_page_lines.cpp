@@ -11,15 +11,13 @@ namespace KOLT_ANALYZER {
 
 namespace {
 
-bool IsAscii(char16_t c)
-{
+bool IsAscii(char16_t c) {
     return c >= 0x0020 && c <= 0x007F;
 }
 
 // The first charCount characters of the text, when it has that many.
 template <class Pred>
-bool FirstCharsAll(const CKOLT_Text& t, Pred pred)
-{
+bool FirstCharsAll(const CKOLT_Text& t, Pred pred) {
     const int c = t.charCount;
     if (c <= 0 || t.Chars().length() < c)
         return false;
@@ -30,18 +28,15 @@ bool FirstCharsAll(const CKOLT_Text& t, Pred pred)
 }
 
 // Characters drawn upright: ASCII, no space.
-bool IsUprightAscii(const CKOLT_Text& t)
-{
+bool IsUprightAscii(const CKOLT_Text& t) {
     return FirstCharsAll(t, [](char16_t c) { return c <= 0x007F && c != 0x0020; });
 }
 
-bool IsSpaceText(const CKOLT_Text& t)
-{
+bool IsSpaceText(const CKOLT_Text& t) {
     return FirstCharsAll(t, [](char16_t c) { return !KOLT_IsNonSpaceChar(c); });
 }
 
-bool HasWideChar(const CKOLT_Text& t)
-{
+bool HasWideChar(const CKOLT_Text& t) {
     const int n = std::min(t.charCount, t.Chars().length());
     for (int i = 0; i < n; ++i)
         if (t.Chars().charAt(i) > 0x007F)
@@ -49,24 +44,20 @@ bool HasWideChar(const CKOLT_Text& t)
     return false;
 }
 
-bool IsLatin(const CKOLT_Text& t)
-{
+bool IsLatin(const CKOLT_Text& t) {
     const icu::UnicodeString& encoding = t.run.fontInfo.encoding;
     return encoding.isEmpty() ? t.UsesStandardFont() : KOLT_IsStandardEncoding(encoding);
 }
 
-bool IsSingleBlank(const CKOLT_Text& t)
-{
+bool IsSingleBlank(const CKOLT_Text& t) {
     return t.Chars().length() == 1 && !KOLT_IsNonSpaceChar(t.Chars().charAt(0));
 }
 
-char16_t LastChar(const icu::UnicodeString& s)
-{
+char16_t LastChar(const icu::UnicodeString& s) {
     return s.isEmpty() ? char16_t(0) : s.charAt(s.length() - 1);
 }
 
-char16_t FirstChar(const icu::UnicodeString& s)
-{
+char16_t FirstChar(const icu::UnicodeString& s) {
     return s.isEmpty() ? char16_t(0) : s.charAt(0);
 }
 
@@ -76,32 +67,28 @@ struct LineCoords {
 };
 
 // Where a text lies across and along a line.
-LineCoords CoordsOf(const CKOLT_Text& t)
-{
+LineCoords CoordsOf(const CKOLT_Text& t) {
     if (t.vertical && !KOLT_IsRightAngle(t.rotation))
         return {t.x0, t.y0};
     return {t.y1, t.x0};
 }
 
 // As CoordsOf; short upright ASCII inside a vertical line stands across it.
-LineCoords CoordsInLine(const CKOLT_Text& t, bool verticalLine)
-{
+LineCoords CoordsInLine(const CKOLT_Text& t, bool verticalLine) {
     LineCoords c = CoordsOf(t);
     if (verticalLine && !t.vertical && IsUprightAscii(t) && t.Chars().length() <= 2)
         c = {c.along + t.FontSize() / 2, c.across - t.FontSize()};
     return c;
 }
 
-void DropCounts(CKOLT_Text& t)
-{
+void DropCounts(CKOLT_Text& t) {
     t.charCount = std::max(t.charCount - 1, 0);
     t.spaceCount = std::max(t.spaceCount - 1, 0);
 }
 
 } // namespace
 
-bool CKOLT_Page::BuildTextLines()
-{
+bool CKOLT_Page::BuildTextLines() {
     lines.clear();
     lineState.Clear();
     previousText = nullptr;
@@ -220,8 +207,7 @@ bool CKOLT_Page::BuildTextLines()
     return true;
 }
 
-bool CKOLT_Page::StartsNewLine(CKOLT_Text& T)
-{
+bool CKOLT_Page::StartsNewLine(CKOLT_Text& T) {
     const LineCoords c = CoordsInLine(T, lineState.vertical != 0);
     if (!previousText)
         return false;
@@ -244,8 +230,7 @@ bool CKOLT_Page::StartsNewLine(CKOLT_Text& T)
     return false;
 }
 
-bool CKOLT_Page::BreaksHorizontalLine(CKOLT_Text& T, double a, double l)
-{
+bool CKOLT_Page::BreaksHorizontalLine(CKOLT_Text& T, double a, double l) {
     const CKOLT_Text& P = *previousText;
     const double h = lineState.height;
     const char16_t c = LastChar(P.Chars());
@@ -272,8 +257,7 @@ bool CKOLT_Page::BreaksHorizontalLine(CKOLT_Text& T, double a, double l)
     return false;
 }
 
-bool CKOLT_Page::BreaksVerticalLine(CKOLT_Text& T, double a, double l)
-{
+bool CKOLT_Page::BreaksVerticalLine(CKOLT_Text& T, double a, double l) {
     const CKOLT_Text& P = *previousText;
     const double h = lineState.height;
     const bool oneSection = Options() & KOLT_OPT_ONE_SECTION;
@@ -308,8 +292,7 @@ bool CKOLT_Page::BreaksVerticalLine(CKOLT_Text& T, double a, double l)
     return false;
 }
 
-bool CKOLT_Page::JoinsVerticalRun(CKOLT_Text& T)
-{
+bool CKOLT_Page::JoinsVerticalRun(CKOLT_Text& T) {
     if (!previousText)
         return false;
     CKOLT_Text& P = *previousText;
@@ -374,8 +357,7 @@ bool CKOLT_Page::JoinsVerticalRun(CKOLT_Text& T)
     return false;
 }
 
-void CKOLT_Page::InsertGapSpace(CKOLT_Text& T)
-{
+void CKOLT_Page::InsertGapSpace(CKOLT_Text& T) {
     if (lineState.vertical && previousText) {
         // Latin texts turned a right angle: a gap along the line as wide as a space is one.
         CKOLT_Text& P = *previousText;
@@ -384,7 +366,7 @@ void CKOLT_Page::InsertGapSpace(CKOLT_Text& T)
         if (P.HasFlag(KOLT_TEXT_TURNED_VERTICAL) && T.HasFlag(KOLT_TEXT_TURNED_VERTICAL) && (IsLatin(P) || q) &&
             (IsLatin(T) || q) && KOLT_IsNonSpaceChar(LastChar(P.Chars())) && KOLT_IsNonSpaceChar(FirstChar(T.Chars()))) {
             const double gap = std::max(T.y0, T.y1) < std::min(P.y0, P.y1) ? std::min(P.y0, P.y1) - std::max(T.y0, T.y1)
-                                                                         : std::min(T.y0, T.y1) - std::max(P.y0, P.y1);
+                                                                           : std::min(T.y0, T.y1) - std::max(P.y0, P.y1);
             if (gap > 0.25 * P.FontSize())
                 P.AppendSpace(*this);
         }
@@ -415,8 +397,7 @@ void CKOLT_Page::InsertGapSpace(CKOLT_Text& T)
     ExtendLineEnd(T);
 }
 
-void CKOLT_Page::ExtendLineEnd(const CKOLT_Text& T)
-{
+void CKOLT_Page::ExtendLineEnd(const CKOLT_Text& T) {
     double x = 0;
     if (lineState.vertical) {
         if (KOLT_IsRightAngle(T.rotation))
@@ -433,8 +414,7 @@ void CKOLT_Page::ExtendLineEnd(const CKOLT_Text& T)
     lineState.end = std::max(lineState.end, x);
 }
 
-bool CKOLT_Page::CreateTextLine(int& lineCounter, const std::vector<int>& textIds)
-{
+bool CKOLT_Page::CreateTextLine(int& lineCounter, const std::vector<int>& textIds) {
     if (lineState.end < lineState.start && lineState.end != 0)
         std::swap(lineState.start, lineState.end);
     auto line = std::make_unique<CKOLT_TextLine>(lineCounter, lineState, textIds);
@@ -571,8 +551,7 @@ bool CKOLT_Page::CreateTextLine(int& lineCounter, const std::vector<int>& textId
     return true;
 }
 
-void CKOLT_Page::FinishLineEnd(CKOLT_TextLine& line)
-{
+void CKOLT_Page::FinishLineEnd(CKOLT_TextLine& line) {
     icu::UnicodeString& s = line.text;
     if (s.isEmpty())
         return;
@@ -611,8 +590,7 @@ void CKOLT_Page::FinishLineEnd(CKOLT_TextLine& line)
         P->AppendSpace(*this);
 }
 
-void CKOLT_Page::TrimLineTrailingSpaces(CKOLT_TextLine& line)
-{
+void CKOLT_Page::TrimLineTrailingSpaces(CKOLT_TextLine& line) {
     int r = 0;
     for (auto it = line.textIds.rbegin(); it != line.textIds.rend(); ++it) {
         auto found = texts.find(*it);

@@ -20,89 +20,185 @@ struct CharRange {
 // stand in several rows; a following character of the same row sends the test on to the
 // next row that holds it.
 constexpr CharRange kBulletRows[] = {
-    {0x002E, 0x002E}, {0xFF0E, 0xFF0E}, {0x2022, 0x2022}, {0x203B, 0x203B}, {0x25C6, 0x25C6},
-    {0x25C7, 0x25C7}, {0x25CB, 0x25CB}, {0x25CF, 0x25CF}, {0x25A0, 0x25A1}, {0x25B2, 0x25B3},
-    {0x25BC, 0x25BD}, {0xFF00, 0xFF00}, {0xFF1A, 0xFF1A}, {0x25C6, 0x25C7}, {0x3220, 0x3229},
-    {0x3280, 0x3289}, {0x32D0, 0x32FE}, {0x2460, 0x2473}, {0x2474, 0x2487}, {0x2488, 0x249B},
-    {0x249C, 0x24B5}, {0x24B6, 0x24CF}, {0x24D0, 0x24E9}, {0x2605, 0x2606}, {0x30FB, 0x30FB},
+    {0x002E, 0x002E},
+    {0xFF0E, 0xFF0E},
+    {0x2022, 0x2022},
+    {0x203B, 0x203B},
+    {0x25C6, 0x25C6},
+    {0x25C7, 0x25C7},
+    {0x25CB, 0x25CB},
+    {0x25CF, 0x25CF},
+    {0x25A0, 0x25A1},
+    {0x25B2, 0x25B3},
+    {0x25BC, 0x25BD},
+    {0xFF00, 0xFF00},
+    {0xFF1A, 0xFF1A},
+    {0x25C6, 0x25C7},
+    {0x3220, 0x3229},
+    {0x3280, 0x3289},
+    {0x32D0, 0x32FE},
+    {0x2460, 0x2473},
+    {0x2474, 0x2487},
+    {0x2488, 0x249B},
+    {0x249C, 0x24B5},
+    {0x24B6, 0x24CF},
+    {0x24D0, 0x24E9},
+    {0x2605, 0x2606},
+    {0x30FB, 0x30FB},
     // ア イ ウ エ オ, ロ ハ ニ ホ
-    {0x30A2, 0x30A2}, {0x30A4, 0x30A4}, {0x30A6, 0x30A6}, {0x30A8, 0x30A8}, {0x30AA, 0x30AA},
-    {0x30ED, 0x30ED}, {0x30CF, 0x30CF}, {0x30CB, 0x30CB}, {0x30DB, 0x30DB},
+    {0x30A2, 0x30A2},
+    {0x30A4, 0x30A4},
+    {0x30A6, 0x30A6},
+    {0x30A8, 0x30A8},
+    {0x30AA, 0x30AA},
+    {0x30ED, 0x30ED},
+    {0x30CF, 0x30CF},
+    {0x30CB, 0x30CB},
+    {0x30DB, 0x30DB},
     // 一 二 三 四 五 六 七 八 九 十
-    {0x4E00, 0x4E00}, {0x4E8C, 0x4E8C}, {0x4E09, 0x4E09}, {0x56DB, 0x56DB}, {0x4E94, 0x4E94},
-    {0x516D, 0x516D}, {0x4E03, 0x4E03}, {0x516B, 0x516B}, {0x4E5D, 0x4E5D}, {0x5341, 0x5341},
+    {0x4E00, 0x4E00},
+    {0x4E8C, 0x4E8C},
+    {0x4E09, 0x4E09},
+    {0x56DB, 0x56DB},
+    {0x4E94, 0x4E94},
+    {0x516D, 0x516D},
+    {0x4E03, 0x4E03},
+    {0x516B, 0x516B},
+    {0x4E5D, 0x4E5D},
+    {0x5341, 0x5341},
 };
 
 // Characters of a numbering label. Rows from the full stop on are the numbering characters
 // proper (with the digits); the first rows only ever stand inside a label.
 constexpr CharRange kLabelRows[] = {
-    {u'0', u'9'}, {0xFF10, 0xFF19}, {0xFF71, 0xFF9D}, {u'a', u'z'}, {u'A', u'Z'}, {0x2160, 0x216B},
+    {u'0', u'9'},
+    {0xFF10, 0xFF19},
+    {0xFF71, 0xFF9D},
+    {u'a', u'z'},
+    {u'A', u'Z'},
+    {0x2160, 0x216B},
     {0x2170, 0x217B},
     // numbering characters
-    {0x002E, 0x002E}, {0xFF0E, 0xFF0E}, {0x2022, 0x2022},
-    {0x4E00, 0x4E00}, {0x4E8C, 0x4E8C}, {0x4E09, 0x4E09}, {0x56DB, 0x56DB}, {0x4E94, 0x4E94},
-    {0x516D, 0x516D}, {0x4E03, 0x4E03}, {0x516B, 0x516B}, {0x4E5D, 0x4E5D}, {0x5341, 0x5341},
+    {0x002E, 0x002E},
+    {0xFF0E, 0xFF0E},
+    {0x2022, 0x2022},
+    {0x4E00, 0x4E00},
+    {0x4E8C, 0x4E8C},
+    {0x4E09, 0x4E09},
+    {0x56DB, 0x56DB},
+    {0x4E94, 0x4E94},
+    {0x516D, 0x516D},
+    {0x4E03, 0x4E03},
+    {0x516B, 0x516B},
+    {0x4E5D, 0x4E5D},
+    {0x5341, 0x5341},
     // ア イ ウ エ オ カ キ ク ケ コ サ シ ス セ ソ タ チ ツ テ ト
-    {0x30A2, 0x30A2}, {0x30A4, 0x30A4}, {0x30A6, 0x30A6}, {0x30A8, 0x30A8}, {0x30AA, 0x30AA},
-    {0x30AB, 0x30AB}, {0x30AD, 0x30AD}, {0x30AF, 0x30AF}, {0x30B1, 0x30B1}, {0x30B3, 0x30B3},
-    {0x30B5, 0x30B5}, {0x30B7, 0x30B7}, {0x30B9, 0x30B9}, {0x30BB, 0x30BB}, {0x30BD, 0x30BD},
-    {0x30BF, 0x30BF}, {0x30C1, 0x30C1}, {0x30C4, 0x30C4}, {0x30C6, 0x30C6}, {0x30C8, 0x30C8},
+    {0x30A2, 0x30A2},
+    {0x30A4, 0x30A4},
+    {0x30A6, 0x30A6},
+    {0x30A8, 0x30A8},
+    {0x30AA, 0x30AA},
+    {0x30AB, 0x30AB},
+    {0x30AD, 0x30AD},
+    {0x30AF, 0x30AF},
+    {0x30B1, 0x30B1},
+    {0x30B3, 0x30B3},
+    {0x30B5, 0x30B5},
+    {0x30B7, 0x30B7},
+    {0x30B9, 0x30B9},
+    {0x30BB, 0x30BB},
+    {0x30BD, 0x30BD},
+    {0x30BF, 0x30BF},
+    {0x30C1, 0x30C1},
+    {0x30C4, 0x30C4},
+    {0x30C6, 0x30C6},
+    {0x30C8, 0x30C8},
     // ナ to ハ, ヒ フ ヘ ホ マ ミ, ム to モ, ヤ ユ, ヨ to ロ, ワ, ヲ ン
-    {0x30CA, 0x30CF}, {0x30D2, 0x30D2}, {0x30D5, 0x30D5}, {0x30D8, 0x30D8}, {0x30DB, 0x30DB},
-    {0x30DE, 0x30DE}, {0x30DF, 0x30DF}, {0x30E0, 0x30E2}, {0x30E4, 0x30E4}, {0x30E6, 0x30E6},
-    {0x30E8, 0x30ED}, {0x30EF, 0x30EF}, {0x30F2, 0x30F3},
+    {0x30CA, 0x30CF},
+    {0x30D2, 0x30D2},
+    {0x30D5, 0x30D5},
+    {0x30D8, 0x30D8},
+    {0x30DB, 0x30DB},
+    {0x30DE, 0x30DE},
+    {0x30DF, 0x30DF},
+    {0x30E0, 0x30E2},
+    {0x30E4, 0x30E4},
+    {0x30E6, 0x30E6},
+    {0x30E8, 0x30ED},
+    {0x30EF, 0x30EF},
+    {0x30F2, 0x30F3},
     // 壱 弐 参 伍
-    {0x58F1, 0x58F1}, {0x5F10, 0x5F10}, {0x53C2, 0x53C2}, {0x4F0D, 0x4F0D},
+    {0x58F1, 0x58F1},
+    {0x5F10, 0x5F10},
+    {0x53C2, 0x53C2},
+    {0x4F0D, 0x4F0D},
 };
 constexpr size_t kFirstNumberingRow = 7;
 
 constexpr CharRange kLineEndNumerals[] = {
-    {u'0', u'9'}, {u'c', u'd'}, {u'i', u'i'}, {u'l', u'm'}, {u'v', u'v'}, {u'x', u'x'},
-    {u'C', u'D'}, {u'I', u'I'}, {u'L', u'M'}, {u'V', u'V'}, {u'X', u'X'}, {0x2160, 0x217F},
-    {0x0020, 0x0020}, {0x3000, 0x3000}, {0xFF10, 0xFF19}, {0xFF0D, 0xFF0D}, {0x002D, 0x002D},
+    {u'0', u'9'},
+    {u'c', u'd'},
+    {u'i', u'i'},
+    {u'l', u'm'},
+    {u'v', u'v'},
+    {u'x', u'x'},
+    {u'C', u'D'},
+    {u'I', u'I'},
+    {u'L', u'M'},
+    {u'V', u'V'},
+    {u'X', u'X'},
+    {0x2160, 0x217F},
+    {0x0020, 0x0020},
+    {0x3000, 0x3000},
+    {0xFF10, 0xFF19},
+    {0xFF0D, 0xFF0D},
+    {0x002D, 0x002D},
 };
 
 constexpr CharRange kLeaders[] = {
-    {0x2500, 0x2501}, {0x2504, 0x2505}, {0x2508, 0x2509}, {0x254C, 0x254D},
-    {0x002E, 0x002E}, {0xFF65, 0xFF65}, {0x30FB, 0x30FB}, {0x0020, 0x0020},
-    {0x3000, 0x3000}, {0x2024, 0x2027}, {0x2010, 0x2015}, {0x22EF, 0x22EF},
+    {0x2500, 0x2501},
+    {0x2504, 0x2505},
+    {0x2508, 0x2509},
+    {0x254C, 0x254D},
+    {0x002E, 0x002E},
+    {0xFF65, 0xFF65},
+    {0x30FB, 0x30FB},
+    {0x0020, 0x0020},
+    {0x3000, 0x3000},
+    {0x2024, 0x2027},
+    {0x2010, 0x2015},
+    {0x22EF, 0x22EF},
 };
 
-constexpr char16_t kSentenceEnds[] = {u'.',  u':',  u';',  u'?',  0x2019, 0x201D, 0x3002, 0x3009, 0x300B,
+constexpr char16_t kSentenceEnds[] = {u'.', u':', u';', u'?', 0x2019, 0x201D, 0x3002, 0x3009, 0x300B,
                                       0x300F, 0x3011, 0x3015, 0xFF09, 0xFF1A, 0xFF1F, 0xFF3D, 0xFF5D};
 
 template <size_t N>
-bool InTable(const CharRange (&table)[N], char16_t c, size_t from = 0)
-{
+bool InTable(const CharRange (&table)[N], char16_t c, size_t from = 0) {
     for (size_t i = from; i < N; ++i)
         if (table[i].Holds(c))
             return true;
     return false;
 }
 
-bool IsDigit(char16_t c)
-{
+bool IsDigit(char16_t c) {
     return (c >= u'0' && c <= u'9') || (c >= 0xFF10 && c <= 0xFF19);
 }
 
-bool IsLabelChar(char16_t c)
-{
+bool IsLabelChar(char16_t c) {
     return InTable(kLabelRows, c);
 }
 
-bool IsNumberingChar(char16_t c)
-{
+bool IsNumberingChar(char16_t c) {
     return IsDigit(c) || InTable(kLabelRows, c, kFirstNumberingRow);
 }
 
-bool IsOneOf(char16_t c, std::initializer_list<char16_t> set)
-{
+bool IsOneOf(char16_t c, std::initializer_list<char16_t> set) {
     return std::find(set.begin(), set.end(), c) != set.end();
 }
 
 // The character at i, or 0 past either end.
-char16_t At(const icu::UnicodeString& s, int i)
-{
+char16_t At(const icu::UnicodeString& s, int i) {
     return i >= 0 && i < s.length() ? s.charAt(i) : char16_t(0);
 }
 
@@ -113,8 +209,7 @@ struct LetterCheck {
     bool uniform = true;
     char16_t remembered = 0;
 
-    void See(char16_t c)
-    {
+    void See(char16_t c) {
         if (open && (c < 0x003C || c > 0x007E) && c != u'(') {
             open = false;
             return;
@@ -131,8 +226,7 @@ struct LetterCheck {
     }
 };
 
-bool IsDate(const icu::UnicodeString& s)
-{
+bool IsDate(const icu::UnicodeString& s) {
     constexpr char16_t year = 0x5E74, month = 0x6708;
     if (s.length() <= 2)
         return true;
@@ -143,8 +237,7 @@ bool IsDate(const icu::UnicodeString& s)
 
 } // namespace
 
-void CKOLT_TextLine::DetectListLabel(CKOLT_Page& page, const CKOLT_TextLine* previous, bool admitInCell)
-{
+void CKOLT_TextLine::DetectListLabel(CKOLT_Page& page, const CKOLT_TextLine* previous, bool admitInCell) {
     CheckLineEnd(page);
     if (textIds.empty())
         return;
@@ -268,8 +361,7 @@ void CKOLT_TextLine::DetectListLabel(CKOLT_Page& page, const CKOLT_TextLine* pre
     }
 }
 
-void CKOLT_TextLine::CheckLineEnd(CKOLT_Page& page)
-{
+void CKOLT_TextLine::CheckLineEnd(CKOLT_Page& page) {
     if (textIds.empty())
         return;
     const icu::UnicodeString& s = text;
@@ -319,8 +411,7 @@ void CKOLT_TextLine::CheckLineEnd(CKOLT_Page& page)
     }
 }
 
-bool CKOLT_TextLine::DetectBulletFont(CKOLT_Page& page, CKOLT_Text& t)
-{
+bool CKOLT_TextLine::DetectBulletFont(CKOLT_Page& page, CKOLT_Text& t) {
     icu::UnicodeString& font = t.run.fontInfo.fontName;
     if (font != u"Symbol" && font != u"Wingdings" && font != u"ZapfDingbats")
         return false;
@@ -330,8 +421,7 @@ bool CKOLT_TextLine::DetectBulletFont(CKOLT_Page& page, CKOLT_Text& t)
     return true;
 }
 
-void CKOLT_TextLine::ContinueList(CKOLT_Page& page, const CKOLT_TextLine* previous, CKOLT_Text* t)
-{
+void CKOLT_TextLine::ContinueList(CKOLT_Page& page, const CKOLT_TextLine* previous, CKOLT_Text* t) {
     if (previous && std::fabs(previous->start - start) < 3.0 && previous->lineFlags == 0 &&
         std::fabs(previous->across - across) < 15.0 &&
         (std::fabs(previous->end - end) < 15.0 || text.length() <= 6)) {
@@ -345,8 +435,7 @@ void CKOLT_TextLine::ContinueList(CKOLT_Page& page, const CKOLT_TextLine* previo
     SetListLabel(page, t, 0);
 }
 
-void CKOLT_TextLine::SetListLabel(CKOLT_Page& page, CKOLT_Text* t, int length)
-{
+void CKOLT_TextLine::SetListLabel(CKOLT_Page& page, CKOLT_Text* t, int length) {
     if (!t)
         return;
     const icu::UnicodeString& s = text;

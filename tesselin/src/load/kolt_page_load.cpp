@@ -11,8 +11,7 @@ namespace KOLT_ANALYZER {
 
 namespace {
 
-KOLT_Box Normalized(KOLT_Box b)
-{
+KOLT_Box Normalized(KOLT_Box b) {
     if (b.x0 > b.x1)
         std::swap(b.x0, b.x1);
     if (b.y0 > b.y1)
@@ -22,8 +21,7 @@ KOLT_Box Normalized(KOLT_Box b)
 
 // A text stays when its box lies on the page (3.6 pt slack on every bound), or when the box
 // and the page overlap or nearly touch in both directions.
-bool OnPage(const KOLT_Box& box, double width, double height)
-{
+bool OnPage(const KOLT_Box& box, double width, double height) {
     const KOLT_Box b = Normalized(box);
     if (b.x0 > -3.6 && b.x1 < width + 3.6 && b.y0 > -3.6 && b.y1 < height + 3.6)
         return true;
@@ -34,8 +32,7 @@ bool OnPage(const KOLT_Box& box, double width, double height)
 
 } // namespace
 
-void CKOLT_Page::AddText(CQXPW_Text& R)
-{
+void CKOLT_Page::AddText(CQXPW_Text& R) {
     bool substituted = false;
     if (R.text.isEmpty()) {
         R.charCounts.push_back(1);
@@ -152,8 +149,7 @@ void CKOLT_Page::AddText(CQXPW_Text& R)
     }
 }
 
-void CKOLT_Page::AddGraphic(const CQXPW_Graphic& R)
-{
+void CKOLT_Page::AddGraphic(const CQXPW_Graphic& R) {
     const int serialNumber = context ? context->NextSerial() : 0;
     std::unique_ptr<CKOLT_Graphic> g;
     try {
@@ -191,8 +187,7 @@ void CKOLT_Page::AddGraphic(const CQXPW_Graphic& R)
         serialIndex.emplace(serialNumber, kept);
 }
 
-void CKOLT_Page::AddImage(const CQXPW_Image& R)
-{
+void CKOLT_Page::AddImage(const CQXPW_Image& R) {
     if (!context)
         return;
     const KOLT_Box recordBox{R.x0, R.y0, R.x1, R.y1};

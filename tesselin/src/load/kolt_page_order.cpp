@@ -19,8 +19,7 @@ namespace {
 // Every key is placed once, so the order is fixed by the keys and their insertion order.
 class KOLT_ReadingOrder {
 public:
-    void Insert(double line, double along, double tolerance, int id)
-    {
+    void Insert(double line, double along, double tolerance, int id) {
         line = KOLT_KeyValue(line);
         along = KOLT_KeyValue(along);
         auto it = m_lines.lower_bound(LineKey{line - tolerance, 0});
@@ -32,8 +31,7 @@ public:
         it->second.emplace(std::make_pair(along, m_seq), id);
         ++m_seq;
     }
-    std::vector<int> Ids() const
-    {
+    std::vector<int> Ids() const {
         std::vector<int> ids;
         for (const auto& [key, line] : m_lines)
             for (const auto& [pos, id] : line)
@@ -54,8 +52,7 @@ private:
 
 // A text of spaces only. Its size says nothing of the line it stands in: OCR text layers size
 // each space to the gap it fills, up to several lines tall.
-bool IsBlankText(const CKOLT_Text& t)
-{
+bool IsBlankText(const CKOLT_Text& t) {
     const icu::UnicodeString& chars = t.Chars();
     for (int i = 0; i < chars.length(); ++i)
         if (KOLT_IsNonSpaceChar(chars.charAt(i)))
@@ -63,8 +60,7 @@ bool IsBlankText(const CKOLT_Text& t)
     return true;
 }
 
-int TruncatedKey(double v)
-{
+int TruncatedKey(double v) {
     if (std::isnan(v))
         return 0;
     v = std::clamp(v, static_cast<double>(std::numeric_limits<int>::min()),
@@ -74,8 +70,7 @@ int TruncatedKey(double v)
 
 } // namespace
 
-std::map<int, int> CKOLT_Page::RenumberTexts(const std::vector<int>& order)
-{
+std::map<int, int> CKOLT_Page::RenumberTexts(const std::vector<int>& order) {
     CKOLT_Page& page = *this;
     std::map<int, int> newIds;
     int n = 0;
@@ -107,8 +102,7 @@ std::map<int, int> CKOLT_Page::RenumberTexts(const std::vector<int>& order)
     return newIds;
 }
 
-void CKOLT_Page::OrderTexts(bool secondPass)
-{
+void CKOLT_Page::OrderTexts(bool secondPass) {
     KOLT_ReadingOrder order;
     double smallLine = 0;
     std::vector<int> doomed;
@@ -152,8 +146,7 @@ void CKOLT_Page::OrderTexts(bool secondPass)
     RenumberTexts(order.Ids());
 }
 
-void CKOLT_Page::OrderTextsByBands()
-{
+void CKOLT_Page::OrderTextsByBands() {
     std::vector<int> ids;
     for (const auto& [textId, text] : texts)
         ids.push_back(textId);

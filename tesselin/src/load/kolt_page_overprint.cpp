@@ -19,8 +19,7 @@ struct OverprintEntry {
 
 } // namespace
 
-bool CKOLT_Page::MarkOverprintedTexts()
-{
+bool CKOLT_Page::MarkOverprintedTexts() {
     // Each text is compared with every text after it on its line, so a page that draws one
     // glyph at a time has many thousands of pairs: each text is looked up once, and the pairs
     // that cannot match are passed over without reading the text.

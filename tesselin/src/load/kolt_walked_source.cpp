@@ -20,13 +20,11 @@ constexpr unsigned kImageBits = KOLT_MASK_INLINE_IMAGE | KOLT_MASK_IMAGE_XOBJECT
 
 // Whether a walk read with walked serves a conversion that asks for mask: the same bits but
 // for images, of which it may ask fewer.
-bool Serves(unsigned walked, unsigned mask)
-{
+bool Serves(unsigned walked, unsigned mask) {
     return (mask & ~walked) == 0 && ((walked & ~mask) & ~kImageBits) == 0;
 }
 
-bool ImagePasses(const CQXPW_Image& image, unsigned mask)
-{
+bool ImagePasses(const CQXPW_Image& image, unsigned mask) {
     return (mask & (image.objectNo == -1 ? KOLT_MASK_INLINE_IMAGE : KOLT_MASK_IMAGE_XOBJECT)) != 0;
 }
 
@@ -45,56 +43,47 @@ constexpr double kShadingInset = 8.0;
 // A step this small across a line's direction leaves it straight.
 constexpr double kStraight = 0.5;
 
-KOLT_Box BoxOf(double x0, double y0, double x1, double y1)
-{
+KOLT_Box BoxOf(double x0, double y0, double x1, double y1) {
     return KOLT_NormalizedBox(KOLT_Box{x0, y0, x1, y1});
 }
 
 // Whether the boxes share more than the slack across both directions.
-bool Overlap(const KOLT_Box& a, const KOLT_Box& b)
-{
+bool Overlap(const KOLT_Box& a, const KOLT_Box& b) {
     return a.x0 < b.x1 - kRuleSlack && b.x0 < a.x1 - kRuleSlack && a.y0 < b.y1 - kRuleSlack &&
            b.y0 < a.y1 - kRuleSlack;
 }
 
-bool Inside(const KOLT_Box& inner, const KOLT_Box& outer)
-{
+bool Inside(const KOLT_Box& inner, const KOLT_Box& outer) {
     return KOLT_BoxWithin(inner, outer, kRuleSlack);
 }
 
 // Whether the boxes come within gap of each other.
-bool Near(const KOLT_Box& a, const KOLT_Box& b, double gap)
-{
+bool Near(const KOLT_Box& a, const KOLT_Box& b, double gap) {
     return a.x0 <= b.x1 + gap && b.x0 <= a.x1 + gap && a.y0 <= b.y1 + gap && b.y0 <= a.y1 + gap;
 }
 
-double Area(const KOLT_Box& b)
-{
+double Area(const KOLT_Box& b) {
     return std::max(0.0, b.x1 - b.x0) * std::max(0.0, b.y1 - b.y0);
 }
 
 // Whether the boxes share more than a quarter of the smaller one: pictures of them would show
 // much of the same drawing twice (where two rules cross, they share a sliver).
-bool ShareMuch(const KOLT_Box& a, const KOLT_Box& b)
-{
+bool ShareMuch(const KOLT_Box& a, const KOLT_Box& b) {
     const KOLT_Box both{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
     return Area(both) * 4 > std::min(Area(a), Area(b));
 }
 
 // A walk that holds the page whole with its pictures read answers what the page paints.
-bool HoldsAllPainting(const KOLT_WalkedPage& page)
-{
+bool HoldsAllPainting(const KOLT_WalkedPage& page) {
     return page.whole && page.mask != ~0u && (page.mask & kImageBits) == kImageBits;
 }
 
-bool Straight(double xa, double ya, double xb, double yb)
-{
+bool Straight(double xa, double ya, double xb, double yb) {
     return std::fabs(xb - xa) <= kStraight || std::fabs(yb - ya) <= kStraight;
 }
 
 // The box of an image of the walk; false for any other item.
-bool ImageBox(const KOLT_WalkedItem& item, KOLT_Box& box)
-{
+bool ImageBox(const KOLT_WalkedItem& item, KOLT_Box& box) {
     const KOLT_WalkedImage* image = KOLT_ImageOf(item);
     if (!image)
         return false;
@@ -104,8 +93,7 @@ bool ImageBox(const KOLT_WalkedItem& item, KOLT_Box& box)
 }
 
 // A graphic of the walk that leaves paint on the page, with its box; null for any other item.
-const CQXPW_Graphic* PaintingGraphic(const KOLT_WalkedItem& item, KOLT_Box& box)
-{
+const CQXPW_Graphic* PaintingGraphic(const KOLT_WalkedItem& item, KOLT_Box& box) {
     const auto* graphic = std::get_if<CQXPW_Graphic>(&item);
     if (!graphic || graphic->path.empty() || graphic->paintType == QXPW_PaintNone ||
         graphic->paintType == QXPW_PaintNoPaint || graphic->paintType == QXPW_PaintNoPaintClosed)
@@ -114,15 +102,13 @@ const CQXPW_Graphic* PaintingGraphic(const KOLT_WalkedItem& item, KOLT_Box& box)
     return graphic;
 }
 
-bool IsFill(int32_t paintType)
-{
+bool IsFill(int32_t paintType) {
     return paintType != QXPW_PaintStroke && paintType != QXPW_PaintCloseStroke;
 }
 
 // The bounds of each subpath of a path made only of horizontal and vertical lines, closing
 // lines included; false for a path with a curve or a slanted line.
-bool RectilinearParts(const std::vector<CQXPW_Operator>& path, std::vector<KOLT_Box>& parts)
-{
+bool RectilinearParts(const std::vector<CQXPW_Operator>& path, std::vector<KOLT_Box>& parts) {
     double x = 0, y = 0, startX = 0, startY = 0;
     for (const CQXPW_Operator& op : path) {
         switch (op.kind) {
@@ -157,15 +143,13 @@ bool RectilinearParts(const std::vector<CQXPW_Operator>& path, std::vector<KOLT_
 }
 
 // Whether v lies on one of the sorted places, or within reach of one.
-bool OnOneOf(double v, const std::vector<double>& places, double reach = kRuleSlack)
-{
+bool OnOneOf(double v, const std::vector<double>& places, double reach = kRuleSlack) {
     const auto at = std::lower_bound(places.begin(), places.end(), v - reach);
     return at != places.end() && *at <= v + reach;
 }
 
 // Whether one of the sorted places lies well between low and high.
-bool OneWithin(double low, double high, const std::vector<double>& places)
-{
+bool OneWithin(double low, double high, const std::vector<double>& places) {
     const auto at = std::upper_bound(places.begin(), places.end(), low + kRuleSlack);
     return at != places.end() && *at < high - kRuleSlack;
 }
@@ -173,8 +157,7 @@ bool OneWithin(double low, double high, const std::vector<double>& places)
 // Moves the side of box that reaches least into table t or up to its rules (within the
 // slack, as decorations drawn up to a table's edge do) to beyond them. False when nothing of
 // box would stay.
-bool StepAwayFrom(const KOLT_Box& t, KOLT_Box& box)
-{
+bool StepAwayFrom(const KOLT_Box& t, KOLT_Box& box) {
     const double clear = kRuleSlack / 2; // half a thick rule, and its anti-aliased edge
     if (!(box.x0 < t.x1 + clear && t.x0 - clear < box.x1 && box.y0 < t.y1 + clear && t.y0 - clear < box.y1))
         return true;
@@ -190,20 +173,17 @@ bool StepAwayFrom(const KOLT_Box& t, KOLT_Box& box)
 
 } // namespace
 
-KOLT_WalkedPdf::KOLT_WalkedPdf(bool withImages) : m_data(std::make_unique<Data>())
-{
+KOLT_WalkedPdf::KOLT_WalkedPdf(bool withImages) : m_data(std::make_unique<Data>()) {
     m_data->withImages = withImages;
 }
 
 KOLT_WalkedPdf::~KOLT_WalkedPdf() = default;
 
-bool KOLT_WalkedPdf::IsKept() const
-{
+bool KOLT_WalkedPdf::IsKept() const {
     return m_data->kept && !m_data->unusable;
 }
 
-bool KOLT_WalkedPdf::DrawsOnlyText(int pageNo) const
-{
+bool KOLT_WalkedPdf::DrawsOnlyText(int pageNo) const {
     if (!IsKept())
         return false;
     bool found = false;
@@ -220,8 +200,7 @@ bool KOLT_WalkedPdf::DrawsOnlyText(int pageNo) const
     return found;
 }
 
-int KOLT_WalkedPdf::TextTurns(int pageNo) const
-{
+int KOLT_WalkedPdf::TextTurns(int pageNo) const {
     long long drawn[4] = {}, all = 0;
     for (const auto& [key, page] : m_data->pages) {
         if (key.second != pageNo)
@@ -254,8 +233,7 @@ int KOLT_WalkedPdf::TextTurns(int pageNo) const
     return -1;
 }
 
-const KOLT_WalkedPage* KOLT_WalkedPdf::PaintingOf(int pageNo) const
-{
+const KOLT_WalkedPage* KOLT_WalkedPdf::PaintingOf(int pageNo) const {
     if (!IsKept())
         return nullptr;
     const KOLT_WalkedPage* walked = nullptr;
@@ -270,8 +248,7 @@ const KOLT_WalkedPage* KOLT_WalkedPdf::PaintingOf(int pageNo) const
     return walked;
 }
 
-bool KOLT_WalkedPdf::DrawsOnlyRules(int pageNo, const Box& area) const
-{
+bool KOLT_WalkedPdf::DrawsOnlyRules(int pageNo, const Box& area) const {
     const KOLT_WalkedPage* walked = PaintingOf(pageNo);
     if (!walked)
         return false;
@@ -307,15 +284,13 @@ bool KOLT_WalkedPdf::DrawsOnlyRules(int pageNo, const Box& area) const
     return ruled;
 }
 
-bool KOLT_WalkedPdf::DrawsOnlyRulesWithin(int pageNo, const Box& area, const std::vector<Box>& tables) const
-{
+bool KOLT_WalkedPdf::DrawsOnlyRulesWithin(int pageNo, const Box& area, const std::vector<Box>& tables) const {
     std::vector<Box> beside;
     return PaintsRulesBesideDecoration(pageNo, area, tables, beside) && beside.empty();
 }
 
 bool KOLT_WalkedPdf::PaintsRulesBesideDecoration(int pageNo, const Box& area, const std::vector<Box>& tables,
-                                                 std::vector<Box>& beside) const
-{
+                                                 std::vector<Box>& beside) const {
     beside.clear();
     const KOLT_WalkedPage* walked = PaintingOf(pageNo);
     if (!walked)
@@ -445,12 +420,10 @@ bool KOLT_WalkedPdf::PaintsRulesBesideDecoration(int pageNo, const Box& area, co
 
 KOLT_WalkedPageSource::KOLT_WalkedPageSource(std::unique_ptr<KOLT_PageSource> walker,
                                              std::shared_ptr<KOLT_WalkedPdf> walked)
-    : m_walker(std::move(walker)), m_walked(std::move(walked)), m_data(m_walked->Kept())
-{
+    : m_walker(std::move(walker)), m_walked(std::move(walked)), m_data(m_walked->Kept()) {
 }
 
-KOLT_PageSource* KOLT_WalkedPageSource::Walker()
-{
+KOLT_PageSource* KOLT_WalkedPageSource::Walker() {
     if (m_walkerOpen)
         return m_walker.get();
     if (m_walkerFailed || !m_in || !m_walker)
@@ -466,8 +439,7 @@ KOLT_PageSource* KOLT_WalkedPageSource::Walker()
     return m_walker.get();
 }
 
-int KOLT_WalkedPageSource::OpenPdfFile(std::istream& in, int& passwordFlags)
-{
+int KOLT_WalkedPageSource::OpenPdfFile(std::istream& in, int& passwordFlags) {
     m_in = &in;
     m_played = nullptr;
     m_recording = nullptr;
@@ -489,37 +461,32 @@ int KOLT_WalkedPageSource::OpenPdfFile(std::istream& in, int& passwordFlags)
     return opened;
 }
 
-int KOLT_WalkedPageSource::SetPassword(int kind, const icu::UnicodeString& password)
-{
+int KOLT_WalkedPageSource::SetPassword(int kind, const icu::UnicodeString& password) {
     if (!Playing())
         m_data.unusable = true;
     KOLT_PageSource* walker = Walker();
     return walker ? walker->SetPassword(kind, password) : -1;
 }
 
-bool KOLT_WalkedPageSource::IsCopyProtected()
-{
+bool KOLT_WalkedPageSource::IsCopyProtected() {
     if (Playing())
         return m_data.copyProtected;
     return m_data.copyProtected = m_walker->IsCopyProtected();
 }
 
-int KOLT_WalkedPageSource::GetPageCount()
-{
+int KOLT_WalkedPageSource::GetPageCount() {
     if (Playing())
         return m_data.pageCount;
     return m_data.pageCount = m_walker->GetPageCount();
 }
 
-void KOLT_WalkedPageSource::SetIgnorePagination(bool ignore)
-{
+void KOLT_WalkedPageSource::SetIgnorePagination(bool ignore) {
     m_ignorePagination = ignore;
     if (m_walkerOpen && !m_walkerFailed)
         m_walker->SetIgnorePagination(ignore);
 }
 
-const CQXPW_DocInfo* KOLT_WalkedPageSource::GetDocumentInfo()
-{
+const CQXPW_DocInfo* KOLT_WalkedPageSource::GetDocumentInfo() {
     if (Playing())
         return m_data.hasInfo ? &m_data.info : nullptr;
     const CQXPW_DocInfo* info = m_walker->GetDocumentInfo();
@@ -529,15 +496,13 @@ const CQXPW_DocInfo* KOLT_WalkedPageSource::GetDocumentInfo()
     return info;
 }
 
-void KOLT_WalkedPageSource::SetTargetBoxType(int box)
-{
+void KOLT_WalkedPageSource::SetTargetBoxType(int box) {
     m_box = box;
     if (m_walkerOpen && !m_walkerFailed)
         m_walker->SetTargetBoxType(box);
 }
 
-int KOLT_WalkedPageSource::BeginPage(int pageNo)
-{
+int KOLT_WalkedPageSource::BeginPage(int pageNo) {
     m_played = nullptr;
     m_recording = nullptr;
     m_next = 0;
@@ -564,39 +529,34 @@ int KOLT_WalkedPageSource::BeginPage(int pageNo)
     return 0;
 }
 
-double KOLT_WalkedPageSource::GetPageWidth()
-{
+double KOLT_WalkedPageSource::GetPageWidth() {
     if (m_played)
         return m_played->width;
     KOLT_PageSource* walker = Playing() ? Walker() : m_walker.get();
     return walker ? walker->GetPageWidth() : 0;
 }
 
-double KOLT_WalkedPageSource::GetPageHeight()
-{
+double KOLT_WalkedPageSource::GetPageHeight() {
     if (m_played)
         return m_played->height;
     KOLT_PageSource* walker = Playing() ? Walker() : m_walker.get();
     return walker ? walker->GetPageHeight() : 0;
 }
 
-int KOLT_WalkedPageSource::GetRotate()
-{
+int KOLT_WalkedPageSource::GetRotate() {
     if (m_played)
         return m_played->rotate;
     KOLT_PageSource* walker = Playing() ? Walker() : m_walker.get();
     return walker ? walker->GetRotate() : 0;
 }
 
-bool KOLT_WalkedPageSource::Passes(const KOLT_WalkedItem& item, unsigned mask)
-{
+bool KOLT_WalkedPageSource::Passes(const KOLT_WalkedItem& item, unsigned mask) {
     if (const KOLT_WalkedImage* image = KOLT_ImageOf(item))
         return ImagePasses(image->record, mask);
     return true;
 }
 
-int KOLT_WalkedPageSource::LoadContents(unsigned mask)
-{
+int KOLT_WalkedPageSource::LoadContents(unsigned mask) {
     if (m_played && m_next == 0 && !Serves(m_played->mask, mask)) {
         // Kept without what this conversion reads: the page is walked after all.
         m_played = nullptr;
@@ -631,8 +591,7 @@ int KOLT_WalkedPageSource::LoadContents(unsigned mask)
     return WalkerContents(mask);
 }
 
-int KOLT_WalkedPageSource::WalkerContents(unsigned mask)
-{
+int KOLT_WalkedPageSource::WalkerContents(unsigned mask) {
     KOLT_PageSource* walker = Playing() ? Walker() : m_walker.get();
     if (!walker)
         return QXPW_ContentEnd;
@@ -681,32 +640,28 @@ int KOLT_WalkedPageSource::WalkerContents(unsigned mask)
     }
 }
 
-CQXPW_Text* KOLT_WalkedPageSource::GetText()
-{
+CQXPW_Text* KOLT_WalkedPageSource::GetText() {
     if (m_played)
         return &m_text;
     KOLT_PageSource* walker = Playing() ? Walker() : m_walker.get();
     return walker ? walker->GetText() : &m_text;
 }
 
-CQXPW_Graphic* KOLT_WalkedPageSource::GetGraphic()
-{
+CQXPW_Graphic* KOLT_WalkedPageSource::GetGraphic() {
     if (m_played)
         return &m_graphic;
     KOLT_PageSource* walker = Playing() ? Walker() : m_walker.get();
     return walker ? walker->GetGraphic() : &m_graphic;
 }
 
-CQXPW_Image* KOLT_WalkedPageSource::GetImage()
-{
+CQXPW_Image* KOLT_WalkedPageSource::GetImage() {
     if (m_played)
         return &m_image;
     KOLT_PageSource* walker = Playing() ? Walker() : m_walker.get();
     return walker ? walker->GetImage() : &m_image;
 }
 
-int KOLT_WalkedPageSource::EndPage()
-{
+int KOLT_WalkedPageSource::EndPage() {
     if (m_played) {
         const int ended = m_played->ended;
         m_played = nullptr;
@@ -720,8 +675,7 @@ int KOLT_WalkedPageSource::EndPage()
     return ended;
 }
 
-int KOLT_WalkedPageSource::GetThreadsCount()
-{
+int KOLT_WalkedPageSource::GetThreadsCount() {
     if (Playing() && m_data.threadCount)
         return *m_data.threadCount;
     KOLT_PageSource* walker = Playing() ? Walker() : m_walker.get();
@@ -731,8 +685,7 @@ int KOLT_WalkedPageSource::GetThreadsCount()
     return count;
 }
 
-CQXPW_Thread KOLT_WalkedPageSource::GetThread(int index)
-{
+CQXPW_Thread KOLT_WalkedPageSource::GetThread(int index) {
     if (Playing()) {
         const auto kept = m_data.threads.find(index);
         if (kept != m_data.threads.end())
@@ -743,8 +696,7 @@ CQXPW_Thread KOLT_WalkedPageSource::GetThread(int index)
     return m_data.threads[index] = m_walker->GetThread(index);
 }
 
-int KOLT_WalkedPageSource::GetOutlineCount()
-{
+int KOLT_WalkedPageSource::GetOutlineCount() {
     if (Playing() && m_data.outlineCount)
         return *m_data.outlineCount;
     KOLT_PageSource* walker = Playing() ? Walker() : m_walker.get();
@@ -754,8 +706,7 @@ int KOLT_WalkedPageSource::GetOutlineCount()
     return count;
 }
 
-const CQXPW_Outline* KOLT_WalkedPageSource::GetOutline(int index)
-{
+const CQXPW_Outline* KOLT_WalkedPageSource::GetOutline(int index) {
     if (Playing()) {
         const auto kept = m_data.outlines.find(index);
         if (kept != m_data.outlines.end())
@@ -772,8 +723,7 @@ const CQXPW_Outline* KOLT_WalkedPageSource::GetOutline(int index)
     return entry;
 }
 
-int KOLT_WalkedPageSource::GetMetaData(const unsigned char** data)
-{
+int KOLT_WalkedPageSource::GetMetaData(const unsigned char** data) {
     if (Playing() && m_data.metadataResult) {
         if (m_data.hasMetadata)
             *data = reinterpret_cast<const unsigned char*>(m_data.metadata.data());
@@ -795,8 +745,7 @@ int KOLT_WalkedPageSource::GetMetaData(const unsigned char** data)
     return length;
 }
 
-int KOLT_WalkedPageSource::GetEmbeddedFileCount()
-{
+int KOLT_WalkedPageSource::GetEmbeddedFileCount() {
     if (Playing() && m_data.embeddedCount)
         return *m_data.embeddedCount;
     KOLT_PageSource* walker = Playing() ? Walker() : m_walker.get();
@@ -807,8 +756,7 @@ int KOLT_WalkedPageSource::GetEmbeddedFileCount()
 }
 
 int KOLT_WalkedPageSource::GetEmbeddedFile(int index, icu::UnicodeString& name, icu::UnicodeString& typeName,
-                                           const unsigned char** data)
-{
+                                           const unsigned char** data) {
     if (Playing()) {
         const auto kept = m_data.embedded.find(index);
         if (kept != m_data.embedded.end()) {
@@ -834,8 +782,7 @@ int KOLT_WalkedPageSource::GetEmbeddedFile(int index, icu::UnicodeString& name, 
     return size;
 }
 
-int KOLT_WalkedPageSource::ClosePdfFile()
-{
+int KOLT_WalkedPageSource::ClosePdfFile() {
     int closed = 0;
     if (m_walkerOpen) {
         m_walkerOpen = false;

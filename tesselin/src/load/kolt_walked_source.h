@@ -34,8 +34,7 @@ using KOLT_WalkedItem =
     std::variant<KOLT_WalkedText, CQXPW_Graphic, std::unique_ptr<KOLT_WalkedImage>, KOLT_WalkedForm>;
 
 // The image an item holds; null for any other item.
-inline const KOLT_WalkedImage* KOLT_ImageOf(const KOLT_WalkedItem& item)
-{
+inline const KOLT_WalkedImage* KOLT_ImageOf(const KOLT_WalkedItem& item) {
     const auto* image = std::get_if<std::unique_ptr<KOLT_WalkedImage>>(&item);
     return image ? image->get() : nullptr;
 }
@@ -62,7 +61,7 @@ struct KOLT_WalkedEmbedded {
 
 struct KOLT_WalkedPdf::Data {
     bool withImages = true;
-    bool kept = false;   // a whole conversion was recorded: play back from here on
+    bool kept = false;     // a whole conversion was recorded: play back from here on
     bool unusable = false; // the walk needed a password: never played back
     int passwordFlags = 0;
     bool copyProtected = false;

@@ -15,18 +15,15 @@ static_assert(sizeof(CQXPW_Text) == 824 && sizeof(CQXPW_GraphicState) == 104 && 
               "a record changed: compare, keep and restore its new members");
 
 // Bit for bit: 0 and -0 (or two NaNs) must not stand for each other.
-bool Same(double a, double b)
-{
+bool Same(double a, double b) {
     return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
 }
 
-bool Same(float a, float b)
-{
+bool Same(float a, float b) {
     return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
 }
 
-bool Same(const QXCommonNS::QXColor& a, const QXCommonNS::QXColor& b)
-{
+bool Same(const QXCommonNS::QXColor& a, const QXCommonNS::QXColor& b) {
     if (a.rgb != b.rgb || a.getKind() != b.getKind() || a.getComponentCount() != b.getComponentCount())
         return false;
     for (int i = 0; i < a.getComponentCount(); ++i)
@@ -35,8 +32,7 @@ bool Same(const QXCommonNS::QXColor& a, const QXCommonNS::QXColor& b)
     return true;
 }
 
-bool Same(const CQXPW_GraphicState& a, const CQXPW_GraphicState& b)
-{
+bool Same(const CQXPW_GraphicState& a, const CQXPW_GraphicState& b) {
     return Same(a.lineWidth, b.lineWidth) && a.dashArray.size() == b.dashArray.size() &&
            (a.dashArray.empty() ||
             std::memcmp(a.dashArray.data(), b.dashArray.data(), a.dashArray.size() * sizeof(double)) == 0) &&
@@ -44,15 +40,13 @@ bool Same(const CQXPW_GraphicState& a, const CQXPW_GraphicState& b)
            a.lineJoin == b.lineJoin && a.fillIsPattern == b.fillIsPattern;
 }
 
-bool Same(const CQXPW_TextState& a, const CQXPW_TextState& b)
-{
+bool Same(const CQXPW_TextState& a, const CQXPW_TextState& b) {
     return Same(a.charSpacing, b.charSpacing) && Same(a.wordSpacing, b.wordSpacing) &&
            Same(a.fontWidthSize, b.fontWidthSize) && Same(a.leading, b.leading) &&
            a.fontResourceName == b.fontResourceName;
 }
 
-bool Same(const CQXPW_FontInfo& a, const CQXPW_FontInfo& b)
-{
+bool Same(const CQXPW_FontInfo& a, const CQXPW_FontInfo& b) {
     return a.fontName == b.fontName && a.familyName == b.familyName && a.encoding == b.encoding &&
            a.cidRegistry == b.cidRegistry && a.cidOrdering == b.cidOrdering && a.flags == b.flags &&
            a.weight == b.weight && a.vertical == b.vertical && Same(a.italicAngle, b.italicAngle) &&
@@ -61,8 +55,7 @@ bool Same(const CQXPW_FontInfo& a, const CQXPW_FontInfo& b)
 }
 
 // Whether the parts runs share are the same in both.
-bool SameCommon(const CQXPW_Text& a, const CQXPW_Text& b)
-{
+bool SameCommon(const CQXPW_Text& a, const CQXPW_Text& b) {
     return Same(a.fontSize, b.fontSize) && a.renderMode == b.renderMode && Same(a.rise, b.rise) &&
            a.fontKey == b.fontKey && a.boldByRendering == b.boldByRendering && a.oblique == b.oblique &&
            Same(a.state, b.state) && Same(a.textState, b.textState) && Same(a.fontInfo, b.fontInfo);
@@ -70,8 +63,7 @@ bool SameCommon(const CQXPW_Text& a, const CQXPW_Text& b)
 
 } // namespace
 
-KOLT_WalkedText KOLT_WalkedText::Keep(const CQXPW_Text& run, std::shared_ptr<const CQXPW_Text>& last)
-{
+KOLT_WalkedText KOLT_WalkedText::Keep(const CQXPW_Text& run, std::shared_ptr<const CQXPW_Text>& last) {
     if (!last || !SameCommon(*last, run)) {
         auto common = std::make_shared<CQXPW_Text>();
         common->state = run.state;
@@ -104,8 +96,7 @@ KOLT_WalkedText KOLT_WalkedText::Keep(const CQXPW_Text& run, std::shared_ptr<con
     return kept;
 }
 
-void KOLT_WalkedText::Restore(CQXPW_Text& run) const
-{
+void KOLT_WalkedText::Restore(CQXPW_Text& run) const {
     run.state = common->state;
     run.textState = common->textState;
     run.fontSize = common->fontSize;

@@ -32,8 +32,7 @@ public:
     int GetMetaData(const unsigned char** data) override { return m_x.GetMetaData(data); }
     int GetEmbeddedFileCount() override { return m_x.GetEmbeddedFileCount(); }
     int GetEmbeddedFile(int index, icu::UnicodeString& name, icu::UnicodeString& typeName,
-                        const unsigned char** data) override
-    {
+                        const unsigned char** data) override {
         return m_x.GetEmbeddedFile(index, name, typeName, data);
     }
     int ClosePdfFile() override { return m_x.ClosePdfFile(); }
@@ -45,8 +44,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<KOLT_PageSource> KOLT_CreateWalkerPageSource()
-{
+std::unique_ptr<KOLT_PageSource> KOLT_CreateWalkerPageSource() {
     return std::make_unique<KOLT_ExplorerPageSource>();
 }
 

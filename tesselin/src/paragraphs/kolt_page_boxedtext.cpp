@@ -15,8 +15,7 @@ constexpr uint32_t kDiagonalBits[KOLT_DIAG_COUNT] = {KOLT_CELL_RIGHT_UP, KOLT_CE
 
 } // namespace
 
-void CKOLT_Page::DetectTextBoxBorders()
-{
+void CKOLT_Page::DetectTextBoxBorders() {
     if (cells.empty() || paraPositions.empty())
         return;
 

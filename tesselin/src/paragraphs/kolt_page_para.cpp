@@ -13,8 +13,7 @@ namespace KOLT_ANALYZER {
 
 namespace {
 
-std::unique_ptr<CKOLT_Para> NewParagraph()
-{
+std::unique_ptr<CKOLT_Para> NewParagraph() {
     try {
         return std::make_unique<CKOLT_Para>();
     } catch (const std::bad_alloc&) {
@@ -25,8 +24,7 @@ std::unique_ptr<CKOLT_Para> NewParagraph()
 // The state of one paragraph pass over the page's lines.
 class ParagraphPass {
 public:
-    explicit ParagraphPass(CKOLT_Page& page) : m_page(page)
-    {
+    explicit ParagraphPass(CKOLT_Page& page) : m_page(page) {
         const CKOLT_Lib* lib = page.context;
         m_relayout = lib && lib->IsRelayout();
         m_oneSection = page.Options() & KOLT_OPT_ONE_SECTION;
@@ -65,8 +63,7 @@ private:
     std::set<int> m_inTextboxes;
 };
 
-void ParagraphPass::Run()
-{
+void ParagraphPass::Run() {
     KOLT_LineMap& lines = m_page.lines;
     m_page.paraContext.Clear();
     if (lines.empty())
@@ -142,8 +139,7 @@ void ParagraphPass::Run()
         m_page.contentBox = m_textBox;
 }
 
-bool ParagraphPass::InTextboxArea(int key, const CKOLT_TextLine& line)
-{
+bool ParagraphPass::InTextboxArea(int key, const CKOLT_TextLine& line) {
     const CKOLT_Lib* lib = m_page.context;
     if (!lib)
         return false;
@@ -162,8 +158,7 @@ bool ParagraphPass::InTextboxArea(int key, const CKOLT_TextLine& line)
     return false;
 }
 
-void ParagraphPass::Start(int key, CKOLT_TextLine& line)
-{
+void ParagraphPass::Start(int key, CKOLT_TextLine& line) {
     m_firstKey = m_previousKey = key;
     m_previous = &line;
     m_page.paraContext.Clear();
@@ -174,8 +169,7 @@ void ParagraphPass::Start(int key, CKOLT_TextLine& line)
     m_inHand = true;
 }
 
-void ParagraphPass::StartAfresh(int key, CKOLT_TextLine& line, int code2)
-{
+void ParagraphPass::StartAfresh(int key, CKOLT_TextLine& line, int code2) {
     m_firstKey = key;
     m_paraBox = KOLT_Box{};
     if (code2 != 3) {
@@ -187,8 +181,7 @@ void ParagraphPass::StartAfresh(int key, CKOLT_TextLine& line, int code2)
     m_inHand = false;
 }
 
-std::unique_ptr<CKOLT_Para> ParagraphPass::MakeParagraph(int firstKey)
-{
+std::unique_ptr<CKOLT_Para> ParagraphPass::MakeParagraph(int firstKey) {
     std::unique_ptr<CKOLT_Para> para = NewParagraph();
     auto first = m_page.lines.find(firstKey);
     if (first != m_page.lines.end() && first->second) {
@@ -204,23 +197,20 @@ std::unique_ptr<CKOLT_Para> ParagraphPass::MakeParagraph(int firstKey)
     return para;
 }
 
-void ParagraphPass::AddMembers(CKOLT_Para& para, int fromKey, int toKey)
-{
+void ParagraphPass::AddMembers(CKOLT_Para& para, int fromKey, int toKey) {
     for (int key = fromKey; key <= toKey; ++key)
         if (!m_inTextboxes.count(key)) // a textbox area's line belongs to its textbox only
             para.AddMember(key, &m_page.excludedLines);
 }
 
-void ParagraphPass::Finish(std::unique_ptr<CKOLT_Para> para)
-{
+void ParagraphPass::Finish(std::unique_ptr<CKOLT_Para> para) {
     para->ComputeLinePitch(m_page.lines);
     Grow(m_textBox, KOLT_NormalizedBox(para->GetBox()));
     if (!para->lineIds.empty())
         m_page.RegisterParagraph(std::move(para), m_page.paragraphs);
 }
 
-void ParagraphPass::CloseParagraph(int key, CKOLT_TextLine& L, int code2)
-{
+void ParagraphPass::CloseParagraph(int key, CKOLT_TextLine& L, int code2) {
     std::unique_ptr<CKOLT_Para> para = MakeParagraph(m_firstKey);
     if (code2 == 1) {
         Grow(m_paraBox, L.GetBox());
@@ -250,8 +240,7 @@ void ParagraphPass::CloseParagraph(int key, CKOLT_TextLine& L, int code2)
 
 // A line that goes to the header or footer band leaves the lines before it in the paragraph in
 // hand: they are a paragraph of their own, or their text would be lost.
-void ParagraphPass::CloseLinesBefore(int bandKey)
-{
+void ParagraphPass::CloseLinesBefore(int bandKey) {
     if (!m_inHand || m_firstKey >= bandKey)
         return;
     std::unique_ptr<CKOLT_Para> para = MakeParagraph(m_firstKey);
@@ -265,8 +254,7 @@ void ParagraphPass::CloseLinesBefore(int bandKey)
     m_firstKey = bandKey;
 }
 
-void ParagraphPass::CloseLastParagraph()
-{
+void ParagraphPass::CloseLastParagraph() {
     CKOLT_TextLine& T = *m_previous;
     const int key = m_previousKey;
     bool band = false;
@@ -306,8 +294,7 @@ void ParagraphPass::CloseLastParagraph()
 
 } // namespace
 
-bool CKOLT_Page::BuildParagraphs()
-{
+bool CKOLT_Page::BuildParagraphs() {
     // A pass starts from no paragraphs, so that running it again (re-layout) cannot collide
     // with the ids of the last run.
     paragraphs.clear();
@@ -321,8 +308,7 @@ bool CKOLT_Page::BuildParagraphs()
     return true;
 }
 
-bool CKOLT_Page::RegisterParagraph(std::unique_ptr<CKOLT_Para> para, KOLT_OwnedMap<CKOLT_Para>& map)
-{
+bool CKOLT_Page::RegisterParagraph(std::unique_ptr<CKOLT_Para> para, KOLT_OwnedMap<CKOLT_Para>& map) {
     const KOLT_Box b = para->GetBox();
     KOLT_Point key = IsVertical() ? KOLT_Point{-std::max(b.x0, b.x1), std::min(b.y0, b.y1)}
                                   : KOLT_Point{std::min(b.y0, b.y1), std::min(b.x0, b.x1)};
@@ -337,8 +323,7 @@ bool CKOLT_Page::RegisterParagraph(std::unique_ptr<CKOLT_Para> para, KOLT_OwnedM
     return true;
 }
 
-void CKOLT_Page::MergeParagraphs()
-{
+void CKOLT_Page::MergeParagraphs() {
     if (paragraphs.empty())
         return;
     std::vector<std::pair<int, CKOLT_Para*>> copy;
@@ -395,8 +380,7 @@ void CKOLT_Page::MergeParagraphs()
     paragraphs = std::move(renumbered); // the merged paragraphs go with the old map
 }
 
-void CKOLT_Page::MergeParagraphInto(const CKOLT_Para& from, CKOLT_Para& into)
-{
+void CKOLT_Page::MergeParagraphInto(const CKOLT_Para& from, CKOLT_Para& into) {
     // Ordered across the flow, then along it. Lines at one position are all kept (a map with
     // unique keys would drop one of them, and its text with it).
     KOLT_PositionSet order;

@@ -8,15 +8,13 @@ namespace KOLT_ANALYZER {
 
 namespace {
 
-bool IsBackgroundFill(const CKOLT_Graphic& g, const KOLT_Box& reference)
-{
+bool IsBackgroundFill(const CKOLT_Graphic& g, const KOLT_Box& reference) {
     const size_t ops = g.path.path.size();
     return KOLT_IsFillPaint(g.path.paintType) && ops <= 10 && ops != 3 && !KOLT_IsNearWhite(g.path.state.fillColor) &&
            g.GetSubpathBoxes(reference);
 }
 
-void Shade(CKOLT_Mesh& mesh, const QXCommonNS::QXColor& color)
-{
+void Shade(CKOLT_Mesh& mesh, const QXCommonNS::QXColor& color) {
     mesh.type = 1;
     mesh.depth = 100;
     mesh.color = color;
@@ -25,8 +23,7 @@ void Shade(CKOLT_Mesh& mesh, const QXCommonNS::QXColor& color)
 
 } // namespace
 
-void CKOLT_Page::ApplyTextBackgrounds()
-{
+void CKOLT_Page::ApplyTextBackgrounds() {
     if (graphics.empty() || paraPositions.empty())
         return;
     // The paragraphs in position order with their boxes, up to the first one missing: looked

@@ -17,20 +17,17 @@ namespace {
 constexpr int kCellError = KOLT_FONT_ERROR; // 10: the code of cell processing
 constexpr uint32_t kLatinLineEnd = 0x8000;
 
-bool IsSingleSpace(const CKOLT_Text& t)
-{
+bool IsSingleSpace(const CKOLT_Text& t) {
     return t.Chars().length() == 1 && t.Chars().charAt(0) == 0x0020;
 }
 
-bool IsAsciiChar(char16_t c)
-{
+bool IsAsciiChar(char16_t c) {
     return c >= 0x0020 && c <= 0x007F;
 }
 
 // Whether a text may end or begin a Latin word: a standard encoding, a standard font without
 // an encoding name, or an ASCII character at the junction when an encoding name is missing.
-bool IsLatinLike(const CKOLT_Text& t, bool otherEncodingEmpty, char16_t junction)
-{
+bool IsLatinLike(const CKOLT_Text& t, bool otherEncodingEmpty, char16_t junction) {
     const icu::UnicodeString& enc = t.run.fontInfo.encoding;
     if (KOLT_IsStandardEncoding(enc))
         return true;
@@ -39,15 +36,13 @@ bool IsLatinLike(const CKOLT_Text& t, bool otherEncodingEmpty, char16_t junction
     return (enc.isEmpty() || otherEncodingEmpty) && IsAsciiChar(junction);
 }
 
-KOLT_Box OrderedBox(const KOLT_Box& b)
-{
+KOLT_Box OrderedBox(const KOLT_Box& b) {
     return KOLT_Box{std::min(b.x0, b.x1), std::min(b.y0, b.y1), std::max(b.x0, b.x1), std::max(b.y0, b.y1)};
 }
 
 } // namespace
 
-void CKOLT_Cell::SetLineStateFrom(const CKOLT_Text& t)
-{
+void CKOLT_Cell::SetLineStateFrom(const CKOLT_Text& t) {
     lineState.across = t.RefY();
     lineState.height = t.FontSize();
     lineState.start = lineState.end = t.RefX();
@@ -57,8 +52,7 @@ void CKOLT_Cell::SetLineStateFrom(const CKOLT_Text& t)
     lineState.end = std::max(lineState.end, end);
 }
 
-bool CKOLT_Cell::GroupTextLines(CKOLT_Page& page)
-{
+bool CKOLT_Cell::GroupTextLines(CKOLT_Page& page) {
     lineState.Clear();
     if (textPositions.empty())
         return true;
@@ -105,8 +99,7 @@ bool CKOLT_Cell::GroupTextLines(CKOLT_Page& page)
     return true;
 }
 
-bool CKOLT_Cell::StartsNewLine(CKOLT_Text& T, CKOLT_Page& page)
-{
+bool CKOLT_Cell::StartsNewLine(CKOLT_Text& T, CKOLT_Page& page) {
     CKOLT_Text* P = lastText;
     if (!P)
         return false;
@@ -144,8 +137,7 @@ bool CKOLT_Cell::StartsNewLine(CKOLT_Text& T, CKOLT_Page& page)
     return false;
 }
 
-bool CKOLT_Cell::MakeLine(CKOLT_Page& page, int& lineCounter, std::vector<int>& textIds)
-{
+bool CKOLT_Cell::MakeLine(CKOLT_Page& page, int& lineCounter, std::vector<int>& textIds) {
     while (!textIds.empty()) {
         auto it = page.texts.find(textIds.back());
         if (it == page.texts.end() || !IsSingleSpace(*it->second))
@@ -191,8 +183,7 @@ bool CKOLT_Cell::MakeLine(CKOLT_Page& page, int& lineCounter, std::vector<int>& 
     return true;
 }
 
-bool CKOLT_Cell::BuildParagraphs(CKOLT_Page& page)
-{
+bool CKOLT_Cell::BuildParagraphs(CKOLT_Page& page) {
     if (lines.empty())
         return true;
     const KOLT_Box limit = OrderedBox();
@@ -314,8 +305,7 @@ bool CKOLT_Cell::BuildParagraphs(CKOLT_Page& page)
     return true;
 }
 
-void CKOLT_Cell::SetParagraphSpacing(const CKOLT_TextLine& FL, CKOLT_Para& P, const KOLT_Box& b)
-{
+void CKOLT_Cell::SetParagraphSpacing(const CKOLT_TextLine& FL, CKOLT_Para& P, const KOLT_Box& b) {
     const KOLT_Box c = OrderedBox();
     const bool across = IsVertical() && FL.vertical;
     const double extent = across ? c.x1 - c.x0 : c.y1 - c.y0;
@@ -336,8 +326,7 @@ void CKOLT_Cell::SetParagraphSpacing(const CKOLT_TextLine& FL, CKOLT_Para& P, co
     P.spaceBefore = gap;
 }
 
-bool KOLT_AddLineFrame(CKOLT_Page& page, CKOLT_TextLine& line)
-{
+bool KOLT_AddLineFrame(CKOLT_Page& page, CKOLT_TextLine& line) {
     int serial = 0;
     if (page.context) {
         serial = page.context->NextSerial();

@@ -19,18 +19,15 @@ constexpr int kCellError = KOLT_FONT_ERROR; // 10: the code of cell processing
 
 using LineIt = KOLT_RuleLineSet::iterator;
 
-double Lo(const KOLT_RuleLine& l)
-{
+double Lo(const KOLT_RuleLine& l) {
     return std::min(l.start, l.end);
 }
 
-double Hi(const KOLT_RuleLine& l)
-{
+double Hi(const KOLT_RuleLine& l) {
     return std::max(l.start, l.end);
 }
 
-bool Within(double v, double lo, double hi, double t)
-{
+bool Within(double v, double lo, double hi, double t) {
     return v >= lo - t && v <= hi + t;
 }
 
@@ -40,8 +37,7 @@ public:
     CellSweep(CKOLT_Page& page, double minWidth)
         : m_page(page), m_w(minWidth), m_tx(page.hTolerance), m_ty(page.vTolerance), m_V(page.rules.vertical),
           m_H(page.rules.horizontal), m_fills(KOLT_Box{0, 0, page.width, page.height}),
-          m_cells(KOLT_Box{0, 0, page.width, page.height})
-    {
+          m_cells(KOLT_Box{0, 0, page.width, page.height}) {
         // What the cells look at, filed by position once: the filled graphics (shading) and
         // the cells made so far (clashes). Neither changes during the sweep but by the cells
         // it adds, which go into the grid as they are added.
@@ -60,8 +56,7 @@ public:
     void Run();
 
 private:
-    const KOLT_RuleLine* Ptr(LineIt it, const KOLT_RuleLineSet& set) const
-    {
+    const KOLT_RuleLine* Ptr(LineIt it, const KOLT_RuleLineSet& set) const {
         return it == const_cast<KOLT_RuleLineSet&>(set).end() ? nullptr : &*it;
     }
     LineIt HEnd() { return m_H.end(); }
@@ -90,8 +85,7 @@ private:
     KOLT_CellIndex m_cells;
 };
 
-void CellSweep::ExtendVerticalLines()
-{
+void CellSweep::ExtendVerticalLines() {
     const double W = m_page.width, PH = m_page.height;
     double prevY = 0;
     std::vector<KOLT_RuleLine> extended;
@@ -121,8 +115,7 @@ void CellSweep::ExtendVerticalLines()
     }
 }
 
-bool CellSweep::StepBack(LineIt& v)
-{
+bool CellSweep::StepBack(LineIt& v) {
     if (m_V.empty() || v == m_V.begin())
         return false;
     LineIt prev = std::prev(v);
@@ -133,8 +126,7 @@ bool CellSweep::StepBack(LineIt& v)
     return true;
 }
 
-bool CellSweep::Overlapped(LineIt v)
-{
+bool CellSweep::Overlapped(LineIt v) {
     const double vy0 = Lo(*v), vy1 = Hi(*v);
     for (LineIt n = m_V.begin(); n != v; ++n)
         if (Lo(*n) < vy1 - m_ty && Hi(*n) > vy0 + m_ty)
@@ -142,8 +134,7 @@ bool CellSweep::Overlapped(LineIt v)
     return false;
 }
 
-bool CellSweep::LeftSideAt(double x, double y) const
-{
+bool CellSweep::LeftSideAt(double x, double y) const {
     for (const auto& [key, cell] : m_page.cells) {
         const KOLT_CellSide& s = cell->sides[KOLT_SIDE_LEFT];
         if (cell->HasFlag(KOLT_CELL_LEFT) && std::fabs(s.position - x) < m_tx &&
@@ -153,8 +144,7 @@ bool CellSweep::LeftSideAt(double x, double y) const
     return false;
 }
 
-bool CellSweep::TestCorner(LineIt v, LineIt h, LineIt& T, LineIt& B)
-{
+bool CellSweep::TestCorner(LineIt v, LineIt h, LineIt& T, LineIt& B) {
     KOLT_RuleLine& V = *v;
     KOLT_RuleLine& H = *h;
     const double vx = V.position, vy0 = Lo(V), vy1 = Hi(V);
@@ -182,8 +172,7 @@ bool CellSweep::TestCorner(LineIt v, LineIt h, LineIt& T, LineIt& B)
 }
 
 bool CellSweep::TryCell(const KOLT_Point& key, const KOLT_RuleLine* L, const KOLT_RuleLine* R, const KOLT_RuleLine* T,
-                        const KOLT_RuleLine* B)
-{
+                        const KOLT_RuleLine* B) {
     std::unique_ptr<CKOLT_Cell> candidate;
     try {
         candidate = std::make_unique<CKOLT_Cell>(m_page.CellCount());
@@ -197,8 +186,7 @@ bool CellSweep::TryCell(const KOLT_Point& key, const KOLT_RuleLine* L, const KOL
 }
 
 void CellSweep::AddCell(const KOLT_Point& key, const CKOLT_Cell& C, const KOLT_RuleLine* L, const KOLT_RuleLine* R,
-                        const KOLT_RuleLine* T, const KOLT_RuleLine* B)
-{
+                        const KOLT_RuleLine* T, const KOLT_RuleLine* B) {
     if (m_page.cells.find(key) != m_page.cells.end())
         return;
     std::unique_ptr<CKOLT_Cell> cell;
@@ -221,8 +209,7 @@ void CellSweep::AddCell(const KOLT_Point& key, const CKOLT_Cell& C, const KOLT_R
     added->DetectShading(m_page, L, R, T, B, &m_fills);
 }
 
-void CellSweep::TopOnlyStep(LineIt v, LineIt& T, LineIt& B, bool& pair)
-{
+void CellSweep::TopOnlyStep(LineIt v, LineIt& T, LineIt& B, bool& pair) {
     if (v->stateFlags & 2) {
         if (m_page.cells.empty())
             return;
@@ -264,8 +251,7 @@ void CellSweep::TopOnlyStep(LineIt v, LineIt& T, LineIt& B, bool& pair)
     }
 }
 
-void CellSweep::FindRightEdge(LineIt v, LineIt r0, LineIt& T, LineIt& B)
-{
+void CellSweep::FindRightEdge(LineIt v, LineIt r0, LineIt& T, LineIt& B) {
     const double ty = T->position, by = B->position;
     double bLo = Lo(*B), bHi = Hi(*B), tLo = Lo(*T), tHi = Hi(*T);
     LineIt bCandidate = std::next(B), tCandidate = std::next(T);
@@ -312,8 +298,7 @@ void CellSweep::FindRightEdge(LineIt v, LineIt r0, LineIt& T, LineIt& B)
     B = HEnd();
 }
 
-void CellSweep::AfterWalk(LineIt v, LineIt T, LineIt B, bool pair, LineIt& P, LineIt& PV)
-{
+void CellSweep::AfterWalk(LineIt v, LineIt T, LineIt B, bool pair, LineIt& P, LineIt& PV) {
     const bool pending = P != HEnd();
     if (B == HEnd() && T != HEnd() && !pair && !pending) {
         P = T;
@@ -346,8 +331,7 @@ void CellSweep::AfterWalk(LineIt v, LineIt T, LineIt B, bool pair, LineIt& P, Li
         MarkUsed(*v);
 }
 
-void CellSweep::Run()
-{
+void CellSweep::Run() {
     LineIt v = m_V.begin();
     LineIt P = HEnd(), PV = VEnd();
     bool finalPass = false;
@@ -414,8 +398,7 @@ void CellSweep::Run()
 
 } // namespace
 
-bool CKOLT_Page::DetectCellGrid(double minWidth)
-{
+bool CKOLT_Page::DetectCellGrid(double minWidth) {
     CellSweep sweep(*this, minWidth);
     sweep.ExtendVerticalLines();
     sweep.Run();
@@ -423,8 +406,7 @@ bool CKOLT_Page::DetectCellGrid(double minWidth)
 }
 
 bool CKOLT_Page::RegisterCell(const KOLT_Point& key, std::unique_ptr<CKOLT_Cell> N, bool containmentCheck,
-                              double minWidth, KOLT_CellIndex* near)
-{
+                              double minWidth, KOLT_CellIndex* near) {
     if (!N)
         return false;
     const KOLT_Box n = N->OrderedBox();

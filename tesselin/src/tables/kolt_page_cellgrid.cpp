@@ -22,8 +22,7 @@ constexpr double kRangeSlack = 0.5;
 // How far a rule must run into a cell to divide it: the height of the lowest cell.
 constexpr double kMinDividedHeight = 3.5;
 
-std::unique_ptr<CKOLT_Cell> NewCell(const CKOLT_Page& page, double x0, double y0, double x1, double y1)
-{
+std::unique_ptr<CKOLT_Cell> NewCell(const CKOLT_Page& page, double x0, double y0, double x1, double y1) {
     std::unique_ptr<CKOLT_Cell> cell;
     try {
         cell = std::make_unique<CKOLT_Cell>(page.CellCount());
@@ -35,18 +34,15 @@ std::unique_ptr<CKOLT_Cell> NewCell(const CKOLT_Page& page, double x0, double y0
 }
 
 // The extent a cell had before merges: its pre-merge box when it is a first cell.
-KOLT_Box SpanBox(const CKOLT_Cell& c)
-{
+KOLT_Box SpanBox(const CKOLT_Cell& c) {
     return c.mergeState == KOLT_MERGE_FIRST ? c.preMergeBox : c.OrderedBox();
 }
 
-bool RangeContains(double ax0, double ax1, double bx0, double bx1)
-{
+bool RangeContains(double ax0, double ax1, double bx0, double bx1) {
     return ax0 <= bx0 + kRangeSlack && ax1 >= bx1 - kRangeSlack;
 }
 
-std::vector<CKOLT_Cell*> CellsOf(const CKOLT_Page& page, const CKOLT_Row& row)
-{
+std::vector<CKOLT_Cell*> CellsOf(const CKOLT_Page& page, const CKOLT_Row& row) {
     std::vector<CKOLT_Cell*> out;
     for (int cellId : row.cellIds)
         if (CKOLT_Cell* c = page.FindCell(cellId))
@@ -54,8 +50,7 @@ std::vector<CKOLT_Cell*> CellsOf(const CKOLT_Page& page, const CKOLT_Row& row)
     return out;
 }
 
-CKOLT_Row* RowAt(const CKOLT_Page& page, const CKOLT_Table& table, int index)
-{
+CKOLT_Row* RowAt(const CKOLT_Page& page, const CKOLT_Table& table, int index) {
     if (index < 0 || index >= table.RowCount())
         return nullptr;
     auto it = page.rows.find(table.rowIds[static_cast<size_t>(index)]);
@@ -66,8 +61,7 @@ CKOLT_Row* RowAt(const CKOLT_Page& page, const CKOLT_Table& table, int index)
 class TableRebuild {
 public:
     TableRebuild(CKOLT_Page& page, CKOLT_Table& table, double minWidth)
-        : m_page(page), m_table(table), m_w(minWidth), m_tx(page.hTolerance), m_ty(page.vTolerance)
-    {
+        : m_page(page), m_table(table), m_w(minWidth), m_tx(page.hTolerance), m_ty(page.vTolerance) {
         double x = table.x0;
         for (int i = 0; i < table.columnCount; ++i) {
             x += i < static_cast<int>(table.columnWidths.size()) ? table.columnWidths[static_cast<size_t>(i)] : 0.0;
@@ -78,7 +72,10 @@ public:
     void Run();
 
 private:
-    enum class NewKind { Leading, Trailing };
+    enum class NewKind {
+        Leading,
+        Trailing
+    };
     struct Found {
         CKOLT_Cell* above = nullptr;    // U
         CKOLT_Cell* covering = nullptr; // K
@@ -110,8 +107,7 @@ private:
     bool m_rulesGathered = false;
 };
 
-TableRebuild::Found TableRebuild::FindCoveringCell(int previousIndex, double nx0, double nx1, double rowTop) const
-{
+TableRebuild::Found TableRebuild::FindCoveringCell(int previousIndex, double nx0, double nx1, double rowTop) const {
     Found f;
     for (int i = 0; i <= previousIndex; ++i) {
         const CKOLT_Row* row = RowAt(m_page, m_table, i);
@@ -134,8 +130,7 @@ TableRebuild::Found TableRebuild::FindCoveringCell(int previousIndex, double nx0
 }
 
 bool TableRebuild::MergeCellRows(CKOLT_Row& row, CKOLT_Row& previous, CKOLT_Cell& N, CKOLT_Cell& K, CKOLT_Cell* U,
-                                 int& span) const
-{
+                                 int& span) const {
     if (std::max(K.y0, K.y1) <= row.y0 + m_ty)
         return false;
     const int last = m_table.RowCount() - 1;
@@ -177,8 +172,7 @@ bool TableRebuild::MergeCellRows(CKOLT_Row& row, CKOLT_Row& previous, CKOLT_Cell
 }
 
 void TableRebuild::AddRowCell(std::unique_ptr<CKOLT_Cell> N, CKOLT_Row& row, NewKind kind, bool firstLeading,
-                              bool lastTrailing, int& span)
-{
+                              bool lastTrailing, int& span) {
     bool changed = false;
     if (m_previous) {
         Found f = FindCoveringCell(m_previousIndex, N->x0, N->x1, row.y0);
@@ -265,8 +259,7 @@ void TableRebuild::AddRowCell(std::unique_ptr<CKOLT_Cell> N, CKOLT_Row& row, New
     m_page.RegisterCell(key, std::move(N), false, m_w);
 }
 
-const KOLT_RuleLine* TableRebuild::DividingRule(double x, const KOLT_Box& box)
-{
+const KOLT_RuleLine* TableRebuild::DividingRule(double x, const KOLT_Box& box) {
     if (!m_rulesGathered) {
         m_rulesGathered = true;
         for (const KOLT_RuleLine& r : m_page.rules.vertical)
@@ -288,8 +281,7 @@ const KOLT_RuleLine* TableRebuild::DividingRule(double x, const KOLT_Box& box)
     return nullptr;
 }
 
-bool TableRebuild::SpansRowEdge(const KOLT_Box& box) const
-{
+bool TableRebuild::SpansRowEdge(const KOLT_Box& box) const {
     for (int i = 0; i < m_table.RowCount(); ++i)
         if (const CKOLT_Row* r = RowAt(m_page, m_table, i))
             for (double y : {r->y0, r->y1})
@@ -298,8 +290,7 @@ bool TableRebuild::SpansRowEdge(const KOLT_Box& box) const
     return false;
 }
 
-double TableRebuild::SplitCells(CKOLT_Row& row)
-{
+double TableRebuild::SplitCells(CKOLT_Row& row) {
     double dividedEnd = std::nan("");
     for (CKOLT_Cell* C : CellsOf(m_page, row)) {
         const KOLT_Box original = C->OrderedBox();
@@ -370,8 +361,7 @@ double TableRebuild::SplitCells(CKOLT_Row& row)
     return dividedEnd;
 }
 
-void TableRebuild::Run()
-{
+void TableRebuild::Run() {
     const int rowCount = m_table.RowCount();
     for (int ri = 0; ri < rowCount; ++ri) {
         CKOLT_Row* row = RowAt(m_page, m_table, ri);
@@ -421,15 +411,13 @@ void TableRebuild::Run()
 
 } // namespace
 
-bool CKOLT_Page::RebuildTableCells(double minWidth)
-{
+bool CKOLT_Page::RebuildTableCells(double minWidth) {
     for (auto& [key, table] : tables)
         TableRebuild(*this, *table, minWidth).Run();
     return true;
 }
 
-bool CKOLT_Page::SplitCellsAtRowLines(double minWidth)
-{
+bool CKOLT_Page::SplitCellsAtRowLines(double minWidth) {
     for (auto& [key, tp] : tables) {
         CKOLT_Table& T = *tp;
         if (T.RowCount() < 2)
@@ -525,8 +513,7 @@ bool CKOLT_Page::SplitCellsAtRowLines(double minWidth)
     return true;
 }
 
-bool CKOLT_Page::FillCellGaps(double minWidth)
-{
+bool CKOLT_Page::FillCellGaps(double minWidth) {
     for (auto& [key, tp] : tables) {
         CKOLT_Table& T = *tp;
         for (int ri = 0; ri < T.RowCount(); ++ri) {

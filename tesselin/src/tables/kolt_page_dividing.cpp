@@ -7,8 +7,7 @@
 
 namespace KOLT_ANALYZER {
 
-const CKOLT_Graphic* CKOLT_Page::GetDividingRuleCandidate(const CKOLT_PageObject& object, int& kind) const
-{
+const CKOLT_Graphic* CKOLT_Page::GetDividingRuleCandidate(const CKOLT_PageObject& object, int& kind) const {
     const int member = object.memberIds.empty() ? -1 : object.memberIds.front();
     if (object.kind == KOLT_PO_IMAGE) {
         kind = images.count(member) ? KOLT_PO_IMAGE : 0;
@@ -26,8 +25,7 @@ const CKOLT_Graphic* CKOLT_Page::GetDividingRuleCandidate(const CKOLT_PageObject
     return &g;
 }
 
-void CKOLT_Page::DetectDividingRules()
-{
+void CKOLT_Page::DetectDividingRules() {
     if (layoutMode > 0)
         return;
     dividingRules.clear();
@@ -64,8 +62,7 @@ void CKOLT_Page::DetectDividingRules()
         layoutMode = 2;
 }
 
-void CKOLT_Page::GetRuleBands(std::vector<KOLT_Box>& bands) const
-{
+void CKOLT_Page::GetRuleBands(std::vector<KOLT_Box>& bands) const {
     const size_t n = dividingRules.size();
     if (n == 0)
         return;

@@ -26,8 +26,7 @@ struct TextRow {
 
 // v truncated to a whole number and then to a multiple of step, toward zero; out-of-range
 // values are held at a bound so that hostile coordinates cannot overflow.
-long long TruncTo(double v, long long step)
-{
+long long TruncTo(double v, long long step) {
     constexpr double kLimit = 1e12;
     if (!std::isfinite(v))
         v = 0;
@@ -49,8 +48,7 @@ public:
     void BuildGridRegions(const std::vector<KOLT_Box>& boxes, const std::vector<TextRow>& rows);
 
 private:
-    bool InTable(const KOLT_Box& b) const
-    {
+    bool InTable(const KOLT_Box& b) const {
         return std::any_of(m_page.tables.begin(), m_page.tables.end(), [&](const auto& t) {
             return KOLT_BoxWithin(b, t.second->GetBox(), 3.6);
         });
@@ -69,8 +67,7 @@ private:
     int m_largest = 0;
 };
 
-void DrawnGrid::AddFilledBoxRules()
-{
+void DrawnGrid::AddFilledBoxRules() {
     for (const auto& [gid, gp] : m_page.graphics) {
         const CKOLT_Graphic& g = *gp;
         if (g.rectangleCount > 1 || !KOLT_IsFillPaint(g.path.paintType) || KOLT_IsNearWhite(g.path.state.fillColor))
@@ -99,8 +96,7 @@ void DrawnGrid::AddFilledBoxRules()
     }
 }
 
-std::vector<KOLT_Box> DrawnGrid::FindRuleGroups() const
-{
+std::vector<KOLT_Box> DrawnGrid::FindRuleGroups() const {
     // How many rules share each (rounded) pair of ends.
     std::map<ExtentKey, int> counts;
     for (const KOLT_RuleLine& l : m_page.rules.horizontal) {
@@ -146,8 +142,7 @@ std::vector<KOLT_Box> DrawnGrid::FindRuleGroups() const
     return boxes;
 }
 
-void DrawnGrid::DropOverlappingBoxes(std::vector<KOLT_Box>& boxes)
-{
+void DrawnGrid::DropOverlappingBoxes(std::vector<KOLT_Box>& boxes) {
     if (boxes.size() < 2)
         return;
     std::vector<KOLT_Box> kept;
@@ -162,8 +157,7 @@ void DrawnGrid::DropOverlappingBoxes(std::vector<KOLT_Box>& boxes)
     boxes = std::move(kept);
 }
 
-std::vector<TextRow> DrawnGrid::CollectTextRows(const std::vector<KOLT_Box>& boxes) const
-{
+std::vector<TextRow> DrawnGrid::CollectTextRows(const std::vector<KOLT_Box>& boxes) const {
     std::vector<TextRow> rows;
     auto tooWide = [](const KOLT_Box& b) { return b.x1 - b.x0 > 160; };
     for (const KOLT_Position& p : m_page.textPositions) {
@@ -199,8 +193,7 @@ std::vector<TextRow> DrawnGrid::CollectTextRows(const std::vector<KOLT_Box>& box
     return rows;
 }
 
-void DrawnGrid::AddVirtualRule(KOLT_RuleLineSet& set, double position, double start, double end)
-{
+void DrawnGrid::AddVirtualRule(KOLT_RuleLineSet& set, double position, double start, double end) {
     const double p = static_cast<double>(TruncTo(position, 2));
     const double s = static_cast<double>(TruncTo(start, 2));
     const double e = static_cast<double>(TruncTo(end, 2));
@@ -218,18 +211,15 @@ void DrawnGrid::AddVirtualRule(KOLT_RuleLineSet& set, double position, double st
     set.insert(line);
 }
 
-void DrawnGrid::AddVirtualHorizontalRule(double y, const KOLT_Box& box)
-{
+void DrawnGrid::AddVirtualHorizontalRule(double y, const KOLT_Box& box) {
     AddVirtualRule(m_page.rules.horizontal, y, box.x0, box.x1);
 }
 
-void DrawnGrid::AddVirtualVerticalRule(double x, const KOLT_Box& box)
-{
+void DrawnGrid::AddVirtualVerticalRule(double x, const KOLT_Box& box) {
     AddVirtualRule(m_page.rules.vertical, x, box.y0, box.y1);
 }
 
-void DrawnGrid::AddColumnRules(KOLT_Box& B, const std::vector<KOLT_Box>& boxes)
-{
+void DrawnGrid::AddColumnRules(KOLT_Box& B, const std::vector<KOLT_Box>& boxes) {
     for (const KOLT_Box& c : boxes) {
         if (KOLT_BoxWithin(B, c, 3.6)) {
             B.x1 = std::max(B.x1, c.x1);
@@ -268,8 +258,7 @@ void DrawnGrid::AddColumnRules(KOLT_Box& B, const std::vector<KOLT_Box>& boxes)
     AddVirtualVerticalRule(B.x1, B);
 }
 
-void DrawnGrid::CloseRegion(const std::vector<KOLT_Box>& boxes)
-{
+void DrawnGrid::CloseRegion(const std::vector<KOLT_Box>& boxes) {
     KOLT_Box& B = m_region;
     B.x0 = B.x0 < 5 ? 0 : B.x0 - 5;
     B.y0 = B.y0 < 5 ? 0 : B.y0 - 5;
@@ -283,8 +272,7 @@ void DrawnGrid::CloseRegion(const std::vector<KOLT_Box>& boxes)
     m_regionRows.clear();
 }
 
-void DrawnGrid::BuildGridRegions(const std::vector<KOLT_Box>& boxes, const std::vector<TextRow>& rows)
-{
+void DrawnGrid::BuildGridRegions(const std::vector<KOLT_Box>& boxes, const std::vector<TextRow>& rows) {
     // Whether another table-like row (several items, none too wide before the second) exists.
     const bool anotherGrid = std::any_of(rows.begin(), rows.end(), [](const TextRow& r) {
         if (r.Count() < 2 || r.First().x1 - r.First().x0 > 160)
@@ -336,8 +324,7 @@ void DrawnGrid::BuildGridRegions(const std::vector<KOLT_Box>& boxes, const std::
 
 } // namespace
 
-void CKOLT_Page::DetectDrawnLineGrid()
-{
+void CKOLT_Page::DetectDrawnLineGrid() {
     const KOLT_RuleLineSet keptVertical = rules.vertical;
     KOLT_RuleLineSet keptHorizontal = rules.horizontal;
     // The page's own horizontal rules stay in the set: groups of them are what this pass

@@ -23,16 +23,14 @@ struct WorkLine {
     double Lo() const { return std::min(line.start, line.end); }
     double Hi() const { return std::max(line.start, line.end); }
     double Length() const { return std::fabs(line.end - line.start); }
-    void SetExtent(double lo, double hi)
-    {
+    void SetExtent(double lo, double hi) {
         line.start = lo;
         line.end = hi;
     }
     void Unite(const WorkLine& o) { SetExtent(std::min(Lo(), o.Lo()), std::max(Hi(), o.Hi())); }
 };
 
-std::vector<WorkLine> TakeOut(KOLT_RuleLineSet& set)
-{
+std::vector<WorkLine> TakeOut(KOLT_RuleLineSet& set) {
     std::vector<WorkLine> lines;
     lines.reserve(set.size());
     for (const KOLT_RuleLine& l : set)
@@ -42,8 +40,7 @@ std::vector<WorkLine> TakeOut(KOLT_RuleLineSet& set)
 }
 
 // Puts a line back; a line whose key is taken widens the line holding it instead.
-void PutBack(KOLT_RuleLineSet& set, KOLT_RuleLine line)
-{
+void PutBack(KOLT_RuleLineSet& set, KOLT_RuleLine line) {
     if (line.start > line.end)
         std::swap(line.start, line.end);
     auto [it, inserted] = set.insert(line);
@@ -52,8 +49,7 @@ void PutBack(KOLT_RuleLineSet& set, KOLT_RuleLine line)
     }
 }
 
-void PutBackAll(KOLT_RuleLineSet& set, const std::vector<WorkLine>& lines)
-{
+void PutBackAll(KOLT_RuleLineSet& set, const std::vector<WorkLine>& lines) {
     for (const WorkLine& w : lines)
         if (!w.removed)
             PutBack(set, w.line);
@@ -61,8 +57,7 @@ void PutBackAll(KOLT_RuleLineSet& set, const std::vector<WorkLine>& lines)
 
 // The style of a line meeting one more parallel partner: single becomes double, double
 // becomes triple.
-int AddPartner(int style, int styleAtStart)
-{
+int AddPartner(int style, int styleAtStart) {
     if (styleAtStart & 0x8)
         return (style & ~0x8) | 0x10;
     if ((styleAtStart & 0x3) && !(styleAtStart & 0x10))
@@ -82,8 +77,7 @@ public:
     RuleMerger(CKOLT_Page& page, KOLT_RuleLineSet& set) : m_page(page), m_set(set), m_lines(TakeOut(set)) {}
     ~RuleMerger() { PutBackAll(m_set, m_lines); }
 
-    void Remove(size_t i)
-    {
+    void Remove(size_t i) {
         m_lines[i].removed = true;
         m_page.MarkSegmentUsed(m_lines[i].line.graphicId, m_lines[i].line.operatorIndex);
     }
@@ -95,14 +89,12 @@ public:
     std::vector<WorkLine>& Lines() { return m_lines; }
 
 private:
-    bool Covers(const WorkLine& n, const WorkLine& a, double t) const
-    {
+    bool Covers(const WorkLine& n, const WorkLine& a, double t) const {
         return std::fabs(a.line.position - n.line.position) < t && n.line.start < a.Lo() + 3.6 &&
                n.line.end > a.Hi() - 3.6;
     }
     bool Bridged(size_t ai, size_t bi, double t) const;
-    bool Live(size_t i, bool verticalWalk) const
-    {
+    bool Live(size_t i, bool verticalWalk) const {
         return !m_lines[i].removed && (!verticalWalk || m_lines[i].line.style < 0x20);
     }
 
@@ -111,8 +103,7 @@ private:
     std::vector<WorkLine> m_lines;
 };
 
-bool RuleMerger::Bridged(size_t ai, size_t bi, double t) const
-{
+bool RuleMerger::Bridged(size_t ai, size_t bi, double t) const {
     const WorkLine& a = m_lines[ai];
     const WorkLine& b = m_lines[bi];
     if (b.Lo() - a.Hi() >= 2.3 || a.Lo() - b.Hi() >= 2.3)
@@ -132,8 +123,7 @@ bool RuleMerger::Bridged(size_t ai, size_t bi, double t) const
     return false;
 }
 
-void RuleMerger::MergeVerticalFirstWalk()
-{
+void RuleMerger::MergeVerticalFirstWalk() {
     for (size_t start = 0; start < m_lines.size(); ++start) {
         if (!Live(start, true))
             continue;
@@ -167,8 +157,7 @@ void RuleMerger::MergeVerticalFirstWalk()
     }
 }
 
-void RuleMerger::MergeHorizontalFirstWalk()
-{
+void RuleMerger::MergeHorizontalFirstWalk() {
     for (size_t ai = 0; ai < m_lines.size(); ++ai) {
         if (m_lines[ai].removed)
             continue;
@@ -205,8 +194,7 @@ void RuleMerger::MergeHorizontalFirstWalk()
     }
 }
 
-void RuleMerger::CollapseDoubles()
-{
+void RuleMerger::CollapseDoubles() {
     for (size_t ai = 0; ai < m_lines.size(); ++ai) {
         if (m_lines[ai].removed)
             continue;
@@ -234,8 +222,7 @@ void RuleMerger::CollapseDoubles()
 
 } // namespace
 
-bool CKOLT_Page::MergeVerticalRuleLines()
-{
+bool CKOLT_Page::MergeVerticalRuleLines() {
     {
         RuleMerger m(*this, rules.vertical);
         m.MergeVerticalFirstWalk();
@@ -245,8 +232,7 @@ bool CKOLT_Page::MergeVerticalRuleLines()
     return true;
 }
 
-bool CKOLT_Page::MergeHorizontalRuleLines()
-{
+bool CKOLT_Page::MergeHorizontalRuleLines() {
     {
         RuleMerger m(*this, rules.horizontal);
         m.MergeHorizontalFirstWalk();
@@ -261,8 +247,7 @@ bool CKOLT_Page::MergeHorizontalRuleLines()
 
 namespace {
 
-void AlignPositions(KOLT_RuleLineSet& set, bool retryLowerStart)
-{
+void AlignPositions(KOLT_RuleLineSet& set, bool retryLowerStart) {
     std::vector<WorkLine> lines = TakeOut(set);
     size_t i = 0;
     while (i < lines.size()) {
@@ -286,8 +271,7 @@ void AlignPositions(KOLT_RuleLineSet& set, bool retryLowerStart)
     }
 }
 
-void CloseGaps(CKOLT_Page& page, KOLT_RuleLineSet& set, bool horizontal)
-{
+void CloseGaps(CKOLT_Page& page, KOLT_RuleLineSet& set, bool horizontal) {
     std::vector<WorkLine> lines = TakeOut(set);
     size_t i = 0;
     while (i < lines.size()) {
@@ -346,32 +330,27 @@ void CloseGaps(CKOLT_Page& page, KOLT_RuleLineSet& set, bool horizontal)
 
 } // namespace
 
-bool CKOLT_Page::CloseVerticalRuleGaps()
-{
+bool CKOLT_Page::CloseVerticalRuleGaps() {
     CloseGaps(*this, rules.vertical, false);
     return true;
 }
 
-bool CKOLT_Page::CloseHorizontalRuleGaps()
-{
+bool CKOLT_Page::CloseHorizontalRuleGaps() {
     CloseGaps(*this, rules.horizontal, true);
     return true;
 }
 
-bool CKOLT_Page::AlignVerticalRuleLines()
-{
+bool CKOLT_Page::AlignVerticalRuleLines() {
     AlignPositions(rules.vertical, false);
     return CloseVerticalRuleGaps();
 }
 
-bool CKOLT_Page::AlignHorizontalRuleLines()
-{
+bool CKOLT_Page::AlignHorizontalRuleLines() {
     AlignPositions(rules.horizontal, true);
     return CloseHorizontalRuleGaps();
 }
 
-bool CKOLT_Page::JoinHorizontalRuleLines()
-{
+bool CKOLT_Page::JoinHorizontalRuleLines() {
     std::vector<WorkLine> lines = TakeOut(rules.horizontal);
     if (lines.empty())
         return true;

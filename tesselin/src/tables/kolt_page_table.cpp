@@ -11,15 +11,13 @@ namespace KOLT_ANALYZER {
 
 namespace {
 
-double FullOrBottom(const CKOLT_Row& r)
-{
+double FullOrBottom(const CKOLT_Row& r) {
     return r.FullOrBottom();
 }
 
 // Whether row N goes on the table (box T) after its current row C; may move C's bottom up to
 // N's when C reaches far below it.
-bool RowContinuesTable(const KOLT_Box& T, CKOLT_Row& C, const CKOLT_Row& N, int pass, double t)
-{
+bool RowContinuesTable(const KOLT_Box& T, CKOLT_Row& C, const CKOLT_Row& N, int pass, double t) {
     if (pass == 1) {
         if (!(KOLT_LessEqualWithin(N.y0, T.y1, 3) && KOLT_LessEqualWithin(N.x1 - 3 - t, T.x1, 0) &&
               N.x0 >= T.x0 - t && KOLT_LessEqualWithin(N.y0, C.y1, 3) && N.y0 < T.y1 + 3))
@@ -41,8 +39,7 @@ bool RowContinuesTable(const KOLT_Box& T, CKOLT_Row& C, const CKOLT_Row& N, int 
 
 } // namespace
 
-void CKOLT_Page::NumberCells()
-{
+void CKOLT_Page::NumberCells() {
     cellKeys.clear();
     int n = 0;
     for (auto& [key, cell] : cells) {
@@ -53,15 +50,13 @@ void CKOLT_Page::NumberCells()
     }
 }
 
-void CKOLT_Page::DropTables()
-{
+void CKOLT_Page::DropTables() {
     cellKeys.clear();
     rows.clear();
     tables.clear();
 }
 
-void CKOLT_Page::DropCellsAndTables()
-{
+void CKOLT_Page::DropCellsAndTables() {
     DropTables();
     cells.clear();
 }
@@ -70,8 +65,7 @@ namespace {
 
 // A rule at an undefined place bounds no cell; left among the others it would upset the
 // ordering and merging of the real rules beside it.
-void DropUnplaceableRules(KOLT_RuleLineSet& set)
-{
+void DropUnplaceableRules(KOLT_RuleLineSet& set) {
     for (auto it = set.begin(); it != set.end();) {
         if (std::isfinite(it->position) && std::isfinite(it->start) && std::isfinite(it->end))
             ++it;
@@ -82,8 +76,7 @@ void DropUnplaceableRules(KOLT_RuleLineSet& set)
 
 } // namespace
 
-bool CKOLT_Page::DetectTables(double w)
-{
+bool CKOLT_Page::DetectTables(double w) {
     DropUnplaceableRules(rules.vertical);
     DropUnplaceableRules(rules.horizontal);
     MergeVerticalRuleLines();
@@ -133,8 +126,7 @@ bool CKOLT_Page::DetectTables(double w)
     return true;
 }
 
-CKOLT_Row* CKOLT_Page::FindRowAbove(const CKOLT_Cell& cell) const
-{
+CKOLT_Row* CKOLT_Page::FindRowAbove(const CKOLT_Cell& cell) const {
     const double cx0 = std::min(cell.x0, cell.x1), cx1 = std::max(cell.x0, cell.x1);
     for (auto it = rows.rbegin(); it != rows.rend(); ++it)
         if (it->second->x0 <= cx0 + 3.6 && it->second->x1 >= cx1 - 3.6)
@@ -142,8 +134,7 @@ CKOLT_Row* CKOLT_Page::FindRowAbove(const CKOLT_Cell& cell) const
     return nullptr;
 }
 
-bool CKOLT_Page::RowAdjoinsLast(const CKOLT_Row& N, const CKOLT_Row& L) const
-{
+bool CKOLT_Page::RowAdjoinsLast(const CKOLT_Row& N, const CKOLT_Row& L) const {
     if (N.y0 > L.y1)
         return false;
     const bool lefts = std::fabs(N.x0 - L.x0) < 3.6;
@@ -175,8 +166,7 @@ bool CKOLT_Page::RowAdjoinsLast(const CKOLT_Row& N, const CKOLT_Row& L) const
     return std::fabs(N.x1 - L.x0) < 3.6 || std::fabs(N.x0 - L.x1) < 3.6;
 }
 
-bool CKOLT_Page::AddRow(std::unique_ptr<CKOLT_Row> row, int cellIndex, CKOLT_Cell& cell)
-{
+bool CKOLT_Page::AddRow(std::unique_ptr<CKOLT_Row> row, int cellIndex, CKOLT_Cell& cell) {
     cell.flags |= KOLT_CELL_IN_ROW;
     row->id = static_cast<int>(rows.size());
     while (rows.count(row->id))
@@ -189,8 +179,7 @@ bool CKOLT_Page::AddRow(std::unique_ptr<CKOLT_Row> row, int cellIndex, CKOLT_Cel
     return true;
 }
 
-bool CKOLT_Page::BuildRows(int pass, double t)
-{
+bool CKOLT_Page::BuildRows(int pass, double t) {
     if (cellKeys.empty())
         return true;
     const int lastIndex = cellKeys.rbegin()->first;
@@ -344,8 +333,7 @@ bool CKOLT_Page::BuildRows(int pass, double t)
     }
 }
 
-bool CKOLT_Page::BuildTables(int pass, double t)
-{
+bool CKOLT_Page::BuildTables(int pass, double t) {
     if (!BuildRows(pass, t))
         return false;
     const int rowCount = static_cast<int>(rows.size());
@@ -467,8 +455,7 @@ bool CKOLT_Page::BuildTables(int pass, double t)
     return true;
 }
 
-void CKOLT_Page::ReleaseTakenRows(CKOLT_Table& table)
-{
+void CKOLT_Page::ReleaseTakenRows(CKOLT_Table& table) {
     // A table given up after it took rows leaves no cell naming it.
     for (int rowId : table.rowIds)
         if (auto it = rows.find(rowId); it != rows.end())

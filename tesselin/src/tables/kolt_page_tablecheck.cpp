@@ -11,13 +11,11 @@ namespace KOLT_ANALYZER {
 
 namespace {
 
-KOLT_Box Ordered(const CKOLT_Obj& o)
-{
+KOLT_Box Ordered(const CKOLT_Obj& o) {
     return KOLT_Box{std::min(o.x0, o.x1), std::min(o.y0, o.y1), std::max(o.x0, o.x1), std::max(o.y0, o.y1)};
 }
 
-bool IsLive(const CKOLT_Table& t)
-{
+bool IsLive(const CKOLT_Table& t) {
     return !t.HasFlag(KOLT_FLAG_TAKEN);
 }
 
@@ -29,8 +27,7 @@ constexpr size_t kRunningTextLines = 5;
 // Whether the table is a frame drawn around running text: its cells stand in a single row or
 // a single column (a box with a header band, a page divided by a rule) and one of them holds
 // lines enough to be a text of its own.
-bool FramesRunningText(const CKOLT_Page& page, const CKOLT_Table& T)
-{
+bool FramesRunningText(const CKOLT_Page& page, const CKOLT_Table& T) {
     bool oneColumn = true, longText = false;
     for (int rowId : T.rowIds) {
         const auto row = page.rows.find(rowId);
@@ -47,8 +44,7 @@ bool FramesRunningText(const CKOLT_Page& page, const CKOLT_Table& T)
 
 } // namespace
 
-void CKOLT_Page::ValidateTables()
-{
+void CKOLT_Page::ValidateTables() {
     bool big = false, huge = false, medium = false;
     for (const auto& [key, tp] : tables) {
         if (!IsLive(*tp))
@@ -82,8 +78,7 @@ void CKOLT_Page::ValidateTables()
     RejectTables(true);
 }
 
-bool CKOLT_Page::RejectTables(bool makeFigureBoxes)
-{
+bool CKOLT_Page::RejectTables(bool makeFigureBoxes) {
     std::vector<int> listed;
     const bool tooMany = tables.size() > 40;
     for (auto& [key, tp] : tables) {
@@ -118,7 +113,7 @@ bool CKOLT_Page::RejectTables(bool makeFigureBoxes)
             CKOLT_Table& T = *it->second;
             const KOLT_Box tb = Ordered(T);
             const bool inFigure = IsLive(T) && std::any_of(figureBoxes.begin(), figureBoxes.end(),
-                                                            [&](const KOLT_Box& f) { return KOLT_BoxWithin(tb, f, 3.6); });
+                                                           [&](const KOLT_Box& f) { return KOLT_BoxWithin(tb, f, 3.6); });
             if (inFigure) {
                 T.ReleaseCells(*this);
                 it = tables.erase(it);
@@ -130,8 +125,7 @@ bool CKOLT_Page::RejectTables(bool makeFigureBoxes)
     return true;
 }
 
-void CKOLT_Page::ClearTables()
-{
+void CKOLT_Page::ClearTables() {
     // Ruled cells stay for the boxed-text pass when it runs.
     if (!(Options() & KOLT_OPT_TEXT_BORDERS))
         cells.clear();
@@ -140,8 +134,7 @@ void CKOLT_Page::ClearTables()
     rows.clear();
 }
 
-int CKOLT_Page::FinishTables()
-{
+int CKOLT_Page::FinishTables() {
     std::vector<int> rejected;
     auto dropRejected = [&] {
         for (int key : rejected)
@@ -190,8 +183,7 @@ int CKOLT_Page::FinishTables()
     return 0;
 }
 
-bool CKOLT_Page::MarkTableRuleSegments()
-{
+bool CKOLT_Page::MarkTableRuleSegments() {
     if (Options() & KOLT_OPT_TEXT_ONLY)
         return true;
     auto forEachSegment = [](CKOLT_Graphic& g, auto&& f) {
@@ -200,7 +192,7 @@ bool CKOLT_Page::MarkTableRuleSegments()
     };
     if (!(Options() & KOLT_OPT_TEXT_BORDERS) && tables.empty()) {
         for (auto& entry : graphics) {
-            const auto gid = entry.first;  // clang 14 cannot capture a structured binding
+            const auto gid = entry.first; // clang 14 cannot capture a structured binding
             forEachSegment(*entry.second, [&](int i, CQXPW_Operator&) { ReleaseSegment(gid, i); });
         }
         return true;
@@ -229,8 +221,7 @@ bool CKOLT_Page::MarkTableRuleSegments()
     return true;
 }
 
-void CKOLT_Page::AddFigureFromTable(CKOLT_Table& table)
-{
+void CKOLT_Page::AddFigureFromTable(CKOLT_Table& table) {
     CKOLT_FigureRegion region;
     region.box = table.GetBox();
     region.kind = KOLT_REGION_FROM_TABLE;

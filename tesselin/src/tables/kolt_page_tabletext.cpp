@@ -19,8 +19,7 @@ using SizeMap = KOLT_PointMap<CKOLT_Cell*>;
 
 // The box a cell takes texts in; false for a cell that takes none (not in a row, taken, or
 // covered by a merge).
-bool TakingBox(const CKOLT_Cell& cell, KOLT_Box& box)
-{
+bool TakingBox(const CKOLT_Cell& cell, KOLT_Box& box) {
     if (!cell.HasFlag(KOLT_CELL_IN_ROW) || cell.HasFlag(KOLT_FLAG_TAKEN))
         return false;
     if (cell.mergeState == KOLT_MERGE_FIRST)
@@ -35,8 +34,7 @@ bool TakingBox(const CKOLT_Cell& cell, KOLT_Box& box)
 // The cells that take texts, smallest first (the order of the size map), filed by position.
 class TakingCells {
 public:
-    TakingCells(const CKOLT_Page& page, const SizeMap& sizes) : m_grid(KOLT_Box{0, 0, page.width, page.height})
-    {
+    TakingCells(const CKOLT_Page& page, const SizeMap& sizes) : m_grid(KOLT_Box{0, 0, page.width, page.height}) {
         for (const auto& [size, cell] : sizes) {
             KOLT_Box box;
             if (!TakingBox(*cell, box))
@@ -51,8 +49,7 @@ public:
     // The smallest cell holding inner (a text's box shrunk by g and l on each side), each side
     // allowed to fall short by g or l; null when none does. Such a cell lies within reach of
     // the text's box grown by 2g and 2l, so only the cells there are tried.
-    CKOLT_Cell* Holding(const KOLT_Box& tb, const KOLT_Box& inner, double g, double l) const
-    {
+    CKOLT_Cell* Holding(const KOLT_Box& tb, const KOLT_Box& inner, double g, double l) const {
         const KOLT_Box reach{std::min(tb.x0, tb.x1) - 2 * g - 1, std::min(tb.y0, tb.y1) - 2 * l - 1,
                              std::max(tb.x0, tb.x1) + 2 * g + 1, std::max(tb.y0, tb.y1) + 2 * l + 1};
         for (int i : m_grid.Near(reach)) {
@@ -68,8 +65,7 @@ private:
     std::vector<std::pair<CKOLT_Cell*, KOLT_Box>> m_cells; // smallest first
 };
 
-bool AssignTextToCell(CKOLT_Page& page, CKOLT_Text& T, const SizeMap& sizes, const TakingCells& taking)
-{
+bool AssignTextToCell(CKOLT_Page& page, CKOLT_Text& T, const SizeMap& sizes, const TakingCells& taking) {
     const KOLT_Box tb = T.GetBox();
     const double g = 0.32 * std::fabs(tb.x1 - tb.x0);
     const double l = 0.32 * std::fabs(tb.y0 - tb.y1);
@@ -89,8 +85,7 @@ bool AssignTextToCell(CKOLT_Page& page, CKOLT_Text& T, const SizeMap& sizes, con
 
 } // namespace
 
-void CKOLT_Page::AssignTextsToCells()
-{
+void CKOLT_Page::AssignTextsToCells() {
     SizeMap sizes;
     // Where the last cell of each size found its key: keys are never removed, so the next cell
     // of that size goes on from there instead of trying every key its forerunners took.
@@ -143,8 +138,7 @@ void CKOLT_Page::AssignTextsToCells()
     }
 }
 
-void CKOLT_Page::BuildCellParagraphs()
-{
+void CKOLT_Page::BuildCellParagraphs() {
     if (cells.empty() || tables.empty())
         return;
     for (auto& [key, cell] : cells) {

@@ -18,15 +18,13 @@ constexpr double kSpacerStep = 10.5;
 // A hostile page can make a space of any size; more spacers than this are not written.
 constexpr int kMaxSpacers = 10000;
 
-int IndexOf(const std::vector<int>& ids, int id)
-{
+int IndexOf(const std::vector<int>& ids, int id) {
     auto it = std::find(ids.begin(), ids.end(), id);
     return it == ids.end() ? 0 : static_cast<int>(it - ids.begin());
 }
 
 // Splits a space into whole spacer paragraphs and the remainder.
-int SpacerCount(double& space)
-{
+int SpacerCount(double& space) {
     if (!(space > kSpacerStep))
         return 0;
     const double n = std::floor(space / kSpacerStep);
@@ -35,8 +33,7 @@ int SpacerCount(double& space)
 }
 
 // The cell in row i, column j of the table, or null.
-const CKOLT_Cell* CellAt(const CKOLT_Page& page, const CKOLT_Table& table, int i, int j)
-{
+const CKOLT_Cell* CellAt(const CKOLT_Page& page, const CKOLT_Table& table, int i, int j) {
     if (i < 0 || i >= table.RowCount() || j < 0)
         return nullptr;
     auto row = page.rows.find(table.rowIds[static_cast<size_t>(i)]);
@@ -46,8 +43,7 @@ const CKOLT_Cell* CellAt(const CKOLT_Page& page, const CKOLT_Table& table, int i
 }
 
 // A first cell to the left, in this row or a row above, whose span reaches column c.
-bool CoveredFromLeft(const CKOLT_Page& page, const CKOLT_Table& table, int r, int c)
-{
+bool CoveredFromLeft(const CKOLT_Page& page, const CKOLT_Table& table, int r, int c) {
     for (int i = r; i >= 0; --i) {
         for (int j = c - 1; j >= 0; --j) {
             const CKOLT_Cell* cell = CellAt(page, table, i, j);
@@ -64,8 +60,7 @@ bool CoveredFromLeft(const CKOLT_Page& page, const CKOLT_Table& table, int r, in
 }
 
 // The nearest first cell above in column c, when its span reaches row r.
-bool CoveredFromAbove(const CKOLT_Page& page, const CKOLT_Table& table, int r, int c)
-{
+bool CoveredFromAbove(const CKOLT_Page& page, const CKOLT_Table& table, int r, int c) {
     for (int i = r - 1; i >= 0; --i) {
         const CKOLT_Cell* cell = CellAt(page, table, i, c);
         if (!cell)
@@ -79,8 +74,7 @@ bool CoveredFromAbove(const CKOLT_Page& page, const CKOLT_Table& table, int r, i
 // Above a chain of covered cells in column c, a plain cell whose neighbour below is covered.
 // The chain must hold at least one cell besides this one: a plain cell right above says
 // nothing about what covers this cell.
-bool CoveredByChain(const CKOLT_Page& page, const CKOLT_Table& table, int r, int c)
-{
+bool CoveredByChain(const CKOLT_Page& page, const CKOLT_Table& table, int r, int c) {
     for (int i = r - 1; i >= 0; --i) {
         const CKOLT_Cell* cell = CellAt(page, table, i, c);
         if (!cell)
@@ -96,16 +90,14 @@ bool CoveredByChain(const CKOLT_Page& page, const CKOLT_Table& table, int r, int
 }
 
 // Whether a merged block of the table covers the cell at row r, column c.
-bool IsCovered(const CKOLT_Page& page, const CKOLT_Table& table, int r, int c)
-{
+bool IsCovered(const CKOLT_Page& page, const CKOLT_Table& table, int r, int c) {
     return (c > 0 && CoveredFromLeft(page, table, r, c)) ||
            (r > 0 && (CoveredFromAbove(page, table, r, c) || CoveredByChain(page, table, r, c)));
 }
 
 } // namespace
 
-void CKOLT_Cell::WriteAttributes(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page)
-{
+void CKOLT_Cell::WriteAttributes(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page) {
     const CKOLT_Row* row = nullptr;
     const CKOLT_Table* table = nullptr;
     if (auto it = page.rows.find(page.context->PageWriteState().currentRowId); it != page.rows.end())
@@ -178,8 +170,7 @@ void CKOLT_Cell::WriteAttributes(QXCommonNS::QXXmlSerializer& w, const icu::Unic
         w.attribute(ns, QXPDFXML::A_s_id, u"s" + KOLT_IntToString(styleId));
 }
 
-bool CKOLT_Cell::WriteXml(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page)
-{
+bool CKOLT_Cell::WriteXml(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page) {
     w.startElement(ns, QXPDFXML::E_cell);
     WriteAttributes(w, ns, page);
     const KOLT_Box frame = OrderedBox();

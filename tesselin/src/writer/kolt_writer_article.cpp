@@ -9,8 +9,7 @@
 
 namespace KOLT_ANALYZER {
 
-void CKOLT_Lib::WriteArticleFile()
-{
+void CKOLT_Lib::WriteArticleFile() {
     const int count = m_source->GetThreadsCount();
     if (count <= 0)
         return;
@@ -40,8 +39,7 @@ void CKOLT_Lib::WriteArticleFile()
     KOLT_CloseXmlFile(w.get());
 }
 
-void CKOLT_Lib::WriteDestination(QXCommonNS::QXXmlSerializer& w, const CQXPW_Outline& entry)
-{
+void CKOLT_Lib::WriteDestination(QXCommonNS::QXXmlSerializer& w, const CQXPW_Outline& entry) {
     const icu::UnicodeString& ns = NamespaceUri();
     w.startElement(ns, QXPDFXML::E_destination);
     w.attribute(ns, QXPDFXML::A_page_no, KOLT_FormatInt(entry.destPageNo));
@@ -53,8 +51,7 @@ void CKOLT_Lib::WriteDestination(QXCommonNS::QXXmlSerializer& w, const CQXPW_Out
     w.endElement(ns, QXPDFXML::E_destination);
 }
 
-void CKOLT_Lib::WriteOutlineFile()
-{
+void CKOLT_Lib::WriteOutlineFile() {
     const int count = m_source->GetOutlineCount();
     if (count <= 0)
         return;

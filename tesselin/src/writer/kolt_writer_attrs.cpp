@@ -19,8 +19,7 @@ namespace {
 constexpr int kMaxGapSpaces = 10000;
 
 // An angle in [0, 2π).
-double PositiveAngle(double y, double x)
-{
+double PositiveAngle(double y, double x) {
     double a = std::atan2(y, x);
     if (a < 0)
         a += 2 * std::numbers::pi;
@@ -29,25 +28,21 @@ double PositiveAngle(double y, double x)
 
 } // namespace
 
-KOLT_Box KOLT_SingleBox(const KOLT_Box& box)
-{
+KOLT_Box KOLT_SingleBox(const KOLT_Box& box) {
     return KOLT_Box{KOLT_Single(box.x0), KOLT_Single(box.y0), KOLT_Single(box.x1), KOLT_Single(box.y1)};
 }
 
-icu::UnicodeString KOLT_FormatInt(int value)
-{
+icu::UnicodeString KOLT_FormatInt(int value) {
     return KOLT_IntToString(value);
 }
 
-icu::UnicodeString KOLT_FormatColor(const QXCommonNS::QXColor& color)
-{
+icu::UnicodeString KOLT_FormatColor(const QXCommonNS::QXColor& color) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "#%06x", static_cast<unsigned>(color.rgb & 0xFFFFFF));
     return icu::UnicodeString(buf, -1, US_INV);
 }
 
-void KOLT_WriteSourceAttributes(QXXmlSerializer& w, const icu::UnicodeString& ns, int pageNo, int strNo, int opeNo)
-{
+void KOLT_WriteSourceAttributes(QXXmlSerializer& w, const icu::UnicodeString& ns, int pageNo, int strNo, int opeNo) {
     w.attribute(ns, QXPDFXML::A_page_no, KOLT_FormatInt(pageNo));
     if (strNo > 0)
         w.attribute(ns, QXPDFXML::A_str_no, KOLT_FormatInt(strNo));
@@ -55,8 +50,7 @@ void KOLT_WriteSourceAttributes(QXXmlSerializer& w, const icu::UnicodeString& ns
 }
 
 void KOLT_WriteOrientationAttributes(QXXmlSerializer& w, const icu::UnicodeString& ns, double a, double b, double c,
-                                     double d, double e, double f)
-{
+                                     double d, double e, double f) {
     // The unit points are transformed in single precision before the translation comes off.
     const double vx = KOLT_Single(a + e) - e;
     const double vy = KOLT_Single(b + f) - f;
@@ -75,16 +69,14 @@ void KOLT_WriteOrientationAttributes(QXXmlSerializer& w, const icu::UnicodeStrin
 }
 
 void KOLT_WriteMarginAttributes(QXXmlSerializer& w, const icu::UnicodeString& ns, double left, double right,
-                                double top, double bottom)
-{
+                                double top, double bottom) {
     w.attribute(ns, QXPDFXML::A_margin_l, KOLT_FormatPoints(std::fabs(left)));
     w.attribute(ns, QXPDFXML::A_margin_r, KOLT_FormatPoints(std::fabs(right)));
     w.attribute(ns, QXPDFXML::A_margin_t, KOLT_FormatPoints(std::fabs(top)));
     w.attribute(ns, QXPDFXML::A_margin_b, KOLT_FormatPoints(std::fabs(bottom)));
 }
 
-void KOLT_WriteFrameType(QXXmlSerializer& w, const icu::UnicodeString& ns, int kind)
-{
+void KOLT_WriteFrameType(QXXmlSerializer& w, const icu::UnicodeString& ns, int kind) {
     const char16_t* type = u"";
     switch (kind) {
     case KOLT_PO_TEXTBOX_PARAS:
@@ -100,33 +92,28 @@ void KOLT_WriteFrameType(QXXmlSerializer& w, const icu::UnicodeString& ns, int k
     w.attribute(ns, QXPDFXML::A_frame_type, type);
 }
 
-void KOLT_WriteZOrder(QXXmlSerializer& w, const icu::UnicodeString& ns, int number)
-{
+void KOLT_WriteZOrder(QXXmlSerializer& w, const icu::UnicodeString& ns, int number) {
     w.attribute(ns, QXPDFXML::A_z_order, KOLT_FormatInt(number));
 }
 
-void KOLT_WriteWritingMode(QXXmlSerializer& w, const icu::UnicodeString& ns, bool vertical)
-{
+void KOLT_WriteWritingMode(QXXmlSerializer& w, const icu::UnicodeString& ns, bool vertical) {
     w.attribute(ns, QXPDFXML::A_writing_mode, vertical ? u"vertical" : u"horizontal");
 }
 
 void KOLT_WriteColorElement(QXXmlSerializer& w, const icu::UnicodeString& ns, const icu::UnicodeString& name,
-                            const QXCommonNS::QXColor& color)
-{
+                            const QXCommonNS::QXColor& color) {
     w.startElement(ns, name);
     w.attribute(ns, QXPDFXML::A_rgb, KOLT_FormatColor(color));
     w.endElement(ns, name);
 }
 
 void KOLT_WriteStyleId(QXXmlSerializer& w, const icu::UnicodeString& ns, const icu::UnicodeString& name, CKOLT_Lib* lib,
-                       int styleId)
-{
+                       int styleId) {
     if (styleId != -1 && lib && lib->Styles().count(styleId))
         w.attribute(ns, name, u"s" + KOLT_IntToString(styleId));
 }
 
-void KOLT_WriteCharacterCodes(QXXmlSerializer& w, const icu::UnicodeString& ns, const std::string& codes)
-{
+void KOLT_WriteCharacterCodes(QXXmlSerializer& w, const icu::UnicodeString& ns, const std::string& codes) {
     if (codes.empty())
         return;
     // Every byte is written, however long the run: a cut value would name other characters.
@@ -142,8 +129,7 @@ void KOLT_WriteCharacterCodes(QXXmlSerializer& w, const icu::UnicodeString& ns, 
 }
 
 bool KOLT_WriteAddSpaceRuns(QXXmlSerializer& w, const icu::UnicodeString& ns, int pageNo, int strNo,
-                            bool onePerSpace, bool vertical, double gap, const KOLT_Box& box)
-{
+                            bool onePerSpace, bool vertical, double gap, const KOLT_Box& box) {
     const double spaces = std::trunc(gap / 4);
     if (!(spaces >= 1))
         return false;

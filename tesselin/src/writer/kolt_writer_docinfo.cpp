@@ -15,8 +15,7 @@
 
 namespace KOLT_ANALYZER {
 
-void CKOLT_Lib::WriteDocumentInfo()
-{
+void CKOLT_Lib::WriteDocumentInfo() {
     QXCommonNS::QXXmlSerializer* w = DocumentWriter();
     if (!w)
         return;
@@ -33,8 +32,7 @@ void CKOLT_Lib::WriteDocumentInfo()
     w->attribute(ns, QXPDFXML::A_title, title);
 }
 
-void CKOLT_Lib::WriteXmpFile()
-{
+void CKOLT_Lib::WriteXmpFile() {
     const unsigned char* data = nullptr;
     const int length = m_source->GetMetaData(&data);
     if (length <= 0 || !data)
@@ -45,8 +43,7 @@ void CKOLT_Lib::WriteXmpFile()
         KOLT_THROW(KOLT_DOCUMENT_WRITE_ERROR);
 }
 
-void CKOLT_Lib::WriteEmbeddedFiles()
-{
+void CKOLT_Lib::WriteEmbeddedFiles() {
     const int count = m_source->GetEmbeddedFileCount();
     if (count <= 0)
         return;

@@ -10,8 +10,7 @@ namespace KOLT_ANALYZER {
 using namespace QXCommonNS;
 
 QXPtr<QXXmlSerializer> KOLT_OpenXmlFile(CKOLT_Lib& lib, const icu::UnicodeString& path, const icu::UnicodeString& ns,
-                                        const icu::UnicodeString& root)
-{
+                                        const icu::UnicodeString& root) {
     QXPtr<QXXmlSerializer> w = lib.OpenXmlOutput(path);
     if (!w || !w->startDocument(u"UTF-8") ||
         !w->declarePrefix(KOLT_NAMESPACE_PREFIX, ns) || !w->startElement(ns, root, KOLT_NAMESPACE_PREFIX))
@@ -19,8 +18,7 @@ QXPtr<QXXmlSerializer> KOLT_OpenXmlFile(CKOLT_Lib& lib, const icu::UnicodeString
     return w;
 }
 
-void KOLT_CloseXmlFile(QXXmlSerializer* w)
-{
+void KOLT_CloseXmlFile(QXXmlSerializer* w) {
     if (!w || !w->endDocument())
         KOLT_THROW(KOLT_DOCUMENT_WRITE_ERROR);
 }

@@ -15,8 +15,7 @@ namespace KOLT_ANALYZER {
 using QXCommonNS::QXXmlSerializer;
 
 void KOLT_WriteBandFrame(CKOLT_Page& page, bool header, QXXmlSerializer& w, const icu::UnicodeString& ns,
-                         const KOLT_Box& band)
-{
+                         const KOLT_Box& band) {
     w.startElement(ns, QXPDFXML::E_frame);
     KOLT_WriteRectAttributes(w, ns, band);
     w.attribute(ns, QXPDFXML::A_frame_type, QXPDFXML::FT_textbox);
@@ -42,8 +41,7 @@ void KOLT_WriteBandFrame(CKOLT_Page& page, bool header, QXXmlSerializer& w, cons
     w.endElement(ns, QXPDFXML::E_frame);
 }
 
-bool KOLT_WriteHeaderFooter(CKOLT_Page& page, bool header, QXXmlSerializer& w, const icu::UnicodeString& ns)
-{
+bool KOLT_WriteHeaderFooter(CKOLT_Page& page, bool header, QXXmlSerializer& w, const icu::UnicodeString& ns) {
     const icu::UnicodeString name = header ? QXPDFXML::E_header : QXPDFXML::E_footer;
     const KOLT_Box& band = header ? page.headerBox : page.footerBox;
     w.startElement(ns, name);
@@ -54,8 +52,7 @@ bool KOLT_WriteHeaderFooter(CKOLT_Page& page, bool header, QXXmlSerializer& w, c
 }
 
 void KOLT_WriteSectionColumn(QXXmlSerializer& w, const icu::UnicodeString& ns, bool vertical, const KOLT_Box& column,
-                             const KOLT_Box* next)
-{
+                             const KOLT_Box* next) {
     const double start = vertical ? column.y0 : column.x0;
     double end = vertical ? column.y1 : column.x1;
     const double nextStart = next ? (vertical ? next->y0 : next->x0) : 0;
@@ -68,8 +65,7 @@ void KOLT_WriteSectionColumn(QXXmlSerializer& w, const icu::UnicodeString& ns, b
     w.endElement(ns, QXPDFXML::E_section_column);
 }
 
-bool KOLT_WritePage(CKOLT_Page& page, QXXmlSerializer& w, const icu::UnicodeString& ns)
-{
+bool KOLT_WritePage(CKOLT_Page& page, QXXmlSerializer& w, const icu::UnicodeString& ns) {
     if (page.context)
         page.context->PageWriteState() = KOLT_PageWriteState{};
     const bool vertical = page.IsVertical();

@@ -17,15 +17,13 @@ using QXCommonNS::QXXmlSerializer;
 
 namespace {
 
-bool Near(double a, double b)
-{
+bool Near(double a, double b) {
     return std::fabs(a - b) <= 0.01;
 }
 
 // A paragraph style with the given values and the borders and shading given.
 int FindParagraphStyle(CKOLT_Page& page, double indentStart, double indentEnd, double indentFirst, double lineHeight,
-                       double lineDistance, const CKOLT_Mesh& shading, const CKOLT_Border* borders)
-{
+                       double lineDistance, const CKOLT_Mesh& shading, const CKOLT_Border* borders) {
     if (!page.context)
         return -1;
     CKOLT_Style style(KOLT_STYLE_PARAGRAPH, 0, {});
@@ -45,8 +43,7 @@ int FindParagraphStyle(CKOLT_Page& page, double indentStart, double indentEnd, d
 }
 
 // Whether every character is ASCII.
-bool IsAscii(const icu::UnicodeString& s)
-{
+bool IsAscii(const icu::UnicodeString& s) {
     for (int32_t i = 0; i < s.length(); ++i)
         if (s.charAt(i) > 0x7F)
             return false;
@@ -54,8 +51,7 @@ bool IsAscii(const icu::UnicodeString& s)
 }
 
 // The line state a paragraph's lines start with: at the position of its first line.
-KOLT_LineWriteState FirstLineState(const CKOLT_Para& para, const KOLT_LineMap& lines)
-{
+KOLT_LineWriteState FirstLineState(const CKOLT_Para& para, const KOLT_LineMap& lines) {
     KOLT_LineWriteState state;
     if (!para.lineIds.empty()) {
         auto first = lines.find(para.lineIds.front());
@@ -69,8 +65,7 @@ KOLT_LineWriteState FirstLineState(const CKOLT_Para& para, const KOLT_LineMap& l
 
 // The paragraph's line height is the height of its first line, its line distance the pitch
 // of its lines.
-int CKOLT_Para::WriteStyleRef(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page)
-{
+int CKOLT_Para::WriteStyleRef(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page) {
     const bool standard = shading.type == 0 && Near(indentStart, 0) && Near(indentEnd, 0) && Near(indentFirst, 0) &&
                           Near(firstLineHeight, 10.5) && Near(linePitch, 15) &&
                           borders[KOLT_PB_LEFT].type == KOLT_BORDER_NONE &&
@@ -84,16 +79,14 @@ int CKOLT_Para::WriteStyleRef(QXXmlSerializer& w, const icu::UnicodeString& ns, 
     return extraId;
 }
 
-int CKOLT_TextLine::WriteStyleRef(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page)
-{
+int CKOLT_TextLine::WriteStyleRef(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page) {
     extraId = FindParagraphStyle(page, 0, 0, 0, height, height, shading, nullptr);
     KOLT_WriteStyleId(w, ns, QXPDFXML::A_s_id, page.context, extraId);
     return extraId;
 }
 
 bool CKOLT_Para::WriteBodyXml(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page, int columnCount,
-                              const KOLT_Box& reference)
-{
+                              const KOLT_Box& reference) {
     if (lineIds.empty())
         return true;
     w.startElement(ns, QXPDFXML::E_p);
@@ -118,8 +111,7 @@ bool CKOLT_Para::WriteBodyXml(QXXmlSerializer& w, const icu::UnicodeString& ns, 
 }
 
 bool CKOLT_Para::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page,
-                          const KOLT_LineMap& lines, const KOLT_Box& reference)
-{
+                          const KOLT_LineMap& lines, const KOLT_Box& reference) {
     if (lineIds.empty())
         return true;
     w.startElement(ns, QXPDFXML::E_p);
@@ -149,8 +141,7 @@ bool CKOLT_Para::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOL
 
 void CKOLT_TextLine::WriteBodyXml(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page,
                                   const CKOLT_Para& para, int columnCount, const KOLT_Box& reference,
-                                  KOLT_LineWriteState& state)
-{
+                                  KOLT_LineWriteState& state) {
     state.current = across;
     state.previous = across;
     double carriedEnd = 0;
@@ -200,8 +191,7 @@ void CKOLT_TextLine::WriteBodyXml(QXXmlSerializer& w, const icu::UnicodeString& 
 }
 
 void CKOLT_TextLine::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page,
-                              KOLT_LineWriteState& state)
-{
+                              KOLT_LineWriteState& state) {
     state.current = across;
     double carriedEnd = std::fabs(across - state.previous) < 1 ? state.carriedEnd : 0;
     state.previous = across;
@@ -245,8 +235,7 @@ void CKOLT_TextLine::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns, 
 }
 
 void CKOLT_TextLine::WriteParagraphXml(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page,
-                                       KOLT_LineWriteState& state)
-{
+                                       KOLT_LineWriteState& state) {
     w.startElement(ns, QXPDFXML::E_p);
     KOLT_WriteRectAttributes(w, ns, KOLT_NormalizedBox(GetBox()));
     WriteStyleRef(w, ns, page);

@@ -23,8 +23,7 @@ constexpr double kSpacerStep = 10.5;
 // A hostile page can ask for any amount of space; more spacers than this are not written.
 constexpr double kMaxSpacers = 10000;
 
-int SpacerCount(double n)
-{
+int SpacerCount(double n) {
     n = std::trunc(n);
     if (!(n > 0))
         return 0;
@@ -33,8 +32,7 @@ int SpacerCount(double n)
 
 // Spacer paragraphs drawn from the page's allowance.
 void WriteSpacers(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page, int count, double x, double y,
-                  bool vertical)
-{
+                  bool vertical) {
     int& left = page.context->PageWriteState().spacersLeft;
     count = std::min(count, left);
     if (count <= 0)
@@ -43,19 +41,16 @@ void WriteSpacers(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& 
     KOLT_WriteSpacerParagraphs(w, ns, count, x, y, vertical);
 }
 
-int OptionBits(const CKOLT_Page& page)
-{
+int OptionBits(const CKOLT_Page& page) {
     return page.context ? page.context->Options() : 0;
 }
 
-int NextZOrder(CKOLT_Page& page)
-{
+int NextZOrder(CKOLT_Page& page) {
     return page.context ? page.context->NextSerial() : 0;
 }
 
 // Whether paragraph p and the next one n stand side by side on one line.
-bool SideBySide(bool verticalPage, const KOLT_Box& p, double pLineHeight, const KOLT_Box& n, double nLineHeight)
-{
+bool SideBySide(bool verticalPage, const KOLT_Box& p, double pLineHeight, const KOLT_Box& n, double nLineHeight) {
     if (std::fabs(pLineHeight - nLineHeight) >= 3.6)
         return false;
     if (verticalPage)
@@ -65,8 +60,7 @@ bool SideBySide(bool verticalPage, const KOLT_Box& p, double pLineHeight, const 
 
 } // namespace
 
-void KOLT_SetFileListed(const CKOLT_PageObject& object, CKOLT_Page& page)
-{
+void KOLT_SetFileListed(const CKOLT_PageObject& object, CKOLT_Page& page) {
     if (!page.context)
         return;
     const std::vector<CKOLT_Component>& files = page.context->Files();
@@ -78,8 +72,7 @@ void KOLT_SetFileListed(const CKOLT_PageObject& object, CKOLT_Page& page)
     }
 }
 
-void CKOLT_Section::PrepareColumns(double pageWidth, double pageHeight, const CKOLT_Page& page)
-{
+void CKOLT_Section::PrepareColumns(double pageWidth, double pageHeight, const CKOLT_Page& page) {
     if (columns.size() < 2)
         return;
     const KOLT_Box& first = columns.begin()->second.box;
@@ -99,8 +92,7 @@ void CKOLT_Section::PrepareColumns(double pageWidth, double pageHeight, const CK
         columnGap = std::max(vertical ? second.y0 - first.y1 : second.x0 - first.x1, 5.0);
 }
 
-bool CKOLT_Section::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page, bool first)
-{
+bool CKOLT_Section::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page, bool first) {
     const bool vertical = page.IsVertical();
     w.startElement(ns, QXPDFXML::E_section);
     KOLT_WriteRectAttributes(w, ns, GetBox());
@@ -122,8 +114,7 @@ bool CKOLT_Section::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns, C
     return true;
 }
 
-bool CKOLT_Section::WriteColumns(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page, bool first)
-{
+bool CKOLT_Section::WriteColumns(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page, bool first) {
     for (const auto& [index, column] : columns) {
         for (size_t i = 0; i < column.memberIds.size(); ++i) {
             auto it = page.frames.find(column.memberIds[i]);
@@ -144,8 +135,7 @@ bool CKOLT_Section::WriteColumns(QXXmlSerializer& w, const icu::UnicodeString& n
 
 bool CKOLT_Section::WriteTextFrame(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page,
                                    const CKOLT_Obj& block, const std::vector<int>& paragraphIds,
-                                   const KOLT_Box& columnBox, size_t index, bool first)
-{
+                                   const KOLT_Box& columnBox, size_t index, bool first) {
     const bool vertical = page.IsVertical();
     KOLT_Box box = KOLT_NormalizedBox(block.GetBox());
     const CKOLT_Para* last = nullptr;
@@ -179,8 +169,7 @@ bool CKOLT_Section::WriteTextFrame(QXXmlSerializer& w, const icu::UnicodeString&
 }
 
 bool CKOLT_Section::WriteTableFrame(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page,
-                                    const CKOLT_Obj& block, int tableId, size_t index, bool first)
-{
+                                    const CKOLT_Obj& block, int tableId, size_t index, bool first) {
     auto it = page.tables.find(tableId);
     if (it == page.tables.end() || !it->second)
         return false;
@@ -206,8 +195,7 @@ bool CKOLT_Section::WriteTableFrame(QXXmlSerializer& w, const icu::UnicodeString
 }
 
 void CKOLT_Section::WriteFrameParagraphs(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page,
-                                         const std::vector<int>& paragraphIds, const KOLT_Box& reference) const
-{
+                                         const std::vector<int>& paragraphIds, const KOLT_Box& reference) const {
     const bool vertical = page.IsVertical();
     const bool onePerSpace = (OptionBits(page) & KOLT_OPT_GLYPH_TEXTS) != 0;
     const int columnCount = static_cast<int>(columns.size());
@@ -273,8 +261,7 @@ void CKOLT_Section::WriteFrameParagraphs(QXXmlSerializer& w, const icu::UnicodeS
     }
 }
 
-void KOLT_WriteFloatingObjects(CKOLT_Page& page, QXXmlSerializer& w, const icu::UnicodeString& ns)
-{
+void KOLT_WriteFloatingObjects(CKOLT_Page& page, QXXmlSerializer& w, const icu::UnicodeString& ns) {
     for (const auto& [key, object] : page.pageObjects) {
         const double width = std::fabs(object.x1 - object.x0);
         const double height = std::fabs(object.y1 - object.y0);

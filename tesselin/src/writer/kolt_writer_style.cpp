@@ -11,8 +11,7 @@ using QXCommonNS::QXXmlSerializer;
 
 namespace {
 
-const char16_t* StyleTypeText(int type)
-{
+const char16_t* StyleTypeText(int type) {
     switch (type) {
     case KOLT_STYLE_PARAGRAPH: return QXPDFXML::K_p;
     case KOLT_STYLE_RUN: return QXPDFXML::K_run;
@@ -24,8 +23,7 @@ const char16_t* StyleTypeText(int type)
     }
 }
 
-const char16_t* BorderTypeText(int type)
-{
+const char16_t* BorderTypeText(int type) {
     switch (type) {
     case KOLT_BORDER_SINGLE: return u"single";
     case KOLT_BORDER_DOT: return u"dot";
@@ -37,8 +35,7 @@ const char16_t* BorderTypeText(int type)
 }
 
 // Sample numerals of a page number's numbering type; types 6 and 8, 7 and 9 read alike.
-const char16_t* NumberTypeText(int type)
-{
+const char16_t* NumberTypeText(int type) {
     switch (type) {
     case 0: return u"123";
     case 1: return u"\uFF11\uFF12\uFF13";
@@ -62,8 +59,7 @@ const char16_t* NumberTypeText(int type)
     }
 }
 
-const char16_t* NumberFormatText(int format)
-{
+const char16_t* NumberFormatText(int format) {
     switch (format) {
     case 1: return u"( )";
     case 2: return u"- -";
@@ -74,8 +70,7 @@ const char16_t* NumberFormatText(int format)
     }
 }
 
-void WriteEdgeBorders(QXXmlSerializer& w, const icu::UnicodeString& ns, const CKOLT_Style& s)
-{
+void WriteEdgeBorders(QXXmlSerializer& w, const icu::UnicodeString& ns, const CKOLT_Style& s) {
     KOLT_WriteBorder(w, ns, QXPDFXML::E_border_t, s.borders[KOLT_SB_TOP]);
     KOLT_WriteBorder(w, ns, QXPDFXML::E_border_b, s.borders[KOLT_SB_BOTTOM]);
     KOLT_WriteBorder(w, ns, QXPDFXML::E_border_l, s.borders[KOLT_SB_LEFT]);
@@ -85,8 +80,7 @@ void WriteEdgeBorders(QXXmlSerializer& w, const icu::UnicodeString& ns, const CK
 } // namespace
 
 void KOLT_WriteBorder(QXXmlSerializer& w, const icu::UnicodeString& ns, const icu::UnicodeString& name,
-                      const CKOLT_Border& border)
-{
+                      const CKOLT_Border& border) {
     if (border.type == KOLT_BORDER_NONE)
         return;
     w.startElement(ns, name);
@@ -96,8 +90,7 @@ void KOLT_WriteBorder(QXXmlSerializer& w, const icu::UnicodeString& ns, const ic
     w.endElement(ns, name);
 }
 
-void CKOLT_Style::WriteMesh(QXXmlSerializer& w, const icu::UnicodeString& ns) const
-{
+void CKOLT_Style::WriteMesh(QXXmlSerializer& w, const icu::UnicodeString& ns) const {
     if (mesh.type == 0)
         return;
     w.startElement(ns, QXPDFXML::E_mesh);
@@ -108,8 +101,7 @@ void CKOLT_Style::WriteMesh(QXXmlSerializer& w, const icu::UnicodeString& ns) co
     w.endElement(ns, QXPDFXML::E_mesh);
 }
 
-void CKOLT_Style::WriteFont(QXXmlSerializer& w, const icu::UnicodeString& ns) const
-{
+void CKOLT_Style::WriteFont(QXXmlSerializer& w, const icu::UnicodeString& ns) const {
     w.startElement(ns, QXPDFXML::E_font);
     w.attribute(ns, QXPDFXML::A_name, fontName);
     w.attribute(ns, QXPDFXML::A_encoding, encoding);
@@ -127,8 +119,7 @@ void CKOLT_Style::WriteFont(QXXmlSerializer& w, const icu::UnicodeString& ns) co
     w.endElement(ns, QXPDFXML::E_font);
 }
 
-void CKOLT_Style::WriteParagraphAttributes(QXXmlSerializer& w, const icu::UnicodeString& ns) const
-{
+void CKOLT_Style::WriteParagraphAttributes(QXXmlSerializer& w, const icu::UnicodeString& ns) const {
     w.attribute(ns, QXPDFXML::A_indent_start, KOLT_FormatPoints(indentStart));
     w.attribute(ns, QXPDFXML::A_indent_end, KOLT_FormatPoints(indentEnd));
     w.attribute(ns, QXPDFXML::A_indent_first, KOLT_FormatPoints(indentFirst));
@@ -136,18 +127,15 @@ void CKOLT_Style::WriteParagraphAttributes(QXXmlSerializer& w, const icu::Unicod
     w.attribute(ns, QXPDFXML::A_line_distance, KOLT_FormatPoints(lineDistance));
 }
 
-void CKOLT_Style::WriteNumberType(QXXmlSerializer& w, const icu::UnicodeString& ns) const
-{
+void CKOLT_Style::WriteNumberType(QXXmlSerializer& w, const icu::UnicodeString& ns) const {
     w.attribute(ns, QXPDFXML::A_no_type, NumberTypeText(numberingType));
 }
 
-void CKOLT_Style::WriteNumberFormat(QXXmlSerializer& w, const icu::UnicodeString& ns) const
-{
+void CKOLT_Style::WriteNumberFormat(QXXmlSerializer& w, const icu::UnicodeString& ns) const {
     w.attribute(ns, QXPDFXML::A_no_format, NumberFormatText(numberFormat));
 }
 
-void CKOLT_Style::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns) const
-{
+void CKOLT_Style::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns) const {
     w.startElement(ns, QXPDFXML::E_style);
     w.attribute(ns, QXPDFXML::A_style_type, StyleTypeText(styleType));
     w.attribute(ns, QXPDFXML::A_name, name);
@@ -180,15 +168,13 @@ void CKOLT_Style::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns) con
     w.endElement(ns, QXPDFXML::E_style);
 }
 
-int CKOLT_Lib::RegisterListedFile(int fileType, const icu::UnicodeString& name, const icu::UnicodeString& typeText)
-{
+int CKOLT_Lib::RegisterListedFile(int fileType, const icu::UnicodeString& name, const icu::UnicodeString& typeText) {
     const int index = static_cast<int>(m_files.size());
     m_files.emplace_back(index, 1, fileType, name, typeText);
     return index;
 }
 
-void CKOLT_Lib::WriteStyleFile()
-{
+void CKOLT_Lib::WriteStyleFile() {
     const icu::UnicodeString name = m_baseName + u"_style" + KOLT_EXT_XML;
     RegisterListedFile(KOLT_FILE_STYLE, name);
     const icu::UnicodeString& ns = NamespaceUri();

@@ -12,8 +12,7 @@ namespace KOLT_ANALYZER {
 
 using QXCommonNS::QXXmlSerializer;
 
-bool CKOLT_Table::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page)
-{
+bool CKOLT_Table::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page) {
     w.startElement(ns, QXPDFXML::E_table);
     KOLT_WriteRectAttributes(w, ns, GetBox());
     w.attribute(ns, QXPDFXML::A_table_column_count, KOLT_FormatInt(columnCount));
@@ -40,8 +39,7 @@ bool CKOLT_Table::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns, CKO
     return ok;
 }
 
-KOLT_Box CKOLT_Row::ComputeBox(const CKOLT_Page& page, const CKOLT_Table* table, bool lastRow) const
-{
+KOLT_Box CKOLT_Row::ComputeBox(const CKOLT_Page& page, const CKOLT_Table* table, bool lastRow) const {
     KOLT_Box box;
     const double ownBottom = std::max(y0, y1);
     bool anyCell = false;
@@ -77,8 +75,7 @@ KOLT_Box CKOLT_Row::ComputeBox(const CKOLT_Page& page, const CKOLT_Table* table,
     return box;
 }
 
-bool CKOLT_Row::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page, bool lastRow)
-{
+bool CKOLT_Row::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page, bool lastRow) {
     if (page.context->PageWriteState().currentRowId < 0)
         return false;
     const CKOLT_Table* table = nullptr;

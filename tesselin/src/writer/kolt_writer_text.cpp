@@ -18,20 +18,17 @@ using QXCommonNS::QXXmlSerializer;
 
 namespace {
 
-bool IsBlank(char16_t c)
-{
+bool IsBlank(char16_t c) {
     return c == 0x0020 || c == 0x3000;
 }
 
-bool Near(double a, double b)
-{
+bool Near(double a, double b) {
     return std::fabs(a - b) <= 0.01;
 }
 
 } // namespace
 
-int CKOLT_Text::WriteStyleRef(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page)
-{
+int CKOLT_Text::WriteStyleRef(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page) {
     const QXCommonNS::QXColor& color1 = run.state.strokeColor;
     const QXCommonNS::QXColor& textColor = run.state.fillColor;
     const double charSpacing = run.textState.charSpacing;
@@ -63,8 +60,7 @@ int CKOLT_Text::WriteStyleRef(QXXmlSerializer& w, const icu::UnicodeString& ns, 
     return extraId;
 }
 
-int CKOLT_Text::WritePageNumberStyleRef(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page)
-{
+int CKOLT_Text::WritePageNumberStyleRef(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page) {
     if (!page.context)
         return -1;
     CKOLT_Style style(KOLT_STYLE_PAGENO, 0, {});
@@ -76,8 +72,7 @@ int CKOLT_Text::WritePageNumberStyleRef(QXXmlSerializer& w, const icu::UnicodeSt
 }
 
 void CKOLT_Text::WriteRun(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page, const KOLT_Box& box,
-                          bool addSpace, const std::string& codes, const icu::UnicodeString& text)
-{
+                          bool addSpace, const std::string& codes, const icu::UnicodeString& text) {
     w.startElement(ns, QXPDFXML::E_run);
     KOLT_WriteRectAttributes(w, ns, box);
     KOLT_WriteSourceAttributes(w, ns, pageNo, formNo, addSpace ? -1 : opeNo);
@@ -93,8 +88,7 @@ void CKOLT_Text::WriteRun(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOL
     w.endElement(ns, QXPDFXML::E_run);
 }
 
-void CKOLT_Text::WriteRuns(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page)
-{
+void CKOLT_Text::WriteRuns(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page) {
     const double spaceWidth = (run.fontInfo.flags & 0x1) ? run.fontSize * 0.5 : run.fontSize / 3;
     const KOLT_Box box = GetBox();
     const icu::UnicodeString& text = run.text;
@@ -109,8 +103,7 @@ void CKOLT_Text::WriteRuns(QXXmlSerializer& w, const icu::UnicodeString& ns, CKO
     WriteRun(w, ns, page, box, HasFlag(KOLT_TEXT_SPACE_APPENDED), run.bytes, text);
 }
 
-void CKOLT_Text::WritePageNumberRun(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page)
-{
+void CKOLT_Text::WritePageNumberRun(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page) {
     w.startElement(ns, QXPDFXML::E_run);
     KOLT_WriteRectAttributes(w, ns, GetBox());
     KOLT_WriteSourceAttributes(w, ns, pageNo, formNo, -1);
@@ -122,8 +115,7 @@ void CKOLT_Text::WritePageNumberRun(QXXmlSerializer& w, const icu::UnicodeString
     w.endElement(ns, QXPDFXML::E_run);
 }
 
-void CKOLT_Text::WriteInlineImage(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page)
-{
+void CKOLT_Text::WriteInlineImage(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page) {
     CKOLT_Lib* lib = page.context;
     if (!lib)
         return;
@@ -146,8 +138,7 @@ void CKOLT_Text::WriteInlineImage(QXXmlSerializer& w, const icu::UnicodeString& 
 }
 
 void CKOLT_Text::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page, double& carriedEnd,
-                          double linePosition, const CKOLT_Text* previous, bool plain, bool verticalLine)
-{
+                          double linePosition, const CKOLT_Text* previous, bool plain, bool verticalLine) {
     if (HasFlag(KOLT_FLAG_TAKEN | KOLT_FLAG_DELETED) || (!plain && HasFlag(KOLT_TEXT_IN_CELL)))
         return;
     double& charSpacing = run.textState.charSpacing;

@@ -5,51 +5,42 @@
 namespace KOLT_TEST {
 
 ScriptedPageSource::ScriptedPageSource(ScriptedDocument doc, std::shared_ptr<ScriptedLog> log)
-    : m_doc(std::move(doc)), m_log(log ? std::move(log) : std::make_shared<ScriptedLog>())
-{
+    : m_doc(std::move(doc)), m_log(log ? std::move(log) : std::make_shared<ScriptedLog>()) {
 }
 
-int ScriptedPageSource::OpenPdfFile(std::istream&, int& passwordFlags)
-{
+int ScriptedPageSource::OpenPdfFile(std::istream&, int& passwordFlags) {
     ++m_log->opens;
     passwordFlags = m_doc.passwordFlags;
     return m_doc.openResult;
 }
 
-int ScriptedPageSource::SetPassword(int kind, const icu::UnicodeString& password)
-{
+int ScriptedPageSource::SetPassword(int kind, const icu::UnicodeString& password) {
     ++m_log->passwordsTried;
     m_log->lastPasswordKind = kind;
     return password == m_doc.password ? 0 : 1;
 }
 
-bool ScriptedPageSource::IsCopyProtected()
-{
+bool ScriptedPageSource::IsCopyProtected() {
     return m_doc.copyProtected;
 }
 
-int ScriptedPageSource::GetPageCount()
-{
+int ScriptedPageSource::GetPageCount() {
     return static_cast<int>(m_doc.pages.size());
 }
 
-void ScriptedPageSource::SetIgnorePagination(bool ignore)
-{
+void ScriptedPageSource::SetIgnorePagination(bool ignore) {
     m_log->ignorePagination = ignore;
 }
 
-const CQXPW_DocInfo* ScriptedPageSource::GetDocumentInfo()
-{
+const CQXPW_DocInfo* ScriptedPageSource::GetDocumentInfo() {
     return &m_doc.info;
 }
 
-void ScriptedPageSource::SetTargetBoxType(int box)
-{
+void ScriptedPageSource::SetTargetBoxType(int box) {
     m_log->targetBox = box;
 }
 
-int ScriptedPageSource::BeginPage(int pageNo)
-{
+int ScriptedPageSource::BeginPage(int pageNo) {
     m_log->pagesBegun.push_back(pageNo);
     if (pageNo < 1 || pageNo > GetPageCount() || m_doc.pages[pageNo - 1].beginFails)
         return -1;
@@ -58,23 +49,19 @@ int ScriptedPageSource::BeginPage(int pageNo)
     return 0;
 }
 
-double ScriptedPageSource::GetPageWidth()
-{
+double ScriptedPageSource::GetPageWidth() {
     return m_page >= 0 ? m_doc.pages[m_page].width : 0;
 }
 
-double ScriptedPageSource::GetPageHeight()
-{
+double ScriptedPageSource::GetPageHeight() {
     return m_page >= 0 ? m_doc.pages[m_page].height : 0;
 }
 
-int ScriptedPageSource::GetRotate()
-{
+int ScriptedPageSource::GetRotate() {
     return m_page >= 0 ? m_doc.pages[m_page].rotate : 0;
 }
 
-int ScriptedPageSource::LoadContents(unsigned mask)
-{
+int ScriptedPageSource::LoadContents(unsigned mask) {
     m_log->masks.push_back(mask);
     if (m_page < 0)
         return 0;
@@ -103,67 +90,56 @@ int ScriptedPageSource::LoadContents(unsigned mask)
     return 0;
 }
 
-CQXPW_Text* ScriptedPageSource::GetText()
-{
+CQXPW_Text* ScriptedPageSource::GetText() {
     return &m_text;
 }
 
-CQXPW_Graphic* ScriptedPageSource::GetGraphic()
-{
+CQXPW_Graphic* ScriptedPageSource::GetGraphic() {
     return &m_graphic;
 }
 
-CQXPW_Image* ScriptedPageSource::GetImage()
-{
+CQXPW_Image* ScriptedPageSource::GetImage() {
     return &m_image;
 }
 
-int ScriptedPageSource::EndPage()
-{
+int ScriptedPageSource::EndPage() {
     if (m_page >= 0)
         ++m_log->pagesEnded;
     m_page = -1;
     return 0;
 }
 
-int ScriptedPageSource::GetThreadsCount()
-{
+int ScriptedPageSource::GetThreadsCount() {
     return static_cast<int>(m_doc.threads.size());
 }
 
-CQXPW_Thread ScriptedPageSource::GetThread(int index)
-{
+CQXPW_Thread ScriptedPageSource::GetThread(int index) {
     if (index < 0 || index >= static_cast<int>(m_doc.threads.size()))
         return {};
     return m_doc.threads[static_cast<size_t>(index)];
 }
 
-int ScriptedPageSource::GetOutlineCount()
-{
+int ScriptedPageSource::GetOutlineCount() {
     return static_cast<int>(m_doc.outlines.size());
 }
 
-const CQXPW_Outline* ScriptedPageSource::GetOutline(int index)
-{
+const CQXPW_Outline* ScriptedPageSource::GetOutline(int index) {
     if (index < 0 || index >= static_cast<int>(m_doc.outlines.size()))
         return nullptr;
     return &m_doc.outlines[static_cast<size_t>(index)];
 }
 
-int ScriptedPageSource::GetMetaData(const unsigned char** data)
-{
+int ScriptedPageSource::GetMetaData(const unsigned char** data) {
     *data = reinterpret_cast<const unsigned char*>(m_doc.metadata.data());
     return static_cast<int>(m_doc.metadata.size());
 }
 
-int ScriptedPageSource::GetEmbeddedFileCount()
-{
+int ScriptedPageSource::GetEmbeddedFileCount() {
     return static_cast<int>(m_doc.embedded.size());
 }
 
 int ScriptedPageSource::GetEmbeddedFile(int index, icu::UnicodeString& name, icu::UnicodeString& type,
-                                        const unsigned char** data)
-{
+                                        const unsigned char** data) {
     if (index < 0 || index >= static_cast<int>(m_doc.embedded.size()))
         return 0;
     const ScriptedDocument::Embedded& e = m_doc.embedded[static_cast<size_t>(index)];
@@ -173,15 +149,13 @@ int ScriptedPageSource::GetEmbeddedFile(int index, icu::UnicodeString& name, icu
     return static_cast<int>(e.bytes.size());
 }
 
-int ScriptedPageSource::ClosePdfFile()
-{
+int ScriptedPageSource::ClosePdfFile() {
     ++m_log->closes;
     m_page = -1;
     return 0;
 }
 
-CQXPW_Text MakeRun(const std::u16string& text, double x, double y, double size, const std::u16string& font)
-{
+CQXPW_Text MakeRun(const std::u16string& text, double x, double y, double size, const std::u16string& font) {
     CQXPW_Text r;
     r.formObjNo = -1;
     r.text = icu::UnicodeString(text.data(), static_cast<int32_t>(text.size()));
@@ -205,8 +179,7 @@ CQXPW_Text MakeRun(const std::u16string& text, double x, double y, double size, 
 }
 
 namespace {
-CQXPW_Graphic WithBounds(CQXPW_Graphic g)
-{
+CQXPW_Graphic WithBounds(CQXPW_Graphic g) {
     double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
     for (const auto& op : g.path) {
         auto take = [&](double x, double y) {
@@ -227,8 +200,7 @@ CQXPW_Graphic WithBounds(CQXPW_Graphic g)
 }
 } // namespace
 
-CQXPW_Graphic MakeLine(double x1, double y1, double x2, double y2, double lineWidth)
-{
+CQXPW_Graphic MakeLine(double x1, double y1, double x2, double y2, double lineWidth) {
     CQXPW_Graphic g;
     g.formObjNo = -1;
     g.paintType = QXPW_PaintStroke;
@@ -247,8 +219,7 @@ CQXPW_Graphic MakeLine(double x1, double y1, double x2, double y2, double lineWi
     return WithBounds(g);
 }
 
-CQXPW_Graphic MakeRect(double x, double y, double w, double h, int paintType)
-{
+CQXPW_Graphic MakeRect(double x, double y, double w, double h, int paintType) {
     CQXPW_Graphic g;
     g.formObjNo = -1;
     g.paintType = paintType;
@@ -264,8 +235,7 @@ CQXPW_Graphic MakeRect(double x, double y, double w, double h, int paintType)
     return WithBounds(g);
 }
 
-std::vector<unsigned char> OnePixelPng()
-{
+std::vector<unsigned char> OnePixelPng() {
     return {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00,
             0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x90, 0x77, 0x53, 0xde, 0x00,
             0x00, 0x00, 0x0c, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0x00, 0x00, 0x03, 0x01,
@@ -274,8 +244,7 @@ std::vector<unsigned char> OnePixelPng()
 }
 
 ScriptedImage MakeImage(double x, double y, double w, double h, int objectNo, int kind,
-                        std::vector<unsigned char> bytes)
-{
+                        std::vector<unsigned char> bytes) {
     ScriptedImage im;
     im.record.formObjNo = -1;
     im.record.imageKind = kind;
@@ -298,15 +267,13 @@ ScriptedImage MakeImage(double x, double y, double w, double h, int objectNo, in
 
 namespace KOLT_TEST {
 
-TempDir::TempDir()
-{
+TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tesselin-XXXXXX").string();
     if (::mkdtemp(pattern.data()))
         m_path = pattern;
 }
 
-TempDir::~TempDir()
-{
+TempDir::~TempDir() {
     if (!m_path.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(m_path, ec);

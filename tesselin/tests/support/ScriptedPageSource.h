@@ -30,8 +30,8 @@ struct ScriptedPage {
 
 struct ScriptedDocument {
     std::vector<ScriptedPage> pages;
-    int openResult = 0;        // 2049 asks for a password
-    int passwordFlags = 0;     // as the walker reports them
+    int openResult = 0;          // 2049 asks for a password
+    int passwordFlags = 0;       // as the walker reports them
     icu::UnicodeString password; // accepted by SetPassword
     bool copyProtected = false;
     CQXPW_DocInfo info;
@@ -130,8 +130,7 @@ private:
 
 // Has inspect see each page of the conversion as the pipeline hands it to the writer.
 inline void InspectBeforeWriting(KOLT_ANALYZER::CKOLT_Lib& lib,
-                                 std::function<void(KOLT_ANALYZER::CKOLT_Lib&, KOLT_ANALYZER::CKOLT_Page&)> inspect)
-{
+                                 std::function<void(KOLT_ANALYZER::CKOLT_Lib&, KOLT_ANALYZER::CKOLT_Page&)> inspect) {
     lib.SetStageObserver([inspect = std::move(inspect)](KOLT_ANALYZER::KOLT_PageStage stage,
                                                         KOLT_ANALYZER::CKOLT_Lib& l, KOLT_ANALYZER::CKOLT_Page& page) {
         if (stage == KOLT_ANALYZER::KOLT_PageStage::WritePage)

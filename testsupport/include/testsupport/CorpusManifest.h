@@ -16,12 +16,12 @@
 namespace testsupport {
 
 struct TESTSUPPORT_EXPORT CorpusFile {
-    std::string name;              // the file name, as in the manifest
-    std::filesystem::path path;    // the PDF: <corpus>/pdf/<name>
-    std::string userPassword;      // empty when the file opens without one
-    std::string ownerPassword;     // empty when the manifest names none
-    bool encrypted = false;        // the manifest gives passwords for it
-    int pages = -1;                // as the manifest states it; -1 when it does not
+    std::string name;           // the file name, as in the manifest
+    std::filesystem::path path; // the PDF: <corpus>/pdf/<name>
+    std::string userPassword;   // empty when the file opens without one
+    std::string ownerPassword;  // empty when the manifest names none
+    bool encrypted = false;     // the manifest gives passwords for it
+    int pages = -1;             // as the manifest states it; -1 when it does not
     std::vector<std::string> features;
     std::vector<std::filesystem::path> truthFiles; // <corpus>/truth/<each file named>
 
@@ -39,4 +39,4 @@ TESTSUPPORT_EXPORT std::filesystem::path CorpusFolder();
 // is not there). Passwords read "user=...;owner=..." ("(empty)" is an empty password).
 TESTSUPPORT_EXPORT std::vector<CorpusFile> ReadCorpusManifest(const std::filesystem::path& folder = CorpusFolder());
 
-}  // namespace testsupport
+} // namespace testsupport

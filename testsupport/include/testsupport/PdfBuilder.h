@@ -74,8 +74,8 @@ struct TESTSUPPORT_EXPORT ResourceValue {
 class TESTSUPPORT_EXPORT Resources {
 public:
     struct Entry {
-        std::string category;  // "Font", "XObject", "ExtGState", ...
-        std::string name;      // resource name without the slash
+        std::string category; // "Font", "XObject", "ExtGState", ...
+        std::string name;     // resource name without the slash
         ResourceValue value;
     };
 
@@ -110,7 +110,7 @@ struct TESTSUPPORT_EXPORT Page {
     // Absent: the document resources (PdfBuilder::resources()), or nothing when the page tree
     // carries resources so that the page inherits them.
     std::optional<Resources> resources{};
-    bool omitResources = false;  // write no /Resources at all
+    bool omitResources = false; // write no /Resources at all
     // Annotation dictionaries as raw text, e.g. "<< /Type /Annot /Subtype /Square /Rect [...] >>".
     std::vector<std::string> annotations{};
     // Raw dictionary merged last into the page dictionary (overrides), e.g. "<< /UserUnit 2 >>".
@@ -124,7 +124,7 @@ struct TESTSUPPORT_EXPORT PageTree {
     std::optional<Resources> resources{};
     // Above 0: pages hang under intermediate /Pages nodes of this many kids each.
     int kidsPerNode = 0;
-    std::string extra{};  // raw dictionary merged into the root /Pages node
+    std::string extra{}; // raw dictionary merged into the root /Pages node
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -133,25 +133,31 @@ struct TESTSUPPORT_EXPORT PageTree {
 
 using ToUnicodeMap = std::map<std::uint32_t, std::string>;
 
-enum class SimpleEncoding { None, WinAnsi, MacRoman, Standard, MacExpert };
+enum class SimpleEncoding {
+    None,
+    WinAnsi,
+    MacRoman,
+    Standard,
+    MacExpert
+};
 
 // One of the standard 14 fonts (no descriptor, no font file).
 struct TESTSUPPORT_EXPORT StandardFont {
     std::string baseFont = "Helvetica";
-    SimpleEncoding encoding = SimpleEncoding::WinAnsi;  // None: no /Encoding
+    SimpleEncoding encoding = SimpleEncoding::WinAnsi; // None: no /Encoding
     // Body of a /Differences array, e.g. "65 /Alpha /Beta"; makes /Encoding a dictionary with
     // the encoding above as /BaseEncoding.
     std::string differences{};
     int firstChar = 32;
-    std::vector<double> widths{};  // written with /FirstChar and /LastChar when not empty
+    std::vector<double> widths{}; // written with /FirstChar and /LastChar when not empty
     ToUnicodeMap toUnicode{};
-    std::string extra{};  // raw dictionary merged into the font dictionary
+    std::string extra{}; // raw dictionary merged into the font dictionary
 };
 
 // A simple TrueType font embedded as /FontFile2, with /Widths measured from the font.
 struct TESTSUPPORT_EXPORT TrueTypeFont {
-    std::filesystem::path file{};  // empty: latinFontPath()
-    std::string baseFont{};        // empty: the font's PostScript name
+    std::filesystem::path file{}; // empty: latinFontPath()
+    std::string baseFont{};       // empty: the font's PostScript name
     SimpleEncoding encoding = SimpleEncoding::WinAnsi;
     std::string differences{};
     int firstChar = 32, lastChar = 255;
@@ -163,44 +169,44 @@ struct TESTSUPPORT_EXPORT TrueTypeFont {
 
 // A simple font that names a font without embedding it: descriptor only.
 struct TESTSUPPORT_EXPORT NonEmbeddedFont {
-    std::string subtype = "TrueType";  // or "Type1"
+    std::string subtype = "TrueType"; // or "Type1"
     std::string baseFont = "Arial";
     SimpleEncoding encoding = SimpleEncoding::WinAnsi;
     std::string differences{};
     int firstChar = 32;
-    std::vector<double> widths{};  // empty: 500 for every code from firstChar to 126
-    int flags = 32;              // /Flags of the descriptor (32: non-symbolic)
+    std::vector<double> widths{}; // empty: 500 for every code from firstChar to 126
+    int flags = 32;               // /Flags of the descriptor (32: non-symbolic)
     ToUnicodeMap toUnicode{};
     std::string extra{};
 };
 
 // A Type0 font with a CIDFontType2 descendant.
 struct TESTSUPPORT_EXPORT CidFont {
-    std::filesystem::path file{};  // empty: japaneseFontPath()
-    bool embed = true;           // false: descriptor only, no /FontFile2 (file is not read)
+    std::filesystem::path file{}; // empty: japaneseFontPath()
+    bool embed = true;            // false: descriptor only, no /FontFile2 (file is not read)
     // Embed only glyph 0 and the CIDs named in widths and toUnicode (glyph ids unchanged);
     // with both empty the whole font is embedded.
     bool subset = true;
     // CMap name: "Identity-H", "Identity-V" or a predefined one ("UniJIS-UCS2-H", "90ms-RKSJ-H"...).
     std::string encoding = "Identity-H";
-    std::string baseFont{};  // empty: the font's PostScript name, or "IPAGothic" when not embedded
+    std::string baseFont{}; // empty: the font's PostScript name, or "IPAGothic" when not embedded
     // /CIDSystemInfo; empty ordering: "Identity" for Identity-H/V, "Japan1" otherwise.
     std::string ordering{};
-    int supplement = -1;  // -1: 0 for Identity, 6 for Japan1
-    double defaultWidth = 1000;           // /DW
-    std::map<std::uint32_t, double> widths{};  // /W, CID -> width (EncodedText::widths fits here)
-    std::string rawW{};                     // raw /W array, replaces widths
-    std::string rawW2{};                    // raw /W2 array for vertical writing
-    ToUnicodeMap toUnicode{};               // empty: no /ToUnicode (EncodedText::toUnicode fits)
-    std::string extra{};                    // raw dictionary merged into the Type0 dictionary
-    std::string descendantExtra{};          // ... and into the CIDFont dictionary
+    int supplement = -1;                      // -1: 0 for Identity, 6 for Japan1
+    double defaultWidth = 1000;               // /DW
+    std::map<std::uint32_t, double> widths{}; // /W, CID -> width (EncodedText::widths fits here)
+    std::string rawW{};                       // raw /W array, replaces widths
+    std::string rawW2{};                      // raw /W2 array for vertical writing
+    ToUnicodeMap toUnicode{};                 // empty: no /ToUnicode (EncodedText::toUnicode fits)
+    std::string extra{};                      // raw dictionary merged into the Type0 dictionary
+    std::string descendantExtra{};            // ... and into the CIDFont dictionary
 };
 
 struct TESTSUPPORT_EXPORT Type3Glyph {
     std::uint8_t code = 'A';
     std::string name = "A";
-    double width = 1000;  // in glyph space
-    std::string proc{};     // glyph procedure; empty: "<width> 0 0 0 750 750 d1 0 0 750 750 re f"
+    double width = 1000; // in glyph space
+    std::string proc{};  // glyph procedure; empty: "<width> 0 0 0 750 750 d1 0 0 750 750 re f"
 };
 
 struct TESTSUPPORT_EXPORT Type3Font {
@@ -215,7 +221,11 @@ struct TESTSUPPORT_EXPORT Type3Font {
 // ---------------------------------------------------------------------------------------------
 // Images and forms
 
-enum class ColorSpace { DeviceGray, DeviceRGB, DeviceCMYK };
+enum class ColorSpace {
+    DeviceGray,
+    DeviceRGB,
+    DeviceCMYK
+};
 
 struct TESTSUPPORT_EXPORT Image {
     int width = 8, height = 8;
@@ -226,14 +236,14 @@ struct TESTSUPPORT_EXPORT Image {
     // Raw colour space replacing colorSpace, e.g. "[/Indexed /DeviceRGB 1 <ff0000 0000ff>]";
     // samples then have one component.
     std::string rawColorSpace{};
-    bool jpeg = false;  // encode the samples as DCTDecode (8 bits, gray/RGB/CMYK)
+    bool jpeg = false; // encode the samples as DCTDecode (8 bits, gray/RGB/CMYK)
     int jpegQuality = 90;
-    bool imageMask = false;  // stencil mask: 1 bit, no colour space
-    Ref softMask{};            // /SMask: a DeviceGray image
-    Ref stencilMask{};         // /Mask: an imageMask image
-    std::string colorKeyMask{};  // /Mask as a raw array, e.g. "[0 10 0 10 0 10]"
-    std::string decode{};        // raw /Decode array
-    std::string extra{};         // raw dictionary merged into the image dictionary
+    bool imageMask = false;     // stencil mask: 1 bit, no colour space
+    Ref softMask{};             // /SMask: a DeviceGray image
+    Ref stencilMask{};          // /Mask: an imageMask image
+    std::string colorKeyMask{}; // /Mask as a raw array, e.g. "[0 10 0 10 0 10]"
+    std::string decode{};       // raw /Decode array
+    std::string extra{};        // raw dictionary merged into the image dictionary
 };
 
 // A deterministic test pattern: rows padded to whole bytes, components interleaved.
@@ -246,8 +256,8 @@ struct TESTSUPPORT_EXPORT Form {
     // Absent: the document resources, so forms registered with addForm() can invoke each other
     // and themselves by name.
     std::optional<Resources> resources{};
-    bool omitResources = false;  // write no /Resources at all
-    std::string extra{};           // raw dictionary merged into the form dictionary
+    bool omitResources = false; // write no /Resources at all
+    std::string extra{};        // raw dictionary merged into the form dictionary
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -256,57 +266,62 @@ struct TESTSUPPORT_EXPORT Form {
 // An explicit destination: [page view...]. page 0 writes null in place of the page.
 struct TESTSUPPORT_EXPORT Dest {
     int page = 1;
-    std::string view = "/Fit";  // raw, e.g. "/XYZ 72 720 0", "/FitR 10 20 110 220"
+    std::string view = "/Fit"; // raw, e.g. "/XYZ 72 720 0", "/FitR 10 20 110 220"
 };
 
 struct TESTSUPPORT_EXPORT OutlineItem {
     std::string title{};
     std::optional<Dest> dest{};
-    std::string namedDest{};    // /Dest (name), see PdfBuilder::namedDestination()
-    bool asGoToAction = false;  // write the destination as /A << /S /GoTo /D ... >>
-    std::string action{};       // raw /A dictionary, replaces the above
+    std::string namedDest{};   // /Dest (name), see PdfBuilder::namedDestination()
+    bool asGoToAction = false; // write the destination as /A << /S /GoTo /D ... >>
+    std::string action{};      // raw /A dictionary, replaces the above
     std::vector<OutlineItem> children{};
-    bool open = true;         // sign of /Count
-    std::string extra{};        // raw dictionary merged into the item
+    bool open = true;    // sign of /Count
+    std::string extra{}; // raw dictionary merged into the item
 };
 
 enum class OutlineCycle {
     None,
-    NextToFirst,   // the last top-level item's /Next points back to the first one
-    ChildToRoot,   // the first leaf's /First points back to the first top-level item
+    NextToFirst, // the last top-level item's /Next points back to the first one
+    ChildToRoot, // the first leaf's /First points back to the first top-level item
 };
 
 struct TESTSUPPORT_EXPORT Bead {
-    int page = 1;  // 0: the bead has no /P
+    int page = 1; // 0: the bead has no /P
     Rect rect = {50, 100, 300, 700};
 };
 
 struct TESTSUPPORT_EXPORT Thread {
     std::vector<Bead> beads{};
-    std::map<std::string, std::string> info{};  // /I entries, e.g. {"Title", "Chapter 1"}
+    std::map<std::string, std::string> info{}; // /I entries, e.g. {"Title", "Chapter 1"}
     // Index that the last bead's /N points to: 0 closes the ring as PDF wants; another index
     // makes a chain that cycles without returning to the first bead.
     std::size_t lastNextTo = 0;
 };
 
 struct TESTSUPPORT_EXPORT EmbeddedFile {
-    std::string name{};      // key in the /EmbeddedFiles name tree
-    std::string fileName{};  // /F and /UF of the file specification; empty: name
+    std::string name{};     // key in the /EmbeddedFiles name tree
+    std::string fileName{}; // /F and /UF of the file specification; empty: name
     std::string data{};
-    std::string mimeType{};  // /Subtype of the embedded file stream
+    std::string mimeType{}; // /Subtype of the embedded file stream
     std::string description{};
 };
 
-enum class Cipher { RC4_40, RC4_128, AES_128, AES_256 };
+enum class Cipher {
+    RC4_40,
+    RC4_128,
+    AES_128,
+    AES_256
+};
 
 struct TESTSUPPORT_EXPORT Encryption {
-    std::string userPassword{};  // empty: opens without a password (owner password only)
+    std::string userPassword{}; // empty: opens without a password (owner password only)
     std::string ownerPassword{};
     Cipher cipher = Cipher::AES_256;
     bool allowPrint = true;
     bool allowHighResPrint = true;
     bool allowModify = true;
-    bool allowCopy = true;  // extraction of text and graphics
+    bool allowCopy = true; // extraction of text and graphics
     bool allowAccessibility = true;
     bool allowAnnotate = true;
     bool allowFillForms = true;
@@ -343,13 +358,12 @@ public:
     Ref font(const Type3Font& spec, Ref into = {});
     Ref image(const Image& spec, Ref into = {});
     Ref form(const Form& spec, Ref into = {});
-    Ref object(std::string rawText, Ref into = {});  // any object; dictionaries may be fonts
+    Ref object(std::string rawText, Ref into = {}); // any object; dictionaries may be fonts
     Ref stream(std::string rawDictionary, std::string data, Ref into = {});
 
     // Make an object and list it in the document resources under name.
     template <class FontSpec>
-    Ref addFont(std::string name, const FontSpec& spec)
-    {
+    Ref addFont(std::string name, const FontSpec& spec) {
         Ref r = font(spec);
         resources().font(std::move(name), r);
         return r;
@@ -368,15 +382,15 @@ public:
     // Document information: text values, UTF-16BE when not plain ASCII. Dates as given
     // ("D:20240102030405+09'00'").
     PdfBuilder& info(std::string key, std::string value);
-    PdfBuilder& infoRaw(std::string key, std::string rawValue);  // e.g. ("Trapped", "/True")
+    PdfBuilder& infoRaw(std::string key, std::string rawValue); // e.g. ("Trapped", "/True")
     PdfBuilder& xmpMetadata(std::string xml);
     // Raw catalog entry, e.g. ("MarkInfo", "<< /Marked true >>"), ("StructTreeRoot", "<<...>>").
     PdfBuilder& catalog(std::string key, std::string rawValue);
 
     // Output options.
-    PdfBuilder& version(std::string version);  // "1.3" ... "1.7", "2.0"; default "1.7"
-    PdfBuilder& compress(bool on);             // Flate streams (default on)
-    PdfBuilder& objectStreams(bool on);        // object and cross-reference streams (default off)
+    PdfBuilder& version(std::string version); // "1.3" ... "1.7", "2.0"; default "1.7"
+    PdfBuilder& compress(bool on);            // Flate streams (default on)
+    PdfBuilder& objectStreams(bool on);       // object and cross-reference streams (default off)
     PdfBuilder& encrypt(Encryption encryption);
     // Called with the finished document just before it is written, for anything else.
     PdfBuilder& onBuild(std::function<void(QPDF&)> hook);
@@ -392,4 +406,4 @@ private:
     std::unique_ptr<Impl> impl_{};
 };
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -17,4 +17,4 @@ TESTSUPPORT_EXPORT std::string overwritten(std::string_view pdf, std::size_t off
 // the "xref" keyword or stream /Type is garbled; the objects themselves stay intact.
 TESTSUPPORT_EXPORT std::string brokenXref(std::string_view pdf);
 
-}  // namespace testsupport::damage
+} // namespace testsupport::damage

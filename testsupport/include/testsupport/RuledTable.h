@@ -10,7 +10,7 @@
 namespace testsupport {
 
 struct TESTSUPPORT_EXPORT RuledTable {
-    double left = 20;        // the table's top-left corner, user space
+    double left = 20; // the table's top-left corner, user space
     double top = 100;
     double columnWidth = 110;
     double rowHeight = 30;

@@ -13,4 +13,4 @@ TESTSUPPORT_EXPORT std::filesystem::path latinFontPath();
 // A Japanese TrueType font with glyf outlines (IPA Gothic or similar); empty when none.
 TESTSUPPORT_EXPORT std::filesystem::path japaneseFontPath();
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -12,7 +12,7 @@ namespace testsupport {
 
 class TESTSUPPORT_EXPORT TempDir {
 public:
-    TempDir();  // throws std::runtime_error when no folder can be made
+    TempDir(); // throws std::runtime_error when no folder can be made
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -30,4 +30,4 @@ private:
     std::filesystem::path path_;
 };
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -25,12 +25,12 @@ TESTSUPPORT_EXPORT std::string pdfTextString(std::string_view utf8);
 
 // Text encoded for one font: the bytes to show and what a reader should get back.
 struct TESTSUPPORT_EXPORT EncodedText {
-    std::string bytes;                          // string bytes for Tj
-    std::vector<std::uint32_t> codes;           // one code per character
-    std::vector<std::uint32_t> cids;            // CIDs (glyph ids for Identity with a TrueType)
-    std::map<std::uint32_t, std::string> toUnicode;  // code -> UTF-8 text, for a ToUnicode CMap
-    std::map<std::uint32_t, double> widths;     // CID -> advance in 1/1000 em (embedded fonts)
-    std::string pdf() const { return pdfHex(bytes); }  // "<...>" ready for Tj
+    std::string bytes;                                // string bytes for Tj
+    std::vector<std::uint32_t> codes;                 // one code per character
+    std::vector<std::uint32_t> cids;                  // CIDs (glyph ids for Identity with a TrueType)
+    std::map<std::uint32_t, std::string> toUnicode;   // code -> UTF-8 text, for a ToUnicode CMap
+    std::map<std::uint32_t, double> widths;           // CID -> advance in 1/1000 em (embedded fonts)
+    std::string pdf() const { return pdfHex(bytes); } // "<...>" ready for Tj
 };
 
 // Identity-H/V with an embedded TrueType: CID = glyph id from the font's Unicode cmap, two bytes
@@ -43,4 +43,4 @@ TESTSUPPORT_EXPORT EncodedText encodeShiftJis(std::string_view utf8);
 // WinAnsiEncoding bytes for a simple font (characters outside it become '?').
 TESTSUPPORT_EXPORT EncodedText encodeWinAnsi(std::string_view utf8);
 
-}  // namespace testsupport
+} // namespace testsupport

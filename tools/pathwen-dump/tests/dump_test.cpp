@@ -24,8 +24,7 @@ struct Dump {
     std::vector<std::string> lines;
 };
 
-Dump dump(const std::string& pdf, std::vector<std::string> args = {})
-{
+Dump dump(const std::string& pdf, std::vector<std::string> args = {}) {
     args.insert(args.begin(), "doc.pdf");
     DumpOptions options;
     std::string error;
@@ -39,8 +38,7 @@ Dump dump(const std::string& pdf, std::vector<std::string> args = {})
     return d;
 }
 
-testsupport::PdfBuilder sample()
-{
+testsupport::PdfBuilder sample() {
     testsupport::PdfBuilder pdf;
     pdf.addFont("F1", testsupport::StandardFont{.baseFont = "Helvetica"});
     pdf.addImage("Im0", testsupport::Image{.width = 2, .height = 2, .colorSpace = testsupport::ColorSpace::DeviceGray});
@@ -54,8 +52,7 @@ testsupport::PdfBuilder sample()
     return pdf;
 }
 
-TEST(PathwenDumpGolden, SampleDocument)
-{
+TEST(PathwenDumpGolden, SampleDocument) {
     const Dump d = dump(sample().bytes());
     ASSERT_EQ(d.status, 0) << d.error;
     const std::vector<std::string> expected = {
@@ -80,8 +77,7 @@ TEST(PathwenDumpGolden, SampleDocument)
     }
 }
 
-TEST(PathwenDumpGolden, PagesAndMask)
-{
+TEST(PathwenDumpGolden, PagesAndMask) {
     const Dump second = dump(sample().bytes(), {"--pages", "2-2"});
     ASSERT_EQ(second.status, 0);
     EXPECT_EQ(second.lines[0].rfind(R"({"type":"text","page":2,)", 0), 0u);
@@ -92,8 +88,7 @@ TEST(PathwenDumpGolden, PagesAndMask)
     EXPECT_EQ(textOnly.lines[2].rfind(R"({"type":"docinfo")", 0), 0u);
 }
 
-TEST(PathwenDumpGolden, ClippingPathsAndDashes)
-{
+TEST(PathwenDumpGolden, ClippingPathsAndDashes) {
     testsupport::PdfBuilder pdf;
     pdf.addPage({.contents = {"0 0 100 100 re W n [2 1] 0 d 10 10 m 20 20 l S"}});
     const Dump d = dump(pdf.bytes());
@@ -102,8 +97,7 @@ TEST(PathwenDumpGolden, ClippingPathsAndDashes)
               R"({"type":"graphic","page":1,"form":-1,"ope":7,"paint":9,"box":[10,822,20,832],"path":[[6,10,832],[1,20,822]],"lineWidth":1,"stroke":"#000000","fill":"#000000","dash":[2,1],"clips":[{"kind":1,"path":[[2,0,842,100,-100]]}]})");
 }
 
-TEST(PathwenDumpEnd, PasswordsAndDamage)
-{
+TEST(PathwenDumpEnd, PasswordsAndDamage) {
     testsupport::PdfBuilder pdf = sample();
     pdf.encrypt({.userPassword = "pw", .ownerPassword = "owner"});
     const std::string locked = pdf.bytes();
@@ -124,8 +118,7 @@ TEST(PathwenDumpEnd, PasswordsAndDamage)
     EXPECT_TRUE(d.status == 0 || d.status == 2);
 }
 
-TEST(PathwenDumpArguments, Parsing)
-{
+TEST(PathwenDumpArguments, Parsing) {
     struct Case {
         std::vector<std::string> args;
         bool ok;
@@ -163,8 +156,7 @@ TEST(PathwenDumpArguments, Parsing)
     }
 }
 
-TEST(PathwenDumpJson, Values)
-{
+TEST(PathwenDumpJson, Values) {
     EXPECT_EQ(JsonLine::number(100.0), "100");
     EXPECT_EQ(JsonLine::number(-0.0001), "0");
     EXPECT_EQ(JsonLine::number(2.5), "2.5");
@@ -174,8 +166,7 @@ TEST(PathwenDumpJson, Values)
     EXPECT_EQ(JsonLine::quote(icu::UnicodeString(u"\xD800x")), "\"\xEF\xBF\xBDx\"");
 }
 
-TEST(PathwenDumpJson, VerticalTextBox)
-{
+TEST(PathwenDumpJson, VerticalTextBox) {
     CQXPW_Text run;
     run.fontInfo.vertical = true;
     run.fontSize = 10;
@@ -185,8 +176,7 @@ TEST(PathwenDumpJson, VerticalTextBox)
 }
 
 // The program itself: status and one line on stderr.
-TEST(PathwenDumpProcess, ExitStatusAndMessage)
-{
+TEST(PathwenDumpProcess, ExitStatusAndMessage) {
     testsupport::TempDir dir;
     const auto good = sample().write(dir, "good.pdf");
     testsupport::PdfBuilder locked = sample();

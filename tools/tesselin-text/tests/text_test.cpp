@@ -18,8 +18,7 @@ struct Result {
     std::string text;
 };
 
-Result run(const std::string& pdf, std::vector<std::string> args = {})
-{
+Result run(const std::string& pdf, std::vector<std::string> args = {}) {
     args.insert(args.begin(), "doc.pdf");
     TextOptions options;
     std::string error;
@@ -33,8 +32,7 @@ Result run(const std::string& pdf, std::vector<std::string> args = {})
 }
 
 // Lines of text in Helvetica at the given size, one Td each from (x, y) down by `leading`.
-std::string block(double x, double y, double size, double leading, const std::vector<std::string>& lines)
-{
+std::string block(double x, double y, double size, double leading, const std::vector<std::string>& lines) {
     std::string s;
     for (size_t i = 0; i < lines.size(); ++i)
         s += "BT /F1 " + std::to_string(size) + " Tf " + std::to_string(x) + " " +
@@ -42,8 +40,7 @@ std::string block(double x, double y, double size, double leading, const std::ve
     return s;
 }
 
-ts::PdfBuilder document(const std::vector<std::string>& pages)
-{
+ts::PdfBuilder document(const std::vector<std::string>& pages) {
     ts::PdfBuilder pdf;
     pdf.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
     for (const std::string& contents : pages)
@@ -51,16 +48,14 @@ ts::PdfBuilder document(const std::vector<std::string>& pages)
     return pdf;
 }
 
-std::vector<std::string> numbered(const std::string& word, int count)
-{
+std::vector<std::string> numbered(const std::string& word, int count) {
     std::vector<std::string> lines;
     for (int i = 1; i <= count; ++i)
         lines.push_back(word + " line " + std::to_string(i) + " of the running text here");
     return lines;
 }
 
-std::string joined(const std::vector<std::string>& lines)
-{
+std::string joined(const std::vector<std::string>& lines) {
     std::string s;
     for (const std::string& l : lines)
         s += l + "\n";
@@ -69,16 +64,14 @@ std::string joined(const std::vector<std::string>& lines)
 
 } // namespace
 
-TEST(TesselinTextGolden, TwoColumnsReadOneAfterTheOther)
-{
+TEST(TesselinTextGolden, TwoColumnsReadOneAfterTheOther) {
     const std::vector<std::string> left = numbered("Left", 12), right = numbered("Right", 12);
     const Result r = run(document({block(56, 760, 10, 12, left) + block(310, 760, 10, 12, right)}).bytes());
     ASSERT_EQ(r.status, 0) << r.error;
     EXPECT_EQ(r.text, joined(left) + "\n" + joined(right) + "\n\f\n");
 }
 
-TEST(TesselinTextGolden, HeadingComesBeforeItsBodyAndPagesEndWithAFormFeed)
-{
+TEST(TesselinTextGolden, HeadingComesBeforeItsBodyAndPagesEndWithAFormFeed) {
     const std::vector<std::string> body = {"The body text of the first page follows its heading",
                                            "and goes on for a second line of the same size"};
     const std::string page1 = block(72, 760, 20, 24, {"A Heading"}) + block(72, 720, 10, 12, body);
@@ -92,8 +85,7 @@ TEST(TesselinTextGolden, HeadingComesBeforeItsBodyAndPagesEndWithAFormFeed)
     EXPECT_EQ(run(document({"", page2}).bytes(), {"--pages", "1-1"}).text, "\f\n");
 }
 
-TEST(TesselinTextGolden, TableCellsRowByRowApartByTabs)
-{
+TEST(TesselinTextGolden, TableCellsRowByRowApartByTabs) {
     // A ruled 3 x 2 grid with a word in every cell.
     std::string grid = "0.5 w ";
     for (int i = 0; i <= 3; ++i)
@@ -109,8 +101,7 @@ TEST(TesselinTextGolden, TableCellsRowByRowApartByTabs)
     EXPECT_EQ(r.text, "Name\tValue\nalpha\t1\nbeta\t2\n\n\f\n");
 }
 
-TEST(TesselinTextGolden, RunningHeadersAndFootersWithBands)
-{
+TEST(TesselinTextGolden, RunningHeadersAndFootersWithBands) {
     // The footer is drawn first: the bands put it last all the same.
     std::vector<std::string> pages;
     std::string expected;
@@ -132,8 +123,7 @@ TEST(TesselinTextGolden, RunningHeadersAndFootersWithBands)
     EXPECT_EQ(run(bytes, {"--boxes"}).text.find("[header "), std::string::npos);
 }
 
-TEST(TesselinText, ArgumentsAndFailures)
-{
+TEST(TesselinText, ArgumentsAndFailures) {
     struct Bad {
         std::vector<std::string> args;
         const char* error;

@@ -21,9 +21,9 @@ enum OCROPT_RotateType : int32_t {
 struct VISTREL_EXPORT OCROPT {
     // 0: image-only pages and pages without visible text; 1: every page; 2: none at all.
     int32_t pageSelectMode = 0;
-    int32_t language = 47;       // 47 Japanese (with English), 0 English
-    int32_t resolution = 300;    // always 300 once handed to the plug-in
-    bool rotateEnabled = false;  // turn the PDF page to stand upright
+    int32_t language = 47;      // 47 Japanese (with English), 0 English
+    int32_t resolution = 300;   // always 300 once handed to the plug-in
+    bool rotateEnabled = false; // turn the PDF page to stand upright
     bool deskewEnabled = true;
     OCROPT_RotateType rotateType = ROTATE_NONE; // fixed turn when automatic orientation is off
     bool autoDeskew = true;

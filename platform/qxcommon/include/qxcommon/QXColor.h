@@ -10,7 +10,12 @@ namespace QXCommonNS {
 
 class QXCOMMON_EXPORT QXColor {
 public:
-    enum Kind : int { RGB = 0, CMYK = 178, Gray = 179, Separation = 182 };
+    enum Kind : int {
+        RGB = 0,
+        CMYK = 178,
+        Gray = 179,
+        Separation = 182
+    };
 
     // The packed RGB value stays the first member: callers read it directly.
     uint32_t rgb = 0; // 0xRRGGBB
@@ -21,7 +26,11 @@ public:
     explicit QXColor(double gray);
     static QXColor fromCMYK(float c, float m, float y, float k);
     static QXColor fromSeparation(float tint, uint32_t alternateRGB);
-    static QXColor fromRGBValue(uint32_t rgb) { QXColor c; c.rgb = rgb & 0xFFFFFF; return c; }
+    static QXColor fromRGBValue(uint32_t rgb) {
+        QXColor c;
+        c.rgb = rgb & 0xFFFFFF;
+        return c;
+    }
 
     int getKind() const { return m_kind; }
     int getRed() const { return (rgb >> 16) & 0xFF; }

@@ -17,7 +17,11 @@ public:
     QXName() = default;
     explicit QXName(const icu::UnicodeString& text);
     explicit QXName(const char* utf8);
-    static QXName fromAtom(uint32_t atom) { QXName n; n.m_atom = atom; return n; }
+    static QXName fromAtom(uint32_t atom) {
+        QXName n;
+        n.m_atom = atom;
+        return n;
+    }
 
     uint32_t getAtom() const { return m_atom; }
     bool isEmpty() const { return m_atom == 0; }

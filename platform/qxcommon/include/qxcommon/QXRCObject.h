@@ -44,11 +44,11 @@ private:
 };
 
 // Declares the class-id answers of a class derived from Base.
-#define QX_DECLARE_TYPE(Class, Base, Id)                                             \
-public:                                                                              \
-    static constexpr uint32_t TYPE_ID = (Id);                                       \
-    static constexpr uint32_t getStaticTypeID() { return TYPE_ID; }                 \
-    uint32_t getTypeID() const override { return TYPE_ID; }                         \
+#define QX_DECLARE_TYPE(Class, Base, Id) \
+public: \
+    static constexpr uint32_t TYPE_ID = (Id); \
+    static constexpr uint32_t getStaticTypeID() { return TYPE_ID; } \
+    uint32_t getTypeID() const override { return TYPE_ID; } \
     bool isA(uint32_t id) const override { return id == TYPE_ID || Base::isA(id); } \
     icu::UnicodeString getTypeName() const override { return icu::UnicodeString(u## #Class); }
 
@@ -59,14 +59,25 @@ class QXPtr {
 public:
     QXPtr() noexcept = default;
     QXPtr(std::nullptr_t) noexcept {}
-    QXPtr(T* p) noexcept : m_p(p) { if (m_p) m_p->addRef(); }
-    QXPtr(const QXPtr& o) noexcept : m_p(o.m_p) { if (m_p) m_p->addRef(); }
+    QXPtr(T* p) noexcept : m_p(p) {
+        if (m_p) m_p->addRef();
+    }
+    QXPtr(const QXPtr& o) noexcept : m_p(o.m_p) {
+        if (m_p) m_p->addRef();
+    }
     QXPtr(QXPtr&& o) noexcept : m_p(std::exchange(o.m_p, nullptr)) {}
     template <class U>
-    QXPtr(const QXPtr<U>& o) noexcept : m_p(convert(o.get())) { if (m_p) m_p->addRef(); }
-    ~QXPtr() { if (m_p) m_p->release(); }
+    QXPtr(const QXPtr<U>& o) noexcept : m_p(convert(o.get())) {
+        if (m_p) m_p->addRef();
+    }
+    ~QXPtr() {
+        if (m_p) m_p->release();
+    }
 
-    QXPtr& operator=(const QXPtr& o) noexcept { reset(o.m_p); return *this; }
+    QXPtr& operator=(const QXPtr& o) noexcept {
+        reset(o.m_p);
+        return *this;
+    }
     QXPtr& operator=(QXPtr&& o) noexcept {
         if (this != &o) {
             T* old = std::exchange(m_p, std::exchange(o.m_p, nullptr));
@@ -74,9 +85,15 @@ public:
         }
         return *this;
     }
-    QXPtr& operator=(T* p) noexcept { reset(p); return *this; }
+    QXPtr& operator=(T* p) noexcept {
+        reset(p);
+        return *this;
+    }
     template <class U>
-    QXPtr& operator=(const QXPtr<U>& o) noexcept { reset(convert(o.get())); return *this; }
+    QXPtr& operator=(const QXPtr<U>& o) noexcept {
+        reset(convert(o.get()));
+        return *this;
+    }
 
     void reset(T* p = nullptr) noexcept {
         if (p) p->addRef();

@@ -21,7 +21,11 @@ public:
     // written at once on several threads, whose folders the caller syncs once (syncFolders).
     // Scratch: never synced by the stream; for files nobody needs after a crash, or that the
     // caller makes durable together with others (syncTree) before it relies on them.
-    enum class Sync { Durable, Data, Scratch };
+    enum class Sync {
+        Durable,
+        Data,
+        Scratch
+    };
 
     // commitOnDestroy: the destructor commits when the stream is still good; otherwise it
     // discards the temporary file.

@@ -19,8 +19,15 @@ public:
     // As nextNode, passing over the children of the current node.
     QXPtr<QXNode> nextNodeSkippingChildren();
 
-    void reset(const QXPtr<QXNode>& start) { m_start = start; m_current = nullptr; m_done = false; }
-    void reset() { m_current = nullptr; m_done = false; }
+    void reset(const QXPtr<QXNode>& start) {
+        m_start = start;
+        m_current = nullptr;
+        m_done = false;
+    }
+    void reset() {
+        m_current = nullptr;
+        m_done = false;
+    }
     const QXPtr<QXNode>& getStartNode() const { return m_start; }
     const QXPtr<QXNode>& getCurrentNode() const { return m_current; }
 

@@ -90,7 +90,13 @@ private:
     }
     // This value as a number (strings parsed); false when it is none.
     bool numeric(double& number, int& unit, bool& integral, int64_t& integer) const;
-    enum class Op { Add, Sub, Mul, Div, Mod };
+    enum class Op {
+        Add,
+        Sub,
+        Mul,
+        Div,
+        Mod
+    };
     void apply(Op op, const QXValue& o);
 
     int m_type = QXValueTypeNull;

@@ -23,7 +23,13 @@ struct QXXmlEventDeclaration {
 };
 
 struct QXXmlEvent {
-    enum Kind { StartElement, EndElement, Text, Comment, ProcessingInstruction };
+    enum Kind {
+        StartElement,
+        EndElement,
+        Text,
+        Comment,
+        ProcessingInstruction
+    };
     Kind kind = Text;
     QXName namespaceURI;
     QXName prefix;

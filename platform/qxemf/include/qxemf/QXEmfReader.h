@@ -86,12 +86,12 @@ public:
     QXEmfRect rect(const QXEmfRecord& r, size_t offset) const;
 
     // Decoders; nothing when the record is of another type or malformed.
-    std::optional<QXEmfPen> pen(const QXEmfRecord& r) const;            // EXTCREATEPEN
-    std::optional<uint32_t> brushColor(const QXEmfRecord& r) const;     // CREATEBRUSHINDIRECT (solid)
-    std::optional<QXEmfLogFont> font(const QXEmfRecord& r) const;       // EXTCREATEFONTINDIRECTW
+    std::optional<QXEmfPen> pen(const QXEmfRecord& r) const;        // EXTCREATEPEN
+    std::optional<uint32_t> brushColor(const QXEmfRecord& r) const; // CREATEBRUSHINDIRECT (solid)
+    std::optional<QXEmfLogFont> font(const QXEmfRecord& r) const;   // EXTCREATEFONTINDIRECTW
     // MOVETOEX, LINETO: one point; POLYBEZIERTO16, POLYBEZIERTO: all points.
     std::optional<std::vector<QXEmfPoint>> points(const QXEmfRecord& r) const;
-    std::optional<QXEmfXForm> xform(const QXEmfRecord& r) const;         // SET/MODIFYWORLDTRANSFORM
+    std::optional<QXEmfXForm> xform(const QXEmfRecord& r) const; // SET/MODIFYWORLDTRANSFORM
     std::optional<QXEmfStretchDIBits> stretchDIBits(const QXEmfRecord& r) const;
     std::optional<QXEmfTextOut> extTextOutW(const QXEmfRecord& r) const;
 

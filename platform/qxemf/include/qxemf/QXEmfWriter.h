@@ -86,7 +86,12 @@ public:
                                 const std::u16string& description = {}) const;
 
 private:
-    enum class ObjectKind { Free, Pen, Brush, Font };
+    enum class ObjectKind {
+        Free,
+        Pen,
+        Brush,
+        Font
+    };
     struct Object {
         ObjectKind kind = ObjectKind::Free;
         double extent = 0; // a pen's width or a font's height, logical units

@@ -18,14 +18,20 @@ namespace QXImageNS {
 // alpha, as a drawing surface holds them, stored as Rgb laid on white (each colour plus 255
 // less alpha, at most 255).
 struct QXIMAGE_EXPORT ImageRows {
-    enum ColorType { Gray, Rgb, RgbAlpha, Palette, BgraOnWhite };
+    enum ColorType {
+        Gray,
+        Rgb,
+        RgbAlpha,
+        Palette,
+        BgraOnWhite
+    };
     ColorType colorType = Rgb;
     int width = 0;
     int height = 0;
     int bitDepth = 8;              // 1, 2, 4 or 8 for Gray and Palette; 8 or 16 for Rgb and RgbAlpha
     const uint8_t* data = nullptr; // height rows of rowBytes each
     size_t rowBytes = 0;
-    std::vector<uint8_t> palette;  // RGB triples (Palette), at most 256
+    std::vector<uint8_t> palette; // RGB triples (Palette), at most 256
 
     const uint8_t* row(int y) const { return data + size_t(y) * rowBytes; }
 };
@@ -36,10 +42,14 @@ struct QXIMAGE_EXPORT PngSettings {
     // byte less the one above) costs little and loses a few per cent on drawn pictures; it
     // applies to rows of 8 and 16 bits that are not Palette (packed and Palette rows are better
     // left unfiltered, and are). None stores the rows as they are (fastest, largest).
-    enum class Filter { Adaptive, Up, None };
-    int compressionLevel = -1;        // zlib level 0 to 9; below 0, libpng's default
+    enum class Filter {
+        Adaptive,
+        Up,
+        None
+    };
+    int compressionLevel = -1; // zlib level 0 to 9; below 0, libpng's default
     Filter filter = Filter::Adaptive;
-    double dpi = 0;                   // above 0, recorded as the file's resolution
+    double dpi = 0; // above 0, recorded as the file's resolution
     // Threads that deflate a large picture with a fixed filter (Up or None), each its own
     // bands of some hundred KB of rows joined into one stream: 0 takes the machine's cores, at
     // most 4, shared by the pictures written at once. The file is the same whatever the

@@ -36,10 +36,10 @@ public:
     unsigned line() const { return m_line; }
 
     // Codes
-    static constexpr unsigned NoData = 1002;      // the language data cannot be loaded
-    static constexpr unsigned BadImage = 10;      // the image is empty or cannot be used
-    static constexpr unsigned BadZone = 16;       // a zone outside the image
-    static constexpr unsigned Recognition = 100;  // recognition failed
+    static constexpr unsigned NoData = 1002;     // the language data cannot be loaded
+    static constexpr unsigned BadImage = 10;     // the image is empty or cannot be used
+    static constexpr unsigned BadZone = 16;      // a zone outside the image
+    static constexpr unsigned Recognition = 100; // recognition failed
 
 private:
     unsigned m_code;
@@ -49,19 +49,19 @@ private:
 
 // A zone given by the caller instead of the engine's own layout analysis.
 struct QXOCR_EXPORT OcrZoneRequest {
-    OcrRect rect;             // pixels of the image as given (before any turn)
-    int type = OcrZoneText;   // OcrZoneText, OcrZonePicture or OcrZoneTable
+    OcrRect rect;           // pixels of the image as given (before any turn)
+    int type = OcrZoneText; // OcrZoneText, OcrZonePicture or OcrZoneTable
     int direction = OcrHorizontal;
 };
 
 struct QXOCR_EXPORT OcrSettings {
-    int language = OcrJapanese;   // OcrJapanese reads Japanese and English, else English only
-    bool horizontalOnly = false;  // no vertical writing
+    int language = OcrJapanese;  // OcrJapanese reads Japanese and English, else English only
+    bool horizontalOnly = false; // no vertical writing
     // Orientation: a fixed clockwise quarter turn (0, 90, 180, 270) or -1 to find it.
     int rotation = -1;
-    bool autoOrientation = true;  // with rotation -1: find the orientation, else none
+    bool autoOrientation = true; // with rotation -1: find the orientation, else none
     bool deskew = true;
-    bool autoDeskew = true;       // measure the slant; else turn by deskewAngle
+    bool autoDeskew = true; // measure the slant; else turn by deskewAngle
     double deskewAngle = 0;
     bool removeRuledLines = false; // recognise a line-free black-and-white copy
     bool findLayout = true;        // pictures, tables and ruled lines

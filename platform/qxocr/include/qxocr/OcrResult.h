@@ -43,9 +43,15 @@ struct QXOCR_EXPORT OcrAffine {
 };
 
 // Engine language codes, as the plug-in's options name them.
-enum OcrLanguage : int { OcrEnglish = 0, OcrJapanese = 47 };
+enum OcrLanguage : int {
+    OcrEnglish = 0,
+    OcrJapanese = 47
+};
 
-enum OcrDirection : int { OcrHorizontal = 1, OcrVertical = 2 };
+enum OcrDirection : int {
+    OcrHorizontal = 1,
+    OcrVertical = 2
+};
 
 struct QXOCR_EXPORT OcrColor {
     uint8_t r = 0, g = 0, b = 0;
@@ -85,7 +91,12 @@ struct QXOCR_EXPORT OcrBorder {
     OcrColor color;
 };
 
-enum OcrSide : int { OcrTop = 0, OcrLeft = 1, OcrBottom = 2, OcrRight = 3 };
+enum OcrSide : int {
+    OcrTop = 0,
+    OcrLeft = 1,
+    OcrBottom = 2,
+    OcrRight = 3
+};
 
 struct QXOCR_EXPORT OcrCell {
     OcrRect rect;
@@ -93,7 +104,11 @@ struct QXOCR_EXPORT OcrCell {
     OcrBorder borders[4]; // by OcrSide
 };
 
-enum OcrZoneType : int { OcrZoneText = 0, OcrZonePicture = 1, OcrZoneTable = 2 };
+enum OcrZoneType : int {
+    OcrZoneText = 0,
+    OcrZonePicture = 1,
+    OcrZoneTable = 2
+};
 
 struct QXOCR_EXPORT OcrZone {
     int type = OcrZoneText;
@@ -111,13 +126,13 @@ struct QXOCR_EXPORT OcrRuledLine {
 };
 
 struct QXOCR_EXPORT OcrPage {
-    int width = 0;  // of the recognition frame
+    int width = 0; // of the recognition frame
     int height = 0;
     std::vector<OcrZone> zones;
     std::vector<OcrRuledLine> ruledLines;
-    int orientation = 0;  // clockwise quarter turns (degrees) the source needed to stand upright
-    double skew = 0;      // degrees the upright image was turned to straighten it
-    OcrAffine toSource;   // frame pixel -> source image pixel
+    int orientation = 0; // clockwise quarter turns (degrees) the source needed to stand upright
+    double skew = 0;     // degrees the upright image was turned to straighten it
+    OcrAffine toSource;  // frame pixel -> source image pixel
 
     // Zones and ruled lines carry formatting beyond plain text.
     bool hasFormatting() const;

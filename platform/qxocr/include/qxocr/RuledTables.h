@@ -21,7 +21,7 @@ namespace RuledTables {
 // colour of the borders; owners, when given, receives for each rule the index of its table, or
 // -1.
 QXOCR_EXPORT std::vector<OcrZone> find(const std::vector<OcrRuledLine>& rules, int resolution, const OcrImage* image = nullptr,
-                          std::vector<int>* owners = nullptr);
+                                       std::vector<int>* owners = nullptr);
 
 // Moves every word of the text zones whose centre lies in a cell of one of the tables into that
 // cell (one cell line per text line it came from). Lines and zones left empty go; the others

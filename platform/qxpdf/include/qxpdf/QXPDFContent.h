@@ -79,7 +79,7 @@ public:
     QXCommonNS::QXPtr<QXPDFForm> getForm() const; // null for a page's own content
     // The content that invoked the form: not owned, valid while the caller keeps it.
     QXPDFContent* getParent() const;
-    int getFormDepth() const;                      // 0 for a page's content
+    int getFormDepth() const; // 0 for a page's content
     // The resource dictionary operators are resolved in (null when none).
     QXCommonNS::QXPtr<QXPDFObject> getResources() const;
     // The font of a /Font resource name, cached per document; null when missing.

@@ -67,13 +67,26 @@ class QXPDF_EXPORT QXPDFFontDescriptor : public QXCommonNS::QXRCObject {
     QX_DECLARE_TYPE(QXPDFFontDescriptor, QXCommonNS::QXRCObject, 0x51D00040)
 public:
     enum Flags : uint32_t {
-        FixedPitch = 1u << 0, Serif = 1u << 1, Symbolic = 1u << 2, Script = 1u << 3,
-        Nonsymbolic = 1u << 5, Italic = 1u << 6, AllCap = 1u << 16, SmallCap = 1u << 17,
+        FixedPitch = 1u << 0,
+        Serif = 1u << 1,
+        Symbolic = 1u << 2,
+        Script = 1u << 3,
+        Nonsymbolic = 1u << 5,
+        Italic = 1u << 6,
+        AllCap = 1u << 16,
+        SmallCap = 1u << 17,
         ForceBold = 1u << 18,
     };
     // The kind of embedded font program.
-    enum FontFileType : int { NoFontFile = 0, Type1File = 1, TrueTypeFile = 2, Type1CFile = 3,
-                              CIDType0CFile = 4, OpenTypeFile = 5, UnknownFontFile = 6 };
+    enum FontFileType : int {
+        NoFontFile = 0,
+        Type1File = 1,
+        TrueTypeFile = 2,
+        Type1CFile = 3,
+        CIDType0CFile = 4,
+        OpenTypeFile = 5,
+        UnknownFontFile = 6
+    };
 
     QXPDFFontDescriptor() = default;
     explicit QXPDFFontDescriptor(const QXPDFObject& dict);

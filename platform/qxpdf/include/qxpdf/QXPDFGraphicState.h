@@ -23,17 +23,17 @@ class QXPDFFont;
 // text line matrix in force. horizontalScaling is a factor (Tz 100 gives 1.0).
 class QXPDF_EXPORT QXPDFTextState {
 public:
-    float charSpacing = 0.0f;       // Tc
-    float wordSpacing = 0.0f;       // Tw
-    float horizontalScaling = 1.0f; // Tz / 100
-    float leading = 0.0f;           // TL
-    QXPDFName fontName;             // the Tf resource name
-    float fontSize = 0.0f;          // Tf size
-    int renderMode = 0;             // Tr
-    float rise = 0.0f;              // Ts
-    bool knockout = true;           // TK of an ExtGState
-    QXCommonNS::QXTransMatrix textMatrix;     // Tm (identity outside text objects)
-    QXCommonNS::QXTransMatrix lineMatrix;     // Tlm
+    float charSpacing = 0.0f;             // Tc
+    float wordSpacing = 0.0f;             // Tw
+    float horizontalScaling = 1.0f;       // Tz / 100
+    float leading = 0.0f;                 // TL
+    QXPDFName fontName;                   // the Tf resource name
+    float fontSize = 0.0f;                // Tf size
+    int renderMode = 0;                   // Tr
+    float rise = 0.0f;                    // Ts
+    bool knockout = true;                 // TK of an ExtGState
+    QXCommonNS::QXTransMatrix textMatrix; // Tm (identity outside text objects)
+    QXCommonNS::QXTransMatrix lineMatrix; // Tlm
 
     float getCharSpacing() const { return charSpacing; }
     float getWordSpacing() const { return wordSpacing; }

@@ -25,18 +25,15 @@ public:
 
     // From and to the engine's handle (qxpdf/QXPDFQPDF.h).
     template <class T, class E = QXPDFEngineObject<std::remove_cvref_t<T>>, class = std::enable_if_t<E::enabled>>
-    QXPDFHandle(T&& object) : QXPDFHandle()
-    {
+    QXPDFHandle(T&& object) : QXPDFHandle() {
         E::get(*this) = std::forward<T>(object);
     }
     template <class T, class E = QXPDFEngineObject<T>, class = std::enable_if_t<E::enabled>>
-    operator T() const
-    {
+    operator T() const {
         return E::get(*this);
     }
     template <class T, class E = QXPDFEngineObject<T>, class = std::enable_if_t<E::enabled>>
-    operator T&()
-    {
+    operator T&() {
         return E::get(*this);
     }
 

@@ -28,10 +28,19 @@ namespace QXPDFNS {
 // One operand: a number, boolean, name, string, array, dictionary or null.
 class QXPDF_EXPORT QXPDFOperand {
 public:
-    enum Type : uint8_t { Null = 0, Bool, Integer, Real, Name, String, Array, Dictionary };
+    enum Type : uint8_t {
+        Null = 0,
+        Bool,
+        Integer,
+        Real,
+        Name,
+        String,
+        Array,
+        Dictionary
+    };
 
     QXPDFOperand() = default;
-    static QXPDFOperand makeNumber(double value);   // Integer when integral, else Real
+    static QXPDFOperand makeNumber(double value); // Integer when integral, else Real
     static QXPDFOperand makeInteger(long long value);
     static QXPDFOperand makeReal(double value);
     static QXPDFOperand makeBool(bool value);

@@ -19,12 +19,12 @@ namespace QXPDFNS {
 
 class QXPDFForm;
 
-#define QXPDF_OPERATOR_COMMON(Class, Base, Id)                                                  \
-    QX_DECLARE_TYPE(Class, Base, Id)                                                            \
-public:                                                                                         \
+#define QXPDF_OPERATOR_COMMON(Class, Base, Id) \
+    QX_DECLARE_TYPE(Class, Base, Id) \
+public: \
     Class(QXPDFNameEnum op, std::vector<QXPDFOperand> operands) : Base(op, std::move(operands)) {} \
-    QXCommonNS::QXPtr<QXPDFOperator> clone() const override {                                   \
-        return QXCommonNS::QXPtr<QXPDFOperator>(new Class(*this));                              \
+    QXCommonNS::QXPtr<QXPDFOperator> clone() const override { \
+        return QXCommonNS::QXPtr<QXPDFOperator>(new Class(*this)); \
     }
 
 // ---- general graphics state --------------------------------------------------------------
@@ -156,10 +156,10 @@ class QXPDF_EXPORT QXPDFOperatorRectangle : public QXPDFOperator {
 class QXPDF_EXPORT QXPDFOperatorPathPainting : public QXPDFOperator {
     QXPDF_OPERATOR_COMMON(QXPDFOperatorPathPainting, QXPDFOperator, 0x51D01030)
     explicit QXPDFOperatorPathPainting(QXPDFNameEnum op) : QXPDFOperator(op) {}
-    bool isStroke() const;   // S s B B* b b*
-    bool isFill() const;     // f F f* B B* b b*
-    bool isEvenOdd() const;  // f* B* b*
-    bool isClosing() const;  // s b b*
+    bool isStroke() const;  // S s B B* b b*
+    bool isFill() const;    // f F f* B B* b b*
+    bool isEvenOdd() const; // f* B* b*
+    bool isClosing() const; // s b b*
     bool isEndPath() const { return getOperatorEnum() == QXPDFNameEnum::n; }
 };
 
@@ -447,10 +447,16 @@ class QXPDF_EXPORT QXPDFOperatorInlineImageData : public QXPDFOperator {
     const QXPDFOperand& getDictionaryOperand() const;
     QXCommonNS::QXPtr<QXPDFObject> getDictionary() const;
     const std::string& getData() const { return m_data; }
-    void setData(std::string data) { m_data = std::move(data); m_image.reset(); }
+    void setData(std::string data) {
+        m_data = std::move(data);
+        m_image.reset();
+    }
     // The image (colour spaces resolved through the content's resources when read).
     QXCommonNS::QXPtr<QXPDFImage> getImage() const;
-    void setColorSpaces(QXCommonNS::QXPtr<QXPDFObject> colorSpaces) { m_colorSpaces = std::move(colorSpaces); m_image.reset(); }
+    void setColorSpaces(QXCommonNS::QXPtr<QXPDFObject> colorSpaces) {
+        m_colorSpaces = std::move(colorSpaces);
+        m_image.reset();
+    }
     QXPDFName getColorSpace() const;
     QXPDFName getColorSpaceResourceName() const;
     QXPDFName getFilter() const;

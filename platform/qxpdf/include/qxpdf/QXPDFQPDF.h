@@ -20,20 +20,17 @@ class QXPDF;
 template <>
 struct QXPDF_EXPORT QXPDFEngineObject<QPDFObjectHandle> {
     static constexpr bool enabled = true;
-    static QPDFObjectHandle& get(QXPDFHandle& h) noexcept
-    {
+    static QPDFObjectHandle& get(QXPDFHandle& h) noexcept {
         return *std::launder(reinterpret_cast<QPDFObjectHandle*>(h.m_storage));
     }
-    static const QPDFObjectHandle& get(const QXPDFHandle& h) noexcept
-    {
+    static const QPDFObjectHandle& get(const QXPDFHandle& h) noexcept {
         return *std::launder(reinterpret_cast<const QPDFObjectHandle*>(h.m_storage));
     }
 };
 
 // The QPDF object a handle holds, for calls on it.
 inline QPDFObjectHandle& qpdfHandle(QXPDFHandle& h) noexcept { return QXPDFEngineObject<QPDFObjectHandle>::get(h); }
-inline const QPDFObjectHandle& qpdfHandle(const QXPDFHandle& h) noexcept
-{
+inline const QPDFObjectHandle& qpdfHandle(const QXPDFHandle& h) noexcept {
     return QXPDFEngineObject<QPDFObjectHandle>::get(h);
 }
 

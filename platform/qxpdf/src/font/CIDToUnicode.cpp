@@ -44,7 +44,8 @@ std::shared_ptr<const std::vector<char32_t>> table(std::string_view registryOrde
         size_t digits = 0;
         for (char ch : line) {
             int h = (ch >= '0' && ch <= '9') ? ch - '0' : (ch >= 'a' && ch <= 'f') ? ch - 'a' + 10
-                    : (ch >= 'A' && ch <= 'F') ? ch - 'A' + 10 : -1;
+                                                      : (ch >= 'A' && ch <= 'F')   ? ch - 'A' + 10
+                                                                                   : -1;
             if (h < 0) break;
             if (++digits > 6) break;
             v = v * 16 + char32_t(h);

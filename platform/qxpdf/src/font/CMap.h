@@ -66,8 +66,8 @@ private:
     bool m_vertical = false;
     bool m_identity = false;
     std::vector<CodespaceRange> m_codespace;
-    std::vector<CidRange> m_cids;   // sorted by lo
-    std::vector<UniRange> m_unis;   // sorted by lo
+    std::vector<CidRange> m_cids;         // sorted by lo
+    std::vector<UniRange> m_unis;         // sorted by lo
     std::shared_ptr<const CMap> m_parent; // usecmap
 };
 

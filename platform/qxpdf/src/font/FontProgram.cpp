@@ -31,7 +31,7 @@ std::unique_ptr<FontProgram> FontProgram::load(std::string data) {
     face->data = std::move(data);
     if (ft->FT_Init_FreeType(&face->library) != 0) return nullptr;
     if (ft->FT_New_Memory_Face(face->library, reinterpret_cast<const FT_Byte*>(face->data.data()),
-                           FT_Long(face->data.size()), 0, &face->face) != 0)
+                               FT_Long(face->data.size()), 0, &face->face) != 0)
         return nullptr;
     std::unique_ptr<FontProgram> p(new FontProgram());
     p->m_face = std::move(face);

@@ -463,7 +463,8 @@ QXPDFFontDescriptor::QXPDFFontDescriptor(const QXPDFObject& dictObject) {
         m_fontFileHandle = util::get(d, "FontFile3");
         std::string sub = util::name(util::get(m_fontFileHandle, "Subtype"));
         m_fontFileType = sub == "Type1C" ? Type1CFile : sub == "CIDFontType0C" ? CIDType0CFile
-                         : sub == "OpenType" ? OpenTypeFile : UnknownFontFile;
+                                                    : sub == "OpenType"        ? OpenTypeFile
+                                                                               : UnknownFontFile;
     }
 }
 
@@ -524,9 +525,9 @@ std::unique_ptr<QXPDFFontImpl> baseImpl(const QXPDFObject& fontDict, const QXPDF
         if (f->descriptor->getFontFileType() != QXPDFFontDescriptor::NoFontFile) {
             f->embedded = true;
             f->fontFile = util::get(util::get(d, "FontDescriptor"),
-                                    f->descriptor->getFontFileType() == QXPDFFontDescriptor::Type1File ? "FontFile"
+                                    f->descriptor->getFontFileType() == QXPDFFontDescriptor::Type1File      ? "FontFile"
                                     : f->descriptor->getFontFileType() == QXPDFFontDescriptor::TrueTypeFile ? "FontFile2"
-                                                                                                          : "FontFile3");
+                                                                                                            : "FontFile3");
         }
     }
     return f;
@@ -597,8 +598,9 @@ QXPtr<QXPDFFont> QXPDFFont::create(const QXPDFObject& fontDict, const QXPDFName&
         case QXPDFNameEnum::CIDFontType2:
             return makeCIDFont(fontDict);
         default:
-            f->type = f->subtype == QXPDFNameEnum::TrueType ? QXPDFFontType::TrueType
-                      : f->subtype == QXPDFNameEnum::MMType1 ? QXPDFFontType::MMType1 : QXPDFFontType::Type1;
+            f->type = f->subtype == QXPDFNameEnum::TrueType  ? QXPDFFontType::TrueType
+                      : f->subtype == QXPDFNameEnum::MMType1 ? QXPDFFontType::MMType1
+                                                             : QXPDFFontType::Type1;
             f->std14 = standard14::find(f->baseFont);
             if (f->std14 >= 0 && !f->descriptor) {
                 f->descriptor = standardDescriptor(f->std14);

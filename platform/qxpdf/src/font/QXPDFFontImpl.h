@@ -44,33 +44,45 @@ public:
     int firstChar = 0, lastChar = -1;
     std::array<float, 256> widths{};
     std::array<std::string, 256> glyphNames;
-    bool builtinEncoding = false; // codes go through the program's own encoding
+    bool builtinEncoding = false;          // codes go through the program's own encoding
     QPDFObjectHandle charProcs, resources; // Type 3
 
     // Type 0 (encoding, Unicode sources) and CID fonts (metrics).
     std::shared_ptr<const CMap> encoding;
-    enum class UnicodeCodes { None, UCS2, UTF16, UTF8, UTF32 } unicodeCodes = UnicodeCodes::None;
+    enum class UnicodeCodes {
+        None,
+        UCS2,
+        UTF16,
+        UTF8,
+        UTF32
+    } unicodeCodes = UnicodeCodes::None;
     std::shared_ptr<const std::vector<char32_t>> cidToUnicode;
     std::string registry, ordering;
     int supplement = 0;
     QXCommonNS::QXPtr<QXPDFCIDFont> descendant;
     float defaultWidth = 1000.0f;
-    struct WidthRange { uint32_t first, last; float w; };
-    struct VerticalRange { uint32_t first, last; float w1, vx, vy; };
-    std::vector<WidthRange> cidWidths;        // sorted by first
-    std::vector<VerticalRange> cidVertical;   // sorted by first
+    struct WidthRange {
+        uint32_t first, last;
+        float w;
+    };
+    struct VerticalRange {
+        uint32_t first, last;
+        float w1, vx, vy;
+    };
+    std::vector<WidthRange> cidWidths;      // sorted by first
+    std::vector<VerticalRange> cidVertical; // sorted by first
     float dw2vy = 880.0f, dw2w1 = -1000.0f;
-    std::vector<uint16_t> cidToGid;           // empty: identity
+    std::vector<uint16_t> cidToGid; // empty: identity
     bool isCIDType2 = false;
 
     // Lazily filled.
     mutable bool programTried = false;
     mutable std::unique_ptr<FontProgram> program;
     mutable bool programDataRead = false;
-    mutable std::string programData; // the embedded program's data until the program is opened
+    mutable std::string programData;                 // the embedded program's data until the program is opened
     mutable std::array<std::u16string, 256> unicode; // simple fonts, per code once read
     mutable std::bitset<256> unicodeRead;
-    mutable std::bitset<256> unicodeGuessed; // read as standard-encoded text for want of a name
+    mutable std::bitset<256> unicodeGuessed;                           // read as standard-encoded text for want of a name
     mutable std::unordered_map<uint64_t, std::u16string> unicodeCache; // composite fonts
     mutable bool reverseBuilt = false;
     mutable std::unordered_map<char32_t, QXPDFCharCode> reverse;

@@ -9,8 +9,22 @@ namespace QXPDFNS::standard14 {
 
 namespace {
 
-enum { TimesRoman, TimesBold, TimesItalic, TimesBoldItalic, Helvetica, HelveticaBold, HelveticaOblique,
-       HelveticaBoldOblique, Courier, CourierBold, CourierOblique, CourierBoldOblique, Symbol, ZapfDingbats };
+enum {
+    TimesRoman,
+    TimesBold,
+    TimesItalic,
+    TimesBoldItalic,
+    Helvetica,
+    HelveticaBold,
+    HelveticaOblique,
+    HelveticaBoldOblique,
+    Courier,
+    CourierBold,
+    CourierOblique,
+    CourierBoldOblique,
+    Symbol,
+    ZapfDingbats
+};
 
 // Font-wide values of the Adobe AFM files (FontBBox, Ascender, Descender, ItalicAngle,
 // CapHeight, XHeight, StdVW); flags as a PDF font descriptor gives them.

@@ -26,11 +26,11 @@ struct QXRENDER_EXPORT TwipSize {
 
 // Colours of PNG and JPEG page images.
 enum ColorType : int {
-    ColorFull = 0,    // 24-bit colour
-    Color256 = 1,     // 256 colours (a fixed palette: 6x6x6 colour cube and 40 greys)
-    ColorGray = 2,    // 8-bit grey
-    ColorMono = 3,    // black and white (1 bit, threshold at mid grey)
-    ColorOcr = 4,     // 8-bit grey for character recognition
+    ColorFull = 0, // 24-bit colour
+    Color256 = 1,  // 256 colours (a fixed palette: 6x6x6 colour cube and 40 greys)
+    ColorGray = 2, // 8-bit grey
+    ColorMono = 3, // black and white (1 bit, threshold at mid grey)
+    ColorOcr = 4,  // 8-bit grey for character recognition
 };
 
 // Why the last drawing of a document failed; None when it did not, or when only writing its

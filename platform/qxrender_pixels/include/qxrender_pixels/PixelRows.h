@@ -30,7 +30,13 @@ struct RasterView {
 };
 
 struct PixelRows {
-    enum Kind { Rgb, Rgba, Gray, Mono, Palette };
+    enum Kind {
+        Rgb,
+        Rgba,
+        Gray,
+        Mono,
+        Palette
+    };
     Kind kind = Rgb;
     int width = 0;
     int height = 0;

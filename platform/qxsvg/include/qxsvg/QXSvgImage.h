@@ -9,7 +9,13 @@
 
 namespace QXSvgNS {
 
-enum class QXSvgImageFormat { Unknown, PNG, JPEG, BMP, GIF };
+enum class QXSvgImageFormat {
+    Unknown,
+    PNG,
+    JPEG,
+    BMP,
+    GIF
+};
 
 // The format the bytes start with; Unknown when they match none.
 QXSVG_EXPORT QXSvgImageFormat QXSvgSniffImageFormat(const unsigned char* data, size_t size);

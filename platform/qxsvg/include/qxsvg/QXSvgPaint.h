@@ -9,9 +9,20 @@
 
 namespace QXSvgNS {
 
-enum class QXSvgLineCap { Butt, Round, Square };
-enum class QXSvgLineJoin { Miter, Round, Bevel };
-enum class QXSvgFillRule { NonZero, EvenOdd };
+enum class QXSvgLineCap {
+    Butt,
+    Round,
+    Square
+};
+enum class QXSvgLineJoin {
+    Miter,
+    Round,
+    Bevel
+};
+enum class QXSvgFillRule {
+    NonZero,
+    EvenOdd
+};
 
 struct QXSVG_EXPORT QXSvgPaint {
     bool fill = false;
@@ -19,24 +30,22 @@ struct QXSVG_EXPORT QXSvgPaint {
     QXSvgFillRule fillRule = QXSvgFillRule::NonZero;
     bool stroke = false;
     uint32_t strokeRGB = 0;
-    double strokeWidth = 1;     // user units; 0 or less draws the thinnest visible line
-    std::vector<double> dash;   // dash and gap lengths; empty, or all zero, for a solid line
+    double strokeWidth = 1;   // user units; 0 or less draws the thinnest visible line
+    std::vector<double> dash; // dash and gap lengths; empty, or all zero, for a solid line
     double dashOffset = 0;
     QXSvgLineCap lineCap = QXSvgLineCap::Butt;
     QXSvgLineJoin lineJoin = QXSvgLineJoin::Miter;
     double miterLimit = 4;
     double opacity = 1; // applies to fill and stroke alike, 0..1
 
-    static QXSvgPaint filled(uint32_t rgb, QXSvgFillRule rule = QXSvgFillRule::NonZero)
-    {
+    static QXSvgPaint filled(uint32_t rgb, QXSvgFillRule rule = QXSvgFillRule::NonZero) {
         QXSvgPaint p;
         p.fill = true;
         p.fillRGB = rgb;
         p.fillRule = rule;
         return p;
     }
-    static QXSvgPaint stroked(uint32_t rgb, double width)
-    {
+    static QXSvgPaint stroked(uint32_t rgb, double width) {
         QXSvgPaint p;
         p.stroke = true;
         p.strokeRGB = rgb;

@@ -12,8 +12,7 @@ namespace QXSvgTest {
 
 class SvgProbe {
 public:
-    explicit SvgProbe(const std::string& text)
-    {
+    explicit SvgProbe(const std::string& text) {
         m_doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "figure.svg", nullptr, XML_PARSE_NONET);
         if (m_doc) {
             m_ctx = xmlXPathNewContext(m_doc);
@@ -21,8 +20,7 @@ public:
             xmlXPathRegisterNs(m_ctx, BAD_CAST "x", BAD_CAST "http://www.w3.org/1999/xlink");
         }
     }
-    ~SvgProbe()
-    {
+    ~SvgProbe() {
         if (m_ctx)
             xmlXPathFreeContext(m_ctx);
         if (m_doc)
@@ -33,8 +31,7 @@ public:
 
     bool parsed() const { return m_doc != nullptr; }
     int count(const std::string& xpath) const { return static_cast<int>(number("count(" + xpath + ")")); }
-    std::string str(const std::string& xpath) const
-    {
+    std::string str(const std::string& xpath) const {
         if (!m_ctx)
             return {};
         xmlXPathObjectPtr r = xmlXPathEvalExpression(BAD_CAST("string(" + xpath + ")").c_str(), m_ctx);
@@ -42,8 +39,7 @@ public:
         xmlXPathFreeObject(r);
         return s;
     }
-    double number(const std::string& xpath) const
-    {
+    double number(const std::string& xpath) const {
         if (!m_ctx)
             return -1;
         xmlXPathObjectPtr r = xmlXPathEvalExpression(BAD_CAST xpath.c_str(), m_ctx);

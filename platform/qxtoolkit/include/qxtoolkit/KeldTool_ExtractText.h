@@ -51,14 +51,14 @@ struct QXTOOLKIT_EXPORT QXQuad {
 
 // Classes of characters removed by setUnicodeToRemove(int): a bit set.
 enum QXUnicodeClass : int {
-    QXUnicodeSpaces = 0x01,        // every white space character
-    QXUnicodeControls = 0x02,      // C0 and C1 controls
-    QXUnicodeUnmapped = 0x04,      // U+FFFD and U+FFFF: codes without Unicode
-    QXUnicodeSoftHyphen = 0x08,    // U+00AD
-    QXUnicodePrivateUse = 0x10,    // U+E000-U+F8FF and planes 15, 16
-    QXUnicodeFormat = 0x20,        // zero-width and direction controls (general category Cf)
-    QXUnicodeSurrogate = 0x40,     // unpaired surrogates
-    QXUnicodeNoncharacter = 0x80,  // U+FDD0-U+FDEF and U+nFFFE
+    QXUnicodeSpaces = 0x01,       // every white space character
+    QXUnicodeControls = 0x02,     // C0 and C1 controls
+    QXUnicodeUnmapped = 0x04,     // U+FFFD and U+FFFF: codes without Unicode
+    QXUnicodeSoftHyphen = 0x08,   // U+00AD
+    QXUnicodePrivateUse = 0x10,   // U+E000-U+F8FF and planes 15, 16
+    QXUnicodeFormat = 0x20,       // zero-width and direction controls (general category Cf)
+    QXUnicodeSurrogate = 0x40,    // unpaired surrogates
+    QXUnicodeNoncharacter = 0x80, // U+FDD0-U+FDEF and U+nFFFE
 };
 
 // One run: characters of one line, in reading order.

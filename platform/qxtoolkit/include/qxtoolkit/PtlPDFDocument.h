@@ -46,7 +46,7 @@ private:
 };
 
 struct QXTOOLKIT_EXPORT PtlSize {
-    double width = 0;  // millimetres
+    double width = 0; // millimetres
     double height = 0;
 };
 
@@ -126,7 +126,11 @@ private:
 // Encryption of a loaded document.
 class QXTOOLKIT_EXPORT PtlEncrypt {
 public:
-    enum FilterType : int { FilterUnknown = 0, FilterStandard = 1, FilterPublicKey = 2 };
+    enum FilterType : int {
+        FilterUnknown = 0,
+        FilterStandard = 1,
+        FilterPublicKey = 2
+    };
     virtual ~PtlEncrypt() = default;
     virtual int getFilterType() const = 0;
 };

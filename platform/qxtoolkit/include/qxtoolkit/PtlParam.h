@@ -43,7 +43,11 @@ private:
 };
 
 // Directions of seekoff.
-enum PtlSeekDir : int { PTL_SEEK_BEGIN = 0, PTL_SEEK_CURRENT = 1, PTL_SEEK_END = 2 };
+enum PtlSeekDir : int {
+    PTL_SEEK_BEGIN = 0,
+    PTL_SEEK_CURRENT = 1,
+    PTL_SEEK_END = 2
+};
 
 class QXTOOLKIT_EXPORT PtlParamInput {
 public:

@@ -35,13 +35,13 @@ struct LineBox {
 };
 
 struct Glyph {
-    std::u16string text;  // the Unicode the glyph stands for, filtered
-    QXQuad quad;          // user space
-    Box view;             // view space
+    std::u16string text; // the Unicode the glyph stands for, filtered
+    QXQuad quad;         // user space
+    Box view;            // view space
     Direction direction = LeftToRight;
-    double size = 0;      // the em, in view space
-    double tracking = 0;  // character spacing after the glyph along the line, view space
-    int order = 0;        // place in the content
+    double size = 0;     // the em, in view space
+    double tracking = 0; // character spacing after the glyph along the line, view space
+    int order = 0;       // place in the content
 };
 
 struct Line {

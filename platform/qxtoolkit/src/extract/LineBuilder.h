@@ -16,8 +16,8 @@ public:
     // kScriptOverlap of its own extent only, and it takes its place along the line even when it
     // is drawn after the line.
     static constexpr double kMaxGap = 3.0;
-    static constexpr double kBackStep = 0.5; // em a glyph may start before the line's end
-    static constexpr double kScriptSize = 0.85;   // at most this share of the line's em
+    static constexpr double kBackStep = 0.5;    // em a glyph may start before the line's end
+    static constexpr double kScriptSize = 0.85; // at most this share of the line's em
     static constexpr double kScriptOverlap = 0.3;
 
     explicit LineBuilder(double lineOverlap) : m_lineOverlap(lineOverlap) {}

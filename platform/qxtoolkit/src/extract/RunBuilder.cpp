@@ -238,7 +238,8 @@ bool RunBuilder::spaceBetween(const Glyph& a, const Glyph& b, Direction d, const
     const double em = std::min(std::max(a.size, 1e-3), std::max(b.size, 1e-3));
     const bool spacelessA = isSpacelessScript(lastCodePoint(before));
     const bool spacelessB = isSpacelessScript(firstCodePoint(after));
-    const double gap = spacelessA && spacelessB ? kCjkSpaceGap : spacelessA || spacelessB ? kMixedSpaceGap : kSpaceGap;
+    const double gap = spacelessA && spacelessB ? kCjkSpaceGap : spacelessA || spacelessB ? kMixedSpaceGap
+                                                                                          : kSpaceGap;
     const bool apart = !spacelessA && !spacelessB && a.tracking >= kApartSpacing * em;
     return lb.u0 - (la.u1 + (apart ? 0.0 : a.tracking)) > gap * em;
 }
@@ -313,7 +314,7 @@ bool RunBuilder::furtherAlongRow(const Line& before, const Line& line) const {
 }
 
 std::vector<KeldTool_ExtractedText> RunBuilder::build(const std::vector<Glyph>& glyphs, const std::vector<Line>& lines,
-                                                       const PageWords& pageWords) const {
+                                                      const PageWords& pageWords) const {
     std::vector<LinePieces> texts;
     texts.reserve(lines.size());
     for (const Line& line : lines) {

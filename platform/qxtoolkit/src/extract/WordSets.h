@@ -9,7 +9,11 @@ namespace QXToolkitNS::extract {
 
 class WordSets {
 public:
-    enum class Evidence { None, Whole, Hyphenated };
+    enum class Evidence {
+        None,
+        Whole,
+        Hyphenated
+    };
 
     // Adds the words of text: runs of letters and digits, and such runs joined by single hyphens.
     void add(const std::u16string& text);

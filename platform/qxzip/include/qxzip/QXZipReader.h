@@ -17,8 +17,8 @@ namespace QXZipNS {
 
 struct QXZIP_EXPORT QXZipLimits {
     uint64_t maxEntries = 10000;
-    uint64_t maxEntrySize = uint64_t(1) << 31;  // 2 GiB
-    uint64_t maxTotalSize = uint64_t(1) << 32;  // 4 GiB
+    uint64_t maxEntrySize = uint64_t(1) << 31; // 2 GiB
+    uint64_t maxTotalSize = uint64_t(1) << 32; // 4 GiB
     // Largest expansion of one entry over its compressed size, for entries bigger
     // than ratioFloor; real documents stay far below it.
     uint64_t maxRatio = 1000;
@@ -28,19 +28,19 @@ struct QXZIP_EXPORT QXZipLimits {
 // Why the last call of a reader or writer failed.
 enum class QXZipError {
     None,
-    NotArchive,     // no file there, or not a ZIP archive
+    NotArchive, // no file there, or not a ZIP archive
     TooManyEntries,
-    UnsafeName,     // an entry name that would leave the extraction folder
+    UnsafeName, // an entry name that would leave the extraction folder
     Encrypted,
-    TooLarge,       // past a size or expansion limit, declared or found while reading
-    Damaged,        // the data cannot be read, or is shorter than declared
-    FileError,      // a file or folder could not be made or written (see lastErrno)
+    TooLarge,  // past a size or expansion limit, declared or found while reading
+    Damaged,   // the data cannot be read, or is shorter than declared
+    FileError, // a file or folder could not be made or written (see lastErrno)
 };
 
 struct QXZIP_EXPORT QXZipEntryInfo {
     int64_t index = -1;
-    std::string name;         // as stored, UTF-8
-    uint64_t size = 0;        // uncompressed, as the archive declares it
+    std::string name;  // as stored, UTF-8
+    uint64_t size = 0; // uncompressed, as the archive declares it
     uint64_t compressedSize = 0;
     bool isDirectory = false; // name ends with '/'
     bool encrypted = false;

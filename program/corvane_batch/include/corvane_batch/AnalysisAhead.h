@@ -75,9 +75,9 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_quit = false;
-    int m_running = 0; // analyses running on the threads
-    std::vector<bool*> m_underWay; // the beside flags of the analyses under way anywhere
-    bool m_alone = false;          // an analysis runs alone on the caller's thread: none starts
+    int m_running = 0;                  // analyses running on the threads
+    std::vector<bool*> m_underWay;      // the beside flags of the analyses under way anywhere
+    bool m_alone = false;               // an analysis runs alone on the caller's thread: none starts
     std::vector<std::thread> m_threads; // made with the first analysis started
     int m_takenAhead = 0;
     int m_analysedAgain = 0;

@@ -26,11 +26,11 @@ public:
     // Process exit codes.
     enum ExitStatus : int {
         ExitOk = 0,
-        ExitJobFailed = 1,      // the document, template or output could not be read or written
-        ExitBadArguments = 2,   // the command line was refused (or names nothing to do)
-        ExitNotStarted = 3,     // a second instance, no work folder, the OCR engine failed
-        ExitPageErrors = 4,     // the output was saved, but a page could not be analysed or read whole
-        ExitInterrupted = 130,  // stopped on request (an interrupt) before the job was done
+        ExitJobFailed = 1,     // the document, template or output could not be read or written
+        ExitBadArguments = 2,  // the command line was refused (or names nothing to do)
+        ExitNotStarted = 3,    // a second instance, no work folder, the OCR engine failed
+        ExitPageErrors = 4,    // the output was saved, but a page could not be analysed or read whole
+        ExitInterrupted = 130, // stopped on request (an interrupt) before the job was done
     };
 
     // None of them is owned; the document holds no open document.

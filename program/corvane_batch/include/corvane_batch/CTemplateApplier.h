@@ -20,8 +20,8 @@ public:
     // set; a template without pages leaves the document's pages as they are. Without keepEdits
     // the template's text areas lose their edited texts.
     static QList<Tallowin::CGleanerPage> MergePages(const QList<Tallowin::CGleanerPage>& document,
-                                                     QList<Tallowin::CGleanerPage> templatePages, bool repeat,
-                                                     bool keepEdits);
+                                                    QList<Tallowin::CGleanerPage> templatePages, bool repeat,
+                                                    bool keepEdits);
 
     // What applying a template file tells its user: the line naming the template, or the line
     // saying it could not be opened with why (when known) apart.
@@ -32,7 +32,10 @@ public:
     };
     // Whether the pages repeat with repeat or the option template_repeat (the command line), or
     // exactly as repeat says (the window, whose dialog starts from the option).
-    enum class RepeatRule { RepeatOrOption, AsGiven };
+    enum class RepeatRule {
+        RepeatOrOption,
+        AsGiven
+    };
     // Applies a template file to data: the options taken over with applyOptions (the document
     // then restores its own at close), repetition as rule says, edited texts kept with
     // applyEdits or the option apply_edited_text. The template's areas and the document's pages

@@ -38,9 +38,9 @@ using PasswordCheck = std::function<int(const QString& name, const QString& path
 using TempFilePath = std::function<QString(const QString& suffix)>;
 
 struct CORVANE_BATCH_EXPORT OpenRequest {
-    QString path;                // a PDF (.pdf) or a package (.ivor)
+    QString path;                  // a PDF (.pdf) or a package (.ivor)
     CRVProfile* profile = nullptr; // where a new document's options and colours come from
-    TempFilePath tempFilePath;   // names the PDF's working copy
+    TempFilePath tempFilePath;     // names the PDF's working copy
     PasswordCheck checkPassword;
 };
 
@@ -51,7 +51,10 @@ CORVANE_BATCH_EXPORT JobResult OpenDocument(COpenDocument& document, const OpenR
 
 // What closing does with the settings: the window keeps the options and colours the user last
 // worked with; the command line writes no settings.
-enum class SettingsOnClose { Save, Keep };
+enum class SettingsOnClose {
+    Save,
+    Keep
+};
 // Puts the options a template or package brought back to the profile's, saves the options and
 // colours to profile (unless asked to keep it as it is), and releases the document and its
 // working files.
@@ -79,7 +82,7 @@ CORVANE_BATCH_EXPORT RecognizeResult RecognizePageByAnalysis(COpenDocument& docu
 // analysis. The page image is made in workFolder and kept in the document's OcrImagePaths until
 // the page turns or the options change.
 CORVANE_BATCH_EXPORT RecognizeResult RecognizePageByOcr(COpenDocument& document, int pageIndex, COcrEngine& engine, const QString& workFolder,
-                                   bool keepApart = false);
+                                                        bool keepApart = false);
 
 // Frees the areas of a page already written (text, image and break areas, with their storage):
 // an export that analyses each page as it reaches it keeps nothing of the pages behind it.
@@ -87,14 +90,14 @@ CORVANE_BATCH_EXPORT void ReleasePageAreas(COpenDocument& document, int pageInde
 
 // Applies a template file to the open document's pages (see CTemplateApplier::ApplyTemplate).
 CORVANE_BATCH_EXPORT CTemplateApplier::Outcome ApplyTemplate(COpenDocument& document, const QString& path, bool repeat, bool applyOptions,
-                                        bool applyEdits,
-                                        CTemplateApplier::RepeatRule rule = CTemplateApplier::RepeatRule::RepeatOrOption);
+                                                             bool applyEdits,
+                                                             CTemplateApplier::RepeatRule rule = CTemplateApplier::RepeatRule::RepeatOrOption);
 
 struct CORVANE_BATCH_EXPORT ExportRequest {
-    bool html = false;   // HTML, else plain text
+    bool html = false; // HTML, else plain text
     QString path;
     bool csvEncoding = true; // the CSV files of tables in the text encoding too
-    int currentPage = 0; // the page exported when the options ask for the current page only
+    int currentPage = 0;     // the page exported when the options ask for the current page only
     // Answers true once the export is to stop before its next file.
     std::function<bool()> stopRequested;
     // Readies each page as the export reaches it (see COutputHtml::SetPagePreparer); may be empty.

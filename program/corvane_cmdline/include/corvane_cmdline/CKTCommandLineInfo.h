@@ -12,23 +12,28 @@
 class CORVANE_CMDLINE_EXPORT CKTCommandLineInfo {
 public:
     enum Flag : uint32_t {
-        FlagPdf = 0x00000001,           // /D <path>
-        FlagPassword = 0x00000002,      // /PASSWORD <password>
-        FlagOutput = 0x00000010,        // /O <path>
-        FlagRepeat = 0x00000020,        // /TR
-        FlagTemplate = 0x00001000,      // /T <path>
-        FlagFormat = 0x00002000,        // /P [@TEXT|@HTML]
-        FlagApplyOptions = 0x00010000,  // /TO
-        FlagApplyEdits = 0x00020000,    // /TE
-        FlagVersion = 0x01000000,       // /V
-        FlagHelp = 0x02000000,          // /H or /?
-        FlagPlain = 0x40000000,         // a plain argument
-        FlagLauncher = 0x80000000,      // the console launcher's token, first of all
+        FlagPdf = 0x00000001,          // /D <path>
+        FlagPassword = 0x00000002,     // /PASSWORD <password>
+        FlagOutput = 0x00000010,       // /O <path>
+        FlagRepeat = 0x00000020,       // /TR
+        FlagTemplate = 0x00001000,     // /T <path>
+        FlagFormat = 0x00002000,       // /P [@TEXT|@HTML]
+        FlagApplyOptions = 0x00010000, // /TO
+        FlagApplyEdits = 0x00020000,   // /TE
+        FlagVersion = 0x01000000,      // /V
+        FlagHelp = 0x02000000,         // /H or /?
+        FlagPlain = 0x40000000,        // a plain argument
+        FlagLauncher = 0x80000000,     // the console launcher's token, first of all
     };
 
     // Errors: 1 a value missing, 2 a switch unknown or out of place, 3 a switch repeated, an
     // argument out of place or a value that does not fit.
-    enum Error : int { ErrorNone = 0, ErrorMissingValue = 1, ErrorBadSwitch = 2, ErrorBadUse = 3 };
+    enum Error : int {
+        ErrorNone = 0,
+        ErrorMissingValue = 1,
+        ErrorBadSwitch = 2,
+        ErrorBadUse = 3
+    };
 
     CKTCommandLineInfo() = default;
     ~CKTCommandLineInfo();
@@ -79,9 +84,9 @@ private:
 
     QString m_pendingSwitch;
     bool m_hasPending = false;
-    QString m_token;         // the token Parse is at, as typed
-    QString m_pendingToken;  // the pending switch as typed
-    QString m_switchToken;   // the switch being processed as typed
+    QString m_token;        // the token Parse is at, as typed
+    QString m_pendingToken; // the pending switch as typed
+    QString m_switchToken;  // the switch being processed as typed
     QString m_errorDetail;
     uint32_t m_flags = 0;
     int m_error = ErrorNone;

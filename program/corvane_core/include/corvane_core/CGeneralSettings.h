@@ -12,9 +12,9 @@ class CORVANE_CORE_EXPORT CGeneralSettings {
 public:
     static constexpr int kRecentFileCount = 10;
 
-    QStringList recentFiles;          // most recent first; empty slots close up when read
+    QStringList recentFiles; // most recent first; empty slots close up when read
     bool thumbnailWndVisible = true;
-    int thumbnailWndSep = 300;        // pixels
+    int thumbnailWndSep = 300; // pixels
     bool statusBarVisible = true;
     bool sortThumbnailWndVisible = false;
     int sortThumbnailWndSep = 300;

@@ -10,7 +10,11 @@
 
 class CORVANE_CORE_EXPORT CSingleInstanceLock {
 public:
-    enum Result { Acquired, HeldByOther, Failed };
+    enum Result {
+        Acquired,
+        HeldByOther,
+        Failed
+    };
 
     explicit CSingleInstanceLock(const QString& name = QStringLiteral("ExtractApplication100"));
     ~CSingleInstanceLock();

@@ -14,7 +14,7 @@
 namespace QXRenderNS {
 class DrawnImage;
 class PDFDocument;
-}
+} // namespace QXRenderNS
 namespace Tallowin {
 class CGleanerTemplate;
 }
@@ -67,7 +67,12 @@ public:
     // which needs no renderer; an SVG or BMP file is written whole (Written). NotDrawn: the
     // drawing failed, for the reason why receives (a sentence for the user); Failed: the file
     // could not be written.
-    enum class DrawResult { Failed, Drawn, Written, NotDrawn };
+    enum class DrawResult {
+        Failed,
+        Drawn,
+        Written,
+        NotDrawn
+    };
     DrawResult Draw(const Job& job, QXRenderNS::DrawnImage& image, QString* why = nullptr);
     // The drawn image encoded into its file: Written; Failed when writing the file failed;
     // NotDrawn, with why, when the image could not be made while the file took every byte.

@@ -104,13 +104,13 @@ public:
 private:
     // A drawing thread with the document it draws with.
     struct Drawer {
-        CSharedRenderer renderer{true}; // its document, with its lock
+        CSharedRenderer renderer{true};               // its document, with its lock
         std::unique_ptr<CAreaImageExporter> exporter; // with its document, or the renderer
         // Pictures cut from a page's drawing read it where it is until written, so another
         // page is drawn (into the same storage) once they are: one page drawing is held at a
         // time. The page is also the one whose further pictures this thread draws.
-        int page = 0;             // one-based
-        std::size_t reading = 0;  // images that read the page's drawing
+        int page = 0;            // one-based
+        std::size_t reading = 0; // images that read the page's drawing
         // Bytes counted against the drawing budget: of the storage kept for page drawings
         // (as large as the largest drawn), and of the drawing under way beyond that.
         std::size_t kept = 0;
@@ -158,9 +158,9 @@ private:
     std::deque<Item> m_toDraw;
     std::deque<Item> m_toEncode;
     std::size_t m_added = 0;
-    std::size_t m_busy = 0;     // images taken by a thread and not handed on
-    std::size_t m_held = 0;     // bytes being drawn or drawn and not yet written
-    std::size_t m_drawn = 0;    // of them, drawn into storage of their own
+    std::size_t m_busy = 0;  // images taken by a thread and not handed on
+    std::size_t m_held = 0;  // bytes being drawn or drawn and not yet written
+    std::size_t m_drawn = 0; // of them, drawn into storage of their own
     std::size_t m_peakHeld = 0;
     std::size_t m_drawing = 0; // images being drawn
     std::size_t m_peakDrawing = 0;

@@ -9,12 +9,12 @@
 #include "gleaner/GleanerTypes.h"
 
 struct CORVANE_DOCSVC_EXPORT OcrCharEntry {
-    int page = 0;         // zero-based page
-    int dpi = 0;          // text_dpi of the recognition
-    bool hasChar = false; // false only in the one entry of a page where nothing was recognised
-    char16_t ch = 0;      // the first UTF-16 unit of the character
+    int page = 0;              // zero-based page
+    int dpi = 0;               // text_dpi of the recognition
+    bool hasChar = false;      // false only in the one entry of a page where nothing was recognised
+    char16_t ch = 0;           // the first UTF-16 unit of the character
     Tallowin::GleanerRect box; // in pixels of the page image: display units
-    int rotation = 0;     // page_rotate of the recognised image (quarter turns)
+    int rotation = 0;          // page_rotate of the recognised image (quarter turns)
 };
 
 class CORVANE_DOCSVC_EXPORT COcrCharSource {

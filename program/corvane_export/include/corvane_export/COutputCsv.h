@@ -11,7 +11,11 @@
 class CORVANE_EXPORT_EXPORT COutputCsv {
 public:
     // Results of OutputFile.
-    enum Result { Written = 0, NoFolder = 2, NotWritten = 3 };
+    enum Result {
+        Written = 0,
+        NoFolder = 2,
+        NotWritten = 3
+    };
 
     // encoding: TextEncoding 0–4; page: one-based page number in the table file name (0 for
     // the summary); serial: the table area's id; csvEncoding as for COutputHtml. The naming

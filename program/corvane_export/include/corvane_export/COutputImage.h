@@ -13,7 +13,10 @@ class CExportServices;
 
 class CORVANE_EXPORT_EXPORT COutputImage {
 public:
-    enum Result { Written = 0, NotWritten = 2 };
+    enum Result {
+        Written = 0,
+        NotWritten = 2
+    };
 
     // page: one-based page number in the file names. services is not owned; the naming and
     // image options are copied from its document now.

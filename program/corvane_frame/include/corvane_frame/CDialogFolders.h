@@ -11,7 +11,12 @@ class CRVProfile;
 
 class CORVANE_FRAME_EXPORT CDialogFolders {
 public:
-    enum Kind { Pdf, Package, Template, Export };
+    enum Kind {
+        Pdf,
+        Package,
+        Template,
+        Export
+    };
 
     // profile: where the folders are kept (must outlive this object); null keeps them in
     // memory only.

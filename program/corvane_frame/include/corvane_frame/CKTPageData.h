@@ -61,12 +61,12 @@ CORVANE_FRAME_EXPORT QSize PageThumbSize(QSizeF pageSize, int dpiX, int dpiY, QS
 // Makes one entry per page, page index i at position i, into entries (which own them) and
 // list (which shows them); both are emptied first.
 CORVANE_FRAME_EXPORT void MakePageEntries(const QList<CPageThumbInfo>& pages, std::vector<std::unique_ptr<CKTPageData>>& entries,
-                     CKTPageDataLst& list);
+                                          CKTPageDataLst& list);
 
 // The sheet drawn in a picture's place until it arrives: text centred in colour on the window
 // colour, framed, in the entry's shown size at at + (1, 1).
 CORVANE_FRAME_EXPORT void DrawThumbPlaceholder(QPainter& painter, const CRVThumbData& entry, QPoint at, const QString& text,
-                          const QColor& color);
+                                               const QColor& color);
 
 // The page thumbnail control. With marks drawn (the page-choosing dialogs) the focused page
 // stays the dialog's own; otherwise a newly focused page is announced to the window.

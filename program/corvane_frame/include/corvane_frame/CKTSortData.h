@@ -49,15 +49,15 @@ struct CORVANE_FRAME_EXPORT CKTSortClip {
 
 // One area's unit of work, copied by value.
 struct CORVANE_FRAME_EXPORT CKTSrcSortThumbItem {
-    int pageNo = 0;       // 1-based
-    int imageIndex = 0;   // the area's index among the page's image areas (image areas only)
-    int rotation = 0;     // the page's total display rotation, degrees
+    int pageNo = 0;     // 1-based
+    int imageIndex = 0; // the area's index among the page's image areas (image areas only)
+    int rotation = 0;   // the page's total display rotation, degrees
     int areaId = 0;
-    QSize thumbSize;      // its width is the rendering width
-    QString text;         // the label of a text area
+    QSize thumbSize;            // its width is the rendering width
+    QString text;               // the label of a text area
     Tallowin::GleanerRect rect; // the area's rectangle, display units
-    int textFlag = 0;     // 1: a text area, shown by its label; nothing is rendered
-    CKTSortClip clip;     // image areas: the part inside the extraction range
+    int textFlag = 0;           // 1: a text area, shown by its label; nothing is rendered
+    CKTSortClip clip;           // image areas: the part inside the extraction range
 };
 Q_DECLARE_METATYPE(CKTSrcSortThumbItem)
 

@@ -15,7 +15,9 @@
 class CORVANE_FRAME_EXPORT CKTSortThumbWnd : public CRVSortThumbnailCtrl {
     Q_OBJECT
 public:
-    enum : int { ID_THUMB_DELETE = 34097 };
+    enum : int {
+        ID_THUMB_DELETE = 34097
+    };
 
     explicit CKTSortThumbWnd(QWidget* parent = nullptr);
 

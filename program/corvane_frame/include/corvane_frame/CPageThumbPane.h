@@ -11,7 +11,9 @@
 class CORVANE_FRAME_EXPORT CPageThumbPane : public QDockWidget {
     Q_OBJECT
 public:
-    enum : int { ID_PANE = 1066 };
+    enum : int {
+        ID_PANE = 1066
+    };
 
     explicit CPageThumbPane(QWidget* parent = nullptr);
     CKTPageThumbWnd* GetPageThumbWnd() const { return m_thumbs; }

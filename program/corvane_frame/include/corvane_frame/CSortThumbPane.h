@@ -11,7 +11,9 @@
 class CORVANE_FRAME_EXPORT CSortThumbPane : public QDockWidget {
     Q_OBJECT
 public:
-    enum : int { ID_PANE = 34089 };
+    enum : int {
+        ID_PANE = 34089
+    };
 
     explicit CSortThumbPane(QWidget* parent = nullptr);
     CKTSortThumbWnd* GetSortThumbWnd() const { return m_thumbs; }

@@ -44,7 +44,7 @@ public:
 // The thumbnails of every page of document, at dpiX × dpiY, with the rotations of pages (the
 // template's page records; a page without one has the document's own rotation).
 CORVANE_FRAME_EXPORT QList<CPageThumbInfo> MakePageThumbInfos(const QXToolkitNS::PtlPDFDocument& document,
-                                         const QList<Tallowin::CGleanerPage>& pages, int dpiX, int dpiY);
+                                                              const QList<Tallowin::CGleanerPage>& pages, int dpiX, int dpiY);
 
 // A page record's rotation code (quarter turns) in degrees: 1 → 90, 2 → 180, 3 → 270, else 0.
 CORVANE_FRAME_EXPORT int RotationCodeDegrees(int code);
@@ -58,7 +58,7 @@ CORVANE_FRAME_EXPORT QString SortThumbLabel(const QString& text);
 // exclusion range, sorted stably by output order. Labels come from texts; textDpi is the
 // resolution of display units; dpiX and dpiY the screen's.
 CORVANE_FRAME_EXPORT QList<CKTSrcSortThumbItem> MakeSortThumbItems(int pageIndex, const Tallowin::CGleanerPage& page, int textDpi,
-                                              int dpiX, int dpiY, CAreaTextSource& texts);
+                                                                   int dpiX, int dpiY, CAreaTextSource& texts);
 
 class CORVANE_FRAME_EXPORT CThumbnailLists {
 public:

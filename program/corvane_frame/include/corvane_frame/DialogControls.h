@@ -66,4 +66,4 @@ CORVANE_FRAME_EXPORT QPushButton* MakeHelpButton(QWidget* dialog, CFrameHost& ho
 // with the help button of topic under them when a host is given; in a column at the dialog's
 // right, or in a row at its bottom.
 CORVANE_FRAME_EXPORT QBoxLayout* MakeDialogButtons(QDialog* dialog, Qt::Orientation orientation, CFrameHost* host = nullptr,
-                              int helpTopic = 0);
+                                                   int helpTopic = 0);

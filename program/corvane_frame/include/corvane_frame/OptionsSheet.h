@@ -28,11 +28,11 @@ struct CORVANE_FRAME_EXPORT OptionsSheetOutcome {
 // it unless the sheet ends with OK; the general page writes options when it is left or OK'd.
 // defaultQuickAccess: the file the toolbar page's reset loads.
 CORVANE_FRAME_EXPORT OptionsSheetOutcome ShowOptionsSheet(CFrameHost& host, Tallowin::CGleanerOption& options, CRVRibbonBar& ribbon,
-                                     const QString& backupPath, bool quickAccessPage,
-                                     const QString& defaultQuickAccess = DefaultQuickAccessPath());
+                                                          const QString& backupPath, bool quickAccessPage,
+                                                          const QString& defaultQuickAccess = DefaultQuickAccessPath());
 
 // The sheet itself with its two pages (for ShowOptionsSheet and the pictures of the dialogs).
 CORVANE_FRAME_EXPORT CPropertySheet* CreateOptionsSheet(CFrameHost& host, Tallowin::CGleanerOption& options, CRVRibbonBar& ribbon,
-                                   bool quickAccessPage, const QString& defaultQuickAccess, QWidget* parent);
+                                                        bool quickAccessPage, const QString& defaultQuickAccess, QWidget* parent);
 
 } // namespace Corvane

@@ -38,6 +38,6 @@ CORVANE_FRAME_EXPORT bool SaveQuickAccessSettings(const CRVRibbonBar& ribbon, co
 // program's default, which is copied, cleaned, to the user's file. defaultPath: the default
 // file (DefaultQuickAccessPath()). False when neither could be read.
 CORVANE_FRAME_EXPORT bool LoadUserQuickAccessSettings(CRVRibbonBar& ribbon, const QString& settingsFolder,
-                                 const QString& defaultPath = DefaultQuickAccessPath());
+                                                      const QString& defaultPath = DefaultQuickAccessPath());
 
 } // namespace Corvane

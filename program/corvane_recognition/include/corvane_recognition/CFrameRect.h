@@ -10,11 +10,11 @@
 
 class CORVANE_RECOGNITION_EXPORT CFrameRect {
 public:
-    int vertical = 0;             // 0 horizontal, 1 vertical writing
-    Tallowin::GleanerRect rect;   // normalised
-    int runs = 0;                 // text items found in the frame; 0 for tables and images
+    int vertical = 0;           // 0 horizontal, 1 vertical writing
+    Tallowin::GleanerRect rect; // normalised
+    int runs = 0;               // text items found in the frame; 0 for tables and images
     bool isTable = false;
-    int areaType = 0;             // 0 body text, 1 to 6 heading level, 7 image
+    int areaType = 0; // 0 body text, 1 to 6 heading level, 7 image
     Tallowin::CGleanerTable table;
     QString text;
 

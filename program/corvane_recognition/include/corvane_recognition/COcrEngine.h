@@ -12,7 +12,11 @@ struct OcrPage;
 
 class CORVANE_RECOGNITION_EXPORT COcrEngine {
 public:
-    enum class StartResult { Started, NotAvailable, Failed };
+    enum class StartResult {
+        Started,
+        NotAvailable,
+        Failed
+    };
 
     virtual ~COcrEngine() = default;
     virtual StartResult Start() = 0;

@@ -64,7 +64,7 @@ private:
     Tallowin::GleanerRect m_exclude;
     FrameList m_working;
     FrameList m_ordered;
-    FrameList m_top;    // vertical writing: horizontal frames above the text; horizontal: a running head
+    FrameList m_top; // vertical writing: horizontal frames above the text; horizontal: a running head
     FrameList m_wide;
     FrameList m_bottom; // vertical writing: horizontal frames below the text; horizontal: a running foot
     FrameList m_columns[10];

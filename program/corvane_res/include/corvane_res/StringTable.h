@@ -9,21 +9,21 @@
 namespace CorvaneRes {
 
 enum StringId : unsigned {
-    IDS_PDF_OPEN_FAILED = 4,         // "PDF ファイルを開けませんでした。"
+    IDS_PDF_OPEN_FAILED = 4, // "PDF ファイルを開けませんでした。"
     IDS_PACKAGE_READ_FAILED = 5,
     IDS_PACKAGE_SAVE_FAILED = 6,
     IDS_TEMPLATE_READ_FAILED = 7,
     IDS_TEMPLATE_SAVE_FAILED = 8,
     IDS_CONFIRM_CLEAR_AREAS = 12,
-    IDS_CONFIRM_OVERWRITE = 18,      // "%s\n%sファイルと同名の…"
+    IDS_CONFIRM_OVERWRITE = 18, // "%s\n%sファイルと同名の…"
     IDS_OCR_INIT_FAILED = 23,
-    IDS_PASSWORD_PROMPT = 30,        // "「%s」は保護されています。…"
+    IDS_PASSWORD_PROMPT = 30, // "「%s」は保護されています。…"
     IDS_PASSWORD_LABEL = 31,
     IDS_HELP_FILE = 37,
     IDS_BAD_ARGUMENTS = 38,
     IDS_HELP_TOPIC_SEPARATOR = 39,
     IDS_SIGNED_PDF = 40,
-    IDR_MAINFRAME = 128,             // the document template's strings
+    IDR_MAINFRAME = 128, // the document template's strings
     IDS_OLE_INIT_FAILED = 348,
     IDS_RENUMBER_AREAS = 1049,
     IDS_PAGE_TOO_LARGE = 1060,
@@ -32,7 +32,7 @@ enum StringId : unsigned {
     IDS_SETTINGS_SECTION = 1064,
     IDS_THUMBNAIL_PANE = 1066,
     IDS_TOOLKIT_RESOURCE = 1067,
-    IDS_ERROR_PREFIX = 1068,         // "エラー:"
+    IDS_ERROR_PREFIX = 1068, // "エラー:"
     IDS_RESET_EDITS = 1127,
     IDS_APP_NAME = 57344,
 };

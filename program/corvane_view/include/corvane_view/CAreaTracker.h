@@ -48,17 +48,17 @@ inline constexpr int DividerRow = 10;
 
 class CORVANE_VIEW_EXPORT CAreaTracker {
 public:
-    static constexpr int handleSize = 8;     // pixels
-    static constexpr int minTrackSize = 16;  // pixels: twice the handle size
+    static constexpr int handleSize = 8;    // pixels
+    static constexpr int minTrackSize = 16; // pixels: twice the handle size
 
     explicit CAreaTracker(const Tallowin::CGleanerArea& area);
     // A copy carries the source's live rectangle in its area.
     CAreaTracker(const CAreaTracker& other);
     CAreaTracker& operator=(const CAreaTracker& other) = default;
 
-    Tallowin::GleanerRect m_rect;    // live rectangle
-    Tallowin::CGleanerArea m_area;   // the area as last stored
-    QSize m_sizeLabel;               // label box last drawn, display units
+    Tallowin::GleanerRect m_rect;  // live rectangle
+    Tallowin::CGleanerArea m_area; // the area as last stored
+    QSize m_sizeLabel;             // label box last drawn, display units
 
     // The colour index: the area type, 14 for a table.
     int ColorIndex() const;

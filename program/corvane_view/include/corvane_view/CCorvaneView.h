@@ -40,7 +40,13 @@ struct CORVANE_VIEW_EXPORT CommandState {
 // render at the text resolution, −11 the analysis or OCR failed (the page is left without text
 // and image areas; one undo brings them back). message: for the user, when not done.
 struct CORVANE_VIEW_EXPORT RecognizeOutcome {
-    enum : int { Done = 0, Declined = 1, Unavailable = -1, PageTooLarge = -2, Failed = -11 };
+    enum : int {
+        Done = 0,
+        Declined = 1,
+        Unavailable = -1,
+        PageTooLarge = -2,
+        Failed = -11
+    };
     int status = Done;
     QString message;
 };
@@ -291,8 +297,8 @@ private:
     CViewHost& m_host;
     std::unique_ptr<CPageImageLoader> m_loader;
     QImage m_pageImage;
-    PageImageKey m_imageKey;      // of m_pageImage
-    PageImageKey m_requestedKey;  // last asked of the loader
+    PageImageKey m_imageKey;     // of m_pageImage
+    PageImageKey m_requestedKey; // last asked of the loader
     std::unique_ptr<CPageImageLoader> m_detailLoader;
     QImage m_detailImage;
     PageImageKey m_detailKey;
@@ -320,7 +326,7 @@ private:
     // A handle drag (the framework's tracking loop elsewhere).
     CAreaTracker* m_pResizeTracker = nullptr;
     int m_nResizeHandle = -1;
-    Tallowin::GleanerRect m_rcResizeStart; // client pixels
+    Tallowin::GleanerRect m_rcResizeStart;  // client pixels
     Tallowin::GleanerRect m_rcResizeBefore; // display units
     // A rubber band for a new area or a selection rectangle.
     bool m_bRubberBand = false;

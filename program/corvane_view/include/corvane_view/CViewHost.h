@@ -30,7 +30,7 @@ namespace CorvaneView {
 // Draws a page image of an open renderer document for CViewHost::RenderPage: the page turned
 // by degrees, at dpi, only clip (pixels at dpi) unless it is null. False when it cannot.
 CORVANE_VIEW_EXPORT bool RenderPageImage(QXRenderNS::PDFDocument& document, int pageIndex, int degrees, double dpi, const QRect& clip,
-                     QImage& image);
+                                         QImage& image);
 } // namespace CorvaneView
 
 class CORVANE_VIEW_EXPORT CViewHost {

@@ -124,6 +124,6 @@ private:
     std::unique_ptr<CInstanceChannel> m_channel;
     int m_screenDpi = 96;
     bool m_spaceHeld = false;
-    bool m_renderReady = false; // the renderer document is open; read and written under the render lock
+    bool m_renderReady = false;   // the renderer document is open; read and written under the render lock
     quint64 m_documentSerial = 0; // counts the documents opened and closed (the window's thread)
 };

@@ -15,15 +15,15 @@
 namespace Corvane {
 
 struct CORVANE_WINDOW_EXPORT FrameState {
-    int pageCount = 0;        // pages of the open document (0: none open)
-    int currentPage = 0;      // zero-based
-    int toolMode = 2;         // the view's tool; 14 is manual output order
+    int pageCount = 0;   // pages of the open document (0: none open)
+    int currentPage = 0; // zero-based
+    int toolMode = 2;    // the view's tool; 14 is manual output order
     bool modified = false;
     int recentFileCount = 0;
     bool exportAllowed = false; // text areas in the export range (the export commands' check)
-    int fitMode = 0;          // 0 zoom percent, 1 whole page, 2 page width
+    int fitMode = 0;            // 0 zoom percent, 1 whole page, 2 page width
     int zoom = 100;
-    int pageRotate = 0;       // the current page's user rotation in quarter turns
+    int pageRotate = 0;          // the current page's user rotation in quarter turns
     bool pageHasAnyArea = false; // the current page has an area of any kind
     bool pagePaneVisible = true;
     bool statusBarVisible = true;

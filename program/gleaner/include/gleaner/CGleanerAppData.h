@@ -18,16 +18,16 @@ class GLEANER_EXPORT CGleanerAppData {
 public:
     int file_version;
     CGleanerTemplate gleaner_template;
-    QString pdf_path;            // the PDF the work started from (information only)
-    QString pdf_name;            // the document's name: no folder, no extension
+    QString pdf_path; // the PDF the work started from (information only)
+    QString pdf_name; // the document's name: no folder, no extension
     int text_encoding = GleanerEncodingUtf8;
     int doc_open = 0;
     int modified = 0;
     int from_pdf = 1;
     int options_from_template = 0;
     int space_held = 0;
-    QString password;            // in memory only: never written anywhere
-    QString work_pdf_path;       // the working copy of the PDF (main.pdf of a package)
+    QString password;      // in memory only: never written anywhere
+    QString work_pdf_path; // the working copy of the PDF (main.pdf of a package)
     // What a package may unpack to beyond its own size: a PDF hardly compresses in a ZIP
     // archive, so a real package unpacks to about its size; one built to fill the disk does
     // not. The setting "packageUnpackMarginMB" of section "General" sets it.

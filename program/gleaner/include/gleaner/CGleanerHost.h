@@ -30,8 +30,8 @@ public:
     virtual CGleanerAppData& GetGleanerAppData() = 0;
     // Zero-based index of the page shown; −1 until a document has been opened.
     virtual int GetCurrentPage() const = 0;
-    virtual int GetZoom() const = 0;     // percent
-    virtual int GetFitMode() const = 0;  // 0 zoom percent, 1 whole page, 2 page width
+    virtual int GetZoom() const = 0;    // percent
+    virtual int GetFitMode() const = 0; // 0 zoom percent, 1 whole page, 2 page width
     virtual int GetToolMode() const = 0;
     // A new file name in the application's temporary work folder, ending with
     // suffix; no file of that name exists on return. Empty when none can be made.

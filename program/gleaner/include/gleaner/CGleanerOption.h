@@ -12,12 +12,12 @@ namespace Tallowin {
 
 class GLEANER_EXPORT CGleanerOption {
 public:
-    int language = 47;             // OCR language: 47 Japanese, 0 English
+    int language = 47; // OCR language: 47 Japanese, 0 English
     int text_ocr = 0;
-    int text_dpi = 400;            // resolution of display units
-    int opt_rotate = 0;            // quarter turns every page of an opened PDF gets
+    int text_dpi = 400; // resolution of display units
+    int opt_rotate = 0; // quarter turns every page of an opened PDF gets
     int all_exclude_text = 0;
-    int all_text_point = 1;        // percent
+    int all_text_point = 1; // percent
     int break_textarea = 0;
     int exclude_csv_filename = 0;
     int headline_to_body = 0;
@@ -25,21 +25,21 @@ public:
     int create_imagearea = 1;
     int image_dpi = 300;
     int jpeg_quality = 80;
-    int image_color_type = 0;      // 0 full colour, 1 256 colours, 2 grey, 3 mono
+    int image_color_type = 0; // 0 full colour, 1 256 colours, 2 grey, 3 mono
     QString file_base = QStringLiteral("img");
     QString file_sep1 = QStringLiteral("-");
     QString file_sep2 = QStringLiteral("-");
     int file_number_digits = 3;
     int file_number_start = 1;
-    int exp_pageno_mode = 0;       // 0 all pages, 1 current page, 2 range
-    int exp_pageno_top = 0;        // 1-based
+    int exp_pageno_mode = 0; // 0 all pages, 1 current page, 2 range
+    int exp_pageno_top = 0;  // 1-based
     int exp_pageno_end = 0;
     int exp_text_emphasis = 0;
-    int flow = 0;                  // column layout for the automatic output order, 0–8
+    int flow = 0; // column layout for the automatic output order, 0–8
     int clipping_textarea = 0;
     int specify_charcode = 0;
     QString break_character;
-    int break_position = 0;        // 0 after the paragraph, 1 before it
+    int break_position = 0; // 0 after the paragraph, 1 before it
     int template_repeat = 0;
     int apply_options = 0;
     int apply_edited_text = 0;

@@ -11,19 +11,19 @@ namespace Tallowin {
 
 class GLEANER_EXPORT CGleanerPage {
 public:
-    int page_width_mm = 0;     // whole millimetres, unrotated crop box
+    int page_width_mm = 0; // whole millimetres, unrotated crop box
     int page_height_mm = 0;
-    int page_width = 0;        // display units, as displayed (after both rotations)
+    int page_width = 0; // display units, as displayed (after both rotations)
     int page_height = 0;
-    int page_org_rotate = 0;   // the page's own rotation, quarter turns 0–3
-    int page_rotate = 0;       // the user's added rotation, quarter turns 0–3
-    int tate = 0;              // vertical writing
+    int page_org_rotate = 0;           // the page's own rotation, quarter turns 0–3
+    int page_rotate = 0;               // the user's added rotation, quarter turns 0–3
+    int tate = 0;                      // vertical writing
     QList<CGleanerArea> text_areas;    // types 0–6
     QList<CGleanerArea> image_areas;   // type 7
     QList<CGleanerArea> break_areas;   // type 12
     QList<CGleanerArea> range_areas;   // type 9 (and colour-role types read from files)
     QList<CGleanerArea> exclude_areas; // type 10
-    int page_offset_x = 0;     // display units, applied when areas are drawn and used
+    int page_offset_x = 0;             // display units, applied when areas are drawn and used
     int page_offset_y = 0;
 
     CGleanerPage() = default;

@@ -25,10 +25,10 @@ struct GLEANER_EXPORT GleanerCellSpan {
 
 class GLEANER_EXPORT CGleanerTable {
 public:
-    QList<float> x;          // column dividers
-    QList<float> y;          // row dividers
-    int row_priority = 0;    // 0: rows are added and removed at the top edge, 1: at the bottom
-    int cell_priority = 0;   // 0: columns at the left edge, 1: at the right
+    QList<float> x;        // column dividers
+    QList<float> y;        // row dividers
+    int row_priority = 0;  // 0: rows are added and removed at the top edge, 1: at the bottom
+    int cell_priority = 0; // 0: columns at the left edge, 1: at the right
     // Run time: merged cells of the grid recognition made, whose text belongs to their first
     // cell. Not stored and not compared; a block that no longer fits the grid counts for none.
     QList<GleanerCellSpan> spans;

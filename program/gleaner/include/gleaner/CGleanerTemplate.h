@@ -17,7 +17,7 @@ public:
     int file_version;
     CGleanerOption option;
     CGleanerColor color;
-    CGleanerPage default_page;  // stands for every page that does not exist
+    CGleanerPage default_page; // stands for every page that does not exist
     QList<CGleanerPage> pages;
 
     CGleanerTemplate();

@@ -8,10 +8,10 @@
 namespace Tallowin {
 
 enum GleanerMessageId : int {
-    MsgPackageReadFailed = 5,   // "抽出情報ファイルの読み込みに失敗しました。"
-    MsgPackageSaveFailed = 6,   // "抽出情報ファイルの保存に失敗しました。"
-    MsgTemplateReadFailed = 7,  // "抽出情報テンプレートの読み込みに失敗しました。"
-    MsgTemplateSaveFailed = 8,  // "抽出情報テンプレートの保存に失敗しました。"
+    MsgPackageReadFailed = 5,  // "抽出情報ファイルの読み込みに失敗しました。"
+    MsgPackageSaveFailed = 6,  // "抽出情報ファイルの保存に失敗しました。"
+    MsgTemplateReadFailed = 7, // "抽出情報テンプレートの読み込みに失敗しました。"
+    MsgTemplateSaveFailed = 8, // "抽出情報テンプレートの保存に失敗しました。"
 };
 
 // The text of one of the ids above; empty for any other id.

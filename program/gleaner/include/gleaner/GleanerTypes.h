@@ -23,7 +23,7 @@ enum GleanerAreaType : int {
     GleanerAreaBorder = 9,   // extraction range
     GleanerAreaExclude = 10, // exclusion range
     GleanerAreaEmphasis = 11,
-    GleanerAreaBreak = 12,   // paragraph break
+    GleanerAreaBreak = 12, // paragraph break
     GleanerAreaThumb = 13,
     GleanerAreaTable = 14,
 };
@@ -64,7 +64,12 @@ struct GLEANER_EXPORT GleanerRect {
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
     bool IsRectEmpty() const { return right <= left || bottom <= top; }
-    void OffsetRect(int dx, int dy) { left += dx; right += dx; top += dy; bottom += dy; }
+    void OffsetRect(int dx, int dy) {
+        left += dx;
+        right += dx;
+        top += dy;
+        bottom += dy;
+    }
     QRect toQRect() const { return QRect(left, top, right - left, bottom - top); }
     static GleanerRect fromQRect(const QRect& r) { return GleanerRect(r.x(), r.y(), r.x() + r.width(), r.y() + r.height()); }
 
