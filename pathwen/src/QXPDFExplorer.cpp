@@ -196,11 +196,11 @@ int QXPDFExplorer::GetEmbeddedFile(int i, icu::UnicodeString& name, icu::Unicode
                                    const unsigned char** data) {
     return withState(held(), 0, [&](QXPDFExplorerLib& s) {
         if (!s.pdf) return 0;
-        icu::UnicodeString n, spec;
+        icu::UnicodeString n, fileName;
         QXCommonNS::QXPtr<QXPDFNS::QXPDFBuffer> bytes;
-        if (!Pathwen::DocumentQueries::embeddedFile(*s.pdf, i, n, spec, bytes)) return 0;
+        if (!Pathwen::DocumentQueries::embeddedFile(*s.pdf, i, n, fileName, bytes)) return 0;
         name = n;
-        specName = spec;
+        specName = fileName;
         if (!bytes || bytes->getSize() > 0x7fffffff) return 0;
         s.heldBytes = bytes;
         if (data) *data = bytes->getData();

@@ -22,13 +22,13 @@ BuildContext::BuildContext(const PdfBuilder::Impl& state) : state_(state) {
         objects_.push_back(shellFor(state_.objects[i], static_cast<int>(i) + 1));
 }
 
-QPDFObjectHandle BuildContext::shellFor(const ObjectSpec& spec, int id) {
-    if (std::holds_alternative<std::monostate>(spec))
+QPDFObjectHandle BuildContext::shellFor(const ObjectRequest& request, int id) {
+    if (std::holds_alternative<std::monostate>(request))
         return pdf_.makeIndirectObject(QPDFObjectHandle::newNull());
-    if (std::holds_alternative<Image>(spec) || std::holds_alternative<Form>(spec) ||
-        std::holds_alternative<RawStream>(spec))
+    if (std::holds_alternative<Image>(request) || std::holds_alternative<Form>(request) ||
+        std::holds_alternative<RawStream>(request))
         return QPDFObjectHandle::newStream(&pdf_);
-    if (auto* raw = std::get_if<RawObject>(&spec)) {
+    if (auto* raw = std::get_if<RawObject>(&request)) {
         // The kind of a raw object decides its placeholder; references are not resolvable yet,
         // so parse a copy with every token blanked out.
         std::string blank = raw->text;

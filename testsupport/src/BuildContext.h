@@ -45,7 +45,7 @@ private:
     static void merge(QPDFObjectHandle dict, QPDFObjectHandle extra);
     QPDFObjectHandle parseChecked(const std::string& text, std::string_view what);
     std::string resolveTokens(std::string_view raw, std::string_view what);
-    QPDFObjectHandle shellFor(const ObjectSpec& spec, int id);
+    QPDFObjectHandle shellFor(const ObjectRequest& request, int id);
 
     const PdfBuilder::Impl& state_;
     QPDF pdf_;

@@ -19,14 +19,14 @@ struct RawStream {
 };
 
 // A Ref reserved by newRef() and never defined becomes null.
-using ObjectSpec = std::variant<std::monostate, StandardFont, TrueTypeFont, NonEmbeddedFont,
-                                CidFont, Type3Font, Image, Form, RawObject, RawStream>;
+using ObjectRequest = std::variant<std::monostate, StandardFont, TrueTypeFont, NonEmbeddedFont,
+                                   CidFont, Type3Font, Image, Form, RawObject, RawStream>;
 
 struct PdfBuilder::Impl {
     std::vector<Page> pages;
     PageTree pageTree;
     Resources resources;
-    std::vector<ObjectSpec> objects; // Ref{n} is objects[n - 1]
+    std::vector<ObjectRequest> objects; // Ref{n} is objects[n - 1]
 
     std::vector<OutlineItem> outlines;
     OutlineCycle outlineCycle = OutlineCycle::None;

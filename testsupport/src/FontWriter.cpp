@@ -96,14 +96,14 @@ void FontWriter::embed(QPDFObjectHandle fd, const std::string& program) {
     fd.replaceKey("/FontFile2", stream);
 }
 
-QPDFObjectHandle FontWriter::build(const StandardFont& spec) {
-    QPDFObjectHandle font = newFont("Type1", spec.baseFont);
-    QPDFObjectHandle encoding = simpleEncoding(spec.encoding, spec.differences);
+QPDFObjectHandle FontWriter::build(const StandardFont& standard) {
+    QPDFObjectHandle font = newFont("Type1", standard.baseFont);
+    QPDFObjectHandle encoding = simpleEncoding(standard.encoding, standard.differences);
     if (!encoding.isNull())
         font.replaceKey("/Encoding", encoding);
-    addWidths(font, spec.firstChar, spec.widths);
-    addToUnicode(font, spec.toUnicode, 1);
-    context_.merge(font, spec.extra, "font dictionary");
+    addWidths(font, standard.firstChar, standard.widths);
+    addToUnicode(font, standard.toUnicode, 1);
+    context_.merge(font, standard.extra, "font dictionary");
     return font;
 }
 

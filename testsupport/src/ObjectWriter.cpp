@@ -18,7 +18,7 @@ void ObjectWriter::writeAll() {
         write(Ref{static_cast<int>(i) + 1}, objects[i]);
 }
 
-void ObjectWriter::write(Ref ref, const ObjectSpec& spec) {
+void ObjectWriter::write(Ref ref, const ObjectRequest& spec) {
     QPDFObjectHandle shell = context_.object(ref);
     FontWriter fonts(context_);
     ImageWriter images(context_);

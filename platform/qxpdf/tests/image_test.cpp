@@ -30,7 +30,7 @@ QXPtr<QXPDFOperatorXObjectImage> firstImage(PdfBuilder& b, QXPtr<QXPDF>& keep) {
 
 TEST(QXPDFImage, DecodedSamplesOfImageXObjects) {
     struct Case {
-        testsupport::Image spec;
+        testsupport::Image image;
         QXPDFNameEnum family;
         int components;
     };
@@ -45,24 +45,24 @@ TEST(QXPDFImage, DecodedSamplesOfImageXObjects) {
     };
     for (const auto& k : cases) {
         PdfBuilder b;
-        b.addImage("Im1", k.spec);
+        b.addImage("Im1", k.image);
         QXPtr<QXPDF> pdf;
         auto img = firstImage(b, pdf);
         ASSERT_TRUE(img);
-        EXPECT_EQ(img->getWidth(), k.spec.width);
-        EXPECT_EQ(img->getHeight(), k.spec.height);
+        EXPECT_EQ(img->getWidth(), k.image.width);
+        EXPECT_EQ(img->getHeight(), k.image.height);
         EXPECT_EQ(img->getColorSpace(), k.family);
         EXPECT_TRUE(img->getObjectId().isIndirect());
         auto image = img->getImage();
-        EXPECT_EQ(image->isImageMask(), k.spec.imageMask);
+        EXPECT_EQ(image->isImageMask(), k.image.imageMask);
         EXPECT_EQ(image->getColorSpace()->getColorComponentCount(), k.components);
         QXPDFBuffer data;
         ASSERT_EQ(img->getResultStream(data), QXPDFImageDataKind::Raw);
-        int bpc = k.spec.imageMask ? 1 : k.spec.bitsPerComponent;
-        size_t row = size_t((k.spec.width * k.components * bpc + 7) / 8);
-        EXPECT_EQ(data.getSize(), row * size_t(k.spec.height));
-        if (k.spec.rawColorSpace.empty() && !k.spec.imageMask) {
-            EXPECT_EQ(data.bytes(), testsupport::patternSamples(k.spec.width, k.spec.height, k.components, bpc));
+        int bpc = k.image.imageMask ? 1 : k.image.bitsPerComponent;
+        size_t row = size_t((k.image.width * k.components * bpc + 7) / 8);
+        EXPECT_EQ(data.getSize(), row * size_t(k.image.height));
+        if (k.image.rawColorSpace.empty() && !k.image.imageMask) {
+            EXPECT_EQ(data.bytes(), testsupport::patternSamples(k.image.width, k.image.height, k.components, bpc));
         }
     }
 }

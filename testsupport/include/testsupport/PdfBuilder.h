@@ -301,7 +301,7 @@ struct TESTSUPPORT_EXPORT Thread {
 
 struct TESTSUPPORT_EXPORT EmbeddedFile {
     std::string name{};     // key in the /EmbeddedFiles name tree
-    std::string fileName{}; // /F and /UF of the file specification; empty: name
+    std::string fileName{}; // /F and /UF of the attached file's dictionary; empty: name
     std::string data{};
     std::string mimeType{}; // /Subtype of the embedded file stream
     std::string description{};
@@ -362,9 +362,9 @@ public:
     Ref stream(std::string rawDictionary, std::string data, Ref into = {});
 
     // Make an object and list it in the document resources under name.
-    template <class FontSpec>
-    Ref addFont(std::string name, const FontSpec& spec) {
-        Ref r = font(spec);
+    template <class FontRequest>
+    Ref addFont(std::string name, const FontRequest& request) {
+        Ref r = font(request);
         resources().font(std::move(name), r);
         return r;
     }
