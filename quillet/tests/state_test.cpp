@@ -80,7 +80,7 @@ TEST(QuilletColour, ConversionEqualityAndBaseComponents) {
     EXPECT_TRUE(value.getImplObject()->colorCached);
     EXPECT_EQ(QXPDFEditColorValue().getQXColor().getRGB(), 0u); // no PDF colour: black
 
-    QXPDFEditColorSpace indexed(QXPDFName(E::Indexed));
+    QXPDFEditColorSpace indexed{QXPDFName(E::Indexed)};
     indexed.setBaseColorSpaceName(QXPDFName(E::DeviceCMYK));
     EXPECT_EQ(indexed.getBaseNumComps(), 4);
     indexed.setBaseColorSpaceName(QXPDFName(E::Lab));

@@ -1,9 +1,33 @@
 #include "PageRenderer.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <utility>
 
 namespace QXRenderNS {
+
+namespace {
+
+// Poppler makes the colour profiles that all its pages share on its first page drawing, in
+// statics it fills without a lock: two documents drawn at once on two threads for the first time
+// would both fill them, and one would free what the other holds. The first drawing of the
+// process therefore runs alone; later ones find the profiles made.
+void renderPage(PopplerPage* page, cairo_t* cr) {
+    static std::atomic<bool> profilesMade{false};
+    static std::mutex firstDrawing;
+    if (!profilesMade.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> lock(firstDrawing);
+        if (!profilesMade.load(std::memory_order_relaxed)) {
+            poppler_page_render(page, cr);
+            profilesMade.store(true, std::memory_order_release);
+            return;
+        }
+    }
+    poppler_page_render(page, cr);
+}
+
+} // namespace
 
 ShownPage::ShownPage(PopplerPagePtr page, int rotation, int own) : m_page(std::move(page)) {
     if (!m_page) return;
@@ -79,7 +103,7 @@ void ShownPage::drawTurned(cairo_t* cr) const {
     }
     cairo_save(cr);
     cairo_transform(cr, &turn);
-    poppler_page_render(m_page.get(), cr);
+    renderPage(m_page.get(), cr);
     cairo_restore(cr);
 }
 
