@@ -21,6 +21,7 @@ int CKOLT_Page::Options() const {
 
 void CKOLT_Page::DeleteObjects() {
     previousText = nullptr;
+    textFaces.Clear();
     serialIndex.clear();
     sections.clear();
     frames.clear(); // frames, sections and columns

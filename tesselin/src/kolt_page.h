@@ -250,6 +250,7 @@ public:
     int overprintCount = 0;
     bool singleCharRuns = true;
     CKOLT_Text* previousText = nullptr; // not owned
+    KOLT_TextFaces textFaces;           // the state and font the page's texts share
     int layoutMode = 0;
     int headerFooterMode = 0;                    // 0 none; above 0 header and footer boxes are built
     static constexpr int kHeaderFooterBands = 2; // the cross-page bands give the limits

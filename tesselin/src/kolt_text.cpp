@@ -55,15 +55,13 @@ int SumCounts(const std::vector<uint8_t>& counts, int from, int to) {
     return s;
 }
 
-} // namespace
-
-KOLT_GlyphBytes KOLT_GetGlyphByteRange(const CQXPW_Text& run, int firstGlyph, int glyphCount) {
+KOLT_GlyphBytes GlyphByteRange(const std::string& bytes, const icu::UnicodeString& e, int codes, int firstGlyph,
+                               int glyphCount) {
     KOLT_GlyphBytes r;
-    const int size = static_cast<int>(run.bytes.size());
+    const int size = static_cast<int>(bytes.size());
     firstGlyph = std::max(firstGlyph, 0);
     glyphCount = std::max(glyphCount, 0);
     r.units = glyphCount;
-    const icu::UnicodeString& e = run.fontInfo.encoding;
 
     auto walk = [&](auto glyphLength) {
         int pos = 0;
@@ -77,7 +75,7 @@ KOLT_GlyphBytes KOLT_GetGlyphByteRange(const CQXPW_Text& run, int firstGlyph, in
         r.byteStart = pos;
         r.byteCount = end - pos;
     };
-    auto byteAt = [&](int i) { return static_cast<unsigned char>(run.bytes[i]); };
+    auto byteAt = [&](int i) { return static_cast<unsigned char>(bytes[i]); };
 
     if (KOLT_IsShiftJisCMap(e)) {
         walk([&](int pos) {
@@ -90,7 +88,6 @@ KOLT_GlyphBytes KOLT_GetGlyphByteRange(const CQXPW_Text& run, int firstGlyph, in
             return b >= 0xD8 && b <= 0xDB ? 4 : 2;
         });
     } else {
-        const int codes = static_cast<int>(run.charCounts.size());
         if (size == codes) {
             r.byteStart = firstGlyph;
             r.byteCount = glyphCount;
@@ -107,6 +104,18 @@ KOLT_GlyphBytes KOLT_GetGlyphByteRange(const CQXPW_Text& run, int firstGlyph, in
     return r;
 }
 
+} // namespace
+
+KOLT_GlyphBytes KOLT_GetGlyphByteRange(const CQXPW_Text& run, int firstGlyph, int glyphCount) {
+    return GlyphByteRange(run.bytes, run.fontInfo.encoding, static_cast<int>(run.charCounts.size()), firstGlyph,
+                          glyphCount);
+}
+
+KOLT_GlyphBytes KOLT_GetGlyphByteRange(const KOLT_TextRun& run, int firstGlyph, int glyphCount) {
+    return GlyphByteRange(run.bytes, run.Font().encoding, static_cast<int>(run.charCounts.size()), firstGlyph,
+                          glyphCount);
+}
+
 double CKOLT_Text::ReadingAlong(bool verticalLine) const {
     if (!verticalLine)
         return ReadsLeft() ? -RefX() : RefX();
@@ -115,14 +124,15 @@ double CKOLT_Text::ReadingAlong(bool verticalLine) const {
 
 bool CKOLT_Text::ReadsLeft() const {
     return !vertical && (sourceRotation == 180 || sourceRotation == -180 ||
-                         (run.fontInfo.vertical && (sourceRotation == -90 || sourceRotation == 270)));
+                         (run.Font().vertical && (sourceRotation == -90 || sourceRotation == 270)));
 }
 
 bool CKOLT_Text::ReadsUp() const {
-    return vertical && !run.fontInfo.vertical && (sourceRotation == 90 || sourceRotation == -270);
+    return vertical && !run.Font().vertical && (sourceRotation == 90 || sourceRotation == -270);
 }
 
-CKOLT_Text::CKOLT_Text(int textId, int serialNumber, const CQXPW_Text& R, int& cursor, int n) {
+CKOLT_Text::CKOLT_Text(int textId, int serialNumber, const CQXPW_Text& R, int& cursor, int n,
+                       std::shared_ptr<const KOLT_TextFace> face) {
     const int g = std::max(cursor, 0);
     n = std::max(n, 0);
     kind = KOLT_KIND_TEXT;
@@ -211,25 +221,18 @@ CKOLT_Text::CKOLT_Text(int textId, int serialNumber, const CQXPW_Text& R, int& c
         ry = y1;
     }
 
-    run.pageNo = R.pageNo;
-    run.formObjNo = R.formObjNo;
-    run.opeNo = R.opeNo;
-    run.state = R.state;
+    run.face = face ? std::move(face) : std::make_shared<const KOLT_TextFace>(KOLT_TextFace{R.state, R.fontInfo});
     run.textState = R.textState;
     if (n == 1)
         run.textState.charSpacing = 0;
     run.fontSize = R.fontSize;
     run.renderMode = R.renderMode;
-    run.rise = R.rise;
-    run.fontInfo = R.fontInfo;
     run.fontKey = R.fontKey;
     run.boldByRendering = R.boldByRendering;
     run.oblique = R.oblique;
     run.totalWidth = W;
-    run.angle = R.angle;
     run.textObjectNo = R.textObjectNo;
     run.shownByTJ = R.shownByTJ;
-    run.clips = R.clips;
     for (int i = g; i < c; ++i)
         run.glyphOffsets.push_back(std::fabs(adv[i]));
     if (g < static_cast<int>(R.charCounts.size()))
@@ -288,7 +291,7 @@ CKOLT_Text::CKOLT_Text(int textId, int serialNumber, const CQXPW_Text& R, int& c
 void CKOLT_Text::CopyForPart(int first, int count) {
     // The copy of the parent carries numbers, state, font, spacings, marks and borders; the
     // record's per-glyph data is cut down to the part's glyphs.
-    const CQXPW_Text parentRun = run;
+    const KOLT_TextRun parentRun = run;
     const KOLT_GlyphBytes range = KOLT_GetGlyphByteRange(parentRun, first, count);
     run.bytes = parentRun.bytes.substr(static_cast<size_t>(range.byteStart),
                                        static_cast<size_t>(range.byteCount));
@@ -361,7 +364,7 @@ void CKOLT_Text::DropLeadingGlyphs(int glyphs) {
 }
 
 double CKOLT_Text::SpaceWidth() const {
-    return (run.fontInfo.flags & 0x1) ? run.fontSize / 2 : run.fontSize / 3;
+    return (run.Font().flags & 0x1) ? run.fontSize / 2 : run.fontSize / 3;
 }
 
 void CKOLT_Text::SplitAtSpaces(KOLT_PageElements& page) {
@@ -576,16 +579,16 @@ void CKOLT_Text::UpdateBox() {
         // Text turned a right angle keeps its extent across the line from its ascent and
         // descent: the font box of a horizontal font says nothing of which way it lies.
         if (!HasFlag(KOLT_TEXT_TURNED_VERTICAL)) {
-            x0 = rx + FloatScaled(run.fontInfo.bboxX0, h);
-            x1 = rx + FloatScaled(run.fontInfo.bboxX1, h);
+            x0 = rx + FloatScaled(run.Font().bboxX0, h);
+            x1 = rx + FloatScaled(run.Font().bboxX1, h);
         }
         y0 = ReadsUp() ? ry - W : ry;
         y1 = y0 + W;
     } else {
         x0 = rx;
         x1 = rx + W;
-        y0 = ry - run.fontInfo.ascent * h / 1000;
-        y1 = ry - BelowBaseline(run.fontInfo.descent) * h / 1000;
+        y0 = ry - run.Font().ascent * h / 1000;
+        y1 = ry - BelowBaseline(run.Font().descent) * h / 1000;
     }
 }
 
@@ -745,7 +748,7 @@ bool CKOLT_Text::TrimTrailingSpaceAfterWide() {
 
 bool CKOLT_Text::UsesStandardFont() const {
     CKOLT_Font scratch;
-    scratch.fontName = run.fontInfo.fontName;
+    scratch.fontName = run.Font().fontName;
     return scratch.MarkStandardFont();
 }
 

@@ -9,6 +9,7 @@
 
 #include "kolt_border.h"
 #include "kolt_obj.h"
+#include "kolt_text_run.h"
 
 namespace QXCommonNS {
 class QXXmlSerializer;
@@ -41,11 +42,15 @@ struct KOLT_GlyphBytes {
 // The bytes that encode glyphs [firstGlyph, firstGlyph + glyphCount) of the run, kept within
 // the run's bytes. A surrogate-pair glyph of the UTF-16 CMaps is one glyph.
 KOLT_GlyphBytes KOLT_GetGlyphByteRange(const CQXPW_Text& run, int firstGlyph, int glyphCount);
+KOLT_GlyphBytes KOLT_GetGlyphByteRange(const KOLT_TextRun& run, int firstGlyph, int glyphCount);
 
 class CKOLT_Text : public CKOLT_Obj, public CKOLT_ObjText {
 public:
     // A text of glyphCount glyphs of the run from the cursor on; the cursor moves past them.
-    CKOLT_Text(int id, int serial, const CQXPW_Text& run, int& cursor, int glyphCount);
+    // The text takes the face given (the run's state and font, shared with the page's other
+    // texts), or one of its own.
+    CKOLT_Text(int id, int serial, const CQXPW_Text& run, int& cursor, int glyphCount,
+               std::shared_ptr<const KOLT_TextFace> face = nullptr);
     // A part of parent: glyphs [first, first + count), the part's width, whether it is all
     // spaces.
     CKOLT_Text(int id, const CKOLT_Text& parent, int first, int count, double width, bool allSpaces);
@@ -130,7 +135,7 @@ public:
     CKOLT_Border strikeBorder;
     CKOLT_Border underlineBorder;
     CKOLT_Mesh shading;
-    CQXPW_Text run;
+    KOLT_TextRun run;
     int sourceCharCount = 0;
     int pageNoStart = -1;
     int pageNoEnd = -1;

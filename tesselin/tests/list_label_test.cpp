@@ -100,7 +100,7 @@ TEST_F(TesselinListLabels, SymbolFontBulletGlyphs) {
 
     const CKOLT_TextLine& dingbat = Line(u"a", 421, u"ZapfDingbats");
     EXPECT_TRUE(dingbat.lineFlags & KOLT_LINE_LIST_ITEM);
-    EXPECT_EQ(page.texts.at(dingbat.textIds.front())->run.fontInfo.fontName, u"Symbol");
+    EXPECT_EQ(page.texts.at(dingbat.textIds.front())->run.Font().fontName, u"Symbol");
 
     const CKOLT_TextLine& high = Line(u"\uF06C", 30, u"Wingdings");
     EXPECT_TRUE(high.lineFlags & KOLT_LINE_LIST_ITEM);

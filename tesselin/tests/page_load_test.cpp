@@ -105,6 +105,60 @@ TEST_F(TesselinPageLoad, RepeatedTextMakesTheLaterCopyBold) {
     EXPECT_TRUE(page.texts.at(1)->run.boldByRendering);
 }
 
+// Glyphs shown one by one in one font and colour hold one record of the font between them;
+// what a text reads of its font and colour is the run's all the same.
+TEST_F(TesselinPageLoad, TextsOfOneFontAndColourShareItsRecord) {
+    struct Shown {
+        const char16_t* text;
+        double x;
+        const char16_t* font;
+        uint32_t fill;
+        double lineWidth;
+    };
+    const Shown shown[] = {
+        {u"a", 100, u"Helvetica", 0x000000, 1},
+        {u"b", 110, u"Helvetica", 0x000000, 1},
+        {u"c", 120, u"Times-Roman", 0x000000, 1},
+        {u"d", 130, u"Helvetica", 0xFF0000, 1},
+        {u"e", 140, u"Helvetica", 0x000000, 1},
+        {u"f", 150, u"Helvetica", 0x000000, 2},
+        {u"g", 160, u"Times-Roman", 0x000000, 1},
+    };
+    std::vector<CQXPW_Text> runs;
+    for (const Shown& s : shown) {
+        CQXPW_Text run = MakeRun(s.text, s.x, 100);
+        run.fontInfo.fontName = run.fontInfo.familyName = s.font;
+        run.fontInfo.encoding = u"WinAnsiEncoding";
+        run.state.fillColor = QXCommonNS::QXColor::fromRGBValue(s.fill);
+        run.state.lineWidth = s.lineWidth;
+        runs.push_back(run);
+        page.AddText(run);
+    }
+    ASSERT_EQ(page.texts.size(), runs.size());
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const CKOLT_Text& t = *page.texts.at(static_cast<int>(i));
+        EXPECT_EQ(t.run.Font().fontName, runs[i].fontInfo.fontName) << i;
+        EXPECT_EQ(t.run.Font().encoding, u"WinAnsiEncoding") << i;
+        EXPECT_EQ(t.run.State().fillColor, runs[i].state.fillColor) << i;
+        EXPECT_EQ(t.run.State().lineWidth, runs[i].state.lineWidth) << i;
+    }
+    // a, b and e share one record, c and g another; d (red) and f (a wider line) have their own.
+    auto face = [&](int i) { return page.texts.at(i)->run.face.get(); };
+    EXPECT_EQ(face(0), face(1));
+    EXPECT_EQ(face(0), face(4));
+    EXPECT_EQ(face(2), face(6));
+    EXPECT_NE(face(0), face(2));
+    EXPECT_NE(face(0), face(3));
+    EXPECT_NE(face(0), face(5));
+    EXPECT_EQ(page.textFaces.Count(), 4u);
+
+    // A change to one text's font leaves the texts it shared the record with as they were.
+    page.texts.at(1)->run.EditFace().fontInfo.fontName = u"Symbol";
+    EXPECT_EQ(page.texts.at(1)->run.Font().fontName, u"Symbol");
+    EXPECT_EQ(page.texts.at(0)->run.Font().fontName, u"Helvetica");
+    EXPECT_EQ(page.texts.at(4)->run.Font().fontName, u"Helvetica");
+}
+
 TEST_F(TesselinPageLoad, VerticalTextsCountAgainstTheTally) {
     CQXPW_Text run = MakeRun(u"縦書き", 300, 100);
     run.fontInfo.vertical = true;

@@ -119,10 +119,10 @@ TEST(TesselinWriterRuns, RunsOfOneTextAndTheirStyles) {
     TablePage t;
     // MS-PMincho 10.5 black: the standard text style, no s-id.
     CKOLT_Text& standard = t.Text(u"ab", 100, 100, 10.5);
-    standard.run.fontInfo.fontName = u"MS-PMincho";
+    standard.run.EditFace().fontInfo.fontName = u"MS-PMincho";
     CKOLT_Text& plain = t.Text(u"cd", 200, 100, 10);
     CKOLT_Text& red = t.Text(u"ef", 300, 100, 10);
-    red.run.state.fillColor = QXCommonNS::QXColor(255, 0, 0);
+    red.run.EditFace().state.fillColor = QXCommonNS::QXColor(255, 0, 0);
     CKOLT_Text& plain2 = t.Text(u"gh", 400, 100, 10);
     EXPECT_EQ(t.Xml([&](auto& w, auto& ns) { standard.WriteRuns(w, ns, t.page); }),
               "<qxp:run qxp:l=\"100.00\" qxp:r=\"110.50\" qxp:t=\"92.12\" qxp:b=\"102.62\" qxp:page-no=\"0\""

@@ -173,7 +173,8 @@ int KOLT_HeaderFooterDetector::ScanHeaderFooterCandidates(int pageNo) {
         try {
             const int serial = m_lib.NextSerial();
             int cursor = 0;
-            text = std::make_unique<CKOLT_Text>(serial, serial, *run, cursor, glyphs);
+            text = std::make_unique<CKOLT_Text>(serial, serial, *run, cursor, glyphs,
+                                                page.textFaces.Share(run->state, run->fontInfo));
         } catch (const std::bad_alloc&) {
             KOLT_THROW(KOLT_TEXT_ERROR);
         }

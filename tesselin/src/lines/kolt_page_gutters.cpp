@@ -65,7 +65,7 @@ std::vector<Ink> CollectWordInks(const CKOLT_Page& page, bool verticalPage) {
         const KOLT_Box b = KOLT_NormalizedBox(t.GetBox());
         const double c0 = verticalPage ? b.x0 : b.y0;
         const double c1 = verticalPage ? b.x1 : b.y1;
-        const bool proportional = !(t.run.fontInfo.flags & 0x1);
+        const bool proportional = !(t.run.Font().flags & 0x1);
         Ink word{0, 0, c0, c1, t.FontSize(), proportional};
         bool open = false;
         for (const CKOLT_Text::GlyphSpan& g : t.GlyphSpans()) {

@@ -45,7 +45,7 @@ bool HasWideChar(const CKOLT_Text& t) {
 }
 
 bool IsLatin(const CKOLT_Text& t) {
-    const icu::UnicodeString& encoding = t.run.fontInfo.encoding;
+    const icu::UnicodeString& encoding = t.run.Font().encoding;
     return encoding.isEmpty() ? t.UsesStandardFont() : KOLT_IsStandardEncoding(encoding);
 }
 

@@ -412,11 +412,11 @@ void CKOLT_TextLine::CheckLineEnd(CKOLT_Page& page) {
 }
 
 bool CKOLT_TextLine::DetectBulletFont(CKOLT_Page& page, CKOLT_Text& t) {
-    icu::UnicodeString& font = t.run.fontInfo.fontName;
+    const icu::UnicodeString& font = t.run.Font().fontName;
     if (font != u"Symbol" && font != u"Wingdings" && font != u"ZapfDingbats")
         return false;
     if (font == u"ZapfDingbats")
-        font = u"Symbol";
+        t.run.EditFace().fontInfo.fontName = u"Symbol";
     SetListLabel(page, &t, 1);
     return true;
 }

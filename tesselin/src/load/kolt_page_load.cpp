@@ -49,13 +49,19 @@ void CKOLT_Page::AddText(CQXPW_Text& R) {
                           R.textState.charSpacing > std::fabs(R.textState.fontWidthSize);
     const int count = perGlyph ? 1 : G;
 
+    std::shared_ptr<const KOLT_TextFace> face;
+    try {
+        face = textFaces.Share(R.state, R.fontInfo);
+    } catch (const std::bad_alloc&) {
+        KOLT_THROW(KOLT_TEXT_ERROR);
+    }
     int cursor = 0;
     while (cursor < G) {
         const int before = cursor;
         const int serialNumber = context ? context->NextSerial() : 0;
         std::unique_ptr<CKOLT_Text> N;
         try {
-            N = std::make_unique<CKOLT_Text>(NextTextId(), serialNumber, R, cursor, count);
+            N = std::make_unique<CKOLT_Text>(NextTextId(), serialNumber, R, cursor, count, face);
         } catch (const std::bad_alloc&) {
             KOLT_THROW(KOLT_TEXT_ERROR);
         }
@@ -74,8 +80,10 @@ void CKOLT_Page::AddText(CQXPW_Text& R) {
                 N->flags |= KOLT_TEXT_INLINE_AREA;
             }
         }
-        if (N->charCount == 1)
+        if (N->charCount == 1) {
             N->run.glyphOffsets.clear();
+            N->run.glyphOffsets.shrink_to_fit();
+        }
         if (R.text.length() > 1)
             singleCharRuns = false;
 
@@ -88,24 +96,17 @@ void CKOLT_Page::AddText(CQXPW_Text& R) {
                 P.pageNo = N->pageNo;
                 P.formNo = N->formNo;
                 P.opeNo = N->opeNo;
-                CQXPW_Text& pr = P.run;
-                const CQXPW_Text& nr = N->run;
-                pr.pageNo = nr.pageNo;
-                pr.formObjNo = nr.formObjNo;
-                pr.opeNo = nr.opeNo;
-                pr.state = nr.state;
+                KOLT_TextRun& pr = P.run;
+                const KOLT_TextRun& nr = N->run;
+                pr.face = nr.face;
                 pr.textState = nr.textState;
                 pr.fontSize = nr.fontSize;
                 pr.renderMode = nr.renderMode;
-                pr.rise = nr.rise;
-                pr.fontInfo = nr.fontInfo;
                 pr.totalWidth = nr.totalWidth;
                 pr.textObjectNo = nr.textObjectNo;
                 pr.originX = nr.originX;
                 pr.originY = nr.originY;
-                pr.angle = nr.angle;
                 pr.shownByTJ = nr.shownByTJ;
-                pr.clips = nr.clips;
                 pr.glyphOffsets.insert(pr.glyphOffsets.end(), nr.glyphOffsets.begin(), nr.glyphOffsets.end());
                 pr.boldByRendering = true;
                 return;

@@ -1,8 +1,10 @@
 #include "kolt_walked_text.h"
 
+#include <algorithm>
 #include <bit>
-#include <cstring>
 #include <utility>
+
+#include "kolt_text_run.h"
 
 namespace KOLT_ANALYZER {
 
@@ -14,51 +16,12 @@ static_assert(sizeof(CQXPW_Text) == 824 && sizeof(CQXPW_GraphicState) == 104 && 
                   sizeof(CQXPW_FontInfo) == 376,
               "a record changed: compare, keep and restore its new members");
 
-// Bit for bit: 0 and -0 (or two NaNs) must not stand for each other.
-bool Same(double a, double b) {
-    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
-}
-
-bool Same(float a, float b) {
-    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
-}
-
-bool Same(const QXCommonNS::QXColor& a, const QXCommonNS::QXColor& b) {
-    if (a.rgb != b.rgb || a.getKind() != b.getKind() || a.getComponentCount() != b.getComponentCount())
-        return false;
-    for (int i = 0; i < a.getComponentCount(); ++i)
-        if (!Same(a.getComponent(i), b.getComponent(i)))
-            return false;
-    return true;
-}
-
-bool Same(const CQXPW_GraphicState& a, const CQXPW_GraphicState& b) {
-    return Same(a.lineWidth, b.lineWidth) && a.dashArray.size() == b.dashArray.size() &&
-           (a.dashArray.empty() ||
-            std::memcmp(a.dashArray.data(), b.dashArray.data(), a.dashArray.size() * sizeof(double)) == 0) &&
-           Same(a.strokeColor, b.strokeColor) && Same(a.fillColor, b.fillColor) && a.lineCap == b.lineCap &&
-           a.lineJoin == b.lineJoin && a.fillIsPattern == b.fillIsPattern;
-}
-
-bool Same(const CQXPW_TextState& a, const CQXPW_TextState& b) {
-    return Same(a.charSpacing, b.charSpacing) && Same(a.wordSpacing, b.wordSpacing) &&
-           Same(a.fontWidthSize, b.fontWidthSize) && Same(a.leading, b.leading) &&
-           a.fontResourceName == b.fontResourceName;
-}
-
-bool Same(const CQXPW_FontInfo& a, const CQXPW_FontInfo& b) {
-    return a.fontName == b.fontName && a.familyName == b.familyName && a.encoding == b.encoding &&
-           a.cidRegistry == b.cidRegistry && a.cidOrdering == b.cidOrdering && a.flags == b.flags &&
-           a.weight == b.weight && a.vertical == b.vertical && Same(a.italicAngle, b.italicAngle) &&
-           Same(a.ascent, b.ascent) && Same(a.descent, b.descent) && Same(a.bboxX0, b.bboxX0) &&
-           Same(a.bboxY0, b.bboxY0) && Same(a.bboxX1, b.bboxX1) && Same(a.bboxY1, b.bboxY1);
-}
-
 // Whether the parts runs share are the same in both.
 bool SameCommon(const CQXPW_Text& a, const CQXPW_Text& b) {
-    return Same(a.fontSize, b.fontSize) && a.renderMode == b.renderMode && Same(a.rise, b.rise) &&
+    return KOLT_SameBits(a.fontSize, b.fontSize) && a.renderMode == b.renderMode && KOLT_SameBits(a.rise, b.rise) &&
            a.fontKey == b.fontKey && a.boldByRendering == b.boldByRendering && a.oblique == b.oblique &&
-           Same(a.state, b.state) && Same(a.textState, b.textState) && Same(a.fontInfo, b.fontInfo);
+           KOLT_SameRecord(a.state, b.state) && KOLT_SameRecord(a.textState, b.textState) &&
+           KOLT_SameRecord(a.fontInfo, b.fontInfo);
 }
 
 } // namespace
@@ -83,8 +46,15 @@ KOLT_WalkedText KOLT_WalkedText::Keep(const CQXPW_Text& run, std::shared_ptr<con
     kept.formObjNo = run.formObjNo;
     kept.opeNo = run.opeNo;
     kept.totalWidth = run.totalWidth;
-    kept.glyphOffsets = run.glyphOffsets;
-    kept.charCounts = run.charCounts;
+    // A run's first offset is 0 and its glyphs mostly give one unit each: a glyph shown on its
+    // own then needs no vector of its own.
+    const auto& offsets = run.glyphOffsets;
+    kept.firstOffsetZero = !offsets.empty() && std::bit_cast<uint64_t>(offsets.front()) == 0;
+    kept.glyphOffsets.assign(offsets.begin() + (kept.firstOffsetZero ? 1 : 0), offsets.end());
+    if (std::all_of(run.charCounts.begin(), run.charCounts.end(), [](uint8_t c) { return c == 1; }))
+        kept.singleUnits = static_cast<uint32_t>(run.charCounts.size());
+    else
+        kept.charCounts = run.charCounts;
     kept.bytes = run.bytes;
     kept.text = run.text;
     kept.originX = run.originX;
@@ -110,8 +80,14 @@ void KOLT_WalkedText::Restore(CQXPW_Text& run) const {
     run.formObjNo = formObjNo;
     run.opeNo = opeNo;
     run.totalWidth = totalWidth;
-    run.glyphOffsets = glyphOffsets;
-    run.charCounts = charCounts;
+    run.glyphOffsets.clear();
+    if (firstOffsetZero)
+        run.glyphOffsets.push_back(0.0);
+    run.glyphOffsets.insert(run.glyphOffsets.end(), glyphOffsets.begin(), glyphOffsets.end());
+    if (singleUnits > 0)
+        run.charCounts.assign(singleUnits, 1);
+    else
+        run.charCounts = charCounts;
     run.bytes = bytes;
     run.text = text;
     run.originX = originX;

@@ -20,8 +20,10 @@ struct KOLT_WalkedText {
     int32_t formObjNo = 0;
     int32_t opeNo = 0;
     double totalWidth = 0;
-    std::vector<double> glyphOffsets;
-    std::vector<uint8_t> charCounts;
+    std::vector<double> glyphOffsets; // after the first when firstOffsetZero
+    std::vector<uint8_t> charCounts;  // empty when singleUnits counts them
+    uint32_t singleUnits = 0;         // glyphs of one UTF-16 unit each, when every glyph is one
+    bool firstOffsetZero = false;
     std::string bytes;
     icu::UnicodeString text;
     double originX = 0;

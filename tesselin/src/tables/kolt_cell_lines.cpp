@@ -28,7 +28,7 @@ bool IsAsciiChar(char16_t c) {
 // Whether a text may end or begin a Latin word: a standard encoding, a standard font without
 // an encoding name, or an ASCII character at the junction when an encoding name is missing.
 bool IsLatinLike(const CKOLT_Text& t, bool otherEncodingEmpty, char16_t junction) {
-    const icu::UnicodeString& enc = t.run.fontInfo.encoding;
+    const icu::UnicodeString& enc = t.run.Font().encoding;
     if (KOLT_IsStandardEncoding(enc))
         return true;
     if (enc.isEmpty() && t.UsesStandardFont())
@@ -121,8 +121,8 @@ bool CKOLT_Cell::StartsNewLine(CKOLT_Text& T, CKOLT_Page& page) {
     if (T.RefY() > lineState.across)
         lineState.across = T.RefY();
     if (!lineState.vertical && !P->Chars().isEmpty() && !T.Chars().isEmpty()) {
-        const bool pEmpty = P->run.fontInfo.encoding.isEmpty();
-        const bool tEmpty = T.run.fontInfo.encoding.isEmpty();
+        const bool pEmpty = P->run.Font().encoding.isEmpty();
+        const bool tEmpty = T.run.Font().encoding.isEmpty();
         const char16_t pLast = P->Chars().charAt(P->Chars().length() - 1);
         const char16_t tFirst = T.Chars().charAt(0);
         if (IsLatinLike(*P, tEmpty, pLast) && IsLatinLike(T, pEmpty, tFirst)) {

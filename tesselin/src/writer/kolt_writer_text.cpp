@@ -29,10 +29,10 @@ bool Near(double a, double b) {
 } // namespace
 
 int CKOLT_Text::WriteStyleRef(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page) {
-    const QXCommonNS::QXColor& color1 = run.state.strokeColor;
-    const QXCommonNS::QXColor& textColor = run.state.fillColor;
+    const QXCommonNS::QXColor& color1 = run.State().strokeColor;
+    const QXCommonNS::QXColor& textColor = run.State().fillColor;
     const double charSpacing = run.textState.charSpacing;
-    const bool standard = Near(run.fontSize, 10.5) && run.fontInfo.fontName == KOLT_FONT_MS_PMINCHO &&
+    const bool standard = Near(run.fontSize, 10.5) && run.Font().fontName == KOLT_FONT_MS_PMINCHO &&
                           !run.boldByRendering && !run.oblique && color1.rgb == 0 && textColor.rgb == 0 &&
                           Near(charSpacing, 0) && strikeBorder.type == KOLT_BORDER_NONE &&
                           underlineBorder.type == KOLT_BORDER_NONE && shading.type == 0;
@@ -43,13 +43,13 @@ int CKOLT_Text::WriteStyleRef(QXXmlSerializer& w, const icu::UnicodeString& ns, 
     CKOLT_Style style(KOLT_STYLE_RUN, 0, {});
     style.fontSize = run.fontSize;
     style.rotation = (page.Options() & KOLT_OPT_SOURCE_ROTATION) ? sourceRotation : rotation;
-    style.fontName = run.fontInfo.fontName;
-    style.encoding = run.fontInfo.encoding;
+    style.fontName = run.Font().fontName;
+    style.encoding = run.Font().encoding;
     style.color1 = color1;
     style.textColor = textColor;
     style.bold = run.boldByRendering;
     style.italic = run.oblique;
-    style.fixedPitch = (run.fontInfo.flags & 0x1) != 0;
+    style.fixedPitch = (run.Font().flags & 0x1) != 0;
     style.invisible = run.renderMode == 3;
     style.spaceWidth = charSpacing;
     style.borders[KOLT_SB_ALL] = strikeBorder;
@@ -89,7 +89,7 @@ void CKOLT_Text::WriteRun(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOL
 }
 
 void CKOLT_Text::WriteRuns(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page) {
-    const double spaceWidth = (run.fontInfo.flags & 0x1) ? run.fontSize * 0.5 : run.fontSize / 3;
+    const double spaceWidth = (run.Font().flags & 0x1) ? run.fontSize * 0.5 : run.fontSize / 3;
     const KOLT_Box box = GetBox();
     const icu::UnicodeString& text = run.text;
     if (HasFlag(KOLT_TEXT_SPACE_APPENDED) && text.length() >= 2) {
