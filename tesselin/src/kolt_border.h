@@ -29,7 +29,7 @@ public:
     CKOLT_Border(const CKOLT_Graphic* graphic, int lineStyle);
     CKOLT_Border(const CKOLT_Border&) = default;
     CKOLT_Border& operator=(const CKOLT_Border&) = default;
-    virtual ~CKOLT_Border() = default;
+    ~CKOLT_Border() = default;
 
     bool operator==(const CKOLT_Border& o) const {
         return type == o.type && width == o.width && color.rgb == o.color.rgb;
@@ -55,7 +55,7 @@ public:
     CKOLT_Mesh() = default;
     CKOLT_Mesh(const CKOLT_Mesh&) = default;
     CKOLT_Mesh& operator=(const CKOLT_Mesh&) = default;
-    virtual ~CKOLT_Mesh() = default;
+    ~CKOLT_Mesh() = default;
 
     bool operator==(const CKOLT_Mesh& o) const {
         return type == o.type && depth == o.depth && color.rgb == o.color.rgb &&

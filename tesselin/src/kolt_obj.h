@@ -36,7 +36,6 @@ public:
     int formNo = -1; // form XObject that drew the element; -1 for the page's own content
     int opeNo = -1;  // operator that drew it; -1 when not tied to one operator
     int kind = 0;
-    icu::UnicodeString name;
     int extraId = -1;
 
     KOLT_Box GetBox() const { return KOLT_Box{x0, y0, x1, y1}; }

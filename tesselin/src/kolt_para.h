@@ -31,6 +31,7 @@ class CKOLT_Para : public CKOLT_Obj, public CKOLT_ObjText {
 public:
     CKOLT_Para() = default;
 
+    icu::UnicodeString name; // empty: the writer gives paragraphs no name
     uint8_t vertical = 0;
     std::vector<int> lineIds;  // in line order
     double firstLineStart = 0; // along the writing direction
