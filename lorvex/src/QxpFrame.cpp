@@ -8,22 +8,49 @@ namespace QXPDFXMLReaderNS {
 // Assignment builds the whole copy before replacing anything, so a source that lies inside
 // the target's own subtree (an inline frame of one of its lines) stays valid while it is read.
 
+namespace {
+
+std::u16string Units(const icu::UnicodeString& s) {
+    return std::u16string(s.getBuffer(), static_cast<size_t>(s.length()));
+}
+
+icu::UnicodeString Text(const std::u16string& s) {
+    return icu::UnicodeString(s.data(), static_cast<int32_t>(s.size()));
+}
+
+} // namespace
+
+icu::UnicodeString QxpRun::getSid() const {
+    return sid.empty() ? icu::UnicodeString(u"standard-text") : Text(sid);
+}
+
+icu::UnicodeString QxpRun::getCharacters() const {
+    return Text(characters);
+}
+
 void QxpRun::parse(XmlElement* element, bool skip) {
     if (skip || !element)
         return;
-    characters = element->getInnerText();
-    readAttribute(element, sid, A_s_id);
-    readAttribute(element, cid, A_c_id);
+    characters = Units(element->getInnerText());
+    icu::UnicodeString styleId;
+    readAttribute(element, styleId, A_s_id);
+    sid = Units(styleId);
+    Marks read;
+    readAttribute(element, read.cid, A_c_id);
     readAttribute(element, addSpace, A_add_space);
     readAttribute(element, zOrder, A_z_order);
     readAttribute(element, changedSpace, A_changed_space);
-    readAttribute(element, name, A_name);
-    readAttribute(element, dest, A_dest);
-    readAttribute(element, hlink, A_hlink);
+    readAttribute(element, read.name, A_name);
+    readAttribute(element, read.dest, A_dest);
+    readAttribute(element, read.hlink, A_hlink);
     readAttribute(element, pageNo, A_page_no);
     readAttribute(element, opeNo, A_ope_no);
     readAttribute(element, strNo, A_str_no);
     rect.parse(element, false);
+    if (!read.cid.isEmpty() || !read.name.isEmpty() || !read.dest.isEmpty() || !read.hlink.isEmpty())
+        marks = std::make_shared<const Marks>(std::move(read));
+    else
+        marks.reset();
 }
 
 QxpLine::QxpLine() = default;

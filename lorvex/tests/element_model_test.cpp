@@ -330,6 +330,21 @@ TEST(LorvexDocumentTree, DefaultsOfEmptyElements) {
     EXPECT_FALSE(run.getAddSpace());
     EXPECT_EQ(S(run.getCharacters()), "");
 
+    // A run's name, destination and link and its character style, read or not, copied with it;
+    // an empty style id keeps the standard one.
+    QxpRun marked;
+    marked.parse(Parsed(R"(<qxp:run $NS qxp:s-id="" qxp:c-id="#0042" qxp:name="n1" qxp:dest="d1" qxp:hlink="https://example.org/">x</qxp:run>)"),
+                 false);
+    for (const QxpRun& r : {marked, QxpRun(marked)}) {
+        EXPECT_EQ(S(r.getSid()), "standard-text");
+        EXPECT_EQ(S(r.getCid()), "#0042");
+        EXPECT_EQ(S(r.getName()), "n1");
+        EXPECT_EQ(S(r.getDest()), "d1");
+        EXPECT_EQ(S(r.getHlink()), "https://example.org/");
+        EXPECT_EQ(S(r.getCharacters()), "x");
+    }
+    EXPECT_EQ(S(run.getCid()) + S(run.getName()) + S(run.getDest()) + S(run.getHlink()), "");
+
     QxpParagraph para;
     para.parse(Parsed("<qxp:p $NS/>"), false);
     EXPECT_EQ(S(para.getName()), "standard-p");

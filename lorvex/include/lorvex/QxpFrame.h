@@ -5,6 +5,7 @@
 #include "lorvex_export.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <unicode/unistr.h>
@@ -38,15 +39,15 @@ public:
 
     QxpRect& getRect() { return rect; }
     const QxpRect& getRect() const { return rect; }
-    icu::UnicodeString getSid() const { return sid; }
-    icu::UnicodeString getCid() const { return cid; }
+    icu::UnicodeString getSid() const;
+    icu::UnicodeString getCid() const { return marks ? marks->cid : icu::UnicodeString(); }
     bool getAddSpace() const { return addSpace; }
     int getZorder() const { return zOrder; }
     bool getChangedSpace() const { return changedSpace; }
-    icu::UnicodeString getName() const { return name; }
-    icu::UnicodeString getDest() const { return dest; }
-    icu::UnicodeString getHlink() const { return hlink; }
-    icu::UnicodeString getCharacters() const { return characters; }
+    icu::UnicodeString getName() const { return marks ? marks->name : icu::UnicodeString(); }
+    icu::UnicodeString getDest() const { return marks ? marks->dest : icu::UnicodeString(); }
+    icu::UnicodeString getHlink() const { return marks ? marks->hlink : icu::UnicodeString(); }
+    icu::UnicodeString getCharacters() const;
     // Source of the run in the page content; -1 when the file does not say.
     int getPageNo() const { return pageNo; }
     int getOpeNo() const { return opeNo; }
@@ -55,19 +56,26 @@ public:
     void parse(XmlElement* element, bool skip);
 
 private:
+    // What few runs carry: a character style, a name, a destination, a link. A page of
+    // separately placed glyphs holds a run or two per glyph, so these stand apart, and the
+    // style id and the characters (mostly a few units) are kept without ICU's 64-byte strings.
+    struct Marks {
+        icu::UnicodeString cid;
+        icu::UnicodeString name;
+        icu::UnicodeString dest;
+        icu::UnicodeString hlink;
+    };
+
     QxpRect rect;
-    icu::UnicodeString sid{u"standard-text"};
-    icu::UnicodeString cid;
-    bool addSpace = false;
+    std::u16string sid; // empty: "standard-text"
+    std::u16string characters;
+    std::shared_ptr<const Marks> marks; // none when the run has none; never changed once read
     int zOrder = 0;
-    bool changedSpace = false;
-    icu::UnicodeString name;
-    icu::UnicodeString dest;
-    icu::UnicodeString hlink;
-    icu::UnicodeString characters;
     int pageNo = -1;
     int opeNo = -1;
     int strNo = -1;
+    bool addSpace = false;
+    bool changedSpace = false;
 };
 
 class LORVEX_EXPORT QxpLine {
