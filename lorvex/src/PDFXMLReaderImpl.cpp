@@ -86,13 +86,13 @@ void PDFXMLReaderImpl::clearModel() {
     documentXml->document = QxpDocument();
 }
 
-void PDFXMLReaderImpl::open(std::istream* pdf) {
+void PDFXMLReaderImpl::open(std::istream* pdf, std::shared_ptr<QXPDFNS::QXPDFParse> parsed) {
     reset();
     clearModel();
     newTemporary(inMemory ? TemporaryXml::Storage::Memory : TemporaryXml::Storage::Folder);
     temporary->setTargetBoxType(targetOption);
     temporary->setPicturesOnly(picturesOnly);
-    temporary->convert(pdf, option, password, walked);
+    temporary->convert(pdf, option, password, walked, std::move(parsed));
     loadFileSet();
 }
 

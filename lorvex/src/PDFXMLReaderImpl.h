@@ -20,7 +20,8 @@ public:
     PDFXMLReaderImpl(const PDFXMLReaderImpl&) = delete;
     PDFXMLReaderImpl& operator=(const PDFXMLReaderImpl&) = delete;
 
-    void open(std::istream* pdf);
+    // The PDF of the stream, or of parsed when it is not null.
+    void open(std::istream* pdf, std::shared_ptr<QXPDFNS::QXPDFParse> parsed = nullptr);
     void loadCatalogXML(const icu::UnicodeString& catalogPath);
     // Removes the folder of the current file set, if any, and forgets the set.
     void reset();

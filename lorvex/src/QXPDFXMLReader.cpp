@@ -55,6 +55,10 @@ void QXPDFXMLReader::open(std::istream* pdf) {
     impl->open(pdf);
 }
 
+void QXPDFXMLReader::open(std::shared_ptr<QXPDFNS::QXPDFParse> pdf) {
+    impl->open(nullptr, std::move(pdf));
+}
+
 void QXPDFXMLReader::open(const icu::UnicodeString& path) {
     std::unique_ptr<std::istream> in;
     if (!path.isEmpty())

@@ -136,8 +136,9 @@ void TemporaryXml::throwConvertError(int code) {
 }
 
 void TemporaryXml::convert(std::istream* pdf, int option, const icu::UnicodeString& password,
-                           std::shared_ptr<KOLT_ANALYZER::KOLT_WalkedPdf> walked) {
-    if (!pdf)
+                           std::shared_ptr<KOLT_ANALYZER::KOLT_WalkedPdf> walked,
+                           std::shared_ptr<QXPDFNS::QXPDFParse> parsed) {
+    if (!pdf && !parsed)
         throwOpenError(XML2DOC_OPEN_ERROR);
     if (tempPath.isEmpty() && !memory)
         throwConvertError(KOLT_ANALYZER::KOLT_OUTFOLDER_ERROR);
@@ -157,7 +158,7 @@ void TemporaryXml::convert(std::istream* pdf, int option, const icu::UnicodeStri
             converter.KOLT_SetConversionOption(option);
             converter.KOLT_SetTargetBoxType(targetBoxType);
             converter.KOLT_SetProcessingPageNoListener(nullptr);
-            result = converter.KOLT_Convert(pdf);
+            result = parsed ? converter.KOLT_Convert(std::move(parsed)) : converter.KOLT_Convert(pdf);
         }
     }
     if (result != KOLT_ANALYZER::KOLT_NO_ERROR)

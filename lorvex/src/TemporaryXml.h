@@ -13,6 +13,9 @@ namespace KOLT_ANALYZER {
 class KOLT_MemoryFiles;
 class KOLT_WalkedPdf;
 } // namespace KOLT_ANALYZER
+namespace QXPDFNS {
+class QXPDFParse;
+}
 
 namespace QXCommonNS {
 class QXXmlRecording;
@@ -63,11 +66,12 @@ public:
     // base name the file name without "_catalog.xml" (without its extension when it does not
     // end so). The set's folder is only read, never removed.
     void setCatalogFile(const icu::UnicodeString& catalogPath);
-    // Runs the analyser into tempPath (with walked, when not null, keeping or replaying its
-    // walk); throws XML2DOCError for a null stream (100) and for any result other than 0 (the
-    // result as code).
+    // Runs the analyser into tempPath on the PDF of the stream, or of parsed when it is not null
+    // (with walked, when not null, keeping or replaying its walk); throws XML2DOCError for no
+    // PDF (100) and for any result other than 0 (the result as code).
     void convert(std::istream* pdf, int option, const icu::UnicodeString& password,
-                 std::shared_ptr<KOLT_ANALYZER::KOLT_WalkedPdf> walked = nullptr);
+                 std::shared_ptr<KOLT_ANALYZER::KOLT_WalkedPdf> walked = nullptr,
+                 std::shared_ptr<QXPDFNS::QXPDFParse> parsed = nullptr);
     // Removes the folder this object made (idempotent).
     void removeFolder();
 

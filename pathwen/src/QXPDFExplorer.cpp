@@ -32,17 +32,30 @@ Pathwen::SessionState& QXPDFExplorer::held() {
     return (m_session ? *m_session : QXPDFExplorerSession::ofThisThread()).state();
 }
 
-int QXPDFExplorer::OpenPdfFile(std::istream& in, int& passwordFlags, int) {
+namespace {
+
+// Opens into a fresh document state of the session; open(state) opens the PDF.
+template <class Open>
+int openFresh(Pathwen::SessionState& h, int& passwordFlags, Open&& open) {
     passwordFlags = 0;
     try {
-        Pathwen::SessionState& h = held();
         auto fresh = std::make_unique<QXPDFExplorerLib>();
         h.document.reset(); // the old document is closed before the new state takes its place
         h.document = std::move(fresh);
-        return h.document->open(in, passwordFlags);
+        return open(*h.document);
     } catch (const std::exception&) {
         return -1;
     }
+}
+
+} // namespace
+
+int QXPDFExplorer::OpenPdfFile(std::istream& in, int& passwordFlags, int) {
+    return openFresh(held(), passwordFlags, [&](QXPDFExplorerLib& s) { return s.open(in, passwordFlags); });
+}
+
+int QXPDFExplorer::OpenPdfFile(std::shared_ptr<QXPDFNS::QXPDFParse> pdf, int& passwordFlags) {
+    return openFresh(held(), passwordFlags, [&](QXPDFExplorerLib& s) { return s.open(std::move(pdf), passwordFlags); });
 }
 
 int QXPDFExplorer::SetPassword(int kind, const icu::UnicodeString& password) {

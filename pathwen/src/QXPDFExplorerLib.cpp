@@ -1,6 +1,7 @@
 #include "QXPDFExplorerLib.h"
 
 #include <qxcommon/QXName.h>
+#include <qxpdf/QXPDFParse.h>
 
 namespace Pathwen {
 
@@ -8,6 +9,30 @@ namespace {
 
 // The PDF layer's reports are not the walker's business: it answers with results.
 bool ignoreReport(void*, const QXPDFNS::QXPDFError&) { return false; }
+
+// Makes s's document, its colour profiles set, and opens it with begin (a QXPDF::begin).
+template <class Begin>
+int openWith(QXPDFExplorerLib& s, int& passwordFlags, Begin&& begin) {
+    s.pdf = QXCommonNS::makeQX<QXPDFNS::QXPDF>(ignoreReport, &s);
+    passwordFlags = 0;
+    s.profiles.load(ColorProfiles::moduleFolder());
+    QXPDFNS::QXPDF* pdf = s.pdf.get();
+    if (s.profiles.rgb()) pdf->setOutputDeviceRGBColorProfile(s.profiles.rgb());
+    if (s.profiles.cmyk()) pdf->setInputDeviceCMYKColorProfile(s.profiles.cmyk());
+
+    const int r = begin(*pdf);
+    if (r == QXPDFNS::QXPDF_ERR_PASSWORD_NEEDED) {
+        passwordFlags += 2;
+        return r;
+    }
+    if (r != 0) return r;
+    if (pdf->hasOwnerPassword()) {
+        passwordFlags += 1;
+        if (!pdf->isContentCopyingAllowed(true)) return QXPDFNS::QXPDF_ERR_PASSWORD_NEEDED;
+    }
+    if (pdf->hasUserPassword()) passwordFlags += 2;
+    return 0;
+}
 
 } // namespace
 
@@ -27,26 +52,12 @@ QXPDFExplorerLib::~QXPDFExplorerLib() {
 }
 
 int QXPDFExplorerLib::open(std::istream& in, int& passwordFlags) {
-    pdf = QXCommonNS::makeQX<QXPDFNS::QXPDF>(ignoreReport, this);
-    // The walk only reads: a page copy read next by the text extraction need not be parsed again.
-    pdf->setKeepParseAtClose(true);
-    passwordFlags = 0;
-    profiles.load(ColorProfiles::moduleFolder());
-    if (profiles.rgb()) pdf->setOutputDeviceRGBColorProfile(profiles.rgb());
-    if (profiles.cmyk()) pdf->setInputDeviceCMYKColorProfile(profiles.cmyk());
+    return openWith(*this, passwordFlags, [&](QXPDFNS::QXPDF& doc) { return doc.begin(in, true, -1, icu::UnicodeString()); });
+}
 
-    const int r = pdf->begin(in, true, -1, icu::UnicodeString());
-    if (r == QXPDFNS::QXPDF_ERR_PASSWORD_NEEDED) {
-        passwordFlags += 2;
-        return r;
-    }
-    if (r != 0) return r;
-    if (pdf->hasOwnerPassword()) {
-        passwordFlags += 1;
-        if (!pdf->isContentCopyingAllowed(true)) return QXPDFNS::QXPDF_ERR_PASSWORD_NEEDED;
-    }
-    if (pdf->hasUserPassword()) passwordFlags += 2;
-    return 0;
+// The walk only reads: the parse goes back to the handle for its next reader.
+int QXPDFExplorerLib::open(std::shared_ptr<QXPDFNS::QXPDFParse> parsed, int& passwordFlags) {
+    return openWith(*this, passwordFlags, [&](QXPDFNS::QXPDF& doc) { return doc.begin(std::move(parsed), true); });
 }
 
 void QXPDFExplorerLib::resetWalk() {

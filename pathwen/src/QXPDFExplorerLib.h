@@ -48,6 +48,7 @@ public:
 
     // Opening (see QXPDFExplorer::OpenPdfFile).
     int open(std::istream& in, int& passwordFlags);
+    int open(std::shared_ptr<QXPDFNS::QXPDFParse> parsed, int& passwordFlags);
 
     // Selects page pageNo, reads its rotation and chooses its target box, without starting its
     // content. False when the page does not exist (nothing then changes but the page fields).

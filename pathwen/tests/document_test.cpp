@@ -1,6 +1,8 @@
 // Opening, passwords and permissions, document information, metadata and embedded files.
 #include "WalkerFixture.h"
 
+#include <qxpdf/QXPDF.h>
+#include <qxpdf/QXPDFParse.h>
 #include <testsupport/PdfDamage.h>
 
 #include <sstream>
@@ -127,6 +129,36 @@ TEST(PathwenOpen, SecondOpenReplacesTheFirst) {
     ASSERT_EQ(x.OpenPdfFile(b, flags, 0), 0);
     EXPECT_EQ(x.GetPageCount(), 2);
     EXPECT_EQ(x.ClosePdfFile(), 0);
+}
+
+// A walk of a page copy from its parse handle leaves the parse there for the copy's next reader,
+// which takes it instead of parsing the bytes again; a walk that gives the parse up while
+// another one holds it parses the bytes for itself.
+TEST(PathwenOpen, WalkFromAParseHandleLeavesTheParseForTheNextReader) {
+    const std::string bytes = onePage("BT /F1 12 Tf 72 720 Td (copy) Tj ET").bytes();
+    const auto handle = std::make_shared<QXPDFNS::QXPDFParse>(std::make_shared<const std::string>(bytes));
+    QXPDFExplorerSession first, second;
+    QXPDFExplorer x(first), y(second);
+    int flags = -1;
+    ASSERT_EQ(x.OpenPdfFile(handle, flags), 0);
+    EXPECT_EQ(flags, 0);
+    ASSERT_EQ(y.OpenPdfFile(handle, flags), 0); // at the same time: parses for itself
+    for (QXPDFExplorer* e : {&x, &y}) {
+        ASSERT_EQ(e->BeginPage(1), 0);
+        ASSERT_EQ(e->LoadContents(), QXPW_ContentText);
+        EXPECT_EQ(e->GetText()->text, icu::UnicodeString(u"copy"));
+        while (e->LoadContents() != QXPW_ContentEnd) {
+        }
+        e->EndPage();
+    }
+    EXPECT_EQ(x.ClosePdfFile(), 0);
+    EXPECT_TRUE(handle->holdsParse());
+    EXPECT_EQ(y.ClosePdfFile(), 0); // the handle keeps one parse
+
+    QXCommonNS::QXPtr<QXPDFNS::QXPDF> reader(new QXPDFNS::QXPDF());
+    ASSERT_EQ(reader->begin(handle), QXPDFNS::QXPDF_OK);
+    EXPECT_FALSE(handle->holdsParse());
+    EXPECT_EQ(reader->getPageCount(), 1);
 }
 
 // Two sessions on one thread each keep their own document, page, walk and records; the

@@ -73,6 +73,10 @@ int KOLT_Converter::KOLT_Convert(std::istream* pdf) {
     return m_lib->Convert(pdf);
 }
 
+int KOLT_Converter::KOLT_Convert(std::shared_ptr<QXPDFNS::QXPDFParse> pdf) {
+    return m_lib->Convert(KOLT_PdfInput{nullptr, std::move(pdf)});
+}
+
 int KOLT_Converter::KOLT_Convert(QXCommonNS::QXCustomStreamController* controller) {
     QXCommonNS::QXMemStream stream(new QXCommonNS::QXCustomStream(controller), 8192, true);
     return m_lib->Convert(&stream);

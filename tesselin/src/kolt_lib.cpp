@@ -92,12 +92,12 @@ bool CKOLT_Lib::ExportImageAsFigure(CKOLT_Page& page, const CQXPW_Image& image) 
     return page.ExportImageFigure(image);
 }
 
-int CKOLT_Lib::OpenPdf(std::istream& in) {
+int CKOLT_Lib::OpenPdf(const KOLT_PdfInput& in) {
     if (!m_source)
         KOLT_THROW(KOLT_OTHER_ERROR);
     int flags = 0;
     m_pdfOpen = true; // the walker keeps its document state whatever the open answers
-    const int opened = m_source->OpenPdfFile(in, flags);
+    const int opened = m_source->OpenPdfInput(in, flags);
     if (opened == KOLT_SOURCE_PASSWORD_NEEDED) {
         if (m_password.isEmpty())
             return KOLT_PASSWORD_ERROR;
@@ -124,7 +124,7 @@ int CKOLT_Lib::GetPageCount(std::istream* pdf) {
         return 0;
     KOLT_PdfGuard guard(*this);
     try {
-        if (OpenPdf(*pdf) != KOLT_NO_ERROR)
+        if (OpenPdf(KOLT_PdfInput{pdf, nullptr}) != KOLT_NO_ERROR)
             return 0;
         const int count = m_source->GetPageCount();
         ClosePdf();
@@ -230,7 +230,7 @@ int CKOLT_Lib::ConvertPages() {
     return result;
 }
 
-int CKOLT_Lib::Convert(std::istream* pdf) {
+int CKOLT_Lib::Convert(const KOLT_PdfInput& pdf) {
     if (!pdf)
         return KOLT_PDF_READ_ERROR;
     int result = KOLT_NO_ERROR;
@@ -260,7 +260,7 @@ int CKOLT_Lib::Convert(std::istream* pdf) {
 
             result = ReadAreaSettingFile();
             if (result == KOLT_NO_ERROR)
-                result = OpenPdf(*pdf);
+                result = OpenPdf(pdf);
             if (result == KOLT_NO_ERROR) {
                 if (!StartDocument()) {
                     result = KOLT_DOCUMENT_WRITE_ERROR;

@@ -95,7 +95,8 @@ public:
 
     // Conversion.
     int GetPageCount(std::istream* pdf);
-    int Convert(std::istream* pdf);
+    int Convert(const KOLT_PdfInput& pdf);
+    int Convert(std::istream* pdf) { return Convert(KOLT_PdfInput{pdf, nullptr}); }
     int ConvertPage(int pageNo);
     int ConvertPageWithinBudget(int pageNo);
     int LoadPage(int pageNo);
@@ -191,7 +192,7 @@ public:
 private:
     // The memory set's name of an output path: the path without the output folder.
     icu::UnicodeString MemoryName(const icu::UnicodeString& path) const;
-    int OpenPdf(std::istream& in);
+    int OpenPdf(const KOLT_PdfInput& in);
     int ReadAreaSettingFile();
     bool StartDocument();
     bool EndDocument();

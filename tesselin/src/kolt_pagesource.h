@@ -11,7 +11,19 @@
 
 #include <pathwen/QXPWRecords.h>
 
+namespace QXPDFNS {
+class QXPDFParse;
+}
+
 namespace KOLT_ANALYZER {
+
+// The PDF a conversion reads: a stream, or a parse handle (the bytes with the parse the reader
+// before left in them, qxpdf/QXPDFParse.h).
+struct KOLT_PdfInput {
+    std::istream* stream = nullptr;
+    std::shared_ptr<QXPDFNS::QXPDFParse> parsed;
+    explicit operator bool() const { return stream || parsed; }
+};
 
 // OpenPdfFile's answer when a password is needed or copying is forbidden.
 constexpr int KOLT_SOURCE_PASSWORD_NEEDED = 2049;
@@ -24,6 +36,12 @@ public:
     // passwordFlags: bit 0 an owner password is present, bit 1 a user password.
     // Whatever the result, ClosePdfFile must follow.
     virtual int OpenPdfFile(std::istream& in, int& passwordFlags) = 0;
+    // The same from a parse handle; a source that cannot read one fails.
+    virtual int OpenParsedPdf(const std::shared_ptr<QXPDFNS::QXPDFParse>& pdf, int& passwordFlags) { return -1; }
+    // Opens pdf as one of the two above.
+    int OpenPdfInput(const KOLT_PdfInput& pdf, int& passwordFlags) {
+        return pdf.parsed ? OpenParsedPdf(pdf.parsed, passwordFlags) : OpenPdfFile(*pdf.stream, passwordFlags);
+    }
     // kind 1 the owner password, any other kind the user password; 0 accepted.
     virtual int SetPassword(int kind, const icu::UnicodeString& password) = 0;
     virtual bool IsCopyProtected() = 0;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include <qxcommon/QXString.h>
+#include <qxpdf/QXPDFParse.h>
 #include <testsupport/PdfBuilder.h>
 
 #include "ScriptedPageSource.h"
@@ -153,6 +154,32 @@ TEST(TesselinWalker, ConversionsOnOneThreadReadTheirOwnDocuments) {
     EXPECT_EQ(seen, (std::vector<std::string>{"outer1", "outer2"}));
     ASSERT_EQ(innerPages.size(), 1u);
     EXPECT_EQ(innerPages[0].texts, std::vector<std::string>{"inner"});
+}
+
+// A conversion of a parse handle reads the PDF the handle holds, with the parse a reader before
+// left there (taken out while the conversion walks), and leaves its own parse there after.
+TEST(TesselinWalker, AConversionOfAParseHandleTakesAndLeavesItsParse) {
+    ts::PdfBuilder pdf = WithHelvetica();
+    pdf.addPage({.contents = {"BT /F1 12 Tf 72 700 Td (handed) Tj ET"}});
+    const auto handle = std::make_shared<QXPDFNS::QXPDFParse>(std::make_shared<const std::string>(pdf.bytes()));
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(handle->holdsParse(), round > 0);
+        KOLT_TEST::TempDir dir;
+        CKOLT_Lib lib;
+        lib.SetOutFolder(dir.UPath());
+        lib.SetBaseName(u"doc");
+        std::vector<std::string> seen;
+        lib.SetStageObserver([&](KOLT_PageStage stage, CKOLT_Lib&, CKOLT_Page& page) {
+            if (stage != KOLT_PageStage::BuildTextLines)
+                return;
+            EXPECT_FALSE(handle->holdsParse()) << round;
+            for (const auto& [id, t] : page.texts)
+                seen.push_back(QXCommonNS::toUTF8(t->Chars()));
+        });
+        EXPECT_EQ(lib.Convert(KOLT_PdfInput{nullptr, handle}), KOLT_NO_ERROR) << round;
+        EXPECT_EQ(seen, std::vector<std::string>{"handed"}) << round;
+        EXPECT_TRUE(handle->holdsParse()) << round;
+    }
 }
 
 TEST(TesselinWalker, OverprintedTextBecomesBold) {

@@ -28,6 +28,9 @@
 namespace KOLT_ANALYZER {
 class KOLT_WalkedPdf;
 }
+namespace QXPDFNS {
+class QXPDFParse;
+}
 
 namespace QXPDFXMLReaderNS {
 
@@ -93,6 +96,9 @@ public:
     // removed first. Throws XML2DOCError; the model then holds what was loaded before the
     // failure.
     void open(std::istream* pdf);
+    // The same for the PDF a parse handle holds (qxpdf/QXPDFParse.h): the analyser takes the
+    // parse a reader before left in it instead of parsing the bytes again, and gives it back.
+    void open(std::shared_ptr<QXPDFNS::QXPDFParse> pdf);
     void open(const icu::UnicodeString& path);
     void open(const char* path);
     // Loads an existing file set through its catalog file; the set's folder is only read.

@@ -30,11 +30,16 @@
 #include "pathwen_export.h"
 
 #include <istream>
+#include <memory>
 
 #include <unicode/unistr.h>
 
 #include "pathwen/QXPDFExplorerSession.h"
 #include "pathwen/QXPWRecords.h"
+
+namespace QXPDFNS {
+class QXPDFParse;
+}
 
 class PATHWEN_EXPORT QXPDFExplorer {
 public:
@@ -54,6 +59,9 @@ public:
     // 2049 (a user password is needed, or an owner password forbids copying), or a failure code.
     // The third argument has no effect. ClosePdfFile must follow whatever the result.
     int OpenPdfFile(std::istream& in, int& passwordFlags, int unused = 0);
+    // The same for the PDF a parse handle holds (qxpdf/QXPDFParse.h): the parse a reader before
+    // left in it is taken instead of parsing the bytes again, and ClosePdfFile gives it back.
+    int OpenPdfFile(std::shared_ptr<QXPDFNS::QXPDFParse> pdf, int& passwordFlags);
     // kind 1: the owner password; any other kind: the user password. 0 when accepted.
     int SetPassword(int kind, const icu::UnicodeString& password);
     bool IsCopyProtected();

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <iterator>
 
-#include "KeptParses.h"
 #include "PdfUtil.h"
 #include "QXPDFDocData.h"
 #include "qxpdf/QXPDFFont.h"
 #include "qxpdf/QXPDFPage.h"
+#include "qxpdf/QXPDFParse.h"
 #include "qxpdf/QXPDFQPDF.h"
 
 namespace QXPDFNS {
@@ -86,13 +86,22 @@ int QXPDF::beginMemory(const void* data, size_t size, const icu::UnicodeString& 
     return m_lastError = open(password, false);
 }
 
+int QXPDF::begin(std::shared_ptr<QXPDFParse> pdf, bool repair) {
+    close();
+    if (!pdf) return m_lastError = QXPDF_ERR_READ;
+    if (pdf->bytes()->size() > QXPDF_MAX_FILE_SIZE) return m_lastError = QXPDF_ERR_TOO_LARGE;
+    m_bytes = pdf->bytes();
+    m_repair = repair;
+    m_parse = std::move(pdf);
+    return m_lastError = open(icu::UnicodeString(), false);
+}
+
 int QXPDF::open(const icu::UnicodeString& password, bool ownerOnly) {
     if (!m_bytes) return QXPDF_ERR_NOT_OPEN;
     const bool first = !m_doc && !m_needsUserPassword;
-    if (first && password.isEmpty() && !ownerOnly) {
-        if (std::shared_ptr<QXPDFDocData> kept = KeptParses::take(*m_bytes, m_repair)) {
+    if (first && password.isEmpty() && !ownerOnly && m_parse) {
+        if (std::shared_ptr<QXPDFDocData> kept = m_parse->take(m_repair)) {
             kept->setListener(m_listener, m_userData);
-            m_bytes = kept->bytes();
             m_doc = std::move(kept);
             return QXPDF_OK;
         }
@@ -137,8 +146,10 @@ int QXPDF::open(const icu::UnicodeString& password, bool ownerOnly) {
 }
 
 void QXPDF::close() {
-    // Kept only when nothing else holds the document: an object handed out could still use it.
-    if (m_keepParse && m_doc && m_doc.use_count() == 1) KeptParses::keep(std::move(m_doc), m_repair);
+    // Handed on only when nothing else holds the document: an object handed out could still use it.
+    if (m_parse && m_doc && m_doc.use_count() == 1 && !m_doc->changed() && m_doc->readCleanly())
+        m_parse->give(std::move(m_doc), m_repair);
+    m_parse.reset();
     m_doc.reset();
     m_bytes.reset();
     m_needsUserPassword = false;
@@ -297,6 +308,7 @@ QXPtr<QXPDFObject> QXPDF::getObjectByObjectID(const QXPDFObjectIdPair& id) const
 QXPtr<QXPDFObject> QXPDF::makeIndirect(const QXPDFObject& object) {
     if (!m_doc) return nullptr;
     try {
+        m_doc->markChanged();
         return QXPtr<QXPDFObject>(new QXPDFObject(m_doc, m_doc->qpdf().makeIndirectObject(object.getHandle())));
     } catch (std::exception&) {
         return nullptr;

@@ -27,6 +27,10 @@ public:
     const std::shared_ptr<const std::string>& bytes() const { return m_bytes; }
     // Opened and read so far without a warning or report, and not encrypted.
     bool readCleanly();
+    // Changed through this layer (objects set, made indirect, contents written): a parse that
+    // changed is not handed to another reader (QXPDFParse).
+    void markChanged() { m_changed = true; }
+    bool changed() const { return m_changed; }
 
     // Page handles in document order, and the 1-based number of a page object.
     const std::vector<QPDFObjectHandle>& pages() const { return m_pages; }
@@ -54,6 +58,7 @@ private:
     void* m_userData;
     int m_reports = 0;
     bool m_warned = false; // a warning or report came, whether or not a listener took it
+    bool m_changed = false;
     std::vector<QPDFObjectHandle> m_pages;
     std::map<QPDFObjGen, int> m_pageNumbers;
     std::map<QPDFObjGen, QXCommonNS::QXPtr<QXPDFFont>> m_fonts;

@@ -16,6 +16,11 @@ QXPtr<QXPDFObject> wrap(const std::shared_ptr<QXPDFDocData>& doc, QPDFObjectHand
     return QXPtr<QXPDFObject>(new QXPDFObject(doc, std::move(h)));
 }
 
+// A change of an object of a document is a change of the document.
+void markChanged(const std::shared_ptr<QXPDFDocData>& doc) {
+    if (doc) doc->markChanged();
+}
+
 template <class F>
 auto guarded(F&& f, decltype(f()) fallback) -> decltype(f()) {
     try {
@@ -116,6 +121,7 @@ bool QXPDFObject::setArrayItem(int index, const QXPDFObject& value) {
     return guarded([&] {
         if (index < 0 || index >= getArraySize()) return false;
         qpdfHandle(m_handle).setArrayItem(index, value.m_handle);
+        markChanged(m_doc);
         return true;
     },
                    false);
@@ -125,6 +131,7 @@ bool QXPDFObject::appendArrayItem(const QXPDFObject& value) {
     return guarded([&] {
         if (!qpdfHandle(m_handle).isArray()) return false;
         qpdfHandle(m_handle).appendItem(value.m_handle);
+        markChanged(m_doc);
         return true;
     },
                    false);
@@ -134,6 +141,7 @@ bool QXPDFObject::insertArrayItem(int index, const QXPDFObject& value) {
     return guarded([&] {
         if (!qpdfHandle(m_handle).isArray() || index < 0 || index > qpdfHandle(m_handle).getArrayNItems()) return false;
         qpdfHandle(m_handle).insertItem(index, value.m_handle);
+        markChanged(m_doc);
         return true;
     },
                    false);
@@ -143,6 +151,7 @@ bool QXPDFObject::eraseArrayItem(int index) {
     return guarded([&] {
         if (index < 0 || index >= getArraySize()) return false;
         qpdfHandle(m_handle).eraseItem(index);
+        markChanged(m_doc);
         return true;
     },
                    false);
@@ -189,6 +198,7 @@ bool QXPDFObject::setKey(const QXPDFName& key, const QXPDFObject& value) {
         QPDFObjectHandle d = qpdfHandle(m_handle).isStream() ? qpdfHandle(m_handle).getDict() : qpdfHandle(m_handle);
         if (!d.isDictionary() || key.isEmpty()) return false;
         d.replaceKey("/" + key.getText(), value.m_handle);
+        markChanged(m_doc);
         return true;
     },
                    false);
@@ -199,6 +209,7 @@ bool QXPDFObject::eraseEntry(const QXPDFName& key) {
         QPDFObjectHandle d = qpdfHandle(m_handle).isStream() ? qpdfHandle(m_handle).getDict() : qpdfHandle(m_handle);
         if (!d.isDictionary()) return false;
         d.removeKey("/" + key.getText());
+        markChanged(m_doc);
         return true;
     },
                    false);
@@ -224,6 +235,7 @@ bool QXPDFObject::setStreamData(std::string_view data) {
     return guarded([&] {
         if (!qpdfHandle(m_handle).isStream()) return false;
         qpdfHandle(m_handle).replaceStreamData(std::string(data), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+        markChanged(m_doc);
         return true;
     },
                    false);
@@ -236,7 +248,10 @@ QXPtr<QXPDFObject> QXPDFObject::clone() const {
             return wrap(m_doc, copy);
         }
         QPDFObjectHandle copy = qpdfHandle(m_handle).isIndirect() ? qpdfHandle(m_handle).shallowCopy() : qpdfHandle(m_handle).unsafeShallowCopy();
-        if (qpdfHandle(m_handle).isIndirect() && m_doc) copy = m_doc->qpdf().makeIndirectObject(copy);
+        if (qpdfHandle(m_handle).isIndirect() && m_doc) {
+            copy = m_doc->qpdf().makeIndirectObject(copy);
+            markChanged(m_doc);
+        }
         return wrap(m_doc, copy);
     },
                    nullptr);

@@ -198,6 +198,7 @@ QXPDFName QXPDFPage::getNewResourceName(ResourceType type) const {
 namespace {
 bool newContentStream(const std::shared_ptr<QXPDFDocData>& doc, QXPDFContent* content, QPDFObjectHandle& stream) {
     if (!doc || !content) return false;
+    doc->markChanged();
     try {
         stream = doc->qpdf().newStream(content->getAppendedContent());
         return true;
@@ -248,6 +249,7 @@ QXPDFForm::QXPDFForm(QXPDF& doc) : m_doc(doc.getDocData()) {
         m_stream = QPDFObjectHandle::newNull();
         return;
     }
+    m_doc->markChanged();
     try {
         m_stream = m_doc->qpdf().newStream(std::string());
         QPDFObjectHandle d = qpdfHandle(m_stream).getDict();

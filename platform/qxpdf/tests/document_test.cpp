@@ -303,8 +303,7 @@ TEST(QXPDFDocument, ErrorListenerHearsRepairs) {
 
 namespace {
 
-// A one-page document showing font F1; tag makes its bytes its own (parses may be kept
-// between cases).
+// A one-page document showing font F1.
 PdfBuilder fontPage(const std::string& tag, const std::string& baseFont = "Helvetica") {
     PdfBuilder b;
     b.addFont("F1", testsupport::StandardFont{.baseFont = baseFont});
@@ -318,84 +317,107 @@ QXPtr<QXPDFFont> fontF1(QXPDF& pdf) {
     return content ? content->lookupFont(QXPDFName(std::string_view("F1"))) : nullptr;
 }
 
-// Opens bytes as a reader that keeps its parse, reads F1 and closes; the font read.
-QXPtr<QXPDFFont> readAndKeep(const std::string& bytes, bool repair = true) {
-    QXPtr<QXPDF> pdf(new QXPDF());
-    pdf->setKeepParseAtClose(true);
-    EXPECT_EQ(pdf->beginMemory(bytes.data(), bytes.size(), icu::UnicodeString(), repair), QXPDF_OK);
-    QXPtr<QXPDFFont> font = fontF1(*pdf);
-    pdf->close();
-    return font;
+std::shared_ptr<QXPDFParse> handleOf(const std::string& bytes) {
+    return std::make_shared<QXPDFParse>(std::make_shared<const std::string>(bytes));
+}
+
+// A reader of the handle that reads F1; the font read (null when it cannot open).
+QXPtr<QXPDFFont> readFont(QXPDF& reader, const std::shared_ptr<QXPDFParse>& handle, bool repair = true) {
+    if (reader.begin(handle, repair) != QXPDF_OK) return nullptr;
+    return fontF1(reader);
 }
 
 } // namespace
 
-// A reader that changes nothing leaves its parse to the next open of the same bytes (the same
-// font objects come back), and to that one only.
-TEST(QXPDFDocument, KeptParseGoesToOneOpenOfTheSameBytes) {
+// A page copy parsed once: the reader after the first takes the first one's parse (the same
+// font objects come back) without parsing the bytes again.
+TEST(QXPDFParse, SecondReaderTakesTheFirstReadersParse) {
     const std::string bytes = fontPage("one").bytes();
-    const QXPtr<QXPDFFont> first = readAndKeep(bytes);
-    ASSERT_TRUE(first);
+    const auto handle = handleOf(bytes);
+    EXPECT_FALSE(handle->holdsParse());
+    QXPtr<QXPDF> first(new QXPDF());
+    const QXPtr<QXPDFFont> font = readFont(*first, handle);
+    ASSERT_TRUE(font);
+    const void* parsed = first->getDocData().get(); // not held: a holder keeps it from going back
+    first->close();
+    EXPECT_TRUE(handle->holdsParse());
 
-    QXPtr<QXPDF> taker = open(bytes);
-    EXPECT_EQ(fontF1(*taker).get(), first.get());
-    EXPECT_EQ(taker->getPageCount(), 1);
-    EXPECT_EQ(*taker->getSourceBytes(), bytes);
-    QXPtr<QXPDF> another = open(bytes);
-    const QXPtr<QXPDFFont> fresh = fontF1(*another);
-    ASSERT_TRUE(fresh);
-    EXPECT_NE(fresh.get(), first.get());
-    EXPECT_EQ(utf8(fresh->getBaseFont()), "Helvetica");
+    QXPtr<QXPDF> second(new QXPDF());
+    EXPECT_EQ(readFont(*second, handle).get(), font.get());
+    EXPECT_EQ(second->getDocData().get(), parsed);
+    EXPECT_FALSE(handle->holdsParse());
+    EXPECT_EQ(second->getPageCount(), 1);
+    EXPECT_EQ(*second->getSourceBytes(), bytes);
+    EXPECT_EQ(second->getSourceBytes(), handle->bytes()); // shared, not copied
 
-    // The taker, not asked to keep it, lets it go at close.
-    taker->close();
-    QXPtr<QXPDF> after = open(bytes);
-    EXPECT_NE(fontF1(*after).get(), first.get());
+    // An open of the same bytes without the handle parses them itself.
+    second->close();
+    QXPtr<QXPDF> other = open(bytes);
+    EXPECT_NE(fontF1(*other).get(), font.get());
+    EXPECT_TRUE(handle->holdsParse());
 }
 
-// Parses that are not kept or not handed on: each later open reads the bytes it is given.
-TEST(QXPDFDocument, KeptParseOnlyWhenUnchangedAndClean) {
+// While one reader has the parse, another reader of the handle parses the bytes for itself;
+// the handle then keeps one of the two parses for the next reader.
+TEST(QXPDFParse, OneReaderAtATime) {
+    const auto handle = handleOf(fontPage("shared").bytes());
+    QXPtr<QXPDF> a(new QXPDF()), b(new QXPDF());
+    const QXPtr<QXPDFFont> fontA = readFont(*a, handle);
+    const QXPtr<QXPDFFont> fontB = readFont(*b, handle);
+    ASSERT_TRUE(fontA && fontB);
+    EXPECT_NE(fontA.get(), fontB.get());
+    EXPECT_NE(a->getDocData(), b->getDocData());
+    const void* parsedB = b->getDocData().get();
+    b->close();
+    a->close();
+    QXPtr<QXPDF> c(new QXPDF());
+    EXPECT_EQ(readFont(*c, handle).get(), fontB.get());
+    EXPECT_EQ(c->getDocData().get(), parsedB);
+    QXPtr<QXPDF> d(new QXPDF());
+    EXPECT_NE(readFont(*d, handle).get(), fontB.get());
+}
+
+// Parses that do not go back into the handle: the next reader parses the bytes again and sees
+// them as they are.
+TEST(QXPDFParse, ChangedWarnedOrStillHeldIsNotHandedOn) {
     auto encrypted = fontPage("encrypted");
     encrypted.encrypt({.userPassword = "", .ownerPassword = "own"});
     const std::string locked = encrypted.bytes();
     const std::string damaged = testsupport::damage::brokenXref(fontPage("damaged").bytes());
+    const QXPDFName marker(std::string_view("Marker"));
     struct Case {
         std::string name;
-        std::string read;         // the bytes the keeping reader read
-        std::string opened;       // the bytes opened next
-        bool holdPage = false;    // the reader still holds a page when it closes
-        bool keep = true;         // the reader asks to keep its parse
-        bool repairNext = true;   // the repair setting of the next open
-        std::string baseFontNext; // the font the next open reads
+        std::string bytes;
+        bool change = false;    // the reader sets a key of the catalog
+        bool holdPage = false;  // the reader still holds a page when it closes
+        bool repairNext = true; // the repair setting of the next reader
     };
     const Case cases[] = {
-        {"the document changed", fontPage("changed").bytes(), fontPage("changed", "Courier").bytes(), false, true, true,
-         "Courier"},
-        {"not asked to keep", fontPage("not asked").bytes(), fontPage("not asked").bytes(), false, false, true,
-         "Helvetica"},
-        {"a page still held at close", fontPage("held").bytes(), fontPage("held").bytes(), true, true, true,
-         "Helvetica"},
-        {"another repair setting", fontPage("repair").bytes(), fontPage("repair").bytes(), false, true, false,
-         "Helvetica"},
-        {"repaired on opening", damaged, damaged, false, true, true, "Helvetica"},
-        {"encrypted", locked, locked, false, true, true, "Helvetica"},
+        {"the document changed", fontPage("changed").bytes(), true},
+        {"a page still held at close", fontPage("held").bytes(), false, true},
+        {"another repair setting", fontPage("repair").bytes(), false, false, false},
+        {"repaired on opening (warned)", damaged},
+        {"encrypted", locked},
     };
     for (const auto& k : cases) {
+        const auto handle = handleOf(k.bytes);
         QXPtr<QXPDF> reader(new QXPDF());
-        reader->setKeepParseAtClose(k.keep);
-        ASSERT_EQ(reader->beginMemory(k.read.data(), k.read.size()), QXPDF_OK) << k.name;
-        const QXPtr<QXPDFFont> read = fontF1(*reader);
+        const QXPtr<QXPDFFont> read = readFont(*reader, handle);
         ASSERT_TRUE(read) << k.name;
+        if (k.change) {
+            QXPtr<QXPDFObject> catalog = reader->getCatalog();
+            ASSERT_TRUE(catalog && catalog->setKey(marker, *QXPDFObject::newInteger(1))) << k.name;
+        }
         QXPtr<QXPDFPage> held = k.holdPage ? reader->getPage(1) : nullptr;
         reader->close();
+        held = nullptr;
+        EXPECT_EQ(handle->holdsParse(), k.name == "another repair setting") << k.name;
 
         QXPtr<QXPDF> next(new QXPDF());
-        ASSERT_EQ(next->beginMemory(k.opened.data(), k.opened.size(), icu::UnicodeString(), k.repairNext), QXPDF_OK)
-            << k.name;
-        const QXPtr<QXPDFFont> font = fontF1(*next);
+        const QXPtr<QXPDFFont> font = readFont(*next, handle, k.repairNext);
         ASSERT_TRUE(font) << k.name;
         EXPECT_NE(font.get(), read.get()) << k.name;
-        EXPECT_EQ(utf8(font->getBaseFont()), k.baseFontNext) << k.name;
+        EXPECT_FALSE(next->getCatalog()->hasKey(marker)) << k.name;
         EXPECT_EQ(next->isEncrypted(), k.name == "encrypted") << k.name;
     }
 }

@@ -79,12 +79,17 @@ std::shared_ptr<const std::string> COpenDocument::GetPageCopy(int pageIndex, int
     return m_pageCache.GetCopy(pageIndex, rotation, PageCopyWriter());
 }
 
-std::shared_ptr<const std::string> COpenDocument::MakePageCopy(int pageIndex, int rotation) {
+std::shared_ptr<QXPDFNS::QXPDFParse> COpenDocument::GetParsedPageCopy(int pageIndex, int rotation) {
     if (!IsLoaded()) return nullptr;
-    return m_pageCache.CopyOf(pageIndex, rotation, PageCopyWriter());
+    return m_pageCache.GetParsedCopy(pageIndex, rotation, PageCopyWriter());
 }
 
-void COpenDocument::KeepPageCopy(int pageIndex, int rotation, std::shared_ptr<const std::string> copy) {
+std::shared_ptr<QXPDFNS::QXPDFParse> COpenDocument::MakePageCopy(int pageIndex, int rotation) {
+    if (!IsLoaded()) return nullptr;
+    return m_pageCache.ParsedCopyOf(pageIndex, rotation, PageCopyWriter());
+}
+
+void COpenDocument::KeepPageCopy(int pageIndex, int rotation, std::shared_ptr<QXPDFNS::QXPDFParse> copy) {
     if (IsLoaded()) m_pageCache.Adopt(pageIndex, rotation, std::move(copy));
 }
 

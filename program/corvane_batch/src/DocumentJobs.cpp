@@ -104,9 +104,12 @@ QString toolkitReason(int code) {
 }
 
 CLayoutRecognizer layoutOf(COpenDocument& document) {
-    return CLayoutRecognizer(
+    CLayoutRecognizer layout(
         [&document](int index, int rotation, std::ostream& out) { return document.WritePageCopy(index, rotation, out); },
         document.Data().gleaner_template.option);
+    // The analyser opens the cached copy from its parse handle, as the text extraction does.
+    layout.SetPageCopies([&document](int index, int rotation) { return document.GetParsedPageCopy(index, rotation); });
+    return layout;
 }
 
 void buildPageRecords(COpenDocument& document, int pageCount) {

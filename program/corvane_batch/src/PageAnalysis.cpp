@@ -7,6 +7,7 @@
 #include "corvane_res/AppTexts.h"
 #include "corvane_res/StringTable.h"
 #include "corvane_docsvc/PageCopy.h"
+#include "qxpdf/QXPDFParse.h"
 
 CPageAnalysis::CPageAnalysis(COpenDocument& document, int pageIndex, bool keepApart, Turn turn)
     : m_pageIndex(pageIndex), m_keepApart(keepApart), m_turn(turn), m_options(document.Data().gleaner_template.option),
@@ -52,15 +53,15 @@ void CPageAnalysis::Run() {
     // page shown upside down, read turned back), else from the copy turned further.
     const int turns = UprightTurns();
     if (turns < 0) return;
-    std::shared_ptr<const std::string> copy = m_copy;
+    std::shared_ptr<QXPDFNS::QXPDFParse> copy = m_copy;
     if (turns != m_copyTurns) {
         std::ostringstream turned(std::ios::out | std::ios::binary);
-        if (!CPageCopy::TurnPageCopy(m_copy, (turns - m_copyTurns + 4) % 4, turned)) return;
-        copy = std::make_shared<const std::string>(std::move(turned).str());
+        if (!m_copy || !CPageCopy::TurnPageCopy(m_copy->bytes(), (turns - m_copyTurns + 4) % 4, turned)) return;
+        copy = std::make_shared<QXPDFNS::QXPDFParse>(std::make_shared<const std::string>(std::move(turned).str()));
         m_walk.reset();
     }
     Tallowin::CGleanerPage first = m_page;
-    const std::shared_ptr<const std::string> firstCopy = m_copy;
+    const std::shared_ptr<QXPDFNS::QXPDFParse> firstCopy = m_copy;
     const int firstTurns = m_copyTurns;
     m_page.page_rotate = turns;
     m_page.SetDisplayDpi(m_options.text_dpi, false);
@@ -79,15 +80,13 @@ void CPageAnalysis::Run() {
 }
 
 void CPageAnalysis::Recognize(Tallowin::CGleanerPage& page) {
-    const std::shared_ptr<const std::string> copy = m_copy;
+    const std::shared_ptr<QXPDFNS::QXPDFParse> copy = m_copy;
     const int pageIndex = m_pageIndex, turns = m_copyTurns;
-    CLayoutRecognizer layout(
-        [copy, pageIndex, turns](int index, int rotation, std::ostream& out) {
-            if (!copy || index != pageIndex || rotation != turns) return false;
-            out.write(copy->data(), std::streamsize(copy->size()));
-            return bool(out);
-        },
-        m_options);
+    // The analyser reads the job's own copy and nothing else.
+    CLayoutRecognizer layout(nullptr, m_options);
+    layout.SetPageCopies([copy, pageIndex, turns](int index, int rotation) {
+        return index == pageIndex && rotation == turns ? copy : nullptr;
+    });
     layout.SetReadAsShown(m_asShown);
     layout.RecognizePage(m_pageIndex, page, m_keepApart, &m_walk);
     m_textTurns = layout.TextTurns();
@@ -105,7 +104,7 @@ int CPageAnalysis::UprightTurns() const {
 
 CorvaneJobs::RecognizeResult CPageAnalysis::Finish(COpenDocument& document) {
     if (!m_settled) Run();
-    // The copy goes to the document's cache for the page's export.
+    // The copy, parsed by the analysis, goes to the document's cache for the page's export.
     document.KeepPageCopy(m_pageIndex, m_copyTurns, std::move(m_copy));
     document.Page(m_pageIndex) = m_page;
     m_page = Tallowin::CGleanerPage();

@@ -24,6 +24,7 @@
 #include "corvane_export/ExportProgress.h"
 #include "gleaner/CGleanerHost.h"
 #include "gleaner/CGleanerTemplate.h"
+#include "qxpdf/QXPDFParse.h"
 #include "qxrender/PDFDocument.h"
 #include "qxtoolkit/PtlPDFDocument.h"
 #include "testsupport/PdfBuilder.h"
@@ -177,6 +178,31 @@ TEST_F(DocumentJobsTest, TheGivenPageIsRecognisedAndExportedAsTheCurrentPage) {
     EXPECT_EQ(document.PageCount(), 0);
     EXPECT_FALSE(QFileInfo::exists(copy));
     EXPECT_EQ(document.KeldTool(), nullptr);
+}
+
+// The page job owns its one-page copy with the parse the analyser's walk made; Finish hands both
+// to the page cache, and the page's text extraction opens the copy from that parse instead of
+// parsing the bytes again.
+TEST_F(DocumentJobsTest, TheTextExtractionTakesTheParseOfThePageAnalysis) {
+    ASSERT_TRUE(CorvaneJobs::OpenDocument(document, request(write("three.pdf", threePages()))));
+    CPageAnalysis analysis(document, 1);
+    analysis.Run();
+    ASSERT_EQ(analysis.Finish(document).status, CorvaneJobs::RecognizeDone);
+    ASSERT_FALSE(document.Page(1).text_areas.isEmpty());
+    const std::shared_ptr<QXPDFNS::QXPDFParse> copy = document.PageCache().GetParsedCopy(1, 0, {});
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->holdsParse());
+    const int written = document.PageCache().CopiesWritten();
+
+    QString text;
+    QList<Tallowin::GleanerRect> boxes;
+    ASSERT_TRUE(document.GetAreaText(1, document.Page(1).text_areas.front(), text, boxes, true));
+    EXPECT_TRUE(text.contains(QStringLiteral("Page 2 says"))) << text.toStdString();
+    EXPECT_FALSE(copy->holdsParse()); // taken by the text extraction
+    const COnePageCache::Entry* entry = document.PageCache().Find(1);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->parsed, copy);
+    EXPECT_EQ(document.PageCache().CopiesWritten(), written); // not written again
 }
 
 // Every file of an export under folder whose name starts with stem, by its path and with its

@@ -4,16 +4,22 @@
 #include <sstream>
 
 #include "qxpdf/QXPDF.h"
+#include "qxpdf/QXPDFParse.h"
 #include "qxtoolkit/KeldTool_ExtractText.h"
 
 namespace {
 
-COnePageCache::Entry copyEntry(int page, int rotation, std::shared_ptr<const std::string> bytes) {
+COnePageCache::Entry copyEntry(int page, int rotation, std::shared_ptr<QXPDFNS::QXPDFParse> copy) {
     COnePageCache::Entry entry;
     entry.page = page;
     entry.rotation = rotation;
-    entry.bytes = std::move(bytes);
+    entry.bytes = copy->bytes();
+    entry.parsed = std::move(copy);
     return entry;
+}
+
+std::shared_ptr<const std::string> bytesOf(const std::shared_ptr<QXPDFNS::QXPDFParse>& copy) {
+    return copy ? copy->bytes() : nullptr;
 }
 
 } // namespace
@@ -44,39 +50,50 @@ COnePageCache::Slot& COnePageCache::Keep(Entry entry) {
 bool COnePageCache::OpenEntry(Entry& entry) {
     if (entry.pdf) return true;
     QXCommonNS::QXPtr<QXPDFNS::QXPDF> pdf(new QXPDFNS::QXPDF());
-    if (!entry.bytes || pdf->beginMemory(entry.bytes->data(), entry.bytes->size()) != 0 || pdf->getPageCount() < 1)
-        return false;
+    if (!entry.parsed || pdf->begin(entry.parsed) != 0 || pdf->getPageCount() < 1) return false;
     entry.pdf = pdf;
     entry.text = std::make_shared<QXToolkitNS::KeldTool_TextCache>();
     return true;
 }
 
-std::shared_ptr<const std::string> COnePageCache::Write(int page, int rotation, const CopyWriter& writer) {
+std::shared_ptr<QXPDFNS::QXPDFParse> COnePageCache::Write(int page, int rotation, const CopyWriter& writer) {
     if (!writer) return nullptr;
     std::ostringstream out(std::ios::out | std::ios::binary);
     if (!writer(page, rotation, out) || !out) return nullptr;
     ++m_copiesWritten;
-    return std::make_shared<const std::string>(std::move(out).str());
+    return std::make_shared<QXPDFNS::QXPDFParse>(std::make_shared<const std::string>(std::move(out).str()));
 }
 
 COnePageCache::Slot* COnePageCache::Take(int page, int rotation, const CopyWriter& writer) {
     if (Slot* slot = Lookup(page, rotation)) return slot;
-    std::shared_ptr<const std::string> bytes = Write(page, rotation, writer);
-    return bytes ? &Keep(copyEntry(page, rotation, std::move(bytes))) : nullptr;
+    std::shared_ptr<QXPDFNS::QXPDFParse> copy = Write(page, rotation, writer);
+    return copy ? &Keep(copyEntry(page, rotation, std::move(copy))) : nullptr;
 }
 
-std::shared_ptr<const std::string> COnePageCache::GetCopy(int page, int rotation, const CopyWriter& writer) {
+std::shared_ptr<QXPDFNS::QXPDFParse> COnePageCache::GetParsedCopy(int page, int rotation, const CopyWriter& writer) {
     Slot* slot = Take(page, rotation, writer);
-    return slot ? slot->entry.bytes : nullptr;
+    return slot ? slot->entry.parsed : nullptr;
 }
 
-std::shared_ptr<const std::string> COnePageCache::CopyOf(int page, int rotation, const CopyWriter& writer) {
-    if (Slot* slot = Lookup(page, rotation)) return slot->entry.bytes;
+std::shared_ptr<QXPDFNS::QXPDFParse> COnePageCache::ParsedCopyOf(int page, int rotation, const CopyWriter& writer) {
+    if (Slot* slot = Lookup(page, rotation)) return slot->entry.parsed;
     return Write(page, rotation, writer);
 }
 
+void COnePageCache::Adopt(int page, int rotation, std::shared_ptr<QXPDFNS::QXPDFParse> copy) {
+    if (copy && !Lookup(page, rotation)) Keep(copyEntry(page, rotation, std::move(copy)));
+}
+
+std::shared_ptr<const std::string> COnePageCache::GetCopy(int page, int rotation, const CopyWriter& writer) {
+    return bytesOf(GetParsedCopy(page, rotation, writer));
+}
+
+std::shared_ptr<const std::string> COnePageCache::CopyOf(int page, int rotation, const CopyWriter& writer) {
+    return bytesOf(ParsedCopyOf(page, rotation, writer));
+}
+
 void COnePageCache::Adopt(int page, int rotation, std::shared_ptr<const std::string> bytes) {
-    if (bytes && !Lookup(page, rotation)) Keep(copyEntry(page, rotation, std::move(bytes)));
+    if (bytes) Adopt(page, rotation, std::make_shared<QXPDFNS::QXPDFParse>(std::move(bytes)));
 }
 
 COnePageCache::Entry* COnePageCache::Open(int page, int rotation, const CopyWriter& writer) {
@@ -96,7 +113,8 @@ COnePageCache::Entry* COnePageCache::Find(int page) {
 COnePageCache::Entry* COnePageCache::Add(int page, const std::string& bytes) {
     Entry entry;
     entry.page = page;
-    entry.bytes = std::make_shared<const std::string>(bytes);
+    entry.parsed = std::make_shared<QXPDFNS::QXPDFParse>(std::make_shared<const std::string>(bytes));
+    entry.bytes = entry.parsed->bytes();
     if (!OpenEntry(entry)) return nullptr;
     return &Keep(std::move(entry)).entry;
 }

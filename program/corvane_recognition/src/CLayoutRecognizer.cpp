@@ -9,6 +9,7 @@
 #include "corvane_recognition/CSectionProcessing.h"
 #include "lorvex/QXPDFXMLReader.h"
 #include "lorvex/XML2DOCError.h"
+#include "qxpdf/QXPDFParse.h"
 #include "tesselin/KOLT_Converter.h"
 #include "tesselin/KOLT_WalkedPdf.h"
 
@@ -170,30 +171,33 @@ bool CLayoutRecognizer::DrawsOnlyRules(const KOLT_ANALYZER::KOLT_WalkedPdf& walk
 CLayoutRecognizer::CLayoutRecognizer(PageWriter writer, const Tallowin::CGleanerOption& options)
     : m_writer(std::move(writer)), m_options(options) {}
 
+std::shared_ptr<QXPDFNS::QXPDFParse> CLayoutRecognizer::CopyOf(int pageIndex, int rotation) {
+    const bool kept = m_copy && m_copy->page == pageIndex && m_copy->rotation == rotation;
+    if (kept && m_copy->copy) return m_copy->copy;
+    std::shared_ptr<QXPDFNS::QXPDFParse> copy = m_copies ? m_copies(pageIndex, rotation) : nullptr;
+    if (!copy) {
+        std::ostringstream out(std::ios::out | std::ios::binary);
+        if (!m_writer || !m_writer(pageIndex, rotation, out)) throw CPageCopyError(pageIndex);
+        copy = std::make_shared<QXPDFNS::QXPDFParse>(std::make_shared<const std::string>(std::move(out).str()));
+    }
+    if (kept) m_copy->copy = copy;
+    return copy;
+}
+
 void CLayoutRecognizer::Analyse(int pageIndex, int rotation, int options, QXPDFXMLReader& reader,
                                 const WalkedPage& walked) {
-    // A copy kept for this page is read again, moved in and out so that it is never held twice.
-    const bool shared = m_copy && m_copy->page == pageIndex && m_copy->rotation == rotation;
-    std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
-    if (shared && !m_copy->bytes.empty()) {
-        stream.str(std::move(m_copy->bytes));
-    } else if (!m_writer || !m_writer(pageIndex, rotation, stream)) {
-        throw CPageCopyError(pageIndex);
-    }
-    stream.clear();
-    stream.seekg(0);
+    const std::shared_ptr<QXPDFNS::QXPDFParse> copy = CopyOf(pageIndex, rotation);
     reader.setOption(options);
     reader.setTargetOption(0);
     reader.setWalkedPdf(walked);
     // Only the model is read back: the analyser's files need not reach the disk.
     reader.setInMemory(true);
     try {
-        reader.open(&stream);
+        reader.open(copy);
     } catch (const XML2DOCError& e) {
         if (e.getCode() == KOLT_ANALYZER::KOLT_PAGE_ERROR) throw CPageOverBudget(pageIndex, e.getCode());
         throw;
     }
-    if (shared) m_copy->bytes = std::move(stream).str();
 }
 
 int CLayoutRecognizer::LineDirection(const QxpPage& analysed, QXPDFXMLReader& reader, bool vertical) {

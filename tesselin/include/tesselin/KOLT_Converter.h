@@ -20,6 +20,9 @@
 namespace QXCommonNS {
 class QXCustomStreamController;
 }
+namespace QXPDFNS {
+class QXPDFParse;
+}
 
 namespace KOLT_ANALYZER {
 
@@ -122,6 +125,9 @@ public:
     int KOLT_GetPageCount(QXCommonNS::QXCustomStreamController* controller);
     int KOLT_Convert(std::istream* pdf);
     int KOLT_Convert(QXCommonNS::QXCustomStreamController* controller);
+    // Converts the PDF a parse handle holds (qxpdf/QXPDFParse.h): the walker takes the parse a
+    // reader before left in it instead of parsing the bytes again, and gives it back after.
+    int KOLT_Convert(std::shared_ptr<QXPDFNS::QXPDFParse> pdf);
 
     static const char* KOLT_GetProductName();
     static const char* KOLT_GetReleaseNo();

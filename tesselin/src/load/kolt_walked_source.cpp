@@ -430,7 +430,7 @@ KOLT_PageSource* KOLT_WalkedPageSource::Walker() {
         return nullptr;
     int flags = 0;
     m_walkerOpen = true; // closed whatever the open answers
-    if (m_walker->OpenPdfFile(*m_in, flags) != 0) {
+    if (m_walker->OpenPdfInput(m_in, flags) != 0) {
         m_walkerFailed = true;
         return nullptr;
     }
@@ -440,7 +440,16 @@ KOLT_PageSource* KOLT_WalkedPageSource::Walker() {
 }
 
 int KOLT_WalkedPageSource::OpenPdfFile(std::istream& in, int& passwordFlags) {
-    m_in = &in;
+    m_in = KOLT_PdfInput{&in, nullptr};
+    return Open(passwordFlags);
+}
+
+int KOLT_WalkedPageSource::OpenParsedPdf(const std::shared_ptr<QXPDFNS::QXPDFParse>& pdf, int& passwordFlags) {
+    m_in = KOLT_PdfInput{nullptr, pdf};
+    return Open(passwordFlags);
+}
+
+int KOLT_WalkedPageSource::Open(int& passwordFlags) {
     m_played = nullptr;
     m_recording = nullptr;
     m_walkerFailed = false;
@@ -454,7 +463,7 @@ int KOLT_WalkedPageSource::OpenPdfFile(std::istream& in, int& passwordFlags) {
     m_data = KOLT_WalkedPdf::Data{};
     m_data.withImages = withImages;
     m_walkerOpen = true;
-    const int opened = m_walker->OpenPdfFile(in, passwordFlags);
+    const int opened = m_walker->OpenPdfInput(m_in, passwordFlags);
     m_data.passwordFlags = passwordFlags;
     if (opened != 0)
         m_data.unusable = true;
@@ -793,7 +802,7 @@ int KOLT_WalkedPageSource::ClosePdfFile() {
     m_playing = false;
     m_played = nullptr;
     m_recording = nullptr;
-    m_in = nullptr;
+    m_in = KOLT_PdfInput{};
     return closed;
 }
 

@@ -86,6 +86,7 @@ public:
     KOLT_WalkedPageSource(std::unique_ptr<KOLT_PageSource> walker, std::shared_ptr<KOLT_WalkedPdf> walked);
 
     int OpenPdfFile(std::istream& in, int& passwordFlags) override;
+    int OpenParsedPdf(const std::shared_ptr<QXPDFNS::QXPDFParse>& pdf, int& passwordFlags) override;
     int SetPassword(int kind, const icu::UnicodeString& password) override;
     bool IsCopyProtected() override;
     int GetPageCount() override;
@@ -112,6 +113,8 @@ public:
     int ClosePdfFile() override;
 
 private:
+    // Opens m_in: played back when the kept walk holds it, else walked (and kept).
+    int Open(int& passwordFlags);
     // Whether this conversion plays back (decided when the PDF is opened).
     bool Playing() const { return m_playing; }
     // The walker with the PDF open; null when it cannot be opened. Playing back, it is opened
@@ -125,7 +128,7 @@ private:
     std::unique_ptr<KOLT_PageSource> m_walker;
     std::shared_ptr<KOLT_WalkedPdf> m_walked;
     KOLT_WalkedPdf::Data& m_data;
-    std::istream* m_in = nullptr;
+    KOLT_PdfInput m_in; // the PDF of this conversion
     bool m_playing = false;
     bool m_walkerOpen = false;
     bool m_walkerFailed = false;

@@ -10,6 +10,9 @@ namespace {
 class KOLT_ExplorerPageSource : public KOLT_PageSource {
 public:
     int OpenPdfFile(std::istream& in, int& passwordFlags) override { return m_x.OpenPdfFile(in, passwordFlags, 0); }
+    int OpenParsedPdf(const std::shared_ptr<QXPDFNS::QXPDFParse>& pdf, int& passwordFlags) override {
+        return m_x.OpenPdfFile(pdf, passwordFlags);
+    }
     int SetPassword(int kind, const icu::UnicodeString& password) override { return m_x.SetPassword(kind, password); }
     bool IsCopyProtected() override { return m_x.IsCopyProtected(); }
     int GetPageCount() override { return m_x.GetPageCount(); }

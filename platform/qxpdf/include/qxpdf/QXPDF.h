@@ -26,6 +26,7 @@ namespace QXPDFNS {
 
 class QXPDFPage;
 class QXPDFFont;
+class QXPDFParse;
 
 // Files above this size are refused (QXPDF_ERR_TOO_LARGE).
 constexpr size_t QXPDF_MAX_FILE_SIZE = size_t(2) << 30;
@@ -116,11 +117,10 @@ public:
                     bool repair = true);
     void close();
     bool isOpen() const;
-    // For a reader that changes nothing in the document (nor in its QPDF): when it closes, the
-    // parse it read is kept a while, and an open of the same bytes with the same repair setting
-    // and no password in this process takes it instead of parsing again. Only a document read
-    // without warnings is kept; each kept parse goes to one opener.
-    void setKeepParseAtClose(bool keep) { m_keepParse = keep; }
+    // Opens the bytes pdf holds, taking the parse a reader before left in it instead of parsing
+    // them again; close gives the parse back (qxpdf/QXPDFParse.h). For a reader that changes the
+    // document only through this layer, if at all. Results as beginMemory.
+    int begin(std::shared_ptr<QXPDFParse> pdf, bool repair = true);
 
     // Reopen with a password: setPassword tries it as user or owner password, setOwnerPassword
     // as the owner password only. 0 when accepted (QXPDF_ERR_PASSWORD_WRONG otherwise).
@@ -190,7 +190,7 @@ private:
     std::istream* m_cmykProfile = nullptr;
     std::shared_ptr<const std::string> m_bytes; // the file, kept for reopening with a password
     bool m_repair = true;
-    bool m_keepParse = false;
+    std::shared_ptr<QXPDFParse> m_parse; // where the bytes came from, when from a handle
     std::shared_ptr<QXPDFDocData> m_doc;
     bool m_needsUserPassword = false;
     bool m_ownerPasswordSet = false;

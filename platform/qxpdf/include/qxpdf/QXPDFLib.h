@@ -12,5 +12,6 @@
 #include "qxpdf/QXPDFOperator.h"
 #include "qxpdf/QXPDFOperators.h"
 #include "qxpdf/QXPDFPage.h"
+#include "qxpdf/QXPDFParse.h"
 #include "qxpdf/QXPDFText.h"
 #include "qxpdf/QXPDFTypes.h"

@@ -70,10 +70,13 @@ public:
     // The one-page copy of a page from the page cache: made once and shared by every reader of
     // the page until the job moves on. Null when it cannot be made.
     std::shared_ptr<const std::string> GetPageCopy(int pageIndex, int rotation);
-    // The same copy for a page readied ahead of the job, kept in the cache only once the job
-    // reaches the page and KeepPageCopy puts it there (COnePageCache::CopyOf).
-    std::shared_ptr<const std::string> MakePageCopy(int pageIndex, int rotation);
-    void KeepPageCopy(int pageIndex, int rotation, std::shared_ptr<const std::string> copy);
+    // The same copy with its parse handle, which its readers open it from one after another.
+    std::shared_ptr<QXPDFNS::QXPDFParse> GetParsedPageCopy(int pageIndex, int rotation);
+    // The copy with its parse handle for a page readied ahead of the job, owned by the page's
+    // job (CPageAnalysis) and kept in the cache only once the job reaches the page and
+    // KeepPageCopy puts it there, parsed by the analysis (COnePageCache::ParsedCopyOf).
+    std::shared_ptr<QXPDFNS::QXPDFParse> MakePageCopy(int pageIndex, int rotation);
+    void KeepPageCopy(int pageIndex, int rotation, std::shared_ptr<QXPDFNS::QXPDFParse> copy);
     // The same copy written to out. False when it cannot be made or written.
     bool WritePageCopy(int pageIndex, int rotation, std::ostream& out);
     // pageNo is the renderer's one-based number.

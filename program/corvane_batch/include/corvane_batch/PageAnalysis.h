@@ -5,8 +5,11 @@
 //   analysis.Run();                        // any one thread; reads nothing of the document
 //   RecognizeResult r = analysis.Finish(document); // the document's thread, after Run
 // What the analysis reads is taken at construction: the page's record (emptied of its areas),
-// the options and the page's one-page copy, which goes to the document's page cache at Finish.
-// Run works on these alone, so analyses of several pages may run at once, each on a thread.
+// the options and the page's one-page copy. The job owns the copy with its parse handle
+// (qxpdf/QXPDFParse.h): the analyser's walk leaves its parse there, and Finish hands both to
+// the document's page cache, where the text extraction of the page opens the copy from it
+// without parsing it again. Run works on these alone, so analyses of several pages may run at
+// once, each on a thread.
 #pragma once
 
 #include "corvane_batch_export.h"
@@ -20,6 +23,9 @@
 
 namespace KOLT_ANALYZER {
 class KOLT_WalkedPdf;
+}
+namespace QXPDFNS {
+class QXPDFParse;
 }
 
 class CORVANE_BATCH_EXPORT CPageAnalysis {
@@ -73,9 +79,9 @@ private:
     std::shared_ptr<KOLT_ANALYZER::KOLT_WalkedPdf> m_walk;
     const Tallowin::CGleanerOption m_options;
     Tallowin::CGleanerPage m_page;
-    std::shared_ptr<const std::string> m_copy; // null when it could not be made
-    int m_copyTurns = 0;                       // the quarter turns it was made with
-    int m_textTurns = -1;                      // the turns that stand its text upright
+    std::shared_ptr<QXPDFNS::QXPDFParse> m_copy; // with its parse; null when it could not be made
+    int m_copyTurns = 0;                         // the quarter turns it was made with
+    int m_textTurns = -1;                        // the turns that stand its text upright
     CorvaneJobs::RecognizeResult m_result;
     bool m_settled = false;
     bool m_overBudget = false;

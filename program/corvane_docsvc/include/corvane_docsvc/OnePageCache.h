@@ -1,6 +1,9 @@
 // The one-page copies of the open document's pages, for everything that works on a single
 // page during a job: both analyser runs of recognition and the text extraction of the export
-// take the same copy, made once. Text extraction also keeps the copy opened and its glyphs read.
+// take the same copy, made once. Each copy comes with its parse handle (qxpdf/QXPDFParse.h),
+// which its readers open it from one after another, so that it is parsed once: the page job
+// that analyses the page hands its copy, parsed by the analyser's walk, over to the cache for
+// the text extraction. Text extraction also keeps the copy opened and its glyphs read.
 //
 // The cache holds the pages the job is at: at most kKeptPages pages, the least recently used
 // going first, and a job that moves on releases the pages behind it (ReleaseAllBut), so memory
@@ -21,7 +24,8 @@
 
 namespace QXPDFNS {
 class QXPDF;
-}
+class QXPDFParse;
+} // namespace QXPDFNS
 namespace QXToolkitNS {
 class KeldTool_TextCache;
 }
@@ -36,6 +40,7 @@ public:
         int page = -1;                                         // zero-based page of the open document
         int rotation = 0;                                      // the quarter turns the copy was made with
         std::shared_ptr<const std::string> bytes;              // the one-page PDF
+        std::shared_ptr<QXPDFNS::QXPDFParse> parsed;           // the same with its parse handle
         QXCommonNS::QXPtr<QXPDFNS::QXPDF> pdf;                 // the copy opened (text extraction), or null
         std::shared_ptr<QXToolkitNS::KeldTool_TextCache> text; // its glyphs, read once
     };
@@ -53,8 +58,12 @@ public:
     std::shared_ptr<const std::string> CopyOf(int page, int rotation, const CopyWriter& writer);
     // Keeps bytes (from CopyOf) as the copy of page with rotation, unless one is kept already.
     void Adopt(int page, int rotation, std::shared_ptr<const std::string> bytes);
-    // The entry of page with rotation, its copy opened; null when the copy cannot be made or
-    // opened. The entry stays valid until the cache drops its page.
+    // GetCopy, CopyOf and Adopt for the copy with its parse handle.
+    std::shared_ptr<QXPDFNS::QXPDFParse> GetParsedCopy(int page, int rotation, const CopyWriter& writer);
+    std::shared_ptr<QXPDFNS::QXPDFParse> ParsedCopyOf(int page, int rotation, const CopyWriter& writer);
+    void Adopt(int page, int rotation, std::shared_ptr<QXPDFNS::QXPDFParse> copy);
+    // The entry of page with rotation, its copy opened from its parse handle; null when the
+    // copy cannot be made or opened. The entry stays valid until the cache drops its page.
     Entry* Open(int page, int rotation, const CopyWriter& writer);
 
     // An opened entry of page, whatever its rotation; null when there is none.
@@ -77,7 +86,7 @@ private:
     Slot* Lookup(int page, int rotation);
     Slot& Keep(Entry entry);
     // A new copy written by writer (counted), not kept; null when it cannot be written.
-    std::shared_ptr<const std::string> Write(int page, int rotation, const CopyWriter& writer);
+    std::shared_ptr<QXPDFNS::QXPDFParse> Write(int page, int rotation, const CopyWriter& writer);
     // The slot of the copy: kept already, or written now and kept; null when it cannot be.
     Slot* Take(int page, int rotation, const CopyWriter& writer);
     static bool OpenEntry(Entry& entry);

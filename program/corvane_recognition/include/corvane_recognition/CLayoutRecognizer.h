@@ -26,6 +26,9 @@ class QxpPage;
 namespace KOLT_ANALYZER {
 class KOLT_WalkedPdf;
 }
+namespace QXPDFNS {
+class QXPDFParse;
+}
 
 // The one exception type of recognition: a page that could not be recognised, what kind of
 // failure, a code (the analyser's, 0: none) and the reason in what().
@@ -76,6 +79,15 @@ public:
 
     // options: read at every call (text_dpi, flow, create_imagearea); not owned.
     CLayoutRecognizer(PageWriter writer, const Tallowin::CGleanerOption& options);
+
+    // The one-page copy of page pageIndex turned by rotation quarter turns with its parse handle
+    // (qxpdf/QXPDFParse.h), held by the copy's owner; null when it has none (the writer then
+    // writes one).
+    using PageCopies = std::function<std::shared_ptr<QXPDFNS::QXPDFParse>(int pageIndex, int rotation)>;
+    // Where the copies come from before the writer is asked: the analyser opens a copy from its
+    // handle, taking the parse a reader before left there, and leaves its own parse there for
+    // the copy's next reader (the text extraction).
+    void SetPageCopies(PageCopies copies) { m_copies = std::move(copies); }
 
     // The analyser's walk of one page shared by its two conversions (text, then images): the
     // first keeps it, the second reads it back instead of walking the page again.
@@ -163,6 +175,9 @@ private:
     // A picture that paints nothing but straight rules and thin bars is layout, not a picture.
     bool DrawsOnlyRules(const KOLT_ANALYZER::KOLT_WalkedPdf& walked, const CFrameRect& image) const;
 
+    // The copy of page pageIndex with rotation: the one RecognizePage keeps for its page, one of
+    // the copies set, or one the writer writes now. Throws CPageCopyError.
+    std::shared_ptr<QXPDFNS::QXPDFParse> CopyOf(int pageIndex, int rotation);
     // Converts the page's one-page copy through the analyser into reader.
     void Analyse(int pageIndex, int rotation, int options, QXPDFXMLReaderNS::QXPDFXMLReader& reader,
                  const WalkedPage& walked);
@@ -173,12 +188,13 @@ private:
     int CopyTurns(const Tallowin::CGleanerPage& page) const;
 
     PageWriter m_writer;
+    PageCopies m_copies;
     const Tallowin::CGleanerOption& m_options;
     // The one-page copy that RecognizePage writes once for both conversions of its page.
     struct PageCopy {
         int page = -1;
         int rotation = 0;
-        std::string bytes;
+        std::shared_ptr<QXPDFNS::QXPDFParse> copy; // null until the first conversion takes it
     };
     std::optional<PageCopy> m_copy;
     int m_textTurns = -1;
