@@ -27,12 +27,12 @@ function(corvane_layer_of library out)
   set(${out} -1 PARENT_SCOPE)
 endfunction()
 
-# The library a link item belongs to (a library's _internals, _objects or _records helper
+# The library a link item belongs to (a library's _internals, _objects, _records or _headers helper
 # counts as the library), or nothing.
 function(_corvane_owning_library item out)
   set(${out} "" PARENT_SCOPE)
   string(REGEX REPLACE "^\\$<(TARGET_OBJECTS|TARGET_NAME_IF_EXISTS|LINK_ONLY):([A-Za-z0-9_:]+)>$" "\\2" item "${item}")
-  string(REGEX REPLACE "_(internals|objects|records)$" "" base "${item}")
+  string(REGEX REPLACE "_(internals|objects|records|headers)$" "" base "${item}")
   get_property(libraries GLOBAL PROPERTY CORVANE_LIBRARIES)
   if(base IN_LIST libraries)
     set(${out} ${base} PARENT_SCOPE)

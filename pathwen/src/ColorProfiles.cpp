@@ -1,6 +1,7 @@
 #include "ColorProfiles.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <lcms2.h>
 
 #include <fstream>
@@ -54,9 +55,15 @@ void profileMarker() {}
 
 std::filesystem::path ColorProfiles::moduleFolder() {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&profileMarker), &info) == 0 || !info.dli_fname) return {};
+    link_map* module = nullptr;
+    if (dladdr1(reinterpret_cast<void*>(&profileMarker), &info, reinterpret_cast<void**>(&module), RTLD_DL_LINKMAP) == 0 ||
+        !module || !module->l_name)
+        return {};
+    // The executable, when it holds this code, has no name of its own here (its caller's name for
+    // it could be relative to any folder).
     std::error_code ec;
-    std::filesystem::path file = std::filesystem::canonical(info.dli_fname, ec);
+    std::filesystem::path file =
+        std::filesystem::canonical(module->l_name[0] != '\0' ? module->l_name : "/proc/self/exe", ec);
     if (ec) return {};
     return file.parent_path();
 }

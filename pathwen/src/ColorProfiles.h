@@ -1,5 +1,6 @@
 // The colour profiles handed to the PDF layer: "sRGB2014.icc" (output RGB) and
-// "JapanColor2001Coated.icc" (input CMYK), read from the folder of this library.
+// "JapanColor2001Coated.icc" (input CMYK), read from the folder of the code that runs (this library,
+// or the executable that holds its code).
 #pragma once
 
 #include <filesystem>

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <dlfcn.h>
+#include <link.h>
 #include <lcms2_plugin.h>
 
 namespace QXImageNS {
@@ -271,10 +272,14 @@ void scheduler(_cmstransform_struct* t, const void* in, void* out, cmsUInt32Numb
 bool RememberColorTransforms() {
     static const bool installed = [] {
         if (cmsGetEncodedCMMversion() < 2140) return false;
-        // Little CMS calls the scheduler for the rest of the process: this library stays loaded.
+        // Little CMS calls the scheduler for the rest of the process: this library stays loaded
+        // (an executable that holds the code does anyway).
         Dl_info info{};
-        if (::dladdr(reinterpret_cast<void*>(&scheduler), &info) == 0 || !info.dli_fname ||
-            !::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
+        link_map* module = nullptr;
+        if (::dladdr1(reinterpret_cast<void*>(&scheduler), &info, reinterpret_cast<void**>(&module), RTLD_DL_LINKMAP) == 0 ||
+            !module || !module->l_name)
+            return false;
+        if (module->l_name[0] != '\0' && !::dlopen(module->l_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
             return false;
         static cmsPluginParalellization plugin{{cmsPluginMagicNumber, 2140, cmsPluginParalellizationSig, nullptr}, 0, 0, scheduler};
         return cmsPlugin(&plugin) != FALSE;

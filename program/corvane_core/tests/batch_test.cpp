@@ -97,10 +97,11 @@ TEST_F(BatchTest, EveryPageIsAnalysedAndThePackageLoadsBack) {
     Tallowin::SetGleanerHost(nullptr);
 }
 
-// The batch loads only what it uses: the window's libraries (Qt Widgets, Qt Gui and the rest), the
-// OCR engine (Tesseract, Leptonica and what they pull in), libzip, libxml2, the renderer's drawing
-// engine (poppler, cairo) and FreeType are opened when a window, a recognition, a package, an XML
-// text, a drawing or a font program asks for them. A page with a picture draws it for the export;
+// The batch loads only what it uses. The executable holds the code of the program's own libraries
+// and loads none of them; the window's libraries (Qt Widgets, Qt Gui and the rest), the OCR engine
+// (Tesseract, Leptonica and what they pull in), libzip, libxml2, the renderer's drawing engine
+// (poppler, cairo) and FreeType are opened when a window, a recognition, a package, an XML text, a
+// drawing or a font program asks for them. A page with a picture draws it for the export;
 // a page of text alone in a standard font draws nothing and reads no font program.
 TEST_F(BatchTest, AnExportLoadsNeitherTheWindowNorTheOcrEngineAndTextAloneNotTheRenderer) {
     testsupport::PdfBuilder text;
@@ -123,8 +124,10 @@ TEST_F(BatchTest, AnExportLoadsNeitherTheWindowNorTheOcrEngineAndTextAloneNotThe
         for (const QFileInfo& file :
              QDir(sandbox.path(QString())).entryInfoList({QStringLiteral("loader") + name + QStringLiteral(".*")}, QDir::Files))
             loaded += apptest::readFile(file.filePath());
-        ASSERT_TRUE(loaded.contains(QStringLiteral("libcorvane_core.so"))) << "the loader wrote no log";
-        for (const char* name : {"libcorvane_window.so", "libQt6Widgets.so", "libQt6Gui.so", "libQt6Network.so",
+        ASSERT_TRUE(loaded.contains(QStringLiteral("libQt6Core.so"))) << "the loader wrote no log";
+        // The executable holds the code of the libraries the batch runs; it loads none of them.
+        for (const char* name : {"libcorvane_core.so", "libcorvane_batch.so", "libqxpdf.so", "libqxcommon.so",
+                                 "libcorvane_window.so", "libQt6Widgets.so", "libQt6Gui.so", "libQt6Network.so",
                                  "libcorvane_tesseract.so", "libtesseract.so", "liblept.so", "libzip.so", "libxml2.so"})
             EXPECT_FALSE(loaded.contains(QLatin1String(name))) << name;
         for (const char* name : {"libqxrender_draw.so", "libpoppler", "libcairo.so", "libfreetype.so"})

@@ -18,13 +18,6 @@ PageRange ExportPageRange(const Tallowin::CGleanerOption& options, int pageCount
     }
 }
 
-GleanerRect IntersectRects(const GleanerRect& a, const GleanerRect& b) {
-    GleanerRect r(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                  std::min(a.bottom, b.bottom));
-    if (r.IsRectEmpty()) return GleanerRect();
-    return r;
-}
-
 QList<CGleanerArea> SelectExportAreas(const Tallowin::CGleanerPage& page, const GleanerRect& extractRange,
                                       const GleanerRect& excludeRange) {
     QList<CGleanerArea> selected;

@@ -6,6 +6,8 @@
 #include "gleaner/CGleanerOption.h"
 #include "gleaner/CGleanerPage.h"
 
+#include "corvane_recognition/CFrameRect.h" // IntersectRects
+
 struct PageRange {
     int start = 1;
     int end = 0;
@@ -17,8 +19,6 @@ struct PageRange {
 // current page.
 PageRange ExportPageRange(const Tallowin::CGleanerOption& options, int pageCount, int currentPage);
 
-// The intersection; empty (IsRectEmpty) when the rectangles do not overlap.
-Tallowin::GleanerRect IntersectRects(const Tallowin::GleanerRect& a, const Tallowin::GleanerRect& b);
 
 // The text areas and then the image areas of the page that meet the extraction range (not only
 // at its edge) and do not lie wholly inside the exclusion range, stably sorted by output_order.
