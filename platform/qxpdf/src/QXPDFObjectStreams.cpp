@@ -174,4 +174,15 @@ std::shared_ptr<const std::string> spreadObjectStreams(QPDF& opened, const std::
     }
 }
 
+std::shared_ptr<const std::string> spreadObjectStreams(const std::string& bytes, int minObjects) {
+    try {
+        QPDF opened;
+        opened.setSuppressWarnings(true);
+        opened.processMemoryFile("input", bytes.data(), bytes.size());
+        return spreadObjectStreams(opened, bytes, minObjects);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
 } // namespace QXPDFNS

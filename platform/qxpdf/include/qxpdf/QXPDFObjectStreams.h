@@ -28,5 +28,8 @@ constexpr size_t kMaxSpreadBytes = size_t(256) << 20;
 // such a file is read as it is.
 QXPDF_EXPORT std::shared_ptr<const std::string> spreadObjectStreams(QPDF& opened, const std::string& bytes,
                                                                     int minObjects = kSpreadStreamObjects);
+// The same for bytes not opened yet (they are opened without a password).
+QXPDF_EXPORT std::shared_ptr<const std::string> spreadObjectStreams(const std::string& bytes,
+                                                                    int minObjects = kSpreadStreamObjects);
 
 } // namespace QXPDFNS
