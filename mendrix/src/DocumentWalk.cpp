@@ -154,7 +154,9 @@ int QXPDFFixdUpPDF::processDocument() {
         QXPDFObject object(document->getDocData(), h);
         if (int r = checkObject(&object)) return r;
     }
-    // The identification claims the level only for a document that now meets it.
+    // The identification claims the level only for a document that now meets it. (It lets the
+    // document go while it checks the written file: nothing here may hold on to it.)
+    catalog = nullptr;
     if (fixMode && identificationAllowed && errors.empty()) identifyRepairedDocument();
     return 0;
 }

@@ -277,7 +277,8 @@ protected:
 
     // Opens the bytes of a locator or stream as the run's document; 0 or a reported finding.
     int loadBytes(std::shared_ptr<const std::string> bytes);
-    void adoptDocument(QXPtr<QXPDFNS::QXPDF> doc);
+    // callersDocument: the caller holds it (fixUp of a document) and sees what is done to it.
+    void adoptDocument(QXPtr<QXPDFNS::QXPDF> doc, bool callersDocument = false);
     void releaseDocument();
     bool cancelPoint();
     // Releases the document of a validate run and gives its result.
@@ -295,6 +296,7 @@ protected:
 public:
     // The run's state. The names follow the rules that read and write them.
     QXPtr<QXPDFNS::QXPDF> document;
+    bool callersDocument = false;
     std::unique_ptr<MetadataStore> metadata;
     PDFA_TYPE pdfaType;
     bool fixMode = true;

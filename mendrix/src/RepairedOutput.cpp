@@ -1,6 +1,7 @@
 // Writing a repaired document, and the check of the written file before it claims its level.
 #include <new>
 #include <sstream>
+#include <vector>
 
 #include <qpdf/Pl_OStream.hh>
 #include <qpdf/QPDF.hh>
@@ -47,14 +48,29 @@ void QXPDFFixdUpPDF::identifyRepairedDocument() {
     if (!checker) return;
     checker->nestingDepth = nestingDepth;
     auto bytes = std::make_shared<const std::string>(std::move(written).str());
-    if (checker->validate(bytes)) {
+    // A document of this run's own reading goes while the written file is checked, and the
+    // written file, which holds all of it, is read again in its place: two readings of a file
+    // of many objects at once cost twice the memory.
+    const bool reread = !callersDocument;
+    if (reread) releaseDocument();
+    const bool passed = checker->validate(bytes);
+    const std::vector<FixUpError> found = checker->getErrors();
+    checker.reset();
+    if (reread) {
+        adoptDocument(QXCommonNS::makeQX<QXPDFNS::QXPDF>());
+        if (document->beginMemory(bytes->data(), bytes->size()) != QXPDFNS::QXPDF_OK) {
+            addError(91);
+            return;
+        }
+    }
+    if (passed) {
         // Saving writes these very bytes, unless the document is handed out first.
         checkedOutput = std::move(bytes);
         return;
     }
     // Offsets of the written file would mislead next to the input's: the findings go without.
     metadata->removePDFAInfo();
-    for (const FixUpError& e : checker->getErrors())
+    for (const FixUpError& e : found)
         if (e.code != 0) addError(e.code);
 }
 

@@ -89,9 +89,10 @@ void QXPDFFixdUpPDF::releaseDocument() {
     document = nullptr;
 }
 
-void QXPDFFixdUpPDF::adoptDocument(QXPtr<QXPDF> doc) {
+void QXPDFFixdUpPDF::adoptDocument(QXPtr<QXPDF> doc, bool callers) {
     releaseDocument();
     document = std::move(doc);
+    callersDocument = callers;
     metadata = std::make_unique<MetadataStore>(document);
 }
 
@@ -163,7 +164,7 @@ bool QXPDFFixdUpPDF::fixUp(QXPtr<QXPDF> source) {
             addError(105);
             return 105;
         }
-        adoptDocument(source);
+        adoptDocument(source, true);
         document->setErrorListener(&QXPDFFixdUpPDF::onParserError, this);
         setParserFeatures();
         return processDocument();

@@ -157,6 +157,25 @@ TEST(Facade, SaveWritesTheCheckedFileUnlessTheDocumentWasHandedOut) {
     EXPECT_EQ(read(first).find("de-CH"), std::string::npos);
 }
 
+// The repaired document of a file the repair read goes while the written file is checked (two
+// readings of a file of many objects at once cost twice the memory): what is handed out after
+// is a reading of the checked file. A document the caller handed in stays the caller's.
+TEST(Facade, ARepairOfAFileItReadHandsOutAReadingOfTheCheckedFile) {
+    testsupport::PdfBuilder pdf = cleanDocument();
+    pdf.catalog("AA", "<< /WC << /S /JavaScript /JS (app.alert(1)) >> >>");
+    std::istringstream in(pdfaBytes(pdf.bytes()));
+    auto f = QXCommonNS::makeQX<QXPDFFixUp>();
+    ASSERT_TRUE(f->fixUpPDFA(QXPDFFixUp::PDFA_2B, &in));
+    testsupport::TempDir dir;
+    const std::string out = dir.file("out.pdf").string();
+    ASSERT_TRUE(f->save(uri(out)));
+    std::ifstream saved(out, std::ios::binary);
+    auto doc = f->getQXPDF();
+    ASSERT_TRUE(doc && doc->getSourceBytes());
+    EXPECT_EQ(*doc->getSourceBytes(), std::string(std::istreambuf_iterator<char>(saved), {}));
+    EXPECT_FALSE(doc->getCatalog()->hasKey(QXPDFNS::QXPDFName("AA")));
+}
+
 TEST(Facade, SaveLeavesTheTargetAloneOnFailure) {
     testsupport::TempDir dir;
     const auto target = dir.write("keep.pdf", "old bytes");

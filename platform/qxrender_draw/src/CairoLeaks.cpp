@@ -1,11 +1,14 @@
 #include "CairoLeaks.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+
+#include "AnnotationLimit.h"
 
 namespace QXRenderNS {
 
@@ -81,7 +84,10 @@ void Walk::page(QPDFObjectHandle page) {
     resources(QPDFPageObjectHelper(page).getAttribute("/Resources", false));
     QPDFObjectHandle annots = page.getKey("/Annots");
     if (!annots.isArray()) return;
-    for (QPDFObjectHandle annot : annots.aitems()) {
+    // Those a copy is drawn with: each one read stays in memory while the document is open.
+    const int n = std::min(annots.getArrayNItems(), kMaxDrawnAnnotations);
+    for (int i = 0; i < n; ++i) {
+        QPDFObjectHandle annot = annots.getArrayItem(i);
         if (!annot.isDictionary()) continue;
         QPDFObjectHandle ap = annot.getKey("/AP");
         if (!ap.isDictionary()) continue;

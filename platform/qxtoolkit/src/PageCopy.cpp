@@ -2,6 +2,7 @@
 
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -16,8 +17,10 @@ namespace {
 
 // A page copy serves the analysis of the page's content; of its annotations it keeps those that
 // may show something (no links: they draw nothing of their own), and not without bound: a page
-// of tens of thousands of links would otherwise cost hundreds of MB to copy.
+// of tens of thousands of links would otherwise cost hundreds of MB to copy. Only the first
+// annotations are looked at: each one read stays in memory while its document is open.
 constexpr int kMaxAnnotations = 1000;
+constexpr int kMaxAnnotationsRead = 10000;
 
 using MakeIndirect = std::function<QPDFObjectHandle(const QPDFObjectHandle&)>;
 
@@ -39,7 +42,7 @@ QPDFObjectHandle standalonePage(const QPDFObjectHandle& page, const MakeIndirect
     QPDFObjectHandle annots = qpdfutil::get(copy, "/Annots");
     if (annots.isArray()) {
         QPDFObjectHandle kept = QPDFObjectHandle::newArray();
-        const int n = annots.getArrayNItems();
+        const int n = std::min(annots.getArrayNItems(), kMaxAnnotationsRead);
         for (int i = 0; i < n && kept.getArrayNItems() < kMaxAnnotations; ++i) {
             QPDFObjectHandle a = annots.getArrayItem(i);
             if (!a.isDictionary()) continue;

@@ -16,6 +16,9 @@ namespace QXToolkitNS {
 
 struct PtlDocData {
     std::shared_ptr<const std::string> bytes; // null for a new document
+    // What QPDF reads instead of bytes when the file's large object streams were spread
+    // (qxpdf/QXPDFObjectStreams.h); null when it reads bytes.
+    std::shared_ptr<const std::string> spread;
     std::unique_ptr<QPDF> qpdf;
     std::vector<std::shared_ptr<PtlDocData>> sources;
     int minimumVersion = 0; // raised by copied pages; the toolkit's version code

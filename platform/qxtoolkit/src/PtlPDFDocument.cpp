@@ -10,6 +10,7 @@
 
 #include "PtlDocData.h"
 #include "QpdfUtil.h"
+#include "qxpdf/QXPDFObjectStreams.h"
 
 namespace QXToolkitNS {
 
@@ -111,6 +112,29 @@ private:
     std::string m_buffer;
 };
 
+std::unique_ptr<QPDF> newReading() {
+    auto qpdf = std::make_unique<QPDF>();
+    qpdf->setSuppressWarnings(true);
+    qpdf->setAttemptRecovery(true);
+    return qpdf;
+}
+
+// A file whose objects sit in a very large object stream is read from its spread bytes, each
+// object when it is needed; as it is when they cannot be read cleanly.
+void readSpread(PtlDocData& doc) {
+    std::shared_ptr<const std::string> spread = QXPDFNS::spreadObjectStreams(*doc.qpdf, *doc.bytes);
+    if (!spread) return;
+    std::unique_ptr<QPDF> qpdf = newReading();
+    try {
+        qpdf->processMemoryFile("input", spread->data(), spread->size());
+    } catch (const std::exception&) {
+        return;
+    }
+    if (qpdf->anyWarnings()) return;
+    doc.spread = std::move(spread);
+    doc.qpdf = std::move(qpdf);
+}
+
 std::unique_ptr<PtlEncrypt> readEncryption(QPDF& pdf) {
     int R = 0, P = 0;
     if (!pdf.isEncrypted(R, P)) return nullptr;
@@ -130,6 +154,8 @@ void writeDocument(PtlDocData& doc, PtlParamOutput& output) {
         OutputPipeline pipe(output);
         writer.setOutputPipeline(&pipe);
         writer.setPreserveEncryption(doc.loaded);
+        // The spread objects go back into object streams (of QPDF's size).
+        if (doc.spread) writer.setObjectStreamMode(qpdf_o_generate);
         if (doc.minimumVersion > 0) writer.setMinimumPDFVersion(versionText(doc.minimumVersion));
         writer.write();
         pipe.flush();
@@ -170,10 +196,9 @@ void PtlPDFDocument::load(std::shared_ptr<const std::string> bytes) {
     doc->bytes = bytes;
     doc->loaded = true;
     try {
-        doc->qpdf = std::make_unique<QPDF>();
-        doc->qpdf->setSuppressWarnings(true);
-        doc->qpdf->setAttemptRecovery(true);
+        doc->qpdf = newReading();
         doc->qpdf->processMemoryFile("input", bytes->data(), bytes->size(), password.bytes.c_str());
+        readSpread(*doc);
         doc->pages();
         doc->minimumVersion = PtlDocProperty(doc).getVersion();
         m_encrypt = readEncryption(*doc->qpdf);

@@ -9,8 +9,10 @@
 #include <sstream>
 
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
 
 #include "qxtoolkit/PtlPDFDocument.h"
+#include "testsupport/ObjectStreamFile.h"
 #include "testsupport/PdfBuilder.h"
 
 using namespace QXToolkitNS;
@@ -508,6 +510,60 @@ TEST(PtlPages, ACopyKeepsAnnotationsThatDrawAndNotWithoutBound) {
         EXPECT_EQ(annots.getArrayNItems(), c.kept);
         EXPECT_EQ(bytes.find("/Link"), std::string::npos);
     }
+}
+
+TEST(PtlPages, ObjectsOfAVeryLargeObjectStreamAreReadWhenNeeded) {
+    // A page of 10,100 links in one object stream, as some writers store them; the 10,001st
+    // is a square, the last one damaged. QPDF reads a stream's objects all at once, with the
+    // first of them it needs (and warns of the damage): here loading, the page's boxes and its
+    // copy read none of the annotations past the first 10,000, so the square is not kept.
+    constexpr int kAnnotations = 10100, kFirst = 5;
+    ts::ObjectStreamFile file;
+    file.trailer = "/Root 1 0 R";
+    file.plain[4] = "<< /Length 5 >>\nstream\nBT ET\nendstream";
+    std::string annots;
+    for (int i = 0; i < kAnnotations; ++i) annots += std::to_string(kFirst + i) + " 0 R ";
+    file.packed = {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                   {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                   {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Annots [" + annots + "] >>"}};
+    for (int i = 0; i < kAnnotations; ++i) {
+        std::string text = "<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /A << /S /URI /URI (https://example.com/) >> >>";
+        if (i == 10000) text = "<< /Type /Annot /Subtype /Square /Rect [0 0 20 20] >>";
+        if (i == kAnnotations - 1) text = "<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] ] >>";
+        file.packed.push_back({kFirst + i, text});
+    }
+    const std::string bytes = file.bytes();
+
+    PtlPDFDocument doc;
+    loadBytes(doc, bytes);
+    PtlPage page = doc.getPages().get(0);
+    EXPECT_GT(page.getCropBox().getWidth(), 0);
+    PtlPDFDocument copy;
+    copy.getPages().append(page, 0);
+    const std::string copied = saveBytes(copy);
+    // QPDF names the object whose damage it warns of.
+    QPDF& q = page.getQPDF();
+    const std::string damaged = "object " + std::to_string(kFirst + kAnnotations - 1) + " 0";
+    const auto warnedOfDamage = [&q, &damaged] {
+        for (const QPDFExc& w : q.getWarnings())
+            if (std::string(w.what()).find(damaged) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_FALSE(warnedOfDamage());
+    EXPECT_EQ(copied.find("/Square"), std::string::npos);
+    QPDFObjectHandle list = page.getObject().getKey("/Annots");
+    ASSERT_EQ(list.getArrayNItems(), kAnnotations);
+    EXPECT_TRUE(list.getArrayItem(kAnnotations - 1).isDictionary());
+    EXPECT_TRUE(warnedOfDamage());
+
+    // Saved, the objects go back into object streams.
+    const std::string saved = saveBytes(doc);
+    QPDF reading;
+    reading.setSuppressWarnings(true);
+    reading.processMemoryFile("saved", saved.data(), saved.size());
+    int inStreams = 0;
+    for (const auto& [og, entry] : reading.getXRefTable()) inStreams += entry.getType() == 2;
+    EXPECT_GT(inStreams, kAnnotations);
 }
 
 TEST(PtlPages, CopiesFromEncryptedDocumentsAreWrittenInTheClear) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <set>
@@ -12,6 +13,7 @@
 
 #include "gleaner/GleanerGeometry.h"
 #include "qxpdf/QXPDF.h"
+#include "qxpdf/QXPDFObjectStreams.h"
 #include "qxpdf/QXPDFPage.h"
 #include "quillet/QXPDFEditContent.h"
 #include "quillet/QXPDFEditForm.h"
@@ -217,7 +219,17 @@ CPageContentSources::CPageContentSources(const QString& pdfPath, const QString& 
     QXPtr<QXPDFNS::QXPDF> pdf(new QXPDFNS::QXPDF());
     std::ifstream in(QFile::encodeName(pdfPath).toStdString(), std::ios::binary);
     if (!in) return;
-    int opened = pdf->begin(in, true, -1, U(password));
+    std::string bytes;
+    try {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        return;
+    }
+    if (in.bad()) return;
+    // Only the pages' content is read: a file of a very large object stream is read an object
+    // at a time (the objects keep their numbers).
+    if (std::shared_ptr<const std::string> spread = QXPDFNS::spreadObjectStreams(bytes)) bytes = *spread;
+    int opened = pdf->beginMemory(bytes.data(), bytes.size(), U(password));
     if (opened == kPasswordRequired && !password.isEmpty()) opened = pdf->setPassword(U(password));
     if (opened == 0) m_document->pdf = pdf;
 }
