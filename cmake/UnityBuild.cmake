@@ -1,8 +1,8 @@
 # The test builds compile each library's sources in batches (CMAKE_UNITY_BUILD, set by the asan
 # and tsan presets): the system and Qt headers are then read once a batch instead of once a
-# file, which cuts a build from an empty cache to about a third. Executables (tests, tools,
-# fuzz drivers) keep one file a unit: their files share helper names in anonymous namespaces.
-# The release build stays file by file.
+# file, which cuts the libraries' build from an empty cache to about a third. Executables
+# (tests, tools, fuzz drivers) keep one file a unit: their files share helper names in
+# anonymous namespaces. The release build stays file by file.
 #
 # corvane_unity_build(): call last, when every target exists.
 function(corvane_unity_build)
