@@ -72,11 +72,11 @@ bool QXPDFFixdUpPDFA_2::checkEmbeddedPdf(std::string& data) {
     return true;
 }
 
-void QXPDFFixdUpPDFA_2::checkEmbeddedFileSpec(QXPDFObject* spec) {
-    if (!spec || !spec->isDictionary()) return;
-    if (!spec->hasKey(QXPDFName("F"))) addError(800);
-    if (!spec->hasKey(QXPDFName("UF"))) addError(801);
-    QXPtr<QXPDFObject> stream = embeddedStream(*spec);
+void QXPDFFixdUpPDFA_2::checkEmbeddedFileSpec(QXPDFObject* fileSpec) {
+    if (!fileSpec || !fileSpec->isDictionary()) return;
+    if (!fileSpec->hasKey(QXPDFName("F"))) addError(800);
+    if (!fileSpec->hasKey(QXPDFName("UF"))) addError(801);
+    QXPtr<QXPDFObject> stream = embeddedStream(*fileSpec);
     if (!stream) return;
     std::string data;
     if (!stream->getStreamData(data)) {
@@ -98,15 +98,15 @@ void QXPDFFixdUpPDFA_2::checkEmbeddedFileSpec(QXPDFObject* spec) {
 
 int QXPDFFixdUpPDFA_2::checkEmbeddedFiles(QXPDFObject*, QXPtr<QXPDFNS::QXPDFNameTree> files) {
     for (int i = 0; files && i < files->getCount(); ++i) {
-        QXPtr<QXPDFObject> spec = files->getValue(i);
-        checkEmbeddedFileSpec(spec.get());
+        QXPtr<QXPDFObject> fileSpec = files->getValue(i);
+        checkEmbeddedFileSpec(fileSpec.get());
     }
     return 0;
 }
 
 int QXPDFFixdUpPDFA_2::checkFileAttachment(QXPDFObject* annotation) {
-    QXPtr<QXPDFObject> spec = annotation ? annotation->getKey(QXPDFName("FS")) : nullptr;
-    checkEmbeddedFileSpec(spec.get());
+    QXPtr<QXPDFObject> fileSpec = annotation ? annotation->getKey(QXPDFName("FS")) : nullptr;
+    checkEmbeddedFileSpec(fileSpec.get());
     return 0;
 }
 
@@ -114,8 +114,8 @@ int QXPDFFixdUpPDFA_2::checkFileAttachment(QXPDFObject* annotation) {
 
 namespace {
 
-void associate(QXPDFFixdUpPDFA_3& worker, QXPDFObject& catalog, QXPDFObject& spec) {
-    const int n = spec.getObjectId().objectNumber;
+void associate(QXPDFFixdUpPDFA_3& worker, QXPDFObject& catalog, QXPDFObject& fileSpec) {
+    const int n = fileSpec.getObjectId().objectNumber;
     if (n != 0 && worker.associatedFiles.count(n)) return;
     if (!worker.isFixMode()) {
         worker.addError(804);
@@ -127,7 +127,7 @@ void associate(QXPDFFixdUpPDFA_3& worker, QXPDFObject& catalog, QXPDFObject& spe
         af = QPDFObjectHandle::newArray();
         QPDFObjectHandle(catalog.getHandle()).replaceKey("/AF", af);
     }
-    af.appendItem(spec.getHandle());
+    af.appendItem(fileSpec.getHandle());
     worker.associatedFiles.insert(n);
 }
 
@@ -136,25 +136,25 @@ void associate(QXPDFFixdUpPDFA_3& worker, QXPDFObject& catalog, QXPDFObject& spe
 int QXPDFFixdUpPDFA_3::checkEmbeddedFiles(QXPDFObject* catalog, QXPtr<QXPDFNS::QXPDFNameTree> files) {
     if (!files) return 0;
     for (int i = 0; i < files->getCount(); ++i) {
-        QXPtr<QXPDFObject> spec = files->getValue(i);
-        if (!spec || !spec->isDictionary()) continue;
-        associate(*this, *catalog, *spec);
-        checkAssociatedFile(spec.get());
+        QXPtr<QXPDFObject> fileSpec = files->getValue(i);
+        if (!fileSpec || !fileSpec->isDictionary()) continue;
+        associate(*this, *catalog, *fileSpec);
+        checkAssociatedFile(fileSpec.get());
     }
     return 0;
 }
 
 int QXPDFFixdUpPDFA_3::checkFileAttachment(QXPDFObject* annotation) {
-    QXPtr<QXPDFObject> spec = annotation ? annotation->getKey(QXPDFName("FS")) : nullptr;
-    if (!spec || !spec->isDictionary()) return 0;
+    QXPtr<QXPDFObject> fileSpec = annotation ? annotation->getKey(QXPDFName("FS")) : nullptr;
+    if (!fileSpec || !fileSpec->isDictionary()) return 0;
     QXPtr<QXPDFObject> catalog = document->getCatalog();
-    associate(*this, *catalog, *spec);
-    checkAssociatedFile(spec.get());
+    associate(*this, *catalog, *fileSpec);
+    checkAssociatedFile(fileSpec.get());
     return 0;
 }
 
-int QXPDFFixdUpPDFA_3::checkAssociatedFile(QXPDFObject* spec) {
-    const int n = spec->getObjectId().objectNumber;
+int QXPDFFixdUpPDFA_3::checkAssociatedFile(QXPDFObject* fileSpec) {
+    const int n = fileSpec->getObjectId().objectNumber;
     // The default name counts the associated files before this one.
     int k = 0;
     for (int other : associatedFiles)
@@ -163,30 +163,30 @@ int QXPDFFixdUpPDFA_3::checkAssociatedFile(QXPDFObject* spec) {
     char name[16];
     std::snprintf(name, sizeof name, "Docu_%d", k);
 
-    QXPtr<QXPDFObject> f = spec->getKey(QXPDFName("F"));
+    QXPtr<QXPDFObject> f = fileSpec->getKey(QXPDFName("F"));
     if (!f) {
         if (fixMode)
-            spec->setKey(QXPDFName("F"), *QXPDFObject::newTextString(icu::UnicodeString(name)));
+            fileSpec->setKey(QXPDFName("F"), *QXPDFObject::newTextString(icu::UnicodeString(name)));
         else
             addError(800);
     }
-    if (!spec->hasKey(QXPDFName("UF"))) {
+    if (!fileSpec->hasKey(QXPDFName("UF"))) {
         if (fixMode) {
             if (f)
-                spec->setKey(QXPDFName("UF"), *QXPDFObject::newTextString(f->getTextString()));
+                fileSpec->setKey(QXPDFName("UF"), *QXPDFObject::newTextString(f->getTextString()));
             else
-                spec->setKey(QXPDFName("UF"), *QXPDFObject::newTextString(icu::UnicodeString(name)));
+                fileSpec->setKey(QXPDFName("UF"), *QXPDFObject::newTextString(icu::UnicodeString(name)));
         } else {
             addError(801);
         }
     }
-    if (!spec->hasKey(QXPDFName("AFRelationship"))) {
+    if (!fileSpec->hasKey(QXPDFName("AFRelationship"))) {
         if (fixMode)
-            spec->setKey(QXPDFName("AFRelationship"), *QXPDFObject::newName(QXPDFName("Unspecified")));
+            fileSpec->setKey(QXPDFName("AFRelationship"), *QXPDFObject::newName(QXPDFName("Unspecified")));
         else
             addError(805);
     }
-    QXPtr<QXPDFObject> ef = spec->getKey(QXPDFName("EF"));
+    QXPtr<QXPDFObject> ef = fileSpec->getKey(QXPDFName("EF"));
     QXPtr<QXPDFObject> stream = ef && ef->isDictionary() ? ef->getKey(QXPDFName("F")) : nullptr;
     if (stream && stream->isStream()) {
         QXPtr<QXPDFObject> subtype = stream->getKey(QXPDFName("Subtype"));

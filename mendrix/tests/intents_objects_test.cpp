@@ -294,9 +294,9 @@ TEST(EmbeddedFiles, LevelThreeNamesAndAssociations) {
     pdf.onBuild([](QPDF& q) {
         // A file specification without /F and /UF.
         QPDFObjectHandle names = q.getRoot().getKey("/Names").getKey("/EmbeddedFiles").getKey("/Names");
-        QPDFObjectHandle spec = names.getArrayItem(1);
-        spec.removeKey("/F");
-        spec.removeKey("/UF");
+        QPDFObjectHandle fileSpec = names.getArrayItem(1);
+        fileSpec.removeKey("/F");
+        fileSpec.removeKey("/UF");
     });
     EXPECT_EQ(validate(QXPDFFixUp::PDFA_3B, pdfaBytes(pdf.bytes())), (std::vector<int>{800, 801, 804, 805, 806}));
     FixResult r = fix(QXPDFFixUp::PDFA_3B, pdfaBytes(pdf.bytes()));

@@ -52,18 +52,18 @@ int DocumentQueries::embeddedFileCount(const QXPDFNS::QXPDF& pdf) {
 }
 
 bool DocumentQueries::embeddedFile(const QXPDFNS::QXPDF& pdf, int i, icu::UnicodeString& name,
-                                   icu::UnicodeString& specName, QXPtr<QXPDFNS::QXPDFBuffer>& data) {
+                                   icu::UnicodeString& attachedName, QXPtr<QXPDFNS::QXPDFBuffer>& data) {
     QXPtr<QXPDFNS::QXPDFNameTree> tree = pdf.getNameTree(QXPDFNameEnum::EmbeddedFiles);
     if (!tree || i < 0 || i >= tree->getCount()) return false;
     name = tree->getKey(i);
-    specName.remove();
+    attachedName.remove();
     data.reset();
     QXPtr<QXPDFNS::QXPDFObject> value = tree->getValue(i);
     if (!value) return true;
-    QXPDFNS::QXPDFFileSpec spec(*value);
-    specName = spec.getFileName();
+    QXPDFNS::QXPDFFileSpec fileSpec(*value);
+    attachedName = fileSpec.getFileName();
     auto buffer = QXCommonNS::makeQX<QXPDFNS::QXPDFBuffer>();
-    if (spec.getEmbeddedFile(*buffer)) data = buffer;
+    if (fileSpec.getEmbeddedFile(*buffer)) data = buffer;
     return true;
 }
 

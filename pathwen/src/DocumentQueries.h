@@ -17,7 +17,7 @@ public:
     static int embeddedFileCount(const QXPDFNS::QXPDF& pdf);
     // Entry i: false (nothing set) when out of range; otherwise the names, and `data` set to the
     // file's bytes when the entry holds any (else left null).
-    static bool embeddedFile(const QXPDFNS::QXPDF& pdf, int i, icu::UnicodeString& name, icu::UnicodeString& specName,
+    static bool embeddedFile(const QXPDFNS::QXPDF& pdf, int i, icu::UnicodeString& name, icu::UnicodeString& attachedName,
                              QXCommonNS::QXPtr<QXPDFNS::QXPDFBuffer>& data);
 };
 

@@ -205,7 +205,7 @@ int QXPDFExplorer::GetEmbeddedFileCount() {
     });
 }
 
-int QXPDFExplorer::GetEmbeddedFile(int i, icu::UnicodeString& name, icu::UnicodeString& specName,
+int QXPDFExplorer::GetEmbeddedFile(int i, icu::UnicodeString& name, icu::UnicodeString& attachedName,
                                    const unsigned char** data) {
     return withState(held(), 0, [&](QXPDFExplorerLib& s) {
         if (!s.pdf) return 0;
@@ -213,7 +213,7 @@ int QXPDFExplorer::GetEmbeddedFile(int i, icu::UnicodeString& name, icu::Unicode
         QXCommonNS::QXPtr<QXPDFNS::QXPDFBuffer> bytes;
         if (!Pathwen::DocumentQueries::embeddedFile(*s.pdf, i, n, fileName, bytes)) return 0;
         name = n;
-        specName = fileName;
+        attachedName = fileName;
         if (!bytes || bytes->getSize() > 0x7fffffff) return 0;
         s.heldBytes = bytes;
         if (data) *data = bytes->getData();
@@ -221,10 +221,10 @@ int QXPDFExplorer::GetEmbeddedFile(int i, icu::UnicodeString& name, icu::Unicode
     });
 }
 
-int QXPDFExplorer::GetEmbeddedFile(int i, icu::UnicodeString& name, icu::UnicodeString& specName,
+int QXPDFExplorer::GetEmbeddedFile(int i, icu::UnicodeString& name, icu::UnicodeString& attachedName,
                                    unsigned char** data) {
     const unsigned char* p = nullptr;
-    const int n = GetEmbeddedFile(i, name, specName, &p);
+    const int n = GetEmbeddedFile(i, name, attachedName, &p);
     if (n > 0 && data) *data = const_cast<unsigned char*>(p);
     return n;
 }

@@ -272,20 +272,20 @@ TEST(PathwenEmbedded, NamesAndData) {
     pdf.embeddedFilesPerLeaf(1);
     OpenPdf doc(pdf);
     ASSERT_EQ(doc.x.GetEmbeddedFileCount(), 2);
-    icu::UnicodeString name, spec;
+    icu::UnicodeString name, fileSpec;
     const unsigned char* data = nullptr;
-    int n = doc.x.GetEmbeddedFile(0, name, spec, &data);
+    int n = doc.x.GetEmbeddedFile(0, name, fileSpec, &data);
     EXPECT_EQ(utf8(name), "a.csv");
-    EXPECT_EQ(utf8(spec), "tables.csv");
+    EXPECT_EQ(utf8(fileSpec), "tables.csv");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), n), "x,y\n");
-    n = doc.x.GetEmbeddedFile(1, name, spec, &data);
+    n = doc.x.GetEmbeddedFile(1, name, fileSpec, &data);
     EXPECT_EQ(utf8(name), "b.txt");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), n), "second");
 
     name = u"kept";
-    EXPECT_EQ(doc.x.GetEmbeddedFile(2, name, spec, &data), 0);
+    EXPECT_EQ(doc.x.GetEmbeddedFile(2, name, fileSpec, &data), 0);
     EXPECT_EQ(utf8(name), "kept");
-    EXPECT_EQ(doc.x.GetEmbeddedFile(-1, name, spec, &data), 0);
+    EXPECT_EQ(doc.x.GetEmbeddedFile(-1, name, fileSpec, &data), 0);
 }
 
 } // namespace

@@ -107,102 +107,102 @@ QPDFObjectHandle FontWriter::build(const StandardFont& standard) {
     return font;
 }
 
-QPDFObjectHandle FontWriter::build(const TrueTypeFont& spec) {
-    std::filesystem::path path = spec.file.empty() ? latinFontPath() : spec.file;
+QPDFObjectHandle FontWriter::build(const TrueTypeFont& request) {
+    std::filesystem::path path = request.file.empty() ? latinFontPath() : request.file;
     if (path.empty())
         throw std::runtime_error("PdfBuilder: no TrueType font on this machine");
     FontFile file(path);
-    if (spec.firstChar < 0 || spec.lastChar > 255 || spec.firstChar > spec.lastChar)
+    if (request.firstChar < 0 || request.lastChar > 255 || request.firstChar > request.lastChar)
         throw std::runtime_error("PdfBuilder: TrueType font codes must lie within 0..255");
 
     std::vector<double> widths;
     std::set<unsigned> glyphs;
-    for (int code = spec.firstChar; code <= spec.lastChar; ++code) {
-        unsigned glyph = file.glyphFor(unicodeOf(spec.encoding, code));
+    for (int code = request.firstChar; code <= request.lastChar; ++code) {
+        unsigned glyph = file.glyphFor(unicodeOf(request.encoding, code));
         glyphs.insert(glyph);
         widths.push_back(std::round(file.advance(glyph)));
     }
-    const std::string baseFont = spec.baseFont.empty() ? file.postScriptName() : spec.baseFont;
+    const std::string baseFont = request.baseFont.empty() ? file.postScriptName() : request.baseFont;
     QPDFObjectHandle font = newFont("TrueType", baseFont);
-    QPDFObjectHandle encoding = simpleEncoding(spec.encoding, spec.differences);
+    QPDFObjectHandle encoding = simpleEncoding(request.encoding, request.differences);
     if (!encoding.isNull())
         font.replaceKey("/Encoding", encoding);
-    addWidths(font, spec.firstChar, widths);
+    addWidths(font, request.firstChar, widths);
     QPDFObjectHandle fd = descriptor(baseFont, &file, 32);
-    embed(fd, spec.subset ? subsetTrueType(file.bytes(), glyphs) : file.bytes());
+    embed(fd, request.subset ? subsetTrueType(file.bytes(), glyphs) : file.bytes());
     font.replaceKey("/FontDescriptor", context_.pdf().makeIndirectObject(fd));
-    addToUnicode(font, spec.toUnicode, 1);
-    context_.merge(font, spec.extra, "font dictionary");
+    addToUnicode(font, request.toUnicode, 1);
+    context_.merge(font, request.extra, "font dictionary");
     return font;
 }
 
-QPDFObjectHandle FontWriter::build(const NonEmbeddedFont& spec) {
-    QPDFObjectHandle font = newFont(spec.subtype.c_str(), spec.baseFont);
-    QPDFObjectHandle encoding = simpleEncoding(spec.encoding, spec.differences);
+QPDFObjectHandle FontWriter::build(const NonEmbeddedFont& request) {
+    QPDFObjectHandle font = newFont(request.subtype.c_str(), request.baseFont);
+    QPDFObjectHandle encoding = simpleEncoding(request.encoding, request.differences);
     if (!encoding.isNull())
         font.replaceKey("/Encoding", encoding);
-    std::vector<double> widths = spec.widths;
+    std::vector<double> widths = request.widths;
     if (widths.empty())
-        widths.assign(static_cast<std::size_t>(std::max(1, 127 - spec.firstChar)), 500);
-    addWidths(font, spec.firstChar, widths);
+        widths.assign(static_cast<std::size_t>(std::max(1, 127 - request.firstChar)), 500);
+    addWidths(font, request.firstChar, widths);
     font.replaceKey("/FontDescriptor",
-                    context_.pdf().makeIndirectObject(descriptor(spec.baseFont, nullptr, spec.flags)));
-    addToUnicode(font, spec.toUnicode, 1);
-    context_.merge(font, spec.extra, "font dictionary");
+                    context_.pdf().makeIndirectObject(descriptor(request.baseFont, nullptr, request.flags)));
+    addToUnicode(font, request.toUnicode, 1);
+    context_.merge(font, request.extra, "font dictionary");
     return font;
 }
 
-QPDFObjectHandle FontWriter::build(const CidFont& spec) {
-    const bool identity = spec.encoding == "Identity-H" || spec.encoding == "Identity-V";
+QPDFObjectHandle FontWriter::build(const CidFont& request) {
+    const bool identity = request.encoding == "Identity-H" || request.encoding == "Identity-V";
     std::unique_ptr<FontFile> file;
-    if (spec.embed) {
-        std::filesystem::path path = spec.file.empty() ? japaneseFontPath() : spec.file;
+    if (request.embed) {
+        std::filesystem::path path = request.file.empty() ? japaneseFontPath() : request.file;
         if (path.empty())
             throw std::runtime_error("PdfBuilder: no Japanese TrueType font on this machine");
         file = std::make_unique<FontFile>(path);
     }
-    std::string baseFont = spec.baseFont;
+    std::string baseFont = request.baseFont;
     if (baseFont.empty())
         baseFont = file ? file->postScriptName() : "IPAGothic";
 
     QPDFObjectHandle cid = newFont("CIDFontType2", baseFont);
     QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
     info.replaceKey("/Registry", QPDFObjectHandle::newString("Adobe"));
-    std::string ordering = spec.ordering.empty() ? (identity ? "Identity" : "Japan1") : spec.ordering;
+    std::string ordering = request.ordering.empty() ? (identity ? "Identity" : "Japan1") : request.ordering;
     info.replaceKey("/Ordering", QPDFObjectHandle::newString(ordering));
-    int supplement = spec.supplement >= 0 ? spec.supplement : (ordering == "Japan1" ? 6 : 0);
+    int supplement = request.supplement >= 0 ? request.supplement : (ordering == "Japan1" ? 6 : 0);
     info.replaceKey("/Supplement", QPDFObjectHandle::newInteger(supplement));
     cid.replaceKey("/CIDSystemInfo", info);
-    cid.replaceKey("/DW", BuildContext::number(spec.defaultWidth));
-    if (!spec.rawW.empty())
-        cid.replaceKey("/W", context_.parse(spec.rawW, "/W"));
-    else if (!spec.widths.empty())
-        cid.replaceKey("/W", cidWidths(spec.widths));
-    if (!spec.rawW2.empty())
-        cid.replaceKey("/W2", context_.parse(spec.rawW2, "/W2"));
+    cid.replaceKey("/DW", BuildContext::number(request.defaultWidth));
+    if (!request.rawW.empty())
+        cid.replaceKey("/W", context_.parse(request.rawW, "/W"));
+    else if (!request.widths.empty())
+        cid.replaceKey("/W", cidWidths(request.widths));
+    if (!request.rawW2.empty())
+        cid.replaceKey("/W2", context_.parse(request.rawW2, "/W2"));
 
     QPDFObjectHandle fd = descriptor(baseFont, file.get(), 4);
     if (file) {
         std::set<unsigned> glyphs;
-        for (const auto& entry : spec.widths)
+        for (const auto& entry : request.widths)
             glyphs.insert(entry.first);
-        for (const auto& entry : spec.toUnicode)
+        for (const auto& entry : request.toUnicode)
             glyphs.insert(entry.first);
-        bool whole = !spec.subset || glyphs.empty();
+        bool whole = !request.subset || glyphs.empty();
         embed(fd, whole ? file->bytes() : subsetTrueType(file->bytes(), glyphs));
         cid.replaceKey("/CIDToGIDMap", name("Identity"));
     }
     cid.replaceKey("/FontDescriptor", context_.pdf().makeIndirectObject(fd));
-    context_.merge(cid, spec.descendantExtra, "CIDFont dictionary");
+    context_.merge(cid, request.descendantExtra, "CIDFont dictionary");
 
-    std::string type0Name = identity ? baseFont : baseFont + "-" + spec.encoding;
+    std::string type0Name = identity ? baseFont : baseFont + "-" + request.encoding;
     QPDFObjectHandle font = newFont("Type0", type0Name);
-    font.replaceKey("/Encoding", name(spec.encoding));
+    font.replaceKey("/Encoding", name(request.encoding));
     QPDFObjectHandle descendants = QPDFObjectHandle::newArray();
     descendants.appendItem(context_.pdf().makeIndirectObject(cid));
     font.replaceKey("/DescendantFonts", descendants);
-    addToUnicode(font, spec.toUnicode, 2);
-    context_.merge(font, spec.extra, "font dictionary");
+    addToUnicode(font, request.toUnicode, 2);
+    context_.merge(font, request.extra, "font dictionary");
     return font;
 }
 
@@ -220,18 +220,18 @@ QPDFObjectHandle FontWriter::cidWidths(const std::map<std::uint32_t, double>& wi
     return w;
 }
 
-QPDFObjectHandle FontWriter::build(const Type3Font& spec) {
+QPDFObjectHandle FontWriter::build(const Type3Font& request) {
     QPDFObjectHandle font = QPDFObjectHandle::newDictionary();
     font.replaceKey("/Type", name("Font"));
     font.replaceKey("/Subtype", name("Type3"));
-    font.replaceKey("/FontBBox", BuildContext::rect(spec.fontBBox));
-    font.replaceKey("/FontMatrix", BuildContext::numbers({spec.fontMatrix.begin(), spec.fontMatrix.end()}));
-    if (spec.glyphs.empty())
+    font.replaceKey("/FontBBox", BuildContext::rect(request.fontBBox));
+    font.replaceKey("/FontMatrix", BuildContext::numbers({request.fontMatrix.begin(), request.fontMatrix.end()}));
+    if (request.glyphs.empty())
         throw std::runtime_error("PdfBuilder: a Type 3 font needs at least one glyph");
 
     QPDFObjectHandle procs = QPDFObjectHandle::newDictionary();
     std::map<int, const Type3Glyph*> byCode;
-    for (const auto& glyph : spec.glyphs) {
+    for (const auto& glyph : request.glyphs) {
         std::string proc = glyph.proc;
         if (proc.empty()) {
             std::ostringstream def;
@@ -252,10 +252,10 @@ QPDFObjectHandle FontWriter::build(const Type3Font& spec) {
     for (const auto& [code, glyph] : byCode)
         widths[static_cast<std::size_t>(code - first)] = glyph->width;
     addWidths(font, first, widths);
-    if (spec.resources)
-        font.replaceKey("/Resources", context_.resources(*spec.resources));
-    addToUnicode(font, spec.toUnicode, 1);
-    context_.merge(font, spec.extra, "font dictionary");
+    if (request.resources)
+        font.replaceKey("/Resources", context_.resources(*request.resources));
+    addToUnicode(font, request.toUnicode, 1);
+    context_.merge(font, request.extra, "font dictionary");
     return font;
 }
 

@@ -18,7 +18,7 @@ void ObjectWriter::writeAll() {
         write(Ref{static_cast<int>(i) + 1}, objects[i]);
 }
 
-void ObjectWriter::write(Ref ref, const ObjectRequest& spec) {
+void ObjectWriter::write(Ref ref, const ObjectRequest& request) {
     QPDFObjectHandle shell = context_.object(ref);
     FontWriter fonts(context_);
     ImageWriter images(context_);
@@ -39,7 +39,7 @@ void ObjectWriter::write(Ref ref, const ObjectRequest& spec) {
                 fillDictionary(shell, fonts.build(s));
             }
         },
-        spec);
+        request);
 }
 
 void ObjectWriter::writeForm(QPDFObjectHandle stream, const Form& form) {

@@ -11,7 +11,7 @@ public:
     void writeAll();
 
 private:
-    void write(Ref ref, const ObjectRequest& spec);
+    void write(Ref ref, const ObjectRequest& request);
     void writeForm(QPDFObjectHandle stream, const Form& form);
     void writeRaw(QPDFObjectHandle shell, const RawObject& raw, Ref ref);
     void writeRawStream(QPDFObjectHandle stream, const RawStream& raw, Ref ref);

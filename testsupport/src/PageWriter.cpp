@@ -60,44 +60,44 @@ void PageWriter::writeTreeAttributes(QPDFObjectHandle root) {
         root.replaceKey("/Resources", context_.resources(*tree.resources));
 }
 
-void PageWriter::writePage(QPDFObjectHandle page, const Page& spec, QPDFObjectHandle parent) {
+void PageWriter::writePage(QPDFObjectHandle page, const Page& request, QPDFObjectHandle parent) {
     const PageTree& tree = context_.state().pageTree;
     page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
     page.replaceKey("/Parent", parent);
-    if (spec.mediaBox)
-        putBox(page, "/MediaBox", spec.mediaBox);
+    if (request.mediaBox)
+        putBox(page, "/MediaBox", request.mediaBox);
     else if (!tree.mediaBox)
         putBox(page, "/MediaBox", Rect{0, 0, 595, 842});
-    putBox(page, "/CropBox", spec.cropBox);
-    putBox(page, "/BleedBox", spec.bleedBox);
-    putBox(page, "/TrimBox", spec.trimBox);
-    putBox(page, "/ArtBox", spec.artBox);
-    if (spec.rotate)
-        page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(*spec.rotate));
+    putBox(page, "/CropBox", request.cropBox);
+    putBox(page, "/BleedBox", request.bleedBox);
+    putBox(page, "/TrimBox", request.trimBox);
+    putBox(page, "/ArtBox", request.artBox);
+    if (request.rotate)
+        page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(*request.rotate));
 
-    if (spec.resources)
-        page.replaceKey("/Resources", context_.resources(*spec.resources));
-    else if (!spec.omitResources && !tree.resources)
+    if (request.resources)
+        page.replaceKey("/Resources", context_.resources(*request.resources));
+    else if (!request.omitResources && !tree.resources)
         page.replaceKey("/Resources", context_.documentResources());
 
-    if (spec.contents.size() == 1) {
-        page.replaceKey("/Contents", context_.newStream(spec.contents.front()));
-    } else if (!spec.contents.empty()) {
+    if (request.contents.size() == 1) {
+        page.replaceKey("/Contents", context_.newStream(request.contents.front()));
+    } else if (!request.contents.empty()) {
         QPDFObjectHandle array = QPDFObjectHandle::newArray();
-        for (const auto& content : spec.contents)
+        for (const auto& content : request.contents)
             array.appendItem(context_.newStream(content));
         page.replaceKey("/Contents", array);
     }
 
-    if (!spec.annotations.empty()) {
+    if (!request.annotations.empty()) {
         QPDFObjectHandle annots = QPDFObjectHandle::newArray();
-        for (const auto& raw : spec.annotations) {
+        for (const auto& raw : request.annotations) {
             QPDFObjectHandle annot = context_.parse(raw, "annotation");
             annots.appendItem(annot.isIndirect() ? annot : context_.pdf().makeIndirectObject(annot));
         }
         page.replaceKey("/Annots", annots);
     }
-    context_.merge(page, spec.extra, "page dictionary");
+    context_.merge(page, request.extra, "page dictionary");
 }
 
 } // namespace testsupport

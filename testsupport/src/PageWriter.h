@@ -11,7 +11,7 @@ public:
     void writeAll();
 
 private:
-    void writePage(QPDFObjectHandle page, const Page& spec, QPDFObjectHandle parent);
+    void writePage(QPDFObjectHandle page, const Page& request, QPDFObjectHandle parent);
     void writeTreeAttributes(QPDFObjectHandle root);
 
     BuildContext& context_;

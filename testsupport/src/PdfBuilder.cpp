@@ -18,16 +18,16 @@ std::string objRef(Ref ref) {
 
 namespace {
 
-template <class Spec>
-Ref store(PdfBuilder::Impl& impl, Spec spec, Ref into) {
+template <class Request>
+Ref store(PdfBuilder::Impl& impl, Request request, Ref into) {
     if (!into) {
-        impl.objects.emplace_back(std::move(spec));
+        impl.objects.emplace_back(std::move(request));
         return Ref{static_cast<int>(impl.objects.size())};
     }
     if (into.id < 1 || static_cast<std::size_t>(into.id) > impl.objects.size() ||
         !std::holds_alternative<std::monostate>(impl.objects[into.id - 1]))
         throw std::invalid_argument("PdfBuilder: `into` is not a free reference from newRef()");
-    impl.objects[into.id - 1] = std::move(spec);
+    impl.objects[into.id - 1] = std::move(request);
     return into;
 }
 
@@ -58,13 +58,13 @@ Ref PdfBuilder::newRef() {
     return Ref{static_cast<int>(impl_->objects.size())};
 }
 
-Ref PdfBuilder::font(const StandardFont& spec, Ref into) { return store(*impl_, spec, into); }
-Ref PdfBuilder::font(const TrueTypeFont& spec, Ref into) { return store(*impl_, spec, into); }
-Ref PdfBuilder::font(const NonEmbeddedFont& spec, Ref into) { return store(*impl_, spec, into); }
-Ref PdfBuilder::font(const CidFont& spec, Ref into) { return store(*impl_, spec, into); }
-Ref PdfBuilder::font(const Type3Font& spec, Ref into) { return store(*impl_, spec, into); }
-Ref PdfBuilder::image(const Image& spec, Ref into) { return store(*impl_, spec, into); }
-Ref PdfBuilder::form(const Form& spec, Ref into) { return store(*impl_, spec, into); }
+Ref PdfBuilder::font(const StandardFont& request, Ref into) { return store(*impl_, request, into); }
+Ref PdfBuilder::font(const TrueTypeFont& request, Ref into) { return store(*impl_, request, into); }
+Ref PdfBuilder::font(const NonEmbeddedFont& request, Ref into) { return store(*impl_, request, into); }
+Ref PdfBuilder::font(const CidFont& request, Ref into) { return store(*impl_, request, into); }
+Ref PdfBuilder::font(const Type3Font& request, Ref into) { return store(*impl_, request, into); }
+Ref PdfBuilder::image(const Image& request, Ref into) { return store(*impl_, request, into); }
+Ref PdfBuilder::form(const Form& request, Ref into) { return store(*impl_, request, into); }
 
 Ref PdfBuilder::object(std::string rawText, Ref into) {
     return store(*impl_, RawObject{std::move(rawText)}, into);
@@ -74,14 +74,14 @@ Ref PdfBuilder::stream(std::string rawDictionary, std::string data, Ref into) {
     return store(*impl_, RawStream{std::move(rawDictionary), std::move(data)}, into);
 }
 
-Ref PdfBuilder::addImage(std::string name, const Image& spec) {
-    Ref r = image(spec);
+Ref PdfBuilder::addImage(std::string name, const Image& request) {
+    Ref r = image(request);
     resources().xobject(std::move(name), r);
     return r;
 }
 
-Ref PdfBuilder::addForm(std::string name, const Form& spec) {
-    Ref r = form(spec);
+Ref PdfBuilder::addForm(std::string name, const Form& request) {
+    Ref r = form(request);
     resources().xobject(std::move(name), r);
     return r;
 }

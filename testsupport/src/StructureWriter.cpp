@@ -186,17 +186,17 @@ void StructureWriter::writeThreads() {
     if (threads.empty())
         return;
     QPDFObjectHandle array = QPDFObjectHandle::newArray();
-    for (const auto& spec : threads) {
+    for (const auto& request : threads) {
         QPDFObjectHandle thread = context_.pdf().makeIndirectObject(QPDFObjectHandle::newDictionary());
         thread.replaceKey("/Type", QPDFObjectHandle::newName("/Thread"));
-        if (!spec.info.empty()) {
+        if (!request.info.empty()) {
             QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
-            for (const auto& [key, value] : spec.info)
+            for (const auto& [key, value] : request.info)
                 info.replaceKey("/" + key, context_.parse(pdfTextString(value), "thread info"));
             thread.replaceKey("/I", info);
         }
         std::vector<QPDFObjectHandle> beads;
-        for (const auto& bead : spec.beads) {
+        for (const auto& bead : request.beads) {
             QPDFObjectHandle b = context_.pdf().makeIndirectObject(QPDFObjectHandle::newDictionary());
             b.replaceKey("/Type", QPDFObjectHandle::newName("/Bead"));
             b.replaceKey("/T", thread);
@@ -215,7 +215,7 @@ void StructureWriter::writeThreads() {
                 beads[i].replaceKey("/N", beads[i + 1]);
                 beads[i + 1].replaceKey("/V", beads[i]);
             }
-            std::size_t loop = spec.lastNextTo < beads.size() ? spec.lastNextTo : 0;
+            std::size_t loop = request.lastNextTo < beads.size() ? request.lastNextTo : 0;
             beads.back().replaceKey("/N", beads[loop]);
             if (loop == 0)
                 beads.front().replaceKey("/V", beads.back());
@@ -241,16 +241,16 @@ void StructureWriter::writeEmbeddedFiles() {
         data.getDict().replaceKey("/Params", params);
 
         const std::string& fileName = file.fileName.empty() ? file.name : file.fileName;
-        QPDFObjectHandle spec = context_.pdf().makeIndirectObject(QPDFObjectHandle::newDictionary());
-        spec.replaceKey("/Type", QPDFObjectHandle::newName("/Filespec"));
-        spec.replaceKey("/F", context_.parse(pdfTextString(fileName), "file name"));
-        spec.replaceKey("/UF", QPDFObjectHandle::newUnicodeString(fileName));
+        QPDFObjectHandle request = context_.pdf().makeIndirectObject(QPDFObjectHandle::newDictionary());
+        request.replaceKey("/Type", QPDFObjectHandle::newName("/Filespec"));
+        request.replaceKey("/F", context_.parse(pdfTextString(fileName), "file name"));
+        request.replaceKey("/UF", QPDFObjectHandle::newUnicodeString(fileName));
         QPDFObjectHandle ef = QPDFObjectHandle::newDictionary();
         ef.replaceKey("/F", data);
-        spec.replaceKey("/EF", ef);
+        request.replaceKey("/EF", ef);
         if (!file.description.empty())
-            spec.replaceKey("/Desc", context_.parse(pdfTextString(file.description), "file description"));
-        entries.emplace_back(context_.parse(pdfTextString(file.name), "file key").getStringValue(), spec);
+            request.replaceKey("/Desc", context_.parse(pdfTextString(file.description), "file description"));
+        entries.emplace_back(context_.parse(pdfTextString(file.name), "file key").getStringValue(), request);
     }
     namesDictionary().replaceKey("/EmbeddedFiles",
                                  nameTree(std::move(entries), context_.state().embeddedFilesPerLeaf));

@@ -107,8 +107,8 @@ public:
     // Entry i of the embedded files: its name in the name tree, the file name of its
     // specification and its bytes (valid until the next walker call). 0 and nothing touched when
     // i is out of range; 0 with the names set when the entry holds no data.
-    int GetEmbeddedFile(int i, icu::UnicodeString& name, icu::UnicodeString& specName, unsigned char** data);
-    int GetEmbeddedFile(int i, icu::UnicodeString& name, icu::UnicodeString& specName,
+    int GetEmbeddedFile(int i, icu::UnicodeString& name, icu::UnicodeString& attachedName, unsigned char** data);
+    int GetEmbeddedFile(int i, icu::UnicodeString& name, icu::UnicodeString& attachedName,
                         const unsigned char** data);
     int GetThreadsCount();
     CQXPW_Thread GetThread(int i);

@@ -351,13 +351,13 @@ public:
     // Objects. Each returns a Ref usable in any Resources or, through objRef(), in raw text.
     // `into` defines an object reserved earlier with newRef() (for cycles between objects).
     Ref newRef();
-    Ref font(const StandardFont& spec, Ref into = {});
-    Ref font(const TrueTypeFont& spec, Ref into = {});
-    Ref font(const NonEmbeddedFont& spec, Ref into = {});
-    Ref font(const CidFont& spec, Ref into = {});
-    Ref font(const Type3Font& spec, Ref into = {});
-    Ref image(const Image& spec, Ref into = {});
-    Ref form(const Form& spec, Ref into = {});
+    Ref font(const StandardFont& request, Ref into = {});
+    Ref font(const TrueTypeFont& request, Ref into = {});
+    Ref font(const NonEmbeddedFont& request, Ref into = {});
+    Ref font(const CidFont& request, Ref into = {});
+    Ref font(const Type3Font& request, Ref into = {});
+    Ref image(const Image& request, Ref into = {});
+    Ref form(const Form& request, Ref into = {});
     Ref object(std::string rawText, Ref into = {}); // any object; dictionaries may be fonts
     Ref stream(std::string rawDictionary, std::string data, Ref into = {});
 
@@ -368,8 +368,8 @@ public:
         resources().font(std::move(name), r);
         return r;
     }
-    Ref addImage(std::string name, const Image& spec);
-    Ref addForm(std::string name, const Form& spec);
+    Ref addImage(std::string name, const Image& request);
+    Ref addForm(std::string name, const Form& request);
 
     // Document structure.
     PdfBuilder& outlines(std::vector<OutlineItem> items, OutlineCycle cycle = OutlineCycle::None);
