@@ -127,10 +127,10 @@ QXPtr<QXPDFObject> QXPDFNameTree::lookup(std::string_view key) const {
 
 // ---- file specifications -----------------------------------------------------------------
 
-QXPDFFileSpec::QXPDFFileSpec(const QXPDFObject& spec) : m_spec(spec) {}
+QXPDFFileSpec::QXPDFFileSpec(const QXPDFObject& fileSpec) : m_fileSpec(fileSpec) {}
 
 icu::UnicodeString QXPDFFileSpec::getFileName() const {
-    QPDFObjectHandle h = m_spec.getHandle();
+    QPDFObjectHandle h = m_fileSpec.getHandle();
     try {
         if (h.isString()) return QXPDFTextString::decode(h.getStringValue());
     } catch (std::exception&) {
@@ -146,11 +146,11 @@ icu::UnicodeString QXPDFFileSpec::getFileName() const {
 }
 
 icu::UnicodeString QXPDFFileSpec::getDescription() const {
-    return QXPDFTextString::decode(util::stringBytes(util::get(m_spec.getHandle(), "Desc")));
+    return QXPDFTextString::decode(util::stringBytes(util::get(m_fileSpec.getHandle(), "Desc")));
 }
 
 bool QXPDFFileSpec::getEmbeddedFile(QXPDFBuffer& out) const {
-    QPDFObjectHandle ef = util::get(m_spec.getHandle(), "EF");
+    QPDFObjectHandle ef = util::get(m_fileSpec.getHandle(), "EF");
     for (const char* key : {"UF", "F"}) {
         QPDFObjectHandle s = util::get(ef, key);
         if (util::isStream(s)) return util::streamData(s, out.bytes(), util::kMaxImageBytes, qpdf_dl_specialized);
@@ -158,7 +158,7 @@ bool QXPDFFileSpec::getEmbeddedFile(QXPDFBuffer& out) const {
     return false;
 }
 
-QXPtr<QXPDFObject> QXPDFFileSpec::getQXPDFObject() const { return QXPtr<QXPDFObject>(new QXPDFObject(m_spec)); }
+QXPtr<QXPDFObject> QXPDFFileSpec::getQXPDFObject() const { return QXPtr<QXPDFObject>(new QXPDFObject(m_fileSpec)); }
 
 // ---- document-level navigation -----------------------------------------------------------
 

@@ -221,10 +221,10 @@ TEST(QXPDFDocument, NameTreesAndEmbeddedFiles) {
     ASSERT_TRUE(tree);
     ASSERT_EQ(tree->getCount(), 7);
     EXPECT_EQ(tree->getKeyBytes(3), "file3");
-    QXPDFFileSpec spec(*tree->getValue(3));
-    EXPECT_EQ(utf8(spec.getFileName()), "名前3.txt");
+    QXPDFFileSpec fileSpec(*tree->getValue(3));
+    EXPECT_EQ(utf8(fileSpec.getFileName()), "名前3.txt");
     QXPDFBuffer data;
-    ASSERT_TRUE(spec.getEmbeddedFile(data));
+    ASSERT_TRUE(fileSpec.getEmbeddedFile(data));
     EXPECT_EQ(data.bytes(), "dddd");
     EXPECT_FALSE(tree->getValue(7));
 

@@ -116,9 +116,9 @@ TEST(QXPDFFont, JapaneseCIDFontWithAndWithoutToUnicode) {
     auto enc = testsupport::encodeIdentity(path, sample);
     for (bool withToUnicode : {true, false}) {
         PdfBuilder b;
-        CidFont spec{.file = path, .widths = enc.widths};
-        if (withToUnicode) spec.toUnicode = enc.toUnicode;
-        b.addFont("F1", spec);
+        CidFont request{.file = path, .widths = enc.widths};
+        if (withToUnicode) request.toUnicode = enc.toUnicode;
+        b.addFont("F1", request);
         auto f = loadFont(b);
         ASSERT_TRUE(f.font);
         EXPECT_TRUE(f.font->isMultiByte());
@@ -243,10 +243,10 @@ TEST(QXPDFFont, CIDWidthsAndVerticalMetrics) {
 
 TEST(QXPDFFont, Type3FontsUseDifferencesAndTheFontMatrix) {
     PdfBuilder b;
-    testsupport::Type3Font spec;
-    spec.glyphs = {{.code = 'a', .name = "eacute", .width = 50}, {.code = 'b', .name = "g7", .width = 100}};
-    spec.fontMatrix = {0.01, 0, 0, 0.01, 0, 0};
-    b.addFont("F1", spec);
+    testsupport::Type3Font request;
+    request.glyphs = {{.code = 'a', .name = "eacute", .width = 50}, {.code = 'b', .name = "g7", .width = 100}};
+    request.fontMatrix = {0.01, 0, 0, 0.01, 0, 0};
+    b.addFont("F1", request);
     auto f = loadFont(b);
     ASSERT_TRUE(f.font);
     EXPECT_EQ(f.font->getType(), QXPDFFontType::Type3);

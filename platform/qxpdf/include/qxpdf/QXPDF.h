@@ -80,7 +80,7 @@ private:
 class QXPDF_EXPORT QXPDFFileSpec : public QXCommonNS::QXRCObject {
     QX_DECLARE_TYPE(QXPDFFileSpec, QXCommonNS::QXRCObject, 0x51D00082)
 public:
-    explicit QXPDFFileSpec(const QXPDFObject& spec);
+    explicit QXPDFFileSpec(const QXPDFObject& fileSpec);
     // /UF, else /F, else /DOS, /Mac, /Unix (as text); for a string specification the string.
     icu::UnicodeString getFileName() const;
     icu::UnicodeString getDescription() const;
@@ -89,7 +89,7 @@ public:
     QXCommonNS::QXPtr<QXPDFObject> getQXPDFObject() const;
 
 private:
-    QXPDFObject m_spec;
+    QXPDFObject m_fileSpec;
 };
 
 class QXPDF_EXPORT QXPDF : public QXCommonNS::QXRCObject {
