@@ -174,6 +174,8 @@ QXPDFName QXPDFContent::setResource(QXPDFResourceType type, const QXPDFName& pro
                 (proposed.isEmpty() || existing == proposed.getText() || object.getObjectId().objectNumber == 0 ||
                  !util::get(util::get(own, resources::categoryKey(type)), proposed.getText()).isNull()))
                 return QXPDFName(existing);
+            // An entry added changes the document: its parse is handed to no other reader.
+            if (const std::shared_ptr<QXPDFDocData>& doc = m_reader->doc()) doc->markChanged();
             return QXPDFName(resources::addEntry(handle, isPage, type, proposed.getText(), object.getHandle()));
         }
         // No page or form: keep the entry for the caller.

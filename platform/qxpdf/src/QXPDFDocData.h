@@ -27,8 +27,8 @@ public:
     const std::shared_ptr<const std::string>& bytes() const { return m_bytes; }
     // Opened and read so far without a warning or report, and not encrypted.
     bool readCleanly();
-    // Changed through this layer (objects set, made indirect, contents written): a parse that
-    // changed is not handed to another reader (QXPDFParse).
+    // Changed through this layer (objects set, made indirect, contents written, resources
+    // entered): a parse that changed is not handed to another reader (QXPDFParse).
     void markChanged() { m_changed = true; }
     bool changed() const { return m_changed; }
 

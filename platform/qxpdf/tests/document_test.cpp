@@ -385,28 +385,51 @@ TEST(QXPDFParse, ChangedWarnedOrStillHeldIsNotHandedOn) {
     const std::string locked = encrypted.bytes();
     const std::string damaged = testsupport::damage::brokenXref(fontPage("damaged").bytes());
     const QXPDFName marker(std::string_view("Marker"));
+    enum class Change {
+        None,
+        CatalogKey,   // the reader sets a key of the catalog
+        PageResource, // the reader enters a resource for the page (as content written for it does)
+    };
     struct Case {
         std::string name;
         std::string bytes;
-        bool change = false;    // the reader sets a key of the catalog
+        Change change = Change::None;
         bool holdPage = false;  // the reader still holds a page when it closes
         bool repairNext = true; // the repair setting of the next reader
     };
     const Case cases[] = {
-        {"the document changed", fontPage("changed").bytes(), true},
-        {"a page still held at close", fontPage("held").bytes(), false, true},
-        {"another repair setting", fontPage("repair").bytes(), false, false, false},
+        {"the document changed", fontPage("changed").bytes(), Change::CatalogKey},
+        {"a resource entered for the page", fontPage("resource").bytes(), Change::PageResource},
+        {"a page still held at close", fontPage("held").bytes(), Change::None, true},
+        {"another repair setting", fontPage("repair").bytes(), Change::None, false, false},
         {"repaired on opening (warned)", damaged},
         {"encrypted", locked},
+    };
+    // Whether the page's resources hold an ExtGState named marker.
+    const auto hasMarkerState = [&marker](QXPDF& pdf) {
+        QXPtr<QXPDFPage> page = pdf.getPage(1);
+        QXPtr<QXPDFObject> resources = page ? page->getResource() : nullptr;
+        QXPtr<QXPDFObject> states =
+            resources ? page->lookupDictionary(*resources, QXPDFName(QXPDFNameEnum::ExtGState)) : nullptr;
+        return states && states->hasKey(marker);
     };
     for (const auto& k : cases) {
         const auto handle = handleOf(k.bytes);
         QXPtr<QXPDF> reader(new QXPDF());
         const QXPtr<QXPDFFont> read = readFont(*reader, handle);
         ASSERT_TRUE(read) << k.name;
-        if (k.change) {
+        if (k.change == Change::CatalogKey) {
             QXPtr<QXPDFObject> catalog = reader->getCatalog();
             ASSERT_TRUE(catalog && catalog->setKey(marker, *QXPDFObject::newInteger(1))) << k.name;
+        }
+        if (k.change == Change::PageResource) {
+            QXPtr<QXPDFPage> page = reader->getPage(1);
+            ASSERT_TRUE(page) << k.name;
+            QXPtr<QXPDFContent> content(new QXPDFContent(page.get()));
+            QXPtr<QXPDFObject> state = QXPDFObject::newDictionary();
+            state->setKey(QXPDFName(std::string_view("CA")), *QXPDFObject::newReal(0.5));
+            EXPECT_EQ(content->setResourceGS(*state, marker).getText(), "Marker") << k.name;
+            EXPECT_TRUE(hasMarkerState(*reader)) << k.name;
         }
         QXPtr<QXPDFPage> held = k.holdPage ? reader->getPage(1) : nullptr;
         reader->close();
@@ -418,6 +441,7 @@ TEST(QXPDFParse, ChangedWarnedOrStillHeldIsNotHandedOn) {
         ASSERT_TRUE(font) << k.name;
         EXPECT_NE(font.get(), read.get()) << k.name;
         EXPECT_FALSE(next->getCatalog()->hasKey(marker)) << k.name;
+        EXPECT_FALSE(hasMarkerState(*next)) << k.name;
         EXPECT_EQ(next->isEncrypted(), k.name == "encrypted") << k.name;
     }
 }
