@@ -175,7 +175,7 @@ QXPDFName QXPDFContent::setResource(QXPDFResourceType type, const QXPDFName& pro
                  !util::get(util::get(own, resources::categoryKey(type)), proposed.getText()).isNull()))
                 return QXPDFName(existing);
             // An entry added changes the document: its parse is handed to no other reader.
-            if (const std::shared_ptr<QXPDFDocData>& doc = m_reader->doc()) doc->markChanged();
+            markChanged(m_reader->doc());
             return QXPDFName(resources::addEntry(handle, isPage, type, proposed.getText(), object.getHandle()));
         }
         // No page or form: keep the entry for the caller.

@@ -64,4 +64,9 @@ private:
     std::map<QPDFObjGen, QXCommonNS::QXPtr<QXPDFFont>> m_fonts;
 };
 
+// A change of an object of a document (when it has one) is a change of the document.
+inline void markChanged(const std::shared_ptr<QXPDFDocData>& doc) {
+    if (doc) doc->markChanged();
+}
+
 } // namespace QXPDFNS

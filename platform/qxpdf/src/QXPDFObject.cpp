@@ -16,11 +16,6 @@ QXPtr<QXPDFObject> wrap(const std::shared_ptr<QXPDFDocData>& doc, QPDFObjectHand
     return QXPtr<QXPDFObject>(new QXPDFObject(doc, std::move(h)));
 }
 
-// A change of an object of a document is a change of the document.
-void markChanged(const std::shared_ptr<QXPDFDocData>& doc) {
-    if (doc) doc->markChanged();
-}
-
 template <class F>
 auto guarded(F&& f, decltype(f()) fallback) -> decltype(f()) {
     try {

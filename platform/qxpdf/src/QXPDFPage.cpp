@@ -286,6 +286,7 @@ QXTransMatrix QXPDFForm::getMatrix() const {
 }
 
 void QXPDFForm::setMatrix(const QXTransMatrix& m) {
+    markChanged(m_doc);
     try {
         qpdfHandle(m_stream).getDict().replaceKey("/Matrix", QPDFObjectHandle::newArray(QPDFObjectHandle::Matrix(m.a, m.b, m.c, m.d, m.e, m.f)));
     } catch (std::exception&) {
@@ -299,6 +300,7 @@ QXPDFRect QXPDFForm::getBBox() const {
 }
 
 void QXPDFForm::setBBox(const QXPDFRect& box) {
+    markChanged(m_doc);
     try {
         qpdfHandle(m_stream).getDict().replaceKey("/BBox", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(box.x0, box.y0, box.x1, box.y1)));
     } catch (std::exception&) {
@@ -312,6 +314,7 @@ QXPtr<QXPDFObject> QXPDFForm::getResources() const {
 }
 
 void QXPDFForm::setResources(const QXPDFObject& resources) {
+    markChanged(m_doc);
     try {
         qpdfHandle(m_stream).getDict().replaceKey("/Resources", resources.getHandle());
     } catch (std::exception&) {
@@ -332,6 +335,7 @@ QXPtr<QXPDFContent> QXPDFForm::beginContent() {
 
 bool QXPDFForm::setContent(QXPDFContent* content) {
     if (!content || !util::isStream(m_stream)) return false;
+    markChanged(m_doc);
     try {
         qpdfHandle(m_stream).replaceStreamData(content->getAppendedContent(), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
         return true;

@@ -385,10 +385,13 @@ TEST(QXPDFParse, ChangedWarnedOrStillHeldIsNotHandedOn) {
     const std::string locked = encrypted.bytes();
     const std::string damaged = testsupport::damage::brokenXref(fontPage("damaged").bytes());
     const QXPDFName marker(std::string_view("Marker"));
+    PdfBuilder withForm = fontPage("form");
+    withForm.addForm("Fm1", {.content = "0 0 1 1 re f"});
     enum class Change {
         None,
         CatalogKey,   // the reader sets a key of the catalog
         PageResource, // the reader enters a resource for the page (as content written for it does)
+        FormMatrix,   // the reader sets the matrix of a form XObject of the page
     };
     struct Case {
         std::string name;
@@ -400,6 +403,7 @@ TEST(QXPDFParse, ChangedWarnedOrStillHeldIsNotHandedOn) {
     const Case cases[] = {
         {"the document changed", fontPage("changed").bytes(), Change::CatalogKey},
         {"a resource entered for the page", fontPage("resource").bytes(), Change::PageResource},
+        {"a form's matrix set", withForm.bytes(), Change::FormMatrix},
         {"a page still held at close", fontPage("held").bytes(), Change::None, true},
         {"another repair setting", fontPage("repair").bytes(), Change::None, false, false},
         {"repaired on opening (warned)", damaged},
@@ -412,6 +416,16 @@ TEST(QXPDFParse, ChangedWarnedOrStillHeldIsNotHandedOn) {
         QXPtr<QXPDFObject> states =
             resources ? page->lookupDictionary(*resources, QXPDFName(QXPDFNameEnum::ExtGState)) : nullptr;
         return states && states->hasKey(marker);
+    };
+    // The matrix of the page's form Fm1; empty without one.
+    const auto formMatrix = [](QXPDF& pdf) {
+        QXPtr<QXPDFPage> page = pdf.getPage(1);
+        QXPtr<QXPDFObject> resources = page ? page->getResource() : nullptr;
+        QXPtr<QXPDFObject> forms =
+            resources ? page->lookupDictionary(*resources, QXPDFName(QXPDFNameEnum::XObject)) : nullptr;
+        QXPtr<QXPDFObject> form = forms ? forms->getKey(QXPDFName(std::string_view("Fm1"))) : nullptr;
+        QXPtr<QXPDFObject> matrix = form ? form->getKey(QXPDFName(std::string_view("Matrix"))) : nullptr;
+        return matrix ? matrix->unparse() : std::string();
     };
     for (const auto& k : cases) {
         const auto handle = handleOf(k.bytes);
@@ -431,6 +445,17 @@ TEST(QXPDFParse, ChangedWarnedOrStillHeldIsNotHandedOn) {
             EXPECT_EQ(content->setResourceGS(*state, marker).getText(), "Marker") << k.name;
             EXPECT_TRUE(hasMarkerState(*reader)) << k.name;
         }
+        if (k.change == Change::FormMatrix) {
+            QXPtr<QXPDFPage> page = reader->getPage(1);
+            QXPtr<QXPDFObject> resources = page ? page->getResource() : nullptr;
+            ASSERT_TRUE(resources) << k.name;
+            QXPtr<QXPDFObject> forms = page->lookupDictionary(*resources, QXPDFName(QXPDFNameEnum::XObject));
+            ASSERT_TRUE(forms) << k.name;
+            QXPtr<QXPDFObject> stream = forms->getKey(QXPDFName(std::string_view("Fm1")));
+            ASSERT_TRUE(stream) << k.name;
+            QXPDFForm(*stream).setMatrix(QXCommonNS::QXTransMatrix(2, 0, 0, 2, 0, 0));
+            EXPECT_FALSE(formMatrix(*reader).empty()) << k.name;
+        }
         QXPtr<QXPDFPage> held = k.holdPage ? reader->getPage(1) : nullptr;
         reader->close();
         held = nullptr;
@@ -442,6 +467,7 @@ TEST(QXPDFParse, ChangedWarnedOrStillHeldIsNotHandedOn) {
         EXPECT_NE(font.get(), read.get()) << k.name;
         EXPECT_FALSE(next->getCatalog()->hasKey(marker)) << k.name;
         EXPECT_FALSE(hasMarkerState(*next)) << k.name;
+        EXPECT_EQ(formMatrix(*next), "") << k.name;
         EXPECT_EQ(next->isEncrypted(), k.name == "encrypted") << k.name;
     }
 }
