@@ -15,7 +15,8 @@ public:
     // sRGB profile made in memory; a missing CMYK profile stays unset (the PDF layer then
     // converts CMYK by the device formula). Files that are not ICC profiles count as missing.
     void load(const std::filesystem::path& folder);
-    // The folder of the shared library that holds this code; empty when it cannot be found.
+    // The folder of the shared library or the executable that holds this code; empty when it
+    // cannot be found.
     static std::filesystem::path moduleFolder();
 
     // Streams for the PDF layer; null when unset. They live as long as this object.
