@@ -11,6 +11,16 @@ void putBox(QPDFObjectHandle dict, const char* key, const std::optional<Rect>& b
         dict.replaceKey(key, BuildContext::rect(*box));
 }
 
+// The boxes other than the media box, and the rotation: a page and the page tree carry them alike.
+template <class Attributes> void putBoxesAndRotation(QPDFObjectHandle dict, const Attributes& attributes) {
+    putBox(dict, "/CropBox", attributes.cropBox);
+    putBox(dict, "/BleedBox", attributes.bleedBox);
+    putBox(dict, "/TrimBox", attributes.trimBox);
+    putBox(dict, "/ArtBox", attributes.artBox);
+    if (attributes.rotate)
+        dict.replaceKey("/Rotate", QPDFObjectHandle::newInteger(*attributes.rotate));
+}
+
 } // namespace
 
 void PageWriter::writeAll() {
@@ -50,12 +60,7 @@ void PageWriter::writeAll() {
 void PageWriter::writeTreeAttributes(QPDFObjectHandle root) {
     const PageTree& tree = context_.state().pageTree;
     putBox(root, "/MediaBox", tree.mediaBox);
-    putBox(root, "/CropBox", tree.cropBox);
-    putBox(root, "/BleedBox", tree.bleedBox);
-    putBox(root, "/TrimBox", tree.trimBox);
-    putBox(root, "/ArtBox", tree.artBox);
-    if (tree.rotate)
-        root.replaceKey("/Rotate", QPDFObjectHandle::newInteger(*tree.rotate));
+    putBoxesAndRotation(root, tree);
     if (tree.resources)
         root.replaceKey("/Resources", context_.resources(*tree.resources));
 }
@@ -68,12 +73,7 @@ void PageWriter::writePage(QPDFObjectHandle page, const Page& request, QPDFObjec
         putBox(page, "/MediaBox", request.mediaBox);
     else if (!tree.mediaBox)
         putBox(page, "/MediaBox", Rect{0, 0, 595, 842});
-    putBox(page, "/CropBox", request.cropBox);
-    putBox(page, "/BleedBox", request.bleedBox);
-    putBox(page, "/TrimBox", request.trimBox);
-    putBox(page, "/ArtBox", request.artBox);
-    if (request.rotate)
-        page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(*request.rotate));
+    putBoxesAndRotation(page, request);
 
     if (request.resources)
         page.replaceKey("/Resources", context_.resources(*request.resources));
