@@ -392,11 +392,11 @@ private:
         }
         m_rawElementPrefix.remove();
         for (uint32_t k = e.first; k < e.first + e.count; ++k) {
-            const XmlEventStore::Names& a = m_events.names(m_events.attribute(k));
+            const XmlEventStore::Names& a = m_events.attributeNames(k);
             if (!a.namespaceURI.isEmpty() || a.prefix.isEmpty()) continue;
             QXName resolved;
             if (!resolve(a.prefix, resolved)) return false;
-            m_events.setNamespace(k, resolved);
+            if (!m_events.setNamespace(k, resolved)) return tooLarge();
         }
         m_attributeNames.clear();
         return true;
@@ -507,7 +507,7 @@ std::size_t QXXmlRecording::eventCount() const {
     return m->store.size();
 }
 
-QXXmlEvent::Kind QXXmlRecording::eventKind(std::size_t i) const { return m->store[i].kind; }
+QXXmlEvent::Kind QXXmlRecording::eventKind(std::size_t i) const { return m->store[i].kind(); }
 
 QXName QXXmlRecording::eventNamespace(std::size_t i) const { return m->store.names(m->store[i]).namespaceURI; }
 
@@ -516,12 +516,11 @@ QXName QXXmlRecording::eventLocalName(std::size_t i) const { return m->store.nam
 bool QXXmlRecording::findAttribute(std::size_t i, const QXName& namespaceURI, const QXName& localName,
                                    icu::UnicodeString& value) const {
     const detail::XmlEventStore::Event& e = m->store[i];
-    if (e.kind != QXXmlEvent::StartElement) return false;
+    if (e.kind() != QXXmlEvent::StartElement) return false;
     for (uint32_t k = e.first; k < e.first + e.count; ++k) {
-        const detail::XmlEventStore::Attribute& a = m->store.attribute(k);
-        const detail::XmlEventStore::Names& n = m->store.names(a);
+        const detail::XmlEventStore::Names& n = m->store.attributeNames(k);
         if (n.localName == localName && n.namespaceURI == namespaceURI) {
-            m->store.read(a.value, value);
+            m->store.attributeValue(k, value);
             return true;
         }
     }
@@ -530,7 +529,7 @@ bool QXXmlRecording::findAttribute(std::size_t i, const QXName& namespaceURI, co
 
 icu::UnicodeString QXXmlRecording::eventText(std::size_t i) const {
     const detail::XmlEventStore::Event& e = m->store[i];
-    if (e.kind == QXXmlEvent::StartElement || e.kind == QXXmlEvent::EndElement) return {};
+    if (e.kind() == QXXmlEvent::StartElement || e.kind() == QXXmlEvent::EndElement) return {};
     return m->store.text(e);
 }
 

@@ -20,13 +20,31 @@ int varintBytes(uint64_t v) {
     return n;
 }
 
+uint8_t* writeVarint(uint8_t* p, uint64_t v) {
+    for (; v >= 0x80; v >>= 7) *p++ = static_cast<uint8_t>(v | 0x80);
+    *p++ = static_cast<uint8_t>(v);
+    return p;
+}
+
+uint64_t readVarint(const uint8_t*& p) {
+    uint64_t v = 0;
+    for (int shift = 0;; shift += 7) {
+        const uint8_t b = *p++;
+        v |= uint64_t(b & 0x7F) << shift;
+        if (!(b & 0x80)) return v;
+    }
+}
+
+// UTF-16 units stand on an even address: a view of them needs no copy.
+bool odd(const uint8_t* p) { return reinterpret_cast<uintptr_t>(p) & 1; }
+
 } // namespace
 
 XmlEventStore::XmlEventStore() { clear(); }
 
 XmlEventStore::Event& XmlEventStore::add(QXXmlEvent::Kind kind) {
     Event& e = m_events.emplace_back();
-    e.kind = kind;
+    e.kindBits = kind;
     if (kind == QXXmlEvent::StartElement) e.first = static_cast<uint32_t>(m_attributes.size());
     else if (kind != QXXmlEvent::EndElement) e.first = kEmpty;
     return e;
@@ -56,14 +74,14 @@ void XmlEventStore::setLine(std::size_t i, int line) {
     if (line != (m_lines.empty() ? 0 : m_lines.back().line)) m_lines.push_back({static_cast<uint32_t>(i), line});
 }
 
-bool XmlEventStore::store(const icu::UnicodeString& text, uint32_t& at) {
+bool XmlEventStore::store(const icu::UnicodeString& text, uint32_t& at, const uint32_t* names) {
     const auto n = static_cast<uint32_t>(text.length());
     at = kEmpty;
-    if (n == 0) return true;
+    if (n == 0 && !names) return true;
     const char16_t* units = text.getBuffer();
     const bool wide = std::any_of(units, units + n, [](char16_t c) { return c > 0xFF; });
     const uint64_t header = (uint64_t(n) << 1) | (wide ? 1 : 0);
-    const int headerBytes = varintBytes(header);
+    const int headerBytes = varintBytes(header) + (names ? varintBytes(*names) : 0);
     // At most: the header, a byte that puts UTF-16 units on an even offset, the units.
     const uint64_t most = uint64_t(headerBytes) + 1 + uint64_t(n) * (wide ? 2 : 1);
     const bool own = most > kBlockBytes / 8;
@@ -81,10 +99,10 @@ bool XmlEventStore::store(const icu::UnicodeString& text, uint32_t& at) {
     const uint32_t block = own ? static_cast<uint32_t>(m_blocks.size() - 1) : m_block;
     uint8_t* const start = m_blocks[block].get() + offset;
     uint8_t* p = start;
-    for (uint64_t v = header; v >= 0x80; v >>= 7) *p++ = static_cast<uint8_t>(v | 0x80);
-    *p++ = static_cast<uint8_t>(header >> (7 * (headerBytes - 1)));
+    if (names) p = writeVarint(p, *names);
+    p = writeVarint(p, header);
     if (wide) {
-        if ((offset + headerBytes) & 1) *p++ = 0;
+        if (odd(p)) *p++ = 0;
         std::memcpy(p, units, std::size_t(n) * sizeof(char16_t));
         p += std::size_t(n) * sizeof(char16_t);
     } else {
@@ -95,31 +113,33 @@ bool XmlEventStore::store(const icu::UnicodeString& text, uint32_t& at) {
     return true;
 }
 
-XmlEventStore::Stored XmlEventStore::stored(uint32_t at) const {
-    if (at == kEmpty) return {};
-    const uint32_t offset = at & (kBlockBytes - 1);
-    const uint8_t* p = m_blocks[at >> kBlockBits].get() + offset;
-    uint64_t header = 0;
-    int shift = 0;
-    for (;; shift += 7) {
-        const uint8_t b = *p++;
-        header |= uint64_t(b & 0x7F) << shift;
-        if (!(b & 0x80)) break;
-    }
+const uint8_t* XmlEventStore::bytes(uint32_t at) const {
+    return m_blocks[at >> kBlockBits].get() + (at & (kBlockBytes - 1));
+}
+
+XmlEventStore::Stored XmlEventStore::stored(const uint8_t* p) const {
+    if (!p) return {};
+    const uint64_t header = readVarint(p);
     Stored s;
     s.wide = header & 1;
     s.length = static_cast<int32_t>(header >> 1);
-    const auto headerBytes = static_cast<uint32_t>(shift / 7 + 1);
-    if (s.wide && ((offset + headerBytes) & 1)) ++p;
+    if (s.wide && odd(p)) ++p;
     s.units = p;
     return s;
 }
 
-bool XmlEventStore::setText(Event& e, const icu::UnicodeString& text) {
-    if (!store(text, e.first)) return false;
-    e.count = static_cast<uint32_t>(text.length());
-    return true;
+const XmlEventStore::Names& XmlEventStore::attributeNames(std::size_t k) const {
+    const uint8_t* p = bytes(m_attributes[k]);
+    return m_names[readVarint(p)];
 }
+
+void XmlEventStore::attributeValue(std::size_t k, icu::UnicodeString& out) const {
+    const uint8_t* p = bytes(m_attributes[k]);
+    readVarint(p);
+    read(stored(p), out);
+}
+
+bool XmlEventStore::setText(Event& e, const icu::UnicodeString& text) { return store(text, e.first); }
 
 uint32_t XmlEventStore::intern(const Names& names) {
     const uint64_t key = (uint64_t(names.namespaceURI.getAtom()) << 42) ^ (uint64_t(names.prefix.getAtom()) << 21) ^
@@ -139,17 +159,26 @@ uint32_t XmlEventStore::intern(const Names& names) {
     return id;
 }
 
-void XmlEventStore::setNamespace(std::size_t k, const QXName& namespaceURI) {
-    Names n = m_names[m_attributes[k].names];
+bool XmlEventStore::setNamespace(std::size_t k, const QXName& namespaceURI) {
+    Names n = attributeNames(k);
     n.namespaceURI = namespaceURI;
-    m_attributes[k].names = intern(n);
+    const uint32_t names = intern(n);
+    // Kept again with its new names; the few names written raw are resolved so.
+    icu::UnicodeString value;
+    attributeValue(k, value);
+    uint32_t at = 0;
+    if (!store(icu::UnicodeString(value.getBuffer(), value.length()), at, &names)) return false;
+    m_attributes[k] = at;
+    return true;
 }
 
 bool XmlEventStore::addAttribute(const QXName& namespaceURI, const QXName& prefix, const QXName& localName,
                                  const icu::UnicodeString& value) {
-    Attribute a{intern({namespaceURI, prefix, localName}), 0};
-    if (!store(value, a.value)) return false;
-    m_attributes.push_back(a);
+    if (m_events.back().count == kMaxAttributes) return false;
+    const uint32_t names = intern({namespaceURI, prefix, localName});
+    uint32_t at = 0;
+    if (!store(value, at, &names)) return false;
+    m_attributes.push_back(at);
     ++m_events.back().count;
     return true;
 }
@@ -169,7 +198,10 @@ bool XmlEventStore::add(const QXXmlEvent& e) {
 }
 
 void XmlEventStore::read(uint32_t at, icu::UnicodeString& out) const {
-    const Stored s = stored(at);
+    read(stored(at == kEmpty ? nullptr : bytes(at)), out);
+}
+
+void XmlEventStore::read(const Stored& s, icu::UnicodeString& out) {
     if (s.length == 0) {
         out.remove();
     } else if (s.wide) {
@@ -181,18 +213,19 @@ void XmlEventStore::read(uint32_t at, icu::UnicodeString& out) const {
     }
 }
 
-icu::UnicodeString XmlEventStore::copy(uint32_t at) const {
-    const Stored s = stored(at);
+icu::UnicodeString XmlEventStore::copy(const Stored& s) {
     if (s.wide) return icu::UnicodeString(reinterpret_cast<const char16_t*>(s.units), s.length);
     icu::UnicodeString out;
-    read(at, out);
+    read(s, out);
     return out;
 }
+
+icu::UnicodeString XmlEventStore::copy(uint32_t at) const { return copy(stored(at == kEmpty ? nullptr : bytes(at))); }
 
 void XmlEventStore::expand(std::size_t i, QXXmlEvent& out) const {
     const Event& e = m_events[i];
     const Names& n = m_names[e.names];
-    out.kind = e.kind;
+    out.kind = e.kind();
     out.namespaceURI = n.namespaceURI;
     out.prefix = n.prefix;
     out.localName = n.localName;
@@ -200,8 +233,8 @@ void XmlEventStore::expand(std::size_t i, QXXmlEvent& out) const {
     out.declarations.clear();
     out.attributes.clear();
     out.text.remove();
-    if (e.kind != QXXmlEvent::StartElement) {
-        if (e.kind != QXXmlEvent::EndElement) out.text = copy(e.first);
+    if (e.kind() != QXXmlEvent::StartElement) {
+        if (e.kind() != QXXmlEvent::EndElement) out.text = copy(e.first);
         return;
     }
     auto d = std::lower_bound(m_declarations.begin(), m_declarations.end(), uint32_t(i),
@@ -209,9 +242,9 @@ void XmlEventStore::expand(std::size_t i, QXXmlEvent& out) const {
     for (; d != m_declarations.end() && d->event == i; ++d) out.declarations.push_back({d->prefix, d->uri});
     out.attributes.reserve(e.count);
     for (uint32_t k = e.first; k < e.first + e.count; ++k) {
-        const Attribute& a = m_attributes[k];
-        const Names& names = m_names[a.names];
-        out.attributes.push_back({names.namespaceURI, names.prefix, names.localName, copy(a.value)});
+        const uint8_t* p = bytes(m_attributes[k]);
+        const Names& names = m_names[readVarint(p)];
+        out.attributes.push_back({names.namespaceURI, names.prefix, names.localName, copy(stored(p))});
     }
 }
 

@@ -29,16 +29,15 @@ public:
     struct Event {
         uint32_t names = 0; // of an element, or the target of a processing instruction
         // Element start: its attributes (first and count); text, comment, processing
-        // instruction: its text in the pool (first) and its length.
+        // instruction: its text in the pool (first).
         uint32_t first = 0;
-        uint32_t count = 0;
-        QXXmlEvent::Kind kind = QXXmlEvent::Text;
+        uint32_t count : 29 = 0;
+        uint32_t kindBits : 3 = QXXmlEvent::Text;
+
+        QXXmlEvent::Kind kind() const { return static_cast<QXXmlEvent::Kind>(kindBits); }
     };
-    // An attribute's names are one of the few sets a document uses, kept once.
-    struct Attribute {
-        uint32_t names = 0;
-        uint32_t value = 0; // in the text pool
-    };
+    // The most attributes an element may have.
+    static constexpr uint32_t kMaxAttributes = (uint32_t(1) << 29) - 1;
 
     XmlEventStore();
 
@@ -55,7 +54,8 @@ public:
     void setLine(std::size_t i, int line);
 
     // Appends the text (of the last event) or an attribute (of the last event, an element
-    // start). False when the pool is full (billions of units), leaving the store as it was.
+    // start). False when the pool is full (billions of units) or the element has the most
+    // attributes it may have, leaving the store as it was.
     bool setText(Event& e, const icu::UnicodeString& text);
     bool addAttribute(const QXName& namespaceURI, const QXName& prefix, const QXName& localName,
                       const icu::UnicodeString& value);
@@ -74,10 +74,11 @@ public:
         read(e.first, out);
         return out;
     }
-    const Attribute& attribute(std::size_t k) const { return m_attributes[k]; }
-    const Names& names(const Attribute& a) const { return m_names[a.names]; }
-    // Gives attribute k the namespace its prefix was bound to.
-    void setNamespace(std::size_t k, const QXName& namespaceURI);
+    // Attribute k (of all the document's): its names, and its value into out as read() gives it.
+    const Names& attributeNames(std::size_t k) const;
+    void attributeValue(std::size_t k, icu::UnicodeString& out) const;
+    // Gives attribute k the namespace its prefix was bound to. False when the pool is full.
+    bool setNamespace(std::size_t k, const QXName& namespaceURI);
     // Fills out with event i as a parser gives it.
     void expand(std::size_t i, QXXmlEvent& out) const;
 
@@ -88,7 +89,9 @@ private:
     static constexpr uint32_t kBlockBytes = uint32_t(1) << kBlockBits;
     static constexpr uint32_t kEmpty = ~uint32_t(0);
     static constexpr std::size_t kMaxBlocks = (std::size_t(1) << (32 - kBlockBits)) - 1;
-    bool store(const icu::UnicodeString& text, uint32_t& at);
+    // A text is its length (twice it, plus one when its units are UTF-16) and its units; an
+    // attribute is the id of its names, then its value as a text.
+    bool store(const icu::UnicodeString& text, uint32_t& at, const uint32_t* names = nullptr);
     uint32_t intern(const Names& names);
     // The stored text at a position: its units, how many, and whether they are UTF-16.
     struct Stored {
@@ -96,7 +99,10 @@ private:
         int32_t length = 0;
         bool wide = false;
     };
-    Stored stored(uint32_t at) const;
+    Stored stored(const uint8_t* p) const;
+    const uint8_t* bytes(uint32_t at) const;
+    static void read(const Stored& s, icu::UnicodeString& out);
+    static icu::UnicodeString copy(const Stored& s);
 
     struct Declaration {
         uint32_t event;
@@ -112,7 +118,8 @@ private:
         uint32_t id = ~uint32_t(0);
     };
     std::deque<Event> m_events;
-    std::deque<Attribute> m_attributes;
+    std::deque<uint32_t> m_attributes;                                // where each is in the pool: an attribute's names are
+                                                                      // one of the few sets a document uses, kept once
     std::vector<Names> m_names;                                       // id 0: no names
     std::unordered_map<uint64_t, std::vector<uint32_t>> m_namesByKey; // the ids of names by a hash of them
     std::array<CachedNames, 64> m_recentNames;                        // by the same hash
