@@ -9,6 +9,7 @@
 
 #include "kolt_border.h"
 #include "kolt_obj.h"
+#include "kolt_rare.h"
 #include "kolt_text_run.h"
 
 namespace QXCommonNS {
@@ -132,9 +133,9 @@ public:
     int areaIndex = 0;
     int sourceRotation = 0;
     int rotation = 0;
-    CKOLT_Border strikeBorder;
-    CKOLT_Border underlineBorder;
-    CKOLT_Mesh shading;
+    KOLT_Rare<CKOLT_Border> strikeBorder;
+    KOLT_Rare<CKOLT_Border> underlineBorder;
+    KOLT_Rare<CKOLT_Mesh> shading;
     KOLT_TextRun run;
     int sourceCharCount = 0;
     int pageNoStart = -1;

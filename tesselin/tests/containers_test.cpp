@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "kolt_boxgrid.h"
+#include "kolt_border.h"
 #include "kolt_containers.h"
+#include "kolt_rare.h"
 #include "kolt_ruleline.h"
 
 using namespace KOLT_ANALYZER;
@@ -178,4 +180,35 @@ TEST(TesselinBoxGrid, NearHoldsEveryFiledBoxMeetingTheQueryAndNoErasedOne) {
     EXPECT_TRUE(std::binary_search(kept.begin(), kept.end(), 1000));
     const std::vector<int> taken = grid.Near(KOLT_Box{300, 10, 301, 12});
     EXPECT_FALSE(std::binary_search(taken.begin(), taken.end(), 1000));
+}
+
+TEST(TesselinRare, ReadsTheDefaultUntilEditedAndCopiesWhatIsSet) {
+    KOLT_Rare<CKOLT_Border> border;
+    EXPECT_EQ(border.Held(), nullptr);
+    EXPECT_EQ(border->type, KOLT_BORDER_NONE);
+    EXPECT_TRUE(*border == CKOLT_Border());
+
+    KOLT_Rare<CKOLT_Border> copied(border);
+    EXPECT_EQ(copied.Held(), nullptr);
+
+    border.Edit().type = KOLT_BORDER_SINGLE;
+    border.Edit().width = 1.5;
+    ASSERT_NE(border.Held(), nullptr);
+    EXPECT_EQ(border->type, KOLT_BORDER_SINGLE);
+    // A copy is a value of its own: changing one leaves the other, and the defaults of the
+    // unset ones, as they were.
+    KOLT_Rare<CKOLT_Border> copy(border);
+    copy.Edit().width = 3;
+    EXPECT_EQ(border->width, 1.5);
+    EXPECT_EQ(copy->width, 3);
+    copied = copy;
+    EXPECT_EQ(copied->width, 3);
+    copy = KOLT_Rare<CKOLT_Border>();
+    EXPECT_EQ(copy.Held(), nullptr);
+    EXPECT_EQ(copied->width, 3);
+    KOLT_Rare<CKOLT_Border> unset;
+    EXPECT_EQ(unset->width, 0);
+    const KOLT_Rare<CKOLT_Border>& same = copied;
+    copied = same;
+    EXPECT_EQ(copied->width, 3);
 }

@@ -234,10 +234,10 @@ TEST(TesselinLinesWalker, UnderlinedWordsWithTextBorders) {
         [](CKOLT_Page& page) {
             int underlined = 0;
             for (const auto& [id, t] : page.texts) {
-                if (t->underlineBorder.type == KOLT_BORDER_SINGLE) {
+                if (t->underlineBorder->type == KOLT_BORDER_SINGLE) {
                     ++underlined;
                     EXPECT_EQ(U8(t->Chars()).rfind("Underlined", 0), 0u);
-                    EXPECT_EQ(t->underlineBorder.color.rgb, 0xFF0000u);
+                    EXPECT_EQ(t->underlineBorder->color.rgb, 0xFF0000u);
                 }
             }
             EXPECT_EQ(underlined, 1);

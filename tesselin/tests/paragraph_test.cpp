@@ -267,9 +267,9 @@ TEST(TesselinParagraphs, ABoxInsideAParagraphShadesTheTextsItCovers) {
                  EXPECT_EQ(page.paragraphs.at(0)->shading.type, 0);
                  std::vector<std::string> shaded;
                  for (const auto& [id, t] : page.texts)
-                     if (t->shading.type == 1) {
+                     if (t->shading->type == 1) {
                          shaded.push_back(U8(t->Chars()));
-                         EXPECT_EQ(t->shading.color.rgb, yellow.rgb);
+                         EXPECT_EQ(t->shading->color.rgb, yellow.rgb);
                      }
                  EXPECT_EQ(shaded, (std::vector<std::string>{"beta "}));
              });

@@ -603,8 +603,8 @@ TEST(TesselinTablePipeline, TextDecorationsAreLookedForOutsideCellsOnly) {
     ASSERT_FALSE(t.page.tables.empty());
     t.page.AssignTextsToCells();
     EXPECT_TRUE(inCell.HasFlag(KOLT_TEXT_IN_CELL));
-    EXPECT_EQ(inCell.underlineBorder.type, KOLT_BORDER_NONE);
-    EXPECT_EQ(outside.underlineBorder.type, KOLT_BORDER_SINGLE);
+    EXPECT_EQ(inCell.underlineBorder->type, KOLT_BORDER_NONE);
+    EXPECT_EQ(outside.underlineBorder->type, KOLT_BORDER_SINGLE);
 }
 
 TEST(TesselinTableFaults, ARejectedTableNamesOnlyTheDrawingsOfItsSides) {

@@ -112,11 +112,11 @@ TEST(TesselinTextDecorations, UnderlinesAndStrikeThroughs) {
         PlayPage(
             {MakeRun(u"Underlined", 72, 100), c.line}, [&](CKOLT_Page& page) {
                 const CKOLT_Text& t = TextOf(page, "Underlined");
-                EXPECT_EQ(t.underlineBorder.type, c.underline);
-                EXPECT_EQ(t.strikeBorder.type, c.strike);
+                EXPECT_EQ(t.underlineBorder->type, c.underline);
+                EXPECT_EQ(t.strikeBorder->type, c.strike);
                 if (c.underline || c.strike) {
-                    EXPECT_EQ(t.underlineBorder.width, 1.0);
-                    EXPECT_EQ(t.underlineBorder.color.rgb, red.rgb);
+                    EXPECT_EQ(t.underlineBorder->width, 1.0);
+                    EXPECT_EQ(t.underlineBorder->color.rgb, red.rgb);
                     EXPECT_EQ(Marks(page), (std::vector<int>{0, KOLT_OP_DECORATION}));
                     ASSERT_EQ(page.decorationBoxes.size(), 1u);
                     EXPECT_EQ(page.decorationBoxes[0], (KOLT_Box{72, 92.5, 122, 114.5}));
@@ -128,7 +128,7 @@ TEST(TesselinTextDecorations, UnderlinesAndStrikeThroughs) {
     }
     // Without the option nothing is looked for.
     PlayPage({MakeRun(u"Underlined", 72, 100), Stroked(MakeLine(70, 104, 130, 104), red)}, [](CKOLT_Page& page) {
-        EXPECT_EQ(TextOf(page, "Underlined").underlineBorder.type, 0);
+        EXPECT_EQ(TextOf(page, "Underlined").underlineBorder->type, 0);
     });
 }
 
@@ -137,8 +137,8 @@ TEST(TesselinTextDecorations, NeighboursShareOneDecorationBox) {
         {MakeRun(u"First", 72, 100), MakeRun(u"second", 100, 100),
          Stroked(MakeLine(70, 104, 140, 104), QXCommonNS::QXColor(0, 0, 0))},
         [](CKOLT_Page& page) {
-            EXPECT_EQ(TextOf(page, "First").underlineBorder.type, 1);
-            EXPECT_EQ(TextOf(page, "second").underlineBorder.type, 1);
+            EXPECT_EQ(TextOf(page, "First").underlineBorder->type, 1);
+            EXPECT_EQ(TextOf(page, "second").underlineBorder->type, 1);
             ASSERT_EQ(page.decorationBoxes.size(), 1u);
             EXPECT_DOUBLE_EQ(page.decorationBoxes[0].x0, 72);
             EXPECT_DOUBLE_EQ(page.decorationBoxes[0].x1, 130);
@@ -156,13 +156,13 @@ TEST_F(TesselinTextMarks, ATextOnATableEdgeIsNotDecorated) {
     table->SetBox({60, 104, 300, 200});
     page.tables[0] = std::move(table);
     page.DetectTextDecorations(t);
-    EXPECT_EQ(t.underlineBorder.type, 0);
-    EXPECT_EQ(t.strikeBorder.type, 0);
+    EXPECT_EQ(t.underlineBorder->type, 0);
+    EXPECT_EQ(t.strikeBorder->type, 0);
     EXPECT_TRUE(page.decorationBoxes.empty());
 
     page.tables.clear();
     page.DetectTextDecorations(t);
-    EXPECT_EQ(t.underlineBorder.type, 1);
+    EXPECT_EQ(t.underlineBorder->type, 1);
 }
 
 TEST_F(TesselinTextMarks, VerticalTextsTakeLinesBesideThem) {
@@ -183,8 +183,8 @@ TEST_F(TesselinTextMarks, VerticalTextsTakeLinesBesideThem) {
         page.graphics[0] = std::move(g);
         page.DetectTextDecorations(text);
         // Right of the text: an underline of vertical writing; through its middle: a strike.
-        EXPECT_EQ(text.underlineBorder.type, x > 500 ? 1 : 0);
-        EXPECT_EQ(text.strikeBorder.type, x > 500 ? 0 : 1);
+        EXPECT_EQ(text.underlineBorder->type, x > 500 ? 1 : 0);
+        EXPECT_EQ(text.strikeBorder->type, x > 500 ? 0 : 1);
     }
     // A horizontal text on a vertical page is left alone.
     SetUpPage(page);
@@ -195,7 +195,7 @@ TEST_F(TesselinTextMarks, VerticalTextsTakeLinesBesideThem) {
     g->FileRuleLines(page.rules);
     page.graphics[0] = std::move(g);
     page.DetectTextDecorations(h);
-    EXPECT_EQ(h.underlineBorder.type, 0);
+    EXPECT_EQ(h.underlineBorder->type, 0);
 }
 
 TEST(TesselinBoxedText, ARuledBoxAroundOneParagraphGivesItsBorders) {

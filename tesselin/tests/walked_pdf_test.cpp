@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include "ScriptedPageSource.h"
 #include "kolt_error.h"
 #include "kolt_lib.h"
+#include "load/kolt_walked_text.h"
 #include "tesselin/KOLT_WalkedPdf.h"
 
 using namespace KOLT_ANALYZER;
@@ -362,4 +365,62 @@ TEST(TesselinWalkedPdf, ADrawingIsToldToBeOnlyTableRulesByWhatItPaintsAroundTheT
     }
     EXPECT_FALSE(walked->DrawsOnlyRulesWithin(1, area, {tables.front()}));           // the second table's rules are no table's
     EXPECT_FALSE(walked->DrawsOnlyRulesWithin(int(cases.size()) + 1, area, tables)); // no such page
+}
+
+// A kept run gives back its characters, bytes, glyph offsets and character counts as they were,
+// whether they fit within the record (a glyph or two) or not, and after the record moved.
+TEST(WalkedPdfTest, KeptRunsGiveBackTheirPartsWhateverTheirSize) {
+    struct Case {
+        const char* name;
+        icu::UnicodeString text;
+        std::vector<double> offsets;
+        std::string bytes;
+        std::vector<uint8_t> counts;
+    };
+    std::vector<double> many;
+    std::vector<uint8_t> ones;
+    for (int i = 0; i < 40; ++i) {
+        many.push_back(i * 5.25);
+        ones.push_back(1);
+    }
+    const std::vector<Case> cases = {
+        {"nothing", u"", {}, "", {}},
+        {"one glyph", u"a", {0.0}, "a", {1}},
+        {"two glyphs", u"ab", {0.0, 4.5}, "ab", {1, 1}},
+        {"first offset not zero", u"xy", {-0.0, 3.0}, "xy", {1, 1}},
+        {"a ligature", u"ffi", {0.0}, std::string("\x01", 1), {3}},
+        {"a surrogate pair", icu::UnicodeString(u"\U0001D11E"), {0.0}, std::string("\x00\x41", 2), {2}},
+        {"a long run", icu::UnicodeString(40, UChar32(0x65E5), 40), many, std::string(80, '\x30'), ones},
+    };
+    std::deque<KOLT_WalkedText> kept;
+    std::shared_ptr<const CQXPW_Text> last;
+    for (const Case& c : cases) {
+        CQXPW_Text run;
+        run.text = c.text;
+        run.glyphOffsets = c.offsets;
+        run.bytes = c.bytes;
+        run.charCounts = c.counts;
+        run.originX = 72;
+        kept.push_back(KOLT_WalkedText::Keep(run, last));
+    }
+    // Moved records keep their parts; the ones moved from hold none.
+    KOLT_WalkedText moved = std::move(kept[2]);
+    EXPECT_TRUE(kept[2].parts.Text().empty());
+    EXPECT_EQ(kept[2].parts.OffsetCount(), 0u);
+    kept[2] = std::move(moved);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        CQXPW_Text back;
+        back.glyphOffsets = {9.0};
+        back.charCounts = {7};
+        kept[i].Restore(back);
+        EXPECT_TRUE(back.text == c.text) << c.name;
+        EXPECT_EQ(back.bytes, c.bytes) << c.name;
+        EXPECT_EQ(back.charCounts, c.counts) << c.name;
+        ASSERT_EQ(back.glyphOffsets.size(), c.offsets.size()) << c.name;
+        for (size_t k = 0; k < c.offsets.size(); ++k)
+            EXPECT_EQ(std::signbit(back.glyphOffsets[k]), std::signbit(c.offsets[k])) << c.name;
+        EXPECT_EQ(back.glyphOffsets, c.offsets) << c.name;
+        EXPECT_EQ(back.originX, 72) << c.name;
+    }
 }

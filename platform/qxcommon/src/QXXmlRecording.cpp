@@ -135,20 +135,18 @@ public:
             if (colon >= 0) {
                 // Resolved once the start tag is complete: its own attributes may declare it.
                 m_rawElementPrefix = icu::UnicodeString(localName, 0, colon);
-                e.prefix = QXName(m_rawElementPrefix);
-                e.localName = QXName(icu::UnicodeString(localName, colon + 1));
+                m_events.setNames(e, {QXName(), QXName(m_rawElementPrefix), QXName(icu::UnicodeString(localName, colon + 1))});
                 return true;
             }
             if (const icu::UnicodeString* def = m_scope.boundNamespace(u""); def && !def->isEmpty())
                 if (!bind(u"", u"")) return false; // leave the inherited default namespace
-            m_events[m_stack.back().event].localName = local;
+            m_events.setNames(m_events[m_stack.back().event], {QXName(), QXName(), local});
             return true;
         }
-        XmlEventStore::Event& start = m_events[m_stack.back().event];
-        start.namespaceURI = interned(namespaceURI);
-        start.localName = local;
+        XmlEventStore::Names names{interned(namespaceURI), QXName(), local};
         if (m_elementNsVersion == m_bindingsVersion && namespaceURI == m_elementNs && prefix == m_elementPreferred) {
-            start.prefix = m_elementPrefix;
+            names.prefix = m_elementPrefix;
+            m_events.setNames(m_events[m_stack.back().event], names);
             return true;
         }
         icu::UnicodeString chosen;
@@ -158,10 +156,11 @@ public:
             chosen = prefix;
             if (!bind(chosen, namespaceURI)) return false;
         }
-        m_events[m_stack.back().event].prefix = QXName(chosen);
+        names.prefix = QXName(chosen);
+        m_events.setNames(m_events[m_stack.back().event], names);
         m_elementNs = namespaceURI;
         m_elementPreferred = prefix;
-        m_elementPrefix = m_events[m_stack.back().event].prefix;
+        m_elementPrefix = names.prefix;
         m_elementNsVersion = m_bindingsVersion;
         return true;
     }
@@ -259,7 +258,7 @@ public:
         if (data.indexOf(u"?>") >= 0) return fail("processing-instruction data may not contain ?>");
         if (!closeStartTag() || !flushText()) return false;
         XmlEventStore::Event& e = m_events.add(XmlEvent::ProcessingInstruction);
-        e.localName = QXName(target);
+        m_events.setNames(e, {QXName(), QXName(), QXName(target)});
         // A parser reads the blanks after the target as the separator.
         icu::UnicodeString text = carried(data);
         int32_t blanks = 0;
@@ -386,14 +385,18 @@ private:
             namespaceURI = QXName(*uri);
             return true;
         };
-        if (!m_rawElementPrefix.isEmpty() && !resolve(e.prefix, e.namespaceURI)) return false;
+        if (!m_rawElementPrefix.isEmpty()) {
+            XmlEventStore::Names names = m_events.names(e);
+            if (!resolve(names.prefix, names.namespaceURI)) return false;
+            m_events.setNames(e, names);
+        }
         m_rawElementPrefix.remove();
         for (uint32_t k = e.first; k < e.first + e.count; ++k) {
-            const XmlEventStore::Names& a = m_events.names(m_events.attribute(k));
+            const XmlEventStore::Names& a = m_events.attributeNames(k);
             if (!a.namespaceURI.isEmpty() || a.prefix.isEmpty()) continue;
             QXName resolved;
             if (!resolve(a.prefix, resolved)) return false;
-            m_events.setNamespace(k, resolved);
+            if (!m_events.setNamespace(k, resolved)) return tooLarge();
         }
         m_attributeNames.clear();
         return true;
@@ -504,21 +507,20 @@ std::size_t QXXmlRecording::eventCount() const {
     return m->store.size();
 }
 
-QXXmlEvent::Kind QXXmlRecording::eventKind(std::size_t i) const { return m->store[i].kind; }
+QXXmlEvent::Kind QXXmlRecording::eventKind(std::size_t i) const { return m->store[i].kind(); }
 
-QXName QXXmlRecording::eventNamespace(std::size_t i) const { return m->store[i].namespaceURI; }
+QXName QXXmlRecording::eventNamespace(std::size_t i) const { return m->store.names(m->store[i]).namespaceURI; }
 
-QXName QXXmlRecording::eventLocalName(std::size_t i) const { return m->store[i].localName; }
+QXName QXXmlRecording::eventLocalName(std::size_t i) const { return m->store.names(m->store[i]).localName; }
 
 bool QXXmlRecording::findAttribute(std::size_t i, const QXName& namespaceURI, const QXName& localName,
                                    icu::UnicodeString& value) const {
     const detail::XmlEventStore::Event& e = m->store[i];
-    if (e.kind != QXXmlEvent::StartElement) return false;
+    if (e.kind() != QXXmlEvent::StartElement) return false;
     for (uint32_t k = e.first; k < e.first + e.count; ++k) {
-        const detail::XmlEventStore::Attribute& a = m->store.attribute(k);
-        const detail::XmlEventStore::Names& n = m->store.names(a);
+        const detail::XmlEventStore::Names& n = m->store.attributeNames(k);
         if (n.localName == localName && n.namespaceURI == namespaceURI) {
-            value = m->store.view(a.value, a.length);
+            m->store.attributeValue(k, value);
             return true;
         }
     }
@@ -527,7 +529,7 @@ bool QXXmlRecording::findAttribute(std::size_t i, const QXName& namespaceURI, co
 
 icu::UnicodeString QXXmlRecording::eventText(std::size_t i) const {
     const detail::XmlEventStore::Event& e = m->store[i];
-    if (e.kind == QXXmlEvent::StartElement || e.kind == QXXmlEvent::EndElement) return {};
+    if (e.kind() == QXXmlEvent::StartElement || e.kind() == QXXmlEvent::EndElement) return {};
     return m->store.text(e);
 }
 

@@ -533,3 +533,79 @@ TEST(QXXmlRecordingTest, TextTheParserRefusesLeavesTheRecordingAsItWas) {
     QXXmlRecording empty;
     EXPECT_THROW(empty.events(), QXXmlException);
 }
+
+TEST(QXXmlRecordingTest, ValuesAndTextOfEveryWidthAndLengthReadBackAsWritten) {
+    // One byte a unit where every unit fits in one, UTF-16 otherwise; lengths across the
+    // sizes of the length in front of a text and past the texts that take a block of their own.
+    std::vector<icu::UnicodeString> values = {
+        u"",
+        u"0",
+        u"-12.25",
+        icu::UnicodeString(u"caf\u00E9 \u00FF"),
+        icu::UnicodeString(u"\u0100"),
+        icu::UnicodeString(u"\u65E5\u672C\u8A9E"),
+        icu::UnicodeString(u"a\u65E5b"),
+        icu::UnicodeString(u"\U0001D11E clef"),
+    };
+    for (int32_t n : {63, 64, 65, 127, 128, 8191, 8192, 20000}) {
+        values.push_back(icu::UnicodeString(n, UChar32('x'), n));
+        values.push_back(icu::UnicodeString(n, UChar32(0x65E5), n));
+    }
+    auto steps = [&](QXXmlSerializer& w) {
+        bool ok = w.startElement(u"", u"page");
+        // Enough elements to fill several blocks, the texts starting at odd and even places.
+        for (int round = 0; round < 300; ++round)
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                ok = ok && w.startElement(u"", u"run") &&
+                     w.attribute(u"", u"v", values[i]) && w.attribute(u"", u"n", icu::UnicodeString(round % 2 ? u"7" : u"")) &&
+                     w.characters(values[(i + round) % values.size()]) && w.endElement(u"", u"run");
+                if (round > 0 && i == 8) break; // the long ones once
+            }
+        return ok && w.endElement(u"", u"page") && w.endDocument();
+    };
+    QXXmlRecording recording;
+    QXPtr<QXXmlSerializer> recorder = recording.createRecorder();
+    ASSERT_TRUE(steps(*recorder)) << recorder->getErrorMessage();
+
+    const QXName v(u"v"), n(u"n");
+    std::size_t runs = 0;
+    for (int round = 0, event = 1; round < 300; ++round)
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const icu::UnicodeString& text = values[(i + round) % values.size()];
+            icu::UnicodeString value, number;
+            ASSERT_EQ(recording.eventKind(event), QXXmlEvent::StartElement);
+            ASSERT_TRUE(recording.findAttribute(event, QXName(), v, value));
+            EXPECT_TRUE(value == values[i]) << round << " " << i;
+            ASSERT_TRUE(recording.findAttribute(event, QXName(), n, number));
+            EXPECT_TRUE(number == icu::UnicodeString(round % 2 ? u"7" : u"")) << round << " " << i;
+            event += text.isEmpty() ? 1 : 2;
+            if (!text.isEmpty()) {
+                EXPECT_TRUE(recording.eventText(event - 1) == text) << round << " " << i;
+            }
+            ASSERT_EQ(recording.eventKind(event++), QXXmlEvent::EndElement);
+            ++runs;
+            if (round > 0 && i == 8) break;
+        }
+    EXPECT_EQ(runs, values.size() + 299 * 9);
+
+    // The text written from the recording is the writer's.
+    std::ostringstream text, again;
+    QXPtr<QXXmlSerializer> writer = QXXmlUtil::createXmlSerializer();
+    ASSERT_TRUE(writer->setOutput(text));
+    ASSERT_TRUE(steps(*writer));
+    ASSERT_TRUE(recording.write(again));
+    EXPECT_EQ(describe(*parse(again.str())), describe(*parse(text.str())));
+    EXPECT_EQ(recording.textSize(), again.str().size());
+}
+
+TEST(QXXmlRecordingTest, ParsedEventsKeepTheLinesTheyCameFrom) {
+    QXXmlRecording parsed;
+    std::istringstream in("<a>\n<b/>\n\n<c x=\"1\">t</c><d/>\n</a>");
+    parsed.parse(in);
+    std::vector<std::pair<std::string, int>> starts;
+    for (const QXXmlEvent& e : parsed.events()) {
+        if (e.kind == QXXmlEvent::StartElement) starts.emplace_back(toUTF8(e.localName.toString()), e.line);
+    }
+    const std::vector<std::pair<std::string, int>> expected = {{"a", 1}, {"b", 2}, {"c", 4}, {"d", 4}};
+    EXPECT_EQ(starts, expected);
+}

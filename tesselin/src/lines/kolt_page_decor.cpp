@@ -32,7 +32,7 @@ void CKOLT_Page::DetectTextDecorations(CKOLT_Text& T) {
         }
         if (!taken)
             return;
-        (taken->position < y2 - 0.35 * c ? T.strikeBorder : T.underlineBorder).type = KOLT_BORDER_SINGLE;
+        (taken->position < y2 - 0.35 * c ? T.strikeBorder : T.underlineBorder).Edit().type = KOLT_BORDER_SINGLE;
     } else {
         top = y1 + 0.15 * std::fabs(y2 - y1);
         bottom = y2 - 0.15 * std::fabs(top - y2);
@@ -51,7 +51,7 @@ void CKOLT_Page::DetectTextDecorations(CKOLT_Text& T) {
                 if (!anySet)
                     continue; // neither side of the text: not a decoration of it
             } else {
-                (d <= 0.5 * c ? T.underlineBorder : T.strikeBorder).type = KOLT_BORDER_SINGLE;
+                (d <= 0.5 * c ? T.underlineBorder : T.strikeBorder).Edit().type = KOLT_BORDER_SINGLE;
                 anySet = true;
             }
             if (MarkSegmentDecoration(line.graphicId, line.operatorIndex)) {
@@ -69,8 +69,9 @@ void CKOLT_Page::DetectTextDecorations(CKOLT_Text& T) {
             continue;
         if (table->x0 <= left && table->x1 >= right &&
             (std::fabs(table->y0 - bottom) < 6 || std::fabs(table->y1 - top) < 6)) {
-            T.strikeBorder.type = KOLT_BORDER_NONE;
-            T.underlineBorder.type = KOLT_BORDER_NONE;
+            for (CKOLT_Border* border : {T.strikeBorder.Held(), T.underlineBorder.Held()})
+                if (border)
+                    border->type = KOLT_BORDER_NONE;
             break;
         }
     }
@@ -82,14 +83,14 @@ void CKOLT_Page::DetectTextDecorations(CKOLT_Text& T) {
             const double width = std::max(path.state.lineWidth, 1.0);
             const QXCommonNS::QXColor& color =
                 KOLT_IsFillPaint(path.paintType) ? path.state.fillColor : path.state.strokeColor;
-            for (CKOLT_Border* border : {&T.strikeBorder, &T.underlineBorder}) {
+            for (CKOLT_Border* border : {&T.strikeBorder.Edit(), &T.underlineBorder.Edit()}) {
                 border->width = width;
                 border->color = color;
             }
         }
     }
 
-    if (T.strikeBorder.type != KOLT_BORDER_SINGLE && T.underlineBorder.type != KOLT_BORDER_SINGLE)
+    if (T.strikeBorder->type != KOLT_BORDER_SINGLE && T.underlineBorder->type != KOLT_BORDER_SINGLE)
         return;
     const KOLT_Box box{x1, y1, x2, y2 + 1.2 * c};
     if (!decorationBoxes.empty()) {

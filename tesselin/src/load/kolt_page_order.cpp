@@ -83,13 +83,18 @@ std::map<int, int> CKOLT_Page::RenumberTexts(const std::vector<int>& order) {
         else
             page.DestroyText(old);
     }
+    // The map's own entries move over: no entry is made anew, and none leaves a gap behind.
     KOLT_OwnedMap<CKOLT_Text> renumbered;
-    for (auto& [old, text] : page.texts) {
-        auto id = newIds.find(old);
-        if (id == newIds.end())
+    for (auto it = page.texts.begin(); it != page.texts.end();) {
+        auto id = newIds.find(it->first);
+        if (id == newIds.end()) {
+            ++it;
             continue;
-        text->id = id->second;
-        renumbered.emplace(id->second, std::move(text));
+        }
+        auto entry = page.texts.extract(it++);
+        entry.mapped()->id = id->second;
+        entry.key() = id->second;
+        renumbered.insert(std::move(entry));
     }
     // A text left out of the order would otherwise stay behind in the indexes.
     std::vector<int> leftOut;

@@ -94,7 +94,8 @@ bool ImageBox(const KOLT_WalkedItem& item, KOLT_Box& box) {
 
 // A graphic of the walk that leaves paint on the page, with its box; null for any other item.
 const CQXPW_Graphic* PaintingGraphic(const KOLT_WalkedItem& item, KOLT_Box& box) {
-    const auto* graphic = std::get_if<CQXPW_Graphic>(&item);
+    const auto* kept = std::get_if<std::unique_ptr<CQXPW_Graphic>>(&item);
+    const CQXPW_Graphic* graphic = kept ? kept->get() : nullptr;
     if (!graphic || graphic->path.empty() || graphic->paintType == QXPW_PaintNone ||
         graphic->paintType == QXPW_PaintNoPaint || graphic->paintType == QXPW_PaintNoPaintClosed)
         return nullptr;
@@ -210,8 +211,8 @@ int KOLT_WalkedPdf::TextTurns(int pageNo) const {
             if (!text)
                 continue;
             long long characters = 0;
-            for (int i = 0; i < text->text.length(); ++i)
-                if (!u_isWhitespace(text->text.charAt(i)))
+            for (const char16_t unit : text->parts.Text())
+                if (!u_isWhitespace(unit))
                     ++characters;
             all += characters;
             // The run's direction to the nearest quarter, within 10 degrees; text at a slant
@@ -584,8 +585,8 @@ int KOLT_WalkedPageSource::LoadContents(unsigned mask) {
                 text->Restore(m_text);
                 return QXPW_ContentText;
             }
-            if (const auto* graphic = std::get_if<CQXPW_Graphic>(&item)) {
-                m_graphic = *graphic;
+            if (const auto* graphic = std::get_if<std::unique_ptr<CQXPW_Graphic>>(&item)) {
+                m_graphic = **graphic;
                 return QXPW_ContentGraphic;
             }
             if (const KOLT_WalkedImage* image = KOLT_ImageOf(item)) {
@@ -624,7 +625,7 @@ int KOLT_WalkedPageSource::WalkerContents(unsigned mask) {
             page.items.emplace_back(KOLT_WalkedText::Keep(*walker->GetText(), m_lastCommon));
             return item;
         case QXPW_ContentGraphic:
-            page.items.emplace_back(*walker->GetGraphic());
+            page.items.emplace_back(std::make_unique<CQXPW_Graphic>(*walker->GetGraphic()));
             return item;
         case QXPW_ContentImage: {
             const CQXPW_Image& image = *walker->GetImage();

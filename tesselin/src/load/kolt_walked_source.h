@@ -29,9 +29,10 @@ struct KOLT_WalkedImage {
 // A form entered by the walk: no record, only the answer.
 struct KOLT_WalkedForm {};
 
-// Images are few and their records large: held apart, they do not widen every item.
-using KOLT_WalkedItem =
-    std::variant<KOLT_WalkedText, CQXPW_Graphic, std::unique_ptr<KOLT_WalkedImage>, KOLT_WalkedForm>;
+// Images and graphics are held apart: their records are larger than a kept text and would
+// widen every item.
+using KOLT_WalkedItem = std::variant<KOLT_WalkedText, std::unique_ptr<CQXPW_Graphic>,
+                                     std::unique_ptr<KOLT_WalkedImage>, KOLT_WalkedForm>;
 
 // The image an item holds; null for any other item.
 inline const KOLT_WalkedImage* KOLT_ImageOf(const KOLT_WalkedItem& item) {

@@ -76,7 +76,7 @@ void CKOLT_Page::ApplyTextBackgrounds() {
                         continue;
                     CKOLT_Text& t = *text->second;
                     if (KOLT_BoxWithin(t.GetBox(), R, 3.6) && !pattern) {
-                        Shade(t.shading, fill);
+                        Shade(t.shading.Edit(), fill);
                         G.flags |= KOLT_FLAG_TAKEN;
                     }
                 }

@@ -158,9 +158,10 @@ void CKOLT_TextLine::WriteBodyXml(QXXmlSerializer& w, const icu::UnicodeString& 
         while (ordered.count(key))
             ++key;
         ordered.emplace(key, &text);
-        if (para.shading.type != 0 && text.shading.type != 0) {
-            text.strikeBorder.type = KOLT_BORDER_NONE;
-            text.underlineBorder.type = KOLT_BORDER_NONE;
+        if (para.shading.type != 0 && text.shading->type != 0) {
+            for (CKOLT_Border* border : {text.strikeBorder.Held(), text.underlineBorder.Held()})
+                if (border)
+                    border->type = KOLT_BORDER_NONE;
         }
     }
 

@@ -34,8 +34,8 @@ int CKOLT_Text::WriteStyleRef(QXXmlSerializer& w, const icu::UnicodeString& ns, 
     const double charSpacing = run.textState.charSpacing;
     const bool standard = Near(run.fontSize, 10.5) && run.Font().fontName == KOLT_FONT_MS_PMINCHO &&
                           !run.boldByRendering && !run.oblique && color1.rgb == 0 && textColor.rgb == 0 &&
-                          Near(charSpacing, 0) && strikeBorder.type == KOLT_BORDER_NONE &&
-                          underlineBorder.type == KOLT_BORDER_NONE && shading.type == 0;
+                          Near(charSpacing, 0) && strikeBorder->type == KOLT_BORDER_NONE &&
+                          underlineBorder->type == KOLT_BORDER_NONE && shading->type == 0;
     if (standard || !page.context) {
         extraId = -1;
         return -1;
@@ -52,9 +52,9 @@ int CKOLT_Text::WriteStyleRef(QXXmlSerializer& w, const icu::UnicodeString& ns, 
     style.fixedPitch = (run.Font().flags & 0x1) != 0;
     style.invisible = run.renderMode == 3;
     style.spaceWidth = charSpacing;
-    style.borders[KOLT_SB_ALL] = strikeBorder;
-    style.borders[KOLT_SB_BOTTOM] = underlineBorder;
-    style.mesh = shading;
+    style.borders[KOLT_SB_ALL] = *strikeBorder;
+    style.borders[KOLT_SB_BOTTOM] = *underlineBorder;
+    style.mesh = *shading;
     extraId = page.context->FindOrAddStyle(style);
     KOLT_WriteStyleId(w, ns, QXPDFXML::A_s_id, page.context, extraId);
     return extraId;
