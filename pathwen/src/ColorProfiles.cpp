@@ -1,13 +1,14 @@
 #include "ColorProfiles.h"
 
-#include <dlfcn.h>
-#include <link.h>
 #include <lcms2.h>
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
+
+#include "qxcommon/QXModule.h"
 
 namespace Pathwen {
 
@@ -54,16 +55,10 @@ void profileMarker() {}
 } // namespace
 
 std::filesystem::path ColorProfiles::moduleFolder() {
-    Dl_info info{};
-    link_map* module = nullptr;
-    if (dladdr1(reinterpret_cast<void*>(&profileMarker), &info, reinterpret_cast<void**>(&module), RTLD_DL_LINKMAP) == 0 ||
-        !module || !module->l_name)
-        return {};
-    // The executable, when it holds this code, has no name of its own here (its caller's name for
-    // it could be relative to any folder).
+    const std::optional<std::string> loaded = QXCommonNS::loadedFileOf(reinterpret_cast<const void*>(&profileMarker));
+    if (!loaded) return {};
     std::error_code ec;
-    std::filesystem::path file =
-        std::filesystem::canonical(module->l_name[0] != '\0' ? module->l_name : "/proc/self/exe", ec);
+    std::filesystem::path file = std::filesystem::canonical(loaded->empty() ? "/proc/self/exe" : *loaded, ec);
     if (ec) return {};
     return file.parent_path();
 }

@@ -55,6 +55,14 @@ void* openModule(const char* fileName, const void* beside, std::string& error) {
     return nullptr;
 }
 
+std::optional<std::string> loadedFileOf(const void* address) {
+    Dl_info info{};
+    link_map* loaded = nullptr;
+    if (::dladdr1(address, &info, reinterpret_cast<void**>(&loaded), RTLD_DL_LINKMAP) == 0 || !loaded || !loaded->l_name)
+        return std::nullopt;
+    return std::string(loaded->l_name);
+}
+
 void* openSystemLibrary(const char* soname, std::string& error) {
     if (void* library = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL)) return library;
     const char* why = ::dlerror();

@@ -6,12 +6,15 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <type_traits>
 #include <vector>
 
 #include <dlfcn.h>
-#include <link.h>
 #include <lcms2_plugin.h>
+
+#include "qxcommon/QXModule.h"
 
 namespace QXImageNS {
 
@@ -274,12 +277,8 @@ bool RememberColorTransforms() {
         if (cmsGetEncodedCMMversion() < 2140) return false;
         // Little CMS calls the scheduler for the rest of the process: this library stays loaded
         // (an executable that holds the code does anyway).
-        Dl_info info{};
-        link_map* module = nullptr;
-        if (::dladdr1(reinterpret_cast<void*>(&scheduler), &info, reinterpret_cast<void**>(&module), RTLD_DL_LINKMAP) == 0 ||
-            !module || !module->l_name)
-            return false;
-        if (module->l_name[0] != '\0' && !::dlopen(module->l_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
+        const std::optional<std::string> loaded = QXCommonNS::loadedFileOf(reinterpret_cast<const void*>(&scheduler));
+        if (!loaded || (!loaded->empty() && !::dlopen(loaded->c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)))
             return false;
         static cmsPluginParalellization plugin{{cmsPluginMagicNumber, 2140, cmsPluginParalellizationSig, nullptr}, 0, 0, scheduler};
         return cmsPlugin(&plugin) != FALSE;

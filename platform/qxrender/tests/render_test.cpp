@@ -511,7 +511,7 @@ TEST(PDFDocument, PagesPopplerLosesMemoryOnAreDrawnTheSameWithoutLoss) {
     }
 }
 
-// Poppler refuses a page with 32768 annotations or more: such a page is drawn from a copy the
+// Poppler refuses a page with more than 10,000 annotations: such a page is drawn from a copy the
 // toolkit makes with the first annotations.
 TEST(PDFDocument, APagePopplerRefusesIsDrawnFromACopy) {
     ts::PdfBuilder b;
@@ -524,6 +524,44 @@ TEST(PDFDocument, APagePopplerRefusesIsDrawnFromACopy) {
     const Png page = readPng(png(doc, 72));
     ASSERT_EQ(page.width, 200);
     EXPECT_EQ(page.at(30, 80), kRed);
+}
+
+// A page is looked through for what Poppler's cairo output loses memory on as far as the first
+// annotations a copy of it looks at: a page with more is drawn from a copy, which draws none
+// past them, so the page shows the same whether drawn whole or without hidden content.
+TEST(PDFDocument, AnnotationsPastThoseACopyLooksAtAreNotDrawn) {
+    constexpr uint32_t kBlue = 0x0000FF;
+    constexpr int kRead = QXToolkitNS::PtlPages::kMaxAnnotationsRead;
+    for (int count : {kRead, kRead + 1}) {
+        SCOPED_TRACE(count);
+        ts::PdfBuilder b;
+        const ts::Ref huge = b.image({.width = 40000, .height = 16, .colorSpace = ts::ColorSpace::DeviceGray, .jpeg = true});
+        const auto square = [&b](const std::string& rect, const std::string& content, const std::string& resources) {
+            const ts::Ref look =
+                b.stream("<< /Type /XObject /Subtype /Form /BBox [0 0 40 20] /Resources << " + resources + " >> >>", content);
+            return ts::objRef(b.object("<< /Type /Annot /Subtype /Square /F 4 /Rect " + rect + " /AP << /N " + ts::objRef(look) + " >> >>"));
+        };
+        // The first annotation and the last: blue boxes, the last with a picture wider than
+        // cairo's largest surface.
+        std::string annots = "<< /Annots [" + square("[10 40 50 60]", "0 0 1 rg 0 0 40 20 re f", "") + " ";
+        const std::string link = ts::objRef(b.object("<< /Type /Annot /Subtype /Link /Rect [90 10 100 20] /Border [0 0 0] >>"));
+        for (int i = 2; i < count; ++i) annots += link + " ";
+        annots += square("[150 40 190 60]", "0 0 1 rg 0 0 40 20 re f q 40 0 0 20 0 0 cm /Im Do Q", "/XObject << /Im " + ts::objRef(huge) + " >>");
+        b.addPage({.mediaBox = ts::Rect{0, 0, 200, 100}, .contents = {"1 0 0 rg 10 10 40 20 re f"}, .extra = annots + "] >>"});
+        PDFDocument doc;
+        ASSERT_TRUE(openBytes(doc, b.bytes()));
+        for (bool hideText : {false, true}) {
+            SCOPED_TRACE(hideText);
+            doc.setHideText(hideText);
+            const Png page = readPng(png(doc, 72));
+            ASSERT_EQ(page.width, 200);
+            EXPECT_EQ(page.at(30, 80), kRed);
+            EXPECT_EQ(page.at(30, 50), kBlue);
+            EXPECT_EQ(page.at(170, 50), count > kRead ? kWhite : kBlue);
+        }
+        doc.closeDocument();
+        EXPECT_FALSE(leaked());
+    }
 }
 
 TEST(PDFDocument, AFailedDrawingSaysWhy) {

@@ -8,7 +8,7 @@
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
-#include "AnnotationLimit.h"
+#include "qxtoolkit/PtlPDFDocument.h"
 
 namespace QXRenderNS {
 
@@ -81,11 +81,13 @@ bool Walk::first(QPDFObjectHandle& o) {
 }
 
 void Walk::page(QPDFObjectHandle page) {
-    resources(QPDFPageObjectHelper(page).getAttribute("/Resources", false));
     QPDFObjectHandle annots = page.getKey("/Annots");
-    if (!annots.isArray()) return;
-    // Those a copy is drawn with: each one read stays in memory while the document is open.
-    const int n = std::min(annots.getArrayNItems(), kMaxDrawnAnnotations);
+    // Those a copy looks at: each one read stays in memory while the document is open.
+    constexpr int kMaxRead = QXToolkitNS::PtlPages::kMaxAnnotationsRead;
+    const int count = annots.isArray() ? annots.getArrayNItems() : 0;
+    found.unreadAnnotations = count > kMaxRead;
+    resources(QPDFPageObjectHelper(page).getAttribute("/Resources", false));
+    const int n = std::min(count, kMaxRead);
     for (int i = 0; i < n; ++i) {
         QPDFObjectHandle annot = annots.getArrayItem(i);
         if (!annot.isDictionary()) continue;
@@ -173,8 +175,12 @@ CairoLeaks cairoLeaksOf(QPDFObjectHandle page) {
         walk.page(page);
     } catch (const std::exception&) {
     }
-    // A page too large to look through is drawn as it is.
-    return walk.complete ? walk.found : CairoLeaks{};
+    // A page too large to look through is drawn as it is, unless it has annotations past those a
+    // copy looks at.
+    if (walk.complete) return walk.found;
+    CairoLeaks leaks;
+    leaks.unreadAnnotations = walk.found.unreadAnnotations;
+    return leaks;
 }
 
 bool drawWithoutCairoLeaks(QPDF& pdf) {

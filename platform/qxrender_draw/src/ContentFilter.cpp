@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "AnnotationLimit.h"
 #include "qxpdf/QXPDFLib.h"
 
 namespace QXRenderNS {
@@ -166,7 +165,7 @@ bool filterFirstPage(QXPDF& pdf, const HideRules& rules) {
 
     QXPtr<QXPDFObject> pageDict = page->getQXPDFObject();
     QXPtr<QXPDFObject> annots = pageDict ? pageDict->getKey(QXPDFName("Annots")) : nullptr;
-    const int n = annots ? std::min(annots->getArraySize(), kMaxDrawnAnnotations) : 0;
+    const int n = annots ? annots->getArraySize() : 0;
     for (int i = 0; i < n; ++i) {
         QXPtr<QXPDFObject> annot = annots->getArrayItem(i);
         QXPtr<QXPDFObject> ap = annot ? annot->getKey(QXPDFName("AP")) : nullptr;

@@ -22,7 +22,8 @@ struct HideRules {
     int key() const { return int(text) | int(nonText) << 1 | int(artifacts) << 2 | int(nonArtifacts) << 3; }
 };
 
-// Rewrites page 1 of the document in memory; false when it cannot be read.
+// Rewrites page 1 of the document in memory (a toolkit copy: its annotations are bounded, see
+// QXToolkitNS::PtlPages::kMaxAnnotationsRead); false when it cannot be read.
 bool filterFirstPage(QXPDFNS::QXPDF& pdf, const HideRules& rules);
 
 } // namespace QXRenderNS

@@ -128,7 +128,8 @@ CairoLeaks DocumentSource::leaksOf(int pageNo) {
         } catch (const std::exception&) {
         }
     }
-    // The layers a copy would lose matter more than the memory.
+    // The layers a copy would lose matter more than the memory, or than annotations past those
+    // looked at.
     if (leaks.any() && hasLayers()) leaks = CairoLeaks{};
     return m_leaks[pageNo] = leaks;
 }
@@ -175,7 +176,6 @@ PopplerDocument* DocumentSource::filtered(int pageNo, const HideRules& rules) {
     auto copy = std::make_shared<std::string>();
     const bool leaks = leaksOf(pageNo).any();
     const auto rewrite = [&rules, leaks](QXPDFNS::QXPDF& pdf) {
-        if (!keepDrawnAnnotations(pdf)) return false;
         if (rules.any() && !filterFirstPage(pdf, rules)) return false;
         return !leaks || drawWithoutCairoLeaks(*QXPDFNS::qpdfOf(pdf));
     };
@@ -210,7 +210,7 @@ PopplerPagePtr DocumentSource::pageShowing(int pageNo, const UserRect& keep) {
                     if (QXCommonNS::QXPtr<QXPDFNS::QXPDFObject> subtype = annot->getKey(QXPDFNS::QXPDFName("Subtype"));
                         !subtype || subtype->unparse() == "/Widget")
                         return false;
-        if (!keepDrawnAnnotations(pdf) || blankPicturesOutside(pdf, keep) < kMinBlankedPixels) return false;
+        if (blankPicturesOutside(pdf, keep) < kMinBlankedPixels) return false;
         return !leaks || drawWithoutCairoLeaks(*QXPDFNS::qpdfOf(pdf));
     };
     if (!rewrittenCopy(pageNo, blank, *copy)) return nullptr;
@@ -230,7 +230,8 @@ PopplerPagePtr DocumentSource::page(int pageNo, const HideRules& rules) {
     PopplerPagePtr found;
     const bool copy = !m_doc || rules.any() || leaksOf(pageNo).any();
     if (!copy) found.reset(poppler_document_get_page(m_doc.get(), pageNo - 1));
-    // A page Poppler refuses (more annotations than it takes) is drawn from a copy too.
+    // A page Poppler refuses (more annotations than it takes, in a document with optional
+    // content: elsewhere such a page is a copy already) is drawn from a copy too.
     if (!found) {
         PopplerDocument* doc = filtered(pageNo, rules);
         if (doc) found.reset(poppler_document_get_page(doc, 0));

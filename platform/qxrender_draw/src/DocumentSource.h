@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "AnnotationLimit.h"
 #include "CairoLeaks.h"
 #include "ContentFilter.h"
 #include "PictureCulling.h"

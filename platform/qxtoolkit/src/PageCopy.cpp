@@ -10,17 +10,11 @@
 #include <vector>
 
 #include "QpdfUtil.h"
+#include "qxtoolkit/PtlPDFDocument.h"
 
 namespace QXToolkitNS {
 
 namespace {
-
-// A page copy serves the analysis of the page's content; of its annotations it keeps those that
-// may show something (no links: they draw nothing of their own), and not without bound: a page
-// of tens of thousands of links would otherwise cost hundreds of MB to copy. Only the first
-// annotations are looked at: each one read stays in memory while its document is open.
-constexpr int kMaxAnnotations = 1000;
-constexpr int kMaxAnnotationsRead = 10000;
 
 using MakeIndirect = std::function<QPDFObjectHandle(const QPDFObjectHandle&)>;
 
@@ -38,12 +32,15 @@ QPDFObjectHandle standalonePage(const QPDFObjectHandle& page, const MakeIndirect
     if (!copy.getKey("/Resources").isDictionary()) copy.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
 
     // Annotations as shallow copies without their outward links, so the copy does not drag the
-    // form's field tree or other pages along.
+    // form's field tree or other pages along. A page copy serves the analysis of the page's
+    // content: it keeps the annotations that may show something (no links: they draw nothing of
+    // their own), and not without bound: a page of tens of thousands of links would otherwise
+    // cost hundreds of MB to copy.
     QPDFObjectHandle annots = qpdfutil::get(copy, "/Annots");
     if (annots.isArray()) {
         QPDFObjectHandle kept = QPDFObjectHandle::newArray();
-        const int n = std::min(annots.getArrayNItems(), kMaxAnnotationsRead);
-        for (int i = 0; i < n && kept.getArrayNItems() < kMaxAnnotations; ++i) {
+        const int n = std::min(annots.getArrayNItems(), PtlPages::kMaxAnnotationsRead);
+        for (int i = 0; i < n && kept.getArrayNItems() < PtlPages::kMaxAnnotationsKept; ++i) {
             QPDFObjectHandle a = annots.getArrayItem(i);
             if (!a.isDictionary()) continue;
             const std::string subtype = qpdfutil::name(qpdfutil::get(a, "/Subtype"));

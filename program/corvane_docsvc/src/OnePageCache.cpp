@@ -13,7 +13,6 @@ COnePageCache::Entry copyEntry(int page, int rotation, std::shared_ptr<QXPDFNS::
     COnePageCache::Entry entry;
     entry.page = page;
     entry.rotation = rotation;
-    entry.bytes = copy->bytes();
     entry.parsed = std::move(copy);
     return entry;
 }
@@ -114,7 +113,6 @@ COnePageCache::Entry* COnePageCache::Add(int page, const std::string& bytes) {
     Entry entry;
     entry.page = page;
     entry.parsed = std::make_shared<QXPDFNS::QXPDFParse>(std::make_shared<const std::string>(bytes));
-    entry.bytes = entry.parsed->bytes();
     if (!OpenEntry(entry)) return nullptr;
     return &Keep(std::move(entry)).entry;
 }

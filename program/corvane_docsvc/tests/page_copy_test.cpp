@@ -7,6 +7,7 @@
 #include "DocsvcFixture.h"
 #include "corvane_docsvc/PageCopy.h"
 #include "corvane_docsvc/PageRecord.h"
+#include "qxpdf/QXPDFParse.h"
 
 namespace ts = testsupport;
 using namespace docsvctest;
@@ -123,7 +124,7 @@ TEST_F(PageCopyTest, ThePageCacheWritesEachCopyOnceAndLetsGoOfThePagesBehind) {
     EXPECT_EQ(cache.GetCopy(0, 0, writer), first);           // the second analyser run
     COnePageCache::Entry* opened = cache.Open(0, 0, writer); // the export's text extraction
     ASSERT_TRUE(opened);
-    EXPECT_EQ(opened->bytes, first);
+    EXPECT_EQ(opened->parsed->bytes(), first);
     EXPECT_TRUE(opened->pdf);
     EXPECT_EQ(cache.Open(0, 0, writer), opened);
     EXPECT_EQ(cache.Find(0), opened);
@@ -174,7 +175,7 @@ TEST_F(PageCopyTest, ThePageCacheWritesEachCopyOnceAndLetsGoOfThePagesBehind) {
     EXPECT_EQ(written, 3);
     EXPECT_EQ(cache.Count(), 1);
     EXPECT_EQ(cache.Find(0), current);
-    EXPECT_EQ(cache.CopyOf(0, 0, writer), current->bytes) << "a kept copy is not written again";
+    EXPECT_EQ(cache.CopyOf(0, 0, writer), current->parsed->bytes()) << "a kept copy is not written again";
     cache.ReleaseAllBut(1);
     cache.Adopt(1, 0, ahead[0]);
     EXPECT_EQ(cache.GetCopy(1, 0, writer), ahead[0]);

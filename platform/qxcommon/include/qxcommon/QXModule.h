@@ -4,6 +4,7 @@
 
 #include "qxcommon_export.h"
 
+#include <optional>
 #include <string>
 
 namespace QXCommonNS {
@@ -27,6 +28,11 @@ bool moduleEntry(void* module, const char* name, Function& out, std::string& err
     if (!out && error.empty()) error = why;
     return out != nullptr;
 }
+
+// The file of the library whose code holds address, named as the loader opened it; empty for
+// the executable, which the loader knows by no file name (its caller's name for it could be
+// relative to any folder). Nothing when no loaded file holds address.
+QXCOMMON_EXPORT std::optional<std::string> loadedFileOf(const void* address);
 
 // Opens a library of the system by its name for the loader (its soname), for the process's
 // life: one the program needs only for some inputs, so that a run without them does not load it

@@ -91,14 +91,22 @@ enum PtlAppendFlags : int {
 
 class QXTOOLKIT_EXPORT PtlPages {
 public:
+    // The annotations of a page a copy looks at: the first ones only, as each one read stays in
+    // memory while its document is open. What draws a page from a copy draws no other; Poppler
+    // draws no page of more (Debian 12's refuses it).
+    static constexpr int kMaxAnnotationsRead = 10000;
+    // Those of them a copy keeps at most.
+    static constexpr int kMaxAnnotationsKept = 1000;
+
     explicit PtlPages(std::shared_ptr<PtlDocData> doc) : m_doc(std::move(doc)) {}
     int getCount() const;
     // Throws PTL_ERR_ARGUMENT when index is not a page of the document.
     PtlPage get(int index) const;
     // Appends a copy of a page of another document (or of this one). The copy takes the
-    // page's inherited attributes (resources, boxes, rotation) along; annotations stay, but
-    // their links to other pages, form fields and threads are cut. A page of a digitally
-    // signed document throws PTL_ERR_SIGNED unless flags hold PTL_APPEND_ALLOW_SIGNED.
+    // page's inherited attributes (resources, boxes, rotation) along; annotations that may show
+    // something stay (see kMaxAnnotationsRead), but their links to other pages, form fields and
+    // threads are cut. A page of a digitally signed document throws PTL_ERR_SIGNED unless flags
+    // hold PTL_APPEND_ALLOW_SIGNED.
     void append(const PtlPage& page, int flags = 0);
     // Writes what a new document holding append(get(index), PTL_APPEND_SHARE_FONTS) with that
     // page turned by quarterTurns more quarter turns would save, for readers in this process.

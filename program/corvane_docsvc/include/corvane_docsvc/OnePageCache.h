@@ -39,8 +39,7 @@ public:
     struct Entry {
         int page = -1;                                         // zero-based page of the open document
         int rotation = 0;                                      // the quarter turns the copy was made with
-        std::shared_ptr<const std::string> bytes;              // the one-page PDF
-        std::shared_ptr<QXPDFNS::QXPDFParse> parsed;           // the same with its parse handle
+        std::shared_ptr<QXPDFNS::QXPDFParse> parsed;           // the one-page PDF with its parse handle
         QXCommonNS::QXPtr<QXPDFNS::QXPDF> pdf;                 // the copy opened (text extraction), or null
         std::shared_ptr<QXToolkitNS::KeldTool_TextCache> text; // its glyphs, read once
     };
