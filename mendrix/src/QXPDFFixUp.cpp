@@ -123,8 +123,9 @@ std::vector<FixUpError> QXPDFFixUp::getError() const {
 
 QXPtr<QXPDFNS::QXPDF> QXPDFFixUp::getQXPDF() const {
     if (!m_impl->worker) return nullptr;
+    QXPtr<QXPDFNS::QXPDF> document = m_impl->worker->getDocument();
     m_impl->worker->forgetCheckedOutput();
-    return m_impl->worker->getDocument();
+    return document;
 }
 
 bool QXPDFFixUp::save(const QXUri& target) {

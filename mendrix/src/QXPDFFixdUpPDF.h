@@ -268,8 +268,10 @@ public:
     // Forms already rewritten by that pass (each is written once per run).
     std::set<std::pair<int, int>> rewrittenForms;
 
-    // The document and its metadata (null before loading and after a validate run).
-    QXPtr<QXPDFNS::QXPDF> getDocument() const { return document; }
+    // The document and its metadata (null before loading and after a validate run). A fix run
+    // whose written file passed its check lets the document go; it is read from that file here
+    // (RepairedOutput.cpp).
+    QXPtr<QXPDFNS::QXPDF> getDocument();
     MetadataStore* getMetadataStore() const { return metadata.get(); }
 
 protected:

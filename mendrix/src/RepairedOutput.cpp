@@ -13,6 +13,15 @@
 
 namespace QXPDFFixUpNS {
 
+QXPtr<QXPDFNS::QXPDF> QXPDFFixdUpPDF::getDocument() {
+    if (!document && checkedOutput) {
+        QXPtr<QXPDFNS::QXPDF> written = QXCommonNS::makeQX<QXPDFNS::QXPDF>();
+        if (written->beginMemory(checkedOutput->data(), checkedOutput->size()) == QXPDFNS::QXPDF_OK)
+            adoptDocument(written);
+    }
+    return document;
+}
+
 bool QXPDFFixdUpPDF::writeDocument(std::ostream& out) {
     QPDF* qpdf = document ? QXPDFNS::qpdfOf(*document) : nullptr;
     if (!qpdf) return false;
@@ -25,7 +34,10 @@ bool QXPDFFixdUpPDF::writeDocument(std::ostream& out) {
         writer.setNewlineBeforeEndstream(true);
         // PDF/A-1 allows neither object streams nor cross-reference streams; without object
         // streams the writer makes a cross-reference table.
-        writer.setObjectStreamMode(isLevel1() ? qpdf_o_disable : qpdf_o_preserve);
+        // A document read from spread bytes has its objects put into object streams again.
+        writer.setObjectStreamMode(isLevel1()                 ? qpdf_o_disable
+                                   : document->isReadSpread() ? qpdf_o_generate
+                                                              : qpdf_o_preserve);
         writer.write();
         out.flush();
         return out.good();
@@ -56,17 +68,18 @@ void QXPDFFixdUpPDF::identifyRepairedDocument() {
     const bool passed = checker->validate(bytes);
     const std::vector<FixUpError> found = checker->getErrors();
     checker.reset();
+    if (passed) {
+        // Saving writes these very bytes, unless the document is handed out first; it is read
+        // from them again only when it is asked for (getDocument).
+        checkedOutput = std::move(bytes);
+        return;
+    }
     if (reread) {
         adoptDocument(QXCommonNS::makeQX<QXPDFNS::QXPDF>());
         if (document->beginMemory(bytes->data(), bytes->size()) != QXPDFNS::QXPDF_OK) {
             addError(91);
             return;
         }
-    }
-    if (passed) {
-        // Saving writes these very bytes, unless the document is handed out first.
-        checkedOutput = std::move(bytes);
-        return;
     }
     // Offsets of the written file would mislead next to the input's: the findings go without.
     metadata->removePDFAInfo();

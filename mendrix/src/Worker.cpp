@@ -258,6 +258,9 @@ int QXPDFFixdUpPDF::loadBytes(std::shared_ptr<const std::string> bytes) {
         return 100;
     }
     reportHeaderSyntax(*this, header);
+    // Objects packed by the ten thousand into one stream are read as the checks reach them: the
+    // page's content is walked before the annotations and the object pass read the rest.
+    document->setSpreadLargeObjectStreams(true);
     int rc = document->beginMemory(bytes->data(), bytes->size());
     bytes.reset();
     switch (rc) {
@@ -273,7 +276,7 @@ int QXPDFFixdUpPDF::loadBytes(std::shared_ptr<const std::string> bytes) {
 }
 
 bool QXPDFFixdUpPDF::save(const QXUri& target) {
-    if (!document || !document->isOpen() || target.isEmpty()) return false;
+    if (target.isEmpty() || (!checkedOutput && (!document || !document->isOpen()))) return false;
     // Written beside the target and renamed over it only when complete.
     QXCommonNS::QXSafeOFStream out(target.getPath());
     if (!out.isOpen()) return false;
@@ -292,7 +295,7 @@ bool QXPDFFixdUpPDF::save(const QXUri& target) {
 }
 
 bool QXPDFFixdUpPDF::save(std::ostream& out) {
-    if (!document || !document->isOpen()) return false;
+    if (!checkedOutput && (!document || !document->isOpen())) return false;
     if (!checkedOutput) return writeDocument(out);
     out.write(checkedOutput->data(), std::streamsize(checkedOutput->size()));
     out.flush();

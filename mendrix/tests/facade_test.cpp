@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LevelClasses.h"
 #include "MendrixFixture.h"
 #include "testsupport/PdfDamage.h"
 #include "testsupport/TempDir.h"
@@ -174,6 +175,24 @@ TEST(Facade, ARepairOfAFileItReadHandsOutAReadingOfTheCheckedFile) {
     ASSERT_TRUE(doc && doc->getSourceBytes());
     EXPECT_EQ(*doc->getSourceBytes(), std::string(std::istreambuf_iterator<char>(saved), {}));
     EXPECT_FALSE(doc->getCatalog()->hasKey(QXPDFNS::QXPDFName("AA")));
+}
+
+// A repair whose written file passed keeps those bytes and reads no document from them until one
+// is asked for: a third reading of a file of many objects would cost as much again.
+TEST(Facade, ACheckedRepairReadsItsDocumentOnlyWhenAskedFor) {
+    testsupport::PdfBuilder pdf = cleanDocument();
+    pdf.catalog("AA", "<< /WC << /S /JavaScript /JS (app.alert(1)) >> >>");
+    std::istringstream in(pdfaBytes(pdf.bytes()));
+    std::unique_ptr<QXPDFFixUpNS::QXPDFFixdUpPDF> worker = QXPDFFixUpNS::createWorker(QXPDFFixUp::PDFA_2B);
+    ASSERT_TRUE(worker->fixUp(&in));
+    EXPECT_FALSE(worker->document);
+    std::ostringstream saved;
+    ASSERT_TRUE(worker->save(saved));
+    EXPECT_FALSE(worker->document);
+    QXCommonNS::QXPtr<QXPDFNS::QXPDF> doc = worker->getDocument();
+    ASSERT_TRUE(doc && doc->getSourceBytes());
+    EXPECT_EQ(*doc->getSourceBytes(), saved.str());
+    EXPECT_EQ(worker->getDocument().get(), doc.get());
 }
 
 TEST(Facade, SaveLeavesTheTargetAloneOnFailure) {

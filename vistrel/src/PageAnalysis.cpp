@@ -179,7 +179,7 @@ void QXOCRIRISImpl::analyze(OIRProgressFunc progress, QXOIRError& error) {
             continue;
         bool recognise = false;
         if (ocrInUse.pageSelectMode == 0) {
-            recognise = isImagePage(v.page, error) || isInvisibleTextPage(v.page, error);
+            recognise = needsRecognition(v.page, error);
         } else {
             recognise = ocrInUse.pageSelectMode == 1;
         }

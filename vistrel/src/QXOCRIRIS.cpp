@@ -56,6 +56,8 @@ namespace {
 // Opens the bytes as the plug-in's document; errors as the open operations report them.
 void openBytes(QXOCRIRISImpl& impl, std::shared_ptr<const std::string> bytes, QXOIRError& error) {
     QXPtr<QXPDFNS::QXPDF> doc(new QXPDFNS::QXPDF());
+    // The plug-in reads a few objects of each page and writes through QPDF.
+    doc->setSpreadLargeObjectStreams(true);
     int result = doc->beginMemory(bytes->data(), bytes->size());
     if (result == QXPDFNS::QXPDF_ERR_PASSWORD_NEEDED) {
         result = doc->setPassword(impl.userPassword);
@@ -161,6 +163,15 @@ bool QXOCRIRISImpl::isInvisibleTextPage(int page, QXOIRError& error) {
     QXPDFNS::QXPDF& doc = requireDocument(error);
     return guardedPageTest(doc, page, error,
                            [](QXPDFEditNS::QXPDFEditContent& c) { return ContentWalk::isTextInvisibleContent(c); });
+}
+
+bool QXOCRIRISImpl::needsRecognition(int page, QXOIRError& error) {
+    error.clear();
+    QXPDFNS::QXPDF& doc = requireDocument(error);
+    // One parse of the content for both tests.
+    return guardedPageTest(doc, page, error, [](QXPDFEditNS::QXPDFEditContent& c) {
+        return ContentWalk::isOnlyImageContent(c) || ContentWalk::isTextInvisibleContent(c);
+    });
 }
 
 std::vector<QXPDFNS::QXPDFRect> QXOCRIRISImpl::textRects(int page, QXOIRError& error) {

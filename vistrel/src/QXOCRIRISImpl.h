@@ -42,6 +42,8 @@ public:
     // Page tests.
     bool isImagePage(int page, QXOIRError& error);
     bool isInvisibleTextPage(int page, QXOIRError& error);
+    // Either of the two: the page is recognised when its pages are chosen by content.
+    bool needsRecognition(int page, QXOIRError& error);
     // The rectangles of the page's old text (page space).
     std::vector<QXPDFNS::QXPDFRect> textRects(int page, QXOIRError& error);
 

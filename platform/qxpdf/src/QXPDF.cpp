@@ -96,6 +96,20 @@ int QXPDF::begin(std::shared_ptr<QXPDFParse> pdf, bool repair) {
     return m_lastError = open(icu::UnicodeString(), false);
 }
 
+void QXPDF::readSpread(std::shared_ptr<QXPDFDocData>& doc) {
+    std::shared_ptr<const std::string> spread = spreadObjectStreams(doc->qpdf(), *m_bytes, m_spreadMinObjects);
+    if (!spread) return;
+    auto lazy = std::make_shared<QXPDFDocData>(spread, m_listener, m_userData);
+    try {
+        lazy->qpdf().setAttemptRecovery(m_repair);
+        lazy->qpdf().processMemoryFile("input", spread->data(), spread->size());
+        if (lazy->qpdf().anyWarnings()) return;
+    } catch (std::exception&) {
+        return;
+    }
+    doc = std::move(lazy);
+}
+
 int QXPDF::open(const icu::UnicodeString& password, bool ownerOnly) {
     if (!m_bytes) return QXPDF_ERR_NOT_OPEN;
     const bool first = !m_doc && !m_needsUserPassword;
@@ -115,6 +129,8 @@ int QXPDF::open(const icu::UnicodeString& password, bool ownerOnly) {
         if (ownerOnly && !doc->qpdf().ownerPasswordMatched()) {
             result = QXPDF_ERR_PASSWORD_WRONG;
         } else {
+            // Before the pages are read: finding them would read the whole stream.
+            if (m_spreadLarge) readSpread(doc);
             doc->loadPages();
             if (doc->drainWarnings()) result = QXPDF_ERR_DAMAGED;
         }
@@ -147,7 +163,8 @@ int QXPDF::open(const icu::UnicodeString& password, bool ownerOnly) {
 
 void QXPDF::close() {
     // Handed on only when nothing else holds the document: an object handed out could still use it.
-    if (m_parse && m_doc && m_doc.use_count() == 1 && !m_doc->changed() && m_doc->readCleanly())
+    if (m_parse && m_doc && m_doc.use_count() == 1 && !m_doc->changed() && m_doc->readCleanly() &&
+        m_doc->bytes() == m_bytes)
         m_parse->give(std::move(m_doc), m_repair);
     m_parse.reset();
     m_doc.reset();
@@ -157,6 +174,8 @@ void QXPDF::close() {
 }
 
 bool QXPDF::isOpen() const { return m_doc != nullptr; }
+
+bool QXPDF::isReadSpread() const { return m_doc && m_doc->bytes() != m_bytes; }
 
 int QXPDF::setPassword(const icu::UnicodeString& password) {
     if (!m_bytes) return m_lastError = QXPDF_ERR_NOT_OPEN;
@@ -331,6 +350,7 @@ int QXPDF::output(std::ostream& out) {
         Pl_OStream pipe("output", out);
         w.setOutputPipeline(&pipe);
         w.setPreserveEncryption(true);
+        if (isReadSpread()) w.setObjectStreamMode(qpdf_o_generate);
         w.write();
         out.flush();
         m_doc->drainWarnings();

@@ -1,5 +1,6 @@
 #include "QXPDFContentReader.h"
 
+#include <iterator>
 #include <cmath>
 
 #include "PdfUtil.h"
@@ -639,6 +640,12 @@ void QXPDFContentReader::apply(E op, uint32_t& category) {
     }
 }
 
+std::vector<QXPDFOperand> QXPDFContentReader::takeOperands() {
+    std::vector<QXPDFOperand> operands(std::make_move_iterator(m_ops.begin()), std::make_move_iterator(m_ops.end()));
+    m_ops.clear();
+    return operands;
+}
+
 QXPtr<QXPDFOperator> QXPDFContentReader::makeOperator(E op, std::string_view keyword, uint32_t category) {
     QXPtr<QXPDFOperator> result;
     if (op == E::Do) {
@@ -648,20 +655,20 @@ QXPtr<QXPDFOperator> QXPDFContentReader::makeOperator(E op, std::string_view key
         QXPtr<QXPDFOperatorXObject> d;
         switch (category) {
         case OC_XObjectImage: {
-            auto img = QXPtr<QXPDFOperatorXObjectImage>(new QXPDFOperatorXObjectImage(E::Do, std::move(m_ops)));
+            auto img = QXPtr<QXPDFOperatorXObjectImage>(new QXPDFOperatorXObjectImage(E::Do, takeOperands()));
             QPDFObjectHandle spaces = util::get(m_setup.resources, "ColorSpace");
             if (util::isDict(spaces)) img->setColorSpaces(QXPtr<QXPDFObject>(new QXPDFObject(m_setup.doc, spaces)));
             d = img;
             break;
         }
-        case OC_XObjectForm: d = QXPtr<QXPDFOperatorXObject>(new QXPDFOperatorXObjectForm(E::Do, std::move(m_ops))); break;
-        case OC_XObjectPS: d = QXPtr<QXPDFOperatorXObject>(new QXPDFOperatorXObjectPS(E::Do, std::move(m_ops))); break;
-        default: d = QXPtr<QXPDFOperatorXObject>(new QXPDFOperatorXObject(E::Do, std::move(m_ops))); break;
+        case OC_XObjectForm: d = QXPtr<QXPDFOperatorXObject>(new QXPDFOperatorXObjectForm(E::Do, takeOperands())); break;
+        case OC_XObjectPS: d = QXPtr<QXPDFOperatorXObject>(new QXPDFOperatorXObjectPS(E::Do, takeOperands())); break;
+        default: d = QXPtr<QXPDFOperatorXObject>(new QXPDFOperatorXObject(E::Do, takeOperands())); break;
         }
         if (util::isStream(x)) d->setXObject(QXPtr<QXPDFObject>(new QXPDFObject(m_setup.doc, x)));
         result = d;
     } else {
-        result = QXPDFOperator::create(keyword, std::move(m_ops));
+        result = QXPDFOperator::create(keyword, takeOperands());
     }
     m_ops.clear();
     result->setOperatorNo(m_opNo);

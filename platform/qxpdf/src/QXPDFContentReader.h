@@ -78,6 +78,10 @@ private:
     QXCommonNS::QXPtr<QXPDFColorSpace> colorSpace(const std::string& name);
     uint32_t xobjectCategory(const std::string& name, QPDFObjectHandle& xobject);
     QXCommonNS::QXPtr<QXPDFOperator> makeOperator(QXPDFNameEnum op, std::string_view keyword, uint32_t category);
+    // The operands, moved into a vector of their own size: m_ops keeps its room for the next
+    // operator (handing m_ops itself over made every operator grow a vector anew, a few
+    // allocations and up to twice the room each).
+    std::vector<QXPDFOperand> takeOperands();
     void readInlineImage();
     bool lastNumbers(size_t count, size_t& first) const;
 

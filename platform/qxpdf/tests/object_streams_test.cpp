@@ -6,8 +6,10 @@
 #include <qpdf/QPDFXRefEntry.hh>
 
 #include <memory>
+#include <sstream>
 #include <string>
 
+#include "qxpdf/QXPDF.h"
 #include "qxpdf/QXPDFObjectStreams.h"
 #include "testsupport/ObjectStreamFile.h"
 #include "testsupport/PdfBuilder.h"
@@ -106,4 +108,33 @@ TEST(QXPDFObjectStreams, AnObjectTheStreamDoesNotHoldReadsAsNullWithoutTheStream
     EXPECT_TRUE(original->getObject(first).isNull());
     EXPECT_TRUE(spreadReading->getObject(first).isNull());
     EXPECT_EQ(spreadReading->getXRefTable().count(first), 0u);
+}
+
+// A reader that asks for it reads a file of a large object stream from its spread bytes, each
+// object as it is needed; the file as read stays its source, and what it writes packs the
+// objects into object streams again.
+TEST(QXPDFObjectStreams, ADocumentThatAsksReadsTheSpreadBytesAndWritesStreamsAgain) {
+    const std::string packed = testsupport::inOneObjectStream(linkPage(60).bytes());
+    QXPDFNS::QXPDF asRead, spread;
+    spread.setSpreadLargeObjectStreams(true, 50);
+    ASSERT_EQ(asRead.beginMemory(packed.data(), packed.size()), 0);
+    ASSERT_EQ(spread.beginMemory(packed.data(), packed.size()), 0);
+    EXPECT_FALSE(asRead.isReadSpread());
+    ASSERT_TRUE(spread.isReadSpread());
+    EXPECT_EQ(*spread.getSourceBytes(), packed);
+    EXPECT_EQ(spread.getPageCount(), 1);
+
+    std::ostringstream out;
+    ASSERT_EQ(spread.output(out), 0);
+    const std::string bytes = out.str();
+    auto written = reading(bytes);
+    std::vector<QPDFObjectHandle> pages = written->getAllPages();
+    ASSERT_EQ(pages.size(), 1u);
+    QPDFObjectHandle links = pages[0].getKey("/Annots");
+    ASSERT_EQ(links.getArrayNItems(), 60);
+    EXPECT_EQ(links.getArrayItem(59).getKey("/A").getKey("/URI").getUTF8Value(), "https://example.com/59");
+    int compressed = 0;
+    for (const auto& [og, entry] : written->getXRefTable())
+        if (entry.getType() == 2) ++compressed;
+    EXPECT_GT(compressed, 60);
 }

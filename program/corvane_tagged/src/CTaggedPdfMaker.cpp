@@ -108,6 +108,8 @@ int CTaggedPdfMaker::PrepareSource() {
     if (s.workCopyPath.isEmpty()) return Failed;
     try {
         QXPtr<QXPDFNS::QXPDF> source(new QXPDFNS::QXPDF());
+        // The copy leaves the old structure tree out: objects are read as the writer reaches them.
+        source->setSpreadLargeObjectStreams(true);
         int opened = 0;
         if (!s.sourcePath.isEmpty()) {
             std::ifstream in(LocalPath(s.sourcePath), std::ios::binary);
@@ -138,6 +140,7 @@ int CTaggedPdfMaker::PrepareSource() {
         const std::string workCopy = LocalPath(s.workCopyPath); // the writer keeps the name
         QPDFWriter writer(pdf, workCopy.c_str());
         writer.setPreserveEncryption(true);
+        if (source->isReadSpread()) writer.setObjectStreamMode(qpdf_o_generate);
         writer.write();
         s.renumbered.clear();
         for (const QPDFObjGen& og : forms) {

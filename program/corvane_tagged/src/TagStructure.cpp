@@ -42,6 +42,7 @@ int CTaggedPdfMaker::TagDocument() {
     try {
         const QxpDocument& xml = s.reader->getDocument();
         s.document = new QXPDFNS::QXPDF();
+        s.document->setSpreadLargeObjectStreams(true);
         if (tagged::OpenWorkCopy(*s.document, s.workCopyPath, s.password) != 0 || !QXPDFNS::qpdfOf(*s.document))
             return SourceUnreadable;
         QPDF& pdf = *QXPDFNS::qpdfOf(*s.document);

@@ -20,6 +20,7 @@
 #include "qxcommon/QXRCObject.h"
 #include "qxpdf/QXPDFName.h"
 #include "qxpdf/QXPDFObject.h"
+#include "qxpdf/QXPDFObjectStreams.h"
 #include "qxpdf/QXPDFTypes.h"
 
 namespace QXPDFNS {
@@ -112,6 +113,17 @@ public:
     // QPDF reconstruct damaged cross-reference data.
     int begin(std::istream& in, bool repair = true, long long length = -1,
               const icu::UnicodeString& password = icu::UnicodeString());
+    // For readers that look at some pages and write, if at all, through QPDF: a file that packs
+    // more than kSpreadStreamObjects objects into one object stream is then read from its spread
+    // bytes (qxpdf/QXPDFObjectStreams.h), each object when it is first needed, instead of the
+    // whole stream at once. getSourceBytes stays the file as read. Set before begin.
+    void setSpreadLargeObjectStreams(bool on, int minObjects = kSpreadStreamObjects) {
+        m_spreadLarge = on;
+        m_spreadMinObjects = minObjects;
+    }
+    // The open document is read from spread bytes: writers put its objects into object streams
+    // again (output does), or the file they write is many times the size of the one read.
+    bool isReadSpread() const;
     // Opens from bytes in memory (copied).
     int beginMemory(const void* data, size_t size, const icu::UnicodeString& password = icu::UnicodeString(),
                     bool repair = true);
@@ -183,6 +195,8 @@ public:
 
 private:
     int open(const icu::UnicodeString& password, bool ownerOnly);
+    // Replaces doc, just opened, by a reading of its spread bytes when it has any.
+    void readSpread(std::shared_ptr<QXPDFDocData>& doc);
 
     QXPDFErrorListener m_listener = nullptr;
     void* m_userData = nullptr;
@@ -190,6 +204,8 @@ private:
     std::istream* m_cmykProfile = nullptr;
     std::shared_ptr<const std::string> m_bytes; // the file, kept for reopening with a password
     bool m_repair = true;
+    bool m_spreadLarge = false;
+    int m_spreadMinObjects = kSpreadStreamObjects;
     std::shared_ptr<QXPDFParse> m_parse; // where the bytes came from, when from a handle
     std::shared_ptr<QXPDFDocData> m_doc;
     bool m_needsUserPassword = false;
