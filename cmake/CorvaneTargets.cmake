@@ -174,8 +174,11 @@ function(corvane_check_one_copy target)
   endif()
 endfunction()
 
-# corvane_test(<name> SOURCES ... LIBS ... [ENVIRONMENT VAR=value ...]): one GoogleTest executable,
-# registered with CTest.
+# corvane_test(<name> SOURCES ... LIBS ... [ENVIRONMENT VAR=value ...] [TIMEOUT seconds]): one
+# GoogleTest executable, registered with CTest as one entry per test suite
+# (cmake/TestSuites.cmake, after linking): a process per suite rather than per test, which
+# spares most of the start-up cost under the sanitizers. TIMEOUT holds for each entry; every
+# entry is labelled <name>.
 # Tests run from the project root so that they can reach ../shared/corpus by its relative path.
 function(corvane_test name)
   if(NOT CORVANE_TESTS)
@@ -184,18 +187,28 @@ function(corvane_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_options(${name} PRIVATE ${CORVANE_TEST_CXX_FLAGS})
   corvane_check_one_copy(${name} ${ARG_LIBS})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()
-  set(properties TIMEOUT ${ARG_TIMEOUT})
-  if(ARG_ENVIRONMENT)
-    list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
-  endif()
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ${properties})
+  set(suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  string(REPLACE ";" "$<SEMICOLON>" environment "${ARG_ENVIRONMENT}")
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${name}> -DOUT=${suites} -DNAME=${name}
+            -DWORKING_DIRECTORY=${PROJECT_SOURCE_DIR} -DTIMEOUT=${ARG_TIMEOUT}
+            "-DENVIRONMENT=${environment}"
+            -P ${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake
+    BYPRODUCTS ${suites}
+    VERBATIM)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${include_file}
+    "if(EXISTS [==[${suites}]==])\n"
+    "  include([==[${suites}]==])\n"
+    "else()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # Adds every subfolder of the current folder that has a CMakeLists.txt.

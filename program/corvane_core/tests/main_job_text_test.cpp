@@ -85,7 +85,7 @@ std::string registerPage(int columns, bool figure, const std::string& captionTai
         const double bottom = column == columns - 1 ? 120 : 60;
         int n = 0;
         for (double y = underFigure ? figureBottom - 14 : 740; y > bottom; y -= 10, ++n) {
-            char tag[8];
+            char tag[16];
             std::snprintf(tag, sizeof tag, "%c%02d", 'A' + column, n);
             const bool indent = n % 9 == 0;
             c += "BT /F1 8 Tf " + std::to_string(x + (indent ? 10 : 0)) + " " + std::to_string(y) + " Td (" +
