@@ -51,9 +51,8 @@ const std::string& builtInSRGB() {
 
 void profileMarker() {}
 
-} // namespace
-
-std::filesystem::path ColorProfiles::moduleFolder() {
+// Where this code was loaded from stays so while it runs: found once.
+std::filesystem::path findModuleFolder() {
     Dl_info info{};
     link_map* module = nullptr;
     if (dladdr1(reinterpret_cast<void*>(&profileMarker), &info, reinterpret_cast<void**>(&module), RTLD_DL_LINKMAP) == 0 ||
@@ -66,6 +65,13 @@ std::filesystem::path ColorProfiles::moduleFolder() {
         std::filesystem::canonical(module->l_name[0] != '\0' ? module->l_name : "/proc/self/exe", ec);
     if (ec) return {};
     return file.parent_path();
+}
+
+} // namespace
+
+std::filesystem::path ColorProfiles::moduleFolder() {
+    static const std::filesystem::path folder = findModuleFolder();
+    return folder;
 }
 
 void ColorProfiles::reset() {
