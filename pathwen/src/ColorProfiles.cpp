@@ -52,15 +52,23 @@ const std::string& builtInSRGB() {
 
 void profileMarker() {}
 
-} // namespace
-
-std::filesystem::path ColorProfiles::moduleFolder() {
+// Where this code was loaded from stays so while it runs: found once.
+std::filesystem::path findModuleFolder() {
     const std::optional<std::string> loaded = QXCommonNS::loadedFileOf(reinterpret_cast<const void*>(&profileMarker));
     if (!loaded) return {};
+    // The executable, when it holds this code, has no name of its own here (its caller's name for
+    // it could be relative to any folder).
     std::error_code ec;
     std::filesystem::path file = std::filesystem::canonical(loaded->empty() ? "/proc/self/exe" : *loaded, ec);
     if (ec) return {};
     return file.parent_path();
+}
+
+} // namespace
+
+std::filesystem::path ColorProfiles::moduleFolder() {
+    static const std::filesystem::path folder = findModuleFolder();
+    return folder;
 }
 
 void ColorProfiles::reset() {

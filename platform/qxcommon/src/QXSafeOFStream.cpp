@@ -1,11 +1,15 @@
 #include "qxcommon/QXSafeOFStream.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <set>
 #include <string>
 #include <streambuf>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -232,8 +236,39 @@ bool syncPath(const fs::path& path, bool folder) {
     return synced;
 }
 
+// Syncs every entry, several at once: a file system commits the syncs that wait together in
+// one go (one flush of the disk for a handful of files instead of one each). False, with the
+// errno of the first that failed, when one cannot be opened or synced.
+bool syncAll(const std::vector<std::pair<fs::path, bool>>& entries) {
+    std::atomic<std::size_t> next{0};
+    std::atomic<int> firstError{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < entries.size(); i = next++) {
+            if (syncPath(entries[i].first, entries[i].second)) continue;
+            int none = 0;
+            firstError.compare_exchange_strong(none, errno != 0 ? errno : EIO);
+        }
+    };
+    std::vector<std::thread> helpers;
+    const std::size_t wanted = std::min<std::size_t>(entries.size(), 8);
+    for (std::size_t i = 1; i < wanted; ++i) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // no thread to spare: the others sync the rest
+        }
+    }
+    work();
+    for (std::thread& helper : helpers) helper.join();
+    if (firstError == 0) return true;
+    errno = firstError;
+    return false;
+}
+
 bool syncEach(const std::set<fs::path>& folders) {
-    return std::all_of(folders.begin(), folders.end(), [](const fs::path& folder) { return syncPath(folder, true); });
+    std::vector<std::pair<fs::path, bool>> entries;
+    for (const fs::path& folder : folders) entries.emplace_back(folder, true);
+    return syncAll(entries);
 }
 
 } // namespace
@@ -244,20 +279,23 @@ bool QXSafeOFStream::syncFolders(const std::vector<fs::path>& files) {
     return syncEach(folders);
 }
 
+bool QXSafeOFStream::syncFile(const fs::path& file) { return syncPath(file, false); }
+
 bool QXSafeOFStream::syncTree(const fs::path& folder) {
-    std::set<fs::path> folders{folder};
+    std::vector<std::pair<fs::path, bool>> entries{{folder, true}};
     std::error_code error;
     for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const fs::file_status status = it->symlink_status(error);
         if (error) break;
-        if (fs::is_directory(status)) folders.insert(it->path());
-        else if (fs::is_regular_file(status) && !syncPath(it->path(), false)) return false;
+        if (fs::is_directory(status)) entries.emplace_back(it->path(), true);
+        else if (fs::is_regular_file(status)) entries.emplace_back(it->path(), false);
     }
     if (error) {
         errno = error.value();
         return false;
     }
-    return syncEach(folders);
+    // Nothing orders these syncs among themselves: the caller relies on them only once all are done.
+    return syncAll(entries);
 }
 
 } // namespace QXCommonNS

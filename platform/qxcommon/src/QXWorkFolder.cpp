@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -60,12 +62,15 @@ void QXWorkFolder::removeTree(const std::string& folder) {
 int QXWorkFolder::removeUnlockedFolders(const std::string& parent, const std::string& prefix) {
     const uid_t me = ::getuid();
     int removed = 0;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(std::filesystem::path(parent), ec), end; !ec && it != end; it.increment(ec)) {
-        const std::filesystem::directory_entry& entry = *it;
-        const std::string name = entry.path().filename().string();
+    // Read with readdir: a shared temporary folder can hold thousands of entries, and every run
+    // looks through them at its start.
+    DIR* folder = ::opendir(parent.c_str());
+    if (!folder) return 0;
+    const std::string root = parent.empty() || parent.back() == '/' ? parent : parent + '/';
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view name(entry->d_name);
         if (name.size() != prefix.size() + kRandomLength || name.compare(0, prefix.size(), prefix) != 0) continue;
-        const std::string path = entry.path().string();
+        const std::string path = root + std::string(name);
         const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat st {};
@@ -77,6 +82,7 @@ int QXWorkFolder::removeUnlockedFolders(const std::string& parent, const std::st
         }
         ::close(fd);
     }
+    ::closedir(folder);
     return removed;
 }
 

@@ -6,6 +6,7 @@
 #include "extract/AccentJoiner.h"
 #include "extract/CharacterFilter.h"
 #include "extract/GlyphCollector.h"
+#include "extract/GlyphRows.h"
 #include "extract/GlyphSelection.h"
 #include "extract/LineBuilder.h"
 #include "extract/PageView.h"
@@ -45,6 +46,8 @@ struct KeldTool_TextCache::Data {
     std::vector<Glyph> glyphs;
     // The words of all the glyphs, read when an extraction first needs them.
     std::optional<WordSets> words;
+    // The glyphs by bands, made when an extraction first needs them.
+    std::optional<GlyphRows> rows;
 
     bool matches(const KeldTool_ExtractText::Options& o) const {
         return filled && removeClasses == o.removeClasses && remove == o.remove && toSpace == o.toSpace &&
@@ -110,6 +113,7 @@ bool KeldTool_ExtractText::extract(std::u16string& text) {
                 d.collect = collect;
                 d.glyphs = std::move(collected);
                 d.words.reset();
+                d.rows.reset();
                 all = &d.glyphs;
             }
         }
@@ -124,7 +128,13 @@ bool KeldTool_ExtractText::extract(std::u16string& text) {
         selection.sameTextOmitRatio = m_options.sameTextOmitRatio;
         selection.differentTextOmitRatio = m_options.differentTextOmitRatio;
         selection.differentTextOmit = m_options.differentTextOmit;
-        std::vector<Glyph> glyphs = joinAccents(GlyphSelection(selection).select(*all));
+        const GlyphRows* rows = nullptr;
+        if (m_cache && all == &m_cache->data().glyphs) {
+            std::optional<GlyphRows>& kept = m_cache->data().rows;
+            if (!kept) kept.emplace(*all);
+            rows = &*kept;
+        }
+        std::vector<Glyph> glyphs = joinAccents(GlyphSelection(selection).select(*all, rows));
         stackUprightColumns(glyphs);
 
         std::vector<Line> lines = LineBuilder(m_options.lineOverlap).build(glyphs);

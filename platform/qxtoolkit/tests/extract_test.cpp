@@ -82,6 +82,42 @@ TEST(KeldTool_ExtractText, RegionsSelectLinesAndQuadsFollowTheGlyphs) {
     EXPECT_EQ(extract(pdf, [&](KeldTool_ExtractText& x) { x.setViewRectExtract({half}); x.setTextOverlapRatio(0.55); }).text, u"");
 }
 
+TEST(KeldTool_ExtractText, ACachedPageGivesEveryRegionTheTextAFullReadingGives) {
+    // Through a cache only the glyphs near a region are looked at: lines of small text, one
+    // letter over most of the page, and regions of every kind must find what a reading of the
+    // whole page finds.
+    std::string content = "BT /F1 600 Tf 300 100 Td (I) Tj ET";
+    for (int line = 0; line < 60; ++line)
+        content += "BT /F1 " + std::to_string(6 + line % 5) + " Tf " + std::to_string(20 + line % 7 * 11) + " " +
+                   std::to_string(780 - line * 12.5) + " Td (line" + std::to_string(line) + " ab) Tj ET ";
+    const std::string pdf = onePage(content);
+    const std::vector<std::vector<Rect>> cases = {
+        {Rect{0, 0, 600, 800}},                         // the page
+        {Rect{10, 100, 200, 112}},                      // one line
+        {Rect{10, 100, 200, 100}},                      // no height
+        {Rect{200, 300, 10, 250}},                      // corners given the other way round
+        {Rect{0, 30, 600, 60}, Rect{0, 700, 600, 760}}, // two bands apart
+        {Rect{280, 0, 600, 800}},                       // the tall letter and the ends of lines
+        {Rect{0, -500, 600, -10}},                      // above the page
+        {Rect{0, 790, 600, 5000}},                      // below it
+    };
+    auto cache = std::make_shared<KeldTool_TextCache>();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        const auto region = [&](KeldTool_ExtractText& x) {
+            x.setViewRectExtract(cases[i]);
+            x.setTextOverlapRatio(0.3);
+        };
+        const Result whole = extract(pdf, region);
+        const Result cached = extract(pdf, [&](KeldTool_ExtractText& x) {
+            region(x);
+            x.setTextCache(cache);
+        });
+        EXPECT_EQ(utf8(cached.text), utf8(whole.text));
+    }
+    EXPECT_NE(extract(pdf, [&](KeldTool_ExtractText& x) { x.setViewRectExtract(cases[1]); }).text, u"");
+}
+
 TEST(KeldTool_ExtractText, LinesComeInReadingOrder) {
     struct Case {
         const char* name;

@@ -173,24 +173,27 @@ bool ParseJournal(const std::string& path, std::vector<Move>& moves) {
     return ok && !moves.empty();
 }
 
-// Writes the journal durably: once it is there the new set is complete, and a run killed
-// from then on is finished by the next.
-bool WriteJournal(const std::string& staging, const std::string& name, const std::vector<Move>& moves) {
-    const std::string temporary = staging + name + ".tmp";
+// Writes the journal beside its final name, not synced: the staged set and it are synced together.
+bool WriteJournalAside(const std::string& staging, const std::string& name, const std::vector<Move>& moves) {
     const std::string text = JournalText(moves);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = ::open((staging + name + ".tmp").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size()) && ::fsync(fd) == 0;
+    const bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
     const int error = errno;
     ::close(fd);
     errno = error;
-    ok = ok && ::rename(temporary.c_str(), (staging + name).c_str()) == 0 && SyncFolder(staging);
     return ok;
 }
 
+// Gives the synced journal its name, durably: once it is there the new set is complete, and a
+// run killed from then on is finished by the next.
+bool NameJournal(const std::string& staging, const std::string& name) {
+    return ::rename((staging + name + ".tmp").c_str(), (staging + name).c_str()) == 0 && SyncFolder(staging);
+}
+
 // A test of the publish's every step: CORVANE_TEST_PUBLISH_KILL=k kills the process (SIGKILL)
-// after step k (0: the staged set is durable, 1: the journal is written, then one step per
-// entry put in place, then the staging folder removed).
+// after step k (0: the staged set is durable, 1: the journal is written, when there is one,
+// then one step per entry put in place, then the staging folder removed).
 void StepDone(int step) {
     const char* killAt = std::getenv("CORVANE_TEST_PUBLISH_KILL");
     if (killAt && *killAt && std::atoi(killAt) == step) ::raise(SIGKILL);
@@ -290,22 +293,36 @@ void CExportStaging::Publish() {
         struct stat st {};
         if (::stat(Native(m_target).c_str(), &st) == 0) ::chmod(Native(m_staged).c_str(), st.st_mode & 07777);
     }
-    // The staged files are not synced as they are written: they are all made durable here,
-    // before any of them takes the place of the old set.
-    if (!QXCommonNS::QXSafeOFStream::syncTree(staging)) failed(errno);
     for (Move& m : moves) {
         struct stat st {};
         if (::lstat((staging + m.name).c_str(), &st) != 0) failed(errno);
         m.device = st.st_dev;
         m.inode = st.st_ino;
     }
-    StepDone(0);
+    // The syncs a publish needs so that a power cut at any point leaves the old set or the new
+    // one, and no more (each costs milliseconds on a disk):
+    // - every staged file once, before anything that outlives a power cut names it (the staged
+    //   files are not synced as they are written);
+    // - with side folders: every staged folder, the staging folder too, and the journal's bytes,
+    //   all at once, before the journal is named: its name must never outlast the entries it
+    //   moves; then the staging folder, before the first move, which must never outlast the
+    //   journal that finishes it; the target's folder after the last move, before the old side
+    //   folders, now in the staging folder, go;
+    // - with the main file alone: no journal, as one rename puts the new set in place whole;
+    //   the target's folder after it, so that the export is durable once it says so.
+    const bool journaled = moves.size() > 1;
     const std::string journal = JournalName(fileName);
-    if (!WriteJournal(staging, journal, moves)) {
+    const auto journalFailed = [&] {
         const int error = errno;
         ::unlink((staging + journal + ".tmp").c_str());
         failed(error);
-    }
+    };
+    if (journaled && !WriteJournalAside(staging, journal, moves)) journalFailed();
+    const bool durable = journaled ? QXCommonNS::QXSafeOFStream::syncTree(staging)
+                                   : QXCommonNS::QXSafeOFStream::syncFile(Native(m_staged));
+    if (!durable) failed(errno);
+    StepDone(0);
+    if (journaled && !NameJournal(staging, journal)) journalFailed();
     StepDone(1);
     size_t done = 0;
     int error = 0;
@@ -321,7 +338,7 @@ void CExportStaging::Publish() {
         // stays and the next export to the target finishes this one.
         bool back = true;
         for (size_t i = done; i-- > 0;) back = TakeBack(staging, targetDir, moves[i]) && back;
-        if (back && ::unlink((staging + journal).c_str()) == 0) failed(error);
+        if (back && (!journaled || ::unlink((staging + journal).c_str()) == 0)) failed(error);
         m_folder.clear();
         m_staged.clear();
         throw CExportError(CExportError::Staging, error, ErrnoText(error));

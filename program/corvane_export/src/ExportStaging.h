@@ -2,7 +2,8 @@
 // side folders ("<name>_image", "<name>_csv") are written into a fresh folder beside the
 // target; Publish() gives each new side folder, as hard links, the old files the export did
 // not write again, writes a journal of the moves into the staging folder, exchanges each side
-// folder with the one already there and then renames the main file over its target. A
+// folder with the one already there and then renames the main file over its target (a main
+// file without side folders is renamed alone, without a journal). A
 // failure at any step puts the old set back. A staging folder left by a killed run is found
 // by the next export to the same target (by its name and owner): without a journal it holds
 // only new files and is removed; with one, the publish is finished first (the new set is
@@ -26,9 +27,8 @@ public:
     const QString& StagedPath() const { return m_staged; }
     // The path a staged file will have once published (any other path as it is).
     QString PublicPath(const QString& stagedFile) const;
-    // Makes the staged files durable (each file and folder of the staging folder synced once
-    // here: they are not synced as they are written), then puts the side folders and the main
-    // file in place. When a step fails the old files are back as they were and it throws
+    // Makes the staged files durable (each synced once here, not as they are written), then
+    // puts the side folders and the main file in place. When a step fails the old files are back as they were and it throws
     // CExportError (Staging).
     void Publish();
     // Drops everything staged; the target and its side folders are untouched.

@@ -36,6 +36,30 @@ protected:
         t.is_table = 1;
         services.texts[id] = Boxed(csv);
     }
+    // Exports to name in a child process killed (SIGKILL) after the given step of its publish;
+    // then the next export, stopped before it writes anything, finishes or undoes what the
+    // killed one left. True when the child ran to its end instead.
+    bool exportKilledAfter(int step, const char* name, int html) {
+        const pid_t child = ::fork();
+        if (child < 0) {
+            ADD_FAILURE() << "no child process: " << std::strerror(errno);
+            return true;
+        }
+        if (child == 0) {
+            ::setenv("CORVANE_TEST_PUBLISH_KILL", std::to_string(step).c_str(), 1);
+            ::_exit(exportTo(QString::fromLatin1(name), html) ? 0 : 1);
+        }
+        int status = 0;
+        const bool reaped = ::waitpid(child, &status, 0) == child;
+        EXPECT_TRUE(reaped);
+        const bool finished = reaped && WIFEXITED(status);
+        if (finished) EXPECT_EQ(WEXITSTATUS(status), 0);
+        else EXPECT_TRUE(reaped && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        stopCheck = [] { return true; };
+        EXPECT_FALSE(exportTo(QString::fromLatin1(name), html));
+        stopCheck = nullptr;
+        return finished || !reaped;
+    }
 };
 
 TEST_F(DriverTest, EncodingsOfTheTextAndCsvFiles) {
@@ -494,28 +518,38 @@ TEST_F(DriverTest, PublishKilledAtEveryStepIsFinishedOrUndoneByTheNextExport) {
         ASSERT_TRUE(exportSet("old text", "OLDDATA"));
         services.texts[1] = Boxed(QStringLiteral("new text"));
         services.imageBytes = "NEWDATA";
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::setenv("CORVANE_TEST_PUBLISH_KILL", std::to_string(step).c_str(), 1);
-            ::_exit(exportTo("doc.html", 1) ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        if (WIFEXITED(status)) {
-            EXPECT_EQ(WEXITSTATUS(status), 0);
-            finished = true;
-        } else {
-            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-        }
-        // The next export, stopped before it writes anything, finds what the killed one left:
-        // before the journal the old set stays; from then on the new one is put in place whole.
-        stopCheck = [] { return true; };
-        EXPECT_FALSE(exportTo("doc.html", 1));
-        stopCheck = nullptr;
+        finished = exportKilledAfter(step, "doc.html", 1);
+        // Before the journal the old set stays; from then on the new one is put in place whole.
         EXPECT_TRUE(Snapshot(out("")) == (step == 0 ? oldSet : newSet));
     }
     EXPECT_TRUE(finished);
+}
+
+TEST_F(DriverTest, PublishOfAMainFileAloneKilledAtEveryStepLeavesOneWholeSet) {
+    // Without side folders there is no journal: the one rename is the whole publish.
+    addPages(1);
+    body(0, 1, "old text", GleanerRect(100, 100, 900, 200), 1);
+    const auto exportText = [&](const char* text) {
+        services.texts[1] = Boxed(QString::fromLatin1(text));
+        return exportTo("doc.txt", 0);
+    };
+    ASSERT_TRUE(exportText("new text")) << errors.join("\n").toStdString();
+    const auto newSet = Snapshot(out(""));
+    ASSERT_TRUE(exportText("old text"));
+    const auto oldSet = Snapshot(out(""));
+    ASSERT_NE(oldSet, newSet);
+    ASSERT_EQ(oldSet.size(), 1u);
+
+    int finishedAt = -1;
+    for (int step = 0; step < 10 && finishedAt < 0; ++step) {
+        SCOPED_TRACE("killed after step " + std::to_string(step));
+        ASSERT_TRUE(exportText("old text"));
+        services.texts[1] = Boxed(QStringLiteral("new text"));
+        if (exportKilledAfter(step, "doc.txt", 0)) finishedAt = step;
+        // Until the main file is renamed (step 2) the old file stays, from then on the new one.
+        EXPECT_TRUE(Snapshot(out("")) == (step < 2 ? oldSet : newSet));
+    }
+    EXPECT_EQ(finishedAt, 4); // steps 0 to 3 killed it: durable, no journal, renamed, staging removed
 }
 
 // Runs f in a child process that sees a tmpfs of the given size at folder (a mount of its own,

@@ -56,9 +56,12 @@ public:
     // Only these are synced, never the whole file system, whose other writers could make it
     // wait for seconds. False (errno set) when one cannot be opened or synced.
     static bool syncFolders(const std::vector<std::filesystem::path>& files);
+    // Syncs one regular file, opened without following a symbolic link; false (errno set) when
+    // it cannot be opened or synced.
+    static bool syncFile(const std::filesystem::path& file);
     // Makes everything under folder durable, files committed with Sync::Scratch included: each
-    // regular file and each folder, the folder itself too, synced once; symbolic links are not
-    // followed.
+    // regular file and each folder, the folder itself too, synced once, several at once (the file
+    // system commits them together); symbolic links are not followed.
     static bool syncTree(const std::filesystem::path& folder);
 
 private:

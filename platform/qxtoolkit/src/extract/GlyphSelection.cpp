@@ -19,48 +19,47 @@ public:
 
     template <class F>
     bool any(const Box& b, F&& f) const {
-        if (cellCount(b) > kMaxCells) { // a large box: every kept glyph is a neighbour
+        const Span s = span(b);
+        if (s.cells() > kMaxCells) { // a large box: every kept glyph is a neighbour
             for (int i = 0; i < m_count; ++i)
                 if (f(i)) return true;
             return false;
         }
         for (int i : m_large)
             if (f(i)) return true;
-        bool hit = false;
-        forCells(b, [&](long long key) {
-            if (hit) return;
-            auto it = m_cells.find(key);
-            if (it == m_cells.end()) return;
-            for (int i : it->second)
-                if (f(i)) {
-                    hit = true;
-                    return;
-                }
-        });
-        return hit;
+        for (long long x = s.x0; x <= s.x1; ++x)
+            for (long long y = s.y0; y <= s.y1; ++y) {
+                auto it = m_cells.find(key(x, y));
+                if (it == m_cells.end()) continue;
+                for (int i : it->second)
+                    if (f(i)) return true;
+            }
+        return false;
     }
 
     void add(const Box& b, int index) {
         m_count = std::max(m_count, index + 1);
-        if (cellCount(b) > kMaxCells) {
+        const Span s = span(b);
+        if (s.cells() > kMaxCells) {
             m_large.push_back(index);
             return;
         }
-        forCells(b, [&](long long key) { m_cells[key].push_back(index); });
+        for (long long x = s.x0; x <= s.x1; ++x)
+            for (long long y = s.y0; y <= s.y1; ++y) m_cells[key(x, y)].push_back(index);
     }
 
 private:
     static constexpr long long kMaxCells = 64;
 
+    // The cells a box touches, its corners' cells included.
+    struct Span {
+        long long x0, x1, y0, y1;
+        long long cells() const { return (x1 - x0 + 1) * (y1 - y0 + 1); }
+    };
+
     long long coord(double v) const { return static_cast<long long>(std::floor(std::clamp(v / m_cell, -1e6, 1e6))); }
-    long long cellCount(const Box& b) const {
-        return (coord(b.x1) - coord(b.x0) + 1) * (coord(b.y1) - coord(b.y0) + 1);
-    }
-    template <class F>
-    void forCells(const Box& b, F&& f) const {
-        for (long long x = coord(b.x0); x <= coord(b.x1); ++x)
-            for (long long y = coord(b.y0); y <= coord(b.y1); ++y) f(x * 4000003 + y);
-    }
+    Span span(const Box& b) const { return {coord(b.x0), coord(b.x1), coord(b.y0), coord(b.y1)}; }
+    static long long key(long long x, long long y) { return x * 4000003 + y; }
 
     double m_cell;
     std::unordered_map<long long, std::vector<int>> m_cells;
@@ -108,12 +107,17 @@ bool GlyphSelection::inside(const Glyph& g) const {
     return false;
 }
 
-std::vector<Glyph> GlyphSelection::select(const std::vector<Glyph>& glyphs) const {
+std::vector<Glyph> GlyphSelection::select(const std::vector<Glyph>& glyphs, const GlyphRows* rows) const {
     // An area takes a small part of its page: the glyphs inside come first, and only they are
     // compared (the grid's cell size changes how fast neighbours are found, not which).
     std::vector<const Glyph*> candidates;
-    for (const Glyph& g : glyphs)
-        if (inside(g)) candidates.push_back(&g);
+    if (rows && !m_options.regions.empty()) {
+        for (int i : rows->near(m_options.regions))
+            if (inside(glyphs[size_t(i)])) candidates.push_back(&glyphs[size_t(i)]);
+    } else {
+        for (const Glyph& g : glyphs)
+            if (inside(g)) candidates.push_back(&g);
+    }
     std::vector<Glyph> kept;
     kept.reserve(candidates.size());
     const bool omitSame = m_options.sameTextOmitRatio > 0;

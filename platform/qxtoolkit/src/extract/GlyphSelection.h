@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ExtractTypes.h"
+#include "GlyphRows.h"
 
 namespace QXToolkitNS::extract {
 
@@ -20,8 +21,9 @@ struct SelectionOptions {
 class GlyphSelection {
 public:
     explicit GlyphSelection(SelectionOptions options) : m_options(std::move(options)) {}
-    // The glyphs kept, in their order.
-    std::vector<Glyph> select(const std::vector<Glyph>& glyphs) const;
+    // The glyphs kept, in their order. rows, when given, is the index of these same glyphs: only
+    // the glyphs near the regions are then looked at.
+    std::vector<Glyph> select(const std::vector<Glyph>& glyphs, const GlyphRows* rows = nullptr) const;
 
 private:
     bool inside(const Glyph& g) const;
