@@ -16,6 +16,8 @@
 #include <tuple>
 #include <utility>
 
+#include "kolt_sorted_entries.h"
+
 namespace KOLT_ANALYZER {
 
 // A NaN key would break every ordered container; it sorts as 0.
@@ -167,43 +169,58 @@ protected:
 
 // A multiset of positions ordered by first coordinate (tolerant), then second; an entry
 // equal to present ones lands after them.
-class KOLT_PositionSet
-    : public KOLT_SnappedMap<std::map<std::tuple<double, double, uint64_t>, KOLT_Position>, KOLT_Position> {
-public:
-    explicit KOLT_PositionSet(double tolerance = 0.7) : KOLT_SnappedMap(tolerance) {}
+class KOLT_PositionSet {
+    using Entry = std::pair<std::tuple<double, double, uint64_t>, KOLT_Position>;
+    struct ByKey {
+        bool operator()(const Entry& a, const Entry& b) const { return a.first < b.first; }
+    };
+    using Entries = KOLT_SortedEntries<Entry, ByKey>::Entries;
 
-    iterator insert(const KOLT_Position& p) {
+public:
+    using iterator = KOLT_MappedIterator<Entries::iterator, KOLT_Position>;
+    using const_iterator = KOLT_MappedIterator<Entries::const_iterator, const KOLT_Position>;
+
+    explicit KOLT_PositionSet(double tolerance = 0.7) : m_axis(tolerance) {}
+
+    void insert(const KOLT_Position& p) {
         const double rep = m_axis.Acquire(p.first);
-        return iterator(m_map.emplace(std::make_tuple(rep, KOLT_KeyValue(p.second), m_seq++), p).first);
+        m_entries.Add(Entry(std::make_tuple(rep, KOLT_KeyValue(p.second), m_seq++), p));
     }
     // Removes every entry of that id; the number removed.
     size_t EraseId(int id) {
-        size_t n = 0;
-        for (auto it = begin(); it != end();) {
-            if (it->id == id) {
-                it = erase(it);
-                ++n;
-            } else {
-                ++it;
-            }
-        }
-        return n;
+        return m_entries.EraseIf([&](const Entry& e) { return e.second.id == id && Release(e); });
     }
     // Gives every entry the id that ids maps its id to; entries whose id is not mapped go.
     template <class IdMap>
     void RemapIds(const IdMap& ids) {
-        for (auto it = begin(); it != end();) {
-            auto found = ids.find(it->id);
-            if (found == ids.end()) {
-                it = erase(it);
-            } else {
-                it->id = found->second;
-                ++it;
-            }
-        }
+        m_entries.EraseIf([&](Entry& e) {
+            auto found = ids.find(e.second.id);
+            if (found == ids.end())
+                return Release(e);
+            e.second.id = found->second;
+            return false;
+        });
     }
+    void clear() {
+        m_entries.Clear();
+        m_axis.Clear();
+    }
+    size_t size() const { return m_entries.Size(); }
+    bool empty() const { return m_entries.Empty(); }
+    iterator begin() { return iterator(m_entries.Sorted().begin()); }
+    iterator end() { return iterator(m_entries.Sorted().end()); }
+    const_iterator begin() const { return const_iterator(m_entries.Sorted().cbegin()); }
+    const_iterator end() const { return const_iterator(m_entries.Sorted().cend()); }
 
 private:
+    // Gives up an entry's representative; true, the entry goes.
+    bool Release(const Entry& e) {
+        m_axis.Release(std::get<0>(e.first));
+        return true;
+    }
+
+    KOLT_SnapAxis m_axis;
+    KOLT_SortedEntries<Entry, ByKey> m_entries;
     uint64_t m_seq = 0;
 };
 

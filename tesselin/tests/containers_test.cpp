@@ -101,6 +101,38 @@ TEST(TesselinPositionSet, OrderOfChainedNearPositionsFollowsTheBandsTheyJoined) 
     }
 }
 
+// Entries that arrive after the set was read join the ones already in order; entries taken out
+// before or after they joined are gone either way.
+TEST(TesselinPositionSet, EntriesAddedBetweenReadsAndErasedKeepTheOrder) {
+    std::vector<KOLT_Position> entries;
+    for (int i = 0; i < 240; ++i)
+        entries.push_back({10.0 + 0.3 * ((i * 13) % 37), static_cast<double>((i * 7919) % 101), 0, i});
+    KOLT_PositionSet set;
+    std::vector<KOLT_Position> added;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        set.insert(entries[i]);
+        added.push_back(entries[i]);
+        if (i % 60 != 59)
+            continue;
+        std::vector<int> ids;
+        for (const auto& p : set)
+            ids.push_back(p.id);
+        EXPECT_EQ(ids, ReferenceOrder(added));
+    }
+    set.insert({50, 5, 0, 1000}); // waiting when the erasures come
+    added.push_back({50, 5, 0, 1000});
+    std::vector<int> expected = ReferenceOrder(added);
+    for (int gone : {7, 1000, 123}) {
+        EXPECT_EQ(set.EraseId(gone), 1u);
+        expected.erase(std::find(expected.begin(), expected.end(), gone));
+    }
+    std::vector<int> ids;
+    for (const auto& p : set)
+        ids.push_back(p.id);
+    EXPECT_EQ(ids, expected);
+    EXPECT_EQ(set.size(), expected.size());
+}
+
 TEST(TesselinRuleLineSet, KeysWithinHalfAPointAndEqualStartAreOneLine) {
     KOLT_RuleLineSet set;
     KOLT_RuleLine a;
