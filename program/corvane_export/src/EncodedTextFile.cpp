@@ -57,7 +57,10 @@ CEncodedTextFile::CEncodedTextFile(const QString& path, TextFileEncoding encodin
         m_failed = true;
         return;
     }
-    if (encoding.bom) Convert(u"\uFEFF", u"\uFEFF" + 1, false);
+    if (encoding.bom) {
+        static constexpr char16_t kByteOrderMark = u'\uFEFF';
+        Convert(&kByteOrderMark, &kByteOrderMark + 1, false);
+    }
 }
 
 CEncodedTextFile::~CEncodedTextFile() {
