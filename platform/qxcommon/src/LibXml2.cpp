@@ -18,15 +18,15 @@ Loaded load() {
     if (!library) return l;
     LibXml2& f = l.functions;
     std::string& e = l.error;
-    l.ok = moduleEntry(library, "xmlInitParser", f.xmlInitParser, e) &
-           moduleEntry(library, "xmlCreatePushParserCtxt", f.xmlCreatePushParserCtxt, e) &
-           moduleEntry(library, "xmlCtxtUseOptions", f.xmlCtxtUseOptions, e) &
-           moduleEntry(library, "xmlParseChunk", f.xmlParseChunk, e) & moduleEntry(library, "xmlStopParser", f.xmlStopParser, e) &
-           moduleEntry(library, "xmlCtxtGetLastError", f.xmlCtxtGetLastError, e) &
-           moduleEntry(library, "xmlSAX2GetLineNumber", f.xmlSAX2GetLineNumber, e) &
-           moduleEntry(library, "xmlFreeDoc", f.xmlFreeDoc, e) & moduleEntry(library, "xmlFreeParserCtxt", f.xmlFreeParserCtxt, e) &
-           moduleEntry(library, "xmlSetGenericErrorFunc", f.xmlSetGenericErrorFunc, e) &
-           moduleEntry(library, "__xmlGenericError", f.genericError, e) &
+    l.ok = moduleEntry(library, "xmlInitParser", f.xmlInitParser, e) &&
+           moduleEntry(library, "xmlCreatePushParserCtxt", f.xmlCreatePushParserCtxt, e) &&
+           moduleEntry(library, "xmlCtxtUseOptions", f.xmlCtxtUseOptions, e) &&
+           moduleEntry(library, "xmlParseChunk", f.xmlParseChunk, e) && moduleEntry(library, "xmlStopParser", f.xmlStopParser, e) &&
+           moduleEntry(library, "xmlCtxtGetLastError", f.xmlCtxtGetLastError, e) &&
+           moduleEntry(library, "xmlSAX2GetLineNumber", f.xmlSAX2GetLineNumber, e) &&
+           moduleEntry(library, "xmlFreeDoc", f.xmlFreeDoc, e) && moduleEntry(library, "xmlFreeParserCtxt", f.xmlFreeParserCtxt, e) &&
+           moduleEntry(library, "xmlSetGenericErrorFunc", f.xmlSetGenericErrorFunc, e) &&
+           moduleEntry(library, "__xmlGenericError", f.genericError, e) &&
            moduleEntry(library, "__xmlGenericErrorContext", f.genericErrorContext, e);
     return l;
 }
