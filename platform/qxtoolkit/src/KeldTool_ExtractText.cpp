@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include "extract/AccentJoiner.h"
 #include "extract/CharacterFilter.h"
 #include "extract/GlyphCollector.h"
@@ -38,16 +34,6 @@ QXCommonNS::QXRectT<double> QXQuad::bounds() const {
 namespace {
 
 bool spellsOutLigatures(const KeldTool_ExtractText::Options& o) { return o.textType == 2; }
-
-// A page's glyphs are read into lists large enough to take memory of their own from the
-// system. The memory the page's analysis has just freed is handed back first: kept among the
-// few blocks still in use, it would stay resident beside the glyph lists, and a page of many
-// glyphs would cost the analysis and the extraction at once.
-void returnFreedMemory() {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
 
 } // namespace
 
@@ -116,7 +102,6 @@ bool KeldTool_ExtractText::extract(std::u16string& text) {
         if (m_cache && m_cache->data().matches(m_options)) {
             all = &m_cache->data().glyphs;
         } else {
-            returnFreedMemory();
             collected = GlyphCollector(view, filter, collect).collect(m_page);
             if (m_cache) {
                 KeldTool_TextCache::Data& d = m_cache->data();
