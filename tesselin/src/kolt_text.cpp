@@ -7,6 +7,7 @@
 #include "kolt_const.h"
 #include "kolt_font.h"
 #include "kolt_page_elements.h"
+#include "kolt_slot_pool.h"
 #include "kolt_util.h"
 
 namespace KOLT_ANALYZER {
@@ -104,7 +105,34 @@ KOLT_GlyphBytes GlyphByteRange(std::string_view bytes, const icu::UnicodeString&
     return r;
 }
 
+// The pool stays for the process: texts may be freed during its exit.
+KOLT_SlotPool& TextPool() {
+    static KOLT_SlotPool* pool = new KOLT_SlotPool(sizeof(CKOLT_Text), size_t(1) << 20);
+    return *pool;
+}
+
+// Under the address sanitizer texts come from the heap, where it sees a use after free.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+
 } // namespace
+
+void* CKOLT_Text::operator new(size_t size) {
+    static_assert(alignof(CKOLT_Text) <= 8, "the slot pool aligns to eight bytes");
+    if (kPooled && size == sizeof(CKOLT_Text))
+        return TextPool().Allocate();
+    return ::operator new(size);
+}
+
+void CKOLT_Text::operator delete(void* text, size_t size) noexcept {
+    if (kPooled && size == sizeof(CKOLT_Text))
+        TextPool().Free(text);
+    else
+        ::operator delete(text);
+}
 
 KOLT_GlyphBytes KOLT_GetGlyphByteRange(const CQXPW_Text& run, int firstGlyph, int glyphCount) {
     return GlyphByteRange(run.bytes, run.fontInfo.encoding, static_cast<int>(run.charCounts.size()), firstGlyph,

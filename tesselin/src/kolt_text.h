@@ -59,6 +59,11 @@ public:
     // including the part.
     CKOLT_Text(int id, const CKOLT_Text& parent, int index, double width, int& consumed);
 
+    // Texts are kept in blocks of their own (KOLT_SlotPool), which go back to the system when
+    // the page's texts go.
+    static void* operator new(size_t size);
+    static void operator delete(void* text, size_t size) noexcept;
+
     // Clean-up of a loaded text: the parts are registered in the page.
     void SplitAtSpaces(KOLT_PageElements& page);
     void SplitIntoCharacters(KOLT_PageElements& page);
