@@ -7,6 +7,7 @@
 #include "kolt_const.h"
 #include "kolt_font.h"
 #include "kolt_page_elements.h"
+#include "kolt_slot_pool.h"
 #include "kolt_util.h"
 
 namespace KOLT_ANALYZER {
@@ -44,18 +45,18 @@ double FloatScaled(float e, double h) {
     return static_cast<double>(e * static_cast<float>(h) / 1000.0f);
 }
 
-int CountAt(const std::vector<uint8_t>& counts, int i) {
+int CountAt(std::span<const uint8_t> counts, int i) {
     return i >= 0 && i < static_cast<int>(counts.size()) ? counts[i] : 1;
 }
 
-int SumCounts(const std::vector<uint8_t>& counts, int from, int to) {
+int SumCounts(std::span<const uint8_t> counts, int from, int to) {
     int s = 0;
     for (int i = from; i < to; ++i)
         s += CountAt(counts, i);
     return s;
 }
 
-KOLT_GlyphBytes GlyphByteRange(const std::string& bytes, const icu::UnicodeString& e, int codes, int firstGlyph,
+KOLT_GlyphBytes GlyphByteRange(std::string_view bytes, const icu::UnicodeString& e, int codes, int firstGlyph,
                                int glyphCount) {
     KOLT_GlyphBytes r;
     const int size = static_cast<int>(bytes.size());
@@ -104,7 +105,34 @@ KOLT_GlyphBytes GlyphByteRange(const std::string& bytes, const icu::UnicodeStrin
     return r;
 }
 
+// The pool stays for the process: texts may be freed during its exit.
+KOLT_SlotPool& TextPool() {
+    static KOLT_SlotPool* pool = new KOLT_SlotPool(sizeof(CKOLT_Text), size_t(1) << 20);
+    return *pool;
+}
+
+// Under the address sanitizer texts come from the heap, where it sees a use after free.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+
 } // namespace
+
+void* CKOLT_Text::operator new(size_t size) {
+    static_assert(alignof(CKOLT_Text) <= 8, "the slot pool aligns to eight bytes");
+    if (kPooled && size == sizeof(CKOLT_Text))
+        return TextPool().Allocate();
+    return ::operator new(size);
+}
+
+void CKOLT_Text::operator delete(void* text, size_t size) noexcept {
+    if (kPooled && size == sizeof(CKOLT_Text))
+        TextPool().Free(text);
+    else
+        ::operator delete(text);
+}
 
 KOLT_GlyphBytes KOLT_GetGlyphByteRange(const CQXPW_Text& run, int firstGlyph, int glyphCount) {
     return GlyphByteRange(run.bytes, run.fontInfo.encoding, static_cast<int>(run.charCounts.size()), firstGlyph,
@@ -112,8 +140,7 @@ KOLT_GlyphBytes KOLT_GetGlyphByteRange(const CQXPW_Text& run, int firstGlyph, in
 }
 
 KOLT_GlyphBytes KOLT_GetGlyphByteRange(const KOLT_TextRun& run, int firstGlyph, int glyphCount) {
-    return GlyphByteRange(run.bytes, run.Font().encoding, static_cast<int>(run.charCounts.size()), firstGlyph,
-                          glyphCount);
+    return GlyphByteRange(run.Bytes(), run.Font().encoding, run.GlyphCount(), firstGlyph, glyphCount);
 }
 
 double CKOLT_Text::ReadingAlong(bool verticalLine) const {
@@ -233,15 +260,18 @@ CKOLT_Text::CKOLT_Text(int textId, int serialNumber, const CQXPW_Text& R, int& c
     run.totalWidth = W;
     run.textObjectNo = R.textObjectNo;
     run.shownByTJ = R.shownByTJ;
+    std::vector<double> offsets;
     for (int i = g; i < c; ++i)
-        run.glyphOffsets.push_back(std::fabs(adv[i]));
+        offsets.push_back(std::fabs(adv[i]));
+    std::span<const uint8_t> counts;
     if (g < static_cast<int>(R.charCounts.size()))
-        run.charCounts.assign(R.charCounts.begin() + g, R.charCounts.end());
+        counts = std::span<const uint8_t>(R.charCounts).subspan(static_cast<size_t>(g));
     run.originX = rx;
     run.originY = ry;
 
     const KOLT_GlyphBytes range = KOLT_GetGlyphByteRange(R, g, n);
-    run.bytes = R.bytes.substr(static_cast<size_t>(range.byteStart), static_cast<size_t>(range.byteCount));
+    const std::string_view bytes =
+        std::string_view(R.bytes).substr(static_cast<size_t>(range.byteStart), static_cast<size_t>(range.byteCount));
 
     const int G = static_cast<int>(R.charCounts.size());
     const int textLength = R.text.length();
@@ -250,7 +280,8 @@ CKOLT_Text::CKOLT_Text(int textId, int serialNumber, const CQXPW_Text& R, int& c
     if (g + n >= G && start + length < textLength)
         length = textLength - start;
     length = std::clamp(length, 0, textLength - start);
-    run.text = icu::UnicodeString(R.text, start, length);
+    // Control characters become spaces.
+    icu::UnicodeString text(R.text, start, length);
 
     const icu::UnicodeString& fontName = R.fontInfo.fontName;
     if (KOLT_TextContains(fontName, "Black") || KOLT_TextContains(fontName, "black") ||
@@ -265,17 +296,19 @@ CKOLT_Text::CKOLT_Text(int textId, int serialNumber, const CQXPW_Text& R, int& c
 
     charCount = n;
     spaceCount = 0;
-    for (int i = 0; i < n && i < run.text.length(); ++i) {
-        char16_t ch = run.text.charAt(i);
+    for (int i = 0; i < n && i < text.length(); ++i) {
+        char16_t ch = text.charAt(i);
         if (ch == 0x0020)
             ++spaceCount;
         else if (ch >= 0x01 && ch <= 0x1F) {
-            run.text.setCharAt(i, 0x0020);
+            text.setCharAt(i, 0x0020);
             flags |= KOLT_TEXT_SUBSTITUTED;
         }
     }
-    if (n < run.text.length()) {
-        spaceCount = IsBlank(run.text.charAt(run.text.length() - 1)) ? 1 : 0;
+    run.parts = KOLT_GlyphParts(std::u16string_view(text.getBuffer(), static_cast<size_t>(text.length())), offsets,
+                                bytes, counts);
+    if (n < text.length()) {
+        spaceCount = IsBlank(text.charAt(text.length() - 1)) ? 1 : 0;
         // A text that starts the run keeps the run's origin as its reference point. For a
         // later glyph the reference point of the box above stays.
         if (g == 0) {
@@ -291,22 +324,24 @@ CKOLT_Text::CKOLT_Text(int textId, int serialNumber, const CQXPW_Text& R, int& c
 void CKOLT_Text::CopyForPart(int first, int count) {
     // The copy of the parent carries numbers, state, font, spacings, marks and borders; the
     // record's per-glyph data is cut down to the part's glyphs.
-    const KOLT_TextRun parentRun = run;
-    const KOLT_GlyphBytes range = KOLT_GetGlyphByteRange(parentRun, first, count);
-    run.bytes = parentRun.bytes.substr(static_cast<size_t>(range.byteStart),
-                                       static_cast<size_t>(range.byteCount));
-    const int start = std::min(CharOffset(first), parentRun.text.length());
-    const int length = std::min(SumCounts(parentRun.charCounts, first, first + count),
-                                parentRun.text.length() - start);
-    run.text = icu::UnicodeString(parentRun.text, start, std::max(length, 0));
-    const auto& adv = parentRun.glyphOffsets;
-    run.glyphOffsets.clear();
+    const KOLT_GlyphParts& parent = run.parts;
+    const KOLT_GlyphBytes range = KOLT_GetGlyphByteRange(run, first, count);
+    const std::string_view bytes =
+        parent.Bytes().substr(static_cast<size_t>(range.byteStart), static_cast<size_t>(range.byteCount));
+    const std::u16string_view parentText = parent.Text();
+    const int textLength = static_cast<int>(parentText.size());
+    const int start = std::min(CharOffset(first), textLength);
+    const int length = std::min(SumCounts(parent.Counts(), first, first + count), textLength - start);
+    const std::u16string_view text = parentText.substr(static_cast<size_t>(start), static_cast<size_t>(std::max(length, 0)));
+    const std::span<const double> adv = parent.Offsets();
+    std::vector<double> offsets;
     const double base = first < static_cast<int>(adv.size()) ? adv[first] : 0.0;
     for (int i = first; i < first + count && i < static_cast<int>(adv.size()); ++i)
-        run.glyphOffsets.push_back(adv[i] - base);
-    run.charCounts.clear();
+        offsets.push_back(adv[i] - base);
+    std::vector<uint8_t> counts;
     for (int i = first; i < first + count; ++i)
-        run.charCounts.push_back(static_cast<uint8_t>(CountAt(parentRun.charCounts, i)));
+        counts.push_back(static_cast<uint8_t>(CountAt(parent.Counts(), i)));
+    run.parts = KOLT_GlyphParts(text, offsets, bytes, counts);
 }
 
 CKOLT_Text::CKOLT_Text(int partId, const CKOLT_Text& parent, int first, int count, double width,
@@ -328,39 +363,38 @@ CKOLT_Text::CKOLT_Text(int partId, const CKOLT_Text& parent, int index, double w
     id = partId;
     CopyForPart(index, 1);
     charCount = 1;
-    spaceCount = run.text == u" " ? 1 : 0;
+    spaceCount = run.parts.Text() == u" " ? 1 : 0;
     leadingSpacesRemoved = 0;
     run.totalWidth = width - parent.run.textState.charSpacing;
     run.textState.charSpacing = 0;
     narrowCount = run.totalWidth < run.fontSize * 0.75 ? 1 : 0;
-    consumed = CharOffset(index) + CountAt(parent.run.charCounts, index);
+    consumed = CharOffset(index) + CountAt(parent.run.CharCounts(), index);
     UpdateBox();
 }
 
 int CKOLT_Text::CharOffset(int glyph) const {
-    return SumCounts(run.charCounts, 0, glyph);
+    return SumCounts(run.CharCounts(), 0, glyph);
 }
 
 int CKOLT_Text::GlyphChars(int glyph) const {
-    return CountAt(run.charCounts, glyph);
+    return CountAt(run.CharCounts(), glyph);
 }
 
 void CKOLT_Text::DropLeadingGlyphs(int glyphs) {
-    const int chars = std::min(CharOffset(glyphs), run.text.length());
-    run.text.remove(0, chars);
+    const KOLT_GlyphParts& parts = run.parts;
+    const int chars = std::min(CharOffset(glyphs), run.TextLength());
     const KOLT_GlyphBytes range = KOLT_GetGlyphByteRange(run, 0, glyphs);
-    run.bytes.erase(0, static_cast<size_t>(range.byteStart + range.byteCount));
-    auto& adv = run.glyphOffsets;
+    const std::span<const double> adv = parts.Offsets();
+    std::vector<double> offsets;
     if (glyphs < static_cast<int>(adv.size())) {
         const double base = adv[glyphs];
-        adv.erase(adv.begin(), adv.begin() + glyphs);
-        for (double& v : adv)
-            v -= base;
-    } else {
-        adv.clear();
+        for (size_t i = static_cast<size_t>(glyphs); i < adv.size(); ++i)
+            offsets.push_back(adv[i] - base);
     }
-    auto& counts = run.charCounts;
-    counts.erase(counts.begin(), counts.begin() + std::min<size_t>(glyphs, counts.size()));
+    const std::span<const uint8_t> counts = parts.Counts();
+    run.parts = KOLT_GlyphParts(parts.Text().substr(static_cast<size_t>(chars)), offsets,
+                                parts.Bytes().substr(static_cast<size_t>(range.byteStart + range.byteCount)),
+                                counts.subspan(std::min<size_t>(static_cast<size_t>(glyphs), counts.size())));
 }
 
 double CKOLT_Text::SpaceWidth() const {
@@ -371,7 +405,7 @@ void CKOLT_Text::SplitAtSpaces(KOLT_PageElements& page) {
     const int n = charCount;
     if (n <= 0)
         return;
-    const auto adv = run.glyphOffsets;
+    const std::vector<double> adv(run.GlyphOffsets().begin(), run.GlyphOffsets().end());
     const int advances = static_cast<int>(adv.size());
     const double W = run.totalWidth;
     const double ws = run.textState.wordSpacing;
@@ -380,10 +414,11 @@ void CKOLT_Text::SplitAtSpaces(KOLT_PageElements& page) {
     auto glyphIsSpace = [&](int glyph) {
         const int from = CharOffset(glyph);
         const int len = GlyphChars(glyph);
-        if (from + len > run.text.length() || len <= 0)
+        const std::u16string_view text = run.parts.Text();
+        if (from + len > static_cast<int>(text.size()) || len <= 0)
             return false;
         for (int i = from; i < from + len; ++i)
-            if (run.text.charAt(i) != 0x0020)
+            if (text[static_cast<size_t>(i)] != 0x0020)
                 return false;
         return true;
     };
@@ -445,16 +480,15 @@ void CKOLT_Text::SplitIntoCharacters(KOLT_PageElements& page) {
         AdvanceAlong(space ? p + before.run.textState.wordSpacing : p);
         id = partId + 1;
     }
-    run.text.remove(0, std::min(consumed, run.text.length()));
+    const KOLT_GlyphParts& parts = before.run.parts;
     const KOLT_GlyphBytes range = KOLT_GetGlyphByteRange(before.run, n - 1, 1);
-    run.bytes = before.run.bytes.substr(static_cast<size_t>(range.byteStart),
-                                        static_cast<size_t>(range.byteCount));
-    if (n - 1 < static_cast<int>(run.glyphOffsets.size()))
-        run.glyphOffsets.assign(1, 0.0);
-    else
-        run.glyphOffsets.clear();
-    run.charCounts.erase(run.charCounts.begin(),
-                         run.charCounts.begin() + std::min<size_t>(n - 1, run.charCounts.size()));
+    const double start = 0.0;
+    const std::span<const double> offsets(&start, n - 1 < static_cast<int>(parts.OffsetCount()) ? 1 : 0);
+    const std::span<const uint8_t> counts = parts.Counts();
+    run.parts = KOLT_GlyphParts(
+        parts.Text().substr(static_cast<size_t>(std::min(consumed, static_cast<int>(parts.Text().size())))), offsets,
+        parts.Bytes().substr(static_cast<size_t>(range.byteStart), static_cast<size_t>(range.byteCount)),
+        counts.subspan(std::min<size_t>(static_cast<size_t>(n - 1), counts.size())));
     charCount -= n - 1;
     run.totalWidth = p - run.textState.charSpacing;
     run.textState.charSpacing = 0;
@@ -465,17 +499,19 @@ std::vector<CKOLT_Text::GlyphSpan> CKOLT_Text::GlyphSpans() const {
     const bool alongY = vertical && !IsRightAngle(rotation);
     const double lo = alongY ? std::min(y0, y1) : std::min(x0, x1);
     const double hi = alongY ? std::max(y0, y1) : std::max(x0, x1);
-    const auto& adv = run.glyphOffsets;
-    const int glyphs = std::min(charCount, static_cast<int>(run.charCounts.size()));
+    const std::span<const double> adv = run.GlyphOffsets();
+    const int glyphs = std::min(charCount, run.GlyphCount());
+    const std::u16string_view text = run.parts.Text();
+    const int textLength = static_cast<int>(text.size());
     auto blankChars = [&](int from, int length) {
-        for (int i = from; i < from + length && i < run.text.length(); ++i)
-            if (!IsBlank(run.text.charAt(i)))
+        for (int i = from; i < from + length && i < textLength; ++i)
+            if (!IsBlank(text[static_cast<size_t>(i)]))
                 return false;
         return true;
     };
     std::vector<GlyphSpan> spans;
     if (glyphs < 2 || static_cast<int>(adv.size()) < glyphs) {
-        spans.push_back(GlyphSpan{lo, hi, blankChars(0, run.text.length()), hi});
+        spans.push_back(GlyphSpan{lo, hi, blankChars(0, textLength), hi});
         return spans;
     }
     const double base = adv[0];
@@ -490,7 +526,7 @@ std::vector<CKOLT_Text::GlyphSpan> CKOLT_Text::GlyphSpans() const {
         GlyphSpan span{std::min(from, to), std::max(from, to), blankChars(offset, chars), 0};
         span.inkHi = span.hi;
         const int last = offset + chars - 1;
-        if (!span.blank && chars > 1 && last < run.text.length() && IsBlank(run.text.charAt(last)))
+        if (!span.blank && chars > 1 && last < textLength && IsBlank(text[static_cast<size_t>(last)]))
             span.inkHi = std::min(span.hi, span.lo + 0.6 * FontSize());
         spans.push_back(span);
         offset += chars;
@@ -499,15 +535,15 @@ std::vector<CKOLT_Text::GlyphSpan> CKOLT_Text::GlyphSpans() const {
 }
 
 std::unique_ptr<CKOLT_Text> CKOLT_Text::SplitOffFront(int glyphs, int partId) {
-    const auto& adv = run.glyphOffsets;
+    const std::span<const double> adv = run.GlyphOffsets();
     if (glyphs <= 0 || glyphs >= charCount || glyphs >= static_cast<int>(adv.size()))
         return nullptr;
     const double width = std::fabs(adv[glyphs] - adv[0]);
     const CKOLT_Text before = *this;
     auto part = std::make_unique<CKOLT_Text>(partId, before, 0, glyphs, width, false);
     int spaces = 0;
-    for (int i = 0; i < part->run.text.length(); ++i)
-        if (IsBlank(part->run.text.charAt(i)))
+    for (char16_t c : part->run.parts.Text())
+        if (IsBlank(c))
             ++spaces;
     part->spaceCount = spaces;
     part->run.originX = run.originX;
@@ -525,7 +561,7 @@ std::unique_ptr<CKOLT_Text> CKOLT_Text::SplitOffFront(int glyphs, int partId) {
 void CKOLT_Text::CollapseSpaces() {
     if (spaceCount == charCount)
         return;
-    icu::UnicodeString& t = run.text;
+    icu::UnicodeString t(run.parts.Text().data(), run.TextLength());
     int removed = 0;
     int i = 0;
     while (i < t.length()) {
@@ -543,6 +579,8 @@ void CKOLT_Text::CollapseSpaces() {
         }
         i += (length >= 2 && length <= 4) ? 1 : length;
     }
+    if (removed > 0)
+        run.parts.SetText(t);
     charCount = std::max(charCount - removed, 0);
     spaceCount = std::max(spaceCount - removed, 0);
 }
@@ -619,7 +657,7 @@ bool CKOLT_Text::IsOverprintOf(CKOLT_Text& p) {
             const double r = vertical ? RefY() - p.RefY() : RefX() - p.RefX();
             const double w = p.Width() / p.charCount;
             if (across < 0.1 * s && std::fabs(r + w) < w / 2) {
-                p.run.text = icu::UnicodeString(p.Chars(), 0, 1);
+                p.run.parts.SetText(p.run.parts.Text().substr(0, 1));
                 p.run.totalWidth = w;
                 p.charCount = 1;
                 p.sourceCharCount = 1;
@@ -648,22 +686,22 @@ void CKOLT_Text::AppendSpace(const KOLT_PageElements& page) {
     const bool turned = HasFlag(KOLT_TEXT_TURNED_VERTICAL);
     if ((vertical && !turned) || rotation != 0)
         return;
-    const icu::UnicodeString& t = run.text;
-    if (!t.isEmpty()) {
-        char16_t last = t.charAt(t.length() - 1);
+    const std::u16string_view t = run.parts.Text();
+    if (!t.empty()) {
+        char16_t last = t.back();
         if (last == 0x0020 || last == 0xFF0E || last == 0x2022)
             return;
     }
     flags |= KOLT_TEXT_SPACE_APPENDED;
+    const std::u16string spaced = std::u16string(t) + u' ';
+    run.parts.SetText(spaced);
     if (turned) {
-        run.text.append(char16_t(0x0020));
         ++charCount;
         ++spaceCount;
         return;
     }
     const int oldSpaces = spaceCount;
     const int oldChars = charCount;
-    run.text.append(char16_t(0x0020));
     ++charCount;
     ++spaceCount;
     const double b = SpaceWidth();
@@ -686,7 +724,7 @@ void CKOLT_Text::TrimSpaceExtent(int count, bool fromStart, const KOLT_PageEleme
         return;
     const double b = SpaceWidth();
     const int m = charCount;
-    const auto& adv = run.glyphOffsets;
+    const std::span<const double> adv = run.GlyphOffsets();
     const int advances = static_cast<int>(adv.size());
     if (fromStart) {
         const double extent = advances > count ? adv[count] : count * b;
@@ -714,32 +752,33 @@ void CKOLT_Text::TrimSpaceExtent(int count, bool fromStart, const KOLT_PageEleme
 }
 
 bool CKOLT_Text::TrimLeadingSpace() {
-    if (run.text.length() < 2 || (flags & KOLT_TEXT_SUBSTITUTED) || !IsBlank(run.text.charAt(0)))
+    const std::u16string_view t = run.parts.Text();
+    if (t.size() < 2 || (flags & KOLT_TEXT_SUBSTITUTED) || !IsBlank(t[0]))
         return false;
-    run.text.remove(0, 1);
+    run.parts.SetText(t.substr(1));
     ++leadingSpacesRemoved;
     --sourceCharCount;
     return true;
 }
 
 bool CKOLT_Text::TrimTrailingSpace() {
-    const int len = run.text.length();
-    if (len < 1 || (flags & KOLT_TEXT_SUBSTITUTED) || !IsBlank(run.text.charAt(len - 1)))
+    const std::u16string_view t = run.parts.Text();
+    if (t.empty() || (flags & KOLT_TEXT_SUBSTITUTED) || !IsBlank(t.back()))
         return false;
-    run.text.remove(len - 1, 1);
+    run.parts.SetText(t.substr(0, t.size() - 1));
     --sourceCharCount;
     return true;
 }
 
 bool CKOLT_Text::TrimTrailingSpaceAfterWide() {
-    const int len = run.text.length();
-    if (len < 2 || (flags & KOLT_TEXT_SUBSTITUTED))
+    const std::u16string_view t = run.parts.Text();
+    if (t.size() < 2 || (flags & KOLT_TEXT_SUBSTITUTED))
         return false;
-    const char16_t last = run.text.charAt(len - 1);
-    const char16_t before = run.text.charAt(len - 2);
+    const char16_t last = t[t.size() - 1];
+    const char16_t before = t[t.size() - 2];
     if (!IsBlank(last) || (before >= 0x0020 && before <= 0x007F))
         return false;
-    run.text.remove(len - 1, 1);
+    run.parts.SetText(t.substr(0, t.size() - 1));
     --sourceCharCount;
     if (last == 0x3000)
         run.totalWidth -= run.fontSize;

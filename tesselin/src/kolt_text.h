@@ -59,6 +59,11 @@ public:
     // including the part.
     CKOLT_Text(int id, const CKOLT_Text& parent, int index, double width, int& consumed);
 
+    // Texts are kept in blocks of their own (KOLT_SlotPool), which go back to the system when
+    // the page's texts go.
+    static void* operator new(size_t size);
+    static void operator delete(void* text, size_t size) noexcept;
+
     // Clean-up of a loaded text: the parts are registered in the page.
     void SplitAtSpaces(KOLT_PageElements& page);
     void SplitIntoCharacters(KOLT_PageElements& page);
@@ -97,7 +102,7 @@ public:
                   double& carriedEnd, double linePosition, const CKOLT_Text* previous, bool plain, bool verticalLine);
     void WriteRuns(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page);
     void WriteRun(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page, const KOLT_Box& box,
-                  bool addSpace, const std::string& codes, const icu::UnicodeString& text);
+                  bool addSpace, std::string_view codes, const icu::UnicodeString& text);
     void WritePageNumberRun(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page);
     void WriteInlineImage(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page);
     // The run style (-1: the standard text), written as "s-id".
@@ -110,7 +115,8 @@ public:
     double RefY() const { return run.originY; }
     double Width() const { return run.totalWidth; }
     double FontSize() const { return run.fontSize; }
-    const icu::UnicodeString& Chars() const { return run.text; }
+    // A read-only alias of the characters: valid until they change.
+    icu::UnicodeString Chars() const { return run.Text(); }
     // Along-the-line coordinate of the reference point.
     double& Along() { return vertical ? run.originY : run.originX; }
     // Key of the text along its line in reading order (down the page on a vertical line):

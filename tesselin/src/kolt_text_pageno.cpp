@@ -27,7 +27,7 @@ bool IsAsciiDigit(char16_t c) {
 } // namespace
 
 bool CKOLT_Text::FindPageNumber() {
-    const icu::UnicodeString& T = run.text;
+    const icu::UnicodeString T = run.Text();
     const int L = T.length();
     int start = -1, end = -1, last = -1, numeralClass = 0;
 

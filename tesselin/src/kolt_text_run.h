@@ -13,6 +13,8 @@
 
 #include <pathwen/QXPWRecords.h>
 
+#include "kolt_glyph_parts.h"
+
 namespace KOLT_ANALYZER {
 
 // Bit for bit: 0 and -0 (or two NaNs) must not stand for each other.
@@ -56,11 +58,18 @@ struct KOLT_TextRun {
     bool boldByRendering = false;
     bool oblique = false;
     bool shownByTJ = false;
-    std::vector<double> glyphOffsets;
-    std::vector<uint8_t> charCounts;
-    std::string bytes;
-    icu::UnicodeString text;
+    // The characters, the glyphs' offsets from the text's start, the bytes that encode the
+    // glyphs and the characters of each glyph.
+    KOLT_GlyphParts parts;
     std::shared_ptr<const KOLT_TextFace> face;
+
+    // The characters as a read-only alias: valid until the parts change.
+    icu::UnicodeString Text() const { return parts.TextAlias(); }
+    int TextLength() const { return static_cast<int>(parts.Text().size()); }
+    std::span<const double> GlyphOffsets() const { return parts.Offsets(); }
+    std::string_view Bytes() const { return parts.Bytes(); }
+    std::span<const uint8_t> CharCounts() const { return parts.Counts(); }
+    int GlyphCount() const { return static_cast<int>(parts.Counts().size()); }
 
     const KOLT_TextFace& Face() const;
     const CQXPW_FontInfo& Font() const { return Face().fontInfo; }

@@ -49,7 +49,7 @@ void KOLT_WriteStyleId(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString&
                        CKOLT_Lib* lib, int styleId);
 // "c-id": "#" and two lower-case hex digits per byte; nothing without bytes.
 void KOLT_WriteCharacterCodes(QXCommonNS::QXXmlSerializer& w, const icu::UnicodeString& ns,
-                              const std::string& codes);
+                              std::string_view codes);
 
 // Add-space runs standing for a gap of the given width: trunc(gap / 4) spaces, as one run over
 // the box or, with onePerSpace, one run per space over equal slices of it (along y in

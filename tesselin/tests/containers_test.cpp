@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <map>
 #include <random>
@@ -14,6 +15,7 @@
 #include "kolt_containers.h"
 #include "kolt_rare.h"
 #include "kolt_ruleline.h"
+#include "kolt_slot_pool.h"
 
 using namespace KOLT_ANALYZER;
 
@@ -243,4 +245,44 @@ TEST(TesselinRare, ReadsTheDefaultUntilEditedAndCopiesWhatIsSet) {
     const KOLT_Rare<CKOLT_Border>& same = copied;
     copied = same;
     EXPECT_EQ(copied->width, 3);
+}
+
+// Slots of every size stay apart and aligned across blocks; a block whose slots are all freed
+// goes back to the system but for one kept empty, which the next slot asked for takes.
+TEST(TesselinSlotPool, SlotsStayApartAndEmptyBlocksGoBackButOne) {
+    constexpr size_t kBlock = 64 * 1024;
+    for (size_t size : {size_t(1), size_t(8), size_t(296), size_t(1000)}) {
+        KOLT_SlotPool pool(size, kBlock);
+        EXPECT_GE(pool.SlotSize(), std::max(size, sizeof(void*))) << size;
+        EXPECT_EQ(pool.SlotSize() % 8, 0u) << size;
+        const size_t perBlock = pool.SlotsPerBlock();
+        EXPECT_GT(perBlock, kBlock / pool.SlotSize() - 8) << size; // the block's header is small
+        std::vector<unsigned char*> slots;
+        for (size_t i = 0; i < 2 * perBlock + 3; ++i) {
+            auto* slot = static_cast<unsigned char*>(pool.Allocate());
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(slot) % 8, 0u) << size;
+            std::fill(slot, slot + size, static_cast<unsigned char>(i));
+            slots.push_back(slot);
+        }
+        EXPECT_EQ(pool.BlockCount(), 3u) << size;
+        for (size_t i = 0; i < slots.size(); ++i)
+            ASSERT_TRUE(std::all_of(slots[i], slots[i] + size, [&](unsigned char c) { return c == (i & 0xFF); }))
+                << size << " slot " << i;
+        // A freed slot is the next one handed out.
+        unsigned char* middle = slots[perBlock / 2];
+        pool.Free(middle);
+        EXPECT_EQ(pool.Allocate(), middle) << size;
+        pool.Free(nullptr);
+        // Freed in the order made: the first two blocks empty one after the other; the first
+        // stays as the spare, the second goes.
+        for (size_t i = 0; i + 1 < slots.size(); ++i)
+            pool.Free(slots[i]);
+        EXPECT_EQ(pool.BlockCount(), 2u) << size;
+        pool.Free(slots.back());
+        EXPECT_EQ(pool.BlockCount(), 1u) << size;
+        void* again = pool.Allocate();
+        EXPECT_EQ(pool.BlockCount(), 1u) << size;
+        pool.Free(again);
+        EXPECT_EQ(pool.BlockCount(), 1u) << size;
+    }
 }

@@ -178,7 +178,7 @@ TEST_F(TesselinLineBreaks, ATallSingleCharacterFarIntoTheLineBreaksIt) {
         // 12 pt taller than the line; a space before it keeps the junction test quiet.
         CQXPW_Text run = MakeRun(u"X", 77 + 5.0 * before, 100, 22);
         CKOLT_Text& T = AddRunText(page, run);
-        page.previousText->run.text = u"b ";
+        page.previousText->run.parts.SetText(std::u16string_view(u"b "));
         EXPECT_EQ(page.StartsNewLine(T), before + 1 >= 5) << before;
     }
 }

@@ -60,7 +60,7 @@ TEST_F(TesselinPageLoad, GlyphOptionMakesOneTextPerGlyph) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(page.texts.at(i)->id, i);
         EXPECT_EQ(page.texts.at(i)->serial, page.texts.at(0)->serial + i);
-        EXPECT_TRUE(page.texts.at(i)->run.glyphOffsets.empty());
+        EXPECT_TRUE(page.texts.at(i)->run.GlyphOffsets().empty());
     }
     EXPECT_EQ(page.directionTally, 3);
     EXPECT_EQ(page.textPositions.size(), 3u);

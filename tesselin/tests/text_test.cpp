@@ -90,11 +90,11 @@ TEST(TesselinGlyphBytes, SurrogatePairIsOneGlyphOfTheUtf16CMaps) {
     CKOLT_Text first(0, 0, r, cursor, 1);
     EXPECT_EQ(cursor, 1);
     EXPECT_EQ(Chars(first), u"\U0001F600");
-    EXPECT_EQ(first.run.bytes.size(), 4u);
+    EXPECT_EQ(first.run.Bytes().size(), 4u);
     CKOLT_Text second(1, 1, r, cursor, 1);
     EXPECT_EQ(cursor, 2);
     EXPECT_EQ(Chars(second), u"A");
-    EXPECT_EQ(second.run.bytes, std::string("\x00\x41", 2));
+    EXPECT_EQ(second.run.Bytes(), std::string_view("\x00\x41", 2));
 }
 
 TEST(TesselinTextCleanUp, CollapsesRunsOfTwoToFourSpaces) {

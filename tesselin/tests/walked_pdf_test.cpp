@@ -15,6 +15,7 @@
 #include "ScriptedPageSource.h"
 #include "kolt_error.h"
 #include "kolt_lib.h"
+#include "kolt_glyph_parts.h"
 #include "load/kolt_walked_text.h"
 #include "tesselin/KOLT_WalkedPdf.h"
 
@@ -23,6 +24,17 @@ using namespace KOLT_TEST;
 namespace fs = std::filesystem;
 
 namespace {
+
+// A run's characters, glyph offsets, bytes and character counts, and whether they fit within
+// the object that keeps them.
+struct PartsCase {
+    const char* name;
+    icu::UnicodeString text;
+    std::vector<double> offsets;
+    std::string bytes;
+    std::vector<uint8_t> counts;
+    bool inlined = false;
+};
 
 constexpr int kTextOnly = 0x0290; // one section, text only, no text in figures
 constexpr int kImages = 0x8218;   // no tables, one section, no text in figures, no invisible text
@@ -370,13 +382,7 @@ TEST(TesselinWalkedPdf, ADrawingIsToldToBeOnlyTableRulesByWhatItPaintsAroundTheT
 // A kept run gives back its characters, bytes, glyph offsets and character counts as they were,
 // whether they fit within the record (a glyph or two) or not, and after the record moved.
 TEST(WalkedPdfTest, KeptRunsGiveBackTheirPartsWhateverTheirSize) {
-    struct Case {
-        const char* name;
-        icu::UnicodeString text;
-        std::vector<double> offsets;
-        std::string bytes;
-        std::vector<uint8_t> counts;
-    };
+    using Case = PartsCase;
     std::vector<double> many;
     std::vector<uint8_t> ones;
     for (int i = 0; i < 40; ++i) {
@@ -422,5 +428,75 @@ TEST(WalkedPdfTest, KeptRunsGiveBackTheirPartsWhateverTheirSize) {
             EXPECT_EQ(std::signbit(back.glyphOffsets[k]), std::signbit(c.offsets[k])) << c.name;
         EXPECT_EQ(back.glyphOffsets, c.offsets) << c.name;
         EXPECT_EQ(back.originX, 72) << c.name;
+    }
+}
+
+// A text's characters, offsets, bytes and counts come back as they were set, within the object
+// up to sixteen bytes and on the heap past them; a copy is a value of its own; a part replaced
+// by a view of itself (a text cut at the front, a glyph dropped) reads the old parts first.
+TEST(WalkedPdfTest, GlyphPartsGiveBackTheirPartsAcrossTheInlineLimitCopiesAndSelfReplacement) {
+    using Case = PartsCase;
+    std::vector<double> many;
+    std::vector<uint8_t> ones;
+    for (int i = 0; i < 40; ++i) {
+        many.push_back(-0.0 + i * 5.25);
+        ones.push_back(1);
+    }
+    const std::vector<Case> cases = {
+        {"nothing", u"", {}, "", {}, true},
+        {"one glyph", u"a", {}, "a", {1}, true},
+        {"sixteen bytes", u"abcd", {}, std::string("\x00\x41\x00\x42\x00\x43", 6), {2, 2}, true},
+        {"seventeen bytes", u"abcd", {}, std::string("\x00\x41\x00\x42\x00\x43\x00", 7), {2, 2}, false},
+        {"an offset within", u"ab", {-0.0}, "ab", {1, 1}, true},
+        {"a long run", icu::UnicodeString(40, UChar32(0x65E5), 40), many, std::string(80, '\x30'), ones, false},
+    };
+    for (const Case& c : cases) {
+        const std::u16string_view whole(c.text.getBuffer(), static_cast<size_t>(c.text.length()));
+        KOLT_GlyphParts parts(whole, c.offsets, c.bytes, c.counts);
+        EXPECT_EQ(parts.IsInline(), c.inlined) << c.name;
+        auto expectParts = [&](const KOLT_GlyphParts& p, std::u16string_view text, std::span<const double> offsets,
+                               std::string_view bytes, std::span<const uint8_t> counts, const char* what) {
+            EXPECT_EQ(p.Text(), text) << c.name << ", " << what;
+            EXPECT_TRUE(p.TextAlias() == icu::UnicodeString(text.data(), static_cast<int32_t>(text.size())))
+                << c.name << ", " << what;
+            EXPECT_EQ(p.Bytes(), bytes) << c.name << ", " << what;
+            ASSERT_EQ(p.Offsets().size(), offsets.size()) << c.name << ", " << what;
+            for (size_t k = 0; k < offsets.size(); ++k) {
+                EXPECT_EQ(p.Offsets()[k], offsets[k]) << c.name << ", " << what;
+                EXPECT_EQ(std::signbit(p.Offsets()[k]), std::signbit(offsets[k])) << c.name << ", " << what;
+            }
+            EXPECT_TRUE(std::equal(p.Counts().begin(), p.Counts().end(), counts.begin(), counts.end()))
+                << c.name << ", " << what;
+        };
+        expectParts(parts, whole, c.offsets, c.bytes, c.counts, "as made");
+
+        KOLT_GlyphParts copy(parts);
+        copy.SetText(std::u16string_view(u"zz"));
+        expectParts(parts, whole, c.offsets, c.bytes, c.counts, "after its copy changed");
+        copy = parts;
+        expectParts(copy, whole, c.offsets, c.bytes, c.counts, "assigned");
+        KOLT_GlyphParts moved(std::move(copy));
+        expectParts(moved, whole, c.offsets, c.bytes, c.counts, "moved");
+        EXPECT_TRUE(copy.Text().empty() && copy.Bytes().empty() && copy.Offsets().empty()) << c.name;
+
+        // Each part cut at the front from a view of itself; the other parts stay.
+        const std::u16string_view text = whole.substr(whole.empty() ? 0 : 1);
+        const std::span<const double> offsets = std::span<const double>(c.offsets).subspan(c.offsets.empty() ? 0 : 1);
+        const std::string_view bytes = std::string_view(c.bytes).substr(c.bytes.empty() ? 0 : 1);
+        const std::span<const uint8_t> counts = std::span<const uint8_t>(c.counts).subspan(c.counts.empty() ? 0 : 1);
+        parts.SetText(parts.Text().substr(whole.empty() ? 0 : 1));
+        expectParts(parts, text, c.offsets, c.bytes, c.counts, "text cut");
+        parts.SetOffsets(parts.Offsets().subspan(c.offsets.empty() ? 0 : 1));
+        expectParts(parts, text, offsets, c.bytes, c.counts, "offsets cut");
+        parts.SetBytes(parts.Bytes().substr(c.bytes.empty() ? 0 : 1));
+        expectParts(parts, text, offsets, bytes, c.counts, "bytes cut");
+        parts.SetCounts(parts.Counts().subspan(c.counts.empty() ? 0 : 1));
+        expectParts(parts, text, offsets, bytes, counts, "counts cut");
+        // A copy of the alias is a copy of the characters: it outlives a change of the text.
+        const icu::UnicodeString alias = moved.TextAlias();
+        const icu::UnicodeString kept(alias);
+        moved.SetText(icu::UnicodeString(u"x"));
+        EXPECT_TRUE(kept == c.text) << c.name;
+        EXPECT_EQ(moved.Text(), u"x") << c.name;
     }
 }

@@ -142,7 +142,7 @@ TEST(TesselinWriterRuns, RunsOfOneTextAndTheirStyles) {
     t.lib.SetOptions(KOLT_OPT_CHARACTER_CODES);
     EXPECT_NE(t.Xml([&](auto& w, auto& ns) { plain.WriteRuns(w, ns, t.page); }).find("qxp:c-id=\"#6364\""),
               std::string::npos);
-    plain.run.bytes.clear();
+    plain.run.parts.SetBytes({});
     EXPECT_EQ(t.Xml([&](auto& w, auto& ns) { plain.WriteRuns(w, ns, t.page); }).find("c-id"), std::string::npos);
     t.lib.SetOptions(0);
 
@@ -188,7 +188,7 @@ TEST(TesselinWriterRuns, GapsWordSpacesAndPageNumbers) {
     xml = PlainLine(t, {spaced.id}, 160);
     EXPECT_NE(xml.find(">ab </qxp:run><qxp:run qxp:l=\"100.00\" qxp:r=\"125.00\""), std::string::npos) << xml;
     EXPECT_NE(xml.find(">cd</qxp:run>"), std::string::npos);
-    EXPECT_EQ(spaced.run.text, u"ab cd");
+    EXPECT_EQ(spaced.run.parts.Text(), u"ab cd");
     EXPECT_EQ(spaced.run.textState.wordSpacing, 6);
     // The first piece took the word spacing as its character spacing: a style of its own.
     const size_t firstStyle = xml.find("qxp:s-id=\"");

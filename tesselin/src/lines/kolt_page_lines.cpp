@@ -569,7 +569,7 @@ void CKOLT_Page::FinishLineEnd(CKOLT_TextLine& line) {
     bool dehyphenated = false;
     if ((e == u'-' || e == 0x2013) && P && !P->Chars().isEmpty() && IsAscii(g) && !(g >= u'0' && g <= u'9') &&
         g != u'.') {
-        P->run.text.remove(P->run.text.length() - 1, 1);
+        P->run.parts.SetText(P->run.parts.Text().substr(0, P->run.parts.Text().size() - 1));
         P->charCount = std::max(P->charCount - 1, 0);
         s.remove(s.length() - 1, 1);
         dehyphenated = true;

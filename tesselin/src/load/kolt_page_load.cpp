@@ -80,10 +80,8 @@ void CKOLT_Page::AddText(CQXPW_Text& R) {
                 N->flags |= KOLT_TEXT_INLINE_AREA;
             }
         }
-        if (N->charCount == 1) {
-            N->run.glyphOffsets.clear();
-            N->run.glyphOffsets.shrink_to_fit();
-        }
+        if (N->charCount == 1)
+            N->run.parts.SetOffsets({});
         if (R.text.length() > 1)
             singleCharRuns = false;
 
@@ -107,7 +105,9 @@ void CKOLT_Page::AddText(CQXPW_Text& R) {
                 pr.originX = nr.originX;
                 pr.originY = nr.originY;
                 pr.shownByTJ = nr.shownByTJ;
-                pr.glyphOffsets.insert(pr.glyphOffsets.end(), nr.glyphOffsets.begin(), nr.glyphOffsets.end());
+                std::vector<double> offsets(pr.GlyphOffsets().begin(), pr.GlyphOffsets().end());
+                offsets.insert(offsets.end(), nr.GlyphOffsets().begin(), nr.GlyphOffsets().end());
+                pr.parts.SetOffsets(offsets);
                 pr.boldByRendering = true;
                 return;
             }

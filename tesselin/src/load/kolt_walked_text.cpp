@@ -27,66 +27,6 @@ bool SameCommon(const CQXPW_Text& a, const CQXPW_Text& b) {
 
 } // namespace
 
-KOLT_WalkedParts::KOLT_WalkedParts(std::u16string_view text, std::span<const double> offsets, std::string_view bytes,
-                                   std::span<const uint8_t> counts)
-    : m_text(static_cast<uint32_t>(text.size())), m_offsets(static_cast<uint32_t>(offsets.size())),
-      m_bytes(static_cast<uint32_t>(bytes.size())), m_counts(static_cast<uint32_t>(counts.size())) {
-    const size_t size = Size();
-    std::byte* data = m_inline;
-    if (size > kInline)
-        data = m_heap = new std::byte[size];
-    if (!text.empty())
-        std::memcpy(data, text.data(), text.size() * sizeof(char16_t));
-    if (!offsets.empty())
-        std::memcpy(data + OffsetsAt(), offsets.data(), offsets.size() * sizeof(double));
-    if (!bytes.empty())
-        std::memcpy(data + BytesAt(), bytes.data(), bytes.size());
-    if (!counts.empty())
-        std::memcpy(data + CountsAt(), counts.data(), counts.size());
-}
-
-KOLT_WalkedParts::KOLT_WalkedParts(KOLT_WalkedParts&& o) noexcept
-    : m_text(o.m_text), m_offsets(o.m_offsets), m_bytes(o.m_bytes), m_counts(o.m_counts) {
-    std::memcpy(m_inline, o.m_inline, kInline); // the heap pointer among them
-    o.m_text = o.m_offsets = o.m_bytes = o.m_counts = 0;
-}
-
-KOLT_WalkedParts& KOLT_WalkedParts::operator=(KOLT_WalkedParts&& o) noexcept {
-    if (this != &o) {
-        this->~KOLT_WalkedParts();
-        new (this) KOLT_WalkedParts(std::move(o));
-    }
-    return *this;
-}
-
-KOLT_WalkedParts::~KOLT_WalkedParts() {
-    if (Size() > kInline)
-        delete[] m_heap;
-}
-
-size_t KOLT_WalkedParts::Size() const {
-    return CountsAt() + m_counts;
-}
-
-std::u16string_view KOLT_WalkedParts::Text() const {
-    return {reinterpret_cast<const char16_t*>(Data()), m_text};
-}
-
-std::string_view KOLT_WalkedParts::Bytes() const {
-    return {reinterpret_cast<const char*>(Data() + BytesAt()), m_bytes};
-}
-
-std::span<const uint8_t> KOLT_WalkedParts::Counts() const {
-    return {reinterpret_cast<const uint8_t*>(Data() + CountsAt()), m_counts};
-}
-
-void KOLT_WalkedParts::AppendOffsets(std::vector<double>& out) const {
-    const size_t at = out.size();
-    out.resize(at + m_offsets);
-    if (m_offsets > 0)
-        std::memcpy(out.data() + at, Data() + OffsetsAt(), size_t(m_offsets) * sizeof(double));
-}
-
 KOLT_WalkedText KOLT_WalkedText::Keep(const CQXPW_Text& run, std::shared_ptr<const CQXPW_Text>& last) {
     if (!last || !SameCommon(*last, run)) {
         auto common = std::make_shared<CQXPW_Text>();
@@ -116,9 +56,9 @@ KOLT_WalkedText KOLT_WalkedText::Keep(const CQXPW_Text& run, std::shared_ptr<con
         kept.singleUnits = static_cast<uint32_t>(counts.size());
         counts = {};
     }
-    kept.parts = KOLT_WalkedParts(std::u16string_view(run.text.getBuffer(), size_t(run.text.length())),
-                                  std::span<const double>(offsets).subspan(kept.firstOffsetZero ? 1 : 0), run.bytes,
-                                  counts);
+    kept.parts = KOLT_GlyphParts(std::u16string_view(run.text.getBuffer(), size_t(run.text.length())),
+                                 std::span<const double>(offsets).subspan(kept.firstOffsetZero ? 1 : 0), run.bytes,
+                                 counts);
     kept.originX = run.originX;
     kept.originY = run.originY;
     kept.angle = run.angle;

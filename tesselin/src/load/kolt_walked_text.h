@@ -1,57 +1,14 @@
 // A text run kept by a walk (KOLT_WalkedPdf) with what it shares with other runs held once.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <span>
-#include <string>
-#include <string_view>
-#include <vector>
 
 #include <pathwen/QXPWRecords.h>
 
+#include "kolt_glyph_parts.h"
+
 namespace KOLT_ANALYZER {
-
-// A run's characters, glyph offsets, bytes and character counts in one block: within the
-// object itself when they are as small as a glyph or two, else on the heap. Four strings and
-// vectors of their own cost a glyph shown on its own more than the rest of its record.
-class KOLT_WalkedParts {
-public:
-    KOLT_WalkedParts() = default;
-    KOLT_WalkedParts(std::u16string_view text, std::span<const double> offsets, std::string_view bytes,
-                     std::span<const uint8_t> counts);
-    KOLT_WalkedParts(KOLT_WalkedParts&& o) noexcept;
-    KOLT_WalkedParts& operator=(KOLT_WalkedParts&& o) noexcept;
-    KOLT_WalkedParts(const KOLT_WalkedParts&) = delete;
-    KOLT_WalkedParts& operator=(const KOLT_WalkedParts&) = delete;
-    ~KOLT_WalkedParts();
-
-    std::u16string_view Text() const;
-    std::string_view Bytes() const;
-    std::span<const uint8_t> Counts() const;
-    size_t OffsetCount() const { return m_offsets; }
-    // Appends the glyph offsets to out.
-    void AppendOffsets(std::vector<double>& out) const;
-
-private:
-    static constexpr size_t kInline = 16;
-    size_t Size() const;
-    const std::byte* Data() const { return Size() > kInline ? m_heap : m_inline; }
-    // The characters come first (two-byte aligned), then the offsets, the bytes, the counts.
-    size_t OffsetsAt() const { return size_t(m_text) * sizeof(char16_t); }
-    size_t BytesAt() const { return OffsetsAt() + size_t(m_offsets) * sizeof(double); }
-    size_t CountsAt() const { return BytesAt() + m_bytes; }
-
-    uint32_t m_text = 0;
-    uint32_t m_offsets = 0;
-    uint32_t m_bytes = 0;
-    uint32_t m_counts = 0;
-    union {
-        std::byte* m_heap;
-        alignas(8) std::byte m_inline[kInline] = {};
-    };
-};
 
 // A kept text run: what runs of one font and state share (graphic and text state, font, size,
 // render mode, rise, font key, bold and oblique) is held once for them all, the rest is the
@@ -73,7 +30,7 @@ struct KOLT_WalkedText {
     bool shownByTJ = false;
     // The characters, the glyph offsets (after the first when firstOffsetZero), the bytes and
     // the character counts (none when singleUnits counts them).
-    KOLT_WalkedParts parts;
+    KOLT_GlyphParts parts;
 
     // The run kept, sharing last's common parts when they are the same (and making last the
     // run's when they are not).

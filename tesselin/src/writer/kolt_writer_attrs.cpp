@@ -113,7 +113,7 @@ void KOLT_WriteStyleId(QXXmlSerializer& w, const icu::UnicodeString& ns, const i
         w.attribute(ns, name, u"s" + KOLT_IntToString(styleId));
 }
 
-void KOLT_WriteCharacterCodes(QXXmlSerializer& w, const icu::UnicodeString& ns, const std::string& codes) {
+void KOLT_WriteCharacterCodes(QXXmlSerializer& w, const icu::UnicodeString& ns, std::string_view codes) {
     if (codes.empty())
         return;
     // Every byte is written, however long the run: a cut value would name other characters.

@@ -176,13 +176,13 @@ void CKOLT_TextLine::WriteBodyXml(QXXmlSerializer& w, const icu::UnicodeString& 
             text->WriteInlineImage(w, ns, page);
             continue;
         }
-        if (text->charCount <= 0 || text->run.text.isEmpty())
+        if (text->charCount <= 0 || text->run.TextLength() == 0)
             continue;
         text->vertical = para.vertical != 0;
         // Letter-spaced Latin text in a narrow column of a many-column section.
         const double size = text->run.fontSize;
         if (text->spaceCount > text->charCount / 2 && size > 0 && referenceWidth / size < 20 && columnCount > 2 &&
-            IsAscii(text->run.text))
+            IsAscii(text->Chars()))
             text->run.fontSize = size * 0.9;
         text->WriteXml(w, ns, page, carriedEnd, state.current, previous, false, vertical != 0);
         if (!text->HasFlag(KOLT_TEXT_IN_CELL))
@@ -211,14 +211,14 @@ void CKOLT_TextLine::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns, 
         }
         // The same string drawn again almost in place is written once.
         const double size = text.run.fontSize;
-        for (size_t j = i + 1; j < textIds.size() && !text.run.text.isEmpty(); ++j) {
+        for (size_t j = i + 1; j < textIds.size() && text.run.TextLength() > 0; ++j) {
             auto other = page.texts.find(textIds[j]);
             if (other == page.texts.end() || !other->second)
                 break;
             CKOLT_Text& u = *other->second;
             if (u.HasFlag(KOLT_FLAG_TAKEN | KOLT_FLAG_DELETED))
                 continue;
-            if (u.run.text != text.run.text)
+            if (u.run.parts.Text() != text.run.parts.Text())
                 break;
             const double dx = std::fabs(u.run.originX - text.run.originX);
             const double dy = std::fabs(u.run.originY - text.run.originY);

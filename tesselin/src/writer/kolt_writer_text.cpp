@@ -72,7 +72,7 @@ int CKOLT_Text::WritePageNumberStyleRef(QXXmlSerializer& w, const icu::UnicodeSt
 }
 
 void CKOLT_Text::WriteRun(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page, const KOLT_Box& box,
-                          bool addSpace, const std::string& codes, const icu::UnicodeString& text) {
+                          bool addSpace, std::string_view codes, const icu::UnicodeString& text) {
     w.startElement(ns, QXPDFXML::E_run);
     KOLT_WriteRectAttributes(w, ns, box);
     KOLT_WriteSourceAttributes(w, ns, pageNo, formNo, addSpace ? -1 : opeNo);
@@ -91,16 +91,16 @@ void CKOLT_Text::WriteRun(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOL
 void CKOLT_Text::WriteRuns(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page) {
     const double spaceWidth = (run.Font().flags & 0x1) ? run.fontSize * 0.5 : run.fontSize / 3;
     const KOLT_Box box = GetBox();
-    const icu::UnicodeString& text = run.text;
+    const icu::UnicodeString text = run.Text();
     if (HasFlag(KOLT_TEXT_SPACE_APPENDED) && text.length() >= 2) {
         // The analyser's appended space stands apart from the text it follows.
-        WriteRun(w, ns, page, KOLT_Box{box.x0, box.y0, box.x1 - spaceWidth, box.y1}, false, run.bytes,
+        WriteRun(w, ns, page, KOLT_Box{box.x0, box.y0, box.x1 - spaceWidth, box.y1}, false, run.Bytes(),
                  icu::UnicodeString(text, 0, text.length() - 1));
         run.textState.charSpacing = 0;
-        WriteRun(w, ns, page, KOLT_Box{box.x1 - spaceWidth, box.y0, box.x1, box.y1}, true, std::string(), u" ");
+        WriteRun(w, ns, page, KOLT_Box{box.x1 - spaceWidth, box.y0, box.x1, box.y1}, true, std::string_view(), u" ");
         return;
     }
-    WriteRun(w, ns, page, box, HasFlag(KOLT_TEXT_SPACE_APPENDED), run.bytes, text);
+    WriteRun(w, ns, page, box, HasFlag(KOLT_TEXT_SPACE_APPENDED), run.Bytes(), text);
 }
 
 void CKOLT_Text::WritePageNumberRun(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOLT_Page& page) {
@@ -147,7 +147,7 @@ void CKOLT_Text::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOL
     const double start = verticalLine ? run.originY : run.originX;
     const double end = carriedEnd;
     const bool previousEndsInBlank =
-        previous && !previous->run.text.isEmpty() && IsBlank(previous->run.text.charAt(previous->run.text.length() - 1));
+        previous && previous->run.TextLength() > 0 && IsBlank(previous->run.parts.Text().back());
     if (!vertical && previous && !previousEndsInBlank && end > 1 && start > end && start - end > 0.001) {
         const double size = run.fontSize;
         const KOLT_Box gap = verticalLine ? KOLT_Box{linePosition, end, linePosition + size, start}
@@ -156,7 +156,8 @@ void CKOLT_Text::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOL
                                start - end, gap);
     }
 
-    const icu::UnicodeString whole = run.text;
+    // A copy of its own: the pieces replace the text while they are written.
+    const icu::UnicodeString whole(run.parts.Text().data(), run.TextLength());
     const bool pageNumber = HasFlag(KOLT_TEXT_PAGE_NUMBER);
     if (!whole.isEmpty() && (run.textState.wordSpacing > 5 || pageNumber)) {
         // Pieces: a wide word space is kept with the word before it at the word spacing; the
@@ -186,8 +187,9 @@ void CKOLT_Text::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOL
                 end = i;
                 toggle = false;
             }
-            run.text = icu::UnicodeString(whole, pieceStart, end - pieceStart);
-            if (!run.text.isEmpty())
+            const icu::UnicodeString piece(whole, pieceStart, end - pieceStart);
+            run.parts.SetText(piece);
+            if (!piece.isEmpty())
                 WriteRuns(w, ns, page);
             if (atPageNumber) {
                 WritePageNumberRun(w, ns, page);
@@ -198,7 +200,7 @@ void CKOLT_Text::WriteXml(QXXmlSerializer& w, const icu::UnicodeString& ns, CKOL
                 pieceStart = end;
             }
         } while (end < length);
-        run.text = whole;
+        run.parts.SetText(whole);
         run.textState.wordSpacing = wordSpacing;
         charSpacing = savedCharSpacing;
     } else if (!whole.isEmpty()) {

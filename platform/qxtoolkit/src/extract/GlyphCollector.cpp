@@ -4,6 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <unicode/utf16.h>
 
 #include "qxpdf/QXPDFLib.h"
@@ -90,6 +94,17 @@ bool spacingTakenBack(const std::vector<QXPDFGlyphPosition>& glyphs, double spre
     for (size_t i = 0; i + 1 < glyphs.size(); ++i)
         if (glyphs[i].spacing / 1000.0 < spread / 4) return true;
     return false;
+}
+
+// A page of many glyphs has its glyphs read into lists large enough to take memory of their
+// own from the system, while the memory the page's analysis has just freed stays resident among
+// the few blocks still in use: the page would cost the analysis and the extraction at once.
+// That memory goes back once the page proves dense; handing it back for every page would cost
+// each page the time to fault its memory in again.
+void returnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 } // namespace
@@ -332,6 +347,7 @@ void GlyphCollector::addText(const QXPDFOperatorShowText& op, const QXPDFContent
         glyph.tracking = std::isfinite(tracking) ? tracking : 0.0;
         glyph.order = m_order++;
         m_glyphs.push_back(std::move(glyph));
+        if (m_glyphs.size() == kManyGlyphs) returnFreedMemory();
     }
 }
 

@@ -32,6 +32,8 @@ class GlyphCollector {
 public:
     // More glyphs than this on one page are not read.
     static constexpr size_t kMaxGlyphs = 1000000;
+    // A page of this many glyphs is dense: the memory freed before it goes back to the system.
+    static constexpr size_t kManyGlyphs = 20000;
     // Marked content nested deeper than this is not followed (its BMC/BDC and EMC are ignored).
     static constexpr size_t kMaxSpanDepth = 4096;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include <unicode/ubidi.h>
 #include <unicode/uchar.h>
@@ -89,6 +90,11 @@ Piece spaceAfter(const Glyph& a, double width) {
 KeldTool_ExtractedText makeRun(const std::vector<Piece>& pieces) {
     std::u16string text;
     std::vector<QXQuad> quads;
+    size_t units = 0;
+    for (const Piece& p : pieces) units += p.text.size();
+    // One quadrilateral a unit: taken at once, a long line's quadrilaterals leave no spare room.
+    text.reserve(units);
+    quads.reserve(units);
     for (const Piece& p : pieces) {
         text += p.text;
         splitQuad(p, quads);
@@ -99,6 +105,16 @@ KeldTool_ExtractedText makeRun(const std::vector<Piece>& pieces) {
     quad.pt[1] = pieces.back().quad.pt[1];
     quad.pt[3] = pieces.back().quad.pt[3];
     return KeldTool_ExtractedText(std::move(text), quad, std::move(quads));
+}
+
+// The pieces moved into a vector with room for two more (the spaces a line may gain at either
+// end): the room left by growing one piece at a time would stay for all the page's lines.
+void fitPieces(std::vector<Piece>& pieces) {
+    if (pieces.capacity() <= pieces.size() + 2) return;
+    std::vector<Piece> fitted;
+    fitted.reserve(pieces.size() + 2);
+    std::move(pieces.begin(), pieces.end(), std::back_inserter(fitted));
+    pieces.swap(fitted);
 }
 
 // The pieces of one line with the glyphs at its ends.
@@ -333,6 +349,7 @@ std::vector<KeldTool_ExtractedText> RunBuilder::build(const std::vector<Glyph>& 
             t.last = &g;
         }
         if (line.direction == LeftToRight) toLogicalOrder(t);
+        fitPieces(t.pieces);
         texts.push_back(std::move(t));
     }
 
@@ -363,13 +380,17 @@ std::vector<KeldTool_ExtractedText> RunBuilder::build(const std::vector<Glyph>& 
         }
     }
 
+    // Each line's pieces go once its runs are made: a page of many glyphs would otherwise hold
+    // both at once.
     std::vector<KeldTool_ExtractedText> runs;
-    for (const LinePieces& t : texts) {
+    if (!m_perCharacter) runs.reserve(texts.size());
+    for (LinePieces& t : texts) {
         if (m_perCharacter) {
             for (const Piece& p : t.pieces) runs.push_back(makeRun({p}));
         } else {
             runs.push_back(makeRun(t.pieces));
         }
+        std::vector<Piece>().swap(t.pieces);
     }
     return runs;
 }
