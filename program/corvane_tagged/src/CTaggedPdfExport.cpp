@@ -22,6 +22,7 @@ int CTaggedPdfExport::SaveTaggedPdf(CExportServices& services, const QString& ou
         COutputPdfxml pdfxml(services, open ? sources.get() : nullptr);
         pdfxml.SetCurrentPage(currentPage);
         const bool described = open && pdfxml.OutputFiles();
+        if (!open) result = CTaggedPdfMaker::SourceUnreadable;
         // The sources' reading of the document and the page copies of the area text go before
         // the writer reads it again (a damaged file of many objects costs hundreds of megabytes
         // a reading); the PDF-XML is written.
