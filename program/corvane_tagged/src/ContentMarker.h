@@ -1,6 +1,7 @@
 // Marked content written into one content stream (a page's or a form XObject's) operator by
 // operator: the operators are read with their numbers, cut into painting steps (a shown string,
-// a painted path, an image, a form, a shading), and written back unchanged with a begin mark
+// a painted path, an image, a form, a shading), and written back unchanged, from a second
+// reading of the content (a page of a million operators would hold them all), with a begin mark
 // before the first operator and an EMC after the last operator of each sequence of steps. A
 // sequence only joins consecutive steps that lie in the same save level, text object and kept
 // marked content, so every sequence nests with q/Q, BT/ET and the marks around it. Marks of an
@@ -60,9 +61,9 @@ public:
     // of the reader, or more than kMaxOperators); such a content must not be written back.
     bool Read(QXPDFNS::QXPDFContent& content);
 
-    int OperatorCount() const { return int(m_ops.size()); }
+    int OperatorCount() const { return int(m_opNos.size()); }
     // The number of the operator at index (the numbering of the PDF layer).
-    int OperatorNo(int index) const { return m_ops[size_t(index)]->getOperatorNo(); }
+    int OperatorNo(int index) const { return m_opNos[size_t(index)]; }
     const std::vector<PaintStep>& Steps() const { return m_steps; }
     // Whether marks are left out when the content is written: those of an earlier tagging, and
     // kept ones that do not nest.
@@ -72,12 +73,14 @@ public:
     // long as their ranks (when given, one per step) do not go down: a sequence is read in its
     // content's order, so content drawn in another order than it reads starts a new one.
     std::vector<MarkSequence> Sequences(const std::vector<int>& groups, const std::vector<int>& ranks = {}) const;
-    // The content with each sequence between its begin text (an operator such as
-    // "/P <</MCID 0>> BDC") and "EMC".
-    std::string Write(const std::vector<MarkSequence>& sequences, const std::vector<std::string>& begins) const;
+    // The content, read again from its start (content: a new reading of the one Read was given),
+    // with each sequence between its begin text (an operator such as "/P <</MCID 0>> BDC") and
+    // "EMC", into out. False when the second reading does not give the operators of the first.
+    bool Write(QXPDFNS::QXPDFContent& content, const std::vector<MarkSequence>& sequences,
+               const std::vector<std::string>& begins, std::string& out) const;
 
 private:
-    std::vector<QXCommonNS::QXPtr<QXPDFNS::QXPDFOperator>> m_ops;
+    std::vector<int> m_opNos;              // the operators' numbers, by index
     std::vector<bool> m_dropped;           // operators of old tagging marks
     std::map<int, std::string> m_replaced; // old marks kept for their replacement text, by index
     std::vector<PaintStep> m_steps;

@@ -216,8 +216,12 @@ int CTaggedPdfMaker::MarkPageContent(int pageNo) {
         content = nullptr;
         const MarkedContent marked = MarkSteps(*this, s, marker, pageNo, -1, true);
         if (marked.sequences.empty() && !marker.HasOldMarks()) return Done;
+        std::string written;
+        content = page->beginContent();
+        if (!content || !marker.Write(*content, marked.sequences, marked.begins, written)) return Failed;
+        content = nullptr;
         QXPtr<QXPDFNS::QXPDFContent> out(new QXPDFNS::QXPDFContent(page.get()));
-        out->append(marker.Write(marked.sequences, marked.begins), false);
+        out->append(written, false);
         return page->setContent(out.get()) ? Done : Failed;
     } catch (const std::exception&) {
         return Failed;
@@ -244,8 +248,12 @@ int CTaggedPdfMaker::MarkFormContent(int objectNo) {
         if (!inner && !marker.HasOldMarks()) return Done;
         const MarkedContent marked = inner ? MarkSteps(*this, s, marker, pageNo, objectNo, true) : MarkedContent{};
         if (marked.sequences.empty() && !marker.HasOldMarks()) return Done;
+        std::string written;
+        content = page->beginContent(form.get(), nullptr);
+        if (!content || !marker.Write(*content, marked.sequences, marked.begins, written)) return Failed;
+        content = nullptr;
         QXPtr<QXPDFNS::QXPDFContent> out(new QXPDFNS::QXPDFContent());
-        out->append(marker.Write(marked.sequences, marked.begins), false);
+        out->append(written, false);
         return form->setContent(out.get()) ? Done : Failed;
     } catch (const std::exception&) {
         return Failed;
