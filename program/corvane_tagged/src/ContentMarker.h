@@ -1,7 +1,7 @@
 // Marked content written into one content stream (a page's or a form XObject's) operator by
 // operator: the operators are read with their numbers, cut into painting steps (a shown string,
-// a painted path, an image, a form, a shading), and written back unchanged, from a second
-// reading of the content (a page of a million operators would hold them all), with a begin mark
+// a painted path, an image, a form, a shading), and written back unchanged (as text kept while
+// reading: a page's million operators are not held) with a begin mark
 // before the first operator and an EMC after the last operator of each sequence of steps. A
 // sequence only joins consecutive steps that lie in the same save level, text object and kept
 // marked content, so every sequence nests with q/Q, BT/ET and the marks around it. Marks of an
@@ -73,14 +73,14 @@ public:
     // long as their ranks (when given, one per step) do not go down: a sequence is read in its
     // content's order, so content drawn in another order than it reads starts a new one.
     std::vector<MarkSequence> Sequences(const std::vector<int>& groups, const std::vector<int>& ranks = {}) const;
-    // The content, read again from its start (content: a new reading of the one Read was given),
-    // with each sequence between its begin text (an operator such as "/P <</MCID 0>> BDC") and
-    // "EMC", into out. False when the second reading does not give the operators of the first.
-    bool Write(QXPDFNS::QXPDFContent& content, const std::vector<MarkSequence>& sequences,
-               const std::vector<std::string>& begins, std::string& out) const;
+    // The content with each sequence between its begin text (an operator such as
+    // "/P <</MCID 0>> BDC") and "EMC".
+    std::string Write(const std::vector<MarkSequence>& sequences, const std::vector<std::string>& begins) const;
 
 private:
     std::vector<int> m_opNos;              // the operators' numbers, by index
+    std::string m_text;                    // the operators written out, one after another
+    std::vector<size_t> m_textEnds;        // where each operator's text ends in m_text
     std::vector<bool> m_dropped;           // operators of old tagging marks
     std::map<int, std::string> m_replaced; // old marks kept for their replacement text, by index
     std::vector<PaintStep> m_steps;

@@ -216,12 +216,8 @@ int CTaggedPdfMaker::MarkPageContent(int pageNo) {
         content = nullptr;
         const MarkedContent marked = MarkSteps(*this, s, marker, pageNo, -1, true);
         if (marked.sequences.empty() && !marker.HasOldMarks()) return Done;
-        std::string written;
-        content = page->beginContent();
-        if (!content || !marker.Write(*content, marked.sequences, marked.begins, written)) return Failed;
-        content = nullptr;
         QXPtr<QXPDFNS::QXPDFContent> out(new QXPDFNS::QXPDFContent(page.get()));
-        out->append(written, false);
+        out->append(marker.Write(marked.sequences, marked.begins), false);
         return page->setContent(out.get()) ? Done : Failed;
     } catch (const std::exception&) {
         return Failed;
@@ -248,12 +244,8 @@ int CTaggedPdfMaker::MarkFormContent(int objectNo) {
         if (!inner && !marker.HasOldMarks()) return Done;
         const MarkedContent marked = inner ? MarkSteps(*this, s, marker, pageNo, objectNo, true) : MarkedContent{};
         if (marked.sequences.empty() && !marker.HasOldMarks()) return Done;
-        std::string written;
-        content = page->beginContent(form.get(), nullptr);
-        if (!content || !marker.Write(*content, marked.sequences, marked.begins, written)) return Failed;
-        content = nullptr;
         QXPtr<QXPDFNS::QXPDFContent> out(new QXPDFNS::QXPDFContent());
-        out->append(written, false);
+        out->append(marker.Write(marked.sequences, marked.begins), false);
         return form->setContent(out.get()) ? Done : Failed;
     } catch (const std::exception&) {
         return Failed;

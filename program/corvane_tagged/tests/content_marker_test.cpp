@@ -19,14 +19,12 @@ ContentMarker Read(const std::string& content) {
     return marker;
 }
 
-// Each sequence of the content read by marker marked "/S<group> BMC".
-std::string Marked(const std::string& content, const ContentMarker& marker, const std::vector<int>& groups) {
+// Each sequence marked "/S<group> BMC".
+std::string Marked(const ContentMarker& marker, const std::vector<int>& groups) {
     const std::vector<MarkSequence> sequences = marker.Sequences(groups);
     std::vector<std::string> begins;
     for (const MarkSequence& s : sequences) begins.push_back("/S" + std::to_string(s.group) + " BMC");
-    QXPtr<QXPDFNS::QXPDFContent> again(new QXPDFNS::QXPDFContent(content, nullptr));
-    std::string text;
-    EXPECT_TRUE(marker.Write(*again, sequences, begins, text));
+    std::string text = marker.Write(sequences, begins);
     for (char& c : text)
         if (c == '\n') c = ' ';
     return text;
@@ -77,31 +75,7 @@ TEST(ContentMarker, SequencesNestWithTheContent) {
         SCOPED_TRACE(c.name);
         const ContentMarker marker = Read(c.content);
         ASSERT_EQ(marker.Steps().size(), c.groups.size());
-        EXPECT_EQ(Marked(c.content, marker, c.groups), c.expected);
-    }
-}
-
-// The content is written from a second reading: one that does not give the operators of the
-// first (another content) is refused, and nothing of it is taken.
-TEST(ContentMarker, ASecondReadingOfOtherOperatorsIsRefused) {
-    const std::string content = "q BT (a) Tj ET Q";
-    const ContentMarker marker = Read(content);
-    const std::vector<MarkSequence> sequences = marker.Sequences({0});
-    const struct {
-        const char* name;
-        std::string again;
-        bool written;
-    } cases[] = {
-        {"the same operators", content, true},
-        {"one operator more", content + " 0 0 m", false},
-        {"one operator less", "q BT (a) Tj ET", false},
-        {"none", "", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        QXPtr<QXPDFNS::QXPDFContent> again(new QXPDFNS::QXPDFContent(c.again, nullptr));
-        std::string out;
-        EXPECT_EQ(marker.Write(*again, sequences, {"/P BMC"}, out), c.written) << out;
+        EXPECT_EQ(Marked(marker, c.groups), c.expected);
     }
 }
 
