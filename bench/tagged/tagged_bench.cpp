@@ -1,6 +1,8 @@
 // The batch recognises every page of a long corpus document into a package; tag-pdf tags the
 // package. Wall time and peak memory of both, and tag-pdf's peak memory on the first ten pages
-// beside all of them (memory that does not grow with the page count stays close).
+// beside all of them (memory that does not grow with the page count stays close). And tag-pdf on
+// the package of a hostile file of 65,542 objects in one object stream, a page of 32,768 links
+// (goal: within 500 MB in release; its processor time is the figure to watch).
 // Run by hand: build/release/bench/tagged/bench_tagged
 #include <benchmark/benchmark.h>
 
@@ -20,6 +22,7 @@ namespace {
 
 struct Run {
     double seconds = 0;
+    double cpuSeconds = 0; // user and system
     double peakMb = 0;
     int status = -1;
 };
@@ -46,6 +49,8 @@ Run RunProgram(const std::vector<std::string>& argv, const fs::path& sandbox) {
     struct rusage usage {};
     if (pid < 0 || wait4(pid, &status, 0, &usage) < 0) return run;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.peakMb = double(usage.ru_maxrss) / 1024.0;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
@@ -80,6 +85,30 @@ void BM_RecogniseThenTag(benchmark::State& state, const char* file) {
     fs::remove_all(dir);
 }
 
+void BM_TagHostilePackage(benchmark::State& state, const char* file) {
+    const fs::path pdf = fs::path(TAGGED_HOSTILE_DIR) / file;
+    if (!fs::exists(pdf)) {
+        state.SkipWithError("the hostile file is missing");
+        return;
+    }
+    const fs::path dir = fs::temp_directory_path() / ("bench_tagged_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string package = (dir / "doc.ivor").string();
+    const Run packaged = RunProgram({CORVANE_EXE, "/D", pdf.string(), "/O", package}, dir);
+    for (auto _ : state) {
+        const Run tagged = RunProgram({TAG_PDF_EXE, package, (dir / "doc.tag.pdf").string()}, dir);
+        if (packaged.status != 0 || tagged.status != 0) {
+            state.SkipWithError("a run failed");
+            break;
+        }
+        state.SetIterationTime(tagged.seconds);
+        state.counters["tag_s"] = tagged.seconds;
+        state.counters["tag_cpu_s"] = tagged.cpuSeconds;
+        state.counters["tag_MB"] = tagged.peakMb;
+    }
+    fs::remove_all(dir);
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(BM_RecogniseThenTag, geotopo_117_pages, "big-geotopo-117p.pdf")
@@ -87,6 +116,10 @@ BENCHMARK_CAPTURE(BM_RecogniseThenTag, geotopo_117_pages, "big-geotopo-117p.pdf"
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_RecogniseThenTag, jlshort_108_pages, "ja-jlshort-book.pdf")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_TagHostilePackage, links_32768_one_object_stream, "bug1978317.pdf")
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kSecond);

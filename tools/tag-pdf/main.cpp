@@ -31,6 +31,7 @@
 #include "corvane_docsvc/SharedRenderer.h"
 #include "qxrender/PDFDocument.h"
 #include "corvane_tagged/CTaggedPdfExport.h"
+#include "corvane_tagged/CTaggedPdfMaker.h"
 
 namespace {
 
@@ -183,7 +184,10 @@ int main(int argc, char** argv) {
     QString message;
     const int result = CTaggedPdfExport::SaveTaggedPdf(services, args.output, 0, message);
     std::cout << message.toStdString() << '\n';
-    if (result != 0) std::cerr << "tag-pdf: the tagged-PDF writer ended with " << result << '\n';
+    if (result == CTaggedPdfMaker::SourceUnreadable)
+        std::cerr << "tag-pdf: the package's PDF could not be read (damaged, larger than 2 GiB, or a wrong password)\n";
+    else if (result != 0)
+        std::cerr << "tag-pdf: the tagged-PDF writer ended with " << result << '\n';
     cache.Clear();
     data.password.fill(QChar(u'\0'));
     data.password.clear();

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <map>
 #include <set>
@@ -13,8 +13,8 @@
 
 #include "gleaner/GleanerGeometry.h"
 #include "qxpdf/QXPDF.h"
-#include "qxpdf/QXPDFObjectStreams.h"
 #include "qxpdf/QXPDFPage.h"
+#include "qxpdf/QXPDFParse.h"
 #include "quillet/QXPDFEditContent.h"
 #include "quillet/QXPDFEditForm.h"
 #include "quillet/QXPDFEditMCContainer.h"
@@ -101,6 +101,33 @@ bool DisplayToUser(const Tallowin::CGleanerPage& record, int textDpi, const QXPD
     return toDisplay.Invert(out);
 }
 
+// The file's bytes, read once; null with the reason in error when the file cannot be read or
+// is larger than the PDF layer reads (known before anything is read).
+std::shared_ptr<const std::string> ReadFile(const QString& path, int& error) {
+    const std::filesystem::path local(QFile::encodeName(path).toStdString());
+    std::error_code failed;
+    const std::uintmax_t size = std::filesystem::file_size(local, failed);
+    error = QXPDFNS::QXPDF_ERR_READ;
+    if (failed) return nullptr;
+    if (size > QXPDFNS::QXPDF_MAX_FILE_SIZE) {
+        error = QXPDFNS::QXPDF_ERR_TOO_LARGE;
+        return nullptr;
+    }
+    std::ifstream in(local, std::ios::binary);
+    if (!in) return nullptr;
+    auto bytes = std::make_shared<std::string>();
+    try {
+        bytes->resize(size_t(size));
+        in.read(bytes->data(), std::streamsize(size));
+        bytes->resize(size_t(in.gcount())); // a file that shrank meanwhile
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    if (in.bad()) return nullptr;
+    error = QXPDFNS::QXPDF_OK;
+    return bytes;
+}
+
 struct Glyph {
     Box box;
     std::u16string text;
@@ -124,6 +151,7 @@ struct Drawn {
 
 struct CPageContentSources::Document {
     QXPtr<QXPDFNS::QXPDF> pdf;
+    int error = QXPDFNS::QXPDF_ERR_NOT_OPEN;
 };
 
 struct CPageContentSources::Page {
@@ -216,27 +244,25 @@ void CPageContentSources::Page::Collect(const QXPtr<QXPDFEditContent>& content, 
 CPageContentSources::CPageContentSources(const QString& pdfPath, const QString& password,
                                          const Tallowin::CGleanerTemplate& model)
     : m_model(model), m_document(std::make_unique<Document>()) {
+    std::shared_ptr<const std::string> bytes = ReadFile(pdfPath, m_document->error);
+    if (!bytes) return;
     QXPtr<QXPDFNS::QXPDF> pdf(new QXPDFNS::QXPDF());
-    std::ifstream in(QFile::encodeName(pdfPath).toStdString(), std::ios::binary);
-    if (!in) return;
-    std::string bytes;
-    try {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::exception&) {
-        return;
-    }
-    if (in.bad()) return;
     // Only the pages' content is read: a file of a very large object stream is read an object
     // at a time (the objects keep their numbers).
-    if (std::shared_ptr<const std::string> spread = QXPDFNS::spreadObjectStreams(bytes)) bytes = *spread;
-    int opened = pdf->beginMemory(bytes.data(), bytes.size(), U(password));
-    if (opened == kPasswordRequired && !password.isEmpty()) opened = pdf->setPassword(U(password));
+    pdf->setSpreadLargeObjectStreams(true);
+    int opened = pdf->begin(std::make_shared<QXPDFNS::QXPDFParse>(std::move(bytes)));
+    // A password given must open the document, as the writer opens it with that password (one
+    // whose owner password is empty opens without it too).
+    if ((opened == 0 || opened == kPasswordRequired) && !password.isEmpty()) opened = pdf->setPassword(U(password));
+    m_document->error = opened;
     if (opened == 0) m_document->pdf = pdf;
 }
 
 CPageContentSources::~CPageContentSources() = default;
 
 bool CPageContentSources::IsOpen() const { return m_document->pdf != nullptr; }
+
+int CPageContentSources::OpenError() const { return m_document->error; }
 
 bool CPageContentSources::BeginPage(int page) {
     m_page.reset();

@@ -22,9 +22,12 @@ int CTaggedPdfExport::SaveTaggedPdf(CExportServices& services, const QString& ou
         COutputPdfxml pdfxml(services, open ? sources.get() : nullptr);
         pdfxml.SetCurrentPage(currentPage);
         const bool described = open && pdfxml.OutputFiles();
-        // The sources' reading of the document goes before the writer reads it again (a damaged
-        // file of many objects costs hundreds of megabytes a reading); the PDF-XML is written.
+        if (!open) result = CTaggedPdfMaker::SourceUnreadable;
+        // The sources' reading of the document and the page copies of the area text go before
+        // the writer reads it again (a damaged file of many objects costs hundreds of megabytes
+        // a reading); the PDF-XML is written.
         sources.reset();
+        services.ClearPageCache();
         if (described) {
             CTaggedPdfMaker maker;
             maker.catalogPath = pdfxml.GetCatalogPath();

@@ -4,15 +4,16 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
+#include <vector>
 
 #include <QFile>
 
 #include <qpdf/QPDF.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include "TaggerState.h"
 #include "qxcommon/QXSafeOFStream.h"
-#include "qxcommon/QXTempFile.h"
 #include "qxpdf/QXPDFQPDF.h"
 
 using QXCommonNS::QXPtr;
@@ -24,8 +25,6 @@ constexpr int kPasswordRequired = QXPDFNS::QXPDF_ERR_PASSWORD_NEEDED;
 icu::UnicodeString U(const QString& s) {
     return icu::UnicodeString(reinterpret_cast<const UChar*>(s.utf16()), int32_t(s.size()));
 }
-
-QString Q(const icu::UnicodeString& s) { return QString(reinterpret_cast<const QChar*>(s.getBuffer()), s.length()); }
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -45,10 +44,50 @@ int Open(QXPDFNS::QXPDF& document, std::istream& in, const QString& password) {
     return result;
 }
 
+// Every object the document reaches from its trailer, each read once.
+std::vector<QPDFObjectHandle> ReachedObjects(QPDF& pdf, std::set<QPDFObjGen>& seen) {
+    std::vector<QPDFObjectHandle> reached;
+    std::vector<QPDFObjectHandle> pending{pdf.getTrailer()};
+    while (!pending.empty()) {
+        QPDFObjectHandle object = pending.back();
+        pending.pop_back();
+        try {
+            if (object.isIndirect()) {
+                if (!seen.insert(object.getObjGen()).second) continue;
+                reached.push_back(object);
+            }
+            QPDFObjectHandle holder = object.isStream() ? object.getDict() : object;
+            const auto follow = [&pending](QPDFObjectHandle item) {
+                if (item.isIndirect() || item.isDictionary() || item.isArray()) pending.push_back(item);
+            };
+            if (holder.isDictionary()) {
+                for (const auto& item : holder.ditems()) follow(item.second);
+            } else if (holder.isArray()) {
+                for (QPDFObjectHandle item : holder.aitems()) follow(item);
+            }
+        } catch (const std::exception&) {
+            // An object that cannot be read leads nowhere.
+        }
+    }
+    return reached;
+}
+
+// Objects nothing reaches any longer (the old structure tree) are let go unread: adding an
+// object or writing makes QPDF read every object of its file, and the writer leaves them out
+// all the same. Object streams stay, for the objects read from them.
+void DropUnreached(QPDF& pdf, const std::set<QPDFObjGen>& reached) {
+    const std::map<QPDFObjGen, QPDFXRefEntry> table = pdf.getXRefTable();
+    std::set<int> objectStreams;
+    for (const auto& [og, entry] : table)
+        if (entry.getType() == 2) objectStreams.insert(entry.getObjStreamNumber());
+    for (const auto& [og, entry] : table)
+        if (!reached.count(og) && !objectStreams.count(og.getObj())) pdf.replaceObject(og, QPDFObjectHandle::newNull());
+}
+
 // The keys that tie objects to an old structure tree: StructParents of pages and forms,
 // StructParent of annotations and other objects.
-void RemoveStructureLinks(QPDF& pdf) {
-    for (QPDFObjectHandle object : pdf.getAllObjects()) {
+void RemoveStructureLinks(const std::vector<QPDFObjectHandle>& objects) {
+    for (QPDFObjectHandle object : objects) {
         try {
             QPDFObjectHandle dict = object.isStream() ? object.getDict() : object;
             if (!dict.isDictionary()) continue;
@@ -65,16 +104,12 @@ void RemoveStructureLinks(QPDF& pdf) {
 CTaggedPdfMaker::CTaggedPdfMaker() : m_state(std::make_unique<State>()) {
     State& s = *m_state;
     s.reader = std::make_unique<QXPDFXMLReaderNS::QXPDFXMLReader>();
-    s.workFolder = Q(QXCommonNS::QXTempFile::getTempFileInUUIDDirectory(icu::UnicodeString()));
-    if (!s.workFolder.isEmpty()) s.workCopyPath = s.workFolder + QStringLiteral("temp.pdf");
 }
 
 CTaggedPdfMaker::~CTaggedPdfMaker() {
     State& s = *m_state;
     s.reader.reset();
     s.document = nullptr;
-    if (!s.workCopyPath.isEmpty()) QFile::remove(s.workCopyPath);
-    if (!s.workFolder.isEmpty()) QXCommonNS::QXTempFile::removeUUIDDirectory(U(s.workFolder));
     Wipe(s.password);
 }
 
@@ -105,10 +140,10 @@ int CTaggedPdfMaker::Run() {
 
 int CTaggedPdfMaker::PrepareSource() {
     State& s = *m_state;
-    if (s.workCopyPath.isEmpty()) return Failed;
     try {
         QXPtr<QXPDFNS::QXPDF> source(new QXPDFNS::QXPDF());
-        // The copy leaves the old structure tree out: objects are read as the writer reaches them.
+        // Objects are read as the passes reach them: a file of a very large object stream is
+        // read from its objects written out one by one.
         source->setSpreadLargeObjectStreams(true);
         int opened = 0;
         if (!s.sourcePath.isEmpty()) {
@@ -131,31 +166,21 @@ int CTaggedPdfMaker::PrepareSource() {
             markInfo.replaceKey("/Marked", QPDFObjectHandle::newBool(false));
             catalog.removeKey("/StructTreeRoot");
         }
-        RemoveStructureLinks(pdf);
-
-        // Writing renumbers the objects: the PDF-XML names forms by their numbers in the source.
-        std::vector<QPDFObjGen> forms;
-        for (QPDFObjectHandle object : pdf.getAllObjects())
-            if (IsForm(object)) forms.push_back(object.getObjGen());
-        const std::string workCopy = LocalPath(s.workCopyPath); // the writer keeps the name
-        QPDFWriter writer(pdf, workCopy.c_str());
-        writer.setPreserveEncryption(true);
-        if (source->isReadSpread()) writer.setObjectStreamMode(qpdf_o_generate);
-        writer.write();
-        s.renumbered.clear();
-        for (const QPDFObjGen& og : forms) {
-            const QPDFObjGen written = writer.getRenumberedObjGen(og);
-            if (written.getObj() > 0) s.renumbered[og.getObj()] = written.getObj();
-        }
+        // The prepared document goes to the tagging pass as it is, not through a copy written
+        // and read again: every object would be read twice and written twice.
+        std::set<QPDFObjGen> seen;
+        const std::vector<QPDFObjectHandle> reached = ReachedObjects(pdf, seen);
+        DropUnreached(pdf, seen);
+        RemoveStructureLinks(reached);
+        s.document = source;
         return Done;
     } catch (const std::exception&) {
         return Failed;
     }
 }
 
-int CTaggedPdfMaker::State::WorkFormNumber(int sourceObjectNo) const {
-    const auto it = renumbered.find(sourceObjectNo);
-    return it == renumbered.end() ? 0 : it->second;
+int CTaggedPdfMaker::State::FormNumber(int objectNo) const {
+    return FormObject(objectNo).isInitialized() ? objectNo : 0;
 }
 
 QPDFObjectHandle CTaggedPdfMaker::State::FormObject(int objectNo) const {
@@ -181,12 +206,6 @@ int WriteOutput(QXPDFNS::QXPDF& document, const QString& outputPath, std::ostrea
         return CTaggedPdfMaker::OutputUnwritable;
     }
     return out.commit() ? CTaggedPdfMaker::Done : CTaggedPdfMaker::OutputUnwritable;
-}
-
-int OpenWorkCopy(QXPDFNS::QXPDF& document, const QString& path, const QString& password) {
-    std::ifstream in(LocalPath(path), std::ios::binary);
-    if (!in) return -1;
-    return Open(document, in, password);
 }
 
 } // namespace tagged

@@ -79,7 +79,9 @@ std::string ReadingProperties(const QXPDFOperator& op) {
 } // namespace
 
 bool ContentMarker::Read(QXPDFContent& content) {
-    m_ops.clear();
+    m_opNos.clear();
+    m_text.clear();
+    m_textEnds.clear();
     m_dropped.clear();
     m_replaced.clear();
     m_steps.clear();
@@ -99,9 +101,12 @@ bool ContentMarker::Read(QXPDFContent& content) {
     int imageStart = -1;
     int pathContext = 0;
     while (QXPtr<QXPDFOperator> op = content.nextOperator(OC_All)) {
-        if (m_ops.size() >= kMaxOperators) return false;
-        const int index = int(m_ops.size());
-        m_ops.push_back(op);
+        if (m_opNos.size() >= kMaxOperators) return false;
+        const int index = int(m_opNos.size());
+        m_opNos.push_back(op->getOperatorNo());
+        // The data operator of an inline image writes the whole image up to its EI.
+        if (op->getOperatorEnum() != E::EI) op->serialize(m_text);
+        m_textEnds.push_back(m_text.size());
         m_dropped.push_back(false);
         const uint32_t category = op->getOperatorCategory();
         const E e = op->getOperatorEnum();
@@ -222,25 +227,24 @@ std::vector<MarkSequence> ContentMarker::Sequences(const std::vector<int>& group
 
 std::string ContentMarker::Write(const std::vector<MarkSequence>& sequences, const std::vector<std::string>& begins) const {
     // Operator index -> the sequences that begin before it or end after it.
-    std::vector<int> beginAt(m_ops.size(), -1), endsAfter(m_ops.size(), 0);
+    std::vector<int> beginAt(m_opNos.size(), -1), endsAfter(m_opNos.size(), 0);
     for (size_t s = 0; s < sequences.size(); ++s) {
         const MarkSequence& q = sequences[s];
         beginAt[size_t(m_steps[size_t(q.firstStep)].first)] = int(s);
         endsAfter[size_t(m_steps[size_t(q.lastStep)].last)] += 1;
     }
     std::string out;
-    for (size_t i = 0; i < m_ops.size(); ++i) {
+    for (size_t i = 0; i < m_opNos.size(); ++i) {
         if (beginAt[i] >= 0 && size_t(beginAt[i]) < begins.size()) {
             out += begins[size_t(beginAt[i])];
             out += '\n';
         }
-        const QXPDFOperator& op = *m_ops[i];
+        const size_t textBegin = i == 0 ? 0 : m_textEnds[i - 1];
         if (const auto kept = m_replaced.find(int(i)); kept != m_replaced.end()) {
             out += kept->second;
             out += '\n';
-        } else if (!m_dropped[i] && op.getOperatorEnum() != E::EI) {
-            // The data operator of an inline image writes the whole image up to its EI.
-            op.serialize(out);
+        } else if (!m_dropped[i] && m_textEnds[i] > textBegin) {
+            out.append(m_text, textBegin, m_textEnds[i] - textBegin);
             out += '\n';
         }
         for (int n = 0; n < endsAfter[i]; ++n) out += "EMC\n";

@@ -1,6 +1,7 @@
 // Marked content written into one content stream (a page's or a form XObject's) operator by
 // operator: the operators are read with their numbers, cut into painting steps (a shown string,
-// a painted path, an image, a form, a shading), and written back unchanged with a begin mark
+// a painted path, an image, a form, a shading), and written back unchanged (as text kept while
+// reading: a page's million operators are not held) with a begin mark
 // before the first operator and an EMC after the last operator of each sequence of steps. A
 // sequence only joins consecutive steps that lie in the same save level, text object and kept
 // marked content, so every sequence nests with q/Q, BT/ET and the marks around it. Marks of an
@@ -60,9 +61,9 @@ public:
     // of the reader, or more than kMaxOperators); such a content must not be written back.
     bool Read(QXPDFNS::QXPDFContent& content);
 
-    int OperatorCount() const { return int(m_ops.size()); }
+    int OperatorCount() const { return int(m_opNos.size()); }
     // The number of the operator at index (the numbering of the PDF layer).
-    int OperatorNo(int index) const { return m_ops[size_t(index)]->getOperatorNo(); }
+    int OperatorNo(int index) const { return m_opNos[size_t(index)]; }
     const std::vector<PaintStep>& Steps() const { return m_steps; }
     // Whether marks are left out when the content is written: those of an earlier tagging, and
     // kept ones that do not nest.
@@ -77,7 +78,9 @@ public:
     std::string Write(const std::vector<MarkSequence>& sequences, const std::vector<std::string>& begins) const;
 
 private:
-    std::vector<QXCommonNS::QXPtr<QXPDFNS::QXPDFOperator>> m_ops;
+    std::vector<int> m_opNos;              // the operators' numbers, by index
+    std::string m_text;                    // the operators written out, one after another
+    std::vector<size_t> m_textEnds;        // where each operator's text ends in m_text
     std::vector<bool> m_dropped;           // operators of old tagging marks
     std::map<int, std::string> m_replaced; // old marks kept for their replacement text, by index
     std::vector<PaintStep> m_steps;

@@ -41,10 +41,7 @@ int CTaggedPdfMaker::TagDocument() {
     State& s = *m_state;
     try {
         const QxpDocument& xml = s.reader->getDocument();
-        s.document = new QXPDFNS::QXPDF();
-        s.document->setSpreadLargeObjectStreams(true);
-        if (tagged::OpenWorkCopy(*s.document, s.workCopyPath, s.password) != 0 || !QXPDFNS::qpdfOf(*s.document))
-            return SourceUnreadable;
+        if (!s.document || !QXPDFNS::qpdfOf(*s.document)) return SourceUnreadable;
         QPDF& pdf = *QXPDFNS::qpdfOf(*s.document);
         QPDFObjectHandle catalog = pdf.getRoot();
         if (!catalog.isDictionary()) return NoCatalog;
@@ -198,7 +195,7 @@ void CTaggedPdfMaker::State::MarkRun(CTaggedPdfMaker& maker, CTagMark*& current,
     if (runPageNo != -1 && runPageNo != pageNo) return;
     int stream = -1;
     if (strNo != -1) {
-        stream = WorkFormNumber(strNo);
+        stream = FormNumber(strNo);
         if (stream <= 0) return;
     }
     if (current && maker.CanExtendMark(*current, stream, opeNo)) {

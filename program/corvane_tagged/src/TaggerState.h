@@ -21,8 +21,6 @@
 #include "corvane_tagged/CTaggedPdfMaker.h"
 
 namespace tagged {
-// Opens the work copy at path into document: 0, or the failure of the open.
-int OpenWorkCopy(QXPDFNS::QXPDF& document, const QString& path, const QString& password);
 // Writes the document to the path (replacing it only once complete) or, without one, to the
 // stream: CTaggedPdfMaker::Done or OutputUnwritable.
 int WriteOutput(QXPDFNS::QXPDF& document, const QString& outputPath, std::ostream* outputStream);
@@ -39,18 +37,14 @@ struct CTaggedPdfMaker::State {
     std::ostream* outputStream = nullptr;
     QString password;
     QString language;
-    QString workFolder;   // ends in '/'
-    QString workCopyPath; // the prepared copy, "temp.pdf" in the work folder
 
     std::unique_ptr<QXPDFXMLReaderNS::QXPDFXMLReader> reader;
-    QXCommonNS::QXPtr<QXPDFNS::QXPDF> document; // the work copy, in the tagging pass
-    // Object numbers of the source's form XObjects in the work copy (writing renumbers them).
-    std::map<int, int> renumbered;
+    QXCommonNS::QXPtr<QXPDFNS::QXPDF> document; // the prepared source, from the preparation on
 
     tagged::StructTree tree;
 
     // Marks of page contents (by page number) and of form contents (by the form's object number
-    // in the work copy), each by operator number.
+    // in the document), each by operator number.
     std::deque<CTagMark> marks;
     std::map<int, std::map<int, CTagMark*>> pageMarks;
     std::map<int, std::map<int, CTagMark*>> formMarks;
@@ -88,9 +82,9 @@ struct CTaggedPdfMaker::State {
     // How the form is marked; reads it once (through page pageNo, whose resources serve a form
     // without its own).
     FormInfo::Mode FormMode(int objectNo, int pageNo, int depth = 0);
-    // The work copy's object number of a form named by its source object number; 0 when the
-    // source has no such form XObject.
-    int WorkFormNumber(int sourceObjectNo) const;
+    // The object number of a form XObject the PDF-XML names; 0 when the document has no
+    // such form.
+    int FormNumber(int objectNo) const;
 
     // The structure walk.
     int TagPage(CTaggedPdfMaker& maker, int documentElement, int pageNo, const QXPDFXMLReaderNS::QxpPage& page);

@@ -1,6 +1,7 @@
 // The operators behind an area: every character of the area text found at the operator that
 // shows it (in the page's content or inside a form XObject), on pages turned every way; and the
 // operators that draw inside an image area.
+#include <filesystem>
 #include <sstream>
 
 #include <QFile>
@@ -10,6 +11,8 @@
 #include "TaggedFixture.h"
 #include "gleaner/GleanerAccess.h"
 #include "corvane_tagged/CPageContentSources.h"
+#include "corvane_tagged/CTaggedPdfMaker.h"
+#include "qxpdf/QXPDF.h"
 #include "testsupport/PdfBuilder.h"
 
 namespace ts = testsupport;
@@ -91,11 +94,34 @@ TEST_F(TaggedTest, SourcesOfADocumentThatCannotBeOpened) {
     b.addPage({.contents = {"BT /F1 12 Tf 10 10 Td (x) Tj ET"}});
     b.encrypt(ts::Encryption{.userPassword = "secret"});
     OpenDocument(b.bytes(), QStringLiteral("secret"));
-    CPageContentSources wrong(SourcePath(), QStringLiteral("nope"), host->GetGleanerAppData().gleaner_template);
-    EXPECT_FALSE(wrong.IsOpen());
-    EXPECT_FALSE(wrong.BeginPage(0));
-    CPageContentSources right(SourcePath(), QStringLiteral("secret"), host->GetGleanerAppData().gleaner_template);
-    EXPECT_TRUE(right.IsOpen());
-    EXPECT_TRUE(right.BeginPage(0));
-    EXPECT_FALSE(right.BeginPage(1)); // no such page
+    // A file past the size the PDF layer reads is refused before a byte of it is read (the
+    // file is sparse: it takes no room on the disk, and reading it would take gigabytes).
+    const QString huge = dir.filePath(QStringLiteral("huge.pdf"));
+    std::filesystem::copy_file(SourcePath().toStdString(), huge.toStdString());
+    std::filesystem::resize_file(huge.toStdString(), QXPDFNS::QXPDF_MAX_FILE_SIZE + 1);
+    const struct Case {
+        const char* name;
+        QString path, password;
+        int error;
+    } cases[] = {
+        {"right password", SourcePath(), QStringLiteral("secret"), QXPDFNS::QXPDF_OK},
+        {"wrong password", SourcePath(), QStringLiteral("nope"), QXPDFNS::QXPDF_ERR_PASSWORD_WRONG},
+        {"missing file", dir.filePath(QStringLiteral("missing.pdf")), QString(), QXPDFNS::QXPDF_ERR_READ},
+        {"a folder", dir.path(), QString(), QXPDFNS::QXPDF_ERR_READ},
+        {"over the size bound", huge, QStringLiteral("secret"), QXPDFNS::QXPDF_ERR_TOO_LARGE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPageContentSources sources(c.path, c.password, host->GetGleanerAppData().gleaner_template);
+        EXPECT_EQ(sources.OpenError(), c.error);
+        EXPECT_EQ(sources.IsOpen(), c.error == QXPDFNS::QXPDF_OK);
+        EXPECT_EQ(sources.BeginPage(0), c.error == QXPDFNS::QXPDF_OK);
+        EXPECT_FALSE(sources.BeginPage(1)); // no such page
+    }
+
+    // The tagged-PDF command says the document could not be read, and writes nothing.
+    host->GetGleanerAppData().work_pdf_path = huge;
+    AddArea(0, 0, 0, 0, 100, 100);
+    EXPECT_EQ(Tag(QStringLiteral("huge.tag.pdf")), CTaggedPdfMaker::SourceUnreadable);
+    EXPECT_FALSE(QFile::exists(Out(QStringLiteral("huge.tag.pdf"))));
 }

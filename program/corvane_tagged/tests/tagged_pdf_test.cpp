@@ -173,6 +173,74 @@ TEST_F(TaggedPdfTest, AlreadyTaggedInputHasItsOldStructureReplaced) {
     EXPECT_NE(metadata.find("<dc:format>application/pdf</dc:format>"), std::string::npos) << metadata;
 }
 
+// The old structure goes with every object that only it reached (its elements, their
+// attributes, the object references of annotations); what the pages reach stays as it was,
+// without the keys that tied it to the old tree, whether the objects sit in object streams
+// (where reached and unreached ones share a stream) or stand alone.
+class OldStructureTest : public TaggedTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(OldStructureTest, GoesWithWhatOnlyItReached) {
+    ts::PdfBuilder b = docsvctest::helvetica();
+    b.objectStreams(GetParam());
+    const std::string link = "<< /Type /Annot /Subtype /Link /Rect [90 740 300 770] /StructParent 1 /BS << /W 0 >> "
+                             "/A << /S /URI /URI (https://example.com/kept) >> >>";
+    b.addPage({.mediaBox = ts::Rect{0, 0, kW, kH},
+               .contents = {"/P <</MCID 0>> BDC " + Text(100, 80, 20, "(Title)") + "EMC\n"},
+               .annotations = {link},
+               .extra = "<< /StructParents 0 >>"});
+    const ts::Ref attributes = b.object("<< /O /Layout /Placement /Block /SpaceBefore 7.25 >>");
+    const ts::Ref oldP = b.object("<< /Type /StructElem /S /P /T (old paragraph) /Pg {{page:1}} /K 0 /A " +
+                                  ts::objRef(attributes) + " >>");
+    b.onBuild([](QPDF& pdf) {
+        // The old link element points at the page's annotation through an object reference.
+        QPDFObjectHandle page = pdf.getAllPages().at(0);
+        QPDFObjectHandle annotation = page.getKey("/Annots").getArrayItem(0);
+        QPDFObjectHandle objr = pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /OBJR >>"));
+        objr.replaceKey("/Obj", annotation);
+        objr.replaceKey("/Pg", page);
+        QPDFObjectHandle element = pdf.makeIndirectObject(
+            QPDFObjectHandle::parse("<< /Type /StructElem /S /Link /T (old link) >>"));
+        element.replaceKey("/K", objr);
+        QPDFObjectHandle root = pdf.getRoot().getKey("/StructTreeRoot");
+        root.getKey("/K").appendItem(element);
+        root.getKey("/ParentTree").getKey("/Nums").appendItem(QPDFObjectHandle::newInteger(1));
+        root.getKey("/ParentTree").getKey("/Nums").appendItem(element);
+    });
+    b.catalog("StructTreeRoot", "<< /Type /StructTreeRoot /K [" + ts::objRef(oldP) + "] /ParentTree << /Nums [0 [" +
+                                    ts::objRef(oldP) + "]] >> >>");
+    b.catalog("MarkInfo", "<< /Marked true >>");
+    OpenDocument(b.bytes());
+    AddArea(0, 1, 90, 55, 300, 90);
+    ASSERT_EQ(Tag("old.tag.pdf"), CTaggedPdfMaker::Done);
+    const QString tagged = Out("old.tag.pdf");
+    ExpectSoundTaggedPdf(SourcePath(), tagged);
+    EXPECT_EQ(StructureOf(tagged), (std::vector<std::string>{"Document", "  H1"}));
+
+    QPDF pdf;
+    Catalog(pdf, tagged);
+    QPDFObjectHandle page = pdf.getAllPages().at(0);
+    QPDFObjectHandle annotations = page.getKey("/Annots");
+    ASSERT_TRUE(annotations.isArray());
+    ASSERT_EQ(annotations.getArrayNItems(), 1);
+    QPDFObjectHandle annotation = annotations.getArrayItem(0);
+    EXPECT_EQ(annotation.getKey("/A").getKey("/URI").getUTF8Value(), "https://example.com/kept");
+    EXPECT_EQ(annotation.getKey("/BS").getKey("/W").getIntValue(), 0);
+    EXPECT_FALSE(annotation.hasKey("/StructParent"));
+    for (QPDFObjectHandle object : pdf.getAllObjects()) {
+        QPDFObjectHandle dict = object.isStream() ? object.getDict() : object;
+        if (!dict.isDictionary()) continue;
+        SCOPED_TRACE(object.unparse());
+        EXPECT_FALSE(dict.hasKey("/Placement"));
+        EXPECT_FALSE(dict.getKey("/Type").isNameAndEquals("/OBJR"));
+        EXPECT_FALSE(dict.getKey("/T").isString()) << dict.getKey("/T").getUTF8Value();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ObjectStreams, OldStructureTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("InObjectStreams") : std::string("Plain");
+                         });
+
 TEST(TaggedPdfUaClaim, EveryFormOfThePropertiesGoesAndNothingElse) {
     const std::string ns = "xmlns:ua=\"http://www.aiim.org/pdfua/ns/id/\"";
     const std::pair<std::string, std::string> cases[] = {

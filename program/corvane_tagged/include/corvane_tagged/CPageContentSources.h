@@ -24,6 +24,9 @@ public:
 
     // False when the document could not be opened.
     bool IsOpen() const;
+    // Why it could not: a QXPDFResult (QXPDF_ERR_TOO_LARGE for a file larger than the PDF layer
+    // reads, which is not read at all); 0 when it is open.
+    int OpenError() const;
 
     bool BeginPage(int page) override;
     CContentSource FindCharacter(char16_t ch, const Tallowin::GleanerRect& box) override;

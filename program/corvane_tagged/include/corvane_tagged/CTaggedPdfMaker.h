@@ -12,10 +12,9 @@
 //   maker.SetOutputPath(target);
 //   if (maker.Run() == CTaggedPdfMaker::Done) ...
 //
-// Two passes: PrepareSource opens the source, removes its old structure and saves a private
-// work copy; TagDocument reopens the work copy, builds the tree from the PDF-XML (loaded in
-// between), marks the contents and writes the output, which replaces its target only once it
-// is complete. Runs and frames of the PDF-XML name the content they stand for by page, form
+// Two passes over one reading of the source: PrepareSource opens it and removes its old
+// structure; TagDocument builds the tree from the PDF-XML (loaded in between), marks the
+// contents and writes the output, which replaces its target only once it is complete. Runs and frames of the PDF-XML name the content they stand for by page, form
 // XObject ("str-no", the object number in the source) and operator number ("ope-no", the
 // numbering of the PDF layer); numbers that name nothing in the document are not used.
 // One object serves one run.
@@ -42,13 +41,12 @@ public:
         NoSource = 1,
         NoOutput = 2,
         NoLanguage = 3,
-        SourceUnreadable = 201, // the source or its work copy could not be opened (damaged, wrong password)
-        NoCatalog = 202,        // the work copy has no catalog; nothing is written
+        SourceUnreadable = 201, // the source could not be opened (damaged, wrong password)
+        NoCatalog = 202,        // the source has no catalog; nothing is written
         Failed = 203,           // the preparation, the PDF-XML or a step of the tagging failed
         OutputUnwritable = 204, // the tagged document could not be written; the target is untouched
     };
 
-    // Makes the private work folder (removed with the object).
     CTaggedPdfMaker();
     ~CTaggedPdfMaker();
     CTaggedPdfMaker(const CTaggedPdfMaker&) = delete;
@@ -71,14 +69,14 @@ public:
     // Prepares the source, loads the PDF-XML, tags and writes the output: a Result.
     int Run();
     // Opens the source, removes its structure tree, its structure back-references and its
-    // Marked flag, and saves the work copy. 0, SourceUnreadable or Failed.
+    // Marked flag, and keeps it for the tagging pass. 0, SourceUnreadable or Failed.
     int PrepareSource();
-    // Opens the work copy, builds the structure tree, marks the contents and writes the
+    // On the prepared source: builds the structure tree, marks the contents and writes the
     // output. 0, SourceUnreadable, NoCatalog, Failed or OutputUnwritable.
     int TagDocument();
 
     // The next MCID of the page's content (strNo -1) or of a form's content (its object number
-    // in the work copy): 0, 1, 2 ... each.
+    // in the document): 0, 1, 2 ... each.
     int NextMcid(int pageNo, int strNo);
     // Files a mark of one operator; strNo as for NextMcid.
     CTagMark& RegisterMark(const QString& tag, int pageNo, int strNo, int opeNo, int element, int rank, int left = 0,
