@@ -4,7 +4,6 @@
 #include <cmath>
 #include <functional>
 #include <optional>
-#include <queue>
 #include <set>
 #include <utility>
 #include <vector>
@@ -199,8 +198,9 @@ void CKOLT_Page::MergeHorizontalPieces(const std::vector<std::pair<int, CKOLT_Te
     // where its box now reaches and it did not (and those near its new end) are added: the ones
     // found before stay, and asking for the whole line again on every join made long lines cost
     // the square of their length.
-    std::priority_queue<int, std::vector<int>, std::greater<>> pending;
+    std::vector<int> pending;            // a heap, smallest on top
     std::vector<size_t> queuedFor(n, n); // the E each piece was last put in pending for
+    std::vector<int> found;
     for (size_t ei = 0; ei < n; ++ei) {
         if (merged[ei])
             continue;
@@ -209,13 +209,21 @@ void CKOLT_Page::MergeHorizontalPieces(const std::vector<std::pair<int, CKOLT_Te
         bool mergedAway = false;
         bool inOrder = false; // E's texts in reading order (it took in a piece)
         size_t position = ei;
-        pending = {};
-        const auto add = [&](const std::vector<int>& keys) {
-            for (int key : keys)
+        pending.clear();
+        const auto add = [&](const KOLT_BoxGrid& grid, const KOLT_Box& where) {
+            grid.Near(where, found);
+            for (int key : found)
                 if (static_cast<size_t>(key) > position && queuedFor[static_cast<size_t>(key)] != ei) {
                     queuedFor[static_cast<size_t>(key)] = ei;
-                    pending.push(key);
+                    pending.push_back(key);
+                    std::push_heap(pending.begin(), pending.end(), std::greater<>());
                 }
+        };
+        const auto pop = [&] {
+            std::pop_heap(pending.begin(), pending.end(), std::greater<>());
+            const int key = pending.back();
+            pending.pop_back();
+            return static_cast<size_t>(key);
         };
         std::optional<KOLT_Box> reached; // E's box grown by 2 pt, when asked for last
         bool grown = true;
@@ -225,20 +233,19 @@ void CKOLT_Page::MergeHorizontalPieces(const std::vector<std::pair<int, CKOLT_Te
                 const KOLT_Box around{b.x0 - 2, b.y0 - 2, b.x1 + 2, b.y1 + 2};
                 if (reached)
                     for (const KOLT_Box& strip : PartsBeyond(around, *reached))
-                        add(boxes.Near(strip));
+                        add(boxes, strip);
                 else
-                    add(boxes.Near(around));
+                    add(boxes, around);
                 reached = around;
                 const double reach = 1.5 * std::fabs(E.height) + 1;
-                add(starts.Near(KOLT_Box{E.GetBox().x1 - reach, E.across - 4.6, E.GetBox().x1 + reach, E.across + 4.6}));
+                add(starts, KOLT_Box{E.GetBox().x1 - reach, E.across - 4.6, E.GetBox().x1 + reach, E.across + 4.6});
                 grown = false;
             }
-            while (!pending.empty() && static_cast<size_t>(pending.top()) <= position)
-                pending.pop(); // compared already
-            if (pending.empty())
+            size_t ui = position;
+            while (!pending.empty() && ui <= position)
+                ui = pop(); // those not above position were compared already
+            if (ui <= position)
                 break;
-            const size_t ui = static_cast<size_t>(pending.top());
-            pending.pop();
             if (merged[ui])
                 continue;
             position = ui;
