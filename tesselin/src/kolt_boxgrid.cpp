@@ -83,7 +83,13 @@ void KOLT_BoxGrid::Erase(int key, const KOLT_Box& box) {
 }
 
 std::vector<int> KOLT_BoxGrid::Near(const KOLT_Box& q) const {
-    std::vector<int> keys = m_wide;
+    std::vector<int> keys;
+    Near(q, keys);
+    return keys;
+}
+
+void KOLT_BoxGrid::Near(const KOLT_Box& q, std::vector<int>& keys) const {
+    keys.assign(m_wide.begin(), m_wide.end());
     Span s;
     if (SpanOf(q, s))
         for (int r = s.r0; r <= s.r1; ++r)
@@ -92,7 +98,6 @@ std::vector<int> KOLT_BoxGrid::Near(const KOLT_Box& q) const {
                     keys.push_back(f.key);
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    return keys;
 }
 
 void KOLT_CellIndex::Add(const OrderKey& order, CKOLT_Cell* cell, const KOLT_Box& box) {

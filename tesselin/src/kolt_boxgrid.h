@@ -26,6 +26,8 @@ public:
     // Every key whose box meets r (the edges included), possibly with others, ascending and
     // each once.
     std::vector<int> Near(const KOLT_Box& r) const;
+    // The same into keys (emptied first), for a pass that asks very often and keeps the buffer.
+    void Near(const KOLT_Box& r, std::vector<int>& keys) const;
     bool Empty() const { return m_count == 0; }
 
 private:

@@ -98,7 +98,9 @@ public:
     void MergeHorizontalPieces(const std::vector<std::pair<int, CKOLT_TextLine*>>& pieces, std::vector<char>& merged,
                                size_t& mergedCount, std::vector<int>& kept);
     bool CanJoinLines(const CKOLT_TextLine& later, const CKOLT_TextLine& earlier) const;
-    void MergeLineInto(const CKOLT_TextLine& source, CKOLT_TextLine& target);
+    // targetInOrder: the target's texts are known to be in reading order (it took in a line
+    // before), so only the source's are looked at when they all come after them.
+    void MergeLineInto(const CKOLT_TextLine& source, CKOLT_TextLine& target, bool targetInOrder = false);
     void OrderLinesByColumns();
     void OrderLinesByGutters();
     // Lines and paragraphs: paragraph building.

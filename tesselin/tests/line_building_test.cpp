@@ -2,6 +2,8 @@
 // line pieces and the column order of lines between dividing rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <random>
 
 #include "lines_fixture.h"
@@ -328,6 +330,8 @@ TEST_F(TesselinLineBreaks, PiecesNearEachOtherJoinAsComparingEveryPairWould) {
                           " " + std::to_string(line->charCount) + " " + std::to_string(b.x0) + "," + std::to_string(b.y0) +
                           "," + std::to_string(b.x1) + "," + std::to_string(b.y1) + " " + std::to_string(line->across) +
                           " " + std::to_string(line->start) + "-" + std::to_string(line->end));
+            for (int id : line->textIds)
+                out.back() += " " + std::to_string(id);
         }
         return out;
     };
@@ -350,6 +354,95 @@ TEST_F(TesselinLineBreaks, PiecesNearEachOtherJoinAsComparingEveryPairWould) {
         near.MergeTextLines();
         EXPECT_EQ(describe(near), describe(byPairs)) << seed;
         EXPECT_LT(near.lines.size(), 600u);
+    }
+
+    // Dense rows of one-character pieces, each with its text, 1.8 pt apart (so a row's box
+    // meets its neighbours'): every row grows a piece at a time, its texts put in order as it
+    // does, the pieces in various orders and close enough for texts to share a place.
+    struct Dense {
+        const char* name;
+        double step;      // along the row
+        bool interleaved; // the pieces of two rows alternate
+        bool backwards;   // each row's pieces right to left
+    } layouts[] = {
+        {"in drawing order", 1.3375, false, false},
+        {"sharing places", 0.66875, false, false},
+        {"two rows interleaved", 1.3375, true, false},
+        {"right to left", 0.66875, false, true},
+    };
+    for (const Dense& d : layouts) {
+        SCOPED_TRACE(d.name);
+        constexpr int rows = 8, perRow = 40;
+        CKOLT_Page byPairs, near;
+        SetUpPage(byPairs);
+        SetUpPage(near);
+        for (int r = 0; r < rows; ++r)
+            for (int i = 0; i < perRow; ++i) {
+                const int row = d.interleaved ? (r / 2) * 2 + i % 2 : r;
+                const int at = d.interleaved ? (r % 2) * (perRow / 2) + i / 2 : i;
+                const double across = 100 + 1.8 * row;
+                const double start = 40 + d.step * (d.backwards ? perRow - 1 - at : at);
+                for (CKOLT_Page* p : {&byPairs, &near}) {
+                    const CKOLT_Text& t = AddRunText(*p, MakeRun(u"a", start, across, 3));
+                    auto& line = p->lines[r * perRow + i] =
+                        MakeLine(r * perRow + i, LineDraft{.across = across, .start = start, .end = start + 3, .height = 3, .chars = 1, .text = u"a"});
+                    line->textIds = {t.id};
+                }
+            }
+        reference(byPairs);
+        near.MergeTextLines();
+        EXPECT_EQ(describe(near), describe(byPairs));
+        EXPECT_LT(near.lines.size(), size_t{rows * perRow / 4});
+    }
+}
+
+TEST_F(TesselinLineBreaks, MergedLinesKeepTheirTextsInReadingOrder) {
+    // Texts by their place along the line (whole points are one place): the target's, then the
+    // source's; the result reads the two in order, the source's first where both have a text
+    // at the same place, and leaves out a text the page does not have.
+    struct Case {
+        const char* name;
+        std::vector<double> target, source;
+        const char* expected;
+    } cases[] = {
+        {"after the target's end", {72, 80}, {90, 95}, "abcd"},
+        {"at the place of the target's last", {72, 80.2}, {80.7, 90}, "acbd"},
+        {"before the target", {100, 110}, {72, 80}, "cdab"},
+        {"inside the target", {72, 100}, {85}, "acb"},
+        {"the source out of order", {72, 100}, {120, 110}, "abdc"},
+        {"the target out of order", {100, 72}, {85}, "bca"},
+        {"an empty target", {}, {72, 80}, "ab"},
+        {"an empty source", {72, 80}, {}, "ab"},
+        {"a text the page lost", {72, 80}, {-1, 90}, "abd"},
+    };
+    for (const Case& c : cases) {
+        for (bool targetInOrder : {false, true}) {
+            if (targetInOrder && !std::is_sorted(c.target.begin(), c.target.end()))
+                continue; // only a target known to be in order is said to be
+            SCOPED_TRACE(std::string(c.name) + (targetInOrder ? ", the target in order" : ""));
+            SetUpPage(page);
+            std::map<int, char> letters;
+            char next = 'a';
+            auto texts = [&](const std::vector<double>& places) {
+                std::vector<int> ids;
+                for (double x : places) {
+                    const char16_t letter[] = {char16_t(next), 0};
+                    const int id = x < 0 ? 9999 : AddRunText(page, MakeRun(letter, x, 100)).id;
+                    letters[id] = next++;
+                    ids.push_back(id);
+                }
+                return ids;
+            };
+            auto target = Piece(0, 72, 200, 12);
+            auto source = Piece(1, 72, 200, 12);
+            target->textIds = texts(c.target);
+            source->textIds = texts(c.source);
+            page.MergeLineInto(*source, *target, targetInOrder);
+            std::string got;
+            for (int id : target->textIds)
+                got += letters[id];
+            EXPECT_EQ(got, c.expected);
+        }
     }
 }
 

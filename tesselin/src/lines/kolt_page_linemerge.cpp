@@ -2,8 +2,11 @@
 // dividing rules split the page.
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <functional>
+#include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "kolt_boxgrid.h"
 #include "kolt_page.h"
@@ -29,6 +32,27 @@ bool AllDigitRun(const icu::UnicodeString& s) {
 
 double Single(double v) {
     return static_cast<double>(static_cast<float>(v));
+}
+
+// The parts of b outside a (both with their smaller coordinates first) as up to four boxes,
+// edges included; b whole when the two do not meet or a coordinate is not a number.
+std::vector<KOLT_Box> PartsBeyond(const KOLT_Box& b, const KOLT_Box& a) {
+    const auto anyNan = [](const KOLT_Box& r) {
+        return std::isnan(r.x0) || std::isnan(r.y0) || std::isnan(r.x1) || std::isnan(r.y1);
+    };
+    if (anyNan(a) || anyNan(b) || !(a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1))
+        return {b};
+    std::vector<KOLT_Box> parts;
+    if (b.x0 < a.x0)
+        parts.push_back(KOLT_Box{b.x0, b.y0, a.x0, b.y1});
+    if (b.x1 > a.x1)
+        parts.push_back(KOLT_Box{a.x1, b.y0, b.x1, b.y1});
+    const double x0 = std::max(a.x0, b.x0), x1 = std::min(a.x1, b.x1);
+    if (b.y0 < a.y0)
+        parts.push_back(KOLT_Box{x0, b.y0, x1, a.y0});
+    if (b.y1 > a.y1)
+        parts.push_back(KOLT_Box{x0, a.y1, x1, b.y1});
+    return parts;
 }
 
 } // namespace
@@ -170,33 +194,58 @@ void CKOLT_Page::MergeHorizontalPieces(const std::vector<std::pair<int, CKOLT_Te
     for (size_t i = 0; i < n; ++i)
         file(i);
 
+    // The pieces still to compare with E, smallest first. When E grows, only the pieces filed
+    // where its box now reaches and it did not (and those near its new end) are added: the ones
+    // found before stay, and asking for the whole line again on every join made long lines cost
+    // the square of their length.
+    std::vector<int> pending;            // a heap, smallest on top
+    std::vector<size_t> queuedFor(n, n); // the E each piece was last put in pending for
+    std::vector<int> found;
     for (size_t ei = 0; ei < n; ++ei) {
         if (merged[ei])
             continue;
         unfile(ei); // never compared again: later pieces look only further on
         CKOLT_TextLine& E = *copy[ei].second;
         bool mergedAway = false;
+        bool inOrder = false; // E's texts in reading order (it took in a piece)
         size_t position = ei;
-        std::vector<int> candidates;
-        size_t next = 0;
+        pending.clear();
+        const auto add = [&](const KOLT_BoxGrid& grid, const KOLT_Box& where) {
+            grid.Near(where, found);
+            for (int key : found)
+                if (static_cast<size_t>(key) > position && queuedFor[static_cast<size_t>(key)] != ei) {
+                    queuedFor[static_cast<size_t>(key)] = ei;
+                    pending.push_back(key);
+                    std::push_heap(pending.begin(), pending.end(), std::greater<>());
+                }
+        };
+        const auto pop = [&] {
+            std::pop_heap(pending.begin(), pending.end(), std::greater<>());
+            const int key = pending.back();
+            pending.pop_back();
+            return static_cast<size_t>(key);
+        };
+        std::optional<KOLT_Box> reached; // E's box grown by 2 pt, when asked for last
         bool grown = true;
         for (;;) {
             if (grown) {
                 const KOLT_Box b = KOLT_NormalizedBox(E.GetBox());
+                const KOLT_Box around{b.x0 - 2, b.y0 - 2, b.x1 + 2, b.y1 + 2};
+                if (reached)
+                    for (const KOLT_Box& strip : PartsBeyond(around, *reached))
+                        add(boxes, strip);
+                else
+                    add(boxes, around);
+                reached = around;
                 const double reach = 1.5 * std::fabs(E.height) + 1;
-                candidates = boxes.Near(KOLT_Box{b.x0 - 2, b.y0 - 2, b.x1 + 2, b.y1 + 2});
-                const std::vector<int> near =
-                    starts.Near(KOLT_Box{E.GetBox().x1 - reach, E.across - 4.6, E.GetBox().x1 + reach, E.across + 4.6});
-                candidates.insert(candidates.end(), near.begin(), near.end());
-                std::sort(candidates.begin(), candidates.end());
-                candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-                next = static_cast<size_t>(std::upper_bound(candidates.begin(), candidates.end(), static_cast<int>(position)) -
-                                           candidates.begin());
+                add(starts, KOLT_Box{E.GetBox().x1 - reach, E.across - 4.6, E.GetBox().x1 + reach, E.across + 4.6});
                 grown = false;
             }
-            if (next >= candidates.size())
+            size_t ui = position;
+            while (!pending.empty() && ui <= position)
+                ui = pop(); // those not above position were compared already
+            if (ui <= position)
                 break;
-            const size_t ui = static_cast<size_t>(candidates[next++]);
             if (merged[ui])
                 continue;
             position = ui;
@@ -204,7 +253,8 @@ void CKOLT_Page::MergeHorizontalPieces(const std::vector<std::pair<int, CKOLT_Te
             const KOLT_Box EB = E.GetBox();
             const KOLT_Box UB = U.GetBox();
             if (KOLT_BoxWithin(UB, EB, 1.8)) {
-                MergeLineInto(U, E);
+                MergeLineInto(U, E, inOrder);
+                inOrder = true;
                 merged[ui] = 1;
                 ++mergedCount;
                 unfile(ui);
@@ -221,7 +271,8 @@ void CKOLT_Page::MergeHorizontalPieces(const std::vector<std::pair<int, CKOLT_Te
                 break;
             }
             if (std::fabs(E.across - U.across) < 3.6 && CanJoinLines(U, E)) {
-                MergeLineInto(U, E);
+                MergeLineInto(U, E, inOrder);
+                inOrder = true;
                 E.end = U.end;
                 merged[ui] = 1;
                 ++mergedCount;
@@ -267,22 +318,69 @@ bool CKOLT_Page::CanJoinLines(const CKOLT_TextLine& A, const CKOLT_TextLine& B) 
     return std::fabs(AB.x0 - BB.x1) < k * B.height;
 }
 
-void CKOLT_Page::MergeLineInto(const CKOLT_TextLine& S, CKOLT_TextLine& D) {
-    std::multimap<double, int> order;
-    auto collect = [&](const CKOLT_TextLine& line) {
-        for (int textId : line.textIds) {
-            auto it = texts.find(textId);
-            if (it == texts.end() || !it->second)
-                continue;
-            const CKOLT_Text& t = *it->second;
-            order.emplace(std::trunc(KOLT_KeyValue(t.ReadingAlong(line.vertical != 0))), textId);
-        }
+void CKOLT_Page::MergeLineInto(const CKOLT_TextLine& S, CKOLT_TextLine& D, bool targetInOrder) {
+    // The texts of both in reading order, S's before D's where they stand at the same place.
+    // A line grows a piece at a time, so both are nearly always in order already and S's go
+    // at D's end, where a tree of every text on each join made long lines cost the square of
+    // their length.
+    using Keyed = std::pair<double, int>;
+    const auto keyOf = [&](int textId, const CKOLT_TextLine& line) -> std::optional<double> {
+        auto it = texts.find(textId);
+        if (it == texts.end() || !it->second)
+            return std::nullopt;
+        return std::trunc(KOLT_KeyValue(it->second->ReadingAlong(line.vertical != 0)));
     };
-    collect(S);
-    collect(D);
-    D.textIds.clear();
-    for (const auto& [key, textId] : order)
-        D.textIds.push_back(textId);
+    const auto byKey = [](const Keyed& a, const Keyed& b) { return a.first < b.first; };
+    std::vector<Keyed> order;
+    // Appends the line's texts with their keys; false when they are out of order.
+    const auto collect = [&](const CKOLT_TextLine& line) {
+        const size_t first = order.size();
+        bool sorted = true;
+        for (int textId : line.textIds)
+            if (const std::optional<double> key = keyOf(textId, line)) {
+                sorted = sorted && (order.size() == first || order.back().first <= *key);
+                order.emplace_back(*key, textId);
+            }
+        return sorted;
+    };
+    const bool sortedS = collect(S);
+    const auto cut = static_cast<std::ptrdiff_t>(order.size());
+    bool ordered = false;
+    if (targetInOrder && sortedS) {
+        // Only D's texts from the first that S's first does not follow are merged with S's.
+        std::vector<Keyed> tail;
+        size_t keep = D.textIds.size();
+        bool found = true;
+        for (; cut > 0 && keep > 0 && found; --keep) {
+            const std::optional<double> key = keyOf(D.textIds[keep - 1], D);
+            found = key.has_value();
+            if (found && *key < order.front().first)
+                break;
+            if (found)
+                tail.emplace_back(*key, D.textIds[keep - 1]);
+        }
+        if (found) {
+            std::reverse(tail.begin(), tail.end());
+            std::vector<Keyed> merged(order.size() + tail.size());
+            std::merge(order.begin(), order.end(), tail.begin(), tail.end(), merged.begin(), byKey);
+            D.textIds.resize(keep);
+            for (const auto& [key, textId] : merged)
+                D.textIds.push_back(textId);
+            ordered = true;
+        }
+    }
+    if (!ordered) {
+        order.reserve(order.size() + D.textIds.size());
+        const bool sortedD = collect(D);
+        if (sortedS && sortedD) // S's of two at the same place stays first
+            std::inplace_merge(order.begin(), order.begin() + cut, order.end(), byKey);
+        else
+            std::stable_sort(order.begin(), order.end(), byKey);
+        D.textIds.clear();
+        D.textIds.reserve(order.size());
+        for (const auto& [key, textId] : order)
+            D.textIds.push_back(textId);
+    }
 
     const KOLT_Box a = KOLT_NormalizedBox(S.CKOLT_Obj::GetBox());
     const KOLT_Box b = KOLT_NormalizedBox(D.CKOLT_Obj::GetBox());
