@@ -10,6 +10,7 @@
 #include "WalkUtil.h"
 #include "quillet/QXPDFEditContent.h"
 #include "quillet/QXPDFEditPage.h"
+#include "qxpdf/QXPDFContent.h"
 #include "qxpdf/QXPDFQPDF.h"
 
 namespace QXPDFFixUpNS {
@@ -27,6 +28,21 @@ int QXPDFFixdUpPDF::processDocument() {
         addError(105);
         return 105;
     }
+    // A file read from spread bytes (many thousands of objects in one object stream) has each
+    // object read when it is needed, but making any new object makes QPDF read every object:
+    // a fix run then makes its new objects once the page contents were walked and let go (the
+    // metadata stream after the page pass, each page's content after its walk).
+    holdNewObjects = fixMode && document->isReadSpread();
+    struct HoldEnd {
+        QXPDFFixdUpPDF& worker;
+        ~HoldEnd() {
+            try {
+                worker.releaseHeldObjects();
+            } catch (std::exception&) {
+            }
+        }
+    } holdEnd{*this};
+    if (holdNewObjects && metadata) metadata->holdStream(true);
     if (int r = checkVersion()) return r;
     if (int r = checkTrailer()) return r;
     setDocumentFeatures();
@@ -80,14 +96,21 @@ int QXPDFFixdUpPDF::processDocument() {
             }
             if (content) {
                 rewriteFormContents(editor.get(), content.get());
-                editor->setContent(content.get());
+                if (holdNewObjects) {
+                    QXPtr<QXPDFNS::QXPDFContent> written = content->createQXPDFContent();
+                    content = nullptr;
+                    holdPageContent(page, std::move(written));
+                } else {
+                    editor->setContent(content.get());
+                }
             }
         }
     }
 
     // 12: which /Resources dictionaries more than one page, form, pattern, font or appearance
     // names (those are never pruned).
-    if (fixMode) countResourceOwners();
+    // (Counted when first needed where new objects wait.)
+    if (fixMode && !holdNewObjects) countResourceOwners();
 
     // 13: the page checks.
     for (int n = 1; n <= pageCount; ++n) {
@@ -120,6 +143,8 @@ int QXPDFFixdUpPDF::processDocument() {
             }
         }
     }
+
+    releaseHeldObjects();
 
     // 14: from here on the flags describe the whole document.
     usage = totals;
@@ -159,6 +184,32 @@ int QXPDFFixdUpPDF::processDocument() {
     catalog = nullptr;
     if (fixMode && identificationAllowed && errors.empty()) identifyRepairedDocument();
     return 0;
+}
+
+void QXPDFFixdUpPDF::holdPageContent(QXPtr<QXPDFPage> page, QXPtr<QXPDFNS::QXPDFContent> written) {
+    if (!page || !written) return;
+    if (written->getAppendedContent().size() >= kMaxHeldContentBytes) {
+        page->setContent(written.get());
+        return;
+    }
+    const int number = page->getPageNumber();
+    heldContents[number] = {std::move(page), std::move(written)};
+}
+
+QXPtr<QXPDFNS::QXPDFContent> QXPDFFixdUpPDF::takeHeldContent(int pageNumber) {
+    auto it = heldContents.find(pageNumber);
+    if (it == heldContents.end()) return nullptr;
+    QXPtr<QXPDFNS::QXPDFContent> written = std::move(it->second.second);
+    heldContents.erase(it);
+    return written;
+}
+
+void QXPDFFixdUpPDF::releaseHeldObjects() {
+    holdNewObjects = false;
+    std::map<int, std::pair<QXPtr<QXPDFPage>, QXPtr<QXPDFNS::QXPDFContent>>> held;
+    held.swap(heldContents);
+    for (auto& [number, entry] : held) entry.first->setContent(entry.second.get());
+    if (metadata) metadata->holdStream(false);
 }
 
 } // namespace QXPDFFixUpNS

@@ -723,10 +723,27 @@ void MetadataStore::syncRecordToPacket() {
     *m_original = r;
 }
 
+void MetadataStore::holdStream(bool hold) {
+    m_held = hold;
+    if (hold || !m_heldBytes) return;
+    const std::string bytes = std::move(*m_heldBytes);
+    m_heldBytes.reset();
+    writeStream(bytes);
+}
+
 void MetadataStore::writeStream() {
     if (!m_packet || !m_document || !QXPDFNS::qpdfOf(*m_document)) return;
-    QPDF& qpdf = *QXPDFNS::qpdfOf(*m_document);
     std::string bytes = serializePacket(*m_packet);
+    if (m_held) {
+        m_heldBytes = std::move(bytes);
+        return;
+    }
+    writeStream(bytes);
+}
+
+void MetadataStore::writeStream(const std::string& bytes) {
+    if (!m_document || !QXPDFNS::qpdfOf(*m_document)) return;
+    QPDF& qpdf = *QXPDFNS::qpdfOf(*m_document);
     QPDFObjectHandle root = qpdf.getRoot();
     QPDFObjectHandle stream = QPDFObjectHandle::newStream(&qpdf, bytes);
     QPDFObjectHandle dict = stream.getDict();

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -131,10 +132,16 @@ public:
     // The catalog has a signature field or XFA form: its metadata is then left alone.
     bool isSignaturedPDF() const;
     bool hasXFA() const;
+    // While held, a packet written waits to become the catalog's metadata stream until the hold
+    // ends (making a new object makes QPDF read every object of the file).
+    void holdStream(bool hold);
+    // The packet waiting to become the metadata stream; null when none waits.
+    const std::string* heldPacket() const { return m_heldBytes ? &*m_heldBytes : nullptr; }
 
 private:
     void load();
     void writeStream();
+    void writeStream(const std::string& bytes);
     void syncRecordToPacket();
 
     QXCommonNS::QXPtr<QXPDFNS::QXPDF> m_document;
@@ -144,6 +151,8 @@ private:
     std::unique_ptr<QXPDFMetadataInfo> m_original; // as read from the packet
     std::unique_ptr<QXPDFDocumentInfo> m_info;
     bool m_infoLoaded = false;
+    bool m_held = false;
+    std::optional<std::string> m_heldBytes; // the last packet written while held
 };
 
 } // namespace QXPDFFixUpNS

@@ -25,12 +25,16 @@ int QXPDFFixdUpPDF::checkMetadata(QXPDFObject* catalog) {
     }
 
     QXPtr<QXPDFObject> stream = catalog->getKey(QXPDFName("Metadata"));
-    bool hasStream = stream && stream->isStream();
+    // A packet written while new objects wait stands for the stream it becomes.
+    const std::string* held = metadata->heldPacket();
+    bool hasStream = held || (stream && stream->isStream());
     if (!hasStream) {
         if (!fixMode) {
             addError(600);
             addError(601);
         }
+    } else if (held) {
+        checkMetadataPacket(std::string(*held));
     } else {
         checkMetadataStream(stream.get());
     }
@@ -124,6 +128,10 @@ bool headerHasBytesOrEncoding(const std::string& bytes) {
 int QXPDFFixdUpPDF::checkMetadataStream(QXPDFObject* stream) {
     std::string bytes;
     if (!stream->getStreamData(bytes)) return 0;
+    return checkMetadataPacket(bytes);
+}
+
+int QXPDFFixdUpPDF::checkMetadataPacket(const std::string& bytes) {
     // The rebuilt metadata of a fix run gets a header of its own.
     if (!fixMode && headerHasBytesOrEncoding(bytes)) addError(606);
     QXPtr<QXCommonNS::QXDocument> packet = parsePacket(bytes);

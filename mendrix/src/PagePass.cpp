@@ -6,6 +6,7 @@
 
 #include "ContentContext.h"
 #include "QXPDFFixdUpPDF.h"
+#include "qxpdf/QXPDFContent.h"
 #include "qxpdf/QXPDFOperator.h"
 #include "quillet/QXPDFEditContent.h"
 #include "quillet/QXPDFEditForm.h"
@@ -102,8 +103,17 @@ int QXPDFFixdUpPDF::processPage(QXPDFNS::QXPDFPage* page) {
         actualTextDepth = 0;
         bool handled = true;
         QXPtr<QXPDFObject> contents = pageDict->getKey(QXPDFName("Contents"));
+        // The content the rewrite left waiting, when new objects wait: it stands for /Contents,
+        // and becomes the page's content unless the checks write one.
+        struct Held {
+            QXPDFNS::QXPDFPage* page;
+            QXPtr<QXPDFNS::QXPDFContent> content;
+            ~Held() {
+                if (content) page->setContent(content.get());
+            }
+        } held{page, takeHeldContent(page->getPageNumber())};
         if (contents) {
-            if (fixMode) {
+            if (fixMode && !held.content) {
                 if (contents->isStream()) {
                     pageContentStreams.insert(contents->getObjectId().objectNumber);
                 } else if (contents->isArray()) {
@@ -116,7 +126,9 @@ int QXPDFFixdUpPDF::processPage(QXPDFNS::QXPDFPage* page) {
             QXPtr<QXPDFEditContent> content;
             bool parsed = true;
             try {
-                content = editor->enumElements(nullptr, nullptr, &QXPDFFixdUpPDF::onContentOperator, this);
+                content = held.content ? editor->enumElements(held.content, nullptr, nullptr,
+                                                              &QXPDFFixdUpPDF::onContentOperator, this)
+                                       : editor->enumElements(nullptr, nullptr, &QXPDFFixdUpPDF::onContentOperator, this);
             } catch (std::bad_alloc&) {
                 throw;
             } catch (std::exception&) {
@@ -135,7 +147,15 @@ int QXPDFFixdUpPDF::processPage(QXPDFNS::QXPDFPage* page) {
                     context.ownerDictionary = pageDict;
                     context.resources = ownResources;
                     if (int r = checkContent(editor.get(), content.get(), &context)) return r;
-                    if (fixMode) {
+                    if (fixMode && holdNewObjects) {
+                        // The page's content goes before its new stream is made.
+                        QXPtr<QXPDFNS::QXPDFContent> written = content->createQXPDFContent();
+                        content = nullptr;
+                        held.content = nullptr;
+                        page->setContent(written.get());
+                        written = nullptr;
+                        if (ownResources) pruneResources(ownResources.get(), &context);
+                    } else if (fixMode) {
                         editor->setContent(content.get());
                         if (ownResources) pruneResources(ownResources.get(), &context);
                     }

@@ -31,6 +31,7 @@
 #include "qxcommon/QXUri.h"
 #include "qxpdf/QXPDF.h"
 #include "qxpdf/QXPDFObject.h"
+#include "qxpdf/QXPDFObjectStreams.h"
 #include "qxpdf/QXPDFPage.h"
 #include "qxpdf/QXPDFQPDF.h"
 #include "mendrix/FixUpError.h"
@@ -38,7 +39,8 @@
 
 namespace QXPDFNS {
 class QXPDFOperator;
-}
+class QXPDFContent;
+} // namespace QXPDFNS
 
 namespace QXPDFEditNS {
 class QXPDFEditPage;
@@ -147,6 +149,9 @@ public:
     std::istream* cmykProfileStream = nullptr;
     // How deep nested runs on embedded PDF files have gone (0 for the caller's run).
     int nestingDepth = 0;
+    // From how many objects in one object stream a file is read from spread bytes (tests make
+    // such files small).
+    int spreadStreamObjects = QXPDFNS::kSpreadStreamObjects;
 
     // ---- the virtual operations: the rules ----
     virtual void reset();
@@ -158,6 +163,8 @@ public:
     virtual int checkMetadata(QXPDFObject* catalog);
     virtual int checkXMPProperties(QXCommonNS::QXDocument* packet);
     virtual int checkMetadataStream(QXPDFObject* stream);
+    // The metadata stream's bytes: the packet's properties, taken as the run's metadata.
+    int checkMetadataPacket(const std::string& bytes);
     virtual int checkIdentification(QXPDFMetadataInfo* record, bool hasMetadataStream);
     virtual int checkMarkInfo(QXPDFObject* catalog);
     // The A levels: structure types mapped to standard ones and language identifiers
@@ -267,6 +274,18 @@ public:
     int rewriteFormContents(QXPDFEditNS::QXPDFEditPage* page, QXPDFEditNS::QXPDFEditContent* content, int depth = 0);
     // Forms already rewritten by that pass (each is written once per run).
     std::set<std::pair<int, int>> rewrittenForms;
+    // Where new objects wait (holdNewObjects, see processDocument): a page's rewritten content
+    // is kept as bytes until its checks are done, and the page checks read it from them.
+    void holdPageContent(QXPtr<QXPDFNS::QXPDFPage> page, QXPtr<QXPDFNS::QXPDFContent> written);
+    QXPtr<QXPDFNS::QXPDFContent> takeHeldContent(int pageNumber);
+    // Writes what still waits (page contents as streams, the metadata stream); new objects are
+    // then made as they come.
+    void releaseHeldObjects();
+    bool holdNewObjects = false;
+    std::map<int, std::pair<QXPtr<QXPDFNS::QXPDFPage>, QXPtr<QXPDFNS::QXPDFContent>>> heldContents;
+    // A rewritten content past what a page's content is read to goes to its stream at once (read
+    // back from there, it is cut as any content is).
+    static constexpr size_t kMaxHeldContentBytes = size_t(256) << 20;
 
     // The document and its metadata (null before loading and after a validate run). A fix run
     // whose written file passed its check lets the document go; it is read from that file here

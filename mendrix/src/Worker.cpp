@@ -65,6 +65,8 @@ void QXPDFFixdUpPDF::reset() {
     erasePageTreeBoxes = false;
     parserReports.clear();
     rewrittenForms.clear();
+    holdNewObjects = false;
+    heldContents.clear();
     nestedWalks.clear();
     nestedInProgress.clear();
     contentDepth = 0;
@@ -260,7 +262,7 @@ int QXPDFFixdUpPDF::loadBytes(std::shared_ptr<const std::string> bytes) {
     reportHeaderSyntax(*this, header);
     // Objects packed by the ten thousand into one stream are read as the checks reach them: the
     // page's content is walked before the annotations and the object pass read the rest.
-    document->setSpreadLargeObjectStreams(true);
+    document->setSpreadLargeObjectStreams(true, spreadStreamObjects);
     int rc = document->beginMemory(bytes->data(), bytes->size());
     bytes.reset();
     switch (rc) {

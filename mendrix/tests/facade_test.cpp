@@ -5,6 +5,7 @@
 
 #include "LevelClasses.h"
 #include "MendrixFixture.h"
+#include "testsupport/ObjectStreamFile.h"
 #include "testsupport/PdfDamage.h"
 #include "testsupport/TempDir.h"
 
@@ -275,6 +276,71 @@ TEST(Facade, CleanRepairSavesTheFileItChecked) {
     // A change through the handed-out document reaches the saved file.
     f->getQXPDF()->getCatalog()->setKey(QXPDFNS::QXPDFName("Lang"), *QXPDFNS::QXPDFObject::newString("de"));
     EXPECT_NE(saved(*f, "changed.pdf").find("/Lang (de)"), std::string::npos);
+}
+
+// A file of many objects in one object stream is read from spread bytes, an object at a time, and
+// its repair makes its new objects (the page's content, the metadata stream) only once the page's
+// content was walked. What it repairs, and how, is what the repair of the same objects stored
+// plainly gives.
+TEST(Facade, RepairOfOneLargeObjectStreamMatchesThePlainFile) {
+    testsupport::PdfBuilder pdf = cleanDocument(1, "B");
+    std::vector<std::string> links;
+    for (int i = 0; i < 200; ++i)
+        links.push_back("<< /Type /Annot /Subtype /Link /F 4 /Rect [" + std::to_string(i) + " 0 " +
+                        std::to_string(i + 1) + " 10] /A << /S /URI /URI (https://example.com/" + std::to_string(i) +
+                        ") >> >>");
+    // DeviceGray wants an output intent, the unknown operator goes in the rewrite, and the Info
+    // title the metadata lacks is written into a new metadata stream.
+    pdf.addPage({.contents = {"q 0.5 g 10 10 100 100 re f Q zz"}, .annotations = links});
+    pdf.info("Title", "Links");
+    const std::string plain = pdfaBytes(pdf.bytes());
+    const std::string packed = testsupport::inOneObjectStream(plain);
+    {
+        QXPDFNS::QXPDF reading;
+        reading.setSpreadLargeObjectStreams(true, 100);
+        ASSERT_EQ(reading.beginMemory(packed.data(), packed.size()), 0);
+        ASSERT_TRUE(reading.isReadSpread());
+    }
+    // The repair of the packed file by a worker that spreads streams of 100 objects or more.
+    auto fixSpread = [&](Level level) {
+        std::unique_ptr<QXPDFFixUpNS::QXPDFFixdUpPDF> worker = QXPDFFixUpNS::createWorker(level);
+        worker->spreadStreamObjects = 100;
+        worker->rgbProfileUri = uri(kSRGB);
+        worker->cmykProfileUri = uri(kCMYK);
+        std::istringstream in(packed);
+        FixResult r;
+        r.clean = worker->fixUp(&in);
+        for (const auto& e : worker->sortedErrors()) r.codes.push_back(e.code);
+        // Saved as the facade's callers save it: the document handed out and written again.
+        if (worker->getDocument()) {
+            worker->forgetCheckedOutput();
+            std::ostringstream out;
+            EXPECT_TRUE(worker->save(out)) << level;
+            r.output = out.str();
+        }
+        return r;
+    };
+    // Each file keeps its own version in its header (the packed one says 1.5) and gets an ID of
+    // its own.
+    auto comparable = [](std::string bytes) {
+        if (bytes.compare(0, 5, "%PDF-") == 0) bytes.replace(5, 3, "1.x");
+        const size_t id = bytes.rfind("/ID [");
+        if (id != std::string::npos) bytes.erase(id, bytes.find(']', id) - id);
+        return bytes;
+    };
+    for (Level level : {QXPDFFixUp::PDFA_1B, QXPDFFixUp::PDFA_2B}) {
+        const FixResult fromPlain = fix(level, plain);
+        const FixResult fromPacked = fixSpread(level);
+        EXPECT_EQ(fromPacked.codes, fromPlain.codes) << level;
+        EXPECT_EQ(fromPacked.clean, fromPlain.clean) << level;
+        EXPECT_EQ(validate(level, fromPacked.output), validate(level, fromPlain.output)) << level;
+        EXPECT_EQ(fromPacked.output.find(" zz"), std::string::npos) << level;
+        // The same objects: page content, metadata and intent alike. (A level-2 file read spread
+        // is written with object streams of its own, so only level 1 compares byte for byte.)
+        if (level == QXPDFFixUp::PDFA_1B) {
+            EXPECT_EQ(comparable(fromPacked.output), comparable(fromPlain.output));
+        }
+    }
 }
 
 } // namespace
