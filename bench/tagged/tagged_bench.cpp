@@ -56,15 +56,23 @@ Run RunProgram(const std::vector<std::string>& argv, const fs::path& sandbox) {
     return run;
 }
 
+// A scratch folder for one benchmark's package and outputs, removed with it.
+struct Scratch {
+    fs::path dir = fs::temp_directory_path() / ("bench_tagged_" + std::to_string(getpid()));
+    Scratch() { fs::create_directories(dir); }
+    ~Scratch() { fs::remove_all(dir); }
+    std::string package() const { return (dir / "doc.ivor").string(); }
+};
+
 void BM_RecogniseThenTag(benchmark::State& state, const char* file) {
     const fs::path pdf = fs::path(TAGGED_CORPUS_DIR) / file;
     if (!fs::exists(pdf)) {
         state.SkipWithError("the corpus file is missing");
         return;
     }
-    const fs::path dir = fs::temp_directory_path() / ("bench_tagged_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    const std::string package = (dir / "doc.ivor").string();
+    const Scratch scratch;
+    const fs::path& dir = scratch.dir;
+    const std::string package = scratch.package();
     for (auto _ : state) {
         const Run recognised = RunProgram({CORVANE_EXE, "/D", pdf.string(), "/O", package}, dir);
         const Run tagged = RunProgram({TAG_PDF_EXE, package, (dir / "doc.tag.pdf").string()}, dir);
@@ -82,7 +90,6 @@ void BM_RecogniseThenTag(benchmark::State& state, const char* file) {
         state.counters["tag_MB"] = tagged.peakMb;
         state.counters["tag_10pages_MB"] = first10.peakMb;
     }
-    fs::remove_all(dir);
 }
 
 void BM_TagHostilePackage(benchmark::State& state, const char* file) {
@@ -91,9 +98,9 @@ void BM_TagHostilePackage(benchmark::State& state, const char* file) {
         state.SkipWithError("the hostile file is missing");
         return;
     }
-    const fs::path dir = fs::temp_directory_path() / ("bench_tagged_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    const std::string package = (dir / "doc.ivor").string();
+    const Scratch scratch;
+    const fs::path& dir = scratch.dir;
+    const std::string package = scratch.package();
     const Run packaged = RunProgram({CORVANE_EXE, "/D", pdf.string(), "/O", package}, dir);
     for (auto _ : state) {
         const Run tagged = RunProgram({TAG_PDF_EXE, package, (dir / "doc.tag.pdf").string()}, dir);
@@ -106,7 +113,6 @@ void BM_TagHostilePackage(benchmark::State& state, const char* file) {
         state.counters["tag_cpu_s"] = tagged.cpuSeconds;
         state.counters["tag_MB"] = tagged.peakMb;
     }
-    fs::remove_all(dir);
 }
 
 } // namespace
