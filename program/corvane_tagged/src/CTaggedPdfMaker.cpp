@@ -172,6 +172,9 @@ int CTaggedPdfMaker::PrepareSource() {
         const std::vector<QPDFObjectHandle> reached = ReachedObjects(pdf, seen);
         DropUnreached(pdf, seen);
         RemoveStructureLinks(reached);
+        s.formObjects.clear();
+        for (const QPDFObjectHandle& object : reached)
+            if (IsForm(object)) s.formObjects.emplace(object.getObjectID(), object);
         s.document = source;
         return Done;
     } catch (const std::exception&) {
@@ -184,10 +187,8 @@ int CTaggedPdfMaker::State::FormNumber(int objectNo) const {
 }
 
 QPDFObjectHandle CTaggedPdfMaker::State::FormObject(int objectNo) const {
-    QPDF* pdf = document ? QXPDFNS::qpdfOf(*document) : nullptr;
-    if (!pdf || objectNo <= 0) return QPDFObjectHandle();
-    QPDFObjectHandle h = pdf->getObjectByID(objectNo, 0);
-    return IsForm(h) ? h : QPDFObjectHandle();
+    const auto it = formObjects.find(objectNo);
+    return it == formObjects.end() ? QPDFObjectHandle() : it->second;
 }
 
 namespace tagged {

@@ -12,6 +12,11 @@ namespace {
 
 QPDFObjectHandle Name(const std::string& name) { return QPDFObjectHandle::newName("/" + name); }
 
+QPDFObjectHandle FormOf(const StructTree::FormObjects& forms, int objectNo) {
+    const auto it = forms.find(objectNo);
+    return it == forms.end() ? QPDFObjectHandle::newNull() : it->second;
+}
+
 } // namespace
 
 int StructTree::Add(const std::string& type, int parent) {
@@ -24,7 +29,8 @@ int StructTree::Add(const std::string& type, int parent) {
     return index;
 }
 
-void StructTree::Write(QPDF& pdf, const Parents& pageParents, const Parents& formParents, const std::string& roleName,
+void StructTree::Write(QPDF& pdf, const Parents& pageParents, const Parents& formParents, const FormObjects& forms,
+                       const std::string& roleName,
                        const std::string& roleType) const {
     std::vector<QPDFObjectHandle> pages;
     for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) pages.push_back(page.getObjectHandle());
@@ -64,7 +70,7 @@ void StructTree::Write(QPDF& pdf, const Parents& pageParents, const Parents& for
                 QPDFObjectHandle ref = QPDFObjectHandle::newDictionary();
                 ref.replaceKey("/Type", Name("MCR"));
                 ref.replaceKey("/Pg", page(kid.pageNo));
-                if (kid.strNo > 0) ref.replaceKey("/Stm", pdf.getObjectByID(kid.strNo, 0));
+                if (kid.strNo > 0) ref.replaceKey("/Stm", FormOf(forms, kid.strNo));
                 ref.replaceKey("/MCID", QPDFObjectHandle::newInteger(kid.mcid));
                 k.appendItem(ref);
             }
@@ -89,7 +95,7 @@ void StructTree::Write(QPDF& pdf, const Parents& pageParents, const Parents& for
     for (const auto& [pageNo, byMcid] : pageParents)
         if (QPDFObjectHandle p = page(pageNo); p.isDictionary()) addParents(byMcid, p);
     for (const auto& [objectNo, byMcid] : formParents)
-        if (QPDFObjectHandle form = pdf.getObjectByID(objectNo, 0); form.isStream()) addParents(byMcid, form.getDict());
+        if (QPDFObjectHandle form = FormOf(forms, objectNo); form.isStream()) addParents(byMcid, form.getDict());
     QPDFObjectHandle parentTree = QPDFObjectHandle::newDictionary();
     parentTree.replaceKey("/Nums", nums);
     root.replaceKey("/ParentTree", pdf.makeIndirectObject(parentTree));

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <qpdf/QPDFObjectHandle.hh>
+
 class QPDF;
 
 namespace tagged {
@@ -41,10 +43,13 @@ public:
     // contents by the form's object number.
     using Parents = std::map<int, std::vector<int>>;
 
+    // The document's form XObjects by object number.
+    using FormObjects = std::map<int, QPDFObjectHandle>;
+
     // Writes the tree as the catalog's structure tree root (replacing any), with the role map
     // entry roleName -> roleType.
-    void Write(QPDF& pdf, const Parents& pageParents, const Parents& formParents, const std::string& roleName,
-               const std::string& roleType) const;
+    void Write(QPDF& pdf, const Parents& pageParents, const Parents& formParents, const FormObjects& forms,
+               const std::string& roleName, const std::string& roleType) const;
 
 private:
     std::vector<StructNode> m_nodes;

@@ -73,7 +73,7 @@ int CTaggedPdfMaker::TagDocument() {
             if (MarkFormContent(objectNo) != Done) result = Failed;
         if (result != Done) return Failed;
 
-        s.tree.Write(pdf, s.pageParents, s.formParents, "TextBox", kTextBoxType);
+        s.tree.Write(pdf, s.pageParents, s.formParents, s.formObjects, "TextBox", kTextBoxType);
         return tagged::WriteOutput(*s.document, s.outputPath, s.outputStream);
     } catch (const std::exception&) {
         return Failed;

@@ -77,6 +77,10 @@ struct CTaggedPdfMaker::State {
     tagged::StructTree::Parents pageParents;
     tagged::StructTree::Parents formParents;
 
+    // The form XObjects the prepared document reaches, by object number: the PDF-XML names a
+    // form by its number alone, and a form kept from an incremental update may have a
+    // generation other than 0.
+    std::map<int, QPDFObjectHandle> formObjects;
     // The prepared stream of a form by its object number (null when it is no form XObject).
     QPDFObjectHandle FormObject(int objectNo) const;
     // How the form is marked; reads it once (through page pageNo, whose resources serve a form
