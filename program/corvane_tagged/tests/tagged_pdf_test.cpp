@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include "TaggedFixture.h"
 #include "TaggerState.h"
@@ -277,7 +278,50 @@ TEST_F(TaggedPdfTest, EncryptedInputIsTaggedWithItsPassword) {
     EXPECT_FALSE(QFileInfo::exists(Out("nopw.tag.pdf")));
 }
 
-TEST_F(TaggedPdfTest, SharedFormsShowTheirTextOnceInTheStructure) {
+namespace {
+
+// The form XObject the last page names `name`.
+QPDFObjectHandle LastPageForm(QPDF& pdf, const std::string& name) {
+    return QPDFObjectHandle(pdf.getAllPages().back()).getKey("/Resources").getKey("/XObject").getKey(name);
+}
+
+// The same bytes with the last page's form `name` at generation 1, as an incremental update
+// leaves an object whose number was used before: its definition, every reference to it and its
+// xref entry.
+std::string FormAtGenerationOne(const std::string& pdfBytes, const std::string& name) {
+    QPDF in;
+    in.processMemoryFile("in.pdf", pdfBytes.data(), pdfBytes.size());
+    QPDFWriter w(in);
+    w.setOutputMemory();
+    w.setQDFMode(true);
+    w.setObjectStreamMode(qpdf_o_disable);
+    w.write();
+    std::shared_ptr<Buffer> buffer = w.getBufferSharedPointer();
+    std::string qdf(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+    QPDF written;
+    written.processMemoryFile("qdf.pdf", qdf.data(), qdf.size());
+    const int objectNo = LastPageForm(written, name).getObjectID();
+    const auto replaceAll = [&qdf](const std::string& from, const std::string& to) {
+        for (size_t at = qdf.find(from); at != std::string::npos; at = qdf.find(from, at + to.size()))
+            qdf.replace(at, from.size(), to);
+    };
+    const std::string n = std::to_string(objectNo);
+    replaceAll("\n" + n + " 0 obj", "\n" + n + " 1 obj");
+    replaceAll(" " + n + " 0 R", " " + n + " 1 R");
+    // The xref entry of the object: 20 bytes a line, "offset generation n".
+    const size_t table = qdf.rfind("\nxref\n0 ");
+    const size_t firstEntry = qdf.find('\n', table + 6) + 1;
+    qdf.replace(firstEntry + size_t(objectNo) * 20 + 11, 5, "00001");
+    return qdf;
+}
+
+// The form of two paragraphs at generation 0 and, from an incremental update, at generation 1:
+// the PDF-XML names a form by its object number alone.
+class SharedFormsTest : public TaggedPdfTest, public ::testing::WithParamInterface<bool> {};
+
+} // namespace
+
+TEST_P(SharedFormsTest, ShowTheirTextOnceInTheStructure) {
     ts::PdfBuilder b = docsvctest::helvetica();
     // A form of text drawn twice on page 1 and once on page 2, a form of drawing only, and a
     // form of two paragraphs (as some writers wrap a whole page).
@@ -295,7 +339,15 @@ TEST_F(TaggedPdfTest, SharedFormsShowTheirTextOnceInTheStructure) {
           << Text(100, 300, 12, "(Own text)")
           << "q 1 0 0 1 100 " << kH - 500 << " cm /Fm3 Do Q\n";
     b.addPage({.mediaBox = ts::Rect{0, 0, kW, kH}, .contents = {page2.str()}});
-    OpenDocument(b.bytes());
+    std::string bytes = b.bytes();
+    if (GetParam()) {
+        bytes = FormAtGenerationOne(bytes, "/Fm3");
+        QPDF check;
+        check.processMemoryFile("check.pdf", bytes.data(), bytes.size());
+        ASSERT_EQ(LastPageForm(check, "/Fm3").getGeneration(), 1);
+        ASSERT_TRUE(check.getWarnings().empty());
+    }
+    OpenDocument(bytes);
     AddArea(0, 0, 90, 85, 300, 105);                           // the first drawing of the text form
     AddArea(0, Tallowin::GleanerAreaImage, 90, 340, 160, 410); // the drawing form
     AddArea(1, 0, 90, 290, 300, 305);
@@ -319,6 +371,8 @@ TEST_F(TaggedPdfTest, SharedFormsShowTheirTextOnceInTheStructure) {
             ++formsWithParents;
     EXPECT_EQ(formsWithParents, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Generations, SharedFormsTest, ::testing::Bool());
 
 TEST_F(TaggedPdfTest, VerticalJapaneseKeepsItsReadingOrder) {
     const std::filesystem::path font = ts::japaneseFontPath();
