@@ -60,7 +60,10 @@ Run RunProgram(const std::vector<std::string>& argv, const fs::path& sandbox) {
 struct Scratch {
     fs::path dir = fs::temp_directory_path() / ("bench_tagged_" + std::to_string(getpid()));
     Scratch() { fs::create_directories(dir); }
-    ~Scratch() { fs::remove_all(dir); }
+    ~Scratch() {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
     std::string package() const { return (dir / "doc.ivor").string(); }
 };
 
@@ -101,10 +104,13 @@ void BM_TagHostilePackage(benchmark::State& state, const char* file) {
     const Scratch scratch;
     const fs::path& dir = scratch.dir;
     const std::string package = scratch.package();
-    const Run packaged = RunProgram({CORVANE_EXE, "/D", pdf.string(), "/O", package}, dir);
+    if (RunProgram({CORVANE_EXE, "/D", pdf.string(), "/O", package}, dir).status != 0) {
+        state.SkipWithError("the package could not be made");
+        return;
+    }
     for (auto _ : state) {
         const Run tagged = RunProgram({TAG_PDF_EXE, package, (dir / "doc.tag.pdf").string()}, dir);
-        if (packaged.status != 0 || tagged.status != 0) {
+        if (tagged.status != 0) {
             state.SkipWithError("a run failed");
             break;
         }
