@@ -113,6 +113,13 @@ KOLT_SlotPool& TextPool() {
 
 // Under the address sanitizer texts come from the heap, where it sees a use after free.
 #if defined(__SANITIZE_ADDRESS__)
+#define KOLT_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) // clang before 16 says so only here
+#define KOLT_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(KOLT_ADDRESS_SANITIZER)
 constexpr bool kPooled = false;
 #else
 constexpr bool kPooled = true;
