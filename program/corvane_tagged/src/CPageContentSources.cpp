@@ -14,7 +14,6 @@
 #include "gleaner/GleanerGeometry.h"
 #include "qxpdf/QXPDF.h"
 #include "qxpdf/QXPDFPage.h"
-#include "qxpdf/QXPDFParse.h"
 #include "quillet/QXPDFEditContent.h"
 #include "quillet/QXPDFEditForm.h"
 #include "quillet/QXPDFEditMCContainer.h"
@@ -99,33 +98,6 @@ bool DisplayToUser(const Tallowin::CGleanerPage& record, int textDpi, const QXPD
     toDisplay.e = ox - toDisplay.a * x0 - toDisplay.c * y0;
     toDisplay.f = oy - toDisplay.b * x0 - toDisplay.d * y0;
     return toDisplay.Invert(out);
-}
-
-// The file's bytes, read once; null with the reason in error when the file cannot be read or
-// is larger than the PDF layer reads (known before anything is read).
-std::shared_ptr<const std::string> ReadFile(const QString& path, int& error) {
-    const std::filesystem::path local(QFile::encodeName(path).toStdString());
-    std::error_code failed;
-    const std::uintmax_t size = std::filesystem::file_size(local, failed);
-    error = QXPDFNS::QXPDF_ERR_READ;
-    if (failed) return nullptr;
-    if (size > QXPDFNS::QXPDF_MAX_FILE_SIZE) {
-        error = QXPDFNS::QXPDF_ERR_TOO_LARGE;
-        return nullptr;
-    }
-    std::ifstream in(local, std::ios::binary);
-    if (!in) return nullptr;
-    auto bytes = std::make_shared<std::string>();
-    try {
-        bytes->resize(size_t(size));
-        in.read(bytes->data(), std::streamsize(size));
-        bytes->resize(size_t(in.gcount())); // a file that shrank meanwhile
-    } catch (const std::exception&) {
-        return nullptr;
-    }
-    if (in.bad()) return nullptr;
-    error = QXPDFNS::QXPDF_OK;
-    return bytes;
 }
 
 struct Glyph {
@@ -244,16 +216,21 @@ void CPageContentSources::Page::Collect(const QXPtr<QXPDFEditContent>& content, 
 CPageContentSources::CPageContentSources(const QString& pdfPath, const QString& password,
                                          const Tallowin::CGleanerTemplate& model)
     : m_model(model), m_document(std::make_unique<Document>()) {
-    std::shared_ptr<const std::string> bytes = ReadFile(pdfPath, m_document->error);
-    if (!bytes) return;
+    m_document->error = QXPDFNS::QXPDF_ERR_READ;
+    const std::filesystem::path local(QFile::encodeName(pdfPath).toStdString());
+    std::error_code failed;
+    const std::uintmax_t size = std::filesystem::file_size(local, failed);
+    std::ifstream in(local, std::ios::binary);
+    if (failed || !in) return;
     QXPtr<QXPDFNS::QXPDF> pdf(new QXPDFNS::QXPDF());
     // Only the pages' content is read: a file of a very large object stream is read an object
     // at a time (the objects keep their numbers).
     pdf->setSpreadLargeObjectStreams(true);
-    int opened = pdf->begin(std::make_shared<QXPDFNS::QXPDFParse>(std::move(bytes)));
-    // A password given must open the document, as the writer opens it with that password (one
-    // whose owner password is empty opens without it too).
-    if ((opened == 0 || opened == kPasswordRequired) && !password.isEmpty()) opened = pdf->setPassword(U(password));
+    // The size is known before anything is read: a file over the PDF layer's bound is refused
+    // unread. A password given must open the document, as the writer opens it with it.
+    int opened = pdf->begin(in, true, static_cast<long long>(std::min<std::uintmax_t>(size, QXPDFNS::QXPDF_MAX_FILE_SIZE + 1)),
+                            U(password));
+    if (opened == kPasswordRequired && !password.isEmpty()) opened = pdf->setPassword(U(password));
     m_document->error = opened;
     if (opened == 0) m_document->pdf = pdf;
 }
