@@ -10,7 +10,9 @@
 
 #include "PtlDocData.h"
 #include "QpdfUtil.h"
+#include "SignatureCheck.h"
 #include "qxpdf/QXPDFObjectStreams.h"
+#include "qxpdf/QXPDFWriting.h"
 
 namespace QXToolkitNS {
 
@@ -150,6 +152,7 @@ std::unique_ptr<PtlEncrypt> readEncryption(QPDF& pdf) {
 void writeDocument(PtlDocData& doc, PtlParamOutput& output) {
     if (!output.open()) throw PtlException(QXCommonNS::QXErrorCategory::Output, PTL_ERR_OPEN, "the PDF output cannot be opened");
     try {
+        QXPDFNS::prepareTrailerForWriting(*doc.qpdf);
         QPDFWriter writer(*doc.qpdf);
         OutputPipeline pipe(output);
         writer.setOutputPipeline(&pipe);
@@ -232,6 +235,14 @@ bool PtlPDFDocument::hasOwnerAuthority() const {
     if (!m_encrypt) return true;
     try {
         return m_doc->qpdf->ownerPasswordMatched();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool PtlPDFDocument::isDigitallySigned() const {
+    try {
+        return m_doc->loaded && QXToolkitNS::isDigitallySigned(*m_doc->qpdf);
     } catch (const std::exception&) {
         return false;
     }
