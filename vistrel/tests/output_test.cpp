@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <sys/wait.h>
 
@@ -32,6 +33,12 @@ ToolRun runTool(const testsupport::TempDir& dir, const std::filesystem::path& in
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(std::istreambuf_iterator<char>(f), {})};
 }
 
+std::string scannedPage() {
+    std::vector<QXOCRNS::OcrImage> scans;
+    scans.push_back(ocrtest::scan({.text = "Repaired scan"}));
+    return ocrtest::imageOnlyPdf(scans, 150);
+}
+
 std::string textPage() {
     testsupport::PdfBuilder b;
     b.addFont("F1", testsupport::StandardFont{});
@@ -48,7 +55,7 @@ TEST(OcrOutput, WhatIsWrittenFromARepairedSourceIsSound) {
         std::string pdf;
     };
     const Case cases[] = {
-        {"scanned page", ocrtest::imageOnlyPdf({ocrtest::scan({.text = "Repaired scan"})}, 150)},
+        {"scanned page", scannedPage()},
         {"no page to recognise", textPage()},
     };
     testsupport::TempDir dir;

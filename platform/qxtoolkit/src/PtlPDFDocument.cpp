@@ -248,9 +248,21 @@ bool PtlPDFDocument::isDigitallySigned() const {
     }
 }
 
+namespace {
+
+// False when the bytes hold no "%PDF-M.m" where readers look for it: QPDF then reads the
+// file as PDF 1.2, which its header does not say.
+bool hasVersionHeader(const std::string* bytes) {
+    if (!bytes) return true;
+    const size_t at = bytes->substr(0, 1024).find("%PDF-");
+    return at != std::string::npos && versionCode(bytes->substr(at + 5, 3)) > 0;
+}
+
+} // namespace
+
 int PtlDocProperty::getVersion() const {
     try {
-        const int header = versionCode(m_doc->qpdf->getPDFVersion());
+        const int header = hasVersionHeader(m_doc->bytes.get()) ? versionCode(m_doc->qpdf->getPDFVersion()) : 0;
         const std::string catalog = qpdfutil::name(qpdfutil::get(m_doc->qpdf->getRoot(), "/Version"));
         const int fromCatalog = catalog.size() > 1 ? versionCode(catalog.substr(1)) : 0;
         return std::max({header, fromCatalog, m_doc->minimumVersion});

@@ -151,6 +151,14 @@ TEST(PtlPDFDocument, VersionCodesComeFromHeaderAndCatalog) {
         loadBytes(doc, b.bytes());
         EXPECT_EQ(doc.getDocProperty().getVersion(), c.code);
     }
+    // A header without a version is none, not the 1.2 QPDF reads such a file as.
+    ts::PdfBuilder b;
+    b.addPage({});
+    std::string bytes = b.bytes();
+    bytes.replace(0, 8, "%PDF-x.y");
+    PtlPDFDocument doc;
+    loadBytes(doc, bytes);
+    EXPECT_EQ(doc.getDocProperty().getVersion(), 0);
 }
 
 TEST(PtlPDFDocument, PasswordsDecideLoadingAndOwnerAuthority) {
