@@ -134,11 +134,18 @@ bool QXPDFFixUp::save(const QXUri& target) {
         return m_impl->worker->save(target);
     } catch (std::bad_alloc&) {
         m_impl->worker->addError(90);
+        m_impl->worker->setSaveFailure("out of memory writing the repaired document");
         return false;
     } catch (std::exception&) { // reported with the findings, as the other steps do
         m_impl->worker->addError(91);
+        m_impl->worker->setSaveFailure("the repaired document could not be written");
         return false;
     }
+}
+
+std::string QXPDFFixUp::getSaveFailure() const {
+    if (!m_impl->worker) return "no fix run";
+    return m_impl->worker->getSaveFailure();
 }
 
 void QXPDFFixUp::terminate() {

@@ -107,6 +107,9 @@ public:
     bool validate(std::shared_ptr<const std::string> bytes);
     bool save(const QXCommonNS::QXUri& target);
     bool save(std::ostream& out);
+    // Why the latest save to a file wrote nothing; empty after one that wrote.
+    const std::string& getSaveFailure() const { return saveFailure; }
+    void setSaveFailure(std::string why) { saveFailure = std::move(why); }
     // Writes the document as its level allows (level 1: no object or cross-reference streams).
     bool writeDocument(std::ostream& out);
     // Releases the document (the caller may still hold it).
@@ -385,6 +388,9 @@ public:
     int actualTextDepth = 0;
     // The file a fix run wrote and checked clean at its level (null when none).
     std::shared_ptr<const std::string> checkedOutput;
+    // The finding that ended the latest run before its end (0: none), and why a save failed.
+    int stoppedBy = 0;
+    std::string saveFailure;
     // The parser's reports that were mapped to a number, for diagnostics.
     std::vector<std::pair<int, std::string>> parserReports;
 };

@@ -7,6 +7,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include "qxpdf/QXPDFWriting.h"
 #include "LevelClasses.h"
 #include "Metadata.h"
 #include "QXPDFFixdUpPDF.h"
@@ -26,6 +27,7 @@ bool QXPDFFixdUpPDF::writeDocument(std::ostream& out) {
     QPDF* qpdf = document ? QXPDFNS::qpdfOf(*document) : nullptr;
     if (!qpdf) return false;
     try {
+        QXPDFNS::prepareTrailerForWriting(*qpdf);
         QPDFWriter writer(*qpdf);
         Pl_OStream pipe("repaired", out);
         writer.setOutputPipeline(&pipe);

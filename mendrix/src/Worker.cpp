@@ -46,6 +46,8 @@ QXPDFFixdUpPDF::~QXPDFFixdUpPDF() { releaseDocument(); }
 
 void QXPDFFixdUpPDF::reset() {
     errors.clear();
+    stoppedBy = 0;
+    saveFailure.clear();
     errorReserveCount = 0;
     hasPdfaOutputIntent = pdfaIntentIsRGB = pdfaIntentIsCMYK = pdfaIntentIsGray = false;
     pageHasTransparencyGroup = pageGroupHasColorSpace = false;
@@ -129,8 +131,7 @@ int guarded(QXPDFFixdUpPDF& worker, F&& step) {
 bool QXPDFFixdUpPDF::fixUp(const QXUri& source) {
     reset();
     fixMode = true;
-    int r = guarded(*this, [&] { return loadAndProcess(source); });
-    (void)r;
+    stoppedBy = guarded(*this, [&] { return loadAndProcess(source); });
     if (errors.empty()) {
         addError(0);
         return true;
@@ -142,6 +143,7 @@ bool QXPDFFixdUpPDF::fixUp(std::istream* source) {
     reset();
     fixMode = true;
     int r = guarded(*this, [&] { return loadAndProcess(source); });
+    stoppedBy = r;
     if (r == 90 || r == 91) return false;
     if (errors.empty()) {
         addError(0);
@@ -171,7 +173,7 @@ bool QXPDFFixdUpPDF::fixUp(QXPtr<QXPDF> source) {
         setParserFeatures();
         return processDocument();
     });
-    (void)r;
+    stoppedBy = r;
     // The caller holds the document and may change it before saving.
     checkedOutput.reset();
     if (errors.empty()) {
@@ -278,22 +280,35 @@ int QXPDFFixdUpPDF::loadBytes(std::shared_ptr<const std::string> bytes) {
 }
 
 bool QXPDFFixdUpPDF::save(const QXUri& target) {
-    if (target.isEmpty() || (!checkedOutput && (!document || !document->isOpen()))) return false;
+    saveFailure.clear();
+    if (target.isEmpty()) {
+        saveFailure = "no output file named";
+        return false;
+    }
+    if (!checkedOutput && (!document || !document->isOpen())) {
+        // The run ended before it had a document: the finding that ended it says why.
+        saveFailure = "nothing was repaired";
+        if (const MessageText* stop = stoppedBy > 0 ? findMessage(stoppedBy) : nullptr)
+            saveFailure += ": " + std::to_string(stop->code) + " " + stop->english;
+        return false;
+    }
     // Written beside the target and renamed over it only when complete.
     QXCommonNS::QXSafeOFStream out(target.getPath());
-    if (!out.isOpen()) return false;
+    const auto failed = [&](const char* otherwise) {
+        saveFailure = out.getErrorMessage().empty() ? otherwise : out.getErrorMessage();
+        out.discard();
+        return false;
+    };
+    if (!out.isOpen()) return failed("cannot create the output file");
     if (checkedOutput) {
         out.write(checkedOutput->data(), std::streamsize(checkedOutput->size()));
         out.flush();
-        if (!out.good()) {
-            out.discard();
-            return false;
-        }
+        if (!out.good()) return failed("cannot write the output file");
     } else if (!writeDocument(out)) {
-        out.discard();
-        return false;
+        return failed("the repaired document could not be written");
     }
-    return out.commit();
+    if (!out.commit()) return failed("cannot write the output file");
+    return true;
 }
 
 bool QXPDFFixdUpPDF::save(std::ostream& out) {

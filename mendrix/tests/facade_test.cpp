@@ -7,7 +7,9 @@
 #include "MendrixFixture.h"
 #include "testsupport/ObjectStreamFile.h"
 #include "testsupport/PdfDamage.h"
+#include "testsupport/QpdfCheck.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/TrailerDamage.h"
 
 namespace {
 
@@ -206,6 +208,58 @@ TEST(Facade, SaveLeavesTheTargetAloneOnFailure) {
     EXPECT_FALSE(f->save(uri(target.string())));
     std::ifstream s(target, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(s), {}), "old bytes");
+}
+
+// A save that writes nothing says why: the run had nothing to write (and which finding ended
+// it), or the file system's reason.
+TEST(Facade, SaveSaysWhyItWroteNothing) {
+    testsupport::TempDir dir;
+    testsupport::PdfBuilder locked = cleanDocument();
+    locked.encrypt({.userPassword = "secret", .ownerPassword = "owner"});
+    struct Case {
+        const char* name;
+        std::string pdf;
+        std::string target;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"encrypted", pdfaBytes(locked.bytes()), dir.file("locked.pdf").string(), "nothing was repaired: 105 Is encrypted."},
+        {"not a PDF", "this is no PDF at all", dir.file("none.pdf").string(), "nothing was repaired: 12 Is not pdf."},
+        {"no such folder", pdfaBytes(cleanDocument().bytes()), dir.file("missing/out.pdf").string(),
+         "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = QXCommonNS::makeQX<QXPDFFixUp>();
+        std::istringstream in(c.pdf);
+        f->fixUpPDFA(QXPDFFixUp::PDFA_2B, &in);
+        EXPECT_FALSE(f->save(uri(c.target)));
+        EXPECT_NE(f->getSaveFailure().find(c.why), std::string::npos) << f->getSaveFailure();
+        EXPECT_FALSE(std::filesystem::exists(c.target));
+    }
+    // A save that wrote leaves no reason behind.
+    auto f = QXCommonNS::makeQX<QXPDFFixUp>();
+    std::istringstream in(pdfaBytes(cleanDocument().bytes()));
+    f->fixUpPDFA(QXPDFFixUp::PDFA_2B, &in);
+    EXPECT_TRUE(f->save(uri(dir.file("written.pdf").string())));
+    EXPECT_EQ(f->getSaveFailure(), "");
+}
+
+// A source whose trailer lost /Size and whose startxref gives no offset is read by repairing
+// it; the repair written is sound at every level's way of writing.
+TEST(Facade, RepairOfARepairedSourceIsASoundFile) {
+    testsupport::TempDir dir;
+    const std::string damaged = testsupport::damage::withoutTrailerSize(pdfaBytes(cleanDocument().bytes()));
+    ASSERT_NE(testsupport::qpdfCheck(dir.write("damaged.pdf", damaged)), "") << "the fixture is not damaged";
+    for (QXPDFFixUp::PDFA_TYPE level : {QXPDFFixUp::PDFA_1B, QXPDFFixUp::PDFA_2B}) {
+        SCOPED_TRACE(level);
+        auto f = QXCommonNS::makeQX<QXPDFFixUp>();
+        std::istringstream in(damaged);
+        f->fixUpPDFA(level, &in);
+        const auto out = dir.file("repaired-" + std::to_string(level) + ".pdf");
+        ASSERT_TRUE(f->save(uri(out.string()))) << f->getSaveFailure();
+        EXPECT_EQ(testsupport::qpdfCheck(out), "");
+    }
 }
 
 TEST(Facade, DocumentFormRepairsTheCallersDocument) {

@@ -88,9 +88,15 @@ int main(int argc, char** argv) {
     }
 
     bool unreadable = false;
+    std::string unreadableWhy;
     for (const auto& e : fixUp->getError()) {
         if (e.code == 0) continue;
-        if (e.code == 10 || e.code == 11 || e.code == 12) unreadable = true;
+        if ((e.code == 10 || e.code == 11 || e.code == 12) && !unreadable) {
+            unreadable = true;
+            std::string english;
+            e.englishMessage.toUTF8String(english);
+            unreadableWhy = "the file cannot be read: " + std::to_string(e.code) + " " + english;
+        }
         std::string text;
         (lang == "ja" ? e.japaneseMessage : e.englishMessage).toUTF8String(text);
         std::cout << e.code << "\t" << text << "\t";
@@ -100,10 +106,13 @@ int main(int argc, char** argv) {
             std::cout << "-";
         std::cout << "\n";
     }
-    if (unreadable) return 3;
-    if (fix && !fixUp->save(uriOf(output))) {
-        std::cerr << "mendrix-check: cannot write " << output << "\n";
+    // Nothing is written for a file that could not be read; otherwise why the repair wrote
+    // nothing: the file was not repaired (encrypted ...) or the output was refused.
+    if (fix && (unreadable || !fixUp->save(uriOf(output)))) {
+        std::cerr << "mendrix-check: " << output << " not written: " << (unreadable ? unreadableWhy : fixUp->getSaveFailure())
+                  << "\n";
         return 3;
     }
+    if (unreadable) return 3;
     return clean ? 0 : 1;
 }

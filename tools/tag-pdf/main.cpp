@@ -103,6 +103,25 @@ bool Parse(int argc, char** argv, Arguments& a, std::string& error) {
     return true;
 }
 
+// Why the tagged-PDF writer wrote nothing.
+std::string FailureText(int result, const QString& output) {
+    switch (result) {
+    case CTaggedPdfMaker::SourceUnreadable:
+        return "the package's PDF could not be read again (damaged, larger than 2 GiB, or a wrong password)";
+    case CTaggedPdfMaker::NoCatalog: return "the package's PDF has no document catalog";
+    case CTaggedPdfMaker::Failed:
+        return "the page descriptions could not be written or read back, or a page's content could not be marked";
+    case CTaggedPdfMaker::OutputUnwritable: {
+        const QFileInfo folder(QFileInfo(output).absolutePath());
+        const std::string path = output.toStdString();
+        if (!folder.isDir()) return "cannot write " + path + ": its folder does not exist";
+        if (!folder.isWritable()) return "cannot write " + path + ": its folder is not writable";
+        return "cannot write " + path + ": the file system refused it (disk full?)";
+    }
+    default: return "the tagged-PDF writer ended with " + std::to_string(result);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -140,14 +159,15 @@ int main(int argc, char** argv) {
         tool.SetPath(data.work_pdf_path);
         tool.SetPassword(args.password);
         tool.Open();
-    } catch (const std::exception&) {
-        std::cerr << "tag-pdf: cannot open the package's PDF (a password may be needed)\n";
+    } catch (const std::exception& e) {
+        // The toolkit's reason: a password needed or wrong, damage, an unsupported encryption.
+        std::cerr << "tag-pdf: cannot open the package's PDF: " << e.what() << '\n';
         return kExitFailed;
     }
     // The renderer reads the document through the text tool's reading of it: a damaged file of
     // many objects costs hundreds of megabytes a reading, and both see the same pages.
     if (!renderer.Draw()->openDocument(tool.SharedDocument(), args.password.toStdU16String())) {
-        std::cerr << "tag-pdf: cannot open the package's PDF\n";
+        std::cerr << "tag-pdf: cannot open the package's PDF: none of its pages can be read\n";
         return kExitFailed;
     }
 
@@ -184,10 +204,7 @@ int main(int argc, char** argv) {
     QString message;
     const int result = CTaggedPdfExport::SaveTaggedPdf(services, args.output, 0, message);
     std::cout << message.toStdString() << '\n';
-    if (result == CTaggedPdfMaker::SourceUnreadable)
-        std::cerr << "tag-pdf: the package's PDF could not be read (damaged, larger than 2 GiB, or a wrong password)\n";
-    else if (result != 0)
-        std::cerr << "tag-pdf: the tagged-PDF writer ended with " << result << '\n';
+    if (result != 0) std::cerr << "tag-pdf: " << FailureText(result, args.output) << '\n';
     cache.Clear();
     data.password.fill(QChar(u'\0'));
     data.password.clear();

@@ -9,7 +9,9 @@
 // page and leaves OUT as it was).
 #include <atomic>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include <unicode/unistr.h>
 
 #include "qxocr/OcrEngine.h"
+#include "qxpdf/QXPDF.h"
 #include "vistrel/QXOCRIRIS.h"
 
 using namespace QXOCRIRISNS;
@@ -58,6 +61,27 @@ std::string text(const QXOIRError& e) {
     std::string s;
     e.getErrorMessage().toUTF8String(s);
     return s;
+}
+
+// Why the plug-in could not open the file, which it does not tell: the PDF layer's reading of it.
+std::string openFailure(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    QXCommonNS::QXPtr<QXPDFNS::QXPDF> pdf = QXCommonNS::makeQX<QXPDFNS::QXPDF>();
+    switch (in ? pdf->begin(in) : int(QXPDFNS::QXPDF_ERR_READ)) {
+    case QXPDFNS::QXPDF_ERR_READ: return "cannot be read";
+    case QXPDFNS::QXPDF_ERR_DAMAGED: return "not a PDF, or damaged beyond repair";
+    case QXPDFNS::QXPDF_ERR_UNSUPPORTED: return "encrypted in a way that is not supported";
+    case QXPDFNS::QXPDF_ERR_TOO_LARGE: return "larger than 2 GiB";
+    case QXPDFNS::QXPDF_ERR_PASSWORD_NEEDED: return "a password is needed (--password)";
+    default: return "not a readable PDF";
+    }
+}
+
+// Why the output file was not written.
+std::string outputFailure(const QXOIRError& e, const std::string& path) {
+    if (e.getErrorCode() == OIR_CANT_REMOVE_FILE) return path + " exists and is not a regular file";
+    const int error = int(e.getExtraValue());
+    return "cannot write " + path + (error > 0 ? std::string(": ") + std::strerror(error) : std::string());
 }
 
 int usage(const std::string& problem) {
@@ -132,7 +156,7 @@ int main(int argc, char** argv) {
             return JobFailed;
         }
         if (error.getErrorCode() != OIR_NOERROR) {
-            std::cerr << "vistrel-ocr: " << files[0] << ": not a readable PDF\n";
+            std::cerr << "vistrel-ocr: " << files[0] << ": " << openFailure(files[0]) << '\n';
             return JobFailed;
         }
         OCROPT options;
@@ -163,7 +187,10 @@ int main(int argc, char** argv) {
         }
         return Ok;
     } catch (const QXOIRError& e) {
-        std::cerr << "vistrel-ocr: " << files[0] << ": " << text(e) << '\n';
+        if (e.getErrorCode() == OIR_CANT_CREATE_OFSTREAM || e.getErrorCode() == OIR_CANT_REMOVE_FILE)
+            std::cerr << "vistrel-ocr: " << outputFailure(e, files[1]) << '\n';
+        else
+            std::cerr << "vistrel-ocr: " << files[0] << ": " << text(e) << '\n';
         return JobFailed;
     } catch (const std::exception& e) {
         std::cerr << "vistrel-ocr: " << files[0] << ": " << e.what() << '\n';

@@ -1,5 +1,7 @@
 // Writing the result: the changed document with the plug-in's document properties, or a byte
-// copy of the source when no page was recognised.
+// copy of the source when no page was recognised (the source as read when it had to be
+// repaired to be read: a copy would carry the damage).
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,16 @@ namespace {
     error.setErrorCode(code);
     error.throwError();
 }
+
+// The output file could not be made or completed: the system's error number goes with the
+// code as its extra value (0 when none is known), so that the caller can say why.
+[[noreturn]] void failWriting(QXOIRError& error, int systemError) {
+    error = QXOIRError(OIR_CANT_CREATE_OFSTREAM, systemError, {}, {}, {}, {});
+    error.throwError();
+}
+
+// No page was recognised and the source was read as it is: its bytes are the result.
+bool copiesSource(const QXPDFNS::QXPDF& doc, bool changed) { return !changed && !doc.wasRepaired(); }
 
 // Seconds east of UTC at `now`, daylight saving included.
 long localOffset(std::time_t now) {
@@ -108,7 +120,7 @@ void QXOCRIRISImpl::outputToStream(std::ostream& out, QXOIRError& error) {
     QXPDFNS::QXPDF& doc = requireDocument(error);
     if (documentChanged) setProperties(*QXPDFNS::qpdfOf(doc), output);
     prepareOutputPath(output, error);
-    if (!documentChanged) {
+    if (copiesSource(doc, documentChanged)) {
         copySource(*this, out, error);
         return;
     }
@@ -121,19 +133,21 @@ void QXOCRIRISImpl::outputToPath(QXOIRError& error) {
     prepareOutputPath(output, error);
     const std::string path = toUtf8(output.outputPath);
     if (path.empty()) fail(error, OIR_CANT_CREATE_OFSTREAM);
+    errno = 0;
     QXCommonNS::QXSafeOFStream out{std::filesystem::path(path)};
-    if (!out.isOpen()) fail(error, OIR_CANT_CREATE_OFSTREAM);
-    if (!documentChanged) {
+    if (!out.isOpen()) failWriting(error, errno);
+    if (copiesSource(doc, documentChanged)) {
         copySource(*this, out, error);
     } else {
         try {
-            if (output.targetPagesOnly) keepFirstRange(*QXPDFNS::qpdfOf(doc), ocrInUse);
+            if (documentChanged && output.targetPagesOnly) keepFirstRange(*QXPDFNS::qpdfOf(doc), ocrInUse);
         } catch (const std::exception&) {
             fail(error, OIR_PDF_FATAL);
         }
         if (doc.output(out) != 0) fail(error, OIR_CANT_CREATE_OFSTREAM);
     }
-    if (!out.commit()) fail(error, OIR_CANT_CREATE_OFSTREAM);
+    errno = 0;
+    if (!out.commit()) failWriting(error, errno);
 }
 
 } // namespace QXOCRIRISNS

@@ -15,6 +15,7 @@
 #include "mendrix_export.h"
 
 #include <istream>
+#include <string>
 #include <vector>
 
 #include "qxcommon/QXRCObject.h"
@@ -84,6 +85,10 @@ public:
     // Writes the repaired document through a temporary file beside the target and a rename;
     // false (and the target untouched) when there is no document or writing fails.
     bool save(const QXCommonNS::QXUri& target);
+    // Why the latest save wrote nothing, in English: the fix run ended before it had a document
+    // to write (with the finding that ended it, such as 105 for an encrypted file), or what the
+    // file system refused. Empty after a save that wrote.
+    std::string getSaveFailure() const;
     // Releases the document of the latest run.
     void terminate();
 

@@ -13,6 +13,7 @@
 #include "qxpdf/QXPDFPage.h"
 #include "qxpdf/QXPDFParse.h"
 #include "qxpdf/QXPDFQPDF.h"
+#include "qxpdf/QXPDFWriting.h"
 
 namespace QXPDFNS {
 
@@ -346,6 +347,7 @@ QXPtr<QXPDFFont> QXPDF::getFont(const QXPDFObject& fontDict, const QXPDFName& re
 int QXPDF::output(std::ostream& out) {
     if (!m_doc) return m_lastError = QXPDF_ERR_NOT_OPEN;
     try {
+        prepareTrailerForWriting(m_doc->qpdf());
         QPDFWriter w(m_doc->qpdf());
         Pl_OStream pipe("output", out);
         w.setOutputPipeline(&pipe);
@@ -359,6 +361,8 @@ int QXPDF::output(std::ostream& out) {
         return m_lastError = QXPDF_ERR_WRITE;
     }
 }
+
+bool QXPDF::wasRepaired() const { return m_doc && m_doc->warned(); }
 
 QPDF* qpdfOf(const QXPDF& document) {
     const auto& doc = document.getDocData();

@@ -99,6 +99,14 @@ bool QXPDFDocData::report(int code, const std::string& message) {
     return m_listener(m_userData, e);
 }
 
+bool QXPDFDocData::warned() {
+    try {
+        return m_warned || m_qpdf->anyWarnings();
+    } catch (std::exception&) {
+        return true;
+    }
+}
+
 bool QXPDFDocData::readCleanly() {
     try {
         return !m_warned && !m_qpdf->anyWarnings() && !m_qpdf->isEncrypted();

@@ -44,6 +44,8 @@ public:
     // Hands QPDF's warnings to the listener (a bounded number) and clears them. True when the
     // listener asked to give up.
     bool drainWarnings();
+    // A warning or report came while reading: QPDF repaired what it read.
+    bool warned();
     // One report of this layer; true when the listener asked to give up.
     bool report(int code, const std::string& message);
     void setListener(QXPDFErrorListener listener, void* userData) {

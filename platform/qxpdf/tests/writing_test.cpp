@@ -6,6 +6,9 @@
 #include <sstream>
 
 #include "TestUtil.h"
+#include "testsupport/QpdfCheck.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/TrailerDamage.h"
 
 using namespace qxpdftest;
 using QXCommonNS::QXTransMatrix;
@@ -139,6 +142,34 @@ TEST(QXPDFWriting, PageContentIsReplacedOrExtendedAndSaved) {
     replacement->append("q Q", true);
     ASSERT_TRUE(page->setContent(replacement.get()));
     EXPECT_EQ(readAll(*page->beginContent()).size(), 2u);
+}
+
+// A file read by repairing it (its trailer without /Size, startxref without an offset) is
+// written sound, and says it was repaired: a copy of its bytes would not be.
+TEST(QXPDFWriting, ARepairedFileIsWrittenSound) {
+    PdfBuilder b;
+    b.addPage({.contents = {"0 0 10 10 re f"}});
+    testsupport::TempDir dir;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool repaired;
+    };
+    const Case cases[] = {
+        {"sound", b.bytes(), false},
+        {"without /Size", testsupport::damage::withoutTrailerSize(b.bytes()), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int result = -1;
+        auto pdf = open(c.bytes, &result);
+        ASSERT_EQ(result, QXPDF_OK);
+        EXPECT_EQ(pdf->wasRepaired(), c.repaired);
+        EXPECT_EQ(testsupport::qpdfCheck(dir.write("read.pdf", c.bytes)) != "", c.repaired);
+        std::ostringstream out;
+        ASSERT_EQ(pdf->output(out), QXPDF_OK);
+        EXPECT_EQ(testsupport::qpdfCheck(dir.write("written.pdf", out.str())), "");
+    }
 }
 
 TEST(QXPDFWriting, NewResourceNamesAndPrivateResources) {

@@ -10,7 +10,9 @@
 
 #include "PtlDocData.h"
 #include "QpdfUtil.h"
+#include "SignatureCheck.h"
 #include "qxpdf/QXPDFObjectStreams.h"
+#include "qxpdf/QXPDFWriting.h"
 
 namespace QXToolkitNS {
 
@@ -150,6 +152,7 @@ std::unique_ptr<PtlEncrypt> readEncryption(QPDF& pdf) {
 void writeDocument(PtlDocData& doc, PtlParamOutput& output) {
     if (!output.open()) throw PtlException(QXCommonNS::QXErrorCategory::Output, PTL_ERR_OPEN, "the PDF output cannot be opened");
     try {
+        QXPDFNS::prepareTrailerForWriting(*doc.qpdf);
         QPDFWriter writer(*doc.qpdf);
         OutputPipeline pipe(output);
         writer.setOutputPipeline(&pipe);
@@ -237,9 +240,29 @@ bool PtlPDFDocument::hasOwnerAuthority() const {
     }
 }
 
+bool PtlPDFDocument::isDigitallySigned() const {
+    try {
+        return m_doc->loaded && QXToolkitNS::isDigitallySigned(*m_doc->qpdf);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+namespace {
+
+// False when the bytes hold no "%PDF-M.m" where readers look for it: QPDF then reads the
+// file as PDF 1.2, which its header does not say.
+bool hasVersionHeader(const std::string* bytes) {
+    if (!bytes) return true;
+    const size_t at = bytes->substr(0, 1024).find("%PDF-");
+    return at != std::string::npos && versionCode(bytes->substr(at + 5, 3)) > 0;
+}
+
+} // namespace
+
 int PtlDocProperty::getVersion() const {
     try {
-        const int header = versionCode(m_doc->qpdf->getPDFVersion());
+        const int header = hasVersionHeader(m_doc->bytes.get()) ? versionCode(m_doc->qpdf->getPDFVersion()) : 0;
         const std::string catalog = qpdfutil::name(qpdfutil::get(m_doc->qpdf->getRoot(), "/Version"));
         const int fromCatalog = catalog.size() > 1 ? versionCode(catalog.substr(1)) : 0;
         return std::max({header, fromCatalog, m_doc->minimumVersion});

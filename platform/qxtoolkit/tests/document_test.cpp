@@ -14,6 +14,9 @@
 #include "qxtoolkit/PtlPDFDocument.h"
 #include "testsupport/ObjectStreamFile.h"
 #include "testsupport/PdfBuilder.h"
+#include "testsupport/QpdfCheck.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/TrailerDamage.h"
 
 using namespace QXToolkitNS;
 namespace ts = testsupport;
@@ -148,6 +151,14 @@ TEST(PtlPDFDocument, VersionCodesComeFromHeaderAndCatalog) {
         loadBytes(doc, b.bytes());
         EXPECT_EQ(doc.getDocProperty().getVersion(), c.code);
     }
+    // A header without a version is none, not the 1.2 QPDF reads such a file as.
+    ts::PdfBuilder b;
+    b.addPage({});
+    std::string bytes = b.bytes();
+    bytes.replace(0, 8, "%PDF-x.y");
+    PtlPDFDocument doc;
+    loadBytes(doc, bytes);
+    EXPECT_EQ(doc.getDocProperty().getVersion(), 0);
 }
 
 TEST(PtlPDFDocument, PasswordsDecideLoadingAndOwnerAuthority) {
@@ -403,6 +414,21 @@ TEST(PtlPDFDocument, SavingAnEncryptedDocumentKeepsItsEncryption) {
     EXPECT_EQ(loadError(saved, u"u"), 0);
 }
 
+TEST(PtlPDFDocument, ADocumentReadByRepairingItIsSavedSound) {
+    ts::PdfBuilder b;
+    b.addPage({.contents = {"0 0 10 10 re f"}});
+    const std::string damaged = ts::damage::withoutTrailerSize(b.bytes());
+    ts::TempDir dir;
+    ASSERT_NE(ts::qpdfCheck(dir.write("damaged.pdf", damaged)), "") << "the fixture is not damaged";
+    PtlPDFDocument doc;
+    loadBytes(doc, damaged);
+    EXPECT_EQ(ts::qpdfCheck(dir.write("saved.pdf", saveBytes(doc))), "");
+    std::string copy;
+    PtlMemoryOutput out(copy);
+    doc.getPages().writeCopy(0, 0, out);
+    EXPECT_EQ(ts::qpdfCheck(dir.write("copy.pdf", copy)), "");
+}
+
 TEST(PtlPDFDocument, RotationAcceptsQuarterTurnsOnly) {
     PtlPDFDocument doc;
     loadBytes(doc, threePages().bytes());
@@ -602,6 +628,8 @@ TEST(PtlPages, PagesOfSignedDocumentsAreNotCopied) {
         if (!c.perms.empty()) b.catalog("Perms", c.perms);
         PtlPDFDocument src;
         loadBytes(src, b.bytes());
+        // What the program tells a signed file apart from one whose page cannot be copied by.
+        EXPECT_EQ(src.isDigitallySigned(), c.signedDoc);
         PtlPDFDocument copy;
         int error = 0;
         try {

@@ -99,8 +99,15 @@ QString toolkitReason(int code) {
     case QXToolkitNS::PTL_ERR_UNSUPPORTED: return QString::fromUtf8(CorvaneText::kUnsupportedSecurity);
     case QXToolkitNS::PTL_ERR_TOO_LARGE: return Tallowin::FileErrorText(EFBIG);
     case QXToolkitNS::PTL_ERR_READ: return Tallowin::FileErrorText(EIO);
-    default: return QString();
+    case QXToolkitNS::PTL_ERR_OPEN: return QString::fromUtf8(CorvaneText::kWorkingCopyUnreadable);
+    default: return CorvaneText::FormatText(CorvaneText::kPdfReadFailedCode, code);
     }
+}
+
+// The version a refused file has, or that it has none that can be read.
+QString versionReason(int code) {
+    if (code <= 0) return QString::fromUtf8(CorvaneText::kVersionUnreadable);
+    return QString::fromUtf8(CorvaneText::kVersionOfFile).arg(QStringLiteral("%1.%2").arg(code / 100).arg(code % 100));
 }
 
 CLayoutRecognizer layoutOf(COpenDocument& document) {
@@ -122,6 +129,11 @@ void buildPageRecords(COpenDocument& document, int pageCount) {
 }
 
 } // namespace
+
+QString PageTooLargeMessage(const COpenDocument& document, int pageIndex) {
+    return CorvaneRes::LoadResString(CorvaneRes::IDS_PAGE_TOO_LARGE) + u'\n' +
+           QString::fromUtf8(CorvaneText::kPageTooLargeWhere).arg(document.SourcePath()).arg(pageIndex + 1);
+}
 
 CGleanerPage& ClearForRecognition(COpenDocument& document, int pageIndex) {
     Tallowin::CGleanerAppData& data = document.Data();
@@ -151,6 +163,7 @@ JobResult OpenDocument(COpenDocument& document, const OpenRequest& request) {
     tmpl.pages.clear();
     data.modified = 0;
     document.CreateDocuments();
+    document.SetSourcePath(request.path);
     data.from_pdf = 0;
 
     QString password;
@@ -162,7 +175,8 @@ JobResult OpenDocument(COpenDocument& document, const OpenRequest& request) {
         if (!copyToWorkingCopy(request.path, data.work_pdf_path, error))
             return openFailed(CorvaneRes::IDS_PDF_OPEN_FAILED, QString::fromUtf8(CorvaneText::kWorkingCopyFailed) + u' ' +
                                                                    Tallowin::FileErrorText(error));
-        if (checkPassword(request, name, data.work_pdf_path, password) != 0) return openFailed(CorvaneRes::IDS_PDF_OPEN_FAILED);
+        if (checkPassword(request, name, data.work_pdf_path, password) != 0)
+            return openFailed(CorvaneRes::IDS_PDF_OPEN_FAILED, QString::fromUtf8(CorvaneText::kPasswordNotGiven));
         data.pdf_name = name;
         data.pdf_path = request.path;
         data.password = password;
@@ -172,11 +186,12 @@ JobResult OpenDocument(COpenDocument& document, const OpenRequest& request) {
         if (!data.OpenPackage(request.path, request.tempFilePath, &why)) return openFailed(CorvaneRes::IDS_PACKAGE_READ_FAILED, why);
         data.options_from_template = 1;
         if (checkPassword(request, data.pdf_name, data.work_pdf_path, password) != 0)
-            return openFailed(CorvaneRes::IDS_PDF_OPEN_FAILED);
+            return openFailed(CorvaneRes::IDS_PDF_OPEN_FAILED, QString::fromUtf8(CorvaneText::kPasswordNotGiven));
         data.pdf_name = name;
         data.password = password;
     }
-    if (data.work_pdf_path.isEmpty()) return openFailed(CorvaneRes::IDS_PDF_OPEN_FAILED);
+    if (data.work_pdf_path.isEmpty())
+        return openFailed(CorvaneRes::IDS_PDF_OPEN_FAILED, QString::fromUtf8(CorvaneText::kNotPdfOrPackage));
 
     Keld::KeldTool& tool = *document.KeldTool();
     try {
@@ -197,14 +212,21 @@ JobResult OpenDocument(COpenDocument& document, const OpenRequest& request) {
     } catch (const std::exception&) {
         version = 0;
     }
-    if (!isAcceptedVersion(version)) return JobResult::Failed(QString::fromUtf8(CorvaneText::kUnsupportedVersion));
+    if (!isAcceptedVersion(version))
+        return JobResult::Failed(QString::fromUtf8(CorvaneText::kUnsupportedVersion) + u'\n' + versionReason(version));
 
     // A file without pages has nothing to copy: it is unreadable, not signed.
     const int toolkitPages = tool.GetDocument().getPageCount();
-    if (toolkitPages <= 0) return openFailed(CorvaneRes::IDS_PDF_OPEN_FAILED);
+    if (toolkitPages <= 0) return openFailed(CorvaneRes::IDS_PDF_OPEN_FAILED, QString::fromUtf8(CorvaneText::kNoPages));
     {
         std::stringstream probe(std::ios::in | std::ios::out | std::ios::binary);
-        if (!document.WritePageCopy(0, 0, probe)) return openFailed(CorvaneRes::IDS_SIGNED_PDF);
+        if (!document.WritePageCopy(0, 0, probe)) {
+            // A signed file's pages are not copied; any other file's first page is damaged.
+            QXToolkitNS::PtlPDFDocument& source = tool.GetDocument();
+            std::lock_guard<std::recursive_mutex> guard(source.useLock());
+            if (source.isDigitallySigned()) return openFailed(CorvaneRes::IDS_SIGNED_PDF);
+            return openFailed(CorvaneRes::IDS_PDF_OPEN_FAILED, QString::fromUtf8(CorvaneText::kFirstPageUnreadable));
+        }
     }
 
     // The renderer reads the document through the toolkit's reading of it: one reading of the
@@ -214,11 +236,11 @@ JobResult OpenDocument(COpenDocument& document, const OpenRequest& request) {
     {
         const CSharedRenderer::Drawing renderer = document.Renderer().Draw();
         if (!renderer->openDocument(tool.SharedDocument(), toU16(password)))
-            return openFailed(CorvaneRes::IDS_PDF_OPEN_FAILED);
+            return openFailed(CorvaneRes::IDS_PDF_OPEN_FAILED, QString::fromUtf8(CorvaneText::kNotDrawable));
         rendererPages = renderer->getPageCount();
     }
     const int pageCount = std::min(rendererPages, toolkitPages);
-    if (pageCount <= 0) return openFailed(CorvaneRes::IDS_PDF_OPEN_FAILED);
+    if (pageCount <= 0) return openFailed(CorvaneRes::IDS_PDF_OPEN_FAILED, QString::fromUtf8(CorvaneText::kNoPages));
 
     if (data.from_pdf) {
         tmpl.option.exp_pageno_mode = 0;
@@ -271,7 +293,7 @@ RecognizeResult RecognizePageByOcr(COpenDocument& document, int pageIndex, COcrE
     const Tallowin::CGleanerOption& option = document.Data().gleaner_template.option;
     COcrRecognizer ocr(engine, option, document.OcrImagePaths(), workFolder);
     if (!ocr.MakeOcrPageImage(pageIndex, page, document.Renderer()))
-        return {RecognizePageTooLarge, CorvaneRes::LoadResString(CorvaneRes::IDS_PAGE_TOO_LARGE)};
+        return {RecognizePageTooLarge, PageTooLargeMessage(document, pageIndex)};
     try {
         CLayoutRecognizer layout = layoutOf(document);
         ocr.RecognizePage(pageIndex, page, layout, keepApart);

@@ -5,7 +5,6 @@
 
 #include "corvane_recognition/CLayoutRecognizer.h"
 #include "corvane_res/AppTexts.h"
-#include "corvane_res/StringTable.h"
 #include "corvane_docsvc/PageCopy.h"
 #include "qxpdf/QXPDFParse.h"
 
@@ -13,7 +12,7 @@ CPageAnalysis::CPageAnalysis(COpenDocument& document, int pageIndex, bool keepAp
     : m_pageIndex(pageIndex), m_keepApart(keepApart), m_turn(turn), m_options(document.Data().gleaner_template.option),
       m_page(CorvaneJobs::ClearForRecognition(document, pageIndex)) {
     if (!document.IsPageRenderable(pageIndex + 1, m_options.text_dpi, 0)) {
-        m_result = {CorvaneJobs::RecognizePageTooLarge, CorvaneRes::LoadResString(CorvaneRes::IDS_PAGE_TOO_LARGE)};
+        m_result = {CorvaneJobs::RecognizePageTooLarge, CorvaneJobs::PageTooLargeMessage(document, pageIndex)};
         m_settled = true;
         return;
     }

@@ -572,19 +572,45 @@ TEST_F(DocumentJobsTest, TheRendererSeesThePagesTheToolkitReadThroughItsOneReadi
     EXPECT_TRUE(reading.expired());
 }
 
+// A page too large to recognise is named with its file after the message, as the batch writes
+// it and the window shows it.
+TEST_F(DocumentJobsTest, APageTooLargeToRecogniseIsNamedWithItsFile) {
+    testsupport::PdfBuilder b;
+    b.addPage({});
+    b.addPage({.mediaBox = testsupport::Rect{0, 0, 3000, 4000}});
+    const QString file = write("huge.pdf", b.bytes());
+    ASSERT_TRUE(CorvaneJobs::OpenDocument(document, request(file)));
+    EXPECT_EQ(CorvaneJobs::RecognizePageByAnalysis(document, 0).status, CorvaneJobs::RecognizeDone);
+    const CorvaneJobs::RecognizeResult result = CorvaneJobs::RecognizePageByAnalysis(document, 1);
+    EXPECT_EQ(result.status, CorvaneJobs::RecognizePageTooLarge);
+    EXPECT_EQ(result.message,
+              QStringLiteral(u"自動認識できません。\n本製品で扱える最大のページサイズはA0サイズ（841 x 1189 mm x 200 dpi）です。\n"
+                             u"ファイル: %1、ページ: 2")
+                  .arg(file));
+    CorvaneJobs::CloseDocument(document, profile);
+}
+
 TEST_F(DocumentJobsTest, FailuresComeBackAsTheMessagesToShow) {
     struct Case {
         const char* name;
         QString file;
         const char* message;
+        bool passwordGiven = true;
     };
     const Case cases[] = {
         {"garbage", write("junk.pdf", "junk"), "PDF ファイルを開けませんでした。"},
         {"not a package", write("junk.ivor", "junk"), "抽出情報ファイルの読み込みに失敗しました。\nZIP 形式のファイルではありません。"},
         {"missing", path("none.pdf"), "PDF ファイルを開けませんでした。\n"},
+        {"neither PDF nor package", write("notes.txt", "notes"),
+         "PDF ファイルを開けませんでした。\nPDF (.pdf) または抽出情報 (.ivor) のファイルではありません。"},
+        {"password not given", write("three.pdf", threePages()), "PDF ファイルを開けませんでした。\nパスワードが入力されませんでした。",
+         false},
     };
     for (const Case& c : cases) {
-        const CorvaneJobs::JobResult opened = CorvaneJobs::OpenDocument(document, request(c.file));
+        CorvaneJobs::OpenRequest asked = request(c.file);
+        if (!c.passwordGiven)
+            asked.checkPassword = [](const QString&, const QString&, QString&) { return CorvaneJobs::kPasswordNotGiven; };
+        const CorvaneJobs::JobResult opened = CorvaneJobs::OpenDocument(document, asked);
         EXPECT_FALSE(opened) << c.name;
         EXPECT_TRUE(opened.message.startsWith(QString::fromUtf8(c.message))) << c.name << ": " << opened.message.toStdString();
         // A failed open is cleaned up by the close job like a finished one.

@@ -277,15 +277,17 @@ TEST_F(AppStateTest, OpeningTellsWhyADocumentIsRefused) {
     const Case cases[] = {
         {"signed", sandbox.write(QStringLiteral("signed.pdf"), signedPdf.bytes()), "このPDFは電子署名されています。操作できません。\n"},
         {"PDF 1.2", sandbox.write(QStringLiteral("old.pdf"), old),
-         "本製品で使用可能なPDFは、バージョン1.3～2.0形式のPDFファイルです。\n"},
+         "本製品で使用可能なPDFは、バージョン1.3～2.0形式のPDFファイルです。\nこのファイルは PDF 1.2 です。\n"},
         {"garbage", sandbox.write(QStringLiteral("junk.pdf"), "junk"), "PDF ファイルを開けませんでした。\nPDF ファイルではないか、壊れています。\n"},
         {"no pages", sandbox.write(QStringLiteral("empty.pdf"), testsupport::PdfBuilder().bytes()),
-         "PDF ファイルを開けませんでした。\n"},
+         "PDF ファイルを開けませんでした。\nページがないか、ページの一覧（ページツリー）が壊れています。\n"},
         {"not a package", sandbox.write(QStringLiteral("junk.ivor"), "junk"),
          "抽出情報ファイルの読み込みに失敗しました。\nZIP 形式のファイルではありません。\n"},
-        {"other extension", sandbox.write(QStringLiteral("a.txt"), apptest::textPdf(1)), "PDF ファイルを開けませんでした。\n"},
+        {"other extension", sandbox.write(QStringLiteral("a.txt"), apptest::textPdf(1)),
+         "PDF ファイルを開けませんでした。\nPDF (.pdf) または抽出情報 (.ivor) のファイルではありません。\n"},
         // Without windows no password can be asked for.
-        {"locked", sandbox.write(QStringLiteral("locked.pdf"), apptest::encryptedPdf("u", "o")), "PDF ファイルを開けませんでした。\n"},
+        {"locked", sandbox.write(QStringLiteral("locked.pdf"), apptest::encryptedPdf("u", "o")),
+         "PDF ファイルを開けませんでした。\nパスワードが入力されませんでした。\n"},
     };
     for (const Case& c : cases) {
         err.str("");

@@ -171,20 +171,56 @@ TEST_F(BatchTest, PasswordsComeFromTheCommandLineAndGoNowhereElse) {
     EXPECT_EQ(user.exitCode, 0);
 }
 
-TEST_F(BatchTest, ABrokenPdfIsReportedAndLeavesTheOutputAlone) {
+namespace {
+
+// bytes with the first `from` after `after` replaced by `to` (of the same length: nothing moves).
+std::string replacedOnce(std::string bytes, const std::string& after, const std::string& from, const std::string& to) {
+    const size_t at = bytes.find(from, bytes.find(after));
+    EXPECT_NE(at, std::string::npos) << from;
+    EXPECT_EQ(from.size(), to.size());
+    if (at != std::string::npos) bytes.replace(at, from.size(), to);
+    return bytes;
+}
+
+std::string withHeader(std::string bytes, const std::string& header) { return bytes.replace(0, header.size(), header); }
+
+// The page tree's first kid named by an object number that names nothing.
+std::string firstKidMissing(std::string bytes) {
+    const size_t kids = bytes.find("/Kids [");
+    const size_t digits = bytes.find_first_of("0123456789", kids);
+    const size_t end = bytes.find_first_not_of("0123456789", digits);
+    if (kids == std::string::npos || end == std::string::npos) return bytes;
+    bytes.replace(digits, end - digits, std::string(end - digits, '9'));
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(BatchTest, ABrokenPdfIsReportedWithWhyAndLeavesTheOutputAlone) {
     const std::string good = apptest::textPdf(1);
+    testsupport::PdfBuilder signedPdf;
+    signedPdf.addPage({});
+    signedPdf.catalog("AcroForm", "<< /Fields [<< /FT /Sig /T (s) /V << /Type /Sig /Filter /Adobe.PPKLite "
+                                  "/ByteRange [0 1 2 3] /Contents <00> >> >>] >>");
+    const QString openFailed = QStringLiteral(u"PDF ファイルを開けませんでした。");
+    const QString version = QStringLiteral(u"本製品で使用可能なPDFは、バージョン1.3～2.0形式のPDFファイルです。");
     struct Case {
         const char* name;
         std::string bytes;
+        QString headline;
+        QString why; // empty: none follows the file
     };
     const Case cases[] = {
-        {"not a PDF", "this is not a PDF at all"},
-        {"truncated", testsupport::damage::truncated(good, 0.05)},
-        {"old version", [&] {
-             std::string b = good;
-             b.replace(0, 8, "%PDF-1.2");
-             return b;
-         }()},
+        {"not a PDF", "this is not a PDF at all", openFailed, QStringLiteral(u"PDF ファイルではないか、壊れています。")},
+        {"truncated", testsupport::damage::truncated(good, 0.05), openFailed, QStringLiteral(u"PDF ファイルではないか、壊れています。")},
+        {"old version", withHeader(good, "%PDF-1.2"), version, QStringLiteral(u"このファイルは PDF 1.2 です。")},
+        {"version unreadable", withHeader(good, "%PDF-x.y"), version, QStringLiteral(u"PDF のバージョンを読み取れません。")},
+        {"page tree without kids", replacedOnce(good, "", "/Kids", "/Kidz"), openFailed,
+         QStringLiteral(u"ページがないか、ページの一覧（ページツリー）が壊れています。")},
+        {"catalog without a page tree", replacedOnce(good, "", "/Pages ", "/Pagez "), openFailed,
+         QStringLiteral(u"ページがないか、ページの一覧（ページツリー）が壊れています。")},
+        {"first page missing", firstKidMissing(good), openFailed, QStringLiteral(u"1 ページ目を読み取れません。ページが壊れています。")},
+        {"signed", signedPdf.bytes(), QStringLiteral(u"このPDFは電子署名されています。操作できません。"), QString()},
     };
     const QString out = sandbox.path(QStringLiteral("kept.ivor"));
     for (const Case& c : cases) {
@@ -193,12 +229,10 @@ TEST_F(BatchTest, ABrokenPdfIsReportedAndLeavesTheOutputAlone) {
         const QString pdf = sandbox.write(QStringLiteral("broken.pdf"), c.bytes);
         const apptest::RunResult r = analyse(pdf, out);
         EXPECT_EQ(r.exitCode, 1) << c.name;
-        // Told once, on standard error, with the file and why where known.
+        // Told once, on standard error, with the file and why.
         EXPECT_EQ(r.out, QStringLiteral("ページを解析して認識 %1\n").arg(pdf)) << c.name;
-        EXPECT_TRUE(r.err.startsWith(QStringLiteral(u"PDF ファイルを開けませんでした。 %1").arg(pdf)) ||
-                    r.err.startsWith(QStringLiteral(u"本製品で使用可能なPDFは")))
-            << c.name << ": " << r.err.toStdString();
-        EXPECT_EQ(r.err.count(u'\n'), 1) << c.name << ": " << r.err.toStdString();
+        EXPECT_EQ(r.err, c.headline + u' ' + pdf + (c.why.isEmpty() ? QString() : QStringLiteral(": ") + c.why) + u'\n')
+            << c.name;
         EXPECT_EQ(apptest::readFile(out), QStringLiteral("earlier work")) << c.name;
         EXPECT_TRUE(workFoldersGone()) << c.name;
     }
@@ -432,7 +466,11 @@ TEST_F(BatchTest, APageThatCannotBeAnalysedEndsTheLoopAndThePackageIsStillSaved)
     b.addPage({.mediaBox = testsupport::Rect{0, 0, 3000, 4000}, .contents = {"BT /F1 14 Tf 72 760 Td (Huge) Tj ET"}});
     b.addPage({.contents = {"BT /F1 14 Tf 72 760 Td (Never reached) Tj ET"}});
     const QString pdf = sandbox.write(QStringLiteral("huge.pdf"), b.bytes());
-    const QString tooLarge = QStringLiteral(u"自動認識できません。\n本製品で扱える最大のページサイズはA0サイズ（841 x 1189 mm x 200 dpi）です。\n");
+    // The message's own text, then the file and the page.
+    const QString tooLarge =
+        QStringLiteral(u"自動認識できません。\n本製品で扱える最大のページサイズはA0サイズ（841 x 1189 mm x 200 dpi）です。\n"
+                       u"ファイル: %1、ページ: 2\n")
+            .arg(pdf);
     const QString out = sandbox.path(QStringLiteral("huge.ivor"));
     const apptest::RunResult r = analyse(pdf, out);
     EXPECT_EQ(r.exitCode, 4) << r.out.toStdString() << r.err.toStdString();

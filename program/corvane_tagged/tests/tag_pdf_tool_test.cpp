@@ -17,6 +17,7 @@
 #include "gleaner/CGleanerHost.h"
 #include "gleaner/GleanerAccess.h"
 #include "testsupport/PdfBuilder.h"
+#include "testsupport/TrailerDamage.h"
 
 using namespace taggedtest;
 
@@ -102,6 +103,48 @@ TEST(TagPdfTool, TagsPagesOfEverySizeThroughOneReadingOfTheDocument) {
                             [](const std::string& line) { return line.find("Figure") != std::string::npos; }),
               3)
         << lines;
+}
+
+TEST(TagPdfTool, WritesASoundFileFromASourceTheReaderRepaired) {
+    // The source's trailer has no /Size and its startxref no offset: read by repairing it, and
+    // the tagged copy must not carry that on.
+    testsupport::PdfBuilder b;
+    b.addFont("F1", testsupport::StandardFont{.baseFont = "Helvetica"});
+    b.addPage({.contents = {"BT /F1 14 Tf 72 700 Td (A repaired source) Tj ET"}});
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("repaired.pdf"));
+    {
+        QFile out(source);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        const std::string bytes = testsupport::damage::withoutTrailerSize(b.bytes());
+        ASSERT_EQ(out.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
+    }
+    ASSERT_NE(QpdfCheck(source), "") << "the fixture is not damaged";
+    QString package, tagged;
+    ASSERT_NO_FATAL_FAILURE(PackageAndTag(source, dir.path(), QStringLiteral("repaired"), &package, &tagged));
+    EXPECT_EQ(QpdfCheck(tagged), "");
+}
+
+TEST(TagPdfTool, SaysWhyNothingWasWritten) {
+    testsupport::PdfBuilder b;
+    b.addFont("F1", testsupport::StandardFont{.baseFont = "Helvetica"});
+    b.addPage({.contents = {"BT /F1 14 Tf 72 700 Td (Tagged or not) Tj ET"}});
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("plain.pdf"));
+    {
+        QFile out(source);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        const std::string bytes = b.bytes();
+        ASSERT_EQ(out.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
+    }
+    QString package, tagged;
+    ASSERT_NO_FATAL_FAILURE(PackageAndTag(source, dir.path(), QStringLiteral("plain"), &package, &tagged));
+    const QString missing = dir.filePath(QStringLiteral("no-such-folder/out.tag.pdf"));
+    int status = -1;
+    const std::string said = RunProgram(QStringLiteral(TAG_PDF_EXE), {package, missing}, &status, dir.path());
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(said.find("cannot write " + missing.toStdString() + ": its folder does not exist"), std::string::npos)
+        << said;
 }
 
 TEST(TagPdfTool, RefusesBadArguments) {

@@ -182,7 +182,11 @@ public:
     QXCommonNS::QXPtr<QXPDFFont> getFont(const QXPDFObject& fontDict, const QXPDFName& resourceName = QXPDFName()) const;
 
     // Writes the document (with its changes) to a stream; the encryption of the file is kept.
+    // What is written is sound even where the file read was damaged.
     int output(std::ostream& out);
+    // True when reading the open document met damage (QPDF warned and repaired it): a byte
+    // copy of the file would carry the damage where output does not.
+    bool wasRepaired() const;
 
     // The bytes of the file as read (null when none is open), for checks of its raw syntax.
     std::shared_ptr<const std::string> getSourceBytes() const { return m_bytes; }

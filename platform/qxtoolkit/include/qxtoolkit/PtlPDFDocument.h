@@ -198,6 +198,9 @@ public:
     const PtlEncrypt* getEncrypt() const;
     // True when the document is not encrypted or the password in use is the owner password.
     bool hasOwnerAuthority() const;
+    // True when the document carries a digital signature, whose pages are not copied
+    // (PTL_ERR_SIGNED): tells that refusal from a page that cannot be copied.
+    bool isDigitallySigned() const;
     PtlDocProperty getDocProperty() const { return PtlDocProperty(m_doc); }
 
     const std::shared_ptr<PtlDocData>& getDocData() const { return m_doc; }

@@ -61,6 +61,10 @@ public:
     void SetWarningSink(WarningSink sink) { m_warn = std::move(sink); }
     const WarningSink& GetWarningSink() const { return m_warn; }
 
+    // The file the document was opened from (a PDF or a package), as the user named it.
+    const QString& SourcePath() const { return m_sourcePath; }
+    void SetSourcePath(const QString& path) { m_sourcePath = path; }
+
     // New, empty toolkit and renderer documents for an open.
     void CreateDocuments();
     // Releases the documents, the page copies, the OCR page images and the working copy.
@@ -118,6 +122,7 @@ private:
     CAreaTextExtractor TextExtractor();
 
     Tallowin::CGleanerAppData m_data;
+    QString m_sourcePath;
     std::unique_ptr<Keld::KeldTool> m_keldTool;
     CSharedRenderer m_renderer;
     // Made with the first image started; goes before the renderer it draws with.

@@ -71,6 +71,9 @@ struct CORVANE_BATCH_EXPORT RecognizeResult {
     int status = RecognizeDone;
     QString message; // for a status other than done
 };
+// The message of a page too large to recognise at the text resolution, naming the document's
+// file and the page (zero-based index) after the string table's text.
+CORVANE_BATCH_EXPORT QString PageTooLargeMessage(const COpenDocument& document, int pageIndex);
 // The page emptied of its text and image areas, every page back at its place, the document
 // marked as changed: where a recognition starts.
 CORVANE_BATCH_EXPORT Tallowin::CGleanerPage& ClearForRecognition(COpenDocument& document, int pageIndex);

@@ -67,6 +67,19 @@ inline constexpr const char* kInterrupted = "中断しました。出力先の�
 inline constexpr const char* kNotARegularFile = "通常のファイルではありません。";
 inline constexpr const char* kNotAPdf = "PDF ファイルではないか、壊れています。";
 inline constexpr const char* kUnsupportedSecurity = "この暗号化には対応していません。";
+// Why a PDF that was read could not be opened after all.
+inline constexpr const char* kNoPages = "ページがないか、ページの一覧（ページツリー）が壊れています。";
+inline constexpr const char* kFirstPageUnreadable = "1 ページ目を読み取れません。ページが壊れています。";
+inline constexpr const char* kNotDrawable = "ページを描画のために読み込めません。";
+inline constexpr const char* kWorkingCopyUnreadable = "作業フォルダーのPDFのコピーを開けません。";
+inline constexpr const char* kPdfReadFailedCode = "PDF を読み込めませんでした。(%d)";
+inline constexpr const char* kPasswordNotGiven = "パスワードが入力されませんでした。";
+inline constexpr const char* kNotPdfOrPackage = "PDF (.pdf) または抽出情報 (.ivor) のファイルではありません。";
+// After the message of unsupported versions (QString::arg: the version read).
+inline constexpr const char* kVersionOfFile = "このファイルは PDF %1 です。";
+inline constexpr const char* kVersionUnreadable = "PDF のバージョンを読み取れません。";
+// After the message of a page too large to recognise (QString::arg: the file, the page number).
+inline constexpr const char* kPageTooLargeWhere = "ファイル: %1、ページ: %2";
 // Filled with QString::arg: the page numbers, and the OCR tool.
 inline constexpr const char* kPagesWithoutText =
     "テキストのないページ: %1。スキャンした画像のページは %2 でテキストを付けると読み取れます。";
