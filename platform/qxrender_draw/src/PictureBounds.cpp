@@ -113,7 +113,7 @@ PictureFit fit(const PictureUse& use, bool& changed) {
 } // namespace
 
 bool isBeyondAnyPage(long long width, long long height) {
-    return width > kMaxPictureSide || height > kMaxPictureSide || double(width) * double(height) > kMaxPicturePixels;
+    return double(width) * double(height) > kMaxPicturePixels;
 }
 
 PictureFit boundPictures(QXPDF& pdf, double scale, const UserRect* keep) {

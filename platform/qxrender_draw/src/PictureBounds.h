@@ -7,8 +7,8 @@
 // The rule: an image of more than kBoundFloor pixels that the page's content draws at less than
 // half its own pixels is replaced by its samples scaled to the size drawn; one drawn wholly
 // outside the part shown is blanked. An image declaring more pixels than the largest page
-// image the engine ever draws (kMaxPicturePixels), or a side longer than its longest side
-// (kMaxPictureSide), is beyond what any page can show: a drawing that would show it is refused.
+// image the engine ever draws (kMaxPicturePixels) is beyond what any page can show: a drawing
+// that would show it is refused. (A long side alone is no reason: scaled, it fits.)
 #pragma once
 
 #include "PictureCulling.h"
@@ -21,7 +21,8 @@ namespace QXRenderNS {
 
 // Images up to this many pixels are drawn as they are (a 64 MB surface in Poppler).
 inline constexpr long long kBoundFloor = 16'000'000;
-// The largest page image the engine draws, and the limit of a picture it shows.
+// The largest page image the engine draws (in pixels, and its longest side), and so the limit
+// of a picture it shows.
 inline constexpr double kMaxPicturePixels = 120e6;
 inline constexpr int kMaxPictureSide = 30000;
 
