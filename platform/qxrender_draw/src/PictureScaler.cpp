@@ -9,6 +9,7 @@
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/Pipeline.hh>
+#include <zlib.h>
 
 #include "qximage/JpegRows.h"
 
@@ -16,15 +17,55 @@ namespace QXRenderNS {
 
 namespace {
 
+// The scaled samples deflated as they come, so that only the compressed stream is held.
+class RowDeflater {
+public:
+    explicit RowDeflater(std::string& out) : m_out(out) { m_ok = deflateInit(&m_z, 1) == Z_OK; }
+    ~RowDeflater() {
+        if (m_ok) deflateEnd(&m_z);
+    }
+    RowDeflater(const RowDeflater&) = delete;
+    RowDeflater& operator=(const RowDeflater&) = delete;
+
+    void add(const uint8_t* data, size_t size) { run(data, size, Z_NO_FLUSH); }
+    bool finish() {
+        run(nullptr, 0, Z_FINISH);
+        return m_ok;
+    }
+
+private:
+    void run(const uint8_t* data, size_t size, int flush) {
+        if (!m_ok) return;
+        m_z.next_in = const_cast<Bytef*>(data);
+        m_z.avail_in = uInt(size);
+        unsigned char chunk[1 << 14];
+        int result = Z_OK;
+        do {
+            m_z.next_out = chunk;
+            m_z.avail_out = sizeof chunk;
+            result = deflate(&m_z, flush);
+            if (result == Z_STREAM_ERROR) {
+                m_ok = false;
+                return;
+            }
+            m_out.append(reinterpret_cast<const char*>(chunk), sizeof chunk - m_z.avail_out);
+        } while (m_z.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
+    }
+
+    std::string& m_out;
+    z_stream m_z{};
+    bool m_ok = false;
+};
+
 // Rows of 8-bit samples in, rows scaled down by boxes out: each sample of the result is the mean
 // of the box of samples it stands for (palette indexes: the box's first).
 class BoxScaler {
 public:
-    BoxScaler(int inWidth, int inHeight, int components, int outWidth, int outHeight, bool pick, std::string& out)
+    BoxScaler(int inWidth, int inHeight, int components, int outWidth, int outHeight, bool pick, RowDeflater& out)
         : m_inHeight(inHeight), m_n(components), m_outWidth(outWidth), m_outHeight(outHeight), m_pick(pick),
-          m_out(out), m_x0(size_t(outWidth) + 1), m_sums(size_t(outWidth) * size_t(components)) {
+          m_out(out), m_x0(size_t(outWidth) + 1), m_sums(size_t(outWidth) * size_t(components)),
+          m_row(m_sums.size()) {
         for (int j = 0; j <= outWidth; ++j) m_x0[size_t(j)] = int(int64_t(j) * inWidth / outWidth);
-        m_out.reserve(size_t(outWidth) * size_t(outHeight) * size_t(components));
     }
 
     void add(const uint8_t* row) {
@@ -62,19 +103,21 @@ private:
             const uint64_t count = m_pick ? 1 : uint64_t(x1 - x0) * uint64_t(std::max(m_rows, 1));
             uint64_t* sum = &m_sums[size_t(j) * size_t(m_n)];
             for (int k = 0; k < m_n; ++k) {
-                m_out.push_back(char((sum[k] + count / 2) / count));
+                m_row[size_t(j) * size_t(m_n) + size_t(k)] = uint8_t((sum[k] + count / 2) / count);
                 sum[k] = 0;
             }
         }
+        m_out.add(m_row.data(), m_row.size());
         m_rows = 0;
         ++m_outRow;
     }
 
     int m_inHeight, m_n, m_outWidth, m_outHeight;
     bool m_pick;
-    std::string& m_out;
+    RowDeflater& m_out;
     std::vector<int> m_x0; // the first column of each box, and the end of the last
     std::vector<uint64_t> m_sums;
+    std::vector<uint8_t> m_row;
     int m_y = 0;      // input rows taken
     int m_rows = 0;   // input rows in the box being summed
     int m_outRow = 0; // the output row being summed
@@ -173,7 +216,7 @@ int colorTransformOf(QPDFObjectHandle dict) {
 
 // The JPEG into the scaler, decoded reduced where its frame is the image's; the scaler is made
 // once the decoded size is known (none when no frame could be read).
-ScaleResult scaleJpeg(QPDFObjectHandle stream, const ImageLayout& layout, int width, int height, std::string& out,
+ScaleResult scaleJpeg(QPDFObjectHandle stream, const ImageLayout& layout, int width, int height, RowDeflater& out,
                       std::optional<BoxScaler>& scaler, std::optional<SampleRows>& rows, ImageLayout& decoded) {
     std::shared_ptr<Buffer> data = stream.getRawStreamData();
     QXImageNS::JpegRowsRequest request;
@@ -223,14 +266,15 @@ ScaleResult scaleImageStream(QPDFObjectHandle stream, const ImageLayout& layout,
     height = std::clamp(height, 1, layout.height);
 
     std::string out;
+    RowDeflater deflater(out);
     std::optional<BoxScaler> scaler;
     std::optional<SampleRows> rows;
     ImageLayout decoded = layout;
     if (jpeg) {
-        if (scaleJpeg(stream, layout, width, height, out, scaler, rows, decoded) == ScaleResult::TooCostly)
+        if (scaleJpeg(stream, layout, width, height, deflater, scaler, rows, decoded) == ScaleResult::TooCostly)
             return ScaleResult::TooCostly;
     } else {
-        scaler.emplace(layout.width, layout.height, layout.components, width, height, layout.indexed, out);
+        scaler.emplace(layout.width, layout.height, layout.components, width, height, layout.indexed, deflater);
         rows.emplace(layout, *scaler);
         try {
             stream.pipeStreamData(&*rows, 0, qpdf_dl_generalized, true, false);
@@ -240,12 +284,13 @@ ScaleResult scaleImageStream(QPDFObjectHandle stream, const ImageLayout& layout,
     }
     if (!scaler) {
         // Unreadable data: every row as a reader past the end of the data reads it.
-        scaler.emplace(layout.width, layout.height, layout.components, width, height, layout.indexed, out);
+        scaler.emplace(layout.width, layout.height, layout.components, width, height, layout.indexed, deflater);
         rows.emplace(layout, *scaler);
     }
     rows->fillRest();
     scaler->finish();
-    stream.replaceStreamData(out, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+    if (!deflater.finish()) return ScaleResult::NotScalable;
+    stream.replaceStreamData(out, QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
     dict.replaceKey("/Width", QPDFObjectHandle::newInteger(width));
     dict.replaceKey("/Height", QPDFObjectHandle::newInteger(height));
     dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
