@@ -6,6 +6,7 @@
 
 #include "GraphicStateRecord.h"
 #include "PngEncoder.h"
+#include "qximage/ImageEncoder.h"
 
 namespace Pathwen {
 
@@ -141,7 +142,15 @@ void ImageBuilder::fillData(CQXPW_Image& image) {
             image.imageKind = QXPW_ImagePNG;
             setBytes(image);
         } else if (picture && cannotHoldSamples(*picture)) {
-            image.imageKind = QXPW_ImageOther;
+            // One white pixel stands for it (samples past the data read as all bits set), so
+            // that the picture keeps its place; drawings show what its data holds.
+            static const uint8_t white = 0xFF;
+            QXImageNS::ImageRows one;
+            one.width = one.height = 1;
+            one.colorType = QXImageNS::ImageRows::Gray;
+            one.data = &white;
+            one.rowBytes = 1;
+            if (QXImageNS::WritePng(one, QXImageNS::PngSettings{}, m_bytes->bytes())) image.imageKind = QXPW_ImagePNG;
             setBytes(image);
         } else {
             const QXPDFImageDataKind kind = x.getResultStream(*m_bytes);

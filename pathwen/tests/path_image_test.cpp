@@ -253,8 +253,8 @@ TEST(PathwenImages, JpegStaysJpeg) {
 }
 
 // Samples whose data cannot hold them (300 deflated bytes declaring 9000 x 9000 RGB) are not
-// decoded: the record is placed with no bytes, instead of hundreds of MB of padding. Data that
-// can hold its samples, however few bytes it takes, is decoded as before.
+// decoded: the record keeps its place and size with a one-pixel PNG, instead of hundreds of MB
+// of padding. Data that can hold its samples, however few bytes it takes, is decoded as before.
 TEST(PathwenImages, SamplesTheDataCannotHoldAreNotDecoded) {
     PdfBuilder pdf = onePage("q 10 0 0 10 0 0 cm /Im0 Do Q q 10 0 0 10 20 0 cm /Im1 Do Q");
     pdf.resources().xobject("Im0", testsupport::declaredImage(pdf, testsupport::DeclaredKind::Flate, 9000, 9000));
@@ -263,7 +263,9 @@ TEST(PathwenImages, SamplesTheDataCannotHoldAreNotDecoded) {
     const PageWalk w = doc.walk();
     ASSERT_EQ(w.images.size(), 2u);
     EXPECT_EQ(w.images[0].width, 9000);
-    EXPECT_EQ(w.images[0].dataSize, 0);
+    EXPECT_EQ(w.images[0].imageKind, QXPW_ImagePNG);
+    EXPECT_GT(w.images[0].dataSize, 0);
+    EXPECT_LT(w.images[0].dataSize, 1000);
     EXPECT_EQ(w.images[1].imageKind, QXPW_ImagePNG);
     EXPECT_GT(w.images[1].dataSize, 0);
 }
