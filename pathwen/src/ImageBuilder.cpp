@@ -1,9 +1,12 @@
 #include "ImageBuilder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "GraphicStateRecord.h"
 #include "PngEncoder.h"
+#include "qximage/ImageEncoder.h"
 
 namespace Pathwen {
 
@@ -15,6 +18,35 @@ int ImageBuilder::imageKindOf(QXPDFImageDataKind kind) {
     default: return QXPW_ImageOther;
     }
 }
+
+namespace {
+
+// Whether the image's encoded data cannot hold the samples it declares: no general filter makes
+// more than these many bytes of one (deflate 1032, LZW a string of 4096 per 9-bit code, run
+// length 64 per two bytes, "z" four per one), so the samples of such an image are mostly
+// missing and not decoded (a 1 KB file would otherwise cost the whole declared size).
+bool cannotHoldSamples(const QXPDFNS::QXPDFImage& picture) {
+    using QXPDFNS::QXPDFNameEnum;
+    double ratio = 1;
+    for (const QXPDFNS::QXPDFName& f : picture.getFilters()) {
+        if (f == QXPDFNameEnum::FlateDecode) ratio *= 1032;
+        else if (f == QXPDFNameEnum::LZWDecode) ratio *= 4096;
+        else if (f == QXPDFNameEnum::RunLengthDecode) ratio *= 64;
+        else if (f == QXPDFNameEnum::ASCII85Decode) ratio *= 4;
+        else if (f != QXPDFNameEnum::ASCIIHexDecode) return false; // left encoded: nothing decoded
+    }
+    const auto& space = picture.getColorSpace();
+    const int n = picture.isImageMask() ? 1 : (space ? space->getColorComponentCount() : 0);
+    const int bpc = picture.isImageMask() ? 1 : picture.getBitsPerComponent();
+    if (picture.isInline() || n <= 0 || bpc <= 0 || picture.getWidth() <= 0 || picture.getHeight() <= 0) return false;
+    QXCommonNS::QXPtr<QXPDFNS::QXPDFObject> stream = picture.getQXPDFObject();
+    QXCommonNS::QXPtr<QXPDFNS::QXPDFObject> length = stream ? stream->getKey(QXPDFNS::QXPDFName("Length")) : nullptr;
+    if (!length || !length->isNumber()) return false;
+    const double needed = std::ceil(double(picture.getWidth()) * n * bpc / 8) * double(picture.getHeight());
+    return needed > (double(std::max<long long>(length->getInteger(), 0)) + 1024) * ratio;
+}
+
+} // namespace
 
 void ImageBuilder::place(const QXPDFNS::QXPDFGraphicState& state, const PageSpace& space, const ItemHead& head,
                          const CQXPW_ClipList& clipList, CQXPW_Image& image) {
@@ -108,6 +140,17 @@ void ImageBuilder::fillData(CQXPW_Image& image) {
         m_bytes = QXCommonNS::makeQX<QXPDFNS::QXPDFBuffer>();
         if (picture && PngEncoder::wrapFlateData(*picture, m_bytes->bytes())) {
             image.imageKind = QXPW_ImagePNG;
+            setBytes(image);
+        } else if (picture && cannotHoldSamples(*picture)) {
+            // One white pixel stands for it (samples past the data read as all bits set), so
+            // that the picture keeps its place; drawings show what its data holds.
+            static const uint8_t white = 0xFF;
+            QXImageNS::ImageRows one;
+            one.width = one.height = 1;
+            one.colorType = QXImageNS::ImageRows::Gray;
+            one.data = &white;
+            one.rowBytes = 1;
+            if (QXImageNS::WritePng(one, QXImageNS::PngSettings{}, m_bytes->bytes())) image.imageKind = QXPW_ImagePNG;
             setBytes(image);
         } else {
             const QXPDFImageDataKind kind = x.getResultStream(*m_bytes);

@@ -1,5 +1,6 @@
 // Painted paths, their bounds, clipping paths and images.
 #include "WalkerFixture.h"
+#include "testsupport/DeclaredImages.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -249,6 +250,24 @@ TEST(PathwenImages, JpegStaysJpeg) {
     ASSERT_GE(w.imageBytes[0].size(), 2u);
     EXPECT_EQ(uint8_t(w.imageBytes[0][0]), 0xFF);
     EXPECT_EQ(uint8_t(w.imageBytes[0][1]), 0xD8);
+}
+
+// Samples whose data cannot hold them (300 deflated bytes declaring 9000 x 9000 RGB) are not
+// decoded: the record keeps its place and size with a one-pixel PNG, instead of hundreds of MB
+// of padding. Data that can hold its samples, however few bytes it takes, is decoded as before.
+TEST(PathwenImages, SamplesTheDataCannotHoldAreNotDecoded) {
+    PdfBuilder pdf = onePage("q 10 0 0 10 0 0 cm /Im0 Do Q q 10 0 0 10 20 0 cm /Im1 Do Q");
+    pdf.resources().xobject("Im0", testsupport::declaredImage(pdf, testsupport::DeclaredKind::Flate, 9000, 9000));
+    pdf.addImage("Im1", testsupport::Image{.width = 600, .height = 600, .colorSpace = testsupport::ColorSpace::DeviceGray, .samples = std::string(600 * 600, '\x80')});
+    OpenPdf doc(pdf);
+    const PageWalk w = doc.walk();
+    ASSERT_EQ(w.images.size(), 2u);
+    EXPECT_EQ(w.images[0].width, 9000);
+    EXPECT_EQ(w.images[0].imageKind, QXPW_ImagePNG);
+    EXPECT_GT(w.images[0].dataSize, 0);
+    EXPECT_LT(w.images[0].dataSize, 1000);
+    EXPECT_EQ(w.images[1].imageKind, QXPW_ImagePNG);
+    EXPECT_GT(w.images[1].dataSize, 0);
 }
 
 // An image's bytes are made when its record is asked for: a walk that only counts images (or

@@ -17,6 +17,8 @@
 #include "qximage_loops/Adler32.h"
 #include "qximage/ImageDecoder.h"
 #include "qximage/ImageEncoder.h"
+#include "qximage/JpegRows.h"
+#include "testsupport/DeclaredImages.h"
 
 using namespace QXImageNS;
 
@@ -370,6 +372,63 @@ TEST(QXImageJpeg, GrayAndColourReadBackClose) {
         EXPECT_NEAR(p[0], r, 3);
         EXPECT_NEAR(p[1], g, 3);
         EXPECT_EQ(p[3], 255);
+    }
+}
+
+// JPEGs read a row at a time: reduced by the largest of 2, 4 and 8 that keeps the size asked
+// for when the frame is the one expected, else whole; a frame declaring far more than its scan
+// holds reads as the decoder fills it (mid grey); no frame is unreadable, and coefficients
+// beyond the memory allowed are too costly, found before any row.
+TEST(QXImageJpeg, RowsAreReadReducedWithinTheMemoryAllowed) {
+    std::vector<uint8_t> rgb(64 * 48 * 3, 200);
+    for (size_t i = 0; i < rgb.size(); i += 3) rgb[i] = 20;
+    ImageRows rows;
+    rows.colorType = ImageRows::Rgb;
+    rows.width = 64;
+    rows.height = 48;
+    rows.data = rgb.data();
+    rows.rowBytes = 64 * 3;
+    std::ostringstream written;
+    ASSERT_TRUE(WriteJpeg(rows, JpegSettings{90, 150}, written));
+    struct Case {
+        const char* name;
+        std::string jpeg;
+        JpegRowsRequest request;
+        JpegRowsOutcome outcome;
+        int width, height, reduction; // as told to start (0: never told)
+        int first, second;            // the first two samples of the middle row
+    };
+    const Case cases[] = {
+        {"reduced", written.str(), {64, 48, 3, 16, 12}, JpegRowsOutcome::Read, 16, 12, 4, 20, 200},
+        {"another frame", written.str(), {65, 48, 3, 16, 12}, JpegRowsOutcome::Read, 64, 48, 1, 20, 200},
+        {"declared", testsupport::declaredJpeg(8000, 8000), {8000, 8000, 3, 900, 900}, JpegRowsOutcome::Read, 1000, 1000, 8, 128, 128},
+        {"progressive", testsupport::declaredJpeg(800, 800, 3, true), {800, 800, 3, 800, 800}, JpegRowsOutcome::Read, 800, 800, 1, 128, 128},
+        {"no frame", std::string("\xFF\xD8\xFF\xD9", 4), {}, JpegRowsOutcome::Unreadable, 0, 0, 0, 0, 0},
+        {"costly", testsupport::declaredJpeg(20000, 20000, 3, true), {20000, 20000, 3, 2500, 2500, -1, size_t(64) << 20}, JpegRowsOutcome::TooCostly, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int width = 0, height = 0, reduction = 0, count = 0;
+        std::vector<uint8_t> middle;
+        const auto outcome = ReadJpegRows(
+            reinterpret_cast<const uint8_t*>(c.jpeg.data()), c.jpeg.size(), c.request,
+            [&](int w, int h, int components, int r) {
+                width = w, height = h, reduction = r;
+                return components == 3;
+            },
+            [&](const uint8_t* row) {
+                if (count++ == height / 2) middle.assign(row, row + size_t(width) * 3);
+                return true;
+            });
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        EXPECT_EQ(reduction, c.reduction);
+        EXPECT_EQ(count, c.height);
+        if (!c.width) continue;
+        ASSERT_EQ(middle.size(), size_t(c.width) * 3);
+        EXPECT_NEAR(middle[0], c.first, 4);
+        EXPECT_NEAR(middle[1], c.second, 4);
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "qxrender/PDFDocument.h"
 #include "qxtoolkit/PtlPDFDocument.h"
+#include "testsupport/DeclaredImages.h"
 #include "testsupport/PdfBuilder.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -589,6 +590,103 @@ TEST(PDFDocument, AFailedDrawingSaysWhy) {
     closed.setstate(std::ios::badbit);
     EXPECT_FALSE(doc.makePngPage(1, 72, "100%", 0, ColorFull, kWhole, closed));
     EXPECT_EQ(doc.lastDrawFailure(), DrawFailure::None);
+}
+
+// A picture declaring 20000 x 20000 pixels in a few hundred bytes, over the upper half of three
+// pages, whatever its data: more pixels than any page image holds. Every drawing that would show
+// it is refused at once, saying so; a part of the page away from it, and a page without it, are
+// drawn.
+TEST(PDFDocument, APictureBeyondWhatAnyPageShowsIsRefusedWhereItIsShown) {
+    using ts::DeclaredKind;
+    for (DeclaredKind kind : {DeclaredKind::Jpeg, DeclaredKind::ProgressiveJpeg, DeclaredKind::JpegHeaderOnly,
+                              DeclaredKind::Flate, DeclaredKind::Ccitt, DeclaredKind::Jbig2, DeclaredKind::Jpx}) {
+        SCOPED_TRACE(int(kind));
+        ts::PdfBuilder b;
+        b.resources().xobject("Im1", ts::declaredImage(b, kind, 20000, 20000));
+        for (int i = 0; i < 3; ++i)
+            b.addPage({.mediaBox = ts::Rect{0, 0, 200, 200},
+                       .contents = {"q 180 0 0 90 10 100 cm /Im1 Do Q 0 g 10 10 180 20 re f"}});
+        b.addPage({.mediaBox = ts::Rect{0, 0, 200, 200}, .contents = {"0 g 10 10 180 20 re f"}});
+        PDFDocument doc;
+        ASSERT_TRUE(openBytes(doc, b.bytes()));
+        const TwipRect whole{0, 0, 4000, 4000}, bar{100, 100, 3900, 700};
+        DrawnImage image;
+        for (int page = 1; page <= 3; ++page) {
+            EXPECT_FALSE(doc.drawImage(page, 150, "100%", 0, ColorFull, whole, image));
+            EXPECT_EQ(doc.lastDrawFailure(), DrawFailure::PictureTooLarge);
+        }
+        std::ostringstream svg, bmp;
+        EXPECT_FALSE(doc.makeSvgPage(2, whole, svg));
+        EXPECT_EQ(doc.lastDrawFailure(), DrawFailure::PictureTooLarge);
+        RasterImage raster;
+        EXPECT_FALSE(doc.renderPage(3, 72, "100%", nullptr, raster));
+        EXPECT_EQ(doc.lastDrawFailure(), DrawFailure::PictureTooLarge);
+        for (int page : {2, 4}) {
+            std::ostringstream out;
+            ASSERT_TRUE(doc.makePngPage(page, 72, "100%", 0, ColorFull, page == 4 ? whole : bar, out)) << page;
+            const Png p = readPng(out.str());
+            EXPECT_TRUE(anyDark(p, 0, 0, p.width, p.height)) << page;
+        }
+    }
+}
+
+// A picture of far more pixels than a drawing shows is handed to the drawing scaled down to the
+// size shown: it looks as it does drawn from its own samples. Pictures of 4100 x 4000 pixels
+// over a 200 pt page drawn at 36 dpi, dark on the left and light on the right, in the layouts
+// samples come in; one whose data ends a quarter of the way down reads white below that (as
+// samples past the data read), and a JPEG of a frame header alone reads white.
+TEST(PDFDocument, LargePicturesAreDrawnFromTheirSamplesScaledToTheSizeShown) {
+    constexpr int kWidth = 4100, kHeight = 4000;
+    // Rows of `bits`-bit samples, the left half all 0 and the right half all 1s.
+    const auto halves = [](int components, int bits, int rows) {
+        const size_t rowBytes = (size_t(kWidth) * size_t(components) * size_t(bits) + 7) / 8;
+        std::string row(rowBytes, '\0');
+        for (size_t bit = size_t(kWidth / 2) * size_t(components) * size_t(bits);
+             bit < size_t(kWidth) * size_t(components) * size_t(bits); ++bit)
+            row[bit / 8] = char(uint8_t(row[bit / 8]) | (0x80 >> (bit % 8)));
+        std::string all;
+        for (int y = 0; y < rows; ++y) all += row;
+        return all;
+    };
+    struct Case {
+        const char* name;
+        ts::Image image;
+        uint32_t left, right, bottom; // colours at the middle of each half's upper part, and below
+        bool frameAlone = false;      // a JPEG of 9999 x 9999 pixels of a frame header alone instead
+    };
+    const Case cases[] = {
+        {"gray 8", {.width = kWidth, .height = kHeight, .colorSpace = ts::ColorSpace::DeviceGray, .samples = halves(1, 8, kHeight)}, 0x000000, 0xFFFFFF, 0},
+        {"gray 1", {.width = kWidth, .height = kHeight, .colorSpace = ts::ColorSpace::DeviceGray, .bitsPerComponent = 1, .samples = halves(1, 1, kHeight)}, 0x000000, 0xFFFFFF, 0},
+        {"gray 16", {.width = kWidth, .height = kHeight, .colorSpace = ts::ColorSpace::DeviceGray, .bitsPerComponent = 16, .samples = halves(1, 16, kHeight)}, 0x000000, 0xFFFFFF, 0},
+        {"indexed 1", {.width = kWidth, .height = kHeight, .bitsPerComponent = 1, .samples = halves(1, 1, kHeight), .rawColorSpace = "[/Indexed /DeviceRGB 1 <ff0000 0000ff>]"}, 0xFF0000, 0x0000FF, 0},
+        {"decoded inverted", {.width = kWidth, .height = kHeight, .colorSpace = ts::ColorSpace::DeviceGray, .samples = halves(1, 8, kHeight), .decode = "[1 0]"}, 0xFFFFFF, 0x000000, 0},
+        {"jpeg", {.width = kWidth, .height = kHeight, .colorSpace = ts::ColorSpace::DeviceGray, .samples = halves(1, 8, kHeight), .jpeg = true}, 0x000000, 0xFFFFFF, 0},
+        {"data ends", {.width = kWidth, .height = kHeight, .colorSpace = ts::ColorSpace::DeviceGray, .samples = halves(1, 8, kHeight / 4)}, 0x000000, 0xFFFFFF, 0xFFFFFF},
+        {"frame alone", {}, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, true},
+    };
+    const auto near = [](uint32_t a, uint32_t b) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 40) return false;
+        return true;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ts::PdfBuilder b;
+        if (c.frameAlone) b.resources().xobject("Im1", ts::declaredImage(b, ts::DeclaredKind::JpegHeaderOnly, 9999, 9999));
+        else b.addImage("Im1", c.image);
+        b.addPage({.mediaBox = ts::Rect{0, 0, 200, 200}, .contents = {"q 200 0 0 200 0 0 cm /Im1 Do Q"}});
+        PDFDocument doc;
+        ASSERT_TRUE(openBytes(doc, b.bytes()));
+        std::ostringstream out;
+        ASSERT_TRUE(doc.makePngPage(1, 36, "100%", 0, ColorFull, TwipRect{0, 0, 4000, 4000}, out));
+        const Png p = readPng(out.str());
+        ASSERT_EQ(p.width, 100);
+        EXPECT_TRUE(near(p.at(20, 10), c.left)) << std::hex << p.at(20, 10);
+        EXPECT_TRUE(near(p.at(80, 10), c.right)) << std::hex << p.at(80, 10);
+        if (c.bottom) {
+            EXPECT_TRUE(near(p.at(20, 90), c.bottom)) << std::hex << p.at(20, 90);
+        }
+    }
 }
 
 TEST(PDFDocument, AKeptPageImageServesOnlyTheDrawingItWasMadeFor) {

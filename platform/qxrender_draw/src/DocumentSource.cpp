@@ -22,6 +22,7 @@ void releaseBytes(gpointer data) { delete static_cast<std::shared_ptr<const std:
 DocumentSource::~DocumentSource() {
     // poppler's documents (and a page of theirs) go before the bytes they read.
     m_lastPage.reset();
+    m_bounded.page.reset();
     m_filtered.clear();
     m_doc.reset();
     m_gbytes.reset();
@@ -220,6 +221,66 @@ PopplerPagePtr DocumentSource::pageShowing(int pageNo, const UserRect& keep) {
     if (!f.doc) return nullptr;
     // The page holds its document, which holds the bytes: all go with the page.
     return PopplerPagePtr(poppler_document_get_page(f.doc.get(), 0));
+}
+
+bool DocumentSource::hasLargePictures(int pageNo) {
+    if (auto it = m_largePictures.find(pageNo); it != m_largePictures.end()) return it->second;
+    bool large = false;
+    if (SharedReading* source = toolkitSource()) {
+        try {
+            large = source->use([pageNo](QXToolkitNS::PtlPDFDocument& doc) {
+                bool any = false;
+                QPDFPageObjectHelper page(doc.getPages().get(pageNo - 1).getObject());
+                page.forEachImage(true, [&any](QPDFObjectHandle& image, QPDFObjectHandle&, std::string const&) {
+                    for (QPDFObjectHandle dict : {image.getDict(), image.getDict().getKey("/SMask")}) {
+                        if (dict.isStream()) dict = dict.getDict();
+                        if (!dict.isDictionary()) continue;
+                        QPDFObjectHandle width = dict.getKey("/Width"), height = dict.getKey("/Height");
+                        if (width.isInteger() && height.isInteger() && width.getIntValue() > 0 && height.getIntValue() > 0 &&
+                            double(width.getIntValue()) * double(height.getIntValue()) > double(kBoundFloor))
+                            any = true;
+                    }
+                });
+                return any;
+            });
+        } catch (const std::exception&) {
+            large = false;
+        }
+    }
+    return m_largePictures[pageNo] = large;
+}
+
+PictureFit DocumentSource::boundedPage(int pageNo, const HideRules& rules, double scale, const UserRect* keep,
+                                       PopplerPagePtr& out) {
+    if (pageNo < 1 || pageNo > pageCount() || !hasLargePictures(pageNo)) return PictureFit::AsTheyAre;
+    Bounded& b = m_bounded;
+    const bool same = b.pageNo == pageNo && b.rules == rules.key() && b.scale == scale && b.whole == !keep &&
+                      (!keep || (b.keep.x1 == keep->x1 && b.keep.y1 == keep->y1 && b.keep.x2 == keep->x2 &&
+                                 b.keep.y2 == keep->y2));
+    if (!same) {
+        b = Bounded{pageNo, rules.key(), scale, !keep, keep ? *keep : UserRect{}, PictureFit::AsTheyAre, nullptr};
+        auto copy = std::make_shared<std::string>();
+        const bool leaks = leaksOf(pageNo).any();
+        PictureFit fit = PictureFit::AsTheyAre;
+        const auto rewrite = [&](QXPDFNS::QXPDF& pdf) {
+            if (rules.any() && !filterFirstPage(pdf, rules)) return false;
+            fit = boundPictures(pdf, scale, keep);
+            if (fit != PictureFit::Bounded) return false;
+            return !leaks || drawWithoutCairoLeaks(*QXPDFNS::qpdfOf(pdf));
+        };
+        const bool made = rewrittenCopy(pageNo, rewrite, *copy);
+        b.fit = fit == PictureFit::Refused ? PictureFit::Refused : PictureFit::AsTheyAre;
+        if (made) {
+            Filtered f;
+            f.bytes = copy;
+            f.doc = openPoppler(copy, f.gbytes, std::string());
+            // The page holds its document, which holds the bytes: all go with the page.
+            if (f.doc) b.page.reset(poppler_document_get_page(f.doc.get(), 0));
+            if (b.page) b.fit = PictureFit::Bounded;
+        }
+    }
+    if (b.fit == PictureFit::Bounded) out.reset(static_cast<PopplerPage*>(g_object_ref(b.page.get())));
+    return b.fit;
 }
 
 PopplerPagePtr DocumentSource::page(int pageNo, const HideRules& rules) {

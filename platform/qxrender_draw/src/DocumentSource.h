@@ -10,6 +10,7 @@
 
 #include "CairoLeaks.h"
 #include "ContentFilter.h"
+#include "PictureBounds.h"
 #include "PictureCulling.h"
 #include "PopplerHandles.h"
 #include "qxrender/RenderEngine.h"
@@ -43,6 +44,16 @@ public:
     // page has too few such pictures or cannot be read to be sure.
     PopplerPagePtr pageShowing(int pageNo, const UserRect& keep);
 
+    // Whether page pageNo has an image (its forms' included) of more than kBoundFloor pixels,
+    // which a drawing may have to bound (PictureBounds.h).
+    bool hasLargePictures(int pageNo);
+    // Page pageNo for a drawing at scale device pixels a point of the part keep (user space;
+    // null: all of it), from a copy rewritten by the rules, drawn without loss and with its
+    // large pictures bounded: AsTheyAre (out untouched) when no picture needs it, Refused when
+    // the part shows a picture beyond what any page can show. A copy that cannot be had gives
+    // AsTheyAre.
+    PictureFit boundedPage(int pageNo, const HideRules& rules, double scale, const UserRect* keep, PopplerPagePtr& out);
+
 private:
     struct Filtered {
         std::shared_ptr<const std::string> bytes;
@@ -75,6 +86,18 @@ private:
     int m_copiedPages = 0;
     int m_hasLayers = -1; // whether the document has optional content (-1: not asked yet)
     std::map<int, CairoLeaks> m_leaks;
+    std::map<int, bool> m_largePictures;
+    // The last bounded drawing's page and what it was asked for, kept for the next drawing of it.
+    struct Bounded {
+        int pageNo = 0;
+        int rules = -1;
+        double scale = 0;
+        bool whole = true;
+        UserRect keep;
+        PictureFit fit = PictureFit::AsTheyAre;
+        PopplerPagePtr page;
+    };
+    Bounded m_bounded;
     // The page drawn last, kept for the next drawing of it: poppler reads the page's text
     // along with the first drawing of a page object, and only then.
     int m_lastPageNo = 0;

@@ -20,14 +20,16 @@ namespace QXRenderNS {
 
 namespace {
 
-constexpr int kMaxSide = 30000;
-constexpr double kMaxPixels = 120e6;
+constexpr int kMaxSide = kMaxPictureSide;
+constexpr double kMaxPixels = kMaxPicturePixels;
 // Pixel offsets beyond this are no page's (a side of 30000 pixels at the largest scale).
 constexpr double kMaxOffset = 1e9;
 // The largest page image kept for cutting clips from it: a Letter or A4 page at 350 dpi.
 constexpr double kMaxKeptPixels = 12.5e6;
 // Points around a part drawn within which a picture counts as touching it (its smoothed edges).
 constexpr double kPictureMargin = 4;
+// The resolution large pictures keep in an SVG file.
+constexpr double kSvgPictureDpi = 300;
 
 cairo_status_t writeToStream(void* closure, const unsigned char* data, unsigned int length) {
     auto* out = static_cast<std::ostream*>(closure);
@@ -209,19 +211,42 @@ struct PageDrawer::Impl {
             return true;
         }
         RasterImage& into = kept || intoDrawn ? drawn : ownStorage();
-        std::optional<ShownPage> part = forPart(d, s, page, rect, scale);
+        std::optional<ShownPage> part;
+        if (!bounded(d, s, page, shownPart(rect, scale), scale, part)) return false;
+        if (!part) part = forPart(d, s, page, rect, scale);
         if (!rasterize(part ? *part : s, rect, scale, transparent, d.m_settings.smoothText, d.m_settings.smoothGraphics, into))
             return fail(DrawFailure::Drawing);
         view = into;
         return true;
     }
 
+    // The points of the shown page that the pixels rect at scale may show, with the margin of
+    // the pictures touching it.
+    static PointRect shownPart(const PixelRect& rect, double scale) {
+        return {double(rect.x) / scale - kPictureMargin, double(rect.y) / scale - kPictureMargin,
+                double(rect.x + rect.width) / scale + kPictureMargin, double(rect.y + rect.height) / scale + kPictureMargin};
+    }
+
+    // The page to draw part (points of the shown page) of at scale when its large pictures must
+    // be bounded (into bounded, else left empty); false with the failure set when the part shows
+    // a picture beyond what any page can show.
+    bool bounded(const PageDrawer& d, const ShownPage& s, int page, const PointRect& part, double scale,
+                 std::optional<ShownPage>& out) {
+        if (!source.hasLargePictures(page)) return true;
+        UserRect keep;
+        const bool inPart = s.toUser(part, keep);
+        PopplerPagePtr copy;
+        switch (source.boundedPage(page, rules(d), scale, inPart ? &keep : nullptr, copy)) {
+        case PictureFit::Refused: return fail(DrawFailure::PictureTooLarge);
+        case PictureFit::Bounded: out = s.withPage(std::move(copy)); return true;
+        default: return true;
+        }
+    }
+
     // The page to draw a part of it from: a copy without the large pictures wholly outside the
     // part when the part is small beside the page and the page has such pictures, else none (s).
     std::optional<ShownPage> forPart(const PageDrawer& d, const ShownPage& s, int page, const PixelRect& rect, double scale) {
-        const PointRect part{double(rect.x) / scale - kPictureMargin, double(rect.y) / scale - kPictureMargin,
-                             double(rect.x + rect.width) / scale + kPictureMargin,
-                             double(rect.y + rect.height) / scale + kPictureMargin};
+        const PointRect part = shownPart(rect, scale);
         UserRect keep;
         if (rules(d).any() || part.width() * part.height() * 4 > s.width() * s.height() || !s.toUser(part, keep))
             return std::nullopt;
@@ -276,12 +301,16 @@ void PageDrawer::setSettings(const DrawSettings& settings) {
 
 bool PageDrawer::drawPage(int page, cairo_t* cr, double x, double y, double scale, bool background) {
     if (!m_impl || !cr || !(scale > 0) || !std::isfinite(scale)) return false;
+    m_impl->failure = DrawFailure::None;
     ShownPage s = m_impl->shown(*this, page);
     if (!s.valid()) return false;
+    const double k = m_settings.deviceDpi / 72.0 * scale;
+    std::optional<ShownPage> bounded;
+    if (!m_impl->bounded(*this, s, page, s.whole(), k, bounded)) return false;
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_set_antialias(cr, m_settings.smoothGraphics ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-    s.draw(cr, s.whole(), m_settings.deviceDpi / 72.0 * scale, background);
+    (bounded ? *bounded : s).draw(cr, s.whole(), k, background);
     cairo_restore(cr);
     return cairo_status(cr) == CAIRO_STATUS_SUCCESS;
 }
@@ -326,7 +355,11 @@ bool PageDrawer::keepPageImage(int page, int dpi, const std::string& sizeText, i
             dropPageImage();
             return false;
         }
-        if (!rasterize(s, rect, scale, false, m_settings.smoothText, m_settings.smoothGraphics, m_impl->ownStorage())) return false;
+        std::optional<ShownPage> bounded;
+        if (!m_impl->bounded(*this, s, page, Impl::shownPart(rect, scale), scale, bounded)) return false;
+        if (!rasterize(bounded ? *bounded : s, rect, scale, false, m_settings.smoothText, m_settings.smoothGraphics,
+                       m_impl->ownStorage()))
+            return false;
         kept = Impl::Kept{drawing, rect};
         return true;
     } catch (const std::bad_alloc&) {
@@ -429,11 +462,14 @@ bool PageDrawer::makeSvgPage(int page, const TwipRect& clip, std::ostream& out) 
     if (!s.valid()) return m_impl->fail(DrawFailure::Unreadable);
     if (!(area.width() > 0) || !(area.height() > 0) || area.width() > 1e6 || area.height() > 1e6)
         return m_impl->fail(DrawFailure::TooLarge);
+    // The pictures of an SVG file are kept at the resolution of a printed page.
+    std::optional<ShownPage> bounded;
+    if (!m_impl->bounded(*this, s, page, area, kSvgPictureDpi / 72.0, bounded)) return false;
     SurfacePtr surface(cairo_svg_surface_create_for_stream(writeToStream, &out, area.width(), area.height()));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return m_impl->fail(DrawFailure::Drawing);
     {
         CairoPtr cr(cairo_create(surface.get()));
-        s.draw(cr.get(), area, 1.0, true);
+        (bounded ? *bounded : s).draw(cr.get(), area, 1.0, true);
         // A stream that fails is a failed write, not a failed drawing.
         if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
             return cairo_status(cr.get()) == CAIRO_STATUS_WRITE_ERROR ? false : m_impl->fail(DrawFailure::Drawing);

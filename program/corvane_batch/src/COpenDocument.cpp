@@ -3,6 +3,7 @@
 #include <limits>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "corvane_docsvc/AreaImageExporter.h"
 #include "corvane_docsvc/AreaImageQueue.h"
@@ -150,6 +151,15 @@ QStringList COpenDocument::FinishAreaImages(bool discard) {
 
 QList<CExportServices::ImageNotDrawn> COpenDocument::TakeImagesNotDrawn() {
     QList<ImageNotDrawn> notDrawn;
+    // A picture refused by rule is told where warnings go, the rest exported; without a place
+    // for warnings it fails the export as any picture not drawn.
+    if (m_imageQueue)
+        for (CAreaImageQueue::Refusal& r : m_imageQueue->TakeRefused()) {
+            if (m_warn)
+                m_warn(QString::fromUtf8(CorvaneText::kPictureRefused)
+                           .arg(m_data.pdf_path, QString::number(r.page), QFileInfo(r.fileName).fileName(), r.why));
+            else notDrawn.append({r.fileName, r.why});
+        }
     if (m_imageQueue)
         for (auto& [fileName, why] : m_imageQueue->TakeNotDrawn()) notDrawn.append({fileName, why});
     return notDrawn;

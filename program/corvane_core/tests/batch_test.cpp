@@ -20,6 +20,7 @@
 #include "gleaner/CGleanerAppData.h"
 #include "gleaner/CGleanerHost.h"
 #include "qxzip/QXZipReader.h"
+#include "testsupport/DeclaredImages.h"
 #include "testsupport/PdfBuilder.h"
 #include "testsupport/PdfDamage.h"
 
@@ -329,6 +330,26 @@ TEST_F(BatchTest, PagesWithoutTextAreNamedWithTheToolThatReadsThem) {
     const apptest::RunResult r = analyse(text, sandbox.path(QStringLiteral("text.txt")), {QStringLiteral("/P"), QStringLiteral("@TEXT")});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+}
+
+TEST_F(BatchTest, APictureBeyondWhatAnyPageShowsIsNamedAndTheRestExported) {
+    // Page 1 shows a picture declaring 20000 x 20000 pixels in a few hundred bytes; both pages
+    // have text. The export names the file, the page and the picture it left out, writes the
+    // rest, and says by its status that the output is not complete.
+    testsupport::PdfBuilder b;
+    b.addFont("F1", testsupport::StandardFont{.baseFont = "Helvetica"});
+    b.resources().xobject("Im1", testsupport::declaredImage(b, testsupport::DeclaredKind::Jpeg, 20000, 20000));
+    b.addPage({.contents = {"q 400 0 0 300 100 400 cm /Im1 Do Q BT /F1 12 Tf 72 200 Td (Harbour lights) Tj ET"}});
+    b.addPage({.contents = {"BT /F1 12 Tf 72 700 Td (Second quiet page) Tj ET"}});
+    const QString pdf = sandbox.write(QStringLiteral("huge.pdf"), b.bytes());
+    const QString html = sandbox.path(QStringLiteral("huge.html"));
+    const apptest::RunResult r = analyse(pdf, html, {QStringLiteral("/P"), QStringLiteral("@HTML")});
+    EXPECT_EQ(r.exitCode, 4) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral(u"%1 のページ 1 の画像 ").arg(pdf))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral(u"は書き出していません: "))) << r.err.toStdString();
+    const QString written = apptest::readFile(html);
+    EXPECT_TRUE(written.contains(QStringLiteral("Harbour lights")));
+    EXPECT_TRUE(written.contains(QStringLiteral("Second quiet page")));
 }
 
 TEST_F(BatchTest, AFormatWithoutATemplateExportsTheAnalysedPages) {

@@ -140,6 +140,9 @@ QString CAreaImageExporter::FailureText(QXRenderNS::DrawFailure failure) {
     case QXRenderNS::DrawFailure::Unreadable: return QStringLiteral(u"ページを読み取れませんでした。");
     case QXRenderNS::DrawFailure::TooLarge: return QStringLiteral(u"この解像度では画像が大きすぎます。");
     case QXRenderNS::DrawFailure::OutOfMemory: return QStringLiteral(u"メモリが足りません。");
+    case QXRenderNS::DrawFailure::PictureTooLarge:
+        return QStringLiteral(u"ページ画像の上限 (1 億 2000 万画素) を超える大きさの画像か、"
+                              u"展開に 192 MB を超えるメモリが要る画像を含みます。");
     default: return QStringLiteral(u"描画中にエラーが発生しました。");
     }
 }
@@ -147,7 +150,7 @@ QString CAreaImageExporter::FailureText(QXRenderNS::DrawFailure failure) {
 CAreaImageExporter::DrawResult CAreaImageExporter::Draw(const Job& job, QXRenderNS::DrawnImage& image, QString* why) {
     const auto notDrawn = [why](QXRenderNS::DrawFailure failure) {
         if (why) *why = FailureText(failure);
-        return DrawResult::NotDrawn;
+        return failure == QXRenderNS::DrawFailure::PictureTooLarge ? DrawResult::Refused : DrawResult::NotDrawn;
     };
     try {
         if (IsRaster(job.imageType) && job.imageType != Tallowin::GleanerImageBmp) {

@@ -156,9 +156,26 @@ std::vector<std::pair<QString, QString>> CAreaImageQueue::TakeNotDrawn() {
     std::lock_guard<std::mutex> guard(m_lock);
     std::sort(m_notDrawn.begin(), m_notDrawn.end(), [](const NotDrawn& a, const NotDrawn& b) { return a.order < b.order; });
     std::vector<std::pair<QString, QString>> notDrawn;
-    for (NotDrawn& n : m_notDrawn) notDrawn.emplace_back(std::move(n.fileName), std::move(n.why));
-    m_notDrawn.clear();
+    std::vector<NotDrawn> refused;
+    for (NotDrawn& n : m_notDrawn) {
+        if (n.refused) refused.push_back(std::move(n));
+        else notDrawn.emplace_back(std::move(n.fileName), std::move(n.why));
+    }
+    m_notDrawn = std::move(refused);
     return notDrawn;
+}
+
+std::vector<CAreaImageQueue::Refusal> CAreaImageQueue::TakeRefused() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::stable_sort(m_notDrawn.begin(), m_notDrawn.end(), [](const NotDrawn& a, const NotDrawn& b) { return a.order < b.order; });
+    std::vector<Refusal> refused;
+    std::vector<NotDrawn> rest;
+    for (NotDrawn& n : m_notDrawn) {
+        if (n.refused) refused.push_back({std::move(n.fileName), n.page, std::move(n.why)});
+        else rest.push_back(std::move(n));
+    }
+    m_notDrawn = std::move(rest);
+    return refused;
 }
 
 std::size_t CAreaImageQueue::NeedLocked(const Drawer& drawer, const Item& item) const {
@@ -328,8 +345,10 @@ void CAreaImageQueue::DrawLoop(Drawer& drawer) {
                 else m_drawn += item.held;
                 m_toEncode.push_back(std::move(item));
             } else {
-                if (drawn == CAreaImageExporter::DrawResult::NotDrawn)
-                    m_notDrawn.push_back({item.order, item.job.fileName, why});
+                if (drawn == CAreaImageExporter::DrawResult::NotDrawn ||
+                    drawn == CAreaImageExporter::DrawResult::Refused)
+                    m_notDrawn.push_back({item.order, item.job.fileName, why, item.job.pageNo,
+                                          drawn == CAreaImageExporter::DrawResult::Refused});
                 else if (drawn == CAreaImageExporter::DrawResult::Failed)
                     m_failed.emplace_back(item.order, item.job.fileName);
                 else

@@ -19,6 +19,7 @@
 #include "corvane_docsvc_paint/HighlightPainter.h"
 #include "gleaner/CGleanerColor.h"
 #include "gleaner/GleanerAccess.h"
+#include "testsupport/DeclaredImages.h"
 
 namespace ts = testsupport;
 using namespace docsvctest;
@@ -316,6 +317,46 @@ TEST_F(AreaImageTest, QueuedImagesAreTheFilesSavingWritesAndFailuresAreReported)
     const QStringList dropped = queue.Finish(true);
     EXPECT_LE(dropped.size(), 20);
     EXPECT_TRUE(queue.Finish().isEmpty());
+}
+
+TEST_F(AreaImageTest, APictureBeyondWhatAnyPageShowsIsRefusedAndTheRestIsDrawn) {
+    // Three pages show one picture declaring 20000 x 20000 pixels above a red box. The picture
+    // areas that show it are refused, each with its page and the rule, apart from the drawings
+    // that failed; the boxes are drawn.
+    ts::PdfBuilder b;
+    b.resources().xobject("Im1", ts::declaredImage(b, ts::DeclaredKind::Jpeg, 20000, 20000));
+    for (int i = 0; i < 3; ++i)
+        b.addPage({.mediaBox = ts::Rect{0, 0, kW, kH},
+                   .contents = {"q 200 0 0 100 100 300 cm /Im1 Do Q 1 0 0 rg 100 691.89 100 50 re f"}});
+    open(b.bytes());
+    const Tallowin::CGleanerArea picture = imageArea(90, kH - 410, 310, kH - 290), box = imageArea(90, 90, 210, 160);
+    CAreaImageExporter exporter(model(), renderer);
+    CAreaImageExporter::Job job;
+    ASSERT_TRUE(exporter.PrepareJob(1, picture, dir.filePath("direct.png"), job));
+    QXRenderNS::DrawnImage drawn;
+    QString why;
+    EXPECT_EQ(exporter.Draw(job, drawn, &why), CAreaImageExporter::DrawResult::Refused);
+    const QString rule = CAreaImageExporter::FailureText(QXRenderNS::DrawFailure::PictureTooLarge);
+    EXPECT_EQ(why, rule);
+
+    CAreaImageQueue queue(model(), renderer);
+    for (int page = 0; page < 3; ++page) {
+        ASSERT_TRUE(queue.Add(page, picture, dir.filePath(QString("picture%1.png").arg(page + 1))));
+        ASSERT_TRUE(queue.Add(page, box, dir.filePath(QString("box%1.png").arg(page + 1))));
+    }
+    EXPECT_TRUE(queue.Finish().isEmpty());
+    EXPECT_TRUE(queue.TakeNotDrawn().empty());
+    const std::vector<CAreaImageQueue::Refusal> refused = queue.TakeRefused();
+    ASSERT_EQ(refused.size(), 3u);
+    for (int page = 1; page <= 3; ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(refused[size_t(page - 1)].fileName, dir.filePath(QString("picture%1.png").arg(page)));
+        EXPECT_EQ(refused[size_t(page - 1)].page, page);
+        EXPECT_EQ(refused[size_t(page - 1)].why, rule);
+        EXPECT_FALSE(QFile::exists(dir.filePath(QString("picture%1.png").arg(page))));
+        EXPECT_EQ(readPng(readFile(dir.filePath(QString("box%1.png").arg(page)))).at(60, 35), 0xFF0000u);
+    }
+    EXPECT_TRUE(queue.TakeRefused().empty());
 }
 
 TEST_F(AreaImageTest, AnImageTheEncoderGivesUpOnIsNotDrawnAndOnlyAFailedFileIsAFailedWrite) {

@@ -41,6 +41,9 @@ enum class DrawFailure : int {
     TooLarge,    // the image asked for is larger than the renderer makes
     OutOfMemory, // memory ran out while drawing
     Drawing,     // the drawing itself failed
+    // the part drawn shows a picture that declares more pixels than any page image holds (or
+    // one whose decoding would take more memory than a drawing may), which is not drawn
+    PictureTooLarge,
 };
 
 // Pixels of a rendered page: cairo's ARGB32 (premultiplied alpha, native byte order), the

@@ -65,13 +65,15 @@ public:
     bool PrepareJob(int page, const Tallowin::CGleanerArea& area, const QString& fileName, Job& job) const;
     // Under the render lock: a PNG or JPEG image is drawn into image (Drawn) for WriteDrawn,
     // which needs no renderer; an SVG or BMP file is written whole (Written). NotDrawn: the
-    // drawing failed, for the reason why receives (a sentence for the user); Failed: the file
-    // could not be written.
+    // drawing failed, for the reason why receives (a sentence for the user); Refused: not drawn,
+    // by rule, since the part shows a picture beyond what any page can show (why: the rule);
+    // Failed: the file could not be written.
     enum class DrawResult {
         Failed,
         Drawn,
         Written,
-        NotDrawn
+        NotDrawn,
+        Refused
     };
     DrawResult Draw(const Job& job, QXRenderNS::DrawnImage& image, QString* why = nullptr);
     // The drawn image encoded into its file: Written; Failed when writing the file failed;

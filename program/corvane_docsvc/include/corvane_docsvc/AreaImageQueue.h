@@ -88,6 +88,14 @@ public:
     // sentence for the user), in the order they were added; Finish does not list them. Asked
     // after Finish.
     std::vector<std::pair<QString, QString>> TakeNotDrawn();
+    // The images refused by rule since the last call (CAreaImageExporter::DrawResult::Refused),
+    // in the order they were added; TakeNotDrawn does not list them. Asked after Finish.
+    struct Refusal {
+        QString fileName;
+        int page = 0; // one-based
+        QString why;
+    };
+    std::vector<Refusal> TakeRefused();
     // Waits as Finish does and keeps the failures for it.
     void Wait();
     // The most bytes of pixels held at once so far, as the budget counts them.
@@ -174,6 +182,8 @@ private:
         std::size_t order;
         QString fileName;
         QString why;
+        int page = 0;
+        bool refused = false;
     };
     std::vector<NotDrawn> m_notDrawn;
     struct Written {

@@ -83,6 +83,8 @@ inline constexpr const char* kPageTooLargeWhere = "ファイル: %1、ページ:
 // Filled with QString::arg: the page numbers, and the OCR tool.
 inline constexpr const char* kPagesWithoutText =
     "テキストのないページ: %1。スキャンした画像のページは %2 でテキストを付けると読み取れます。";
+// Filled with QString::arg: the PDF, the page number, the picture's file, and why.
+inline constexpr const char* kPictureRefused = "%1 のページ %2 の画像 %3 は書き出していません: %4";
 
 // What is wrong with the command line, after the error text (QString::arg: the argument).
 inline constexpr const char* kArgNoValue = "%1 の値がありません。";
