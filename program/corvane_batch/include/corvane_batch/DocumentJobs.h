@@ -70,6 +70,9 @@ enum RecognizeStatus : int {
 struct CORVANE_BATCH_EXPORT RecognizeResult {
     int status = RecognizeDone;
     QString message; // for a status other than done
+    // Done, but the page shows text of which (nearly) nothing has a Unicode value: its areas
+    // hold no text to export.
+    bool textWithoutUnicode = false;
 };
 // The page emptied of its text and image areas, every page back at its place, the document
 // marked as changed: where a recognition starts.

@@ -70,6 +70,9 @@ inline constexpr const char* kUnsupportedSecurity = "この暗号化には対応
 // Filled with QString::arg: the page numbers, and the OCR tool.
 inline constexpr const char* kPagesWithoutText =
     "テキストのないページ: %1。スキャンした画像のページは %2 でテキストを付けると読み取れます。";
+// Filled with QString::arg: the page numbers.
+inline constexpr const char* kPagesWithoutUnicode =
+    "文字を取り出せなかったページ: %1。フォントに ToUnicode も文字のわかる字形名もなく、文字に Unicode の値がありません。";
 
 // What is wrong with the command line, after the error text (QString::arg: the argument).
 inline constexpr const char* kArgNoValue = "%1 の値がありません。";
