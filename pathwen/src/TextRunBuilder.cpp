@@ -151,7 +151,10 @@ bool TextRunBuilder::build(const QXPDFNS::QXPDFOperatorShowText& op, const QXPDF
         const int32_t n = mapped.length();
         char16_t* p = mapped.getBuffer(-1);
         for (int32_t i = 0; i < n; ++i)
-            if (p[i] == 0xFFFF || p[i] == 0) p[i] = u'?';
+            if (p[i] == 0xFFFF || p[i] == 0) {
+                p[i] = u'?';
+                ++run.codesWithoutUnicode;
+            }
         mapped.releaseBuffer(n);
         if (run.shownByTJ && !font->isVertical() && tfs != 0)
             insertWordGaps(glyphs, ts.getCharSpacing() * 1000.0 / tfs, mapped, run.charCounts);

@@ -322,11 +322,26 @@ TEST(PathwenText, ReadingAheadKeepsWhatFollows) {
     EXPECT_EQ(utf8(w.texts[1].text), "z");
 }
 
-TEST(PathwenText, UnmappedCodesBecomeQuestionMarks) {
-    PdfBuilder pdf;
-    pdf.addFont("F1", testsupport::StandardFont{.toUnicode = {{'A', "\xEF\xBF\xBF"}}});
-    pdf.addPage({.contents = {"BT /F1 10 Tf (AB) Tj ET"}});
-    EXPECT_EQ(utf8(onlyRun(pdf).text), "?B");
+// Codes without a Unicode value become question marks, counted apart from a real one; a run
+// whose ActualText gives its text has none.
+TEST(PathwenText, UnmappedCodesBecomeQuestionMarksAndAreCounted) {
+    struct Case {
+        const char* content;
+        const char* text;
+        int without;
+    } cases[] = {
+        {"BT /F1 10 Tf (AB?) Tj ET", "?B?", 1},
+        {"BT /F1 10 Tf (AAA) Tj ET", "???", 3},
+        {"BT /F1 10 Tf /Span << /ActualText (xy) >> BDC (AA) Tj EMC ET", "xy", 0},
+    };
+    for (const Case& c : cases) {
+        PdfBuilder pdf;
+        pdf.addFont("F1", testsupport::StandardFont{.toUnicode = {{'A', "\xEF\xBF\xBF"}}});
+        pdf.addPage({.contents = {c.content}});
+        const CQXPW_Text run = onlyRun(pdf);
+        EXPECT_EQ(utf8(run.text), c.text) << c.content;
+        EXPECT_EQ(run.codesWithoutUnicode, c.without) << c.content;
+    }
 }
 
 TEST(PathwenText, FullwidthParenthesisMovesTheOrigin) {

@@ -231,6 +231,22 @@ TEST(TesselinWalkedPdf, APageThatDrawsOnlyTextIsToldOnlyWhenItsWholeWalkWithPict
         EXPECT_FALSE(name.ends_with(".png") || name.ends_with(".svg") || name.ends_with(".emf")) << name;
 }
 
+namespace {
+
+// The walk kept by a text conversion of one page of runs.
+std::shared_ptr<KOLT_WalkedPdf> WalkedRuns(const std::vector<CQXPW_Text>& runs, const char* what) {
+    ScriptedDocument doc;
+    ScriptedPage page;
+    for (const CQXPW_Text& r : runs)
+        page.items.push_back(r);
+    doc.pages.push_back(page);
+    auto walked = std::make_shared<KOLT_WalkedPdf>(false);
+    EXPECT_EQ(Converted(doc, kTextOnly, walked).result, KOLT_NO_ERROR) << what;
+    return walked;
+}
+
+} // namespace
+
 // Which way a page's text stands: the turn most of its characters are drawn at.
 TEST(TesselinWalkedPdf, APagesTextTurnIsTheTurnMostOfItsCharactersAreDrawnAt) {
     const std::u16string line = u"More than forty characters are set here in one run of text.";
@@ -254,15 +270,35 @@ TEST(TesselinWalkedPdf, APagesTextTurnIsTheTurnMostOfItsCharactersAreDrawnAt) {
         {"white space only", {run(u"     ", 90, 100)}, -1},
     };
     for (const Case& c : cases) {
-        ScriptedDocument doc;
-        ScriptedPage page;
-        for (const CQXPW_Text& r : c.runs)
-            page.items.push_back(r);
-        doc.pages.push_back(page);
-        auto walked = std::make_shared<KOLT_WalkedPdf>(false);
-        ASSERT_EQ(Converted(doc, kTextOnly, walked).result, KOLT_NO_ERROR) << c.what;
+        const auto walked = WalkedRuns(c.runs, c.what);
         EXPECT_EQ(walked->TextTurns(1), c.turns) << c.what;
         EXPECT_EQ(walked->TextTurns(2), -1) << c.what << ": no such page";
+    }
+}
+
+// Whether a page's text can be read: it cannot when nine in ten of its character codes or more
+// have no Unicode value, whatever the runs they are shown in.
+TEST(TesselinWalkedPdf, APageWithoutUnicodeIsOneWhoseCodesNearlyAllHaveNone) {
+    const auto run = [](const std::u16string& text, int without, double y) {
+        CQXPW_Text r = MakeRun(text, 72, y);
+        r.codesWithoutUnicode = without;
+        return r;
+    };
+    struct Case {
+        const char* what;
+        std::vector<CQXPW_Text> runs;
+        bool without;
+    } cases[] = {
+        {"every code", {run(u"??????????", 10, 100)}, true},
+        {"nine in ten over two runs", {run(u"?????", 5, 100), run(u"a????", 4, 120)}, true},
+        {"eight in ten", {run(u"ab????????", 8, 100)}, false},
+        {"a stray glyph", {run(u"Ordinary text and one glyph ?", 1, 100)}, false},
+        {"text with values", {run(u"Ordinary text", 0, 100)}, false},
+    };
+    for (const Case& c : cases) {
+        const auto walked = WalkedRuns(c.runs, c.what);
+        EXPECT_EQ(walked->TextWithoutUnicode(1), c.without) << c.what;
+        EXPECT_FALSE(walked->TextWithoutUnicode(2)) << c.what << ": no such page";
     }
 }
 

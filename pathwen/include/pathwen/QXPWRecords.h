@@ -395,7 +395,8 @@ public:
     int32_t angle = 0; // direction of the run's x axis, whole degrees
     int32_t textObjectNo = 0;
     bool shownByTJ = false;
-    CQXPW_ClipList clips; // only in clipping-text mode
+    int32_t codesWithoutUnicode = 0; // character codes the font gives no Unicode value ('?' in text)
+    CQXPW_ClipList clips;            // only in clipping-text mode
 };
 
 // The document information dictionary.

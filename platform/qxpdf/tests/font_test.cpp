@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <variant>
 
 #include <qpdf/QPDF.hh>
 
@@ -255,6 +256,62 @@ TEST(QXPDFFont, Type3FontsUseDifferencesAndTheFontMatrix) {
     EXPECT_FLOAT_EQ(f.font->getGlyphWidth('b'), 1000);
     EXPECT_FLOAT_EQ(f.font->getFontMatrix().a, 0.01f);
     EXPECT_TRUE(QXPtr<QXPDFFontType3>(f.font)->getCharProc('a'));
+}
+
+// Glyphs named after their own codes ("a16" at code 16), as dvips and other generators name
+// them, read as those codes, only where the whole font is named so and no list knows the names.
+TEST(QXPDFFont, NamesThatCarryTheirOwnCodeReadAsThoseCodes) {
+    using testsupport::NonEmbeddedFont;
+    using testsupport::Type3Font;
+    using testsupport::Type3Glyph;
+    using Font = std::variant<Type3Font, NonEmbeddedFont, StandardFont>;
+    const auto type3 = [](std::vector<std::pair<int, std::string>> named, testsupport::ToUnicodeMap toUnicode = {}) {
+        Type3Font font;
+        font.glyphs.clear();
+        for (auto& [code, name] : named) font.glyphs.push_back(Type3Glyph{.code = std::uint8_t(code), .name = name});
+        font.toUnicode = std::move(toUnicode);
+        return font;
+    };
+    const std::string unmapped = "\xEF\xBF\xBF";
+    struct Case {
+        const char* what;
+        Font font;
+        std::string bytes;
+        std::string text;
+        bool guessed = false; // the first code read from its name alone (a PDF/A check wants more)
+    };
+    const Case cases[] = {
+        {"decimal after one letter; a control code is no text",
+         type3({{16, "a16"}, {33, "a33"}, {72, "a72"}, {105, "a105"}}), "Hi!\x10", "Hi!" + unmapped, true},
+        {"beside names the glyph list knows", type3({{32, "space"}, {65, "g65"}, {66, "g66"}}), "A B", "A B", true},
+        {"cid and a number", type3({{72, "cid72"}, {105, "cid105"}}), "Hi", "Hi", true},
+        {"a letter and two hex digits", type3({{0x3A, "G3A"}, {0x48, "G48"}, {0x69, "G69"}}), "Hi:", "Hi:", true},
+        {"four hex digits, lower case", type3({{0x48, "g0048"}, {0xE9, "g00e9"}}), "H\xE9", "Hé", true},
+        {"through the base encoding",
+         NonEmbeddedFont{.subtype = "Type1", .baseFont = "CMR10", .differences = "72 /a72 /a73 147 /a147"}, "HI\x93",
+         "HI“", true},
+        {"ToUnicode comes first", type3({{72, "a72"}, {73, "a73"}}, {{72, "X"}}), "HI", "XI"},
+        // Numbers that are not the codes they stand at: glyph ids and the like.
+        {"glyph ids beyond a byte", type3({{18, "g258"}, {25, "g437"}}), "\x12\x19", unmapped + unmapped},
+        {"small glyph ids", type3({{65, "g36"}, {66, "g37"}}), "AB", unmapped + unmapped},
+        {"one number off", type3({{72, "a72"}, {105, "a100"}}), "Hi", unmapped + unmapped},
+        {"two forms", type3({{72, "a72"}, {105, "g105"}}), "Hi", unmapped + unmapped},
+        {"a name of no form", type3({{72, "a72"}, {105, "glyph"}}), "Hi", unmapped + unmapped},
+        {"hex digits of two lengths", type3({{0x48, "G48"}, {0x69, "G0069"}}), "Hi", unmapped + unmapped},
+        {"ZapfDingbats names in another font",
+         NonEmbeddedFont{.subtype = "Type1", .baseFont = "Dingbats", .differences = "33 /a1 /a2 /a202 /a3", .flags = 4},
+         "!\"#$", unmapped + unmapped + unmapped + unmapped},
+        {"ZapfDingbats names in ZapfDingbats",
+         StandardFont{.baseFont = "ZapfDingbats", .encoding = SimpleEncoding::None, .differences = "72 /a72"}, "H", "❍"},
+    };
+    for (const auto& k : cases) {
+        PdfBuilder b;
+        std::visit([&](const auto& font) { b.addFont("F1", font); }, k.font);
+        auto f = loadFont(b);
+        ASSERT_TRUE(f.font) << k.what;
+        EXPECT_EQ(text(*f.font, k.bytes), k.text) << k.what;
+        EXPECT_EQ(f.font->isUnicodeGuessed(static_cast<unsigned char>(k.bytes[0])), k.guessed) << k.what;
+    }
 }
 
 TEST(QXPDFFont, SymbolicEmbeddedFontWithoutEncodingUsesTheProgram) {

@@ -37,6 +37,18 @@ bool MayAnalyseFurther() {
     return resident != 0 && resident <= kAheadResidentLimit;
 }
 
+// Page numbers in ascending order as runs: "1, 3-5".
+QString PageRuns(const QList<int>& pages) {
+    QStringList runs;
+    for (qsizetype i = 0; i < pages.size();) {
+        qsizetype j = i;
+        while (j + 1 < pages.size() && pages[j + 1] == pages[j] + 1) ++j;
+        runs << (j == i ? QString::number(pages[i]) : QStringLiteral("%1-%2").arg(pages[i]).arg(pages[j]));
+        i = j + 1;
+    }
+    return runs.join(QStringLiteral(", "));
+}
+
 // The package job draws no pictures beside its analyses: a thread a core but the caller's, up to
 // four (two took a 93-page manual 2.4 to 3.0 s, four 1.5 s, its peak 74 to 100 MB).
 int PackageJobWorkers() { return std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 4); }
@@ -235,6 +247,7 @@ void CBatchRun::RunAnalysisJob() {
         const Tallowin::CGleanerPage& page = m_document.Page(i);
         if (result.status == CorvaneJobs::RecognizeDone && page.text_areas.isEmpty() && !page.image_areas.isEmpty())
             m_pagesWithoutText.append(i + 1);
+        if (result.textWithoutUnicode) m_pagesWithoutUnicode.append(i + 1);
         m_console.Write(FormatText(CorvaneText::kPageDone, i + 1));
         m_console.Flush();
         if (result.status != CorvaneJobs::RecognizeDone) {
@@ -277,8 +290,9 @@ void CBatchRun::RunAnalysisJob() {
         if (m_exitCode == ExitInterrupted) return Interrupted();
         TellPagesWithoutText();
         CloseInput();
-        m_exitCode = !saved ? ExitJobFailed : pageError != 0 ? ExitPageErrors
-                                                             : ExitOk;
+        // Text lost on a page makes the output incomplete, as a page that could not be analysed.
+        m_exitCode = !saved ? ExitJobFailed : pageError != 0 || !m_pagesWithoutUnicode.isEmpty() ? ExitPageErrors
+                                                                                                 : ExitOk;
         return;
     }
     for (int i = 0; i < pageCount && pageError == 0; ++i) {
@@ -305,19 +319,12 @@ void CBatchRun::RunAnalysisJob() {
     m_console.WriteLine(FormatText(CorvaneText::kPackageSaved, cl.OutputPath()));
     TellPagesWithoutText();
     CloseInput();
-    m_exitCode = pageError != 0 ? ExitPageErrors : ExitOk;
+    m_exitCode = pageError != 0 || !m_pagesWithoutUnicode.isEmpty() ? ExitPageErrors : ExitOk;
 }
 
 void CBatchRun::TellPagesWithoutText() const {
-    if (m_pagesWithoutText.isEmpty()) return;
-    // Runs of pages as "3-5".
-    QStringList runs;
-    for (qsizetype i = 0; i < m_pagesWithoutText.size();) {
-        qsizetype j = i;
-        while (j + 1 < m_pagesWithoutText.size() && m_pagesWithoutText[j + 1] == m_pagesWithoutText[j] + 1) ++j;
-        runs << (j == i ? QString::number(m_pagesWithoutText[i])
-                        : QStringLiteral("%1-%2").arg(m_pagesWithoutText[i]).arg(m_pagesWithoutText[j]));
-        i = j + 1;
-    }
-    m_console.WriteErrorLine(text(CorvaneText::kPagesWithoutText).arg(runs.join(QStringLiteral(", ")), QStringLiteral("vistrel-ocr")));
+    if (!m_pagesWithoutText.isEmpty())
+        m_console.WriteErrorLine(text(CorvaneText::kPagesWithoutText).arg(PageRuns(m_pagesWithoutText), QStringLiteral("vistrel-ocr")));
+    if (!m_pagesWithoutUnicode.isEmpty())
+        m_console.WriteErrorLine(text(CorvaneText::kPagesWithoutUnicode).arg(PageRuns(m_pagesWithoutUnicode)));
 }

@@ -89,6 +89,7 @@ void CPageAnalysis::Recognize(Tallowin::CGleanerPage& page) {
     layout.SetReadAsShown(m_asShown);
     layout.RecognizePage(m_pageIndex, page, m_keepApart, &m_walk);
     m_textTurns = layout.TextTurns();
+    m_textWithoutUnicode = layout.TextWithoutUnicode();
 }
 
 int CPageAnalysis::UprightTurns() const {
@@ -107,5 +108,6 @@ CorvaneJobs::RecognizeResult CPageAnalysis::Finish(COpenDocument& document) {
     document.KeepPageCopy(m_pageIndex, m_copyTurns, std::move(m_copy));
     document.Page(m_pageIndex) = m_page;
     m_page = Tallowin::CGleanerPage();
+    m_result.textWithoutUnicode = m_result.status == CorvaneJobs::RecognizeDone && m_textWithoutUnicode;
     return m_result;
 }

@@ -2,7 +2,9 @@
 // template jobs, the single-instance guard and the clean-up of the work folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <set>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -350,6 +352,83 @@ TEST_F(BatchTest, APictureBeyondWhatAnyPageShowsIsNamedAndTheRestExported) {
     const QString written = apptest::readFile(html);
     EXPECT_TRUE(written.contains(QStringLiteral("Harbour lights")));
     EXPECT_TRUE(written.contains(QStringLiteral("Second quiet page")));
+}
+
+// Pages of text in Helvetica, or in Type 3 fonts without ToUnicode whose glyphs are named after
+// their codes ("a83" for S, as dvips names them) or after glyph ids ("g283": no character).
+enum class Lines {
+    Helvetica,
+    NamedByCode,
+    NamedByGlyphId,
+    HelveticaAndAStrayGlyph, // one glyph of the second kind among ordinary text
+};
+constexpr const char* kLine = "Seven quiet harbours hold the evening fleet";
+
+std::string glyphNamesPdf(const std::vector<Lines>& pages) {
+    testsupport::PdfBuilder b;
+    b.addFont("F1", testsupport::StandardFont{.baseFont = "Helvetica"});
+    const auto type3 = [](int offset) {
+        testsupport::Type3Font font;
+        font.glyphs.clear();
+        const std::string line = std::string(kLine) + "*";
+        for (const unsigned char code : std::set<unsigned char>(line.begin(), line.end()))
+            font.glyphs.push_back({.code = code, .name = (offset == 0 ? "a" : "g") + std::to_string(code + offset), .width = 600});
+        return font;
+    };
+    b.addFont("T1", type3(0));
+    b.addFont("T2", type3(200));
+    for (const Lines lines : pages) {
+        const char* font = lines == Lines::NamedByCode ? "T1" : lines == Lines::NamedByGlyphId ? "T2"
+                                                                                               : "F1";
+        std::string content = std::string("BT /") + font + " 12 Tf 16 TL 72 760 Td";
+        for (int i = 0; i < 6; ++i) content += " (" + std::string(kLine) + ") Tj T*";
+        if (lines == Lines::HelveticaAndAStrayGlyph) content += " /T2 12 Tf (*) Tj";
+        b.addPage({.contents = {content + " ET"}});
+    }
+    return b.bytes();
+}
+
+// A page whose text has (nearly) no Unicode value is named with the reason, and the output is
+// incomplete: exit 4. Glyphs named after their codes are read; a stray unnamed glyph among
+// ordinary text is no loss worth telling.
+TEST_F(BatchTest, PagesWhoseTextHasNoUnicodeValuesAreNamedAndTheOutputIsIncomplete) {
+    using enum Lines;
+    struct Case {
+        const char* what;
+        std::vector<Lines> pages;
+        QString err;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"ordinary pages", {Helvetica, HelveticaAndAStrayGlyph, NamedByCode}, QString(), 0},
+        {"pages of glyph ids",
+         {Helvetica, NamedByGlyphId, NamedByGlyphId, NamedByCode, NamedByGlyphId},
+         QStringLiteral(u"文字を取り出せなかったページ: 2-3, 5。フォントに ToUnicode も文字のわかる字形名もなく、文字に Unicode の値がありません。\n"),
+         4},
+    };
+    for (const Case& k : cases) {
+        const QString pdf = sandbox.write(QStringLiteral("glyphs.pdf"), glyphNamesPdf(k.pages));
+        for (const QString& format : {QStringLiteral("@TEXT"), QStringLiteral("@HTML"), QString()}) {
+            const QString out = sandbox.path(format == QStringLiteral("@TEXT")   ? QStringLiteral("glyphs.txt")
+                                             : format == QStringLiteral("@HTML") ? QStringLiteral("glyphs.html")
+                                                                                 : QStringLiteral("glyphs.ivor"));
+            QFile::remove(out);
+            const apptest::RunResult r = analyse(pdf, out, format.isEmpty() ? QStringList() : QStringList{QStringLiteral("/P"), format});
+            const std::string what = std::string(k.what) + " " + out.toStdString();
+            EXPECT_EQ(r.exitCode, k.exitCode) << what << "\n"
+                                              << r.err.toStdString();
+            EXPECT_EQ(r.err, k.err) << what;
+            ASSERT_TRUE(QFile::exists(out)) << what;
+            if (format.isEmpty()) continue;
+            // Each page of glyphs named after their codes gives its words.
+            const QString written = apptest::readFile(out);
+            EXPECT_EQ(written.count(QString::fromLatin1(kLine)), 6 * std::count(k.pages.begin(), k.pages.end(), NamedByCode) +
+                                                                     6 * std::count(k.pages.begin(), k.pages.end(), Helvetica) +
+                                                                     6 * std::count(k.pages.begin(), k.pages.end(), HelveticaAndAStrayGlyph))
+                << what << "\n"
+                << written.toStdString();
+        }
+    }
 }
 
 TEST_F(BatchTest, AFormatWithoutATemplateExportsTheAnalysedPages) {

@@ -455,6 +455,7 @@ void CLayoutRecognizer::RecognizePage(int pageIndex, CGleanerPage& page, bool ke
     page.text_areas.clear();
     page.image_areas.clear();
     m_textTurns = -1;
+    m_textWithoutUnicode = false;
     // The text conversion keeps its walk for the image conversion, images included when there
     // are image areas to find, and for the turn of the page's text.
     const WalkedPage walked = walk && *walk ? *walk
@@ -468,6 +469,7 @@ void CLayoutRecognizer::RecognizePage(int pageIndex, CGleanerPage& page, bool ke
     } dropCopy{m_copy};
     std::vector<CFrameRect> text = RecognizeTextByAnalysis(pageIndex, page, keepApart, walked);
     m_textTurns = walked->TextTurns(1);
+    m_textWithoutUnicode = walked->TextWithoutUnicode(1);
     RecognizePage(pageIndex, page, text, keepApart, walked);
     if (ReadsTurnedBack(page)) TablesAsText(page);
 }

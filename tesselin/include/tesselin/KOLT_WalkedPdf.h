@@ -39,6 +39,11 @@ public:
     // least 40 of them unless it is 0. -1 when no turn holds so many, or when the walk holds
     // no text of the page.
     int TextTurns(int pageNo) const;
+    // True when page pageNo shows text of which (nearly) nothing can be read: at least nine in
+    // ten of the character codes its runs show have no Unicode value (fonts without a ToUnicode
+    // map whose glyph names mean nothing), so a stray unmapped glyph does not count. False when
+    // the walk holds no text of the page.
+    bool TextWithoutUnicode(int pageNo) const;
 
     // A box on the page in the conversion's page units, as its frames give them.
     struct Box {

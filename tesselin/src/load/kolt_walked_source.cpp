@@ -234,6 +234,22 @@ int KOLT_WalkedPdf::TextTurns(int pageNo) const {
     return -1;
 }
 
+bool KOLT_WalkedPdf::TextWithoutUnicode(int pageNo) const {
+    long long codes = 0, without = 0;
+    for (const auto& [key, page] : m_data->pages) {
+        if (key.second != pageNo)
+            continue;
+        for (const KOLT_WalkedItem& item : page.items)
+            if (const KOLT_WalkedText* text = std::get_if<KOLT_WalkedText>(&item)) {
+                codes += text->singleUnits > 0 ? text->singleUnits : text->parts.Counts().size();
+                without += text->codesWithoutUnicode;
+            }
+        // One walk of the page is enough: other boxes hold the same text.
+        break;
+    }
+    return without > 0 && 10 * without >= 9 * codes;
+}
+
 const KOLT_WalkedPage* KOLT_WalkedPdf::PaintingOf(int pageNo) const {
     if (!IsKept())
         return nullptr;

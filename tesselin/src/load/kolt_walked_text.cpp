@@ -64,6 +64,7 @@ KOLT_WalkedText KOLT_WalkedText::Keep(const CQXPW_Text& run, std::shared_ptr<con
     kept.angle = run.angle;
     kept.textObjectNo = run.textObjectNo;
     kept.shownByTJ = run.shownByTJ;
+    kept.codesWithoutUnicode = run.codesWithoutUnicode;
     kept.clips = run.clips;
     return kept;
 }
@@ -100,6 +101,7 @@ void KOLT_WalkedText::Restore(CQXPW_Text& run) const {
     run.angle = angle;
     run.textObjectNo = textObjectNo;
     run.shownByTJ = shownByTJ;
+    run.codesWithoutUnicode = codesWithoutUnicode;
     run.clips = clips;
 }
 

@@ -26,6 +26,7 @@ struct KOLT_WalkedText {
     int32_t angle = 0;
     int32_t textObjectNo = 0;
     uint32_t singleUnits = 0; // glyphs of one UTF-16 unit each, when every glyph is one
+    int32_t codesWithoutUnicode = 0;
     bool firstOffsetZero = false;
     bool shownByTJ = false;
     // The characters, the glyph offsets (after the first when firstOffsetZero), the bytes and

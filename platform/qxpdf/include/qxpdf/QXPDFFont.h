@@ -11,7 +11,7 @@
 // CID-to-Unicode table (vertical presentation forms such as U+FE11 read as the ordinary
 // punctuation), else (Identity with an embedded TrueType program) the program's cmap. A
 // /ToUnicode given as the name Identity-H or Identity-V means the codes are UCS-2.
-// A code that no source maps gives U+FFFF.
+// Last, names that only carry their code ("a16" at 16) read as it; a code still unmapped is U+FFFF.
 #pragma once
 
 #include "qxpdf_export.h"
@@ -179,8 +179,8 @@ public:
     // The Unicode text of one code (may be empty or several units; U+FFFF when unmapped). For
     // Type 0 fonts the code's length is the shortest codespace range that holds it.
     icu::UnicodeString getCodeUnicode(uint32_t code) const;
-    // True when a simple font's code has text only because its symbolic program names no
-    // character for it and the code was read as standard-encoded text.
+    // True when a simple font's code has text only from the code itself: its symbolic program
+    // names no character for it, or its glyph name only carries the code ("a16"), and it was read so.
     bool isUnicodeGuessed(uint32_t code) const;
     // The CID of a code (Type 0 fonts, length as above); the code itself for simple fonts.
     uint32_t getCID(uint32_t code) const;

@@ -103,6 +103,31 @@ bool toUnicode(std::string_view name, std::u16string& out, bool zapfDingbats) {
     return true;
 }
 
+bool numberedName(std::string_view name, NumberedName& out) {
+    out = NumberedName();
+    name = name.substr(0, name.find('.'));
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const auto anyHex = [](char c) { return hexValue(c) >= 0 || (c >= 'a' && c <= 'f'); };
+    size_t n = 0;
+    // One letter and two hex digits ("GAB") before letters are taken greedily.
+    if (name.size() == 3 && letter(name[0]) && anyHex(name[1]) && anyHex(name[2])) n = 1;
+    else
+        while (n < name.size() && n < 4 && letter(name[n])) ++n;
+    const std::string_view digits = name.substr(std::min(n, name.size()));
+    if (n == 0 || n > 3 || digits.empty() || digits.size() > 6) return false;
+    out.letters = name.substr(0, n);
+    if (n == 3 && out.letters != "cid") return false;
+    out.digits = digits.size();
+    out.decimal = std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    out.hex = n == 1 && (digits.size() == 2 || digits.size() == 4) && std::all_of(digits.begin(), digits.end(), anyHex);
+    if (!out.decimal && !out.hex) return false;
+    for (char c : digits) {
+        if (out.decimal) out.decimalValue = out.decimalValue * 10 + uint32_t(c - '0');
+        if (out.hex) out.hexValue = out.hexValue * 16 + uint32_t(c >= 'a' ? c - 'a' + 10 : hexValue(c));
+    }
+    return true;
+}
+
 std::string fromUnicode(char32_t c) {
     // Built once, then only read: a constant of the process.
     static const std::unordered_map<char32_t, const char*>* const reverse = [] {

@@ -1,5 +1,5 @@
 // Glyph names to Unicode: the Adobe Glyph List, uniXXXX and uXXXX[XX] names, ligature names
-// joined by '_', and suffixes after '.' dropped.
+// joined by '_', and suffixes after '.' dropped; and names that carry a character code.
 #pragma once
 
 #include <string>
@@ -16,5 +16,17 @@ void appendCodePoint(std::u16string& out, char32_t c);
 
 // The name the encodings use for a Unicode value (reverse of the list), empty when none.
 std::string fromUnicode(char32_t c);
+
+// A name made of a letter or two (or "cid") and a number, as fonts name glyphs after their
+// character codes ("a73", "g65", "cid12"; "G3A", "g003A"). The number read in decimal and in hexadecimal, each
+// only when its digits allow it; the letters and the digit count tell names of one form apart.
+struct NumberedName {
+    std::string_view letters;
+    size_t digits = 0;
+    bool decimal = false, hex = false;
+    uint32_t decimalValue = 0, hexValue = 0;
+};
+// False when the name is not such a name (a suffix after '.' is dropped first).
+bool numberedName(std::string_view name, NumberedName& out);
 
 } // namespace QXPDFNS::glyphnames

@@ -88,6 +88,38 @@ QXPtr<QXPDFFontDescriptor> standardDescriptor(int std14) {
 
 // ---- simple fonts ------------------------------------------------------------------------
 
+// The codes of names that carry their own code, as generators that know no character names
+// write them (dvips' "a16" at code 16, "G3A" at 0x3A): only when every name of the differences
+// that no list knows is of one form (the same letters, the same number of hex digits) and each
+// number is the code it stands at, in decimal throughout or in hex throughout. Names numbered
+// otherwise (glyph ids as "g258", the ZapfDingbats names "a1" ... at other codes) say nothing.
+std::bitset<256> codesNamedByCode(const std::array<std::string, 256>& names, const std::bitset<256>& fromDifferences,
+                                  bool zapf) {
+    std::vector<std::pair<int, glyphnames::NumberedName>> numbered;
+    for (int c = 0; c < 256; ++c) {
+        const std::string& name = names[size_t(c)];
+        if (!fromDifferences[size_t(c)] || name.empty() || name[0] == '.') continue;
+        std::u16string u;
+        if (glyphnames::toUnicode(name, u, zapf)) continue;
+        glyphnames::NumberedName n;
+        if (!glyphnames::numberedName(name, n)) return {};
+        if (!numbered.empty() && n.letters != numbered.front().second.letters) return {};
+        numbered.emplace_back(c, n);
+    }
+    const auto all = [&](auto test) {
+        return !numbered.empty() && std::all_of(numbered.begin(), numbered.end(), [&](const auto& e) { return test(e.first, e.second); });
+    };
+    const bool decimal = all([](int c, const glyphnames::NumberedName& n) { return n.decimal && n.decimalValue == uint32_t(c); });
+    const size_t digits = numbered.empty() ? 0 : numbered.front().second.digits;
+    const bool hex = !decimal && all([&](int c, const glyphnames::NumberedName& n) {
+        return n.hex && n.digits == digits && n.hexValue == uint32_t(c);
+    });
+    std::bitset<256> codes;
+    if (decimal || hex)
+        for (const auto& e : numbered) codes.set(size_t(e.first));
+    return codes;
+}
+
 void readSimple(QXPDFFontImpl& f, QPDFObjectHandle dict) {
     const bool type3 = f.type == QXPDFFontType::Type3;
     // Encoding: base table, then differences.
@@ -117,17 +149,23 @@ void readSimple(QXPDFFontImpl& f, QPDFObjectHandle dict) {
             if (base[c]) f.glyphNames[size_t(c)] = base[c];
     const int nd = util::arraySize(differences);
     int code = -1;
+    std::bitset<256> fromDifferences;
     for (int i = 0; i < nd && i < 65536; ++i) {
         QPDFObjectHandle item = util::at(differences, i);
         if (util::isNumber(item)) {
             long long v = util::integer(item, -1);
             code = v >= 0 && v < 256 ? int(v) : -1;
         } else if (util::isName(item)) {
-            if (code >= 0 && code < 256) f.glyphNames[size_t(code)] = util::name(item);
+            if (code >= 0 && code < 256) {
+                f.glyphNames[size_t(code)] = util::name(item);
+                fromDifferences.set(size_t(code));
+            }
             if (code >= 0) ++code;
             if (code > 255) code = -1;
         }
     }
+    f.namedByCode = codesNamedByCode(f.glyphNames, fromDifferences, f.std14 == 13);
+    f.baseEncoding = base;
 
     // Unicode per code is read when a code is first asked for (simpleUnicode): most codes of
     // a font are never shown, and the font program, which only some codes need, is then never
@@ -295,6 +333,16 @@ const std::u16string& QXPDFFontImpl::simpleUnicode(unsigned c) const {
                 return out;
             }
         }
+    }
+    if (namedByCode[c & 0xFF]) {
+        // The name is the code: the code's character in the base encoding, else in Latin-1
+        // (control codes are no text).
+        const char* baseName = baseEncoding ? baseEncoding[c & 0xFF] : nullptr;
+        std::u16string named;
+        if (baseName && glyphnames::toUnicode(baseName, named)) out = named;
+        else if (c >= 0x20 && (c < 0x7F || c > 0x9F)) appendCodePoint(out, c);
+        unicodeGuessed[c & 0xFF] = !out.empty();
+        return out;
     }
     if (builtinEncoding && c >= 32 && c < 127 && fontdata::kStandardEncoding[c] &&
         glyphnames::toUnicode(fontdata::kStandardEncoding[c], u)) {

@@ -46,6 +46,10 @@ public:
     std::array<std::string, 256> glyphNames;
     bool builtinEncoding = false;          // codes go through the program's own encoding
     QPDFObjectHandle charProcs, resources; // Type 3
+    // Codes whose glyph names only carry the code itself ("a16" at code 16), in a font whose
+    // unknown names are all named so; read as the base encoding's, else Latin-1's, character.
+    std::bitset<256> namedByCode;
+    const char* const* baseEncoding = nullptr;
 
     // Type 0 (encoding, Unicode sources) and CID fonts (metrics).
     std::shared_ptr<const CMap> encoding;
@@ -82,7 +86,7 @@ public:
     mutable std::string programData;                 // the embedded program's data until the program is opened
     mutable std::array<std::u16string, 256> unicode; // simple fonts, per code once read
     mutable std::bitset<256> unicodeRead;
-    mutable std::bitset<256> unicodeGuessed;                           // read as standard-encoded text for want of a name
+    mutable std::bitset<256> unicodeGuessed;                           // read from the code itself for want of a name
     mutable std::unordered_map<uint64_t, std::u16string> unicodeCache; // composite fonts
     mutable bool reverseBuilt = false;
     mutable std::unordered_map<char32_t, QXPDFCharCode> reverse;

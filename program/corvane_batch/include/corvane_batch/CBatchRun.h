@@ -75,7 +75,7 @@ private:
     bool Export(std::ostream& pages, const std::function<bool(int page)>& prepare);
     void Interrupted();
     // Names on standard error the analysed pages that gave pictures but no text (scans), and
-    // the tool that gives them a text layer.
+    // the tool that gives them a text layer; then those whose text has no Unicode values.
     void TellPagesWithoutText() const;
 
     CConsole& m_console;
@@ -84,5 +84,6 @@ private:
     CRVProfile& m_profile;
     CorvaneJobs::TempFilePath m_tempFilePath;
     int m_exitCode = ExitOk;
-    QList<int> m_pagesWithoutText; // 1-based
+    QList<int> m_pagesWithoutText;    // 1-based
+    QList<int> m_pagesWithoutUnicode; // 1-based: text drawn, (nearly) none of it readable
 };

@@ -70,6 +70,9 @@ enum RecognizeStatus : int {
 struct CORVANE_BATCH_EXPORT RecognizeResult {
     int status = RecognizeDone;
     QString message; // for a status other than done
+    // Done, but the page shows text of which (nearly) nothing has a Unicode value: its areas
+    // hold no text to export.
+    bool textWithoutUnicode = false;
 };
 // The message of a page too large to recognise at the text resolution, naming the document's
 // file and the page (zero-based index) after the string table's text.

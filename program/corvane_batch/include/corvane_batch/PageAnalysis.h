@@ -82,6 +82,7 @@ private:
     std::shared_ptr<QXPDFNS::QXPDFParse> m_copy; // with its parse; null when it could not be made
     int m_copyTurns = 0;                         // the quarter turns it was made with
     int m_textTurns = -1;                        // the turns that stand its text upright
+    bool m_textWithoutUnicode = false;           // see RecognizeResult
     CorvaneJobs::RecognizeResult m_result;
     bool m_settled = false;
     bool m_overBudget = false;

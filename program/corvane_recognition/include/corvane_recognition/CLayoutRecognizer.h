@@ -156,6 +156,9 @@ public:
     // the copy it read upright (see KOLT_WalkedPdf::TextTurns; -1 when no turn says). The
     // page's user turn that shows the text upright is AnalysisTurns of the page plus these.
     int TextTurns() const { return m_textTurns; }
+    // After RecognizePage: whether the copy it read shows text of which (nearly) nothing has a
+    // Unicode value (see KOLT_WalkedPdf::TextWithoutUnicode), so its areas hold no text.
+    bool TextWithoutUnicode() const { return m_textWithoutUnicode; }
     // The same with text and table frames found by another recogniser (ordered): the image
     // areas are recognised here.
     void RecognizePage(int pageIndex, Tallowin::CGleanerPage& page, const std::vector<CFrameRect>& text,
@@ -198,5 +201,6 @@ private:
     };
     std::optional<PageCopy> m_copy;
     int m_textTurns = -1;
+    bool m_textWithoutUnicode = false;
     bool m_readAsShown = false;
 };

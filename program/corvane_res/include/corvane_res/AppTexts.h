@@ -85,6 +85,9 @@ inline constexpr const char* kPagesWithoutText =
     "テキストのないページ: %1。スキャンした画像のページは %2 でテキストを付けると読み取れます。";
 // Filled with QString::arg: the PDF, the page number, the picture's file, and why.
 inline constexpr const char* kPictureRefused = "%1 のページ %2 の画像 %3 は書き出していません: %4";
+// Filled with QString::arg: the page numbers.
+inline constexpr const char* kPagesWithoutUnicode =
+    "文字を取り出せなかったページ: %1。フォントに ToUnicode も文字のわかる字形名もなく、文字に Unicode の値がありません。";
 
 // What is wrong with the command line, after the error text (QString::arg: the argument).
 inline constexpr const char* kArgNoValue = "%1 の値がありません。";
