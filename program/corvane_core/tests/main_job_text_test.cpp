@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -251,17 +252,26 @@ TEST_F(MainJobText, ColumnsAreReadWholeWhateverSpansThemOrLinesUpAcrossThem) {
     }
 }
 
+// The marks of three tiers and the digits that number their lines.
+const char* const kTiers[] = {"甲", "乙", "丙"};
+const char* const kDigits[] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
+
+// A line's number in two full-width digits.
+std::string lineNumber(int n) { return std::string(kDigits[n / 10]) + kDigits[n % 10]; }
+
+// The glyphs of chars, the tiers' marks and the digits in a Japanese font, by glyph id.
+ts::EncodedText tierGlyphs(const std::filesystem::path& font, std::string chars) {
+    for (const char* t : kTiers) chars += t;
+    for (const char* d : kDigits) chars += d;
+    return ts::encodeIdentity(font, chars);
+}
+
 TEST_F(MainJobText, TiersOfVerticalWritingDividedByRulesAreReadTierByTier) {
     for (const bool glyphByGlyph : {false, true}) {
         SCOPED_TRACE(glyphByGlyph ? "each character placed on its own, upright font" : "lines in a vertical font");
         const auto font = ts::japaneseFontPath();
         if (font.empty()) GTEST_SKIP() << "no Japanese font on this machine";
-        const char* const tiers[] = {"甲", "乙", "丙"};
-        const char* const digits[] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
-        std::string all = "見出しの段行目文章が上下に組まれて続く";
-        for (const char* t : tiers) all += t;
-        for (const char* d : digits) all += d;
-        const ts::EncodedText glyphs = ts::encodeIdentity(font, all);
+        const ts::EncodedText glyphs = tierGlyphs(font, "見出しの段行目文章が上下に組まれて続く");
         auto encode = [&](const std::string& utf8) { return ts::encodeIdentity(font, utf8).pdf(); };
         ts::PdfBuilder pdf;
         pdf.addFont("F2", ts::CidFont{.file = font, .encoding = glyphByGlyph ? "Identity-H" : "Identity-V", .widths = glyphs.widths, .toUnicode = glyphs.toUnicode});
@@ -284,9 +294,9 @@ TEST_F(MainJobText, TiersOfVerticalWritingDividedByRulesAreReadTierByTier) {
                                std::to_string(top - size * double(i + 1)) + " Td " +
                                encode(ts::utf32ToUtf8(chars.substr(i, 1))) + " Tj ET ";
             };
-            column(540, 16, std::string(tiers[tier]) + "段の見出し");
+            column(540, 16, std::string(kTiers[tier]) + "段の見出し");
             for (int line = 0; line < 12; ++line) {
-                const std::string text = std::string(tiers[tier]) + digits[line / 10] + digits[line % 10] +
+                const std::string text = std::string(kTiers[tier]) + lineNumber(line) +
                                          "行目の文章が上下に組まれて続く";
                 column(510 - 16 * line, 10, text);
             }
@@ -295,13 +305,56 @@ TEST_F(MainJobText, TiersOfVerticalWritingDividedByRulesAreReadTierByTier) {
         const QString text = exported(pdf.bytes());
         // Each tier's heading, then its lines from the right, tier after tier.
         std::vector<std::string> expected;
-        for (const char* t : tiers) {
+        for (const char* t : kTiers) {
             expected.push_back(std::string(t) + "段");
-            for (int line = 0; line < 12; ++line) expected.push_back(std::string(t) + digits[line / 10] + digits[line % 10]);
+            for (int line = 0; line < 12; ++line) expected.push_back(std::string(t) + lineNumber(line));
         }
         EXPECT_EQ(marks(text, QStringLiteral("[甲乙丙]([０-９]+|段)")), expected) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("乙０７行目の文章が上下に組まれて続く"))) << text.toStdString();
     }
+}
+
+// A gazette page of vertical writing with horizontal lines in it: a head across the top, three
+// tiers parted by rules, a horizontal heading across the top of the second tier, and in the
+// third a table of horizontal rows left of its vertical lines. The head comes first, each
+// heading before the tier it heads, the tiers from the top, the lines of a tier from the right,
+// and the table's rows, top to bottom, where the table stands among them.
+TEST_F(MainJobText, HorizontalLinesOfAVerticalPageKeepTheirPlace) {
+    const auto font = ts::japaneseFontPath();
+    if (font.empty()) GTEST_SKIP() << "no Japanese font on this machine";
+    const ts::EncodedText glyphs = tierGlyphs(font, "官報第号令和年月日見出しの段行目文章が上下に組まれて続く表欄数値");
+    auto encode = [&](const std::string& utf8) { return ts::encodeIdentity(font, utf8).pdf(); };
+    ts::PdfBuilder pdf;
+    pdf.addFont("F2", ts::CidFont{.file = font, .encoding = "Identity-V", .widths = glyphs.widths, .toUnicode = glyphs.toUnicode});
+    pdf.addFont("F3", ts::CidFont{.file = font, .encoding = "Identity-H", .widths = glyphs.widths, .toUnicode = glyphs.toUnicode});
+    auto across = [&](double x, double y, double size, const std::string& utf8) {
+        return "BT /F3 " + std::to_string(size) + " Tf " + std::to_string(x) + " " + std::to_string(y) + " Td " + encode(utf8) +
+               " Tj ET ";
+    };
+    auto down = [&](double x, double top, double size, const std::string& utf8) {
+        return "BT /F2 " + std::to_string(size) + " Tf " + std::to_string(x) + " " + std::to_string(top) + " Td " +
+               encode(utf8) + " Tj ET ";
+    };
+    std::string content = across(40, 812, 12, "官報　第１２３号　令和６年１月４日") + "0.8 w 40 802 m 555 802 l S 40 540 m 555 540 l S 40 290 m 555 290 l S ";
+    // The first tier: a vertical heading, then twelve lines.
+    content += down(540, 790, 16, "甲段の見出し");
+    for (int line = 0; line < 12; ++line) content += down(510 - 16 * line, 790, 10, std::string("甲") + lineNumber(line) + "行目の文章が上下に組まれて続く");
+    // The second: a horizontal heading across its top, then its lines.
+    content += across(360, 518, 14, "乙段の見出し");
+    for (int line = 0; line < 12; ++line) content += down(540 - 16 * line, 500, 10, std::string("乙") + lineNumber(line) + "行目の文章が上下に組まれて続く");
+    // The third: six lines at the right, a table of five rows at the left.
+    for (int line = 0; line < 6; ++line) content += down(540 - 16 * line, 275, 10, std::string("丙") + lineNumber(line) + "行目の文章が上下に組まれて続く");
+    for (int row = 0; row < 5; ++row) content += across(60, 262 - 18 * row, 10, std::string("表") + lineNumber(row) + "欄　数値　" + lineNumber(row * 7));
+    pdf.addPage({.mediaBox = ts::Rect{0, 0, 595, 842}, .contents = {content}});
+    const QString text = exported(pdf.bytes());
+    std::vector<std::string> expected = {"官報"};
+    for (const char* t : kTiers) {
+        const bool last = t == kTiers[2];
+        if (!last) expected.push_back(std::string(t) + "段");
+        for (int line = 0; line < (last ? 6 : 12); ++line) expected.push_back(std::string(t) + lineNumber(line));
+    }
+    for (int row = 0; row < 5; ++row) expected.push_back("表" + lineNumber(row));
+    EXPECT_EQ(marks(text, QStringLiteral("官報|[甲乙丙表]([０-９]+|段)")), expected) << text.toStdString();
 }
 
 } // namespace

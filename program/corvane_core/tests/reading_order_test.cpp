@@ -153,6 +153,23 @@ TEST(ReadingOrder, ColumnsAreThoseTheGuttersShow) {
     }
 }
 
+// Horizontal lines on a page of vertical writing are read where they stand: a heading over a
+// tier before its lines, the rows of a table left of a tier's lines after them, top to bottom.
+TEST(ReadingOrder, HorizontalLinesOfAVerticalPageKeepTheirPlace) {
+    const F heading{"H", {550, 700, 880, 740}}, row1{"T1", {100, 760, 500, 800}}, row2{"T2", {100, 820, 500, 860}};
+    struct Case {
+        const char* name;
+        std::vector<F> frames;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a heading over the second tier", {D, C, heading, B, A}, "A B H C D"},
+        {"a table left of the second tier's lines", {row2, D, C, B, row1, A}, "A B C D T1 T2"},
+        {"both, under a head across the page", {row2, D, {"Head", {100, 20, 900, 60}}, C, heading, B, row1, A}, "Head A B H C D T1 T2"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(order(page(1), 0, c.frames), c.expected) << c.name;
+}
+
 TEST(ReadingOrder, NothingToOrderGivesNothing) {
     int columns = 0;
     EXPECT_EQ(order(page(), 0, {}, &columns), "");
@@ -204,7 +221,8 @@ TEST(ReadingOrder, NeighbouringFramesOfOneKindMerge) {
 
 // A block across the top of two columns, set as close above them as lines are set, is not
 // merged with them, whose area would then read both columns line by line; over one column, or
-// on a page that is no page of columns, it merges as before.
+// on a page that is no page of columns, it merges as before. Nor is a horizontal line of a page
+// of vertical writing merged with the vertical lines beside it.
 TEST(ReadingOrder, ABlockAcrossTheColumnsIsNotMergedWithThem) {
     CGleanerPage p = page();
     p.page_width = 3401;
@@ -228,6 +246,13 @@ TEST(ReadingOrder, ABlockAcrossTheColumnsIsNotMergedWithThem) {
         CSectionProcessing::MergeFrames(frames, 400, p, c.flow);
         EXPECT_EQ(frames.size(), c.count) << c.name;
     }
+    // On a page of vertical writing a horizontal heading set close above vertical lines is read
+    // as the horizontal line it is.
+    p.tate = 1;
+    std::vector<CFrameRect> tier = {frame({800, 700, 900, 746}), frame({800, 750, 900, 1300}, 0, 1), frame({600, 750, 700, 1300}, 0, 1)};
+    CSectionProcessing::MergeFrames(tier, 400, p, 0);
+    EXPECT_EQ(tier.size(), 3u);
+    EXPECT_EQ(std::count_if(tier.begin(), tier.end(), [](const CFrameRect& f) { return f.vertical == 1; }), 2);
 }
 
 // The merge as a plain pass over the list, comparing every later frame in turn: the indexed

@@ -275,6 +275,14 @@ void CSectionProcessing::OrderVertical() {
         return f.vertical == 0 && f.rect.top < m_content.top && VerticalShare(f, Band(0, h)) < 0.6;
     });
     moveIf(m_working, m_bottom, [&](const CFrameRect& f) { return f.vertical == 0 && f.rect.top > m_content.bottom; });
+    // Horizontal lines among the vertical ones (a heading over a tier, the rows of a table) are
+    // read where they stand, which the bands' order by right edges loses.
+    const auto horizontal = [](const CFrameRect& f) { return f.vertical == 0; };
+    if (m_working.size() <= ColumnFlow::kMaxFrames && std::any_of(m_working.begin(), m_working.end(), horizontal) &&
+        !std::all_of(m_working.begin(), m_working.end(), horizontal)) {
+        OrderVerticalByFlow();
+        return;
+    }
     moveIf(m_working, m_wide, [&](const CFrameRect& f) {
         if (height(f.rect) > 1.1 * h) return true;
         int bands = 0;
@@ -384,6 +392,19 @@ void CSectionProcessing::OrderByColumnFlow() {
     append(m_ordered, m_top);
     for (size_t i : ColumnFlow::Order(rects)) m_ordered.push_back(std::move(flowing[i]));
     append(m_ordered, aside);
+    append(m_ordered, m_bottom);
+}
+
+void CSectionProcessing::OrderVerticalByFlow() {
+    // Turned a quarter, vertical writing flows as horizontal writing does: the lines of a tier
+    // from the right become rows from the top, the tiers from the top columns from the left.
+    std::vector<GleanerRect> turned;
+    turned.reserve(m_working.size());
+    for (const CFrameRect& f : m_working) turned.emplace_back(f.rect.top, -f.rect.right, f.rect.bottom, -f.rect.left);
+    m_ordered.clear();
+    append(m_ordered, m_top);
+    for (size_t i : ColumnFlow::Order(turned)) m_ordered.push_back(std::move(m_working[i]));
+    m_working.clear();
     append(m_ordered, m_bottom);
 }
 
@@ -543,17 +564,22 @@ void CSectionProcessing::MergeFrames(std::vector<CFrameRect>& frames, int textDp
 }
 
 void CSectionProcessing::MergeFrames(std::vector<CFrameRect>& frames, int textDpi, const CGleanerPage& page, int flow) {
-    std::vector<char> apart = CSectionProcessing(page, flow).AcrossTheGutters(frames);
+    std::vector<char> apart = CSectionProcessing(page, flow).ApartInMerging(frames);
     mergeApart(frames, apart, textDpi, &MergePass);
 }
 
-std::vector<char> CSectionProcessing::AcrossTheGutters(const std::vector<CFrameRect>& frames) {
+std::vector<char> CSectionProcessing::ApartInMerging(const std::vector<CFrameRect>& frames) {
     std::vector<char> across(frames.size(), 0);
+    const auto text = [](const CFrameRect& f) { return f.areaType != Tallowin::GleanerAreaImage; };
+    if (m_vertical) {
+        // Horizontal lines of a page of vertical writing are read as horizontal lines.
+        for (size_t i = 0; i < frames.size(); ++i) across[i] = text(frames[i]) && frames[i].vertical == 0 ? 1 : 0;
+        return across;
+    }
     // The columns are those of the text: pictures have none.
     for (const CFrameRect& f : frames)
-        if (f.areaType != Tallowin::GleanerAreaImage) m_working.push_back(f);
+        if (text(f)) m_working.push_back(f);
     FilterFrames();
-    if (m_vertical) return across;
     if (m_layout == 0) {
         const int n = CountColumnsHorizontal();
         m_columnCount = n > 0 ? n : 1;
@@ -566,7 +592,7 @@ std::vector<char> CSectionProcessing::AcrossTheGutters(const std::vector<CFrameR
     if (columns.empty()) return across;
     for (size_t i = 0; i < frames.size(); ++i) {
         const CFrameRect& f = frames[i];
-        if (f.vertical != 0 || f.isTable || f.areaType == Tallowin::GleanerAreaImage) continue;
+        if (f.vertical != 0 || f.isTable || !text(f)) continue;
         const auto [first, last] = ColumnLayout::Range(f.rect, columns);
         across[i] = first != last ? 1 : 0;
     }

@@ -31,8 +31,9 @@ public:
     // each other at textDpi; the merged frame is vertical when most of its runs are.
     static void MergeFrames(std::vector<CFrameRect>& frames, int textDpi);
     // The same where a frame lying across the gutters of a page of columns (page, flow: as the
-    // constructor takes them) is kept apart from the frames within the columns: a heading or
-    // note set close above or below the columns would otherwise take both of them in.
+    // constructor takes them) is kept apart from the frames within the columns, which a heading
+    // or note set close above or below them would otherwise take in together, and where the
+    // horizontal lines of a page of vertical writing are kept apart from its vertical ones.
     static void MergeFrames(std::vector<CFrameRect>& frames, int textDpi, const Tallowin::CGleanerPage& page, int flow);
 
     // Shares of a frame in a band or column (0 to 1), as the ordering measures them.
@@ -44,14 +45,17 @@ private:
     // Columns of running text counted on a horizontal page, at most.
     static constexpr int kMaxColumns = 5;
 
-    // Which of the frames lie across the gutters of the page's columns of running text (none on
-    // a page without such columns).
-    std::vector<char> AcrossTheGutters(const std::vector<CFrameRect>& frames);
+    // Which of the frames merge only among themselves: on a page of vertical writing its
+    // horizontal lines, on a page of columns of running text those across the gutters.
+    std::vector<char> ApartInMerging(const std::vector<CFrameRect>& frames);
     void FilterFrames();
     int CountColumnsVertical();
     int CountTiersByGaps() const;
     int CountColumnsHorizontal();
     void OrderVertical();
+    // Orders the frames in hand of a page of vertical writing by the flow of its text (see
+    // ColumnFlow, on the page turned a quarter).
+    void OrderVerticalByFlow();
     void OrderHorizontal();
     // Moves a running head and foot of a page of columns to the top and bottom lists.
     void SetAsideHeadAndFoot();
