@@ -1,6 +1,7 @@
 #include "corvane_recognition/CSectionProcessing.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
 #include "ColumnFlow.h"
@@ -398,9 +399,11 @@ void CSectionProcessing::OrderByColumnFlow() {
 void CSectionProcessing::OrderVerticalByFlow() {
     // Turned a quarter, vertical writing flows as horizontal writing does: the lines of a tier
     // from the right become rows from the top, the tiers from the top columns from the left.
+    const auto negated = [](int v) { return v == INT32_MIN ? INT32_MAX : -v; };
     std::vector<GleanerRect> turned;
     turned.reserve(m_working.size());
-    for (const CFrameRect& f : m_working) turned.emplace_back(f.rect.top, -f.rect.right, f.rect.bottom, -f.rect.left);
+    for (const CFrameRect& f : m_working)
+        turned.emplace_back(f.rect.top, negated(f.rect.right), f.rect.bottom, negated(f.rect.left));
     m_ordered.clear();
     append(m_ordered, m_top);
     for (size_t i : ColumnFlow::Order(turned)) m_ordered.push_back(std::move(m_working[i]));
@@ -494,7 +497,7 @@ void CSectionProcessing::KeepColumnEndsInTheirColumns(const std::vector<std::pai
             const auto [first, last] = ColumnLayout::Range(f.rect, columns);
             across = across || (f.vertical == 0 && first != last);
         }
-        if (across || bottom - top <= kThinBand * m_pageHeight) return false;
+        if (across || double(bottom) - top <= kThinBand * m_pageHeight) return false;
         return true;
     };
     const bool head = back(m_top), foot = back(m_bottom);
@@ -537,7 +540,7 @@ void CSectionProcessing::SetAsideThinHeadAndFoot() {
     auto cut = [&](size_t i) { return m_working[i].rect.top > below[i]; };
     size_t head = 0;
     for (size_t i = 1; i < n; ++i) {
-        if (below[i] - m_working[0].rect.top > thin) break;
+        if (double(below[i]) - m_working[0].rect.top > thin) break;
         if (cut(i) && acrossColumns(0, i, i, n)) {
             head = i;
             break;
@@ -545,7 +548,7 @@ void CSectionProcessing::SetAsideThinHeadAndFoot() {
     }
     size_t foot = n;
     for (size_t j = head + 1; j < n; ++j)
-        if (cut(j) && below[n] - m_working[j].rect.top <= thin && acrossColumns(j, n, head, j)) {
+        if (cut(j) && double(below[n]) - m_working[j].rect.top <= thin && acrossColumns(j, n, head, j)) {
             foot = j;
             break;
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace ColumnLayout {
 
@@ -27,7 +28,7 @@ long long coveredHeight(std::vector<std::pair<int, int>> spans) {
     bool open = false;
     for (const auto& [t, b] : spans) {
         if (!open || t > bottom) {
-            if (open) covered += bottom - top;
+            if (open) covered += (long long)bottom - top;
             top = t;
             bottom = b;
             open = true;
@@ -35,7 +36,7 @@ long long coveredHeight(std::vector<std::pair<int, int>> spans) {
             bottom = std::max(bottom, b);
         }
     }
-    if (open) covered += bottom - top;
+    if (open) covered += (long long)bottom - top;
     return covered;
 }
 
@@ -43,8 +44,9 @@ long long coveredHeight(std::vector<std::pair<int, int>> spans) {
 
 Columns Find(const std::vector<GleanerRect>& frames, const GleanerRect& content, int count, int pageHeight) {
     if (count < 2 || frames.size() > kMaxFrames || pageHeight <= 0) return {};
-    const int w = (content.right - content.left) / count;
-    if (w <= 0) return {};
+    const long long span = (long long)content.right - content.left;
+    if (span / count <= 0 || span / count > INT32_MAX) return {};
+    const int w = int(span / count);
     // A frame wider than a column spans columns: it says nothing of where the gutters are.
     std::vector<GleanerRect> fitting;
     for (const GleanerRect& r : frames)
@@ -86,7 +88,7 @@ Columns Find(const std::vector<GleanerRect>& frames, const GleanerRect& content,
         while (first > 0 && strips[first - 1].white) --first;
         while (last + 1 < strips.size() && strips[last + 1].white) ++last;
         const int gutterLeft = strips[first].left, gutterRight = strips[last].right;
-        if (gutterRight - gutterLeft > w / 2.0) return {};
+        if (double(gutterRight) - gutterLeft > w / 2.0) return {};
         columns.emplace_back(left, gutterLeft);
         left = gutterRight;
     }
@@ -108,7 +110,7 @@ std::pair<int, int> Range(const GleanerRect& rect, const Columns& columns) {
     int first = -1, last = -1;
     for (int k = 0; k < int(columns.size()); ++k) {
         const auto [l, r] = columns[size_t(k)];
-        if (std::min(rect.right, r) - std::max(rect.left, l) > 0) {
+        if (std::min(rect.right, r) > std::max(rect.left, l)) {
             if (first < 0) first = k;
             last = k;
         }
