@@ -76,7 +76,12 @@ TEST(ReadingOrder, LayoutsComeOutInReadingOrder) {
         {"a title across both columns comes first", page(), 0, {R1, L1, R2, L2, {"T", {50, 20, 950, 80}}}, "T L1 L2 R1 R2", 2},
         {"a figure across both columns splits them", page(), 0, {L1, L2, R1, R2, {"Fig", {50, 320, 950, 340}}}, "L1 R1 Fig L2 R2", 2},
         {"one column as the layout says", page(), 1, {R1, L2, L1, R2}, "L1 R1 L2 R2", 1},
-        {"a frame one unit into the next column is a wide frame", page(), 2, {{"W", {50, 100, 501, 300}}, R1, L2, R2}, "R1 W L2 R2", 2},
+        {"a frame one unit into the next column is a wide frame where no columns of running text stand",
+         page(),
+         2,
+         {{"W", {50, 100, 501, 300}}, R1, {"L2", {50, 350, 450, 500}}, {"R2", {550, 350, 950, 500}}},
+         "R1 W L2 R2",
+         2},
         {"three columns, detected", page(), 0, {{"c1", {50, 100, 330, 600}}, {"c2", {360, 100, 640, 600}}, {"c3", {670, 100, 950, 600}}}, "c1 c2 c3", 3},
         {"four columns, detected", page(), 0, {{"c4", {725, 100, 950, 600}}, {"c2", {275, 100, 500, 600}}, {"c1", {50, 100, 250, 600}}, {"c3", {525, 100, 700, 600}}}, "c1 c2 c3 c4", 4},
         {"a caption over the first two of three columns cuts only them", page(), 0, {{"c", {670, 100, 950, 1200}}, {"a", {50, 170, 330, 1200}}, {"Cap", {50, 100, 640, 150}}, {"b", {360, 170, 640, 1200}}}, "Cap a b c", 3},
@@ -103,6 +108,66 @@ TEST(ReadingOrder, LayoutsComeOutInReadingOrder) {
         EXPECT_EQ(order(c.page, c.flow, c.frames, &columns), c.expected) << c.name;
         EXPECT_EQ(columns, c.columns) << c.name;
     }
+}
+
+// Pages of columns of running text whose gutters do not fall where equal columns would put
+// them, and lines across the head or foot close to the columns: each column is read whole, left
+// to right, and a frame of one column never comes before the column to its left.
+TEST(ReadingOrder, ColumnsAreThoseTheGuttersShow) {
+    struct Case {
+        const char* name;
+        int width, height;
+        std::vector<F> frames;
+        std::string expected;
+    };
+    // A register page: a running head, three columns, notes under the third.
+    const F head{"Head", {300, 40, 980, 70}}, a{"A", {100, 100, 380, 1200}}, b{"B", {400, 100, 680, 1200}};
+    const F c{"C", {700, 100, 980, 1050}}, notes{"N", {700, 1080, 980, 1210}};
+    const Case cases[] = {
+        {"two wide columns and a narrow third whose paragraph breaks line up (a landscape report)",
+         5338,
+         2992,
+         {{"I1", {150, 345, 1794, 781}}, {"R1", {1860, 345, 3468, 781}}, {"H", {150, 818, 805, 888}}, {"R2", {1860, 818, 3507, 2861}}, {"I2", {150, 925, 1790, 1654}}, {"I3", {150, 1692, 1795, 2928}}, {"T1", {4250, 990, 5118, 1451}}, {"T2", {3721, 1057, 4011, 1451}}, {"T3", {3721, 1577, 5103, 2056}}, {"G", {3724, 2373, 5097, 2642}}},
+         "I1 H I2 I3 R1 R2 T2 T1 T3 G"},
+        {"a line across the foot that starts left of the columns and ends inside the third",
+         1000,
+         1400,
+         {head, a, b, c, notes, {"Slug", {40, 1300, 760, 1315}}},
+         "Head A B C N Slug"},
+        {"the same line close under the columns",
+         1000,
+         1400,
+         {head, a, b, c, notes, {"Slug", {40, 1230, 760, 1245}}},
+         "Head A B C N Slug"},
+        {"a line close under the columns that ends in the last gutter", 1000, 1400, {head, a, b, c, notes, {"Slug", {100, 1222, 690, 1237}}}, "Head A B C N Slug"},
+        {"a masthead over the third column", 1000, 1400, {head, a, b, {"M", {700, 100, 900, 180}}, {"C", {700, 200, 980, 1050}}, notes, {"Slug", {100, 1222, 690, 1237}}}, "Head A B M C N Slug"},
+        {"the end of one column close under it stays in it", 1000, 1400, {head, a, b, c, {"C2", {700, 1060, 980, 1090}}}, "Head A B C C2"},
+        {"the last paragraphs of two columns, set off and ending level, stay in their columns", 1000, 1400, {{"A1", {100, 100, 480, 900}}, {"B1", {520, 100, 900, 900}}, {"A2", {100, 1000, 480, 1130}}, {"B2", {520, 1000, 900, 1130}}}, "A1 A2 B1 B2"},
+        {"a frame of two columns of running text reaching one unit past the middle stays in its column", 1000, 1400, {{"W", {50, 100, 501, 300}}, R1, L2, R2}, "W L2 R1 R2"},
+    };
+    for (const Case& t : cases) {
+        CGleanerPage p = page();
+        p.page_width = t.width;
+        p.page_height = t.height;
+        EXPECT_EQ(order(p, 0, t.frames), t.expected) << t.name;
+    }
+}
+
+// Horizontal lines on a page of vertical writing are read where they stand: a heading over a
+// tier before its lines, the rows of a table left of a tier's lines after them, top to bottom.
+TEST(ReadingOrder, HorizontalLinesOfAVerticalPageKeepTheirPlace) {
+    const F heading{"H", {550, 700, 880, 740}}, row1{"T1", {100, 760, 500, 800}}, row2{"T2", {100, 820, 500, 860}};
+    struct Case {
+        const char* name;
+        std::vector<F> frames;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a heading over the second tier", {D, C, heading, B, A}, "A B H C D"},
+        {"a table left of the second tier's lines", {row2, D, C, B, row1, A}, "A B C D T1 T2"},
+        {"both, under a head across the page", {row2, D, {"Head", {100, 20, 900, 60}}, C, heading, B, row1, A}, "Head A B H C D T1 T2"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(order(page(1), 0, c.frames), c.expected) << c.name;
 }
 
 TEST(ReadingOrder, NothingToOrderGivesNothing) {
@@ -153,6 +218,42 @@ TEST(ReadingOrder, NeighbouringFramesOfOneKindMerge) {
     EXPECT_EQ(mixed[0].rect, GleanerRect(100, 100, 207, 500));
 }
 
+
+// A block across the top of two columns, set as close above them as lines are set, is not
+// merged with them, whose area would then read both columns line by line; over one column, or
+// on a page that is no page of columns, it merges as before. Nor is a horizontal line of a page
+// of vertical writing merged with the vertical lines beside it.
+TEST(ReadingOrder, ABlockAcrossTheColumnsIsNotMergedWithThem) {
+    CGleanerPage p = page();
+    p.page_width = 3401;
+    p.page_height = 4393;
+    const CFrameRect title = frame({300, 218, 1702, 307}), block = frame({300, 411, 3037, 514});
+    const CFrameRect left = frame({300, 515, 1645, 3988}), right = frame({1750, 515, 3097, 3988});
+    struct Case {
+        const char* name;
+        std::vector<CFrameRect> frames;
+        int flow;
+        size_t count;
+    };
+    const Case cases[] = {
+        {"two columns", {title, block, left, right}, 0, 4},
+        {"two columns, as the layout says", {title, block, left, right}, 2, 4},
+        {"one column", {title, block, frame({300, 515, 3097, 3988})}, 0, 2},
+        {"two short blocks under it, no columns of running text", {title, block, frame({300, 515, 1645, 700}), frame({1750, 515, 3097, 700})}, 0, 2},
+    };
+    for (const Case& c : cases) {
+        std::vector<CFrameRect> frames = c.frames;
+        CSectionProcessing::MergeFrames(frames, 400, p, c.flow);
+        EXPECT_EQ(frames.size(), c.count) << c.name;
+    }
+    // On a page of vertical writing a horizontal heading set close above vertical lines is read
+    // as the horizontal line it is.
+    p.tate = 1;
+    std::vector<CFrameRect> tier = {frame({800, 700, 900, 746}), frame({800, 750, 900, 1300}, 0, 1), frame({600, 750, 700, 1300}, 0, 1)};
+    CSectionProcessing::MergeFrames(tier, 400, p, 0);
+    EXPECT_EQ(tier.size(), 3u);
+    EXPECT_EQ(std::count_if(tier.begin(), tier.end(), [](const CFrameRect& f) { return f.vertical == 1; }), 2);
+}
 
 // The merge as a plain pass over the list, comparing every later frame in turn: the indexed
 // merge must give exactly its results.

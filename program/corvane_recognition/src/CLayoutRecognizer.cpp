@@ -284,7 +284,7 @@ int CLayoutRecognizer::CopyTurns(const CGleanerPage& page) const {
 std::vector<CFrameRect> CLayoutRecognizer::Order(const CGleanerPage& page, std::vector<CFrameRect> frames,
                                                  bool keepApart, bool backwards) const {
     if (!keepApart) {
-        CSectionProcessing::MergeFrames(frames, m_options.text_dpi);
+        CSectionProcessing::MergeFrames(frames, m_options.text_dpi, page, m_options.flow);
         // A merged frame takes in its neighbours' margin, which may reach past the page.
         std::erase_if(frames, [&](CFrameRect& f) { return !CutToPage(f, page); });
     }

@@ -1,9 +1,11 @@
 #include "corvane_recognition/CSectionProcessing.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
 #include "ColumnFlow.h"
+#include "ColumnLayout.h"
 
 
 using Tallowin::CGleanerPage;
@@ -42,6 +44,9 @@ void moveIf(std::vector<CFrameRect>& from, std::vector<CFrameRect>& to, Pred pre
     }
     from = std::move(kept);
 }
+
+// A band of a line or two of text across the top or foot of a page, in parts of its height.
+constexpr double kThinBand = 0.03;
 
 void append(std::vector<CFrameRect>& to, std::vector<CFrameRect>& from) {
     for (CFrameRect& f : from) to.push_back(std::move(f));
@@ -271,6 +276,14 @@ void CSectionProcessing::OrderVertical() {
         return f.vertical == 0 && f.rect.top < m_content.top && VerticalShare(f, Band(0, h)) < 0.6;
     });
     moveIf(m_working, m_bottom, [&](const CFrameRect& f) { return f.vertical == 0 && f.rect.top > m_content.bottom; });
+    // Horizontal lines among the vertical ones (a heading over a tier, the rows of a table) are
+    // read where they stand, which the bands' order by right edges loses.
+    const auto horizontal = [](const CFrameRect& f) { return f.vertical == 0; };
+    if (m_working.size() <= ColumnFlow::kMaxFrames && std::any_of(m_working.begin(), m_working.end(), horizontal) &&
+        !std::all_of(m_working.begin(), m_working.end(), horizontal)) {
+        OrderVerticalByFlow();
+        return;
+    }
     moveIf(m_working, m_wide, [&](const CFrameRect& f) {
         if (height(f.rect) > 1.1 * h) return true;
         int bands = 0;
@@ -301,8 +314,20 @@ void CSectionProcessing::OrderHorizontal() {
     const int count = std::clamp(m_columnCount, 1, 10);
     sortHorizontal(m_working);
     const int w = (m_content.right - m_content.left) / count;
-    if (count > 1) SetAsideHeadAndFoot();
-    if (count > 1 && m_working.size() <= ColumnFlow::kMaxFrames && SpansPartOfTheColumns(count, w)) {
+    std::vector<std::pair<int, int>> columns;
+    if (count > 1) {
+        SetAsideHeadAndFoot();
+        columns = FindColumns(count, w);
+        if (!columns.empty()) {
+            KeepColumnEndsInTheirColumns(columns);
+            SetAsideThinHeadAndFoot();
+        }
+    }
+    // Where the equal columns misfile a frame of a page of columns (a column that reaches past
+    // the middle of the page, a line across the foot that shifts the content's edge), the text
+    // flows through the columns the gutters show.
+    if (count > 1 && m_working.size() <= ColumnFlow::kMaxFrames &&
+        (SpansPartOfTheColumns(count, w) || (!columns.empty() && MisfilesFrames(columns, count, w)))) {
         OrderByColumnFlow();
         return;
     }
@@ -371,6 +396,21 @@ void CSectionProcessing::OrderByColumnFlow() {
     append(m_ordered, m_bottom);
 }
 
+void CSectionProcessing::OrderVerticalByFlow() {
+    // Turned a quarter, vertical writing flows as horizontal writing does: the lines of a tier
+    // from the right become rows from the top, the tiers from the top columns from the left.
+    const auto negated = [](int v) { return v == INT32_MIN ? INT32_MAX : -v; };
+    std::vector<GleanerRect> turned;
+    turned.reserve(m_working.size());
+    for (const CFrameRect& f : m_working)
+        turned.emplace_back(f.rect.top, negated(f.rect.right), f.rect.bottom, negated(f.rect.left));
+    m_ordered.clear();
+    append(m_ordered, m_top);
+    for (size_t i : ColumnFlow::Order(turned)) m_ordered.push_back(std::move(m_working[i]));
+    m_working.clear();
+    append(m_ordered, m_bottom);
+}
+
 void CSectionProcessing::SetAsideHeadAndFoot() {
     // A running head or foot is a thin band of frames at the top or bottom of the page, set off
     // from the columns by white space across the whole page; read in a column it would fall
@@ -406,21 +446,170 @@ void CSectionProcessing::SetAsideHeadAndFoot() {
     m_working.erase(m_working.begin(), m_working.begin() + std::ptrdiff_t(head));
 }
 
-void CSectionProcessing::MergeFrames(std::vector<CFrameRect>& frames, int textDpi) {
+namespace {
+
+void mergeApart(std::vector<CFrameRect>& frames, std::vector<char>& apart, int textDpi,
+                bool (*pass)(std::vector<CFrameRect>&, std::vector<char>&, int)) {
     std::reverse(frames.begin(), frames.end());
-    while (MergePass(frames, textDpi)) {}
+    std::reverse(apart.begin(), apart.end());
+    while (pass(frames, apart, textDpi)) {}
     std::reverse(frames.begin(), frames.end());
-    while (MergePass(frames, textDpi)) {}
+    std::reverse(apart.begin(), apart.end());
+    while (pass(frames, apart, textDpi)) {}
 }
 
-bool CSectionProcessing::MergePass(FrameList& frames, int textDpi) {
+} // namespace
+
+std::vector<std::pair<int, int>> CSectionProcessing::FindColumns(int count, int w) const {
+    if (w <= 0) return {};
+    std::vector<GleanerRect> rects;
+    for (const CFrameRect& f : m_working)
+        if (f.vertical == 0) rects.push_back(f.rect);
+    return ColumnLayout::Find(rects, m_content, count, m_pageHeight);
+}
+
+bool CSectionProcessing::MisfilesFrames(const std::vector<std::pair<int, int>>& columns, int count, int w) const {
+    return std::any_of(m_working.begin(), m_working.end(), [&](const CFrameRect& f) {
+        if (f.vertical != 0) return false;
+        const auto [first, last] = ColumnLayout::Range(f.rect, columns);
+        int crossed = 0, in = -1;
+        for (int k = 0; k < count; ++k) {
+            const double share = HorizontalShare(f, Column(k, w));
+            if (share > 0) ++crossed;
+            if (share > 0.6 && in < 0) in = k;
+        }
+        if (width(f.rect) > 1.1 * w || crossed >= 2) return first != 0 || last != count - 1;
+        return in < 0 || first != last || in != first;
+    });
+}
+
+void CSectionProcessing::KeepColumnEndsInTheirColumns(const std::vector<std::pair<int, int>>& columns) {
+    // A band set off above or below the columns that is more than a line or two high and lies
+    // within them is where they begin or end (their last paragraphs, ending level), not a head
+    // or foot of the page.
+    auto back = [&](FrameList& band) {
+        if (band.empty()) return false;
+        int top = INT32_MAX, bottom = INT32_MIN;
+        bool across = false;
+        for (const CFrameRect& f : band) {
+            top = std::min(top, f.rect.top);
+            bottom = std::max(bottom, f.rect.bottom);
+            const auto [first, last] = ColumnLayout::Range(f.rect, columns);
+            across = across || (f.vertical == 0 && first != last);
+        }
+        if (across || double(bottom) - top <= kThinBand * m_pageHeight) return false;
+        return true;
+    };
+    const bool head = back(m_top), foot = back(m_bottom);
+    if (!head && !foot) return;
+    if (head) {
+        m_working.insert(m_working.begin(), std::make_move_iterator(m_top.begin()), std::make_move_iterator(m_top.end()));
+        m_top.clear();
+    }
+    if (foot) append(m_working, m_bottom);
+    sortHorizontal(m_working);
+}
+
+void CSectionProcessing::SetAsideThinHeadAndFoot() {
+    // A band of a line or two across the top or foot, below or above which the columns start
+    // or end with no more than a line's spacing: a running head, a production slug, a rule's
+    // caption. It lies across frames that stand side by side (the columns), where the end of
+    // one longer column lies under that column alone.
+    const size_t n = m_working.size();
+    if (n < 3 || m_pageHeight <= 0) return;
+    const double thin = kThinBand * m_pageHeight;
+    auto across = [](const GleanerRect& a, const GleanerRect& b) {
+        return std::min(a.right, b.right) > std::max(a.left, b.left);
+    };
+    // Whether frames [first, last) lie across two of the frames [from, to) that lie side by side.
+    auto acrossColumns = [&](size_t first, size_t last, size_t from, size_t to) {
+        std::vector<GleanerRect> under;
+        for (size_t i = from; i < to; ++i)
+            for (size_t b = first; b < last; ++b)
+                if (across(m_working[b].rect, m_working[i].rect)) {
+                    under.push_back(m_working[i].rect);
+                    break;
+                }
+        for (size_t i = 0; i < under.size(); ++i)
+            for (size_t j = i + 1; j < under.size(); ++j)
+                if (!across(under[i], under[j])) return true;
+        return false;
+    };
+    std::vector<int> below(n + 1, INT32_MIN);
+    for (size_t i = 0; i < n; ++i) below[i + 1] = std::max(below[i], m_working[i].rect.bottom);
+    auto cut = [&](size_t i) { return m_working[i].rect.top > below[i]; };
+    size_t head = 0;
+    for (size_t i = 1; i < n; ++i) {
+        if (double(below[i]) - m_working[0].rect.top > thin) break;
+        if (cut(i) && acrossColumns(0, i, i, n)) {
+            head = i;
+            break;
+        }
+    }
+    size_t foot = n;
+    for (size_t j = head + 1; j < n; ++j)
+        if (cut(j) && double(below[n]) - m_working[j].rect.top <= thin && acrossColumns(j, n, head, j)) {
+            foot = j;
+            break;
+        }
+    if (head == 0 && foot == n) return;
+    m_bottom.insert(m_bottom.begin(), std::make_move_iterator(m_working.begin() + std::ptrdiff_t(foot)),
+                    std::make_move_iterator(m_working.end()));
+    m_working.erase(m_working.begin() + std::ptrdiff_t(foot), m_working.end());
+    m_top.insert(m_top.end(), std::make_move_iterator(m_working.begin()),
+                 std::make_move_iterator(m_working.begin() + std::ptrdiff_t(head)));
+    m_working.erase(m_working.begin(), m_working.begin() + std::ptrdiff_t(head));
+}
+
+void CSectionProcessing::MergeFrames(std::vector<CFrameRect>& frames, int textDpi) {
+    std::vector<char> apart(frames.size(), 0);
+    mergeApart(frames, apart, textDpi, &MergePass);
+}
+
+void CSectionProcessing::MergeFrames(std::vector<CFrameRect>& frames, int textDpi, const CGleanerPage& page, int flow) {
+    std::vector<char> apart = CSectionProcessing(page, flow).ApartInMerging(frames);
+    mergeApart(frames, apart, textDpi, &MergePass);
+}
+
+std::vector<char> CSectionProcessing::ApartInMerging(const std::vector<CFrameRect>& frames) {
+    std::vector<char> across(frames.size(), 0);
+    const auto text = [](const CFrameRect& f) { return f.areaType != Tallowin::GleanerAreaImage; };
+    if (m_vertical) {
+        // Horizontal lines of a page of vertical writing are read as horizontal lines.
+        for (size_t i = 0; i < frames.size(); ++i) across[i] = text(frames[i]) && frames[i].vertical == 0 ? 1 : 0;
+        return across;
+    }
+    // The columns are those of the text: pictures have none.
+    for (const CFrameRect& f : frames)
+        if (text(f)) m_working.push_back(f);
+    FilterFrames();
+    if (m_layout == 0) {
+        const int n = CountColumnsHorizontal();
+        m_columnCount = n > 0 ? n : 1;
+    }
+    const int count = std::clamp(m_columnCount, 1, 10);
+    if (count < 2) return across;
+    sortHorizontal(m_working);
+    SetAsideHeadAndFoot();
+    const std::vector<std::pair<int, int>> columns = FindColumns(count, (m_content.right - m_content.left) / count);
+    if (columns.empty()) return across;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const CFrameRect& f = frames[i];
+        if (f.vertical != 0 || f.isTable || !text(f)) continue;
+        const auto [first, last] = ColumnLayout::Range(f.rect, columns);
+        across[i] = first != last ? 1 : 0;
+    }
+    return across;
+}
+
+bool CSectionProcessing::MergePass(FrameList& frames, std::vector<char>& apart, int textDpi) {
     const int grow = int(0.5 * textDpi / 25.4);
     const size_t n = frames.size();
-    // A frame takes in only later frames of its own area type, and a table none: each area
-    // type is merged on its own, through an index of its frames' grown rectangles.
-    std::map<int, std::vector<size_t>> byType;
+    // A frame takes in only later frames of its own area type and mark, and a table none: each
+    // kind is merged on its own, through an index of its frames' grown rectangles.
+    std::map<std::pair<int, char>, std::vector<size_t>> byType;
     for (size_t i = 0; i < n; ++i)
-        if (!frames[i].isTable) byType[frames[i].areaType].push_back(i);
+        if (!frames[i].isTable) byType[{frames[i].areaType, apart[i]}].push_back(i);
     std::vector<char> absorbed(n, 0);
     bool merged = false;
     std::vector<CFrameRect> built(n);
@@ -433,7 +622,7 @@ bool CSectionProcessing::MergePass(FrameList& frames, int textDpi) {
         m.text = std::move(text);
         built[i] = std::move(m);
     };
-    for (const auto& [type, members] : byType) {
+    for (const auto& [kind, members] : byType) {
         std::vector<GleanerRect> grown;
         grown.reserve(members.size());
         for (size_t i : members) {
@@ -465,6 +654,7 @@ bool CSectionProcessing::MergePass(FrameList& frames, int textDpi) {
         }
     }
     FrameList result;
+    std::vector<char> marks;
     for (size_t i = 0; i < n; ++i) {
         if (absorbed[i]) continue;
         if (frames[i].isTable) {
@@ -472,7 +662,9 @@ bool CSectionProcessing::MergePass(FrameList& frames, int textDpi) {
             build(i, t.rect, t.vertical ? 0 : t.runs, t.vertical ? t.runs : 0, t.text);
         }
         result.push_back(std::move(built[i]));
+        marks.push_back(apart[i]);
     }
     frames = std::move(result);
+    apart = std::move(marks);
     return merged;
 }

@@ -1,11 +1,13 @@
 // The reading order of recognised frames on one page: frames outside the extraction range or
 // inside the exclusion range are dropped, the page's columns (bands, for vertical writing) are
 // counted or taken from the layout option, and the frames are ordered column by column with
-// frames spanning columns, and frames above and below vertical text, kept in their place.
+// frames spanning columns, and frames above and below vertical text, kept in their place. On a
+// page of columns of running text the columns are those the gutters between the frames show.
 #pragma once
 
 #include "corvane_recognition_export.h"
 
+#include <utility>
 #include <vector>
 
 #include "corvane_recognition/CFrameRect.h"
@@ -28,6 +30,11 @@ public:
     // Joins frames of one kind (same area type, no table) that touch or lie within 0.5 mm of
     // each other at textDpi; the merged frame is vertical when most of its runs are.
     static void MergeFrames(std::vector<CFrameRect>& frames, int textDpi);
+    // The same where a frame lying across the gutters of a page of columns (page, flow: as the
+    // constructor takes them) is kept apart from the frames within the columns, which a heading
+    // or note set close above or below them would otherwise take in together, and where the
+    // horizontal lines of a page of vertical writing are kept apart from its vertical ones.
+    static void MergeFrames(std::vector<CFrameRect>& frames, int textDpi, const Tallowin::CGleanerPage& page, int flow);
 
     // Shares of a frame in a band or column (0 to 1), as the ordering measures them.
     static double VerticalShare(const CFrameRect& frame, const Tallowin::GleanerRect& band);
@@ -38,21 +45,39 @@ private:
     // Columns of running text counted on a horizontal page, at most.
     static constexpr int kMaxColumns = 5;
 
+    // Which of the frames merge only among themselves: on a page of vertical writing its
+    // horizontal lines, on a page of columns of running text those across the gutters.
+    std::vector<char> ApartInMerging(const std::vector<CFrameRect>& frames);
     void FilterFrames();
     int CountColumnsVertical();
     int CountTiersByGaps() const;
     int CountColumnsHorizontal();
     void OrderVertical();
+    // Orders the frames in hand of a page of vertical writing by the flow of its text (see
+    // ColumnFlow, on the page turned a quarter).
+    void OrderVerticalByFlow();
     void OrderHorizontal();
     // Moves a running head and foot of a page of columns to the top and bottom lists.
     void SetAsideHeadAndFoot();
+    // The columns of running text among the frames in hand (see ColumnLayout), for count
+    // equal columns of width w; empty where the frames do not stand in such columns.
+    std::vector<std::pair<int, int>> FindColumns(int count, int w) const;
+    // Puts back into the columns a head or foot set aside that is their beginning or end.
+    void KeepColumnEndsInTheirColumns(const std::vector<std::pair<int, int>>& columns);
+    // Moves a line or two across the top or foot of a page of columns, set off from the columns
+    // by no more than a line's spacing, to the top and bottom lists.
+    void SetAsideThinHeadAndFoot();
+    // Whether the equal columns of width w file a frame otherwise than the columns found do: one
+    // within a column taken for a frame spanning them, one put into another column.
+    bool MisfilesFrames(const std::vector<std::pair<int, int>>& columns, int count, int w) const;
     // Whether a frame spans more than one of the count columns of width w but not all of them.
     bool SpansPartOfTheColumns(int count, int w) const;
     // Orders the frames in hand by the flow of the text through the columns (see ColumnFlow).
     void OrderByColumnFlow();
     Tallowin::GleanerRect Band(int k, int height) const;
     Tallowin::GleanerRect Column(int k, int width) const;
-    static bool MergePass(FrameList& frames, int textDpi);
+    // apart: frames of different marks never merge; a merged frame keeps its frames' mark.
+    static bool MergePass(FrameList& frames, std::vector<char>& apart, int textDpi);
 
     int m_layout = 0;
     int m_columnCount = 1;
