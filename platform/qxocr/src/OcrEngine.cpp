@@ -113,16 +113,19 @@ bool sameText(const LayoutBlock& a, const LayoutBlock& b) {
 void joinBlocks(std::vector<LayoutBlock>& blocks) {
     for (bool joined = true; joined;) {
         joined = false;
-        for (size_t i = 0; i < blocks.size() && !joined; ++i)
-            for (size_t j = i + 1; j < blocks.size(); ++j)
-                if (sameText(blocks[i], blocks[j])) {
-                    blocks[i].rect = unite(blocks[i].rect, blocks[j].rect);
-                    blocks[i].lines = std::max(blocks[i].lines, blocks[j].lines);
-                    blocks[i].lineSize = std::max(blocks[i].lineSize, blocks[j].lineSize);
-                    blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(j));
-                    joined = true;
-                    break;
+        for (size_t i = 0; i < blocks.size(); ++i)
+            for (size_t j = i + 1; j < blocks.size();) {
+                if (!sameText(blocks[i], blocks[j])) {
+                    ++j;
+                    continue;
                 }
+                blocks[i].rect = unite(blocks[i].rect, blocks[j].rect);
+                blocks[i].lines = std::max(blocks[i].lines, blocks[j].lines);
+                blocks[i].lineSize = std::max(blocks[i].lineSize, blocks[j].lineSize);
+                blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(j));
+                joined = true;
+                j = i + 1; // the grown block may now reach one passed over
+            }
     }
 }
 
@@ -164,8 +167,9 @@ OcrRect boxOfLines(const std::vector<OcrLine>& lines) {
 // What two readings took of one place stays with the one read first: a character whose centre
 // lies in a character of an earlier reading goes. The first `onePass` zones are one reading.
 // A zone that lost characters, or whose rectangle reaches into another's, is cut down to the box
-// round its lines.
+// round its lines. Zones of one reading alone stay as they are.
 void keepFirstReading(std::vector<OcrZone>& zones, size_t onePass) {
+    if (zones.size() <= std::max<size_t>(onePass, 1)) return;
     std::vector<std::pair<size_t, OcrRect>> kept; // reading, character
     bool dropped = false;
     for (size_t i = 0; i < zones.size(); ++i) {
