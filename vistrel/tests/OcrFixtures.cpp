@@ -42,15 +42,20 @@ QXOCRNS::OcrImage scan(const ScannedPage& page) {
         show = "BT /F1 " + std::to_string(page.fontSize) + " Tf " + at + " Td " + encoded.pdf() + " Tj ET";
     }
     pdf.addPage({.mediaBox = testsupport::Rect{0, 0, page.width, page.height}, .contents = {show + " " + page.drawing}});
-    std::istringstream in(pdf.bytes());
-    QXRenderNS::PDFDocument renderer;
-    QXRenderNS::RasterImage raster;
-    if (!renderer.openDocument(in) || !renderer.renderPage(1, page.dpi, "", nullptr, raster)) return {};
-    auto image = QXOCRNS::OcrImage::fromArgb32(raster.pixels.data(), raster.width, raster.height, raster.stride, page.dpi);
+    auto image = scan(pdf.bytes(), page.dpi);
+    if (image.empty()) return image;
     if (page.quarterTurns) image = image.rotatedQuarters(page.quarterTurns);
     if (page.skew != 0) image = image.rotated(page.skew);
     image.setResolution(page.dpi);
     return image;
+}
+
+QXOCRNS::OcrImage scan(const std::string& pdf, int dpi) {
+    std::istringstream in(pdf);
+    QXRenderNS::PDFDocument renderer;
+    QXRenderNS::RasterImage raster;
+    if (!renderer.openDocument(in) || !renderer.renderPage(1, dpi, "", nullptr, raster)) return {};
+    return QXOCRNS::OcrImage::fromArgb32(raster.pixels.data(), raster.width, raster.height, raster.stride, dpi);
 }
 
 std::string imageOnlyPdf(const std::vector<QXOCRNS::OcrImage>& scans, int dpi, const std::vector<int>& rotations) {

@@ -32,6 +32,8 @@ struct ScannedPage {
 
 // A grey scan of the page.
 QXOCRNS::OcrImage scan(const ScannedPage& page);
+// A grey scan of the first page of a PDF.
+QXOCRNS::OcrImage scan(const std::string& pdf, int dpi);
 // One image-only PDF page per scan, each as large as its image at its resolution; rotations:
 // the pages' /Rotate, in page order (none when missing).
 std::string imageOnlyPdf(const std::vector<QXOCRNS::OcrImage>& scans, int dpi, const std::vector<int>& rotations = {});

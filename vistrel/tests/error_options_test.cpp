@@ -384,10 +384,29 @@ TEST(ContentRemoval, SharedFormIsCopiedForThePageThatLosesText) {
     EXPECT_EQ(countIn(2, ContentWalk::RemoveText), 1); // the other page keeps its form
 }
 
+namespace {
+
+// A text zone of one line of one word with this many characters.
+QXOCRNS::OcrZone textZone(int direction, const QXOCRNS::OcrRect& rect, int characters) {
+    QXOCRNS::OcrZone z;
+    z.direction = direction;
+    z.rect = rect;
+    if (characters == 0) return z;
+    QXOCRNS::OcrWord word;
+    word.chars.resize(static_cast<size_t>(characters));
+    z.lines.emplace_back().words.push_back(word);
+    return z;
+}
+
+} // namespace
+
 TEST(ReadingOrder, VerticalZonesTierByTierRightToLeftAndTiesStable) {
     struct Zone {
         int top, left, bottom, right;
+        int direction = QXOCRNS::OcrVertical;
+        int characters = 0; // in one line of one word
     };
+    constexpr int down = QXOCRNS::OcrVertical, across = QXOCRNS::OcrHorizontal;
     struct Case {
         const char* name;
         std::vector<Zone> zones;
@@ -400,18 +419,49 @@ TEST(ReadingOrder, VerticalZonesTierByTierRightToLeftAndTiesStable) {
         // A zone reaching into the next tier joins it.
         {"overlap joins", {{0, 0, 450, 100}, {400, 200, 900, 300}, {600, 100, 900, 150}}, {1, 2, 0}},
         {"ties", {{0, 0, 50, 500}, {0, 0, 50, 500}, {0, 0, 50, 500}, {0, 0, 50, 500}}, {0, 1, 2, 3}},
+        // A header across the top and a heading over a tier: tiers of their own, before it.
+        {"header and heading",
+         {{100, 200, 500, 260, down, 30}, {0, 10, 30, 300, across, 20}, {100, 100, 500, 160, down, 30}, {50, 150, 80, 260, across, 12}},
+         {1, 3, 0, 2}},
+        // Headings inside a tier come before the first column they head (the piece of a line over
+        // the next column before that one); a caption under columns after the last of them.
+        {"lines in a tier",
+         {{0, 250, 400, 300, down, 30},
+          {60, 120, 300, 170, down, 30},
+          {0, 60, 30, 240, across, 15},
+          {60, 40, 300, 90, down, 30},
+          {340, 40, 370, 170, across, 10},
+          {0, 10, 30, 55, across, 3}},
+         {0, 2, 1, 5, 3, 4}},
     };
     for (const auto& c : cases) {
         QXOCRNS::OcrPage page;
-        for (const auto& r : c.zones) {
-            QXOCRNS::OcrZone z;
-            z.direction = QXOCRNS::OcrVertical;
-            z.rect = QXOCRNS::OcrRect{r.top, r.left, r.bottom, r.right};
-            page.zones.push_back(z);
-        }
+        for (const auto& r : c.zones)
+            page.zones.push_back(textZone(r.direction, QXOCRNS::OcrRect{r.top, r.left, r.bottom, r.right}, r.characters));
         std::vector<int> got;
         for (const auto* z : QXOCRNS::textZonesInReadingOrder(page)) got.push_back(static_cast<int>(z - page.zones.data()));
         EXPECT_EQ(got, c.order) << c.name;
+    }
+}
+
+// A page is read as vertical writing when most of its characters are, however many zones its
+// horizontal lines make.
+TEST(ReadingOrder, VerticalPageCountsCharactersNotZones) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> zones; // direction, characters
+        bool vertical;
+    };
+    constexpr int down = QXOCRNS::OcrVertical, across = QXOCRNS::OcrHorizontal;
+    const std::vector<Case> cases = {
+        {"headings over tiers", {{across, 20}, {across, 30}, {across, 5}, {down, 120}, {down, 80}}, true},
+        {"a vertical caption", {{across, 300}, {down, 12}, {down, 8}}, false},
+        {"zones without characters count one each", {{down, 0}, {down, 0}, {across, 0}}, true},
+    };
+    for (const auto& c : cases) {
+        QXOCRNS::OcrPage page;
+        for (const auto& [direction, characters] : c.zones) page.zones.push_back(textZone(direction, {}, characters));
+        EXPECT_EQ(QXOCRNS::mostlyVertical(page), c.vertical) << c.name;
     }
 }
 

@@ -12,6 +12,7 @@
 #define QXOCR_HAVE_OMP 1
 #endif
 
+#include "qxocr/OcrReadingOrder.h"
 #include "qxocr/RuledTables.h"
 #include "CLocaleScope.h"
 #include "TesseractResults.h"
@@ -77,6 +78,140 @@ void clip(OcrRect& r, int w, int h) {
     r.right = std::clamp(r.right, 0, w);
     r.top = std::clamp(r.top, 0, h);
     r.bottom = std::clamp(r.bottom, 0, h);
+}
+
+bool intersect(const OcrRect& a, const OcrRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+OcrRect unite(const OcrRect& a, const OcrRect& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return OcrRect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom), std::max(a.right, b.right)};
+}
+
+long long area(const OcrRect& r) { return r.empty() ? 0 : static_cast<long long>(r.width()) * r.height(); }
+
+// Pieces the layout analysis cut one line or column into (one after the other along it, or one
+// in the other), and blocks mostly inside another of their direction: read apart, each piece
+// would be read with part of the next, or the place twice.
+bool sameText(const LayoutBlock& a, const LayoutBlock& b) {
+    const OcrRect common{std::max(a.rect.top, b.rect.top), std::max(a.rect.left, b.rect.left),
+                         std::min(a.rect.bottom, b.rect.bottom), std::min(a.rect.right, b.rect.right)};
+    if (2 * area(common) >= std::min(area(a.rect), area(b.rect))) return true;
+    if (a.lines > 1 && b.lines > 1) return false;
+    // Along: x for horizontal lines, y for columns.
+    const auto along = [&](const OcrRect& r, bool from) { return a.vertical ? (from ? r.top : r.bottom) : (from ? r.left : r.right); };
+    const auto across = [&](const OcrRect& r, bool from) { return a.vertical ? (from ? r.left : r.right) : (from ? r.top : r.bottom); };
+    const int shared = std::min(across(a.rect, false), across(b.rect, false)) - std::max(across(a.rect, true), across(b.rect, true));
+    const int thinner = std::min(across(a.rect, false) - across(a.rect, true), across(b.rect, false) - across(b.rect, true));
+    const int gap = std::max(along(a.rect, true), along(b.rect, true)) - std::min(along(a.rect, false), along(b.rect, false));
+    return 2 * shared >= thinner && gap <= std::max(a.lineSize, b.lineSize);
+}
+
+// Joins the blocks (all of one direction) that hold the same text until none do.
+void joinBlocks(std::vector<LayoutBlock>& blocks) {
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < blocks.size(); ++i)
+            for (size_t j = i + 1; j < blocks.size();) {
+                if (!sameText(blocks[i], blocks[j])) {
+                    ++j;
+                    continue;
+                }
+                blocks[i].rect = unite(blocks[i].rect, blocks[j].rect);
+                blocks[i].lines = std::max(blocks[i].lines, blocks[j].lines);
+                blocks[i].lineSize = std::max(blocks[i].lineSize, blocks[j].lineSize);
+                blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(j));
+                joined = true;
+                j = i + 1; // the grown block may now reach one passed over
+            }
+    }
+}
+
+// The block's rectangle with a margin of white round it: Tesseract misreads the letters that
+// touch the edge of what it is given. Half a line along the text, a quarter across it; none
+// where the margin would reach into another block.
+OcrRect withMargin(const LayoutBlock& b, const std::vector<const LayoutBlock*>& others, int width, int height) {
+    const int along = b.lineSize / 2, across = b.lineSize / 4;
+    const int dx = b.vertical ? across : along, dy = b.vertical ? along : across;
+    OcrRect r{b.rect.top - dy, b.rect.left - dx, b.rect.bottom + dy, b.rect.right + dx};
+    clip(r, width, height);
+    for (const LayoutBlock* o : others)
+        if (o != &b && intersect(r, o->rect) && !intersect(b.rect, o->rect)) return b.rect;
+    return r;
+}
+
+// A copy of the image with the lines of these zones that reach into one of `areas` painted
+// white, so that reading the areas does not read those lines again.
+OcrImage withoutLines(const OcrImage& image, const std::vector<OcrZone>& zones, const std::vector<OcrRect>& areas) {
+    OcrImage out;
+    for (const auto& z : zones)
+        for (const auto& l : z.lines) {
+            if (std::none_of(areas.begin(), areas.end(), [&](const OcrRect& a) { return intersect(l.rect, a); })) continue;
+            if (out.empty()) {
+                out = image.clone();
+                out.setResolution(image.resolution());
+            }
+            out.paintWhite(l.rect);
+        }
+    return out;
+}
+
+OcrRect boxOfLines(const std::vector<OcrLine>& lines) {
+    OcrRect box;
+    for (const auto& l : lines) box = unite(box, l.rect);
+    return box;
+}
+
+// What two readings took of one place stays with the one read first: a character whose centre
+// lies in a character of an earlier reading goes. The first `onePass` zones are one reading.
+// A zone that lost characters, or whose rectangle reaches into another's, is cut down to the box
+// round its lines. Zones of one reading alone stay as they are.
+void keepFirstReading(std::vector<OcrZone>& zones, size_t onePass) {
+    if (zones.size() <= std::max<size_t>(onePass, 1)) return;
+    std::vector<std::pair<size_t, OcrRect>> kept; // reading, character
+    bool dropped = false;
+    for (size_t i = 0; i < zones.size(); ++i) {
+        OcrZone& z = zones[i];
+        const size_t reading = i < onePass ? 0 : i;
+        bool lost = false;
+        for (auto& l : z.lines) {
+            for (auto& w : l.words) {
+                const size_t before = w.chars.size();
+                std::erase_if(w.chars, [&](const OcrChar& c) {
+                    const int cx = (c.rect.left + c.rect.right) / 2, cy = (c.rect.top + c.rect.bottom) / 2;
+                    return std::any_of(kept.begin(), kept.end(), [&](const auto& k) {
+                        return k.first != reading && cx >= k.second.left && cx < k.second.right && cy >= k.second.top &&
+                               cy < k.second.bottom;
+                    });
+                });
+                if (w.chars.size() == before) continue;
+                lost = true;
+                w.rect = OcrRect{};
+                for (const auto& c : w.chars) w.rect = unite(w.rect, c.rect);
+            }
+            if (!lost) continue;
+            std::erase_if(l.words, [](const OcrWord& w) { return w.chars.empty(); });
+            l.rect = OcrRect{};
+            for (const auto& w : l.words) l.rect = unite(l.rect, w.rect);
+        }
+        std::erase_if(z.lines, [](const OcrLine& l) { return l.words.empty(); });
+        if (lost) {
+            z.rect = boxOfLines(z.lines);
+            dropped = true;
+        }
+        for (const auto& l : z.lines)
+            for (const auto& w : l.words)
+                for (const auto& c : w.chars) kept.emplace_back(reading, c.rect);
+    }
+    if (dropped) std::erase_if(zones, [](const OcrZone& z) { return z.lines.empty(); });
+    for (size_t i = 0; i < zones.size(); ++i)
+        for (size_t j = 0; j < zones.size(); ++j)
+            if (i != j && intersect(zones[i].rect, zones[j].rect)) {
+                zones[i].rect = boxOfLines(zones[i].lines);
+                break;
+            }
 }
 
 } // namespace
@@ -228,7 +363,7 @@ void OcrEngine::Impl::recognisePage(const OcrImage& image, const OcrSettings& se
     api.SetPageSegMode(tesseract::PSM_AUTO);
     const std::vector<LayoutBlock> blocks = TesseractResults::layout(api);
 
-    std::vector<OcrRect> verticalBlocks, horizontalBlocks;
+    std::vector<LayoutBlock> verticalBlocks, horizontalBlocks;
     long long verticalArea = 0, horizontalArea = 0;
     const bool verticalWriting = lang == OcrJapanese && !settings.horizontalOnly;
     for (const auto& b : blocks) {
@@ -238,31 +373,58 @@ void OcrEngine::Impl::recognisePage(const OcrImage& image, const OcrSettings& se
             z.rect = b.rect;
             page.zones.push_back(z);
         } else if (b.isText()) {
-            const long long area = static_cast<long long>(b.rect.width()) * b.rect.height();
             if (verticalWriting && b.vertical) {
-                verticalBlocks.push_back(b.rect);
-                verticalArea += area;
+                verticalBlocks.push_back(b);
+                verticalArea += area(b.rect);
             } else {
-                horizontalBlocks.push_back(b.rect);
-                horizontalArea += area;
+                horizontalBlocks.push_back(b);
+                horizontalBlocks.back().vertical = false;
+                horizontalArea += area(b.rect);
             }
         }
     }
+    const bool verticalPage = verticalArea > horizontalArea;
+    joinBlocks(verticalBlocks);
+    if (verticalPage) joinBlocks(horizontalBlocks);
+    std::vector<const LayoutBlock*> all;
+    std::vector<OcrRect> verticalRects;
+    for (const auto& b : horizontalBlocks) all.push_back(&b);
+    for (const auto& b : verticalBlocks) {
+        all.push_back(&b);
+        verticalRects.push_back(b.rect);
+    }
 
     std::vector<OcrZone> text;
-    if (verticalArea > horizontalArea) {
+    size_t onePass = 0; // zones of the whole-page pass, which reads no place twice
+    if (verticalPage) {
         // A page of vertical writing: every block on its own, the vertical ones with the
-        // vertical model (the whole-page pass would read them across).
-        for (const auto& r : horizontalBlocks)
-            recogniseBlock(api, image, r, tesseract::PSM_SINGLE_BLOCK, OcrHorizontal, text);
+        // vertical model (the whole-page pass would read them across); a line in pieces as one.
+        for (const auto& b : horizontalBlocks)
+            recogniseBlock(api, image, withMargin(b, all, image.width(), image.height()), tesseract::PSM_SINGLE_BLOCK,
+                           OcrHorizontal, text);
     } else {
         if (api.Recognize(nullptr) != 0) OCR_FAIL(OcrEngineError::Recognition, "recognition failed");
-        TesseractResults::readText(api, image.resolution(), 0, verticalBlocks, text);
+        TesseractResults::readText(api, image.resolution(), 0, verticalRects, text);
+        onePass = text.size();
     }
-    for (const auto& r : verticalBlocks)
-        recogniseBlock(verticalApi(), image, r, tesseract::PSM_SINGLE_BLOCK_VERT_TEXT, OcrVertical, text);
+    // The horizontal lines already read are not read again across by the vertical model.
+    const OcrImage lineFree = withoutLines(image, text, verticalRects);
+    for (const auto& b : verticalBlocks)
+        recogniseBlock(verticalApi(), lineFree.empty() ? image : lineFree, withMargin(b, all, image.width(), image.height()),
+                       tesseract::PSM_SINGLE_BLOCK_VERT_TEXT, OcrVertical, text);
     api.Clear();
     if (vertical) vertical->Clear();
+    keepFirstReading(text, onePass);
+    if (verticalPage) {
+        // The zones in reading order: tier after tier, a heading before the columns it heads.
+        std::vector<const OcrZone*> order;
+        for (const auto& z : text) order.push_back(&z);
+        orderVerticalZones(order);
+        std::vector<OcrZone> ordered;
+        ordered.reserve(text.size());
+        for (const OcrZone* z : order) ordered.push_back(*z);
+        text = std::move(ordered);
+    }
     // What was read inside a ruled table is the text of its cells.
     RuledTables::fillCells(tables, text);
     for (auto& z : tables) page.zones.push_back(std::move(z));

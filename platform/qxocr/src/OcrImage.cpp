@@ -101,6 +101,16 @@ OcrImage OcrImage::clone() const {
     return m_pix ? OcrImage(pixCopy(nullptr, m_pix)) : OcrImage();
 }
 
+void OcrImage::paintWhite(const OcrRect& area) {
+    if (!m_pix || area.empty()) return;
+    Box* box = boxCreate(area.left, area.top, area.width(), area.height());
+    if (!box) return;
+    // Leptonica's one bits are black in one-bit images and white in grey ones.
+    if (pixGetDepth(m_pix) == 1) pixClearInRect(m_pix, box);
+    else pixSetInRect(m_pix, box);
+    boxDestroy(&box);
+}
+
 OcrImage OcrImage::rotatedQuarters(int quarters) const {
     if (!m_pix) return OcrImage();
     quarters = ((quarters % 4) + 4) % 4;

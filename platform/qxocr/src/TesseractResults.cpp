@@ -1,5 +1,6 @@
 #include "TesseractResults.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -88,7 +89,31 @@ std::vector<LayoutBlock> layout(tesseract::TessBaseAPI& api) {
         tesseract::TextlineOrder order;
         float deskew = 0;
         it->Orientation(&orientation, &writing, &order, &deskew);
-        b.vertical = b.kind == tesseract::PT_VERTICAL_TEXT || writing == tesseract::WRITING_DIRECTION_TOP_TO_BOTTOM;
+        // The block type says nothing of the direction: on a page of mostly vertical writing
+        // Tesseract analyses the page turned, and "vertical text" there is horizontal lines.
+        // The shape of its lines decides; where they are not plainly long one way, the writing
+        // direction Tesseract reads the block in.
+        int across = 0, down = 0;
+        std::vector<OcrRect> lines;
+        if (b.isText()) {
+            tesseract::PageIterator line(*it);
+            do {
+                const OcrRect r = boxOf(line, tesseract::RIL_TEXTLINE);
+                if (r.empty()) continue;
+                lines.push_back(r);
+                if (r.width() >= 2 * r.height()) ++across;
+                else if (r.height() >= 2 * r.width()) ++down;
+            } while (!line.IsAtFinalElement(tesseract::RIL_BLOCK, tesseract::RIL_TEXTLINE) &&
+                     line.Next(tesseract::RIL_TEXTLINE));
+        }
+        b.vertical = across != down ? down > across : writing == tesseract::WRITING_DIRECTION_TOP_TO_BOTTOM;
+        b.lines = static_cast<int>(lines.size());
+        if (!lines.empty()) {
+            std::vector<int> sizes;
+            for (const auto& r : lines) sizes.push_back(b.vertical ? r.width() : r.height());
+            std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2), sizes.end());
+            b.lineSize = sizes[sizes.size() / 2];
+        }
         if (!b.rect.empty()) blocks.push_back(b);
     } while (it->Next(tesseract::RIL_BLOCK));
     return blocks;

@@ -16,6 +16,8 @@ struct LayoutBlock {
     OcrRect rect;
     int kind = 0; // Tesseract's PolyBlockType
     bool vertical = false;
+    int lines = 0;    // text lines
+    int lineSize = 0; // their usual thickness (height across, width down) in pixels; 0: none
     bool isText() const;
     bool isPicture() const;
     bool isRule() const;

@@ -40,6 +40,8 @@ public:
     uint8_t pixel(int x, int y) const;
 
     OcrImage clone() const;
+    // Paints the area (clipped to the image) white.
+    void paintWhite(const OcrRect& area);
     // A copy turned clockwise by quarter * 90 degrees.
     OcrImage rotatedQuarters(int quarters) const;
     // A copy turned clockwise by `degrees` about its centre, same size, white brought in.
