@@ -24,6 +24,7 @@
 #include "qxocr/OcrEngine.h"
 #include "qxrender/PDFDocument.h"
 
+using Tallowin::CGleanerArea;
 using Tallowin::CGleanerPage;
 
 namespace CorvaneJobs {
@@ -292,6 +293,14 @@ RecognizeResult RecognizePageByOcr(COpenDocument& document, int pageIndex, COcrE
     CGleanerPage& page = ClearForRecognition(document, pageIndex);
     const Tallowin::CGleanerOption& option = document.Data().gleaner_template.option;
     COcrRecognizer ocr(engine, option, document.OcrImagePaths(), workFolder);
+    ocr.SetTextLayer([&document](int index, const CGleanerArea& area) {
+        CGleanerArea plain = area;
+        plain.text_ocr = 0;
+        plain.is_table = 0;
+        QString text;
+        QList<Tallowin::GleanerRect> boxes;
+        return document.GetAreaText(index, plain, text, boxes, true) && !text.trimmed().isEmpty();
+    });
     if (!ocr.MakeOcrPageImage(pageIndex, page, document.Renderer()))
         return {RecognizePageTooLarge, PageTooLargeMessage(document, pageIndex)};
     try {

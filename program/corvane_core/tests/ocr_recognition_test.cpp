@@ -240,25 +240,24 @@ TEST_F(OcrRecognitionTest, AScannedPageGetsTextAreasAndTheirTextByOcr) {
         EXPECT_NEAR(tableArea.table.x[i], (i + 1) * table.columnWidth * px, 3);
         EXPECT_NEAR(tableArea.table.y[i], (i + 1) * table.rowHeight * px, 3);
     }
+    // The areas take their text by OCR: the page has no text layer.
+    for (const CGleanerArea& a : page.text_areas) EXPECT_EQ(a.text_ocr, 1);
     CGleanerArea area = *std::find_if_not(page.text_areas.begin(), page.text_areas.end(), isTable);
     QString text;
     QList<GleanerRect> boxes;
-    ASSERT_TRUE(app.GetAreaText(0, area, text, boxes, true));
-    EXPECT_TRUE(text.isEmpty()) << text.toStdString(); // no text layer, and the area does not ask for OCR
-
-    area.text_ocr = 1;
     ASSERT_TRUE(app.GetAreaText(0, area, text, boxes, true)) << err.str();
-    EXPECT_TRUE(text.contains(QStringLiteral("brown foxes"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("brown foxes jump"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("lazy dogs"))) << text.toStdString();
     EXPECT_EQ(boxes.size(), text.size());
     for (const GleanerRect& box : boxes) EXPECT_TRUE(area.rect.left <= box.left && box.right <= area.rect.right + 2);
     // The cells' text comes from the same recognition.
-    CGleanerArea cells = tableArea;
-    cells.text_ocr = 1;
-    ASSERT_TRUE(app.GetAreaText(0, cells, text, boxes, true)) << err.str();
+    ASSERT_TRUE(app.GetAreaText(0, tableArea, text, boxes, true)) << err.str();
     for (const char* word : {"Apples", "Pears", "Price", "3.40"})
         EXPECT_TRUE(text.contains(QLatin1String(word))) << word << " in " << text.toStdString();
     EXPECT_EQ(app.OcrChars().Recognitions(), 1);
+    area.text_ocr = 0;
+    ASSERT_TRUE(app.GetAreaText(0, area, text, boxes, true));
+    EXPECT_TRUE(text.isEmpty()) << text.toStdString(); // no text layer to read without OCR
     app.CloseDocument();
     app.ExitInstance();
 }

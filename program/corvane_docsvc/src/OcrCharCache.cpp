@@ -66,13 +66,14 @@ private:
         }
         if (chars.empty()) return;
         // Words of scripts set with spaces are parted by one; on a line the space fills the gap
-        // between them, at a line's end it is a sliver after the last word.
+        // between them, at a line's end it is a sliver at the last word's right edge, inside
+        // it: the line may end at its area's edge, and a space past the edge would be left out.
         if (!m_last.empty() && QXToolkitNS::spaceAtJoin(m_last, text)) {
             const GleanerRect before = m_lastBox, after = chars.front().second;
             GleanerRect gap(before.right, std::min(before.top, after.top), after.left,
                             std::max(before.bottom, after.bottom));
             if (m_newLine || after.left <= before.right)
-                gap = GleanerRect(before.right, before.top, before.right + 1, before.bottom);
+                gap = GleanerRect(before.right - 1, before.top, before.right, before.bottom);
             append(u' ', gap);
         }
         for (const auto& [unit, box] : chars)

@@ -115,13 +115,15 @@ TEST(OcrCharsTest, ZonesComeInReadingOrderWithWholeCharacters) {
     page.zones[0].lines[0].words[0].rect = OcrRect{8, 9, 22, 21};
     page.zones[0].lines[0].words[0].chars[0].rect = OcrRect{10, 15, 20, 15};
     EXPECT_EQ(COcrCharCache::PageChars(page, 0, 400, 0).value(0).box, GleanerRect(9, 10, 21, 20));
-    // A space at a line's end is a sliver after the line's last character, inside its area.
+    // A space at a line's end is a sliver at the line's last character, inside its zone however
+    // close to the zone's edge the line ends.
     QXOCRNS::OcrPage lines;
     lines.zones = {zone(10, 10, {u"ab"})};
-    lines.zones[0].lines.push_back(zone(40, 30, {u"cd"}).lines[0]);
+    lines.zones[0].lines.push_back(zone(10, 30, {u"c"}).lines[0]);
+    lines.zones[0].rect = OcrRect{10, 10, 40, 30};
     const QList<OcrCharEntry> twoLines = COcrCharCache::PageChars(lines, 0, 400, 0);
-    ASSERT_EQ(text(twoLines), QStringLiteral("ab cd"));
-    EXPECT_EQ(twoLines[2].box, GleanerRect(30, 10, 31, 20));
+    ASSERT_EQ(text(twoLines), QStringLiteral("ab c"));
+    EXPECT_EQ(twoLines[2].box, GleanerRect(29, 10, 30, 20));
     // A page the engine read turned a quarter: the boxes stand on the image it was given.
     QXOCRNS::OcrPage turned;
     turned.orientation = 90;

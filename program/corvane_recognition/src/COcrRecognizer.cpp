@@ -173,4 +173,7 @@ void COcrRecognizer::RecognizePage(int pageIndex, CGleanerPage& page, CLayoutRec
     page.text_areas.clear();
     page.image_areas.clear();
     layout.RecognizePage(pageIndex, page, RecognizeTextByOcr(pageIndex, page, layout, keepApart), keepApart);
+    // What OCR found is read by OCR, table cells too: a scan has no text layer to read.
+    for (Tallowin::CGleanerArea& area : page.text_areas)
+        area.text_ocr = m_hasText && m_hasText(pageIndex, area) ? 0 : 1;
 }

@@ -190,6 +190,9 @@ TEST_F(RecognitionTest, OcrZonesBecomeTextAndTableTrackers) {
     EXPECT_EQ(grid.m_area.table.x, (QList<float>{100, 200}));
     EXPECT_EQ(grid.m_area.table.y, (QList<float>{30}));
     EXPECT_EQ(grid.m_area.output_order, 2);
+    // Nothing of the page's text lies under them: both read by OCR, the table's cells too.
+    EXPECT_EQ(zone.m_area.text_ocr, 1);
+    EXPECT_EQ(grid.m_area.text_ocr, 1);
     // The page image is kept in the work folder for the next recognition.
     EXPECT_TRUE(host->document.OcrImagePaths().value(0).startsWith(host->WorkFolder()));
     view->OnCommand(ID_EDIT_UNDO);

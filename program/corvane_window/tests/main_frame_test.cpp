@@ -11,11 +11,15 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QDialog>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -32,6 +36,7 @@
 #include "brasken/CRVRibbonBar.h"
 #include "brasken/CRVStatusBar.h"
 #include "corvane_cmdline/ProgramModules.h"
+#include "corvane_core/CTesseractOcrEngine.h"
 #include "corvane_frame/CAnalyzePageDlg.h"
 #include "corvane_frame/CColorGallery.h"
 #include "corvane_window/CInstanceChannel.h"
@@ -49,6 +54,7 @@
 #include "qxocr/OcrEngine.h"
 #include "testsupport/FileBytes.h"
 #include "testsupport/PdfBuilder.h"
+#include "testsupport/SystemFonts.h"
 #include "testsupport/TempDir.h"
 #include "corvane_view/CCorvaneView.h"
 
@@ -187,6 +193,21 @@ protected:
         return bar->GetPaneText(bar->CommandToIndex(id));
     }
     bool enabled(int id) const { return frame->GetCommandState(id).enabled; }
+    // Starts the application again with engine as its OCR engine and text_dpi in its settings
+    // (small page images keep OCR quick).
+    void restartWithOcr(std::unique_ptr<COcrEngine> engine, int textDpi) {
+        app->ExitInstance();
+        app.reset();
+        {
+            CRVProfile profile(sandbox().profile());
+            profile.WriteProfileInt(QStringLiteral("general"), QStringLiteral("text_dpi"), textDpi);
+            profile.Flush();
+        }
+        app = std::make_unique<TestApp>();
+        app->SetOcrEngine(std::move(engine));
+        ASSERT_TRUE(app->InitInstance({}));
+        frame = app->GetMainFrame();
+    }
 
     std::unique_ptr<TestApp> app;
     CMainFrame* frame = nullptr;
@@ -924,25 +945,14 @@ TEST_F(MainFrameTest, RecognitionByOcrIsReachableFromTheMenuAndTheRangeDialog) {
     frame->UpdateCommandUI();
     EXPECT_FALSE(enabled(ID_RECOGNIZE_OCR)); // this application has no OCR engine
     EXPECT_FALSE(frame->GetRibbon()->GetAction(ID_RECOGNIZE_OCR)->isEnabled());
-    app->ExitInstance();
-    app.reset();
 
-    // Small page images keep the test quick.
-    {
-        CRVProfile profile(sandbox().profile());
-        profile.WriteProfileInt(QStringLiteral("general"), QStringLiteral("text_dpi"), 100);
-        profile.Flush();
-    }
-    app = std::make_unique<TestApp>();
     auto engine = std::make_unique<ScriptedOcrEngine>();
     ScriptedOcrEngine& ocr = *engine;
     QXOCRNS::OcrZone zone;
     zone.rect = QXOCRNS::OcrRect{20, 30, 60, 300};
     zone.lines.push_back(apptest::OcrTextLine(2, zone.rect));
     ocr.result.zones = {zone};
-    app->SetOcrEngine(std::move(engine));
-    ASSERT_TRUE(app->InitInstance({}));
-    frame = app->GetMainFrame();
+    ASSERT_NO_FATAL_FAILURE(restartWithOcr(std::move(engine), 100));
     ASSERT_TRUE(app->OpenDocument(pdf));
     frame->UpdateCommandUI();
     ASSERT_TRUE(frame->GetRibbon()->GetAction(ID_RECOGNIZE_OCR)->isEnabled());
@@ -988,6 +998,171 @@ TEST_F(MainFrameTest, RecognitionByOcrIsReachableFromTheMenuAndTheRangeDialog) {
     frame->OnCommand(ID_RECOGNIZE_OCR);
     ASSERT_EQ(app->messages.size(), 2);
     EXPECT_EQ(app->messages.at(1), QStringLiteral("画像認識でエラーが発生しました。100"));
+}
+
+} // namespace
+
+namespace {
+
+// One page of a scan: lines of text and, under them, a table ruled round every cell.
+struct ScannedPage {
+    QStringList lines;
+    QList<QStringList> table; // rows of cells
+};
+
+// A PDF whose every page is a grey picture of its page at 150 dpi, as a scanner gives it; with
+// layer, the lines are also set over it in invisible text, as an earlier OCR leaves them.
+QString writeScannedPdf(const QString& name, const QList<ScannedPage>& pages, bool layer = false) {
+    constexpr double kWidth = 420, kHeight = 320; // points
+    const auto px = [](double points) { return int(points * 150 / 72); };
+    static const QString family = [] {
+        const int font = QFontDatabase::addApplicationFont(QString::fromStdString(testsupport::latinFontPath().string()));
+        return QFontDatabase::applicationFontFamilies(font).value(0);
+    }();
+    testsupport::PdfBuilder b;
+    b.addFont("F1", testsupport::StandardFont{.baseFont = "Helvetica"});
+    for (const ScannedPage& page : pages) {
+        QImage scan(px(kWidth), px(kHeight), QImage::Format_RGB32);
+        scan.fill(Qt::white);
+        {
+            QPainter paint(&scan);
+            QFont font(family);
+            font.setPixelSize(px(15));
+            paint.setFont(font);
+            paint.setPen(QPen(Qt::black, 2));
+            int y = px(30);
+            for (const QString& line : page.lines) {
+                paint.drawText(px(30), y + px(15), line);
+                y += px(24);
+            }
+            y += px(12);
+            const int cellWidth = px(110), cellHeight = px(28);
+            for (int r = 0; r < page.table.size(); ++r)
+                for (int c = 0; c < page.table[r].size(); ++c) {
+                    const QRect cell(px(30) + c * cellWidth, y + r * cellHeight, cellWidth, cellHeight);
+                    paint.drawRect(cell);
+                    paint.drawText(cell.adjusted(px(6), 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, page.table[r][c]);
+                }
+        }
+        const QImage grey = scan.convertToFormat(QImage::Format_Grayscale8);
+        std::string samples;
+        for (int y = 0; y < grey.height(); ++y)
+            samples.append(reinterpret_cast<const char*>(grey.constScanLine(y)), size_t(grey.width()));
+        const std::string picture = "Scan" + std::to_string(b.pageCount() + 1);
+        b.addImage(picture, {.width = grey.width(),
+                             .height = grey.height(),
+                             .colorSpace = testsupport::ColorSpace::DeviceGray,
+                             .samples = samples,
+                             .jpeg = true});
+        std::string invisible = "BT 3 Tr /F1 15 Tf 24 TL 30 275 Td";
+        for (const QString& line : page.lines) invisible += " " + testsupport::pdfLiteral(line.toStdString()) + " Tj T*";
+        b.addPage({.mediaBox = testsupport::Rect{0, 0, kWidth, kHeight},
+                   .contents = {"q 420 0 0 320 0 0 cm /" + picture + " Do Q " + (layer ? invisible + " ET" : std::string())}});
+    }
+    return writePdf(name, b);
+}
+
+// The whole of a file, or of every file of a folder, as UTF-8.
+QString readAll(const QString& path) {
+    QStringList files = {path};
+    if (QFileInfo(path).isDir()) {
+        files.clear();
+        for (const QFileInfo& f : QDir(path).entryInfoList(QDir::Files, QDir::Name)) files.append(f.filePath());
+    }
+    QString all;
+    for (const QString& f : files) {
+        QFile in(f);
+        if (in.open(QIODevice::ReadOnly)) all += QString::fromUtf8(in.readAll());
+    }
+    return all;
+}
+
+// A scan recognised by OCR, from the page's command or the range dialog, reads as its words:
+// the areas take their text by OCR, so the text export, the cells of a table in its CSV file
+// and the check of an area's extraction show them, each once. Over a text layer an earlier OCR
+// left, the areas read that layer, not the picture under it as well.
+TEST_F(MainFrameTest, AScanRecognisedByOcrExportsItsWords) {
+    ASSERT_NO_FATAL_FAILURE(restartWithOcr(std::make_unique<CTesseractOcrEngine>(), 150));
+    const QList<ScannedPage> pages = {
+        {{QStringLiteral("Seven quiet harbours"), QStringLiteral("wait for the boats")}, {}},
+        {{QStringLiteral("Prices at the market")},
+         {{QStringLiteral("Item"), QStringLiteral("Qty"), QStringLiteral("Price")},
+          {QStringLiteral("Apples"), QStringLiteral("12"), QStringLiteral("3.40")},
+          {QStringLiteral("Pears"), QStringLiteral("7"), QStringLiteral("2.10")}}}};
+    const QString scan = writeScannedPdf(QStringLiteral("scan.pdf"), pages);
+    const QString layered = writeScannedPdf(QStringLiteral("layered.pdf"), {pages[0]}, true);
+
+    struct Case {
+        const char* name;
+        QString pdf;
+        bool range;  // the range dialog over every page, else the current page's command
+        int textOcr; // of every area recognised
+        QStringList words;
+        QStringList cells;
+    };
+    const QStringList firstPage = {QStringLiteral("quiet harbours wait"), QStringLiteral("the boats")};
+    const Case cases[] = {
+        {"the page's command", scan, false, 1, firstPage, {}},
+        {"the range dialog",
+         scan,
+         true,
+         1,
+         firstPage + QStringList{QStringLiteral("at the market")},
+         {QStringLiteral("Apples"), QStringLiteral("Pears"), QStringLiteral("Price"), QStringLiteral("3.40")}},
+        {"a scan with a text layer", layered, false, 0, firstPage, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(app->OpenDocument(c.pdf));
+        frame->UpdateCommandUI();
+        ASSERT_TRUE(enabled(ID_RECOGNIZE_OCR)); // Tesseract and its data are installed
+        if (c.range) {
+            frame_test::withModal([](QDialog* d) {
+                auto* dlg = qobject_cast<CAnalyzePageDlg*>(d);
+                ASSERT_NE(dlg, nullptr);
+                FindControl<QRadioButton>(dlg, 1144)->setChecked(true);
+                dlg->MarkAll();
+                dlg->accept();
+            });
+            frame->OnCommand(ID_RECOGNIZE_RANGE);
+        } else {
+            frame->OnCommand(ID_RECOGNIZE_OCR);
+        }
+        const QList<Tallowin::CGleanerPage>& recognised = app->GetGleanerAppData().gleaner_template.pages;
+        ASSERT_FALSE(recognised[0].text_areas.isEmpty()) << app->messages.join(u'\n').toStdString();
+        for (const Tallowin::CGleanerPage& page : recognised)
+            for (const Tallowin::CGleanerArea& area : page.text_areas) EXPECT_EQ(area.text_ocr, c.textOcr);
+
+        // The check of the first area shows the words of its lines.
+        CorvaneView::CCorvaneView* view = frame->GetView();
+        view->ClearSelection();
+        view->SelectInsideRect(Tallowin::GleanerAreaNormal, app->GetCurrentPage().text_areas[0].rect);
+        QString checked;
+        frame_test::withModal([&](QDialog* d) {
+            if (auto* edit = d->findChild<QPlainTextEdit*>()) checked = edit->toPlainText();
+            d->reject();
+        });
+        view->OnCommand(ID_CHECK_RESULT);
+        EXPECT_TRUE(checked.contains(QStringLiteral("quiet harbours"))) << checked.toStdString();
+
+        const QString text = sandbox().file(QFileInfo(c.pdf).completeBaseName() + QStringLiteral("-%1.txt").arg(c.range));
+        const QString csv = sandbox().file(QFileInfo(c.pdf).completeBaseName() + QStringLiteral("-%1_csv").arg(c.range));
+        frame_test::withModal([&](QDialog* d) {
+            auto* save = qobject_cast<QFileDialog*>(d);
+            ASSERT_NE(save, nullptr);
+            save->selectFile(text);
+            d->accept();
+        });
+        frame->OnCommand(ID_SAVE_TEXT);
+        const QString written = readAll(text);
+        for (const QString& word : c.words) EXPECT_EQ(written.count(word), 1) << word.toStdString() << " in " << written.toStdString();
+        const QString cells = readAll(csv);
+        for (const QString& word : c.cells)
+            EXPECT_TRUE(cells.contains(u'"' + word + u'"')) << word.toStdString() << " in " << cells.toStdString();
+
+        app->GetGleanerAppData().modified = 0;
+        ASSERT_TRUE(app->CloseDocument());
+    }
 }
 
 } // namespace

@@ -85,8 +85,9 @@ CORVANE_BATCH_EXPORT Tallowin::CGleanerPage& ClearForRecognition(COpenDocument& 
 // neighbouring frames stay separate areas (the window's recognition with Ctrl held).
 CORVANE_BATCH_EXPORT RecognizeResult RecognizePageByAnalysis(COpenDocument& document, int pageIndex, bool keepApart = false);
 // The same with text and tables by OCR of the page's image (engine), images still by layout
-// analysis. The page image is made in workFolder and kept in the document's OcrImagePaths until
-// the page turns or the options change.
+// analysis. The text and table areas take their text by OCR (text_ocr), except those in which
+// the page's own text reads something. The page image is made in workFolder and kept in the
+// document's OcrImagePaths until the page turns or the options change.
 CORVANE_BATCH_EXPORT RecognizeResult RecognizePageByOcr(COpenDocument& document, int pageIndex, COcrEngine& engine, const QString& workFolder,
                                                         bool keepApart = false);
 

@@ -6,12 +6,14 @@
 
 #include "corvane_recognition_export.h"
 
+#include <functional>
 #include <vector>
 
 #include <QString>
 #include <QStringList>
 
 #include "corvane_recognition/CFrameRect.h"
+#include "gleaner/CGleanerArea.h"
 #include "gleaner/CGleanerOption.h"
 #include "gleaner/CGleanerPage.h"
 #include "gleaner/CGleanerTable.h"
@@ -52,8 +54,15 @@ public:
     std::vector<CFrameRect> RecognizeTextByOcr(int pageIndex, Tallowin::CGleanerPage& page,
                                                const CLayoutRecognizer& layout, bool keepApart);
     // Replaces the page's text and image areas: text and tables by OCR, images by the layout
-    // analysis. On an exception the two lists stay empty and it is passed on.
+    // analysis. The text and table areas take their text by OCR (text_ocr), except where the
+    // page's own text reads something (see SetTextLayer). On an exception the two lists stay
+    // empty and it is passed on.
     void RecognizePage(int pageIndex, Tallowin::CGleanerPage& page, CLayoutRecognizer& layout, bool keepApart);
+    // Whether the page's own text reads something inside an area, as the text layer an earlier
+    // OCR put on a scan does: such an area keeps reading it, since OCR of the picture under it
+    // would give every word twice. Unset: no area has text of its own.
+    using TextLayer = std::function<bool(int pageIndex, const Tallowin::CGleanerArea& area)>;
+    void SetTextLayer(TextLayer hasText) { m_hasText = std::move(hasText); }
 
     // The text and table frames of a recognised page, in the engine's order, in pixels of the
     // image it was given (whatever the engine turned to read it); the words of horizontal and vertical text frames are added to the totals.
@@ -69,4 +78,5 @@ private:
     const Tallowin::CGleanerOption& m_options;
     QStringList& m_imagePaths;
     QString m_workFolder;
+    TextLayer m_hasText;
 };
