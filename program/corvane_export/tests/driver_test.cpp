@@ -438,6 +438,15 @@ TEST_F(DriverTest, EachWriteFailureSaysWhy) {
         EXPECT_EQ(errors, QStringList{c.error}) << c.what;
     }
 
+    // A picture the writer refuses itself says why: its numbers have run out.
+    ASSERT_TRUE(QDir(out("")).removeRecursively());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+    options().file_number_start = std::numeric_limits<int>::max();
+    EXPECT_FALSE(exportTo("doc.html", 1));
+    EXPECT_EQ(errors, QStringList{QStringLiteral(u"画像ファイル %1 を書き込めませんでした。 画像ファイルの番号が上限に達しました。")
+                                      .arg(out("doc_image"))});
+    options().file_number_start = 1;
+
     // Files the export writes itself say why they failed, where the folder shows nothing: here a
     // file-size limit, as a file system that takes no larger files gives.
     ASSERT_TRUE(QDir(out("")).removeRecursively());
