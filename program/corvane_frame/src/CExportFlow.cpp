@@ -1,7 +1,9 @@
 #include "corvane_frame/CExportFlow.h"
 
+#include <cerrno>
 #include <memory>
 
+#include <QFileInfo>
 #include <QWidget>
 
 #include "corvane_batch/DocumentJobs.h"
@@ -14,7 +16,9 @@
 #include "corvane_frame/CFrameHost.h"
 #include "corvane_frame/CProgressDialog.h"
 #include "gleaner/GleanerAccess.h"
+#include "gleaner/GleanerMessages.h"
 #include "corvane_tagged/CTaggedPdfExport.h"
+#include "corvane_tagged/CTaggedPdfMaker.h"
 
 namespace {
 
@@ -49,6 +53,22 @@ private:
 };
 
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Why the tagged-PDF writer wrote nothing to path, from its result.
+QString taggedFailure(int result, const QString& path) {
+    switch (result) {
+    case CTaggedPdfMaker::SourceUnreadable: return text(CorvaneText::kTaggedSourceUnreadable);
+    case CTaggedPdfMaker::NoCatalog: return text(CorvaneText::kTaggedNoCatalog);
+    case CTaggedPdfMaker::Failed: return text(CorvaneText::kTaggedNotMarked);
+    case CTaggedPdfMaker::OutputUnwritable: {
+        // The writer tells only that the file failed: the place it was to go says why.
+        const QFileInfo target(path);
+        const QString why = target.isDir() ? Tallowin::FileErrorText(EISDIR) : Tallowin::FolderWriteProblem(target.absolutePath());
+        return text(CorvaneText::kTaggedOutputUnwritable).arg(path) + (why.isEmpty() ? QString() : u' ' + why);
+    }
+    default: return text(CorvaneText::kTaggedFailedCode).arg(result);
+    }
+}
 
 } // namespace
 
@@ -123,8 +143,9 @@ bool CExportFlow::SaveTaggedPdf(int currentPage) {
     if (path.isEmpty() || !ConfirmOverwrite(m_host, m_parent, path)) return false;
     QString message;
     const int result = CTaggedPdfExport::SaveTaggedPdf(m_document, path, currentPage, message);
+    if (result != CTaggedPdfMaker::Done) message += u'\n' + taggedFailure(result, path);
     m_host.MessageBoxText(m_parent, message);
-    return result == 0;
+    return result == CTaggedPdfMaker::Done;
 }
 
 bool CExportFlow::SavePageRange() {

@@ -250,10 +250,33 @@ TEST_F(FlowsTest, TaggedPdfIsWrittenAndTold) {
     EXPECT_EQ(files.extensions.last(), QStringLiteral("tag.pdf"));
     EXPECT_EQ(host.messages.last(), utf8(CorvaneText::kTaggedPdfSaved));
     EXPECT_TRUE(readAll(path("two.tag.pdf")).startsWith(QStringLiteral("%PDF-")));
-    // An output in a folder that does not exist fails and says so.
-    files.savePath = path("none/two.tag.pdf");
-    EXPECT_FALSE(flow.SaveTaggedPdf(0));
-    EXPECT_EQ(host.messages.last(), utf8(CorvaneText::kTaggedPdfSaveFailed));
+}
+
+// A tagged PDF that cannot be written is told with why: the place it was to go, or the source
+// that could not be read again.
+TEST_F(FlowsTest, ATaggedPdfNotWrittenSaysWhy) {
+    CExportFlow flow(host, document, &window, files);
+    ASSERT_TRUE(QDir().mkpath(path("folder.tag.pdf")));
+    struct Case {
+        const char* name;
+        QString output;
+        std::function<void()> before;
+        QString why;
+    };
+    const Case cases[] = {
+        {"a folder that does not exist", path("none/two.tag.pdf"), {}, QStringLiteral(u"ファイル %1 を書き込めません。 ファイルまたはフォルダーがありません。").arg(path("none/two.tag.pdf"))},
+        {"a folder by the file's name", path("folder.tag.pdf"), {}, QStringLiteral(u"ファイル %1 を書き込めません。 同じ名前のフォルダーがあります。").arg(path("folder.tag.pdf"))},
+        {"a working copy that is gone", path("gone.tag.pdf"), [this] { QFile::remove(document.Data().work_pdf_path); },
+         utf8(CorvaneText::kTaggedSourceUnreadable)},
+    };
+    for (const Case& c : cases) {
+        if (c.before) c.before();
+        files.savePath = c.output;
+        host.answers = {IDYES}; // to replace what is there
+        EXPECT_FALSE(flow.SaveTaggedPdf(0)) << c.name;
+        EXPECT_EQ(host.messages.last(), utf8(CorvaneText::kTaggedPdfSaveFailed) + u'\n' + c.why) << c.name;
+        EXPECT_FALSE(QFileInfo(c.output).isFile()) << c.name;
+    }
 }
 
 // --- Templates --------------------------------------------------------------------------
@@ -333,9 +356,15 @@ TEST_F(FlowsTest, TemplatesAreSavedAndAppliedWithTheirChoices) {
     Tallowin::CGleanerTemplate saved;
     ASSERT_TRUE(saved.ReadTemplateXml(path("saved.tvor")));
     EXPECT_EQ(saved.pages.size(), 2);
+    // A failure says why.
     files.savePath = path("none/saved.tvor");
     EXPECT_FALSE(flow.SaveTemplate());
-    EXPECT_EQ(host.messages.last(), QStringLiteral("抽出情報テンプレートの保存に失敗しました。"));
+    EXPECT_EQ(host.messages.last(), QStringLiteral(u"抽出情報テンプレートの保存に失敗しました。\nファイルまたはフォルダーがありません。"));
+    ASSERT_TRUE(QDir().mkpath(path("folder.tvor")));
+    files.savePath = path("folder.tvor");
+    host.answers = {IDYES};
+    EXPECT_FALSE(flow.SaveTemplate());
+    EXPECT_EQ(host.messages.last(), QStringLiteral(u"抽出情報テンプレートの保存に失敗しました。\n同じ名前のフォルダーがあります。"));
 }
 
 } // namespace
