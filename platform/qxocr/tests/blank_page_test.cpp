@@ -3,6 +3,7 @@
 // here has no language data, so any image it handed to Tesseract would fail with NoData.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "qxocr/OcrEngine.h"
@@ -22,9 +23,16 @@ OcrZoneRequest zone(int type, int direction = OcrHorizontal) {
     return OcrZoneRequest{.rect = OcrRect{20, 20, 200, 250}, .type = type, .direction = direction};
 }
 
-OcrSettings with(void (*change)(OcrSettings&)) {
+// fixedSlant: straightened by this angle instead of a measured one.
+OcrSettings settings(int language, int rotation, double fixedSlant = 0, bool removeRules = false,
+                     std::vector<OcrZoneRequest> zones = {}) {
     OcrSettings s;
-    change(s);
+    s.language = language;
+    s.rotation = rotation;
+    s.autoDeskew = fixedSlant == 0;
+    s.deskewAngle = fixedSlant;
+    s.removeRuledLines = removeRules;
+    s.zones = std::move(zones);
     return s;
 }
 
@@ -39,30 +47,14 @@ TEST(BlankPage, IsAnsweredWithoutTesseract) {
         int width, height, orientation;
         std::vector<int> zoneTypes; // of the answer, in order
     };
+    const std::vector<OcrZoneRequest> zones = {zone(OcrZoneText), zone(OcrZoneText, OcrVertical), zone(OcrZonePicture),
+                                               zone(OcrZoneTable)};
     const Case cases[] = {
-        {"white, orientation looked for", 255, OcrSettings{}, kWidth, kHeight, 0, {}},
-        {"mid grey, turned a quarter", 128,
-         with([](OcrSettings& s) {
-             s.language = OcrEnglish;
-             s.rotation = 90;
-         }),
-         kHeight, kWidth, 90, {}},
-        {"white, straightened by a fixed angle", 255,
-         with([](OcrSettings& s) {
-             s.autoDeskew = false;
-             s.deskewAngle = 2.0;
-         }),
-         kWidth, kHeight, 0, {}},
-        {"black, ruled lines removed", 0, with([](OcrSettings& s) { s.removeRuledLines = true; }), kWidth, kHeight, 0, {}},
-        {"white, through zones",
-         255,
-         with([](OcrSettings& s) {
-             s.zones = {zone(OcrZoneText), zone(OcrZoneText, OcrVertical), zone(OcrZonePicture), zone(OcrZoneTable)};
-         }),
-         kWidth,
-         kHeight,
-         0,
-         {OcrZonePicture, OcrZoneTable}},
+        {"white, orientation looked for", 255, settings(OcrJapanese, -1), kWidth, kHeight, 0, {}},
+        {"mid grey, turned a quarter", 128, settings(OcrEnglish, 90), kHeight, kWidth, 90, {}},
+        {"white, straightened by a fixed angle", 255, settings(OcrJapanese, 0, 2.0), kWidth, kHeight, 0, {}},
+        {"black, ruled lines removed", 0, settings(OcrJapanese, -1, 0, true), kWidth, kHeight, 0, {}},
+        {"white, through zones", 255, settings(OcrJapanese, -1, 0, false, zones), kWidth, kHeight, 0, {OcrZonePicture, OcrZoneTable}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,7 +78,7 @@ TEST(BlankPage, IsAnsweredWithoutTesseract) {
     const OcrImage dot = OcrImage::fromGray8(pixels.data(), kWidth, kHeight, kWidth, 150);
     EXPECT_FALSE(dot.isUniform());
     try {
-        engine.recognise(dot, with([](OcrSettings& s) { s.autoOrientation = false; }));
+        engine.recognise(dot, settings(OcrEnglish, 0));
         ADD_FAILURE() << "the engine read an image without its models";
     } catch (const OcrEngineError& e) {
         EXPECT_EQ(e.code(), OcrEngineError::NoData);
