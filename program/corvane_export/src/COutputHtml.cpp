@@ -81,9 +81,9 @@ void COutputHtml::FailWrite(const QString& message, const QString& path, int err
     FailWithReason(message, error != 0 ? Tallowin::FileErrorText(error) : Tallowin::FolderWriteProblem(QFileInfo(path).absolutePath()));
 }
 
-void COutputHtml::FailImage(const QString& path, const QString& why) {
+void COutputHtml::FailImage(const QString& path, const QString& why, int error) {
     const QString message = QStringLiteral(u"画像ファイル %1 を書き込めませんでした。").arg(PublicPath(path));
-    if (why.isEmpty()) FailWrite(message, path);
+    if (why.isEmpty()) FailWrite(message, path, error);
     else FailWithReason(message, why);
 }
 
@@ -187,7 +187,8 @@ bool COutputHtml::Run(CExportProgress* progress, std::ostream* console) {
     }
 
     // Every picture is written before anything is published (or the staging folder goes).
-    for (const QString& image : m_services.FinishAreaImages(!ok || !m_errors.isEmpty())) FailImage(image);
+    for (const CExportServices::ImageNotWritten& image : m_services.FinishAreaImages(!ok || !m_errors.isEmpty()))
+        FailImage(image.fileName, QString(), image.error);
     for (const CExportServices::ImageNotDrawn& image : m_services.TakeImagesNotDrawn())
         Fail(QStringLiteral(u"画像ファイル %1 の画像を描画できませんでした。").arg(PublicPath(image.fileName)) + image.why);
 

@@ -463,6 +463,18 @@ TEST_F(DriverTest, EachWriteFailureSaysWhy) {
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(exported);
     EXPECT_EQ(errors, QStringList{QStringLiteral(u"ファイル %1 を最後まで書き込めませんでした。 ファイルが大きすぎます。").arg(out("doc.txt"))});
+
+    // A picture written on another thread says the reason its writer was given, which the
+    // folder cannot show (here a full quota).
+    ASSERT_TRUE(QDir(out("")).removeRecursively());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+    services.texts[1] = Boxed("text");
+    services.deferImages = true;
+    services.failFromImage = 0;
+    services.imageWriteError = EDQUOT;
+    EXPECT_FALSE(exportTo("doc.html", 1));
+    EXPECT_EQ(errors, QStringList{QStringLiteral(u"画像ファイル %1 を書き込めませんでした。 ディスクの使用量の上限を超えました。")
+                                      .arg(out("doc_image/img-001-001.png"))});
 }
 
 TEST_F(DriverTest, SideFilesReplaceTheOldSetTogetherOrNotAtAll) {

@@ -117,8 +117,9 @@ private:
     // (error, its error number) or else the one the folder shows; only the first failed write
     // of an export is reported.
     void FailWrite(const QString& message, const QString& path, int error = 0);
-    // The same for a picture; why, when given, is the reason the writer found itself.
-    void FailImage(const QString& path, const QString& why = QString());
+    // The same for a picture; why, when given, is the reason the writer found itself, else
+    // error the system's.
+    void FailImage(const QString& path, const QString& why = QString(), int error = 0);
     void FailWithReason(const QString& message, const QString& reason);
     // Throws to end the export after a failed write: on a full disk the rest would fail too.
     [[noreturn]] void StopAfterWriteFailure();
