@@ -593,9 +593,9 @@ TEST(PDFDocument, AFailedDrawingSaysWhy) {
 }
 
 // A picture declaring 20000 x 20000 pixels in a few hundred bytes, over the upper half of three
-// pages, whatever its data: more pixels than any page image holds. Every drawing that would show
-// it is refused at once, saying so; a part of the page away from it, and a page without it, are
-// drawn.
+// pages, whatever its data: more pixels than any page image holds. Every page image made for a
+// file that would show it is refused at once, saying so; a part of the page away from it, and a
+// page without it, are drawn.
 TEST(PDFDocument, APictureBeyondWhatAnyPageShowsIsRefusedWhereItIsShown) {
     using ts::DeclaredKind;
     for (DeclaredKind kind : {DeclaredKind::Jpeg, DeclaredKind::ProgressiveJpeg, DeclaredKind::JpegHeaderOnly,
@@ -618,8 +618,7 @@ TEST(PDFDocument, APictureBeyondWhatAnyPageShowsIsRefusedWhereItIsShown) {
         std::ostringstream svg, bmp;
         EXPECT_FALSE(doc.makeSvgPage(2, whole, svg));
         EXPECT_EQ(doc.lastDrawFailure(), DrawFailure::PictureTooLarge);
-        RasterImage raster;
-        EXPECT_FALSE(doc.renderPage(3, 72, "100%", nullptr, raster));
+        EXPECT_FALSE(doc.makeBmpPage(3, 72, "100%", whole, bmp));
         EXPECT_EQ(doc.lastDrawFailure(), DrawFailure::PictureTooLarge);
         for (int page : {2, 4}) {
             std::ostringstream out;
@@ -627,6 +626,87 @@ TEST(PDFDocument, APictureBeyondWhatAnyPageShowsIsRefusedWhereItIsShown) {
             const Png p = readPng(out.str());
             EXPECT_TRUE(anyDark(p, 0, 0, p.width, p.height)) << page;
         }
+    }
+}
+
+// A drawing of the page to show or read it (the view, thumbnails, OCR) leaves out a picture
+// beyond what any page image can show, or one whose decoding takes more memory than a drawing
+// may, and draws the rest: the page's words, and in the picture's place what lies under it (a
+// blue box under its left half, white beside it). Each is named with the pixels it declares.
+// A page image of the picture for a file is still refused.
+TEST(PDFDocument, ADrawingOfThePageLeavesOutAPictureBeyondAnyPageAndDrawsTheRest) {
+    using ts::DeclaredKind;
+    const struct {
+        DeclaredKind kind;
+        int side;
+        bool tooCostly;
+    } cases[] = {{DeclaredKind::Jpeg, 20000, false}, {DeclaredKind::JpegHeaderOnly, 20000, false}, {DeclaredKind::Flate, 20000, false}, {DeclaredKind::Ccitt, 20000, false}, {DeclaredKind::Jbig2, 20000, false}, {DeclaredKind::Jpx, 20000, false}, {DeclaredKind::ProgressiveJpeg, 10000, true}};
+    constexpr uint32_t kBlue = 0x0000FF;
+    const auto rgb = [](const RasterImage& r, int x, int y) { return r.pixel(x, y) & 0xFFFFFF; };
+    const auto anyDarkIn = [](const RasterImage& r, int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (isDark(r.pixel(x, y) & 0xFFFFFF)) return true;
+        return false;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        ts::PdfBuilder b;
+        b.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
+        b.resources().xobject("Im1", ts::declaredImage(b, c.kind, c.side, c.side));
+        b.addPage({.mediaBox = ts::Rect{0, 0, 200, 200},
+                   .contents = {"0 0 1 rg 10 100 90 90 re f q 180 0 0 90 10 100 cm /Im1 Do Q "
+                                "0 g BT /F1 24 Tf 20 30 Td (Harbour) Tj ET"}});
+        PDFDocument doc;
+        ASSERT_TRUE(openBytes(doc, b.bytes()));
+        const auto leftOutNamed = [&] {
+            ASSERT_EQ(doc.leftOutPictures().size(), 1u);
+            const LeftOutPicture& p = doc.leftOutPictures()[0];
+            EXPECT_GT(p.object, 0);
+            EXPECT_EQ(p.width, c.side);
+            EXPECT_EQ(p.height, c.side);
+            EXPECT_EQ(p.tooCostly, c.tooCostly);
+        };
+        // The whole page at 72 dpi, and the picture's part of it at 144 dpi.
+        RasterImage page, part;
+        ASSERT_TRUE(doc.renderPage(1, 72, "100%", nullptr, page));
+        EXPECT_EQ(doc.lastDrawFailure(), DrawFailure::None);
+        leftOutNamed();
+        ASSERT_EQ(page.width, 200);
+        EXPECT_EQ(rgb(page, 50, 50), kBlue);
+        EXPECT_EQ(rgb(page, 150, 50), kWhite);
+        EXPECT_TRUE(anyDarkIn(page, 15, 145, 140, 175));
+        const TwipRect pictureClip{200, 2000, 3800, 3800};
+        ASSERT_TRUE(doc.renderPage(1, 144, "100%", &pictureClip, part));
+        leftOutNamed();
+        EXPECT_EQ(rgb(part, 60, 90), kBlue);
+        EXPECT_EQ(rgb(part, 300, 90), kWhite);
+        // Into a caller's surface, as the page is shown, a pixel a point.
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 200);
+        cairo_t* cr = cairo_create(surface);
+        doc.setDeviceDpi(72);
+        EXPECT_TRUE(doc.drawPage(1, cr, 0, 0, 1.0));
+        cairo_surface_flush(surface);
+        const auto at = [&](int x, int y) {
+            const uint8_t* p = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface) + x * 4;
+            return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+        };
+        EXPECT_EQ(at(50, 50), kBlue);
+        EXPECT_EQ(at(150, 50), kWhite);
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        leftOutNamed();
+        // The picture's own image for a file is refused, and names nothing left out.
+        DrawnImage image;
+        EXPECT_FALSE(doc.drawImage(1, 72, "100%", 0, ColorFull, pictureClip, image));
+        EXPECT_EQ(doc.lastDrawFailure(), DrawFailure::PictureTooLarge);
+        EXPECT_TRUE(doc.leftOutPictures().empty());
+        std::ostringstream out;
+        EXPECT_FALSE(doc.makePngPage(1, 72, "100%", 0, ColorFull, pictureClip, out));
+        EXPECT_EQ(doc.lastDrawFailure(), DrawFailure::PictureTooLarge);
+        // Its words alone are drawn as any page's.
+        const TwipRect words{200, 400, 3800, 1400};
+        EXPECT_TRUE(doc.makePngPage(1, 72, "100%", 0, ColorFull, words, out));
     }
 }
 
