@@ -944,6 +944,22 @@ TEST(PDFDocument, FilesAreWrittenWholeOrNotAtAll) {
     EXPECT_EQ(std::filesystem::file_size(target), bytes.size());
     EXPECT_FALSE(doc.makePngPage(1, 72, "100%", kWhole, (dir.path() / "no" / "x.png").string()));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    // A page drawn and then written is the file makePngPage writes of it, in each colour type;
+    // an empty drawing, or a file that cannot be made, writes nothing.
+    const auto read = [](const std::filesystem::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(file)), {});
+    };
+    for (int colorType : {ColorFull, Color256, ColorGray, ColorMono, ColorOcr}) {
+        SCOPED_TRACE(colorType);
+        RasterImage drawn;
+        ASSERT_TRUE(doc.renderPage(1, 150, "100%", &kWhole, drawn));
+        ASSERT_TRUE(writePngFile(drawn, colorType, 150, dir.file("drawn.png").string()));
+        ASSERT_TRUE(doc.makePngPage(1, 150, "100%", 0, colorType, kWhole, target.string()));
+        EXPECT_EQ(read(dir.file("drawn.png")), read(target));
+    }
+    EXPECT_FALSE(writePngFile(RasterImage{}, ColorOcr, 150, dir.file("empty.png").string()));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("empty.png")));
 }
 
 TEST(PDFDocument, DrawsIntoACallersSurface) {
