@@ -16,6 +16,7 @@
 #include "qxtoolkit/PtlPDFDocument.h"
 #include "testsupport/DeclaredImages.h"
 #include "testsupport/PdfBuilder.h"
+#include "testsupport/PictureOverWords.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -632,8 +633,8 @@ TEST(PDFDocument, APictureBeyondWhatAnyPageShowsIsRefusedWhereItIsShown) {
 // A drawing of the page to show or read it (the view, thumbnails, OCR) leaves out a picture
 // beyond what any page image can show, or one whose decoding takes more memory than a drawing
 // may, and draws the rest: the page's words, and in the picture's place what lies under it (a
-// blue box under its left half, white beside it). Each is named with the pixels it declares.
-// A page image of the picture for a file is still refused.
+// blue box; white beside it). Each is named with the pixels it declares. A page image of the
+// picture for a file is still refused.
 TEST(PDFDocument, ADrawingOfThePageLeavesOutAPictureBeyondAnyPageAndDrawsTheRest) {
     using ts::DeclaredKind;
     const struct {
@@ -651,12 +652,9 @@ TEST(PDFDocument, ADrawingOfThePageLeavesOutAPictureBeyondAnyPageAndDrawsTheRest
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.kind));
+        // The picture over (20, 10)-(180, 100) of a 200 pt page, the words' baseline at 160.
         ts::PdfBuilder b;
-        b.addFont("F1", ts::StandardFont{.baseFont = "Helvetica"});
-        b.resources().xobject("Im1", ts::declaredImage(b, c.kind, c.side, c.side));
-        b.addPage({.mediaBox = ts::Rect{0, 0, 200, 200},
-                   .contents = {"0 0 1 rg 10 100 90 90 re f q 180 0 0 90 10 100 cm /Im1 Do Q "
-                                "0 g BT /F1 24 Tf 20 30 Td (Harbour) Tj ET"}});
+        ts::addPictureOverWords(b, {.width = 200, .height = 200, .kind = c.kind, .side = c.side, .fontSize = 24});
         PDFDocument doc;
         ASSERT_TRUE(openBytes(doc, b.bytes()));
         const auto leftOutNamed = [&] {
@@ -667,20 +665,20 @@ TEST(PDFDocument, ADrawingOfThePageLeavesOutAPictureBeyondAnyPageAndDrawsTheRest
             EXPECT_EQ(p.height, c.side);
             EXPECT_EQ(p.tooCostly, c.tooCostly);
         };
-        // The whole page at 72 dpi, and the picture's part of it at 144 dpi.
+        // The whole page at 72 dpi, and the picture's band of it at 144 dpi.
         RasterImage page, part;
         ASSERT_TRUE(doc.renderPage(1, 72, "100%", nullptr, page));
         EXPECT_EQ(doc.lastDrawFailure(), DrawFailure::None);
         leftOutNamed();
         ASSERT_EQ(page.width, 200);
         EXPECT_EQ(rgb(page, 50, 50), kBlue);
-        EXPECT_EQ(rgb(page, 150, 50), kWhite);
-        EXPECT_TRUE(anyDarkIn(page, 15, 145, 140, 175));
-        const TwipRect pictureClip{200, 2000, 3800, 3800};
-        ASSERT_TRUE(doc.renderPage(1, 144, "100%", &pictureClip, part));
+        EXPECT_EQ(rgb(page, 190, 50), kWhite);
+        EXPECT_TRUE(anyDarkIn(page, 20, 140, 140, 165));
+        const TwipRect pictureBand{0, 2000, 4000, 3800};
+        ASSERT_TRUE(doc.renderPage(1, 144, "100%", &pictureBand, part));
         leftOutNamed();
-        EXPECT_EQ(rgb(part, 60, 90), kBlue);
-        EXPECT_EQ(rgb(part, 300, 90), kWhite);
+        EXPECT_EQ(rgb(part, 100, 90), kBlue);
+        EXPECT_EQ(rgb(part, 390, 90), kWhite);
         // Into a caller's surface, as the page is shown, a pixel a point.
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 200);
         cairo_t* cr = cairo_create(surface);
@@ -692,17 +690,17 @@ TEST(PDFDocument, ADrawingOfThePageLeavesOutAPictureBeyondAnyPageAndDrawsTheRest
             return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
         };
         EXPECT_EQ(at(50, 50), kBlue);
-        EXPECT_EQ(at(150, 50), kWhite);
+        EXPECT_EQ(at(190, 50), kWhite);
         cairo_destroy(cr);
         cairo_surface_destroy(surface);
         leftOutNamed();
         // The picture's own image for a file is refused, and names nothing left out.
         DrawnImage image;
-        EXPECT_FALSE(doc.drawImage(1, 72, "100%", 0, ColorFull, pictureClip, image));
+        EXPECT_FALSE(doc.drawImage(1, 72, "100%", 0, ColorFull, pictureBand, image));
         EXPECT_EQ(doc.lastDrawFailure(), DrawFailure::PictureTooLarge);
         EXPECT_TRUE(doc.leftOutPictures().empty());
         std::ostringstream out;
-        EXPECT_FALSE(doc.makePngPage(1, 72, "100%", 0, ColorFull, pictureClip, out));
+        EXPECT_FALSE(doc.makePngPage(1, 72, "100%", 0, ColorFull, pictureBand, out));
         EXPECT_EQ(doc.lastDrawFailure(), DrawFailure::PictureTooLarge);
         // Its words alone are drawn as any page's.
         const TwipRect words{200, 400, 3800, 1400};

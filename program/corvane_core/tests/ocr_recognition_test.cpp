@@ -23,8 +23,7 @@
 #include "gleaner/CGleanerHost.h"
 #include "gleaner/GleanerAccess.h"
 #include "qxocr/OcrEngine.h"
-#include "testsupport/DeclaredImages.h"
-#include "testsupport/PdfBuilder.h"
+#include "testsupport/PictureOverWords.h"
 #include "testsupport/RuledTable.h"
 
 namespace {
@@ -162,12 +161,9 @@ TEST_F(OcrRecognitionTest, APictureBeyondAnyPageImageIsLeftOutOfThePageImage) {
     ViewApp app(console);
     app.SetOcrEngine(std::move(owned));
     ASSERT_TRUE(app.InitInstance({}));
+    // The picture over (30, 15)-(270, 150) of a 300 pt page, the words' baseline at 240.
     testsupport::PdfBuilder b;
-    b.addFont("F1", testsupport::StandardFont{.baseFont = "Helvetica"});
-    b.resources().xobject("Huge", testsupport::declaredImage(b, testsupport::DeclaredKind::Jpeg, 20000, 20000));
-    b.addPage({.mediaBox = testsupport::Rect{0, 0, 300, 300},
-               .contents = {"0 0 1 rg 10 150 280 140 re f q 280 0 0 140 10 150 cm /Huge Do Q "
-                            "0 g BT /F1 30 Tf 20 60 Td (Harbour lights) Tj ET"}});
+    testsupport::addPictureOverWords(b, {.width = 300, .height = 300, .fontSize = 30});
     ASSERT_TRUE(app.OpenDocument(sandbox.write(QStringLiteral("harbour.pdf"), b.bytes())));
     ASSERT_EQ(app.RecognizePageByOcr(false), 0) << err.str();
     EXPECT_EQ(engine.Calls(), 1);

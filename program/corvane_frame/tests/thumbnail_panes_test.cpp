@@ -27,8 +27,8 @@
 #include "corvane_docsvc/SharedRenderer.h"
 #include "qxrender/PDFDocument.h"
 #include "qxtoolkit/PtlPDFDocument.h"
-#include "testsupport/DeclaredImages.h"
 #include "testsupport/PdfBuilder.h"
+#include "testsupport/PictureOverWords.h"
 #include "testsupport/TempDir.h"
 
 using Tallowin::CGleanerArea;
@@ -236,9 +236,8 @@ TEST(ThumbWorkerTest, ADrawingThatFailsIsAnsweredAsNotDrawnAndTheWorkerGoesOn) {
 TEST(PageThumbPaneTest, APictureBeyondAnyPageIsLeftOutOfItsPagesThumbnail) {
     frame_test::ensureApp();
     testsupport::PdfBuilder b;
-    b.addFont("F1", testsupport::StandardFont{.baseFont = "Helvetica"});
-    b.resources().xobject("Huge", testsupport::declaredImage(b, testsupport::DeclaredKind::Jpeg, 20000, 20000));
-    b.addPage({.contents = {"q 500 0 0 400 50 350 cm /Huge Do Q 0 g BT /F1 90 Tf 60 120 Td (Harbour) Tj ET"}});
+    // The words' baseline at four fifths of the page's height.
+    testsupport::addPictureOverWords(b, {.fontSize = 72});
     b.addPage({.mediaBox = testsupport::Rect{0, 0, 1, 40000}});
     TestDocument doc(b);
     CPageThumbPane pane;
