@@ -152,12 +152,19 @@ std::vector<CFrameRect> framesOf(const QXOCRNS::OcrPage& placed, const QXOCRNS::
 
 // The box in the engine's frame round a rectangle of the page image.
 GleanerRect frameRect(const QXOCRNS::OcrPage& result, const GleanerRect& r) {
-    const QXOCRNS::OcrAffine toFrame = result.toSource.inverted();
+    // toSource undone here: the program reads results without loading the engine's library.
+    const QXOCRNS::OcrAffine& m = result.toSource;
+    const double det = m.a * m.d - m.b * m.c;
+    if (det == 0) return r;
     double xs[4], ys[4];
-    toFrame.apply(r.left, r.top, xs[0], ys[0]);
-    toFrame.apply(r.right, r.top, xs[1], ys[1]);
-    toFrame.apply(r.left, r.bottom, xs[2], ys[2]);
-    toFrame.apply(r.right, r.bottom, xs[3], ys[3]);
+    const auto toFrame = [&](double x, double y, int i) {
+        xs[i] = (m.d * (x - m.e) - m.c * (y - m.f)) / det;
+        ys[i] = (m.a * (y - m.f) - m.b * (x - m.e)) / det;
+    };
+    toFrame(r.left, r.top, 0);
+    toFrame(r.right, r.top, 1);
+    toFrame(r.left, r.bottom, 2);
+    toFrame(r.right, r.bottom, 3);
     // A range given far off the page stays far off it, within int.
     const auto edge = [](double v) { return int(std::lround(std::clamp(v, -1e9, 1e9))); };
     return GleanerRect(edge(*std::min_element(xs, xs + 4)), edge(*std::min_element(ys, ys + 4)),
