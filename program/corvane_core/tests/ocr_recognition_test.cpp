@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include <QCoreApplication>
@@ -23,6 +24,7 @@
 #include "gleaner/CGleanerHost.h"
 #include "gleaner/GleanerAccess.h"
 #include "qxocr/OcrEngine.h"
+#include "testsupport/CorpusManifest.h"
 #include "testsupport/MixedDirectionSamples.h"
 #include "testsupport/PdfBuilder.h"
 #include "testsupport/RuledTable.h"
@@ -358,6 +360,54 @@ TEST_F(OcrRecognitionTest, ASidewaysScanReadsAsTheUprightPage) {
             const qsizetype at = exported.indexOf(first);
             EXPECT_GT(at, last) << first.toStdString() << " out of order in " << exported.toStdString();
             last = std::max(last, at);
+        }
+        app.GetGleanerAppData().modified = 0;
+        ASSERT_TRUE(app.CloseDocument());
+    }
+    app.ExitInstance();
+}
+
+// Scans of the corpus recognised by OCR: the words of a ruled table, round which the layout
+// analysis gives one block of the text beside and below it, are read in its cells alone, not in
+// a text area as well; the grids of rules an engraving holds make no tables.
+TEST_F(OcrRecognitionTest, ScannedTablesAreTheirsAlone) {
+    struct Case {
+        const char* file;
+        int page;
+        int tables;
+        std::vector<const char*> cellWords; // found in a table area and in no text area
+    };
+    const Case cases[] = {
+        {"tbl-scanned-table.pdf", 0, 1, {"197.82", "Subtotal", "2131.39"}},
+        {"scan-vicksburg-ocr-layer.pdf", 5, 0, {}},
+    };
+    const std::filesystem::path corpus = testsupport::CorpusFolder() / "pdf";
+    if (!std::filesystem::exists(corpus / cases[0].file)) GTEST_SKIP() << "no corpus at " << corpus;
+    {
+        CRVProfile profile;
+        profile.WriteProfileInt(QStringLiteral("general"), QStringLiteral("text_dpi"), 200);
+    }
+    ViewApp app(console);
+    app.SetOcrEngine(std::make_unique<CTesseractOcrEngine>());
+    ASSERT_TRUE(app.InitInstance({}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(app.OpenDocument(QString::fromStdString((corpus / c.file).string())));
+        app.SetCurrentPage(c.page, false);
+        ASSERT_EQ(app.RecognizePageByOcr(false), 0) << err.str();
+        QString inTables, inText;
+        int tables = 0;
+        for (const CGleanerArea& area : Tallowin::GetPageData(c.page).text_areas) {
+            QString text;
+            QList<GleanerRect> boxes;
+            ASSERT_TRUE(app.GetAreaText(c.page, area, text, boxes, true)) << err.str();
+            (area.is_table ? inTables : inText) += text + u'\n';
+            tables += area.is_table ? 1 : 0;
+        }
+        EXPECT_EQ(tables, c.tables);
+        for (const char* word : c.cellWords) {
+            EXPECT_TRUE(inTables.contains(QLatin1String(word))) << word << " in " << inTables.toStdString();
+            EXPECT_FALSE(inText.contains(QLatin1String(word))) << word << " in " << inText.toStdString();
         }
         app.GetGleanerAppData().modified = 0;
         ASSERT_TRUE(app.CloseDocument());
