@@ -11,7 +11,8 @@ frame header declares 20000 x 20000 pixels over a scan of a few bytes, a Flate, 
 and a JPEG 2000 image declaring as much) and runs on each of them and on every PDF of the
 hostile folder: the batch to text, to HTML and to a package, tag-pdf on the package,
 vistrel-ocr, mendrix-check 2b and its repair. Prints per run the wall seconds, the peak resident
-MB, the exit status and what the batch said about pictures on standard error.
+MB, the exit status and what the batch said about pictures on standard error (vistrel-ocr: the
+pages it could not draw).
 Goal: every run within 300 MB and 10 s. Run it on a quiet machine with a release build; it runs
 one process at a time.
 """
@@ -173,7 +174,7 @@ def main():
                 seconds, peak, status, said = measure(runs[entry], env)
                 over = seconds > GOAL_S or peak > GOAL_MB
                 failed += over
-                pictures = [line for line in said.splitlines() if "画像" in line][:2]
+                pictures = [line for line in said.splitlines() if "画像" in line or "cannot be drawn" in line][:2]
                 print("  %-12s %7.2f s %7.1f MB  exit %-3d%s %s" % (entry, seconds, peak, status,
                                                                   "  OVER" if over else "", " | ".join(pictures)),
                       flush=True)

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include "TestTools.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/PdfBuilder.h"
 
 namespace ts = testsupport;
@@ -95,4 +100,28 @@ TEST(PdfBuilderOutput, RichDocumentPassesQpdfCheck) {
         EXPECT_NE(result.output.find("No syntax or stream encoding errors"), std::string::npos)
             << result.output;
     }
+}
+
+TEST(PdfBuilderOutput, AFileSizeLimitFailsLargerWritesUntilItEnds) {
+    ts::TempDir dir;
+    const std::string bytes(4096, 'x');
+    const auto writeAll = [&](const char* name) {
+        const int fd = ::open(dir.file(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) return errno;
+        int error = 0;
+        for (size_t done = 0; done < bytes.size() && error == 0;) {
+            const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (wrote < 0) error = errno;
+            else done += size_t(wrote);
+        }
+        ::close(fd);
+        return error;
+    };
+    {
+        ts::FileSizeLimit limit(1000);
+        ASSERT_TRUE(limit.active());
+        EXPECT_EQ(writeAll("limited"), EFBIG);
+    }
+    EXPECT_EQ(writeAll("free"), 0);
+    EXPECT_EQ(std::filesystem::file_size(dir.file("free")), bytes.size());
 }

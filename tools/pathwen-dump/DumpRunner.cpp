@@ -1,9 +1,14 @@
 #include "DumpRunner.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+
+#include <sys/stat.h>
 
 #include <pathwen/QXPDFExplorer.h>
+#include <qxpdf/QXPDFTypes.h>
 
 #include "RecordFormatter.h"
 
@@ -42,6 +47,23 @@ bool parseMask(std::string_view s, unsigned& mask) {
     return true;
 }
 
+// Why the walker could not open the document, from the PDF layer's code.
+std::string openFailure(int code) {
+    switch (code) {
+    case QXPDFNS::QXPDF_ERR_READ: return "the file cannot be read";
+    case QXPDFNS::QXPDF_ERR_DAMAGED: return "not a PDF, or damaged beyond repair";
+    case QXPDFNS::QXPDF_ERR_UNSUPPORTED: return "encrypted in a way that is not supported";
+    case QXPDFNS::QXPDF_ERR_TOO_LARGE: return "larger than 2 GiB";
+    case -1: return "the walker failed while reading it";
+    default: return "error " + std::to_string(code);
+    }
+}
+
+// "cannot write the output", with the system's reason when it gave one.
+std::string writeFailure(int error) {
+    return "cannot write the output" + (error != 0 ? std::string(": ") + std::strerror(error) : std::string());
+}
+
 // Closes the walker's document whatever way the dump ends.
 struct DocumentGuard {
     QXPDFExplorer& x;
@@ -49,6 +71,16 @@ struct DocumentGuard {
 };
 
 } // namespace
+
+bool openInput(const std::string& file, std::ifstream& in, std::string& why) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) return why = std::strerror(errno), false;
+    if (S_ISDIR(info.st_mode)) return why = "it is a folder", false;
+    errno = 0;
+    in.open(file, std::ios::binary);
+    if (!in) return why = errno != 0 ? std::strerror(errno) : "it cannot be opened", false;
+    return true;
+}
 
 bool parseArguments(const std::vector<std::string>& args, DumpOptions& o, std::string& error) {
     for (size_t i = 0; i < args.size(); ++i) {
@@ -83,24 +115,33 @@ int runDump(std::istream& in, const DumpOptions& o, std::ostream& out, std::stri
         // A user password is needed (owner passwords open the document too).
         if (!o.password) return error = "a password is needed (--password)", 3;
         r = x.SetPassword(2, icu::UnicodeString::fromUTF8(*o.password));
-        if (r != 0) return error = "the password was not accepted", 3;
+        if (r == QXPDFNS::QXPDF_ERR_PASSWORD_WRONG) return error = "the password was not accepted", 3;
+        if (r != 0) return error = "cannot open the PDF with the password: " + openFailure(r), 3;
     } else if (r != 0 && r != 2049) {
-        return error = "cannot open the PDF (error " + std::to_string(r) + ")", 2;
+        return error = "cannot open the PDF: " + openFailure(r), 2;
     }
     // 2049 without bit 1: the document is open but its owner password forbids copying. This is
     // a diagnostic dump, so it goes on; the docinfo line says so.
 
     const int pages = x.GetPageCount();
+    if (pages > 0 && o.firstPage > pages) return error = "the document has only " + std::to_string(pages) + " page(s)", 4;
     const int last = o.lastPage == 0 ? pages : std::min(o.lastPage, pages);
     for (int p = o.firstPage; p <= last; ++p) {
         x.SetTargetBoxType(QXPW_CropBox);
-        if (x.BeginPage(p) != 0) return error = "page " + std::to_string(p) + " cannot be read", 4;
+        if (x.BeginPage(p) != 0) return error = "page " + std::to_string(p) + " cannot be read: its page object or its content is missing or damaged", 4;
         for (;;) {
             const ContentType t = x.LoadContents(o.mask);
             if (t == QXPW_ContentEnd) break;
-            if (t == QXPW_ContentText) out << RecordFormatter::text(*x.GetText()) << '\n';
-            else if (t == QXPW_ContentGraphic) out << RecordFormatter::graphic(*x.GetGraphic()) << '\n';
-            else if (t == QXPW_ContentImage) out << RecordFormatter::image(*x.GetImage()) << '\n';
+            std::string line;
+            if (t == QXPW_ContentText) line = RecordFormatter::text(*x.GetText());
+            else if (t == QXPW_ContentGraphic) line = RecordFormatter::graphic(*x.GetGraphic());
+            else if (t == QXPW_ContentImage) line = RecordFormatter::image(*x.GetImage());
+            else continue;
+            // errno is read right after the write that failed, before anything else can set it;
+            // the rest of the document is not walked for an output that takes nothing.
+            errno = 0;
+            out << line << '\n';
+            if (!out) return error = writeFailure(errno), 5;
         }
         x.EndPage();
     }
@@ -118,8 +159,9 @@ int runDump(std::istream& in, const DumpOptions& o, std::ostream& out, std::stri
         const int size = x.GetEmbeddedFile(i, name, fileName, &data);
         out << RecordFormatter::embedded(i, name, fileName, size) << '\n';
     }
+    errno = 0;
     out.flush();
-    if (!out) return error = "cannot write the output", 5;
+    if (!out) return error = writeFailure(errno), 5;
     return 0;
 }
 

@@ -1,7 +1,9 @@
 #include "TextRunner.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <iterator>
@@ -10,6 +12,8 @@
 #include <unistd.h>
 
 #include <lorvex/QXPDFXMLReader.h>
+#include <qxpdf/QXPDF.h>
+#include <qxpdf/QXPDFTypes.h>
 #include <tesselin/KOLT_Converter.h>
 
 #include "TextWriter.h"
@@ -58,6 +62,8 @@ public:
         std::string pattern = (tmp && *tmp ? std::string(tmp) : std::string("/tmp")) + "/tesselin-text-XXXXXX";
         if (::mkdtemp(pattern.data()))
             path = pattern;
+        else
+            why = pattern.substr(0, pattern.size() - 6) + "…: " + std::strerror(errno);
     }
     ~WorkFolder() {
         std::error_code ignored;
@@ -68,20 +74,55 @@ public:
     WorkFolder& operator=(const WorkFolder&) = delete;
 
     fs::path path;
+    std::string why; // when it could not be made
 };
 
-std::string conversionMessage(int result) {
+// Why the analyser could not read the PDF, which it tells only by a code: the PDF layer's own
+// reading of the bytes, with the password given.
+std::string readFailure(const std::string& pdf, const std::optional<std::string>& password) {
+    std::istringstream in(pdf);
+    const QXCommonNS::QXPtr<QXPDFNS::QXPDF> doc = QXCommonNS::makeQX<QXPDFNS::QXPDF>();
+    int r = doc->begin(in);
+    if (r == QXPDFNS::QXPDF_ERR_PASSWORD_NEEDED) {
+        if (!password) return "a password is needed (--password)";
+        r = doc->setPassword(icu::UnicodeString::fromUTF8(*password));
+        if (r == QXPDFNS::QXPDF_ERR_PASSWORD_WRONG) return "the password was not accepted";
+    }
+    switch (r) {
+    case 0: break;
+    case QXPDFNS::QXPDF_ERR_DAMAGED: return "not a PDF, or damaged beyond repair";
+    case QXPDFNS::QXPDF_ERR_UNSUPPORTED: return "encrypted in a way that is not supported";
+    case QXPDFNS::QXPDF_ERR_TOO_LARGE: return "larger than 2 GiB";
+    default: return "the PDF cannot be read (error " + std::to_string(r) + ")";
+    }
+    if (!doc->isContentCopyingAllowed(true)) return "its permissions forbid copying its text (give the owner password with --password)";
+    return "a page cannot be read, or the analysis failed on it";
+}
+
+std::string conversionMessage(int result, const std::string& pdf, const std::optional<std::string>& password) {
     switch (result) {
-    case KOLT_PASSWORD_ERROR: return "a password is needed or was not accepted (--password)";
+    case KOLT_PASSWORD_ERROR:
     case KOLT_DOCUMENT_OPEN_ERROR:
-    case KOLT_PDF_READ_ERROR: return "cannot read the PDF";
+    case KOLT_PDF_READ_ERROR: return readFailure(pdf, password);
     case KOLT_OUTFOLDER_ERROR: return "cannot make a temporary folder";
-    case KOLT_DOCUMENT_WRITE_ERROR: return "cannot write the analysed pages";
+    case KOLT_DOCUMENT_WRITE_ERROR: return "cannot write the analysed pages to the temporary folder";
+    case KOLT_PAGE_ERROR: return "a page went past its time or memory budget";
     default: return "the analysis failed (error " + std::to_string(result) + ")";
     }
 }
 
 } // namespace
+
+bool openInput(const std::string& file, std::ifstream& in, std::string& why) {
+    std::error_code ec;
+    if (fs::is_directory(file, ec))
+        return why = "it is a folder", false;
+    errno = 0;
+    in.open(file, std::ios::binary);
+    if (!in)
+        return why = errno != 0 ? std::strerror(errno) : "it cannot be opened", false;
+    return true;
+}
 
 bool parseArguments(const std::vector<std::string>& args, TextOptions& o, std::string& error) {
     for (size_t i = 0; i < args.size(); ++i) {
@@ -112,13 +153,19 @@ bool parseArguments(const std::vector<std::string>& args, TextOptions& o, std::s
 }
 
 int runText(std::istream& in, const TextOptions& o, std::ostream& out, std::string& error) {
-    const std::string pdf{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string pdf;
+    try {
+        pdf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception& e) {
+        // A stream that cannot be read (a folder, an I/O error) throws from its buffer.
+        return error = std::string("cannot read the PDF: ") + e.what(), 2;
+    }
     if (!in.good() && !in.eof())
         return error = "cannot read the PDF", 2;
 
     WorkFolder folder;
     if (folder.path.empty())
-        return error = "cannot make a temporary folder", 5;
+        return error = "cannot make a temporary folder: " + folder.why, 5;
     {
         KOLT_Converter converter;
         converter.KOLT_SetOutFolder(icu::UnicodeString::fromUTF8(folder.path.string()));
@@ -144,7 +191,7 @@ int runText(std::istream& in, const TextOptions& o, std::ostream& out, std::stri
             result = KOLT_OTHER_ERROR;
         }
         if (result != KOLT_NO_ERROR)
-            return error = conversionMessage(result), result == KOLT_PASSWORD_ERROR ? 3 : 2;
+            return error = conversionMessage(result, pdf, o.password), result == KOLT_PASSWORD_ERROR ? 3 : 2;
     }
 
     QXPDFXMLReaderNS::QXPDFXMLReader reader;
@@ -155,10 +202,11 @@ int runText(std::istream& in, const TextOptions& o, std::ostream& out, std::stri
     }
     std::ostringstream text;
     writeDocumentText(reader.getDocument(), text, o.boxes);
+    errno = 0;
     out << text.str();
     out.flush();
     if (!out)
-        return error = "cannot write the text", 74;
+        return error = "cannot write the text" + (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()), 74;
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // Runs the layout analyser on a PDF and writes the analysed text in reading order.
 #pragma once
 
+#include <fstream>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -21,6 +22,10 @@ struct TextOptions {
 // Parses "file [--password P] [--pages FROM-TO] [--bands] [--boxes]" ("--pages N" is one page). False with a
 // message for anything else.
 bool parseArguments(const std::vector<std::string>& args, TextOptions& options, std::string& error);
+
+// Opens file for reading; false with the reason (missing, a folder, closed to the user) when it
+// cannot be read as a file.
+bool openInput(const std::string& file, std::ifstream& in, std::string& why);
 
 // 0 when the analysis completes and its text is written; otherwise non-zero with a one-line
 // message in `error` (and nothing written).

@@ -16,9 +16,10 @@ int main(int argc, char** argv) {
         std::cerr << "tesselin-text: " << error << '\n';
         return 64;
     }
-    std::ifstream in(options.file, std::ios::binary);
-    if (!in) {
-        std::cerr << "tesselin-text: cannot read " << options.file << '\n';
+    std::string why;
+    std::ifstream in;
+    if (!TesselinText::openInput(options.file, in, why)) {
+        std::cerr << "tesselin-text: cannot read " << options.file << ": " << why << '\n';
         return 66;
     }
     std::ios::sync_with_stdio(false);

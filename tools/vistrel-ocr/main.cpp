@@ -5,8 +5,8 @@
 // --language en reads with the English model alone; ja (the default) reads Japanese with English.
 //
 // Exit status: 0 done, 1 the job failed, 2 bad arguments, 3 the OCR engine cannot start,
-// 4 saved but a page could not be recognised, 130 interrupted (Ctrl+C stops before the next
-// page and leaves OUT as it was).
+// 4 saved but a page could not be recognised (a page that cannot be drawn is left as it was, the
+// others read), 130 interrupted (Ctrl+C stops before the next page and leaves OUT as it was).
 #include <atomic>
 #include <csignal>
 #include <cstring>
@@ -180,9 +180,15 @@ int main(int argc, char** argv) {
             return Interrupted;
         }
         const bool pageFailed = error.getErrorCode() == OIR_ENGINE_ERROR;
+        // The pages named above were left as they were; the others were read.
+        const bool pageLeft = error.getErrorCode() == OIR_IMAGE_CREATE_FAILED;
         ocr.OIR_OutputPdf(error);
         if (pageFailed) {
             std::cerr << "vistrel-ocr: a page could not be recognised; the pages before it were saved\n";
+            return PageErrors;
+        }
+        if (pageLeft) {
+            std::cerr << "vistrel-ocr: " << files[1] << " written; the pages named above have no text layer\n";
             return PageErrors;
         }
         return Ok;

@@ -1,6 +1,7 @@
 // The analysis run: which pages, in which order, recognised in parallel, written back one by one
 // on the caller's thread.
 #include <algorithm>
+#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -40,6 +41,9 @@ struct Planned {
     int renderRotation = 0;
     QXPDFNS::QXPDFRect cropBox;
     const TemplatePage* record = nullptr;
+    // Its page image could not be made (why; None: no memory for it): the page is left as it was.
+    bool noImage = false;
+    QXRenderNS::DrawFailure why = QXRenderNS::DrawFailure::None;
 };
 
 [[noreturn]] void fail(QXOIRError& error, OIRErrorCode code) {
@@ -123,6 +127,24 @@ void writeResults(QXPDFNS::QXPDF& document, QXOCRIRISImpl& plugin, const Planned
     }
     if (out.replaceLines)
         for (const auto& line : outcome.page.ruledLines) graphics.addRuledLine(line);
+}
+
+// The console report of a page left as it was because its image could not be made.
+void reportNoImage(const Planned& plan) {
+    const char* why = "its image cannot be held in memory";
+    switch (plan.why) {
+    case QXRenderNS::DrawFailure::PictureTooLarge:
+        why = "it shows a picture larger than any page image (120 million pixels, 30000 a side), or one that needs "
+              "more than 192 MB to decode";
+        break;
+    case QXRenderNS::DrawFailure::TooLarge: why = "the page is too large to be drawn"; break;
+    case QXRenderNS::DrawFailure::OutOfMemory: why = "memory ran out while drawing it"; break;
+    case QXRenderNS::DrawFailure::Unreadable: why = "its content cannot be read"; break;
+    case QXRenderNS::DrawFailure::Drawing: why = "drawing it failed"; break;
+    case QXRenderNS::DrawFailure::None: break;
+    }
+    std::cerr << "Page " << plan.page << " cannot be drawn for recognition: " << why << ". It is left as it was."
+              << std::endl;
 }
 
 // The PDF page turned by what the engine turned the image: (rotation + angle) mod 360.
@@ -222,36 +244,48 @@ void QXOCRIRISImpl::analyze(OIRProgressFunc progress, QXOIRError& error) {
     const int pagesAtOnce = RecognitionPipeline::workerCount(workers, static_cast<int>(plans.size()));
     RecognitionPipeline pipeline(workers > 0 ? pagesAtOnce : std::min(pagesAtOnce, PageBudget::workersFor(largestPage)));
     size_t submitted = 0;
+    // Hands the next page whose image can be made to the workers; the pages passed over on the
+    // way are marked, to be left as they are.
     auto submitNext = [&]() {
-        if (submitted >= plans.size()) return;
-        Planned& plan = plans[submitted];
-        QXPtr<QXPDFNS::QXPDFPage> page = document.getPage(plan.page);
-        if (!page) fail(error, OIR_IMAGE_CREATE_FAILED);
-        plan.renderRotation = page->getRotate();
-        if (!page->getCropBox(plan.cropBox, true)) plan.cropBox = page->getMediaBox();
-        renderer.setPageRotation(plan.page, ((plan.renderRotation % 360) + 360) % 360 / 90 * 90);
-        plan.renderRotation = renderer.getPageRotation(plan.page);
-        QXRenderNS::RasterImage raster;
-        if (!renderer.renderPage(plan.page, plan.options.resolution, "", nullptr, raster))
-            fail(error, OIR_IMAGE_CREATE_FAILED);
-        PageJob job;
-        job.number = static_cast<int>(submitted);
-        job.image = OcrImage::fromArgb32(raster.pixels.data(), raster.width, raster.height, raster.stride,
-                                         plan.options.resolution);
-        if (job.image.empty()) fail(error, OIR_IMAGE_CREATE_FAILED);
-        job.settings = settingsFor(plan.options, output, plan.record, zoneTemplate.version);
-        job.wantPictures = output.pictures;
-        job.wantPageImage = output.pageImage;
-        job.jpegQuality = output.recompress ? std::clamp(output.quality, 1, 100) : 90;
-        pipeline.submit(std::move(job));
-        ++submitted;
+        for (; submitted < plans.size(); ++submitted) {
+            Planned& plan = plans[submitted];
+            QXPtr<QXPDFNS::QXPDFPage> page = document.getPage(plan.page);
+            if (!page) fail(error, OIR_IMAGE_CREATE_FAILED);
+            plan.renderRotation = page->getRotate();
+            if (!page->getCropBox(plan.cropBox, true)) plan.cropBox = page->getMediaBox();
+            renderer.setPageRotation(plan.page, ((plan.renderRotation % 360) + 360) % 360 / 90 * 90);
+            plan.renderRotation = renderer.getPageRotation(plan.page);
+            QXRenderNS::RasterImage raster;
+            PageJob job;
+            if (renderer.renderPage(plan.page, plan.options.resolution, "", nullptr, raster))
+                job.image = OcrImage::fromArgb32(raster.pixels.data(), raster.width, raster.height, raster.stride,
+                                                 plan.options.resolution);
+            else
+                plan.why = renderer.lastDrawFailure();
+            if (job.image.empty()) {
+                plan.noImage = true;
+                continue;
+            }
+            job.number = static_cast<int>(submitted);
+            job.settings = settingsFor(plan.options, output, plan.record, zoneTemplate.version);
+            job.wantPictures = output.pictures;
+            job.wantPageImage = output.pageImage;
+            job.jpegQuality = output.recompress ? std::clamp(output.quality, 1, 100) : 90;
+            pipeline.submit(std::move(job));
+            ++submitted;
+            return;
+        }
     };
     for (int i = 0; i < pipeline.workers(); ++i) submitNext();
 
     std::set<int> done;
+    bool pageLeft = false;
     for (const auto& v : visits) {
         const size_t planIndex = planOf[v.page];
-        if (!done.count(v.page) && planIndex != SIZE_MAX) {
+        if (!done.count(v.page) && planIndex != SIZE_MAX && plans[planIndex].noImage) {
+            reportNoImage(plans[planIndex]);
+            pageLeft = true;
+        } else if (!done.count(v.page) && planIndex != SIZE_MAX) {
             const Planned& plan = plans[planIndex];
             PageOutcome outcome = pipeline.take(static_cast<int>(planIndex));
             submitNext();
@@ -288,6 +322,8 @@ void QXOCRIRISImpl::analyze(OIRProgressFunc progress, QXOIRError& error) {
             return;
         }
     }
+    // Set, not thrown: the pages that could be read keep their text layer, to be saved.
+    if (pageLeft) error.setErrorCode(OIR_IMAGE_CREATE_FAILED);
 }
 
 } // namespace QXOCRIRISNS

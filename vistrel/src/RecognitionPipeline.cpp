@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iostream>
 
+#include <malloc.h>
+
 namespace QXOCRIRISNS {
 
 using namespace QXOCRNS;
@@ -104,6 +106,9 @@ void RecognitionPipeline::work() {
         }
         if (!engine) engine = std::make_unique<OcrEngine>();
         PageOutcome outcome = run(*engine, job);
+        // The page's images were freed into this thread's own heap, where the other threads'
+        // next pages cannot use them: given back, they stop adding to the run's peak.
+        malloc_trim(0);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_done[job.number] = std::move(outcome);

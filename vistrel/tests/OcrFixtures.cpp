@@ -58,26 +58,29 @@ QXOCRNS::OcrImage scan(const std::string& pdf, int dpi) {
     return QXOCRNS::OcrImage::fromArgb32(raster.pixels.data(), raster.width, raster.height, raster.stride, dpi);
 }
 
+void addScanPage(testsupport::PdfBuilder& pdf, const QXOCRNS::OcrImage& s, int dpi, std::optional<long long> rotate) {
+    std::string samples;
+    samples.reserve(static_cast<size_t>(s.width()) * s.height());
+    for (int y = 0; y < s.height(); ++y)
+        for (int x = 0; x < s.width(); ++x) samples += static_cast<char>(s.pixel(x, y));
+    const std::string name = "Im" + std::to_string(pdf.pageCount() + 1);
+    testsupport::Image image{.width = s.width(), .height = s.height(), .colorSpace = testsupport::ColorSpace::DeviceGray, .samples = samples};
+    const testsupport::Ref ref = pdf.image(image);
+    const double w = s.width() * 72.0 / dpi, h = s.height() * 72.0 / dpi;
+    testsupport::Resources resources;
+    resources.xobject(name, ref);
+    pdf.addPage({.mediaBox = testsupport::Rect{0, 0, w, h},
+                 .rotate = rotate,
+                 .contents = {"q " + std::to_string(w) + " 0 0 " + std::to_string(h) + " 0 0 cm /" + name + " Do Q"},
+                 .resources = resources});
+}
+
 std::string imageOnlyPdf(const std::vector<QXOCRNS::OcrImage>& scans, int dpi, const std::vector<int>& rotations) {
     testsupport::PdfBuilder pdf;
-    int n = 0;
-    for (const auto& s : scans) {
-        std::string samples;
-        samples.reserve(static_cast<size_t>(s.width()) * s.height());
-        for (int y = 0; y < s.height(); ++y)
-            for (int x = 0; x < s.width(); ++x) samples += static_cast<char>(s.pixel(x, y));
-        const std::string name = "Im" + std::to_string(++n);
-        testsupport::Image image{.width = s.width(), .height = s.height(), .colorSpace = testsupport::ColorSpace::DeviceGray, .samples = samples};
-        const testsupport::Ref ref = pdf.image(image);
-        const double w = s.width() * 72.0 / dpi, h = s.height() * 72.0 / dpi;
-        testsupport::Resources resources;
-        resources.xobject(name, ref);
+    for (size_t i = 0; i < scans.size(); ++i) {
         std::optional<long long> rotate;
-        if (static_cast<size_t>(n) <= rotations.size()) rotate = rotations[static_cast<size_t>(n) - 1];
-        pdf.addPage({.mediaBox = testsupport::Rect{0, 0, w, h},
-                     .rotate = rotate,
-                     .contents = {"q " + std::to_string(w) + " 0 0 " + std::to_string(h) + " 0 0 cm /" + name + " Do Q"},
-                     .resources = resources});
+        if (i < rotations.size()) rotate = rotations[i];
+        addScanPage(pdf, scans[i], dpi, rotate);
     }
     return pdf.bytes();
 }

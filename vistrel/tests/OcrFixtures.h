@@ -2,6 +2,7 @@
 // rendered, and its pixels wrapped as the only thing a new page draws.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "qxocr/OcrImage.h"
 #include "qxpdf/QXPDF.h"
 #include "qxpdf/QXPDFTypes.h"
+#include "testsupport/PdfBuilder.h"
 
 namespace ocrtest {
 
@@ -37,6 +39,9 @@ QXOCRNS::OcrImage scan(const std::string& pdf, int dpi);
 // One image-only PDF page per scan, each as large as its image at its resolution; rotations:
 // the pages' /Rotate, in page order (none when missing).
 std::string imageOnlyPdf(const std::vector<QXOCRNS::OcrImage>& scans, int dpi, const std::vector<int>& rotations = {});
+// Such a page added to a document being built.
+void addScanPage(testsupport::PdfBuilder& pdf, const QXOCRNS::OcrImage& scan, int dpi,
+                 std::optional<long long> rotate = {});
 
 // A word as the text layer has it: its text and its box in user space.
 struct LayerWord {

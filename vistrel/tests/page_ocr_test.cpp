@@ -10,17 +10,21 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 #include <sys/wait.h>
 
 #include <qpdf/Buffer.hh>
+#include <qpdf/Pl_Buffer.hh>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include "qxocr/OcrEngine.h"
 #include "qxpdf/QXPDFPage.h"
 #include "vistrel/QXOCRIRIS.h"
+#include "testsupport/DeclaredImages.h"
 #include "testsupport/RuledTable.h"
 #include "testsupport/TempDir.h"
 #include "OcrFixtures.h"
@@ -91,6 +95,9 @@ std::string zoneTemplate(const std::vector<std::array<int32_t, 5>>& zones) {
 }
 
 bool haveLanguageData() { return !QXOCRNS::OcrEngine::defaultDataPath().empty(); }
+
+// What a page showing one picture over most of it draws.
+const std::string kDeclaredContent = "q 120 0 0 150 12 15 cm /Im1 Do Q";
 
 // A one-line Latin scan drawn at the lower left of a page of this media box.
 std::string scanOnPage(const char* mediaBox) {
@@ -190,23 +197,168 @@ TEST(PageRecognition, HugePageIsReadAtALowerResolution) {
     }
 }
 
-// A page that cannot be drawn (60,000 pixels wide at 300 dpi) fails the tool with that reason,
-// not with a bare error number.
-TEST(PageRecognition, ToolSaysWhyAPageCannotBeRecognised) {
+namespace {
+
+// The language data looked for in an empty folder while it lives: the engine fails any page it
+// is asked to read (OcrEngineError::NoData).
+class NoLanguageData {
+public:
+    NoLanguageData() {
+        if (const char* old = std::getenv("TESSDATA_PREFIX")) m_old = old;
+        ::setenv("TESSDATA_PREFIX", m_dir.path().c_str(), 1);
+    }
+    ~NoLanguageData() {
+        if (m_old) ::setenv("TESSDATA_PREFIX", m_old->c_str(), 1);
+        else ::unsetenv("TESSDATA_PREFIX");
+    }
+    NoLanguageData(const NoLanguageData&) = delete;
+    NoLanguageData& operator=(const NoLanguageData&) = delete;
+
+private:
+    testsupport::TempDir m_dir;
+    std::optional<std::string> m_old;
+};
+
+struct Declared {
+    testsupport::DeclaredKind kind;
+    int width, height;
+};
+
+// A page of 144 x 180 points (600 x 750 pixels at 300 dpi) showing a picture that declares width x
+// height pixels over most of it.
+void addDeclaredPage(testsupport::PdfBuilder& b, const Declared& d) {
+    testsupport::Resources resources;
+    resources.xobject("Im1", testsupport::declaredImage(b, d.kind, d.width, d.height));
+    b.addPage({.mediaBox = testsupport::Rect{0, 0, 144, 180}, .contents = {kDeclaredContent}, .resources = resources});
+}
+
+// The page's content, decoded.
+std::string pageContent(const std::string& pdf, int page) {
+    QPDF q;
+    q.processMemoryFile("pdf", pdf.data(), pdf.size());
+    Pl_Buffer buffer("content");
+    QPDFPageObjectHelper(q.getAllPages().at(static_cast<size_t>(page - 1))).pipeContents(&buffer);
+    std::unique_ptr<Buffer> bytes(buffer.getBuffer());
+    return std::string(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
+}
+
+// Width and height of each JPEG among the page's images, in order of size.
+std::vector<std::pair<int, int>> jpegSizes(const std::string& pdf, int page) {
+    QPDF q;
+    q.processMemoryFile("pdf", pdf.data(), pdf.size());
+    std::vector<std::pair<int, int>> sizes;
+    for (auto [name, image] : QPDFPageObjectHelper(q.getAllPages().at(static_cast<size_t>(page - 1))).getImages()) {
+        QPDFObjectHandle dict = image.getDict();
+        if (dict.getKey("/Filter").isNameAndEquals("/DCTDecode"))
+            sizes.emplace_back(dict.getKey("/Width").getIntValueAsInt(), dict.getKey("/Height").getIntValueAsInt());
+    }
+    std::sort(sizes.begin(), sizes.end());
+    return sizes;
+}
+
+} // namespace
+
+// Pictures that declare far more pixels than their data holds (a JPEG of four bytes, 300 bytes
+// deflated) show nothing: each page is drawn at its own size at 300 dpi, comes out blank, and is
+// done without the engine (which has no language data here, so any page it were asked to read
+// would fail the run). A picture beyond any page image leaves its page as it was, named by code
+// 21, set and not thrown, while the other pages are done.
+TEST(PageRecognition, PicturesThatHoldNothingAreDoneWithoutTheEngine) {
+    using K = testsupport::DeclaredKind;
+    struct Case {
+        const char* name;
+        std::vector<Declared> pages;
+        OIRErrorCode code;
+        int left; // the page left as it was, 0 for none
+    };
+    const Case cases[] = {
+        {"JPEGs of four bytes", {{K::JpegHeaderOnly, 7300, 7600}, {K::JpegHeaderOnly, 9999, 9999}}, OIR_NOERROR, 0},
+        {"a deflated picture of 300 bytes", {{K::Flate, 9000, 9000}}, OIR_NOERROR, 0},
+        {"a picture beyond any page image between them",
+         {{K::JpegHeaderOnly, 9999, 9999}, {K::Jpeg, 20000, 20000}, {K::Flate, 9000, 9000}},
+         OIR_IMAGE_CREATE_FAILED,
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::PdfBuilder b;
+        for (const Declared& d : c.pages) addDeclaredPage(b, d);
+        const std::string pdf = b.bytes();
+        PDFOUTOPT output;
+        output.pageImage = true; // the page image the engine was given goes into the page
+        QXOIRError error;
+        std::string result;
+        {
+            const NoLanguageData none;
+            result = recognise(pdf, OCROPT{}, output, error, 2);
+        }
+        EXPECT_EQ(error.getErrorCode(), c.code) << error.what();
+        for (int page = 1; page <= static_cast<int>(c.pages.size()); ++page) {
+            SCOPED_TRACE(page);
+            EXPECT_EQ(layerText(result, page), "");
+            std::vector<std::pair<int, int>> expected = jpegSizes(pdf, page);
+            if (page == c.left) EXPECT_EQ(pageContent(result, page), kDeclaredContent);
+            else expected.emplace_back(600, 750);
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(jpegSizes(result, page), expected);
+        }
+    }
+}
+
+// The tool reads the pages it can draw and leaves the others as they were, names each with its
+// reason, writes the output and says by its status that it is incomplete.
+TEST(PageRecognition, ToolReadsThePagesItCanAndNamesThoseLeft) {
     if (!haveLanguageData()) GTEST_SKIP() << "no OCR language data";
-    testsupport::TempDir dir;
-    const auto in = dir.write("long.pdf", scanOnPage("[0 0 14400 20]"));
-    const auto err = dir.file("err.txt");
-    const std::string command = std::string("'") + VISTREL_OCR_EXE + "' '" + in.string() + "' '" +
-                                dir.file("out.pdf").string() + "' 2>'" + err.string() + "'";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    std::ifstream f(err);
-    const std::string message((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    EXPECT_NE(message.find("cannot be drawn"), std::string::npos) << message;
-    EXPECT_EQ(message.find("Unknown error"), std::string::npos) << message;
-    EXPECT_FALSE(std::filesystem::exists(dir.file("out.pdf")));
+    testsupport::PdfBuilder around;
+    addScanPage(around, scan({.text = "Quick brown fox 42"}), 150);
+    addDeclaredPage(around, {testsupport::DeclaredKind::Jpeg, 20000, 20000});
+    addScanPage(around, scan({.text = "Jumps over the dog"}), 150);
+    struct Case {
+        const char* name;
+        std::string pdf;
+        std::string said;
+        std::vector<std::string> texts; // by page; empty for the page left
+    };
+    const Case cases[] = {
+        {"a picture beyond any page image between two scans",
+         around.bytes(),
+         "Page 2 cannot be drawn for recognition: it shows a picture larger than any page image",
+         {"Quick brown fox 42", "", "Jumps over the dog"}},
+        // 60,000 pixels wide at 300 dpi.
+        {"a page too long to draw",
+         scanOnPage("[0 0 14400 20]"),
+         "Page 1 cannot be drawn for recognition: the page is too large to be drawn",
+         {""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const auto in = dir.write("in.pdf", c.pdf);
+        const auto out = dir.file("out.pdf");
+        const auto err = dir.file("err.txt");
+        const std::string command = std::string("'") + VISTREL_OCR_EXE + "' '" + in.string() + "' '" + out.string() +
+                                    "' 2>'" + err.string() + "'";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 4);
+        std::ifstream said(err);
+        const std::string message((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+        EXPECT_NE(message.find(c.said), std::string::npos) << message;
+        EXPECT_NE(message.find(out.string() + " written"), std::string::npos) << message;
+        std::ifstream f(out, std::ios::binary);
+        const std::string result((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(result.empty());
+        for (size_t i = 0; i < c.texts.size(); ++i) {
+            const int page = static_cast<int>(i) + 1;
+            const std::string got = layerText(result, page);
+            if (c.texts[i].empty()) {
+                EXPECT_EQ(got, "") << page;
+                EXPECT_EQ(pageContent(result, page), pageContent(c.pdf, page)) << page;
+            } else {
+                EXPECT_GE(charRecall(c.texts[i], got), 0.8) << page << ": " << got;
+            }
+        }
+    }
 }
 
 TEST(PageRecognition, QuarterTurnedPageIsReadUprightAndTurnedAsAsked) {

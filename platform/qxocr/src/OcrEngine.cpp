@@ -250,10 +250,13 @@ struct OcrEngine::Impl {
         TesseractResults::readText(api, image.resolution(), direction, {}, zones);
     }
 
-    // tables: the ruled tables of the image; used: set for each one that became a zone.
-    void recognisePage(const OcrImage& image, const OcrSettings& settings, std::vector<OcrZone>& tables,
+    // tables: the ruled tables of the image; used: set for each one that became a zone. blank:
+    // the image has nothing to read, and Tesseract is not asked.
+    void recognisePage(const OcrImage& image, const OcrSettings& settings, bool blank, std::vector<OcrZone>& tables,
                        std::vector<bool>& used, OcrPage& page);
-    void recogniseZones(const OcrImage& image, const OcrSettings& settings, std::vector<OcrZone>& tables,
+    // The text of the page in reading order, and its picture zones into page.
+    void readPage(const OcrImage& image, const OcrSettings& settings, std::vector<OcrZone>& text, OcrPage& page);
+    void recogniseZones(const OcrImage& image, const OcrSettings& settings, bool blank, std::vector<OcrZone>& tables,
                         std::vector<bool>& used, OcrPage& page);
 };
 
@@ -304,9 +307,13 @@ OcrPage OcrEngine::recognise(const OcrImage& image, const OcrSettings& settings,
     CLocaleScope c;
     OcrPage page;
 
+    // An image of one grey value (a blank page, or a picture whose data holds next to nothing)
+    // has nothing to read: Tesseract is not asked, nor its models loaded, which would cost as
+    // much memory and time as a scan. Its answers on such an image are none.
+    const bool blank = image.isUniform();
     // Upright: a fixed turn, or the one found.
     int turn = settings.rotation;
-    if (turn < 0) turn = settings.autoOrientation ? detectOrientation(image) : 0;
+    if (turn < 0) turn = settings.autoOrientation && !blank ? detectOrientation(image) : 0;
     turn = ((turn % 360) + 360) % 360 / 90 * 90;
     // The image shows its text turned clockwise by `turn`: turn it back.
     const int quarters = (4 - turn / 90) % 4;
@@ -340,10 +347,12 @@ OcrPage OcrEngine::recognise(const OcrImage& image, const OcrSettings& settings,
         lineFree.setResolution(image.resolution());
     }
     const OcrImage& source = lineFree.empty() ? straight : lineFree;
+    // A fixed slant brings white into the corners of a blank image of another grey.
+    const bool nothingToRead = blank && source.isUniform();
     if (settings.zones.empty())
-        m_impl->recognisePage(source, settings, tables, used, page);
+        m_impl->recognisePage(source, settings, nothingToRead, tables, used, page);
     else
-        m_impl->recogniseZones(source, settings, tables, used, page);
+        m_impl->recogniseZones(source, settings, nothingToRead, tables, used, page);
     // The rules of a table that became a zone are its cells' borders.
     for (size_t i = 0; i < rules.size(); ++i) {
         const OcrRuledLine& l = rules[i];
@@ -354,8 +363,25 @@ OcrPage OcrEngine::recognise(const OcrImage& image, const OcrSettings& settings,
     return page;
 }
 
-void OcrEngine::Impl::recognisePage(const OcrImage& image, const OcrSettings& settings, std::vector<OcrZone>& tables,
-                                    std::vector<bool>& used, OcrPage& page) {
+void OcrEngine::Impl::recognisePage(const OcrImage& image, const OcrSettings& settings, bool blank,
+                                    std::vector<OcrZone>& tables, std::vector<bool>& used, OcrPage& page) {
+    std::vector<OcrZone> text;
+    if (!blank) readPage(image, settings, text, page);
+    // A grid of rules in a drawing is no table; what was read inside a ruled table is the text
+    // of its cells.
+    const std::vector<bool> drawn = RuledTables::pictures(tables, text, image);
+    std::vector<OcrZone> kept;
+    for (size_t i = 0; i < tables.size(); ++i) {
+        used[i] = !drawn[i];
+        if (used[i]) kept.push_back(std::move(tables[i]));
+    }
+    RuledTables::fillCells(kept, text);
+    for (auto& z : kept) page.zones.push_back(std::move(z));
+    for (auto& z : text) page.zones.push_back(std::move(z));
+}
+
+void OcrEngine::Impl::readPage(const OcrImage& image, const OcrSettings& settings, std::vector<OcrZone>& text,
+                               OcrPage& page) {
     const int lang = settings.language == OcrJapanese ? OcrJapanese : OcrEnglish;
     tesseract::TessBaseAPI& api = mainApi(lang);
     api.SetImage(image.pix());
@@ -394,7 +420,6 @@ void OcrEngine::Impl::recognisePage(const OcrImage& image, const OcrSettings& se
         verticalRects.push_back(b.rect);
     }
 
-    std::vector<OcrZone> text;
     size_t onePass = 0; // zones of the whole-page pass, which reads no place twice
     if (verticalPage) {
         // A page of vertical writing: every block on its own, the vertical ones with the
@@ -425,23 +450,11 @@ void OcrEngine::Impl::recognisePage(const OcrImage& image, const OcrSettings& se
         for (const OcrZone* z : order) ordered.push_back(*z);
         text = std::move(ordered);
     }
-    // A grid of rules in a drawing is no table; what was read inside a ruled table is the text
-    // of its cells.
-    const std::vector<bool> drawn = RuledTables::pictures(tables, text, image);
-    std::vector<OcrZone> kept;
-    for (size_t i = 0; i < tables.size(); ++i) {
-        used[i] = !drawn[i];
-        if (used[i]) kept.push_back(std::move(tables[i]));
-    }
-    RuledTables::fillCells(kept, text);
-    for (auto& z : kept) page.zones.push_back(std::move(z));
-    for (auto& z : text) page.zones.push_back(std::move(z));
 }
 
-void OcrEngine::Impl::recogniseZones(const OcrImage& image, const OcrSettings& settings, std::vector<OcrZone>& tables,
-                                     std::vector<bool>& used, OcrPage& page) {
+void OcrEngine::Impl::recogniseZones(const OcrImage& image, const OcrSettings& settings, bool blank,
+                                     std::vector<OcrZone>& tables, std::vector<bool>& used, OcrPage& page) {
     const int lang = settings.language == OcrJapanese ? OcrJapanese : OcrEnglish;
-    tesseract::TessBaseAPI& api = mainApi(lang);
     for (const auto& request : settings.zones) {
         OcrRect r = request.rect;
         clip(r, image.width(), image.height());
@@ -455,14 +468,16 @@ void OcrEngine::Impl::recogniseZones(const OcrImage& image, const OcrSettings& s
         }
         std::vector<OcrZone> text;
         const bool vertical = request.direction == OcrVertical && lang == OcrJapanese && !settings.horizontalOnly;
-        if (vertical)
-            recogniseBlock(verticalApi(), image, r, tesseract::PSM_SINGLE_BLOCK_VERT_TEXT, OcrVertical, text);
-        else if (request.type == OcrZoneTable)
-            // The page analysis takes the table's rules out and finds its cells' blocks; read as
-            // one block, the rules hide the text.
-            recogniseBlock(api, image, r, tesseract::PSM_AUTO, OcrHorizontal, text);
-        else
-            recogniseBlock(api, image, r, tesseract::PSM_SINGLE_BLOCK, OcrHorizontal, text);
+        if (!blank) {
+            if (vertical)
+                recogniseBlock(verticalApi(), image, r, tesseract::PSM_SINGLE_BLOCK_VERT_TEXT, OcrVertical, text);
+            else if (request.type == OcrZoneTable)
+                // The page analysis takes the table's rules out and finds its cells' blocks; read
+                // as one block, the rules hide the text.
+                recogniseBlock(mainApi(lang), image, r, tesseract::PSM_AUTO, OcrHorizontal, text);
+            else
+                recogniseBlock(mainApi(lang), image, r, tesseract::PSM_SINGLE_BLOCK, OcrHorizontal, text);
+        }
         if (request.type == OcrZoneTable) {
             // The zone is one table: the ruled table in it gives the cells, and what was read
             // outside them stays text; without rules its cells are the text blocks found in it.
@@ -490,7 +505,7 @@ void OcrEngine::Impl::recogniseZones(const OcrImage& image, const OcrSettings& s
             for (auto& z : text) page.zones.push_back(std::move(z));
         }
     }
-    api.Clear();
+    if (main) main->Clear();
 }
 
 } // namespace QXOCRNS

@@ -97,6 +97,19 @@ uint8_t OcrImage::pixel(int x, int y) const {
     return static_cast<uint8_t>(v);
 }
 
+bool OcrImage::isUniform() const {
+    if (!m_pix || pixGetDepth(m_pix) != 8) return false;
+    l_uint32* data = pixGetData(m_pix);
+    const int w = width(), h = height(), wpl = pixGetWpl(m_pix);
+    const l_uint32 first = GET_DATA_BYTE(data, 0);
+    for (int y = 0; y < h; ++y) {
+        const l_uint32* line = data + static_cast<size_t>(y) * static_cast<size_t>(wpl);
+        for (int x = 0; x < w; ++x)
+            if (GET_DATA_BYTE(line, x) != first) return false;
+    }
+    return true;
+}
+
 OcrImage OcrImage::clone() const {
     return m_pix ? OcrImage(pixCopy(nullptr, m_pix)) : OcrImage();
 }

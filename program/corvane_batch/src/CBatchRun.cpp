@@ -156,12 +156,8 @@ void CBatchRun::RunPackageExportJob() {
 void CBatchRun::RunTemplateJob() {
     const CKTCommandLineInfo& cl = m_commandLine;
     if (!OpenInput()) return;
-    const CTemplateApplier::Outcome applied = CorvaneJobs::ApplyTemplate(
-        m_document, cl.TemplatePath(), cl.RepeatTemplate() != 0, cl.ApplyTemplateOptions() != 0, cl.ApplyEditedTexts() != 0);
-    m_console.WriteLine(applied.notice);
-    if (!applied.applied) {
-        // Why, for the reader of the console.
-        if (!applied.why.isEmpty()) m_console.WriteErrorLine(applied.why);
+    if (!CTemplateApplier::ApplyTemplateFile(m_document.Data(), cl.TemplatePath(), cl.RepeatTemplate() != 0,
+                                             cl.ApplyTemplateOptions() != 0, cl.ApplyEditedTexts() != 0, m_console)) {
         m_exitCode = ExitJobFailed;
         return;
     }

@@ -145,8 +145,11 @@ bool COpenDocument::StartAreaImage(int page, const Tallowin::CGleanerArea& area,
     return m_imageQueue->Add(page, area, fileName);
 }
 
-QStringList COpenDocument::FinishAreaImages(bool discard) {
-    return m_imageQueue ? m_imageQueue->Finish(discard) : QStringList();
+QList<CExportServices::ImageNotWritten> COpenDocument::FinishAreaImages(bool discard) {
+    QList<ImageNotWritten> failed;
+    if (m_imageQueue)
+        for (CAreaImageQueue::WriteFailure& f : m_imageQueue->Finish(discard)) failed.append({std::move(f.fileName), f.error});
+    return failed;
 }
 
 QList<CExportServices::ImageNotDrawn> COpenDocument::TakeImagesNotDrawn() {

@@ -92,7 +92,9 @@ int CTemplateApplier::ApplyTemplateFile(Tallowin::CGleanerAppData& data, const Q
                                         bool applyOptions, bool applyEdits, CConsole& console) {
     const Outcome outcome = ApplyTemplate(data, path, repeat, applyOptions, applyEdits);
     console.WriteLine(outcome.notice);
-    // Why, for the reader of the console.
-    if (!outcome.applied && !outcome.why.isEmpty()) console.WriteErrorLine(outcome.why);
+    // For the reader of standard error, as a document that cannot be opened is told: what
+    // failed, the file, why.
+    if (!outcome.applied)
+        console.WriteErrorLine(outcome.notice + u' ' + path + (outcome.why.isEmpty() ? QString() : QStringLiteral(": ") + outcome.why));
     return outcome.applied ? 1 : 0;
 }

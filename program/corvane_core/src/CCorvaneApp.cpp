@@ -1,10 +1,6 @@
 #include "corvane_core/CCorvaneApp.h"
 
-#include <cerrno>
 #include <clocale>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -29,16 +25,6 @@ QString makeSettingsFolder() {
     const QString folder = base + QStringLiteral("/Quorrel/Corvane/1.0");
     if (!QDir().mkpath(folder)) return QString();
     return folder + u'/';
-}
-
-// Why the input cannot be read as a file (the system's reason), or empty when it can.
-QString whyNotReadable(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
-    struct stat info {};
-    if (::stat(name.constData(), &info) != 0) return Tallowin::FileErrorText(errno);
-    if (!S_ISREG(info.st_mode)) return QString::fromUtf8(CorvaneText::kNotARegularFile);
-    if (::access(name.constData(), R_OK) != 0) return Tallowin::FileErrorText(errno);
-    return QString();
 }
 
 void wipe(QString& text) {
@@ -122,7 +108,7 @@ bool CCorvaneApp::InitInstance(const QStringList& arguments) {
     data.gleaner_template.color.LoadProfile(*m_profile);
 
     if (IsCommandLineMode()) {
-        const QString why = whyNotReadable(m_commandLine.PdfPath());
+        const QString why = Tallowin::FileReadProblem(m_commandLine.PdfPath());
         if (!why.isEmpty()) {
             // The error once, on standard error, with the path and why.
             m_console.WriteErrorLine(LoadResString(CorvaneRes::IDS_PDF_OPEN_FAILED) + u' ' + m_commandLine.PdfPath() +

@@ -306,6 +306,38 @@ TEST_F(BatchTest, TemplateJobsApplyTheTemplateBeforeExporting) {
     EXPECT_TRUE(workFoldersGone());
 }
 
+// A template that cannot be applied is told on standard output as ever, and on standard error
+// with its file and why, as a document that cannot be opened is; nothing is written.
+TEST_F(BatchTest, ATemplateThatCannotBeAppliedIsToldWithItsFileAndWhy) {
+    const QString pdf = sandbox.write(QStringLiteral("doc.pdf"), apptest::textPdf(1));
+    const QString folder = sandbox.path(QStringLiteral("folder.tvor"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    struct Case {
+        const char* name;
+        QString tvor;
+        QString why;
+    };
+    const Case cases[] = {
+        {"not XML", sandbox.write(QStringLiteral("notes.tvor"), "not XML at all"),
+         QStringLiteral(u"XML として正しくありません: XML error: line 1: Document is empty")},
+        {"a folder", folder, QStringLiteral(u"ファイル %1 を開けません。 ファイルではなくフォルダーです。").arg(folder)},
+        {"another kind of XML", sandbox.write(QStringLiteral("other.tvor"), "<gleaner_option file_version=\"1.1\"/>"),
+         QStringLiteral(u"抽出情報テンプレートではありません。")},
+        {"no pages", sandbox.write(QStringLiteral("empty.tvor"), "<template_option file_version=\"1.1\"/>"),
+         QStringLiteral(u"テンプレートにページがありません。")},
+    };
+    const QString text = sandbox.path(QStringLiteral("doc.txt"));
+    for (const Case& c : cases) {
+        const apptest::RunResult r = runCorvane(sandbox, {QStringLiteral("/D"), pdf, QStringLiteral("/T"), c.tvor, QStringLiteral("/O"), text,
+                                                          QStringLiteral("/P"), QStringLiteral("@TEXT")});
+        EXPECT_EQ(r.exitCode, 1) << c.name;
+        EXPECT_EQ(r.out, QStringLiteral(u"テンプレートファイルを開けませんでした。\n")) << c.name;
+        EXPECT_EQ(r.err, QStringLiteral(u"テンプレートファイルを開けませんでした。 %1: %2\n").arg(c.tvor, c.why)) << c.name;
+        EXPECT_FALSE(QFile::exists(text)) << c.name;
+        EXPECT_TRUE(workFoldersGone()) << c.name;
+    }
+}
+
 TEST_F(BatchTest, TheCommandLineWritesNoSettings) {
     const QString pdf = sandbox.write(QStringLiteral("doc.pdf"), apptest::textPdf(1));
     const QString package = sandbox.path(QStringLiteral("doc.ivor"));

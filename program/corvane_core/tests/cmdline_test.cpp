@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
 
 #include "AppTestSupport.h"
@@ -218,13 +219,16 @@ TEST_F(CommandLineTest, TheProgramPrintsAndEndsWithItsExitCodes) {
     EXPECT_EQ(none.exitCode, 2);
     EXPECT_EQ(none.out.toStdString(), usage());
 
-    // An input that cannot be read is told once, on standard error, with its path and why.
+    // An input that cannot be read is told once, on standard error, with its path and why, in
+    // the words every file the program reads is refused with.
     const std::pair<QString, std::string> unreadable[] = {
         {sandbox.path(QStringLiteral("absent.pdf")), "ファイルまたはフォルダーがありません。"},
         {QStringLiteral("/dev/zero"), "通常のファイルではありません。"},
         {sandbox.path(QStringLiteral("fifo.pdf")), "通常のファイルではありません。"},
+        {sandbox.path(QStringLiteral("folder.pdf")), "ファイルではなくフォルダーです。"},
     };
     ASSERT_EQ(::mkfifo(QFile::encodeName(unreadable[2].first).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(unreadable[3].first));
     for (const auto& [input, why] : unreadable) {
         const apptest::RunResult missing =
             apptest::runCorvane(sandbox, {QStringLiteral("/D"), input, QStringLiteral("/O"), sandbox.path(QStringLiteral("o.ivor"))});

@@ -1,6 +1,9 @@
 #include "corvane_docsvc/AreaImageExporter.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <streambuf>
 
 #include "brasken_common/CRVCommon.h"
 #include "corvane_docsvc/PageCopy.h"
@@ -62,6 +65,62 @@ bool PageRegionFor(const Tallowin::CGleanerTemplate& model, int page, const QXRe
     region = all;
     return pictures > 1 && Size(all) <= 2 * covered;
 }
+
+// A picture's file, replaced only once complete, that keeps the system's reason of the first
+// step that failed: making the file, a write, or the rename over the target. The reason is read
+// as the step fails, since the encoders go on after a failed write and errno with them.
+class PictureFile : private std::streambuf {
+public:
+    PictureFile(const std::string& path, QXCommonNS::QXSafeOFStream::Sync sync)
+        : m_out(path, false, sync), m_error(m_out.isOpen() ? 0 : errno), m_stream(this) {
+        std::error_code ec;
+        if (!m_out.isOpen() && std::filesystem::is_directory(path, ec)) m_error = EISDIR;
+    }
+
+    bool isOpen() const { return m_out.isOpen(); }
+    std::ostream& stream() { return m_stream; }
+    int error() const { return m_error; }
+    // False, with nothing left behind, when a write failed or the file cannot be put in place.
+    bool commit() {
+        if (!m_stream) {
+            m_out.discard();
+            return false;
+        }
+        errno = 0;
+        if (m_out.commit()) return true;
+        keep();
+        return false;
+    }
+    void discard() { m_out.discard(); }
+
+private:
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        errno = 0;
+        const std::streamsize put = m_out.rdbuf()->sputn(s, n);
+        if (put < n) keep();
+        return put;
+    }
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        errno = 0;
+        const int_type put = m_out.rdbuf()->sputc(traits_type::to_char_type(c));
+        if (traits_type::eq_int_type(put, traits_type::eof())) keep();
+        return put;
+    }
+    int sync() override {
+        errno = 0;
+        if (m_out.rdbuf()->pubsync() == 0) return 0;
+        keep();
+        return -1;
+    }
+    void keep() {
+        if (m_error == 0) m_error = errno;
+    }
+
+    QXCommonNS::QXSafeOFStream m_out;
+    int m_error; // read as the file is made, before anything else can change errno
+    std::ostream m_stream;
+};
 
 } // namespace
 
@@ -147,7 +206,8 @@ QString CAreaImageExporter::FailureText(QXRenderNS::DrawFailure failure) {
     }
 }
 
-CAreaImageExporter::DrawResult CAreaImageExporter::Draw(const Job& job, QXRenderNS::DrawnImage& image, QString* why) {
+CAreaImageExporter::DrawResult CAreaImageExporter::Draw(const Job& job, QXRenderNS::DrawnImage& image, QString* why,
+                                                        int* error) {
     const auto notDrawn = [why](QXRenderNS::DrawFailure failure) {
         if (why) *why = FailureText(failure);
         return failure == QXRenderNS::DrawFailure::PictureTooLarge ? DrawResult::Refused : DrawResult::NotDrawn;
@@ -160,20 +220,24 @@ CAreaImageExporter::DrawResult CAreaImageExporter::Draw(const Job& job, QXRender
                 return DrawResult::Drawn;
             return notDrawn(renderer->lastDrawFailure());
         }
-        QXCommonNS::QXSafeOFStream out(job.path, false, job.sync);
-        if (!out.isOpen()) return DrawResult::Failed;
+        PictureFile file(job.path, job.sync);
+        const auto failed = [&file, error] {
+            if (error) *error = file.error();
+            return DrawResult::Failed;
+        };
+        if (!file.isOpen()) return failed();
         bool written = false;
         {
             const CSharedRenderer::Drawing renderer = m_renderer.Draw();
             if (!BeginDrawing(renderer.get(), job)) return notDrawn(WhyNotBegun(renderer.get(), job));
             written = job.imageType == Tallowin::GleanerImageSvg
-                          ? renderer->makeSvgPage(job.pageNo, job.clip, out)
-                          : renderer->makeBmpPage(job.pageNo, job.dpi, "100%", job.clip, out);
+                          ? renderer->makeSvgPage(job.pageNo, job.clip, file.stream())
+                          : renderer->makeBmpPage(job.pageNo, job.dpi, "100%", job.clip, file.stream());
             // A drawing that failed says why; a stream alone that failed is a failed write.
             if (!written && renderer->lastDrawFailure() != QXRenderNS::DrawFailure::None)
                 return notDrawn(renderer->lastDrawFailure());
         }
-        return written && out.commit() ? DrawResult::Written : DrawResult::Failed;
+        return written && file.commit() ? DrawResult::Written : failed();
     } catch (const std::bad_alloc&) {
         return notDrawn(QXRenderNS::DrawFailure::OutOfMemory);
     } catch (const std::exception&) {
@@ -182,17 +246,21 @@ CAreaImageExporter::DrawResult CAreaImageExporter::Draw(const Job& job, QXRender
 }
 
 CAreaImageExporter::DrawResult CAreaImageExporter::WriteDrawn(const Job& job, const QXRenderNS::DrawnImage& image,
-                                                              QString* why) {
+                                                              QString* why, int* error) {
     try {
-        QXCommonNS::QXSafeOFStream out(job.path, false, job.sync);
-        if (!out.isOpen()) return DrawResult::Failed;
-        const bool written = job.imageType == Tallowin::GleanerImageJpeg ? image.writeJpeg(job.jpegQuality, out)
-                                                                         : image.writePng(out);
-        if (written) return out.commit() ? DrawResult::Written : DrawResult::Failed;
-        if (!out) return DrawResult::Failed;
+        PictureFile file(job.path, job.sync);
+        const auto failed = [&file, error] {
+            if (error) *error = file.error();
+            return DrawResult::Failed;
+        };
+        if (!file.isOpen()) return failed();
+        const bool written = job.imageType == Tallowin::GleanerImageJpeg ? image.writeJpeg(job.jpegQuality, file.stream())
+                                                                         : image.writePng(file.stream());
+        if (written) return file.commit() ? DrawResult::Written : failed();
+        if (!file.stream()) return failed();
         // The file took every byte: the encoder gave up, which on pixels drawn it does only
         // for want of memory.
-        out.discard();
+        file.discard();
         if (why) *why = FailureText(QXRenderNS::DrawFailure::OutOfMemory);
         return DrawResult::NotDrawn;
     } catch (const std::bad_alloc&) {

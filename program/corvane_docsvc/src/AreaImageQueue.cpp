@@ -1,6 +1,7 @@
 #include "corvane_docsvc/AreaImageQueue.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -130,7 +131,7 @@ std::size_t CAreaImageQueue::EnginesReleased() {
     return m_enginesReleased;
 }
 
-QStringList CAreaImageQueue::Finish(bool discard) {
+std::vector<CAreaImageQueue::WriteFailure> CAreaImageQueue::Finish(bool discard) {
     std::unique_lock<std::mutex> guard(m_lock);
     if (discard) {
         m_toDraw.clear();
@@ -140,14 +141,16 @@ QStringList CAreaImageQueue::Finish(bool discard) {
     if (!discard && !m_written.empty()) {
         std::vector<std::filesystem::path> paths;
         for (const Written& w : m_written) paths.emplace_back(w.path);
-        if (!QXCommonNS::QXSafeOFStream::syncFolders(paths))
-            for (const Written& w : m_written) m_failed.emplace_back(w.order, w.fileName);
+        if (!QXCommonNS::QXSafeOFStream::syncFolders(paths)) {
+            const int error = errno;
+            for (const Written& w : m_written) m_failed.push_back({w.order, {w.fileName, error}});
+        }
     }
     m_written.clear();
     // In the order the images were added, whichever thread failed them.
-    std::sort(m_failed.begin(), m_failed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    QStringList failed;
-    for (const auto& f : m_failed) failed.append(f.second);
+    std::sort(m_failed.begin(), m_failed.end(), [](const Failed& a, const Failed& b) { return a.order < b.order; });
+    std::vector<WriteFailure> failed;
+    for (Failed& f : m_failed) failed.push_back(std::move(f.failure));
     m_failed.clear();
     return failed;
 }
@@ -325,9 +328,10 @@ void CAreaImageQueue::DrawLoop(Drawer& drawer) {
         // them in the order they came.
         CAreaImageExporter::DrawResult drawn = CAreaImageExporter::DrawResult::NotDrawn;
         QString why = CAreaImageExporter::FailureText(QXRenderNS::DrawFailure::OutOfMemory);
+        int error = 0;
         try {
             if (!item.image) item.image = std::make_unique<QXRenderNS::DrawnImage>();
-            drawn = drawer.exporter->Draw(item.job, *item.image, &why);
+            drawn = drawer.exporter->Draw(item.job, *item.image, &why, &error);
         } catch (const std::bad_alloc&) {
         }
         {
@@ -350,7 +354,7 @@ void CAreaImageQueue::DrawLoop(Drawer& drawer) {
                     m_notDrawn.push_back({item.order, item.job.fileName, why, item.job.pageNo,
                                           drawn == CAreaImageExporter::DrawResult::Refused});
                 else if (drawn == CAreaImageExporter::DrawResult::Failed)
-                    m_failed.emplace_back(item.order, item.job.fileName);
+                    m_failed.push_back({item.order, {item.job.fileName, error}});
                 else
                     m_written.push_back({item.order, item.job.fileName, item.job.path});
                 if (item.image) {
@@ -377,7 +381,8 @@ void CAreaImageQueue::EncodeLoop() {
             ++m_busy;
         }
         QString why;
-        const CAreaImageExporter::DrawResult written = CAreaImageExporter::WriteDrawn(item.job, *item.image, &why);
+        int error = 0;
+        const CAreaImageExporter::DrawResult written = CAreaImageExporter::WriteDrawn(item.job, *item.image, &why, &error);
         const std::size_t bytes = item.image->size();
         const bool reading = item.image->readsPageImage();
         const std::size_t own = reading ? 0 : bytes;
@@ -392,7 +397,7 @@ void CAreaImageQueue::EncodeLoop() {
             else if (written == CAreaImageExporter::DrawResult::NotDrawn)
                 m_notDrawn.push_back({item.order, item.job.fileName, why});
             else
-                m_failed.emplace_back(item.order, item.job.fileName);
+                m_failed.push_back({item.order, {item.job.fileName, error}});
             m_held -= item.held;
             m_drawn -= own;
             if (reading) --item.drawer->reading;

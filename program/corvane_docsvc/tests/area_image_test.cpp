@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <png.h>
+#include <unistd.h>
 
 #include "DocsvcFixture.h"
 #include "corvane_docsvc/AreaImageExporter.h"
@@ -20,6 +25,7 @@
 #include "gleaner/CGleanerColor.h"
 #include "gleaner/GleanerAccess.h"
 #include "testsupport/DeclaredImages.h"
+#include "testsupport/FileSizeLimit.h"
 
 namespace ts = testsupport;
 using namespace docsvctest;
@@ -72,6 +78,14 @@ Png readPng(const std::string& bytes) {
         out.width = int(image.width);
         out.height = int(image.height);
     }
+    return out;
+}
+
+// What Finish reported: each file with the system's reason.
+using Failures = std::vector<std::pair<QString, int>>;
+Failures failures(const std::vector<CAreaImageQueue::WriteFailure>& finished) {
+    Failures out;
+    for (const CAreaImageQueue::WriteFailure& f : finished) out.emplace_back(f.fileName, f.error);
     return out;
 }
 
@@ -272,7 +286,7 @@ TEST_F(AreaImageTest, QueuedImagesAreTheFilesSavingWritesAndFailuresAreReported)
             const QString name = QString("q%1%2").arg(i).arg(extensions[areas[i].image_type]);
             ASSERT_TRUE(queue.Add(0, areas[i], dir.filePath(name)));
         }
-        EXPECT_TRUE(queue.Finish().isEmpty());
+        EXPECT_TRUE(queue.Finish().empty());
         CAreaImageExporter(model(), renderer).ReleasePageImage();
         for (size_t i = 0; i < std::size(areas); ++i) {
             const QString name = QString("%1%2").arg(i).arg(extensions[areas[i].image_type]);
@@ -294,10 +308,10 @@ TEST_F(AreaImageTest, QueuedImagesAreTheFilesSavingWritesAndFailuresAreReported)
     ASSERT_TRUE(queue.Add(0, imageArea(90, 90, 210, 160), dir.filePath("missing/a.png")));
     ASSERT_TRUE(queue.Add(1, imageArea(0, 0, 100, 100), dir.filePath("large.png")));
     ASSERT_TRUE(queue.Add(0, imageArea(90, 90, 210, 160), dir.filePath("fine.png")));
-    EXPECT_EQ(queue.Finish(), QStringList({dir.filePath("missing/a.png")}));
+    EXPECT_EQ(failures(queue.Finish()), Failures({{dir.filePath("missing/a.png"), ENOENT}}));
     using NotDrawn = std::vector<std::pair<QString, QString>>;
     EXPECT_EQ(queue.TakeNotDrawn(), NotDrawn({{dir.filePath("large.png"), QStringLiteral(u"この解像度では画像が大きすぎます。")}}));
-    EXPECT_TRUE(queue.Finish().isEmpty());
+    EXPECT_TRUE(queue.Finish().empty());
     EXPECT_TRUE(queue.TakeNotDrawn().empty());
     EXPECT_TRUE(QFile::exists(dir.filePath("fine.png")));
     EXPECT_FALSE(QFile::exists(dir.filePath("large.png")));
@@ -310,13 +324,13 @@ TEST_F(AreaImageTest, QueuedImagesAreTheFilesSavingWritesAndFailuresAreReported)
     queue.Wait();
     ASSERT_TRUE(QFile::exists(dir.filePath("gone/c.png")));
     ASSERT_TRUE(QDir(dir.filePath("gone")).removeRecursively());
-    EXPECT_EQ(queue.Finish(), QStringList({dir.filePath("gone/c.png")}));
+    EXPECT_EQ(failures(queue.Finish()), Failures({{dir.filePath("gone/c.png"), ENOENT}}));
 
     // Dropped: images not drawn yet are neither written nor reported.
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(queue.Add(0, imageArea(90, 90, 210, 160), dir.filePath("missing/b.png")));
-    const QStringList dropped = queue.Finish(true);
-    EXPECT_LE(dropped.size(), 20);
-    EXPECT_TRUE(queue.Finish().isEmpty());
+    const std::vector<CAreaImageQueue::WriteFailure> dropped = queue.Finish(true);
+    EXPECT_LE(dropped.size(), 20u);
+    EXPECT_TRUE(queue.Finish().empty());
 }
 
 TEST_F(AreaImageTest, APictureBeyondWhatAnyPageShowsIsRefusedAndTheRestIsDrawn) {
@@ -344,7 +358,7 @@ TEST_F(AreaImageTest, APictureBeyondWhatAnyPageShowsIsRefusedAndTheRestIsDrawn) 
         ASSERT_TRUE(queue.Add(page, picture, dir.filePath(QString("picture%1.png").arg(page + 1))));
         ASSERT_TRUE(queue.Add(page, box, dir.filePath(QString("box%1.png").arg(page + 1))));
     }
-    EXPECT_TRUE(queue.Finish().isEmpty());
+    EXPECT_TRUE(queue.Finish().empty());
     EXPECT_TRUE(queue.TakeNotDrawn().empty());
     const std::vector<CAreaImageQueue::Refusal> refused = queue.TakeRefused();
     ASSERT_EQ(refused.size(), 3u);
@@ -389,6 +403,71 @@ TEST_F(AreaImageTest, AnImageTheEncoderGivesUpOnIsNotDrawnAndOnlyAFailedFileIsAF
         EXPECT_EQ(QFile::exists(dir.filePath(c.name)), c.result == Result::Written);
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"drawn.png"}));
+}
+
+TEST_F(AreaImageTest, AFileNotWrittenIsAnsweredWithTheSystemsReason) {
+    // Whatever keeps a picture's file from being written, in each format (PNG and JPEG encoded
+    // on the queue's threads, SVG and BMP written as they are drawn), the queue answers the file
+    // with the system's reason: one the folder shows, or one it cannot show, as a file-size
+    // limit (or a full quota) gives. Nothing is left behind.
+    options().image_dpi = 150;
+    const auto folder = [this](const char* name) { return [this, name] { ASSERT_TRUE(QDir(dir.path()).mkpath(name)); }; };
+    const auto nothing = [] {};
+    const char* extensions[] = {".png", ".jpg", ".svg", ".bmp"};
+    struct Case {
+        const char* what;
+        const char* folder; // where the pictures go
+        std::function<void()> block;
+        int error;
+        std::uint64_t sizeLimit = 0;
+    };
+    const Case cases[] = {
+        {"a file-size limit", "limited", folder("limited"), EFBIG, 64},
+        {"a missing folder", "missing", nothing, ENOENT},
+        {"a file where the folder goes", "file",
+         [this] {
+             QFile blocker(dir.filePath("file"));
+             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+         },
+         ENOTDIR},
+        {"a folder where each file goes", "taken",
+         [&] {
+             for (const char* extension : extensions) folder(qPrintable(QString("taken/p%1").arg(extension)))();
+         },
+         EISDIR},
+        {"a read-only folder", "readonly",
+         [this] {
+             ASSERT_TRUE(QDir(dir.path()).mkdir("readonly"));
+             ASSERT_TRUE(QFile::setPermissions(dir.filePath("readonly"), QFile::ReadOwner | QFile::ExeOwner));
+         },
+         EACCES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The superuser writes into a read-only folder all the same.
+        if (c.error == EACCES && ::geteuid() == 0) continue;
+        c.block();
+        const QString into = dir.filePath(c.folder);
+        const QStringList before = QDir(into).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        CAreaImageQueue queue(model(), renderer);
+        Failures expected;
+        Failures answered;
+        {
+            std::optional<ts::FileSizeLimit> limit;
+            if (c.sizeLimit != 0) {
+                ASSERT_TRUE(limit.emplace(c.sizeLimit).active());
+            }
+            for (int type = 0; type < 4; ++type) {
+                const QString name = into + "/p" + extensions[type];
+                ASSERT_TRUE(queue.Add(0, imageArea(90, 90, 210, 160, type), name));
+                expected.emplace_back(name, c.error);
+            }
+            answered = failures(queue.Finish());
+        }
+        EXPECT_EQ(answered, expected);
+        EXPECT_TRUE(queue.TakeNotDrawn().empty());
+        EXPECT_EQ(QDir(into).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    }
 }
 
 TEST_F(AreaImageTest, PicturesDrawnOnSeveralThreadsAreTheFilesSavingWritesWithinTheBudget) {
@@ -444,7 +523,7 @@ TEST_F(AreaImageTest, PicturesDrawnOnSeveralThreadsAreTheFilesSavingWritesWithin
             ASSERT_TRUE(queue.Add(p.page, p.area, dir.filePath(prefix + p.name)));
         }
         options().image_dpi = 150;
-        EXPECT_EQ(queue.Finish(), QStringList({dir.filePath(prefix + "missing/a.png")}));
+        EXPECT_EQ(failures(queue.Finish()), Failures({{dir.filePath(prefix + "missing/a.png"), ENOENT}}));
         EXPECT_EQ(queue.TakeNotDrawn(), (std::vector<std::pair<QString, QString>>{
                                             {dir.filePath(prefix + "large.png"), QStringLiteral(u"この解像度では画像が大きすぎます。")}}));
         EXPECT_GT(queue.PeakHeld(), 0u);
@@ -471,7 +550,7 @@ TEST_F(AreaImageTest, PicturesDrawnOnSeveralThreadsAreTheFilesSavingWritesWithin
     CSharedRenderer closed(true);
     CAreaImageQueue none(model(), closed, 1, budget, 2);
     ASSERT_TRUE(none.Add(0, pictures[0].area, dir.filePath("none.png")));
-    EXPECT_TRUE(none.Finish().isEmpty());
+    EXPECT_TRUE(none.Finish().empty());
     EXPECT_EQ(none.TakeNotDrawn(), (std::vector<std::pair<QString, QString>>{
                                        {dir.filePath("none.png"), QStringLiteral(u"ページを読み取れませんでした。")}}));
     EXPECT_FALSE(QFile::exists(dir.filePath("none.png")));
@@ -545,7 +624,7 @@ TEST_F(AreaImageTest, DrawingsGoTogetherOnlyWithinTheDrawingBudget) {
                         ASSERT_TRUE(queue.Add(i, areasOf(i)[k], dir.filePath(QString("q%1-%2.png").arg(i).arg(k))));
                 }
             }
-            EXPECT_TRUE(queue.Finish().isEmpty());
+            EXPECT_TRUE(queue.Finish().empty());
             EXPECT_GT(queue.PeakDrawingBytes(), 0u);
             EXPECT_LT(queue.PeakDrawingBytes(), c.peakBelow);
             if (!c.together) {

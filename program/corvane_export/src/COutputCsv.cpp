@@ -23,7 +23,8 @@ int COutputCsv::OutputFile(const QString& text, bool imageSummary) {
     if (!m_options.HasSafeValues()) return NotWritten;
     if (!m_folderReady) {
         m_filePath = m_folder;
-        if (!EnsureExportFolder(m_folder)) return NoFolder;
+        m_error = EnsureExportFolder(m_folder);
+        if (m_error != 0) return NoFolder;
         m_folderReady = true;
     }
     // A name that is not one plain file inside the folder is never written.
@@ -33,9 +34,15 @@ int COutputCsv::OutputFile(const QString& text, bool imageSummary) {
     if (!IsPlainFileName(name)) return NotWritten;
 
     CEncodedTextFile file(m_filePath, CsvFileEncoding(m_encoding, m_csvEncoding), m_deferSync);
-    if (!file.IsOpen()) return NotWritten;
+    m_error = 0;
+    if (!file.IsOpen()) {
+        m_error = file.Error();
+        return NotWritten;
+    }
     file.Write(text);
-    return file.Commit() ? Written : NotWritten;
+    if (file.Commit()) return Written;
+    m_error = file.Error();
+    return NotWritten;
 }
 
 QString COutputCsv::GetCaption() const {

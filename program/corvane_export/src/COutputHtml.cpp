@@ -10,12 +10,12 @@
 #include "ExportError.h"
 #include "ExportStaging.h"
 #include "PageAreas.h"
-#include "WriteFailure.h"
 #include "corvane_export/COutputCsv.h"
 #include "corvane_export/COutputImage.h"
 #include "corvane_export/ExportProgress.h"
 #include "corvane_export/ExportServices.h"
 #include "gleaner/GleanerAccess.h"
+#include "gleaner/GleanerMessages.h"
 
 using Tallowin::CGleanerArea;
 
@@ -46,7 +46,7 @@ void COutputHtml::CheckStop() {
     if (m_stopRequested && m_stopRequested()) throw CExportError(CExportError::Stopped);
 }
 
-bool COutputHtml::OpenOutput() {
+bool COutputHtml::OpenOutput(int* error) {
     CloseOutput();
     m_file = std::make_unique<CEncodedTextFile>(WorkingOutputPath(), MainFileEncoding(m_html != 0, m_encoding), IsStaged());
     m_paragraphOpen = false;
@@ -55,15 +55,17 @@ bool COutputHtml::OpenOutput() {
     m_capturing = false;
     m_capture.clear();
     if (!m_file->IsOpen()) {
+        if (error) *error = m_file->Error();
         m_file.reset();
         return false;
     }
     return true;
 }
 
-bool COutputHtml::CloseOutput() {
+bool COutputHtml::CloseOutput(int* error) {
     if (!m_file) return true;
     const bool ok = m_file->Commit();
+    if (error) *error = m_file->Error();
     m_file.reset();
     return ok;
 }
@@ -75,15 +77,20 @@ void COutputHtml::AbandonOutput() {
 
 void COutputHtml::Fail(const QString& why) { m_errors.append(why); }
 
-void COutputHtml::FailWrite(const QString& message, const QString& path) {
-    if (m_writeFailed) return;
-    m_writeFailed = true;
-    const QString reason = WriteFailureReason(QFileInfo(path).absolutePath());
-    Fail(reason.isEmpty() ? message : message + u' ' + reason);
+void COutputHtml::FailWrite(const QString& message, const QString& path, int error) {
+    FailWithReason(message, error != 0 ? Tallowin::FileErrorText(error) : Tallowin::FolderWriteProblem(QFileInfo(path).absolutePath()));
 }
 
-void COutputHtml::FailImage(const QString& path) {
-    FailWrite(QStringLiteral(u"画像ファイル %1 を書き込めませんでした。").arg(PublicPath(path)), path);
+void COutputHtml::FailImage(const QString& path, const QString& why, int error) {
+    const QString message = QStringLiteral(u"画像ファイル %1 を書き込めませんでした。").arg(PublicPath(path));
+    if (why.isEmpty()) FailWrite(message, path, error);
+    else FailWithReason(message, why);
+}
+
+void COutputHtml::FailWithReason(const QString& message, const QString& reason) {
+    if (m_writeFailed) return;
+    m_writeFailed = true;
+    Fail(reason.isEmpty() ? message : message + u' ' + reason);
 }
 
 void COutputHtml::StopAfterWriteFailure() { throw CExportError(CExportError::WriteFailed); }
@@ -121,7 +128,9 @@ bool COutputHtml::Run(CExportProgress* progress, std::ostream* console) {
     } catch (const CExportError& e) {
         why = e.reason();
     }
-    if (!begun || !OpenOutput()) {
+    int openError = 0;
+    if (begun && !OpenOutput(&openError)) why = Tallowin::FileErrorText(openError);
+    if (!m_file) {
         Fail(QStringLiteral(u"ファイル %1 を書き込めません。").arg(m_outputPath) + (why.isEmpty() ? QString() : u' ' + why));
         m_staging.reset();
         return false;
@@ -153,7 +162,8 @@ bool COutputHtml::Run(CExportProgress* progress, std::ostream* console) {
             WritePage(i, csvEncoding);
             // The main file is written through a buffer: a full disk shows here first.
             if (m_file && !m_file->Good()) {
-                FailWrite(QStringLiteral(u"ファイル %1 を最後まで書き込めませんでした。").arg(m_outputPath), WorkingOutputPath());
+                FailWrite(QStringLiteral(u"ファイル %1 を最後まで書き込めませんでした。").arg(m_outputPath), WorkingOutputPath(),
+                          m_file->Error());
                 StopAfterWriteFailure();
             }
         }
@@ -168,13 +178,17 @@ bool COutputHtml::Run(CExportProgress* progress, std::ostream* console) {
             Fail(QStringLiteral(u"出力は中断されました。"));
         }
         ok = false;
-    } catch (const std::exception&) {
-        Fail(QStringLiteral(u"内部エラーのため出力を中止しました。"));
+    } catch (const std::bad_alloc&) {
+        Fail(QStringLiteral(u"内部エラーのため出力を中止しました。") + u' ' + QStringLiteral(u"メモリーが足りません。"));
+        ok = false;
+    } catch (const std::exception& e) {
+        Fail(QStringLiteral(u"内部エラーのため出力を中止しました。") + u' ' + QString::fromUtf8(e.what()));
         ok = false;
     }
 
     // Every picture is written before anything is published (or the staging folder goes).
-    for (const QString& image : m_services.FinishAreaImages(!ok || !m_errors.isEmpty())) FailImage(image);
+    for (const CExportServices::ImageNotWritten& image : m_services.FinishAreaImages(!ok || !m_errors.isEmpty()))
+        FailImage(image.fileName, QString(), image.error);
     for (const CExportServices::ImageNotDrawn& image : m_services.TakeImagesNotDrawn())
         Fail(QStringLiteral(u"画像ファイル %1 の画像を描画できませんでした。").arg(PublicPath(image.fileName)) + image.why);
 
@@ -187,11 +201,13 @@ bool COutputHtml::Run(CExportProgress* progress, std::ostream* console) {
             m_written.append(PublicPath(summary.GetFilePath()));
         else
             FailWrite(QStringLiteral(u"画像一覧ファイル %1 を書き込めませんでした。").arg(PublicPath(summary.GetFilePath())),
-                      summary.GetFilePath());
+                      summary.GetFilePath(), summary.GetError());
     }
     if (ok && m_errors.isEmpty()) {
-        if (!CloseOutput()) {
-            FailWrite(QStringLiteral(u"ファイル %1 を最後まで書き込めませんでした。").arg(m_outputPath), WorkingOutputPath());
+        int error = 0;
+        if (!CloseOutput(&error)) {
+            FailWrite(QStringLiteral(u"ファイル %1 を最後まで書き込めませんでした。").arg(m_outputPath), WorkingOutputPath(),
+                      error);
             ok = false;
         } else {
             try {
@@ -231,6 +247,7 @@ void COutputHtml::WritePage(int pageNo, int csvEncoding) {
         StartedImage image;
         image.written = images.OutputFile(area, image.reference) == COutputImage::Written;
         image.path = images.GetFilePath();
+        image.why = images.GetWhy();
         started.append(image);
     }
     qsizetype next = 0;

@@ -233,7 +233,7 @@ void COutputHtml::WriteTableToCsv(int page, const CGleanerArea& area, const QStr
     m_capture.clear();
     if (result != COutputCsv::Written) {
         FailWrite(QStringLiteral(u"表のファイル %1 を書き込めませんでした。").arg(PublicPath(csv.GetFilePath())),
-                  csv.GetFilePath());
+                  csv.GetFilePath(), csv.GetError());
         StopAfterWriteFailure();
     }
     m_written.append(PublicPath(csv.GetFilePath()));
@@ -287,7 +287,7 @@ void COutputHtml::WriteHtmlTableFromCells(int page, const CGleanerArea& area, QL
 
 void COutputHtml::WriteImageArea(int page, const CGleanerArea& area, const StartedImage& image) {
     if (!image.written) {
-        FailImage(image.path);
+        FailImage(image.path, image.why);
         StopAfterWriteFailure();
     }
     m_written.append(PublicPath(image.path));

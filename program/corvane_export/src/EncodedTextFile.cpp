@@ -1,6 +1,9 @@
 #include "EncodedTextFile.h"
 
+#include <cerrno>
 #include <filesystem>
+
+#include <QFileInfo>
 
 #include <unicode/ucnv.h>
 
@@ -50,10 +53,14 @@ CEncodedTextFile::CEncodedTextFile(const QString& path, TextFileEncoding encodin
         status = U_ZERO_ERROR;
         ucnv_setSubstChars(m_converter, "?", 1, &status);
     }
+    // The stream's calls set errno only when they fail: it is read right after the first
+    // failure, so that the export can say why.
+    errno = 0;
     m_out = std::make_unique<QXCommonNS::QXSafeOFStream>(
         std::filesystem::path(path.toStdU16String()), false,
         deferSync ? QXCommonNS::QXSafeOFStream::Sync::Scratch : QXCommonNS::QXSafeOFStream::Sync::Durable);
     if (!m_out->isOpen()) {
+        m_error = QFileInfo(path).isDir() ? EISDIR : errno;
         m_failed = true;
         return;
     }
@@ -86,9 +93,15 @@ void CEncodedTextFile::Convert(const char16_t* begin, const char16_t* end, bool 
         char* target = buffer;
         UErrorCode status = U_ZERO_ERROR;
         ucnv_fromUnicode(m_converter, &target, buffer + sizeof buffer, &source, end, nullptr, flush, &status);
+        errno = 0;
         m_out->write(buffer, target - buffer);
+        if (!m_out->good()) {
+            m_error = errno;
+            m_failed = true;
+            return;
+        }
         if (status == U_BUFFER_OVERFLOW_ERROR) continue;
-        if (U_FAILURE(status) || !m_out->good()) m_failed = true;
+        if (U_FAILURE(status)) m_failed = true;
         return;
     }
 }
@@ -102,7 +115,10 @@ bool CEncodedTextFile::Commit() {
         if (m_out) m_out->discard();
         return false;
     }
-    return m_out->commit();
+    errno = 0;
+    if (m_out->commit()) return true;
+    m_error = errno;
+    return false;
 }
 
 void CEncodedTextFile::Discard() {

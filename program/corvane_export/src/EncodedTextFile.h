@@ -41,6 +41,9 @@ public:
     bool Commit();
     void Discard();
     const QString& Path() const { return m_path; }
+    // The system's error number of the write, creation or commit that failed; 0 when none
+    // failed or the system gave none.
+    int Error() const { return m_error; }
 
 private:
     void Convert(const char16_t* begin, const char16_t* end, bool flush);
@@ -50,4 +53,5 @@ private:
     UConverter* m_converter = nullptr;
     bool m_failed = false;
     bool m_done = false;
+    int m_error = 0;
 };

@@ -1,6 +1,10 @@
 #include "ExportNames.h"
 
-#include <QDir>
+#include <cerrno>
+
+#include <sys/stat.h>
+
+#include <QFile>
 #include <QFileInfo>
 
 OutputPathParts SplitOutputPath(const QString& path) {
@@ -22,11 +26,12 @@ bool IsPlainFileName(const QString& name) {
     return true;
 }
 
-bool EnsureExportFolder(const QString& folder) {
+int EnsureExportFolder(const QString& folder) {
     const QFileInfo info(folder);
-    if (info.isSymLink()) return false;
-    if (info.exists()) return info.isDir();
-    return QDir().mkdir(folder);
+    // A link or a file by the folder's name is not the export's to write into.
+    if (info.isSymLink()) return EEXIST;
+    if (info.exists()) return info.isDir() ? 0 : EEXIST;
+    return ::mkdir(QFile::encodeName(folder).constData(), 0777) == 0 ? 0 : errno;
 }
 
 QString UrlPathSegment(const QString& segment) {

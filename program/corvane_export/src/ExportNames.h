@@ -17,8 +17,9 @@ QString PaddedNumber(int value, int digits);
 bool IsPlainFileName(const QString& name);
 
 // Makes sure folder exists as a real folder (a symbolic link or a file there is refused),
-// creating it as a single folder in an existing parent.
-bool EnsureExportFolder(const QString& folder);
+// creating it as a single folder in an existing parent. 0, or the system's error number of why
+// it is not there.
+int EnsureExportFolder(const QString& folder);
 
 // A path segment for an href: characters that would end or change a relative URL are
 // percent-encoded; other characters, non-ASCII ones included, stay.

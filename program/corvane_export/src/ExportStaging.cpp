@@ -4,7 +4,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 
 #include "ExportError.h"
 #include "ExportNames.h"
+#include "gleaner/GleanerMessages.h"
 #include "qxcommon/QXSafeOFStream.h"
 
 namespace {
@@ -54,8 +54,8 @@ bool Exists(const std::string& path) {
 // Gives the new side folder what the old one holds and the export did not write again: files
 // as hard links (nothing is moved, so the old folder stays whole whatever happens), links as
 // links, folders as folders. A name the export wrote as a file where the old set has a folder,
-// or the other way round, is a conflict: false with errno EEXIST.
-bool CarryOver(const std::string& oldFolder, const std::string& newFolder, int depth = 0) {
+// or the other way round, is a conflict: false with errno EEXIST and the old entry in conflict.
+bool CarryOver(const std::string& oldFolder, const std::string& newFolder, std::string& conflict, int depth = 0) {
     if (depth > 64) {
         errno = ELOOP;
         return false;
@@ -72,9 +72,10 @@ bool CarryOver(const std::string& oldFolder, const std::string& newFolder, int d
         if (present) {
             if (S_ISREG(old.st_mode) && S_ISREG(now.st_mode)) continue; // the new file replaces it
             if (S_ISDIR(old.st_mode) && S_ISDIR(now.st_mode)) {
-                if (!CarryOver(from, to, depth + 1)) return false;
+                if (!CarryOver(from, to, conflict, depth + 1)) return false;
                 continue;
             }
+            conflict = from;
             errno = EEXIST;
             return false;
         }
@@ -85,7 +86,7 @@ bool CarryOver(const std::string& oldFolder, const std::string& newFolder, int d
             const fs::path points = fs::read_symlink(from, linkError);
             if (linkError || ::symlink(points.c_str(), to.c_str()) != 0) return false;
         } else if (S_ISDIR(old.st_mode)) {
-            if (::mkdir(to.c_str(), old.st_mode & 07777) != 0 || !CarryOver(from, to, depth + 1)) return false;
+            if (::mkdir(to.c_str(), old.st_mode & 07777) != 0 || !CarryOver(from, to, conflict, depth + 1)) return false;
         }
     }
     if (ec) {
@@ -95,7 +96,12 @@ bool CarryOver(const std::string& oldFolder, const std::string& newFolder, int d
     return true;
 }
 
-QString ErrnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+// The system's reason in the program's language, after the entry it concerns when that is not
+// the target itself.
+QString ErrnoText(int error, const std::string& entry = std::string()) {
+    const QString reason = Tallowin::FileErrorText(error);
+    return entry.empty() ? reason : QFile::decodeName(QByteArray::fromStdString(entry)) + QStringLiteral(": ") + reason;
+}
 
 bool SyncFolder(const std::string& folder) {
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -266,9 +272,9 @@ QString CExportStaging::PublicPath(const QString& stagedFile) const {
 
 void CExportStaging::Publish() {
     if (m_folder.isEmpty()) throw CExportError(CExportError::Staging);
-    const auto failed = [&](int error) {
+    const auto failed = [&](int error, const std::string& entry = std::string()) {
         Abandon();
-        throw CExportError(CExportError::Staging, error, ErrnoText(error));
+        throw CExportError(CExportError::Staging, error, ErrnoText(error, entry));
     };
     const QString name = SplitOutputPath(m_target).name;
     const std::string staging = Native(m_folder);
@@ -282,9 +288,10 @@ void CExportStaging::Publish() {
         if (!IsRealFolder(staged)) continue;
         const std::string target = Native(m_targetDir + side);
         if (IsRealFolder(target)) {
-            if (!CarryOver(target, staged)) failed(errno);
+            std::string conflict;
+            if (!CarryOver(target, staged, conflict)) failed(errno, conflict);
         } else if (Exists(target)) {
-            failed(EEXIST); // something else by that name (a file, a link) is not ours to replace
+            failed(ENOTDIR, target); // something else by that name (a file, a link) is not ours to replace
         }
         moves.push_back({Native(side)});
     }

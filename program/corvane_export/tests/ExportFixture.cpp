@@ -70,13 +70,13 @@ bool FakeServices::StartAreaImage(int page, const CGleanerArea& area, const QStr
     return true;
 }
 
-QStringList FakeServices::FinishAreaImages(bool discard) {
-    QStringList failed;
+QList<CExportServices::ImageNotWritten> FakeServices::FinishAreaImages(bool discard) {
+    QList<ImageNotWritten> failed;
     for (const QString& fileName : discard ? QStringList() : deferred) {
         if (undrawable.contains(QFileInfo(fileName).fileName()))
             notDrawn.append({fileName, QStringLiteral(u"ページを読み取れませんでした。")});
         else if (!SaveAreaImage(0, CGleanerArea(), fileName))
-            failed.append(fileName);
+            failed.append({fileName, imageWriteError});
     }
     deferred.clear();
     return failed;

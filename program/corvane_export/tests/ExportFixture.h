@@ -45,7 +45,7 @@ public:
     bool SaveAreaImage(int page, const Tallowin::CGleanerArea& area, const QString& fileName) override;
     // With deferImages, images are written only when the export finishes them.
     bool StartAreaImage(int page, const Tallowin::CGleanerArea& area, const QString& fileName) override;
-    QStringList FinishAreaImages(bool discard) override;
+    QList<ImageNotWritten> FinishAreaImages(bool discard) override;
     QList<ImageNotDrawn> TakeImagesNotDrawn() override;
     void ClearPageCache() override { ++clearCalls; }
     double GetDisplayScale() const override { return scale; }
@@ -60,6 +60,7 @@ public:
     bool deferImages = false;
     QStringList deferred;
     QStringList undrawable;        // file names (no folder) of deferred images whose drawing fails
+    int imageWriteError = 0;       // the system's reason given for deferred images not written
     QList<ImageNotDrawn> notDrawn; // what the last FinishAreaImages found undrawable
     int clearCalls = 0;
     double scale = 1.0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -346,10 +348,10 @@ TEST_F(DriverTest, WriteFailuresAreNeverSuccess) {
     blocker.close();
     EXPECT_FALSE(exportTo("doc.html", 1));
     EXPECT_EQ(ReadBytes(out("doc.html")), "old");
-    // The failed publish names the file and says why.
+    // The failed publish names the file and says why: the entry in the way.
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors[0], QStringLiteral(u"ファイル %1 を置き換えられませんでした。 %2")
-                             .arg(out("doc.html"), QString::fromLocal8Bit(std::strerror(EEXIST))));
+    EXPECT_EQ(errors[0], QStringLiteral(u"ファイル %1 を置き換えられませんでした。 %2: フォルダーではありません。")
+                             .arg(out("doc.html"), out("doc_image")));
     QFile::remove(out("doc_image"));
 
     // A folder where the image summary belongs: the images are there but the export fails.
@@ -389,12 +391,90 @@ TEST_F(DriverTest, WriteFailuresAreNeverSuccess) {
     EXPECT_FALSE(exportTo("missing/doc.html", 1));
     EXPECT_FALSE(Exists(out("missing")));
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors[0], QStringLiteral(u"ファイル %1 を書き込めません。 %2")
-                             .arg(out("missing/doc.html"), QString::fromLocal8Bit(std::strerror(ENOENT))));
+    EXPECT_EQ(errors[0], QStringLiteral(u"ファイル %1 を書き込めません。 ファイルまたはフォルダーがありません。").arg(out("missing/doc.html")));
 
     EXPECT_TRUE(exportTo("doc.html", 1));
     EXPECT_TRUE(written.contains(out("doc.html")));
     EXPECT_TRUE(written.contains(out("doc_image/img-001-001.png")));
+}
+
+// Each file or folder that stands in the export's way is named with the system's reason, in the
+// program's language, after the message of the file that failed.
+TEST_F(DriverTest, EachWriteFailureSaysWhy) {
+    addPages(1);
+    body(0, 1, "text", GleanerRect(100, 100, 900, 200), 1);
+    addArea(0, Tallowin::GleanerAreaImage, GleanerRect(100, 300, 900, 400), 2, 2);
+    table(0, 3, "\"x\"\n");
+    struct Case {
+        const char* what;
+        const char* output;
+        std::function<void()> block;
+        QString error;
+    };
+    const auto folder = [this](const char* name) { return [this, name] { ASSERT_TRUE(QDir(out("")).mkpath(name)); }; };
+    const auto file = [this](const char* name) {
+        return [this, name] {
+            QFile blocker(out(name));
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        };
+    };
+    const Case cases[] = {
+        {"a folder where the main file goes", "doc.html", folder("doc.html"),
+         QStringLiteral(u"ファイル %1 を置き換えられませんでした。 同じ名前のフォルダーがあります。").arg(out("doc.html"))},
+        {"a file where the CSV folder goes", "doc.txt", file("doc_csv"),
+         QStringLiteral(u"ファイル %1 を置き換えられませんでした。 %2: フォルダーではありません。").arg(out("doc.txt"), out("doc_csv"))},
+        {"a folder where the table's file goes", "doc.txt", folder("doc_csv/csv-001-003.csv"),
+         QStringLiteral(u"ファイル %1 を置き換えられませんでした。 %2: 同じ名前のファイルまたはフォルダーがあります。")
+             .arg(out("doc.txt"), out("doc_csv/csv-001-003.csv"))},
+        {"a folder where the image summary goes", "doc.html", folder("doc_csv/doc_image_summary.csv"),
+         QStringLiteral(u"ファイル %1 を置き換えられませんでした。 %2: 同じ名前のファイルまたはフォルダーがあります。")
+             .arg(out("doc.html"), out("doc_csv/doc_image_summary.csv"))},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(QDir(out("")).removeRecursively());
+        ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+        c.block();
+        EXPECT_FALSE(exportTo(c.output, QString::fromLatin1(c.output).endsWith(".html") ? 1 : 0)) << c.what;
+        EXPECT_EQ(errors, QStringList{c.error}) << c.what;
+    }
+
+    // A picture the writer refuses itself says why: its numbers have run out.
+    ASSERT_TRUE(QDir(out("")).removeRecursively());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+    options().file_number_start = std::numeric_limits<int>::max();
+    EXPECT_FALSE(exportTo("doc.html", 1));
+    EXPECT_EQ(errors, QStringList{QStringLiteral(u"画像ファイル %1 を書き込めませんでした。 画像ファイルの番号が上限に達しました。")
+                                      .arg(out("doc_image"))});
+    options().file_number_start = 1;
+
+    // Files the export writes itself say why they failed, where the folder shows nothing: here a
+    // file-size limit, as a file system that takes no larger files gives.
+    ASSERT_TRUE(QDir(out("")).removeRecursively());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+    services.texts[1] = Boxed(QString(200000, u'x'));
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 100000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool exported = exportTo("doc.txt", 0);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(exported);
+    EXPECT_EQ(errors, QStringList{QStringLiteral(u"ファイル %1 を最後まで書き込めませんでした。 ファイルが大きすぎます。").arg(out("doc.txt"))});
+
+    // A picture written on another thread says the reason its writer was given, which the
+    // folder cannot show (here a full quota).
+    ASSERT_TRUE(QDir(out("")).removeRecursively());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+    services.texts[1] = Boxed("text");
+    services.deferImages = true;
+    services.failFromImage = 0;
+    services.imageWriteError = EDQUOT;
+    EXPECT_FALSE(exportTo("doc.html", 1));
+    EXPECT_EQ(errors, QStringList{QStringLiteral(u"画像ファイル %1 を書き込めませんでした。 ディスクの使用量の上限を超えました。")
+                                      .arg(out("doc_image/img-001-001.png"))});
 }
 
 TEST_F(DriverTest, SideFilesReplaceTheOldSetTogetherOrNotAtAll) {

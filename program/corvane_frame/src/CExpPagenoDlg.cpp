@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "corvane_res/AppTexts.h"
 #include "corvane_frame/CFrameHost.h"
 #include "corvane_frame/DialogControls.h"
 
@@ -70,7 +71,10 @@ void CExpPagenoDlg::accept() {
         last = m_last->ReadValue();
         const bool firstOk = first >= 1 && first <= m_pageCount;
         if (!firstOk || last < 1 || last > m_pageCount) {
-            m_host.MessageBoxText(this, QStringLiteral("ページ範囲が正しくありません。"), Corvane::MB_OK);
+            m_host.MessageBoxText(this,
+                                  QStringLiteral("ページ範囲が正しくありません。") + u'\n' +
+                                      QString::fromUtf8(CorvaneText::kPageRangeOfDocument).arg(m_pageCount),
+                                  Corvane::MB_OK);
             (firstOk ? m_last : m_first)->setFocus();
             return;
         }

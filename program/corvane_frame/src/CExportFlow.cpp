@@ -1,9 +1,13 @@
 #include "corvane_frame/CExportFlow.h"
 
+#include <cerrno>
 #include <memory>
 
+#include <QFileInfo>
+#include <QStringList>
 #include <QWidget>
 
+#include "corvane_batch/COpenDocument.h"
 #include "corvane_batch/DocumentJobs.h"
 #include "corvane_res/AppTexts.h"
 #include "corvane_export/ExportChecks.h"
@@ -14,7 +18,9 @@
 #include "corvane_frame/CFrameHost.h"
 #include "corvane_frame/CProgressDialog.h"
 #include "gleaner/GleanerAccess.h"
+#include "gleaner/GleanerMessages.h"
 #include "corvane_tagged/CTaggedPdfExport.h"
+#include "corvane_tagged/CTaggedPdfMaker.h"
 
 namespace {
 
@@ -50,6 +56,41 @@ private:
 
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
+// While it lives, what the document warns of (a picture left out as larger than any page can
+// show, an OCR area that kept its text layer) is gathered instead of going where it went before,
+// so that the export goes on and the warnings are told once it is done.
+class CGatheredWarnings {
+public:
+    explicit CGatheredWarnings(COpenDocument& document) : m_document(document), m_previous(document.GetWarningSink()) {
+        m_document.SetWarningSink([this](const QString& warning) { m_warnings.append(warning); });
+    }
+    ~CGatheredWarnings() { m_document.SetWarningSink(m_previous); }
+    CGatheredWarnings(const CGatheredWarnings&) = delete;
+    CGatheredWarnings& operator=(const CGatheredWarnings&) = delete;
+    const QStringList& Warnings() const { return m_warnings; }
+
+private:
+    COpenDocument& m_document;
+    const COpenDocument::WarningSink m_previous;
+    QStringList m_warnings;
+};
+
+// Why the tagged-PDF writer wrote nothing to path, from its result.
+QString taggedFailure(int result, const QString& path) {
+    switch (result) {
+    case CTaggedPdfMaker::SourceUnreadable: return text(CorvaneText::kTaggedSourceUnreadable);
+    case CTaggedPdfMaker::NoCatalog: return text(CorvaneText::kTaggedNoCatalog);
+    case CTaggedPdfMaker::Failed: return text(CorvaneText::kTaggedNotMarked);
+    case CTaggedPdfMaker::OutputUnwritable: {
+        // The writer tells only that the file failed: the place it was to go says why.
+        const QFileInfo target(path);
+        const QString why = target.isDir() ? Tallowin::FileErrorText(EISDIR) : Tallowin::FolderWriteProblem(target.absolutePath());
+        return text(CorvaneText::kTaggedOutputUnwritable).arg(path) + (why.isEmpty() ? QString() : u' ' + why);
+    }
+    default: return text(CorvaneText::kTaggedFailedCode).arg(result);
+    }
+}
+
 } // namespace
 
 CExportFlow::CExportFlow(CFrameHost& host, COpenDocument& document, QWidget* parent, CFileChooser& files)
@@ -76,11 +117,19 @@ bool CExportFlow::runExport(bool html, const QString& path, bool csvEncoding, in
     request.currentPage = currentPage;
     CProgressWindowReport progress(m_parent);
     request.progress = &progress;
+    CGatheredWarnings warnings(m_document);
     if (m_parent) m_parent->setEnabled(false);
     const CorvaneJobs::ExportResult result = CorvaneJobs::ExportDocument(m_document, request);
     if (m_parent) m_parent->setEnabled(true);
     if (result.ok) {
-        m_host.MessageBoxText(m_parent, text(html ? CorvaneText::kHtmlSaved : CorvaneText::kTextSaved));
+        QString message = text(html ? CorvaneText::kHtmlSaved : CorvaneText::kTextSaved);
+        if (warnings.Warnings().isEmpty()) {
+            m_host.MessageBoxText(m_parent, message);
+        } else {
+            // What the files written leave out, each with its PDF, page and why.
+            message += u'\n' + warnings.Warnings().join(u'\n');
+            m_host.MessageBoxText(m_parent, message, Corvane::MB_OK | Corvane::MB_ICONWARNING);
+        }
         return true;
     }
     QString message = text(html ? CorvaneText::kHtmlSaveFailed : CorvaneText::kTextSaveFailed);
@@ -123,8 +172,9 @@ bool CExportFlow::SaveTaggedPdf(int currentPage) {
     if (path.isEmpty() || !ConfirmOverwrite(m_host, m_parent, path)) return false;
     QString message;
     const int result = CTaggedPdfExport::SaveTaggedPdf(m_document, path, currentPage, message);
+    if (result != CTaggedPdfMaker::Done) message += u'\n' + taggedFailure(result, path);
     m_host.MessageBoxText(m_parent, message);
-    return result == 0;
+    return result == CTaggedPdfMaker::Done;
 }
 
 bool CExportFlow::SavePageRange() {

@@ -48,7 +48,10 @@ bool CTemplateFlow::SaveTemplate() {
         m_files.ChooseSavePath(m_parent, QStringLiteral("抽出情報テンプレート (*.tvor)|*.tvor||"), QStringLiteral("tvor"),
                                Tallowin::GetPdfNameWithExtension(m_document.Data(), QStringLiteral(".tvor")));
     if (path.isEmpty() || !ConfirmOverwrite(m_host, m_parent, path)) return false;
-    if (m_document.Data().gleaner_template.WriteTemplateXml(path)) return true;
-    m_host.MessageBoxText(m_parent, CorvaneRes::LoadResString(CorvaneRes::IDS_TEMPLATE_SAVE_FAILED));
+    QString why;
+    if (m_document.Data().gleaner_template.WriteTemplateXml(path, &why)) return true;
+    QString message = CorvaneRes::LoadResString(CorvaneRes::IDS_TEMPLATE_SAVE_FAILED);
+    if (!why.isEmpty()) message += u'\n' + why;
+    m_host.MessageBoxText(m_parent, message);
     return false;
 }

@@ -105,7 +105,10 @@ TEST(CExpPagenoDlgTest, StoresTheRangeTheRightWayRound) {
             EXPECT_EQ(options.exp_pageno_top, c.storedTop) << c.name;
             EXPECT_EQ(options.exp_pageno_end, c.storedEnd) << c.name;
         } else {
-            EXPECT_EQ(host.messages, QStringList({QStringLiteral("ページ範囲が正しくありません。")})) << c.name;
+            // Why: the pages the document has.
+            EXPECT_EQ(host.messages, QStringList({QStringLiteral(u"ページ範囲が正しくありません。\nこの文書のページは 1 から %1 までです。")
+                                                      .arg(c.pages)}))
+                << c.name;
             EXPECT_TRUE(options == before) << c.name;
         }
     }

@@ -24,6 +24,8 @@
 #include "corvane_frame/DialogControls.h"
 #include "gleaner/CGleanerHost.h"
 #include "gleaner/CGleanerTemplate.h"
+#include "testsupport/DeclaredImages.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/PdfBuilder.h"
 #include "testsupport/TempDir.h"
 
@@ -90,10 +92,12 @@ std::string twoPages() {
 class FlowsTest : public ::testing::Test {
 protected:
     QString path(const char* name) const { return QString::fromStdString(dir.file(name).string()); }
+    // The document the window has open, recognised page by page.
+    virtual std::string source() const { return twoPages(); }
     void SetUp() override {
         ASSERT_TRUE(QDir().mkpath(path("work")));
         CorvaneJobs::OpenRequest request;
-        request.path = QString::fromStdString(dir.write("two.pdf", twoPages()).string());
+        request.path = QString::fromStdString(dir.write("two.pdf", source()).string());
         request.profile = &profile;
         request.tempFilePath = [this](const QString& suffix) { return Tallowin::MakeTempFilePath(path("work"), suffix); };
         document.SetTempFileNamer(request.tempFilePath);
@@ -250,10 +254,33 @@ TEST_F(FlowsTest, TaggedPdfIsWrittenAndTold) {
     EXPECT_EQ(files.extensions.last(), QStringLiteral("tag.pdf"));
     EXPECT_EQ(host.messages.last(), utf8(CorvaneText::kTaggedPdfSaved));
     EXPECT_TRUE(readAll(path("two.tag.pdf")).startsWith(QStringLiteral("%PDF-")));
-    // An output in a folder that does not exist fails and says so.
-    files.savePath = path("none/two.tag.pdf");
-    EXPECT_FALSE(flow.SaveTaggedPdf(0));
-    EXPECT_EQ(host.messages.last(), utf8(CorvaneText::kTaggedPdfSaveFailed));
+}
+
+// A tagged PDF that cannot be written is told with why: the place it was to go, or the source
+// that could not be read again.
+TEST_F(FlowsTest, ATaggedPdfNotWrittenSaysWhy) {
+    CExportFlow flow(host, document, &window, files);
+    ASSERT_TRUE(QDir().mkpath(path("folder.tag.pdf")));
+    struct Case {
+        const char* name;
+        QString output;
+        std::function<void()> before;
+        QString why;
+    };
+    const Case cases[] = {
+        {"a folder that does not exist", path("none/two.tag.pdf"), {}, QStringLiteral(u"ファイル %1 を書き込めません。 ファイルまたはフォルダーがありません。").arg(path("none/two.tag.pdf"))},
+        {"a folder by the file's name", path("folder.tag.pdf"), {}, QStringLiteral(u"ファイル %1 を書き込めません。 同じ名前のフォルダーがあります。").arg(path("folder.tag.pdf"))},
+        {"a working copy that is gone", path("gone.tag.pdf"), [this] { QFile::remove(document.Data().work_pdf_path); },
+         utf8(CorvaneText::kTaggedSourceUnreadable)},
+    };
+    for (const Case& c : cases) {
+        if (c.before) c.before();
+        files.savePath = c.output;
+        host.answers = {IDYES}; // to replace what is there
+        EXPECT_FALSE(flow.SaveTaggedPdf(0)) << c.name;
+        EXPECT_EQ(host.messages.last(), utf8(CorvaneText::kTaggedPdfSaveFailed) + u'\n' + c.why) << c.name;
+        EXPECT_FALSE(QFileInfo(c.output).isFile()) << c.name;
+    }
 }
 
 // --- Templates --------------------------------------------------------------------------
@@ -333,9 +360,118 @@ TEST_F(FlowsTest, TemplatesAreSavedAndAppliedWithTheirChoices) {
     Tallowin::CGleanerTemplate saved;
     ASSERT_TRUE(saved.ReadTemplateXml(path("saved.tvor")));
     EXPECT_EQ(saved.pages.size(), 2);
+    // A failure says why.
     files.savePath = path("none/saved.tvor");
     EXPECT_FALSE(flow.SaveTemplate());
-    EXPECT_EQ(host.messages.last(), QStringLiteral("抽出情報テンプレートの保存に失敗しました。"));
+    EXPECT_EQ(host.messages.last(), QStringLiteral(u"抽出情報テンプレートの保存に失敗しました。\nファイルまたはフォルダーがありません。"));
+    ASSERT_TRUE(QDir().mkpath(path("folder.tvor")));
+    files.savePath = path("folder.tvor");
+    host.answers = {IDYES};
+    EXPECT_FALSE(flow.SaveTemplate());
+    EXPECT_EQ(host.messages.last(), QStringLiteral(u"抽出情報テンプレートの保存に失敗しました。\n同じ名前のフォルダーがあります。"));
+}
+
+// --- Pictures ---------------------------------------------------------------------------
+
+// Page 1 shows a picture that declares 20000 x 20000 pixels in a few hundred bytes, beyond any
+// page image the program draws; page 2 a small picture that draws. Both have text.
+class PictureFlowsTest : public FlowsTest {
+protected:
+    std::string source() const override {
+        testsupport::PdfBuilder b;
+        b.addFont("F1", testsupport::StandardFont{.baseFont = "Helvetica"});
+        b.resources().xobject("Huge", testsupport::declaredImage(b, testsupport::DeclaredKind::Jpeg, 20000, 20000));
+        b.addImage("Small", testsupport::Image{.width = 48, .height = 32});
+        b.addPage({.contents = {"q 400 0 0 300 100 400 cm /Huge Do Q BT /F1 12 Tf 72 200 Td (Harbour lights) Tj ET"}});
+        b.addPage({.contents = {"q 300 0 0 200 100 400 cm /Small Do Q BT /F1 12 Tf 72 200 Td (Second quiet page) Tj ET"}});
+        return b.bytes();
+    }
+    // The files the export wrote into its picture folder.
+    QStringList pictures(const char* folder) const {
+        return QDir(path(folder)).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+};
+
+// As the batch does, the window exports the rest of the document and names, after the export,
+// each picture it left out with the PDF, the page and why; the export is not a failure.
+TEST_F(PictureFlowsTest, APictureBeyondAnyPageIsLeftOutAndNamedAfterTheExport) {
+    ASSERT_EQ(document.Page(0).image_areas.size(), 1);
+    ASSERT_EQ(document.Page(1).image_areas.size(), 1);
+    CExportFlow flow(host, document, &window, files);
+    const QString pdf = document.Data().pdf_path;
+    const QString rule = QStringLiteral(u"ページ画像の上限 (1 億 2000 万画素) を超える大きさの画像か、"
+                                        u"展開に 192 MB を超えるメモリが要る画像を含みます。");
+    struct Case {
+        const char* name;
+        bool html;
+        int pageMode; // exp_pageno_mode: every page, or pages top to end
+        int top, end;
+        bool secondPage; // whose text and picture are written
+    };
+    const Case cases[] = {
+        {"html", true, 0, 0, 0, true},
+        {"text", false, 0, 0, 0, true},
+        {"a page range of the first page alone", true, 2, 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString base = QStringLiteral("out-%1").arg(&c - cases);
+        const QString output = path(qPrintable(base + (c.html ? ".html" : ".txt")));
+        options().exp_pageno_mode = c.pageMode;
+        options().exp_pageno_top = c.top;
+        options().exp_pageno_end = c.end;
+        host.messages.clear();
+        host.styles.clear();
+        if (c.html) files.savePath = output;
+        else files.textPath = output;
+        ASSERT_TRUE(c.html ? flow.SaveHtml(0) : flow.SaveText(0)) << host.messages.join(u'\n').toStdString();
+
+        // One message after the export: it was saved, and the picture left out, named.
+        ASSERT_EQ(host.messages.size(), 1);
+        const QString picture = QStringLiteral("img-001-001.png");
+        EXPECT_EQ(host.messages[0], utf8(c.html ? CorvaneText::kHtmlSaved : CorvaneText::kTextSaved) + u'\n' +
+                                        utf8(CorvaneText::kPictureRefused).arg(pdf, QStringLiteral("1"), picture, rule))
+            << host.messages[0].toStdString();
+        EXPECT_EQ(host.styles[0], MB_OK | MB_ICONWARNING);
+        const QString written = readAll(output);
+        EXPECT_TRUE(written.contains(QStringLiteral("Harbour lights"))) << written.toStdString();
+        EXPECT_EQ(written.contains(QStringLiteral("Second quiet page")), c.secondPage) << written.toStdString();
+        EXPECT_EQ(pictures(qPrintable(base + "_image")),
+                  c.secondPage ? QStringList{QStringLiteral("img-002-001.png")} : QStringList()); // never the one left out
+    }
+
+    // The warnings went where they were going before once the export is done.
+    QStringList elsewhere;
+    document.SetWarningSink([&elsewhere](const QString& warning) { elsewhere.append(warning); });
+    options().exp_pageno_mode = 0;
+    files.savePath = path("again.html");
+    ASSERT_TRUE(flow.SaveHtml(0));
+    EXPECT_TRUE(elsewhere.isEmpty());
+    document.GetWarningSink()(QStringLiteral("later"));
+    EXPECT_EQ(elsewhere, QStringList{QStringLiteral("later")});
+}
+
+// A picture whose file the system refuses (here past a file-size limit, which the folder
+// cannot show) fails the export with the system's reason.
+TEST_F(PictureFlowsTest, APictureFileNotWrittenSaysTheSystemsReason) {
+    CExportFlow flow(host, document, &window, files);
+    options().exp_pageno_mode = 2;
+    options().exp_pageno_top = 2;
+    options().exp_pageno_end = 2;
+    options().image_dpi = 300;
+    files.savePath = path("limited.html");
+    bool exported = true;
+    {
+        testsupport::FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.active());
+        exported = flow.SaveHtml(0);
+    }
+    EXPECT_FALSE(exported);
+    EXPECT_EQ(host.messages.last(), utf8(CorvaneText::kHtmlSaveFailed) + u'\n' +
+                                        QStringLiteral(u"画像ファイル %1 を書き込めませんでした。 ファイルが大きすぎます。")
+                                            .arg(path("limited_image/img-002-001.png")))
+        << host.messages.last().toStdString();
+    EXPECT_FALSE(QFile::exists(path("limited.html")));
 }
 
 } // namespace

@@ -56,7 +56,7 @@ void readMainXml(const QString& path, int ownVersion, MainXmlValues& values) {
 
 } // namespace detail
 
-bool CGleanerAppData::WriteMainXml(const QString& path) const {
+bool CGleanerAppData::WriteMainXml(const QString& path, QString* why) const {
     QXPtr<QXXmlSerializer> s = openXmlFile(path);
     startElement(*s, Key::gleaner_option);
     writeText(*s, Key::file_version, FileVersionText(file_version));
@@ -64,7 +64,7 @@ bool CGleanerAppData::WriteMainXml(const QString& path) const {
     writeText(*s, Key::pdf_name, pdf_name);
     writeKeyword(*s, Key::text_encoding, keywordFor(text_encoding, encodingKeywords()));
     endElement(*s, Key::gleaner_option);
-    return closeXmlFile(*s);
+    return closeXmlFile(*s, path, why);
 }
 
 bool CGleanerAppData::ReadMainXml(const QString& path, QString* why) {

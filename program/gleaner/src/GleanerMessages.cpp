@@ -3,6 +3,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <QFile>
+
 namespace Tallowin {
 
 QString GleanerMessageText(int id) {
@@ -32,6 +38,33 @@ QString FileErrorText(int error) {
     case 0: return QString();
     default: return QString::fromLocal8Bit(std::strerror(error));
     }
+}
+
+QString FileReadProblem(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0) return FileErrorText(errno);
+    if (S_ISDIR(info.st_mode)) return QStringLiteral(u"ファイルではなくフォルダーです。");
+    if (!S_ISREG(info.st_mode)) return QStringLiteral(u"通常のファイルではありません。");
+    if (::access(name.constData(), R_OK) != 0) return FileErrorText(errno);
+    return QString();
+}
+
+QString FolderWriteProblem(const QString& folder) {
+    // Less room than this is taken as a full disk: a picture or a table file needs about as much.
+    constexpr unsigned long long kFullBelow = 1ULL << 20;
+    const QByteArray path = QFile::encodeName(folder);
+    struct statvfs fs {};
+    if (::statvfs(path.constData(), &fs) == 0) {
+        if (fs.f_flag & ST_RDONLY) return FileErrorText(EROFS);
+        if (::access(path.constData(), W_OK) != 0 && (errno == EACCES || errno == EPERM)) return FileErrorText(EACCES);
+        // Root's reserve is not this process's to use unless it is root.
+        const unsigned long long blocks = ::geteuid() == 0 ? fs.f_bfree : fs.f_bavail;
+        if (blocks * fs.f_frsize < kFullBelow || fs.f_favail == 0) return FileErrorText(ENOSPC);
+    } else if (errno == EACCES || errno == ENOENT || errno == ENOTDIR) {
+        return FileErrorText(errno);
+    }
+    return QString();
 }
 
 } // namespace Tallowin

@@ -53,10 +53,19 @@ bool fail(QString* why, const QString& text) {
     return false;
 }
 
+// Whether the file starts as a ZIP archive does: one that then is not read as an archive was
+// cut short or damaged, not of another kind.
+bool startsAsZip(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArrayLiteral("PK\x03\x04");
+}
+
 // Why the archive was refused, in the program's language.
-QString zipReason(const QXZipNS::QXZipReader& zip) {
+QString zipReason(const QXZipNS::QXZipReader& zip, const QString& path) {
     switch (zip.lastErrorCode()) {
-    case QXZipNS::QXZipError::NotArchive: return QStringLiteral(u"ZIP 形式のファイルではありません。");
+    case QXZipNS::QXZipError::NotArchive:
+        if (startsAsZip(path)) return QStringLiteral(u"ZIP ファイルが途中で切れているか、壊れています。");
+        return QStringLiteral(u"ZIP 形式のファイルではありません。");
     case QXZipNS::QXZipError::TooManyEntries: return QStringLiteral(u"含まれるファイルが多すぎます。");
     case QXZipNS::QXZipError::UnsafeName: return QStringLiteral(u"安全でない名前のファイルが含まれています。");
     case QXZipNS::QXZipError::Encrypted: return QStringLiteral(u"暗号化されたファイルが含まれています。");
@@ -65,6 +74,13 @@ QString zipReason(const QXZipNS::QXZipReader& zip) {
         return QStringLiteral(u"作業フォルダーに展開できません: ") + FileErrorText(zip.lastErrno());
     default: return QStringLiteral(u"ファイルが壊れています。");
     }
+}
+
+// Whether the sizes an archive declares for an entry (and for it with those before it) pass the
+// reader's limits.
+bool declaredWithin(const QXZipNS::QXZipLimits& limits, uint64_t size, uint64_t packed, uint64_t total) {
+    if (size > limits.maxEntrySize || total > limits.maxTotalSize) return false;
+    return size <= limits.ratioFloor || size / std::max<uint64_t>(packed, 1) <= limits.maxRatio;
 }
 
 } // namespace
@@ -79,9 +95,10 @@ bool CGleanerAppData::SavePackage(const QString& path, const TempFileNamer& temp
     if (tvorPath.isEmpty()) return fail(why, noTempName);
     temps.add(tvorPath);
 
-    if (!WriteMainXml(xmlPath)) return fail(why, QStringLiteral(u"作業フォルダーに抽出情報を書き込めません。"));
-    if (!gleaner_template.WriteTemplateXml(tvorPath))
-        return fail(why, QStringLiteral(u"作業フォルダーにテンプレートを書き込めません。"));
+    QString partWhy;
+    if (!WriteMainXml(xmlPath, &partWhy)) return fail(why, QStringLiteral(u"作業フォルダーに抽出情報を書き込めません。") + u' ' + partWhy);
+    if (!gleaner_template.WriteTemplateXml(tvorPath, &partWhy))
+        return fail(why, QStringLiteral(u"作業フォルダーにテンプレートを書き込めません。") + u' ' + partWhy);
     if (!QFileInfo(work_pdf_path).isFile()) return fail(why, QStringLiteral(u"PDF の作業コピーがありません。"));
 
     // The archive is built beside path and renamed over it only once complete.
@@ -91,7 +108,8 @@ bool CGleanerAppData::SavePackage(const QString& path, const TempFileNamer& temp
                          zip.addFile(entryName(templateEntry), tvorPath.toStdString()) &&
                          zip.addFile(entryName(pdfEntry), work_pdf_path.toStdString()) && zip.commit();
     if (!written) {
-        const QString reason = FileErrorText(zip.lastErrno());
+        // The system's reason, else the archive writer's own.
+        const QString reason = zip.lastErrno() != 0 ? FileErrorText(zip.lastErrno()) : QString::fromStdString(zip.lastError());
         return fail(why, QStringLiteral(u"ファイル %1 を書き込めません。").arg(path) +
                              (reason.isEmpty() ? QString() : u' ' + reason));
     }
@@ -106,7 +124,9 @@ bool CGleanerAppData::OpenPackage(const QString& path, const TempFileNamer& temp
     limits.maxEntrySize = uint64_t(std::min(pdfEntry.maxSize, bound));
     limits.maxTotalSize = uint64_t(std::min(pdfEntry.maxSize + maxTemplateFileSize + maxMainXmlFileSize, bound));
     QXZipNS::QXZipReader zip;
-    if (!zip.open(path.toStdString(), limits)) return fail(why, zipReason(zip));
+    // A file that is not there or not a file is not told as an archive of another kind.
+    if (const QString problem = FileReadProblem(path); !problem.isEmpty()) return fail(why, problem);
+    if (!zip.open(path.toStdString(), limits)) return fail(why, zipReason(zip, path));
 
     TempFiles temps;
     QString extracted[3];
@@ -117,18 +137,33 @@ bool CGleanerAppData::OpenPackage(const QString& path, const TempFileNamer& temp
     for (const auto& info : list)
         if (QXZipNS::safeEntryPath(info.name).empty())
             return fail(why, QStringLiteral(u"安全でない名前のファイルが含まれています。"));
+    uint64_t declaredTotal = 0;
     for (int i = 0; i < 3; ++i) {
         const PackageEntry& e = *entries[i];
         const int64_t index = zip.find(entryName(e), true);
         if (index < 0)
             return fail(why, QStringLiteral(u"%1 が含まれていません。").arg(QString::fromStdString(entryName(e))));
-        for (const auto& info : list)
-            if (info.index == index && info.size > uint64_t(e.maxSize))
+        uint64_t declared = 0, packed = 0;
+        for (const auto& info : list) {
+            if (info.index != index) continue;
+            if (info.size > uint64_t(e.maxSize))
                 return fail(why, QStringLiteral(u"%1 が大きすぎます。").arg(QString::fromLatin1(e.fileName)));
+            declared = info.size;
+            packed = info.compressedSize;
+        }
+        declaredTotal += declared;
         extracted[i] = tempFiles ? tempFiles(QString::fromLatin1(e.tempSuffix)) : QString();
         if (extracted[i].isEmpty()) return fail(why, QStringLiteral(u"作業フォルダーに一時ファイルを作れません。"));
         temps.add(extracted[i]);
-        if (!zip.extractToFile(index, extracted[i].toStdString())) return fail(why, zipReason(zip));
+        if (!zip.extractToFile(index, extracted[i].toStdString())) {
+            // Damaged data is told with the part it is in: data that cannot be read, or more of
+            // it than the archive declares where what it declares is within the limits.
+            const QXZipNS::QXZipError code = zip.lastErrorCode();
+            if (code == QXZipNS::QXZipError::Damaged ||
+                (code == QXZipNS::QXZipError::TooLarge && declaredWithin(limits, declared, packed, declaredTotal)))
+                return fail(why, QStringLiteral(u"%1 が壊れています。").arg(QString::fromStdString(entryName(e))));
+            return fail(why, zipReason(zip, path));
+        }
     }
     zip.close();
 

@@ -15,7 +15,7 @@ namespace Tallowin {
 
 using namespace detail;
 
-bool CGleanerTemplate::WriteTemplateXml(const QString& path) const {
+bool CGleanerTemplate::WriteTemplateXml(const QString& path, QString* why) const {
     QXPtr<QXXmlSerializer> s = openXmlFile(path);
     startElement(*s, Key::template_option);
     writeText(*s, Key::file_version, FileVersionText(file_version));
@@ -30,7 +30,7 @@ bool CGleanerTemplate::WriteTemplateXml(const QString& path) const {
     for (const CGleanerPage& page : pages) WritePageXml(page, *s);
     endElement(*s, Key::pages);
     endElement(*s, Key::template_option);
-    return closeXmlFile(*s);
+    return closeXmlFile(*s, path, why);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "GleanerXmlValues.h"
 
+#include <cerrno>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -13,6 +14,7 @@
 #include <qxcommon/QXXmlUtil.h>
 
 #include "gleaner/GleanerKeys.h"
+#include "gleaner/GleanerMessages.h"
 #include "gleaner/GleanerXml.h"
 
 using namespace QXCommonNS;
@@ -94,14 +96,32 @@ QXPtr<QXXmlSerializer> openXmlFile(const QString& path) {
     return s;
 }
 
-bool closeXmlFile(QXXmlSerializer& s) {
+bool closeXmlFile(QXXmlSerializer& s, const QString& path, QString* why) {
     s.characters(ukey(Key::newline));
-    return s.endDocument();
+    if (s.endDocument()) return true;
+    if (why) {
+        const QFileInfo target(path);
+        *why = target.isDir() ? FileErrorText(EISDIR) : FolderWriteProblem(target.absolutePath());
+        if (why->isEmpty()) *why = QString::fromStdString(s.getErrorMessage());
+    }
+    return false;
 }
+
+namespace {
+
+// Why an XML file that is to be read cannot be: missing, a folder, closed to this user.
+[[noreturn]] void refuseUnreadable(const QString& path) {
+    const QString problem = FileReadProblem(path);
+    if (!QFileInfo::exists(path)) throw CGleanerFileError(CGleanerFileError::Unreadable, QStringLiteral(u"ファイル %1 がありません。").arg(path));
+    throw CGleanerFileError(CGleanerFileError::Unreadable, QStringLiteral(u"ファイル %1 を開けません。").arg(path) +
+                                                               (problem.isEmpty() ? QString() : u' ' + problem));
+}
+
+} // namespace
 
 QXPtr<QXElement> loadXmlRoot(const QString& path, qint64 maxSize) {
     const QFileInfo info(path);
-    if (!info.isFile()) throw CGleanerFileError(CGleanerFileError::Unreadable, QStringLiteral(u"ファイル %1 がありません。").arg(path));
+    if (!FileReadProblem(path).isEmpty()) refuseUnreadable(path);
     if (info.size() > maxSize) throw CGleanerFileError(CGleanerFileError::Unreadable, QStringLiteral(u"ファイル %1 が大きすぎます。").arg(path));
     auto doc = makeQX<QXDocument>();
     try {
@@ -116,11 +136,10 @@ QXPtr<QXElement> loadXmlRoot(const QString& path, qint64 maxSize) {
 
 QXPtr<QXXmlParser> openXmlPull(const QString& path, qint64 maxSize) {
     const QFileInfo info(path);
-    if (!info.isFile()) throw CGleanerFileError(CGleanerFileError::Unreadable, QStringLiteral(u"ファイル %1 がありません。").arg(path));
+    if (!FileReadProblem(path).isEmpty()) refuseUnreadable(path);
     if (info.size() > maxSize) throw CGleanerFileError(CGleanerFileError::Unreadable, QStringLiteral(u"ファイル %1 が大きすぎます。").arg(path));
     QXPtr<QXXmlParser> parser = QXXmlUtil::createXmlParser();
-    if (!parser || !parser->setInput(QXUri(ustr(path))))
-        throw CGleanerFileError(CGleanerFileError::Unreadable, QStringLiteral(u"ファイル %1 を開けません。").arg(path));
+    if (!parser || !parser->setInput(QXUri(ustr(path)))) refuseUnreadable(path);
     for (;;) {
         const int event = nextEvent(*parser);
         if (event == QXXmlParser::START_TAG) return parser;

@@ -63,8 +63,10 @@ void endElement(QXCommonNS::QXXmlSerializer& s, const char* key);
 // declaration and a line break. The serializer writes beside path and renames only
 // when the document ends without error.
 QXCommonNS::QXPtr<QXCommonNS::QXXmlSerializer> openXmlFile(const QString& path);
-// Writes the closing line break and ends the document: true when all of it was written.
-bool closeXmlFile(QXCommonNS::QXXmlSerializer& s);
+// Writes the closing line break and ends the document: true when all of it was written. why,
+// when given, receives the reason of a failure: the folder's (full, read-only, closed), else the
+// serializer's own.
+bool closeXmlFile(QXCommonNS::QXXmlSerializer& s, const QString& path, QString* why = nullptr);
 
 // Loads an XML file of at most maxSize bytes; throws CGleanerFileError when it is
 // missing, too large or not well-formed XML.

@@ -221,9 +221,20 @@ TEST_F(PackageSaveFailure, DiskFull) {
     expectOldPackage();
 }
 
+TEST_F(PackageSaveFailure, PartsThatCannotBeWrittenSayWhy) {
+    // The parts go to temporary files named by the namer: here in a folder that is not there.
+    const TempFileNamer nowhere = [this](const QString& suffix) { return path("gone/part") + suffix; };
+    QString why;
+    EXPECT_FALSE(GetGleanerAppData().SavePackage(path("doc.ivor"), nowhere, &why));
+    EXPECT_EQ(why, QString::fromUtf8("作業フォルダーに抽出情報を書き込めません。 ファイルまたはフォルダーがありません。"));
+    expectOldPackage();
+}
+
 TEST_F(PackageSaveFailure, TargetCannotBeReplaced) {
     ASSERT_TRUE(QDir(dir.path()).mkpath("folder.ivor/inside"));
-    EXPECT_FALSE(GetGleanerAppData().SavePackage(path("folder.ivor"), host->TempFiles()));
+    QString why;
+    EXPECT_FALSE(GetGleanerAppData().SavePackage(path("folder.ivor"), host->TempFiles(), &why));
+    EXPECT_EQ(why, QString::fromUtf8("ファイル %1 を書き込めません。 同じ名前のフォルダーがあります。").arg(path("folder.ivor")));
     EXPECT_EQ(QDir(dir.path()).entryList({"folder.ivor*"}), QStringList{"folder.ivor"});
     expectOldPackage();
 }
@@ -318,6 +329,39 @@ TEST_F(Package, RefusalsSayWhyInTheProgramsLanguage) {
     QString why;
     EXPECT_FALSE(GetGleanerAppData().OpenPackage(path("text.ivor"), host->TempFiles(), &why));
     EXPECT_EQ(why, QString::fromUtf8("ZIP 形式のファイルではありません。"));
+}
+
+TEST_F(Package, WhatIsNoPackageOrADamagedOneIsToldAsSuch) {
+    // A package whose PDF does not compress: its data fills the archive's last part.
+    std::mt19937 rng(11);
+    QByteArray noise(8000, '\0');
+    for (char& c : noise) c = char(rng());
+    rawPackage(path("good.ivor"), {{"Corvane/main.xml", mainXml("pdf_name=\"fine\"")},
+                                   {"Corvane/main.tvor", goodTemplate()},
+                                   {"Corvane/main.pdf", minimalPdf + noise}});
+    const QByteArray good = readBytes(path("good.ivor"));
+    QByteArray damaged = good;
+    // Before the central directory (three entries, some 200 bytes), inside main.pdf's data.
+    for (qsizetype i = damaged.size() - 2000; i < damaged.size() - 1996; ++i) damaged[i] = char(~damaged[i]);
+    writeBytes(path("cut.ivor"), good.left(good.size() / 2));
+    writeBytes(path("damaged.ivor"), damaged);
+    writeBytes(path("text.ivor"), "not an archive");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.ivor"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"missing.ivor", "ファイルまたはフォルダーがありません。"},
+        {"folder.ivor", "ファイルではなくフォルダーです。"},
+        {"text.ivor", "ZIP 形式のファイルではありません。"},
+        {"cut.ivor", "ZIP ファイルが途中で切れているか、壊れています。"},
+        {"damaged.ivor", "Corvane/main.pdf が壊れています。"},
+    };
+    for (const auto& [file, reason] : cases) {
+        QString why;
+        EXPECT_FALSE(GetGleanerAppData().OpenPackage(path(file), host->TempFiles(), &why)) << file;
+        EXPECT_EQ(why, QString::fromUtf8(reason)) << file << ": " << why.toStdString();
+        EXPECT_TRUE(workFiles().isEmpty()) << file;
+    }
+    QString why;
+    EXPECT_TRUE(GetGleanerAppData().OpenPackage(path("good.ivor"), host->TempFiles(), &why)) << why.toStdString();
 }
 
 TEST_F(Package, WhatAPackageUnpacksToIsBoundedByItsSizeAndTheMargin) {

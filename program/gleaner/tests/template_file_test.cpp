@@ -1,5 +1,6 @@
 #include "ModelFixture.h"
 
+#include <QDir>
 #include <QFile>
 
 #include "gleaner/CGleanerTemplate.h"
@@ -380,14 +381,35 @@ TEST_F(TemplateFile, NamesOutsideAscii) {
     EXPECT_EQ(back.pages.size(), t.pages.size());
 }
 
-TEST_F(TemplateFile, AFailedWriteKeepsTheOldFile) {
+TEST_F(TemplateFile, AFailedWriteKeepsTheOldFileAndSaysWhy) {
     CGleanerTemplate t;
     fillRichTemplate(t);
     ASSERT_TRUE(t.WriteTemplateXml(path("keep.tvor")));
     const QString before = readText(path("keep.tvor"));
-    EXPECT_FALSE(t.WriteTemplateXml(path("no-such-folder/x.tvor")));
-    EXPECT_FALSE(t.WriteTemplateXml(dir.path())); // a folder cannot be replaced
+    const std::pair<QString, const char*> cases[] = {
+        {path("no-such-folder/x.tvor"), "ファイルまたはフォルダーがありません。"},
+        {dir.path(), "同じ名前のフォルダーがあります。"}, // a folder cannot be replaced
+    };
+    for (const auto& [target, reason] : cases) {
+        QString why;
+        EXPECT_FALSE(t.WriteTemplateXml(target, &why)) << target.toStdString();
+        EXPECT_EQ(why, QString::fromUtf8(reason)) << target.toStdString();
+    }
     EXPECT_EQ(readText(path("keep.tvor")), before);
+}
+
+TEST_F(TemplateFile, AFileThatCannotBeReadIsToldApartFromOneThatIsNotThere) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.tvor")));
+    const std::pair<QString, QString> cases[] = {
+        {path("does-not-exist.tvor"), QStringLiteral(u"ファイル %1 がありません。").arg(path("does-not-exist.tvor"))},
+        {path("folder.tvor"), QStringLiteral(u"ファイル %1 を開けません。 ファイルではなくフォルダーです。").arg(path("folder.tvor"))},
+    };
+    for (const auto& [file, reason] : cases) {
+        CGleanerTemplate t;
+        QString why;
+        EXPECT_FALSE(t.ReadTemplateXml(file, &why)) << file.toStdString();
+        EXPECT_EQ(why, reason);
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <testsupport/FullOutput.h>
 #include <testsupport/PdfBuilder.h>
 #include <testsupport/PdfDamage.h>
 #include <testsupport/TempDir.h>
@@ -116,6 +117,45 @@ TEST(PathwenDumpEnd, PasswordsAndDamage) {
     EXPECT_TRUE(d.lines.empty());
     d = dump(testsupport::damage::truncated(sample().bytes(), 0.3));
     EXPECT_TRUE(d.status == 0 || d.status == 2);
+}
+
+// Each way a dump ends early says why in one line: the PDF layer's reason, the pages the
+// document has, or the system's reason for an output that takes nothing.
+TEST(PathwenDumpEnd, FailuresSayWhy) {
+    testsupport::PdfBuilder locked = sample();
+    locked.encrypt({.userPassword = "pw", .ownerPassword = "owner"});
+    struct Case {
+        const char* name;
+        std::string pdf;
+        std::vector<std::string> args;
+        int status;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"not a PDF", "this is not a PDF at all", {}, 2, "cannot open the PDF: not a PDF, or damaged beyond repair"},
+        {"wrong password", locked.bytes(), {"--password", "wrong"}, 3, "the password was not accepted"},
+        {"pages past the end", sample().bytes(), {"--pages", "3-4"}, 4, "the document has only 2 page(s)"},
+    };
+    for (const Case& c : cases) {
+        const Dump d = dump(c.pdf, c.args);
+        EXPECT_EQ(d.status, c.status) << c.name;
+        EXPECT_EQ(d.error, c.error) << c.name;
+    }
+
+    DumpOptions options;
+    options.file = "doc.pdf";
+    std::istringstream in(sample().bytes());
+    testsupport::FullOutput full;
+    std::ostream out(&full);
+    std::string error;
+    EXPECT_EQ(runDump(in, options, out, error), 5);
+    EXPECT_EQ(error, "cannot write the output: No space left on device");
+
+    std::ifstream file;
+    EXPECT_FALSE(openInput(::testing::TempDir(), file, error));
+    EXPECT_EQ(error, "it is a folder");
+    EXPECT_FALSE(openInput(::testing::TempDir() + "/no-such-file.pdf", file, error));
+    EXPECT_EQ(error, "No such file or directory");
 }
 
 TEST(PathwenDumpArguments, Parsing) {

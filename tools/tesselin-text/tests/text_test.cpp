@@ -1,8 +1,10 @@
 // tesselin-text: arguments, the reading order of small built documents, and how a run ends.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
+#include <testsupport/FullOutput.h>
 #include <testsupport/PdfBuilder.h>
 
 #include "TextRunner.h"
@@ -152,23 +154,59 @@ TEST(TesselinText, ArgumentsAndFailures) {
     ts::PdfBuilder locked = document({block(72, 720, 12, 14, {"Secret"})});
     locked.encrypt({.userPassword = "open-sesame", .ownerPassword = "owner"});
     const std::string lockedBytes = locked.bytes();
+    ts::PdfBuilder noCopy = document({block(72, 720, 12, 14, {"Kept"})});
+    noCopy.encrypt({.ownerPassword = "owner", .allowCopy = false});
+    // Each failure says why, the PDF layer's reason where the analyser gives only a code.
     struct Case {
         std::string pdf;
         std::vector<std::string> args;
         int status;
         std::string text;
+        std::string error;
     };
     for (const Case& c : std::vector<Case>{
-             {lockedBytes, {}, 3, ""},
-             {lockedBytes, {"--password", "wrong"}, 3, ""},
-             {lockedBytes, {"--password", "open-sesame"}, 0, "Secret\n\n\f\n"},
-             {"%PDF-1.4 not really", {}, 2, ""},
-             {document({""}).bytes(), {"--pages", "2"}, 4, ""},
+             {lockedBytes, {}, 3, "", "a password is needed (--password)"},
+             {lockedBytes, {"--password", "wrong"}, 3, "", "the password was not accepted"},
+             {lockedBytes, {"--password", "open-sesame"}, 0, "Secret\n\n\f\n", ""},
+             {noCopy.bytes(), {}, 3, "", "its permissions forbid copying its text (give the owner password with --password)"},
+             {"%PDF-1.4 not really", {}, 2, "", "not a PDF, or damaged beyond repair"},
+             {document({""}).bytes(), {"--pages", "2"}, 4, "", "the document has only 1 page(s)"},
          }) {
         const Result r = run(c.pdf, c.args);
         EXPECT_EQ(r.status, c.status) << r.error;
         EXPECT_EQ(r.text, c.text);
-        EXPECT_EQ(r.error.empty(), c.status == 0) << r.error;
-        EXPECT_EQ(r.error.find('\n'), std::string::npos);
+        EXPECT_EQ(r.error, c.error);
     }
+}
+
+// The input and the output: a folder or a missing file is refused with why, and so is an output
+// that takes nothing, with the system's reason.
+TEST(TesselinText, InputAndOutputFailuresSayWhy) {
+    const std::string folder = ::testing::TempDir();
+    struct Case {
+        std::string file;
+        std::string why;
+    };
+    for (const Case& c : std::vector<Case>{{folder, "it is a folder"},
+                                           {folder + "/no-such-file.pdf", "No such file or directory"}}) {
+        std::ifstream in;
+        std::string why;
+        EXPECT_FALSE(openInput(c.file, in, why)) << c.file;
+        EXPECT_EQ(why, c.why) << c.file;
+    }
+    // Reading a folder through a stream throws from its buffer: the run fails with why.
+    std::ifstream folderStream(folder, std::ios::binary);
+    TextOptions options;
+    options.file = folder;
+    std::ostringstream out;
+    std::string error;
+    EXPECT_EQ(runText(folderStream, options, out, error), 2);
+    EXPECT_EQ(error.rfind("cannot read the PDF", 0), 0u) << error;
+
+    // An output whose writes fail with a full disk.
+    ts::FullOutput full;
+    std::ostream sink(&full);
+    std::istringstream pdf(document({block(72, 720, 12, 14, {"Words"})}).bytes());
+    EXPECT_EQ(runText(pdf, options, sink, error), 74);
+    EXPECT_EQ(error, "cannot write the text: No space left on device");
 }

@@ -54,7 +54,10 @@ public:
     bool OIR_IsImagePage(int page, QXOIRError& error);
     bool OIR_IsInvisibleTextPage(int page, QXOIRError& error);
 
-    // Recognises the pages of the options' ranges. progress may be null.
+    // Recognises the pages of the options' ranges. progress may be null. Set, not thrown: code 16
+    // when the engine fails on a page (the run ends there, pages done before keep their text);
+    // code 21 when a page's image could not be made (it is left as it was, named on standard
+    // error, and the other pages are read).
     void OIR_ImagePageAnalyze(OIRProgressFunc progress, QXOIRError& error);
 
     // Writes the result (a byte copy of the source when no page was recognised).

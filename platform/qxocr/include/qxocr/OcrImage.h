@@ -38,6 +38,8 @@ public:
     void setResolution(int dpi);
     // The grey value at (x, y); 255 outside.
     uint8_t pixel(int x, int y) const;
+    // Every pixel the same grey: nothing on the image to read. False when empty.
+    bool isUniform() const;
 
     OcrImage clone() const;
     // Paints the area (clipped to the image) white.

@@ -103,7 +103,7 @@ public:
     bool SaveAreaImage(int page, const Tallowin::CGleanerArea& area, const QString& fileName) override;
     // Area images drawn in order and encoded on worker threads while the caller goes on.
     bool StartAreaImage(int page, const Tallowin::CGleanerArea& area, const QString& fileName) override;
-    QStringList FinishAreaImages(bool discard) override;
+    QList<ImageNotWritten> FinishAreaImages(bool discard) override;
     QList<ImageNotDrawn> TakeImagesNotDrawn() override;
     // Area images started from now on keep to the memory limits of a run of its own (the
     // batch): their drawings go together only while the process holds little enough.

@@ -43,8 +43,8 @@ public:
     // could not be read or has no page to apply (data unchanged).
     static Outcome ApplyTemplate(Tallowin::CGleanerAppData& data, const QString& path, bool repeat, bool applyOptions,
                                  bool applyEdits, RepeatRule rule = RepeatRule::RepeatOrOption);
-    // The same with the outcome on the console (the notice on standard output, why on standard
-    // error). 1 when applied, 0 when the file could not be read.
+    // The same with the outcome on the console: the notice on standard output, and a failure on
+    // standard error as "notice PATH: why". 1 when applied, 0 when the file could not be read.
     static int ApplyTemplateFile(Tallowin::CGleanerAppData& data, const QString& path, bool repeat, bool applyOptions,
                                  bool applyEdits, CConsole& console);
     // Every area of the page (rectangle, table dividers) and its offsets scaled by factor:

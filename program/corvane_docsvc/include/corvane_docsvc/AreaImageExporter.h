@@ -67,7 +67,8 @@ public:
     // which needs no renderer; an SVG or BMP file is written whole (Written). NotDrawn: the
     // drawing failed, for the reason why receives (a sentence for the user); Refused: not drawn,
     // by rule, since the part shows a picture beyond what any page can show (why: the rule);
-    // Failed: the file could not be written.
+    // Failed: the file could not be written, for the system's reason error receives (an errno
+    // value of the step that failed: making the file, a write or the rename; 0 when none).
     enum class DrawResult {
         Failed,
         Drawn,
@@ -75,10 +76,12 @@ public:
         NotDrawn,
         Refused
     };
-    DrawResult Draw(const Job& job, QXRenderNS::DrawnImage& image, QString* why = nullptr);
-    // The drawn image encoded into its file: Written; Failed when writing the file failed;
-    // NotDrawn, with why, when the image could not be made while the file took every byte.
-    static DrawResult WriteDrawn(const Job& job, const QXRenderNS::DrawnImage& image, QString* why = nullptr);
+    DrawResult Draw(const Job& job, QXRenderNS::DrawnImage& image, QString* why = nullptr, int* error = nullptr);
+    // The drawn image encoded into its file: Written; Failed, with error as above, when writing
+    // the file failed; NotDrawn, with why, when the image could not be made while the file took
+    // every byte.
+    static DrawResult WriteDrawn(const Job& job, const QXRenderNS::DrawnImage& image, QString* why = nullptr,
+                                 int* error = nullptr);
     // Why a drawing failed, as a sentence for the user.
     static QString FailureText(QXRenderNS::DrawFailure failure);
 

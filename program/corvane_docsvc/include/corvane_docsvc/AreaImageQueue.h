@@ -78,12 +78,18 @@ public:
     // Queues the area's image (page zero-based). False, with nothing queued, when the area
     // cannot give one (outside the extraction range, an unknown image type).
     bool Add(int page, const Tallowin::CGleanerArea& area, const QString& fileName);
+    // A file that could not be written, with the system's reason: the errno value of the step
+    // that failed (making the file, a write, the rename, the sync), 0 when it gave none.
+    struct WriteFailure {
+        QString fileName;
+        int error = 0;
+    };
     // Waits until every image added is written or has failed, makes the files written since
     // the last call durable (each file is synced as it is written, and here each of their
     // folders once; when that fails, they count as failed), and answers the files that could
-    // not be written since the last call. discard: the images not yet drawn are dropped
-    // unwritten and unreported, and nothing is synced.
-    QStringList Finish(bool discard = false);
+    // not be written since the last call, in the order they were added. discard: the images
+    // not yet drawn are dropped unwritten and unreported, and nothing is synced.
+    std::vector<WriteFailure> Finish(bool discard = false);
     // The images whose drawing failed since the last call, each as its file and why (a
     // sentence for the user), in the order they were added; Finish does not list them. Asked
     // after Finish.
@@ -177,7 +183,11 @@ private:
     std::size_t m_enginesReleased = 0;
     bool m_stopping = false;
     std::vector<std::unique_ptr<Drawer>> m_drawers;
-    std::vector<std::pair<std::size_t, QString>> m_failed; // by the order added
+    struct Failed {
+        std::size_t order;
+        WriteFailure failure;
+    };
+    std::vector<Failed> m_failed;
     struct NotDrawn {
         std::size_t order;
         QString fileName;

@@ -35,6 +35,8 @@ public:
     void DeferSync() { m_deferSync = true; }
     // The path of the file last written (or tried).
     const QString& GetFilePath() const { return m_filePath; }
+    // The system's error number of the last file or folder that failed; 0 when none is known.
+    int GetError() const { return m_error; }
 
     // The table file name for the options given (no folder).
     static QString TableFileName(const Tallowin::CGleanerOption& options, int page, int serial);
@@ -50,4 +52,5 @@ private:
     bool m_folderReady = false;
     bool m_deferSync = false;
     QString m_filePath;
+    int m_error = 0;
 };

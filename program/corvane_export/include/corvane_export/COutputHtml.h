@@ -61,11 +61,12 @@ public:
     void SetCurrentPage(int page) { m_currentPage = page; }
 
     // Lower-level use (the area text check): open the output, write areas, close it.
-    // OpenOutput closes an open output first; false when the file cannot be made.
-    bool OpenOutput();
+    // OpenOutput closes an open output first; false when the file cannot be made. error, when
+    // given, receives the system's error number of a failure (0 when it gave none).
+    bool OpenOutput(int* error = nullptr);
     // Ends the output and puts the file in place; false when anything failed to be written.
     // Safe to call when nothing is open.
-    bool CloseOutput();
+    bool CloseOutput(int* error = nullptr);
     // One text area (type 0 body, 1–6 headings) from the text services: its text, one box per
     // unit (view pixels), and the page's paragraph-break markers, of which a marker that
     // matches a character is removed. page: zero-based, for the markers' page offsets.
@@ -92,6 +93,7 @@ private:
         bool written = false;
         QString reference;
         QString path;
+        QString why; // the writer's own reason when it was not started
     };
     void WriteImageArea(int page, const Tallowin::CGleanerArea& area, const StartedImage& image);
     void WriteAreaString(int areaType, const QString& text, bool htmlTable);
@@ -111,10 +113,14 @@ private:
     int EffectiveType(int areaType) const;
     void AbandonOutput();
     void Fail(const QString& why);
-    // Fails for a file (its staged path) that could not be written, with the reason the
-    // folder shows; only the first failed write of an export is reported.
-    void FailWrite(const QString& message, const QString& path);
-    void FailImage(const QString& path);
+    // Fails for a file (its staged path) that could not be written, with the system's reason
+    // (error, its error number) or else the one the folder shows; only the first failed write
+    // of an export is reported.
+    void FailWrite(const QString& message, const QString& path, int error = 0);
+    // The same for a picture; why, when given, is the reason the writer found itself, else
+    // error the system's.
+    void FailImage(const QString& path, const QString& why = QString(), int error = 0);
+    void FailWithReason(const QString& message, const QString& reason);
     // Throws to end the export after a failed write: on a full disk the rest would fail too.
     [[noreturn]] void StopAfterWriteFailure();
     // Where the main file and its side files are written now (aside during an export), and

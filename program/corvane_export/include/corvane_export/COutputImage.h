@@ -31,6 +31,9 @@ public:
     int OutputFile(const Tallowin::CGleanerArea& area, QString& reference);
     // The full path of the file last written (or tried).
     const QString& GetFilePath() const { return m_filePath; }
+    // Why the last file was not started, where the refusal was this writer's own (its folder,
+    // its name, its type); empty when the services refused it.
+    const QString& GetWhy() const { return m_why; }
 
     // ".png", ".jpg", ".svg" or ".bmp" for an image type; empty for any other.
     static QString Extension(int imageType);
@@ -43,4 +46,7 @@ private:
     Tallowin::CGleanerOption m_options;
     bool m_folderReady = false;
     QString m_filePath;
+    QString m_why;
+
+    int Refuse(const QString& why);
 };

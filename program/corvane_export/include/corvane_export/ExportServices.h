@@ -42,9 +42,15 @@ public:
     virtual bool StartAreaImage(int page, const Tallowin::CGleanerArea& area, const QString& fileName) {
         return SaveAreaImage(page, area, fileName);
     }
-    // Waits for the images started; the files among them that could not be written. discard:
-    // images not begun yet are dropped, unwritten and unreported.
-    virtual QStringList FinishAreaImages(bool discard) {
+    // An image started whose file could not be written: the file, and the system's reason as
+    // an errno value (0 when none was given).
+    struct ImageNotWritten {
+        QString fileName;
+        int error = 0;
+    };
+    // Waits for the images started; those whose files could not be written, in the order they
+    // were started. discard: images not begun yet are dropped, unwritten and unreported.
+    virtual QList<ImageNotWritten> FinishAreaImages(bool discard) {
         (void)discard;
         return {};
     }

@@ -36,6 +36,12 @@ inline constexpr const char* kHtmlSaved = "HTMLファイルの保存を終了し
 inline constexpr const char* kHtmlSaveFailed = "HTMLファイルの保存に失敗しました。";
 inline constexpr const char* kTaggedPdfSaved = "タグ付きPDFの保存を終了しました。";
 inline constexpr const char* kTaggedPdfSaveFailed = "タグ付きPDFの保存に失敗しました。";
+// Why the tagged-PDF writer wrote nothing (the last with QString::arg: the writer's result).
+inline constexpr const char* kTaggedSourceUnreadable = "元の PDF を読み込み直せませんでした (壊れているか、パスワードが違います)。";
+inline constexpr const char* kTaggedNoCatalog = "元の PDF に文書カタログがありません。";
+inline constexpr const char* kTaggedNotMarked = "ページの内容に印 (タグ) を付けられませんでした。";
+inline constexpr const char* kTaggedOutputUnwritable = "ファイル %1 を書き込めません。";
+inline constexpr const char* kTaggedFailedCode = "タグ付きPDFの作成が %1 で終わりました。";
 inline constexpr const char* kOverlapWarning =
     "本文または見出しで重なる枠があります。枠を重ねて指定すると文字が重複して出力されます。";
 // Filled with QString::arg: the page number, then the ids of the two areas.
@@ -44,6 +50,8 @@ inline constexpr const char* kExportSaved = "保存結果 %s";
 inline constexpr const char* kTemplateOpenFailed = "テンプレートファイルを開けませんでした。";
 inline constexpr const char* kTemplateFile = "テンプレートファイル %s";
 inline constexpr const char* kTemplateHasNoPages = "テンプレートにページがありません。";
+// After the message of a page range that is not in the document (QString::arg: its page count).
+inline constexpr const char* kPageRangeOfDocument = "この文書のページは 1 から %1 までです。";
 
 // Documents.
 inline constexpr const char* kUnsupportedVersion = "本製品で使用可能なPDFは、バージョン1.3～2.0形式のPDFファイルです。";

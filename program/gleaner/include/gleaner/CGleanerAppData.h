@@ -49,7 +49,7 @@ public:
     // the files named by tempFiles; on failure nothing here changes.
     bool OpenPackage(const QString& path, const TempFileNamer& tempFiles, QString* why = nullptr);
 
-    bool WriteMainXml(const QString& path) const;
+    bool WriteMainXml(const QString& path, QString* why = nullptr) const;
     bool ReadMainXml(const QString& path, QString* why = nullptr);
 };
 

@@ -26,8 +26,9 @@ public:
     virtual ~CGleanerTemplate() = default;
 
     // Writes the template file through a temporary file beside path. False when
-    // anything could not be written; a file already at path is then left as it was.
-    bool WriteTemplateXml(const QString& path) const;
+    // anything could not be written; a file already at path is then left as it was. why, when
+    // given, receives the reason.
+    bool WriteTemplateXml(const QString& path, QString* why = nullptr) const;
     // Reads a template file. On success the file's options and colours replace
     // these (when the file has them) and its pages are appended to the page list;
     // on failure nothing here changes. why, when given, receives the reason.

@@ -21,4 +21,13 @@ GLEANER_EXPORT QString GleanerMessageText(int id);
 // (a full disk and a full quota said plainly).
 GLEANER_EXPORT QString FileErrorText(int error);
 
+// Why path cannot be read as a file (missing, not a regular file, closed to this user), in the
+// program's language; empty when it can.
+GLEANER_EXPORT QString FileReadProblem(const QString& path);
+
+// Why files could not be written into folder, asked of its file system after the fact (for
+// writers that report only that a file failed): full, read-only or closed to this user. Empty
+// when the folder shows none.
+GLEANER_EXPORT QString FolderWriteProblem(const QString& folder);
+
 } // namespace Tallowin
