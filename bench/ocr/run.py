@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The OCR set through the plug-in's tool and through the program's batch, side by side:
-quality against the set's truth and seconds per page.
+"""The OCR set through the plug-in's tool, through the program's batch and through the program's
+recognition by OCR, side by side: quality against the set's truth and seconds per page.
 
     bench/ocr/run.py [--build build/release] [--set ../shared/ocr] [--dpi 300] [--keep DIR]
 
@@ -8,8 +8,10 @@ The plug-in: `vistrel-ocr IN OUT` on every page, its text layer read back by the
 (pdftotext -raw). The program: a template with one page-sized OCR text area (`text_ocr`) made at
 --dpi, applied with `corvane /D IN /T T.tvor /TO /O OUT.txt /P @TEXT`; its text is scored the
 same way (white space removed, NFKC; CER order-sensitive, character-bag F1, word-bag F1 on the
-Latin pages). Per file: CER, F1, word F1 and the CPU seconds of each process (start-up and
-rendering included), then the means. Goal: the program within 0.02 of the plug-in's mean CER and
+Latin pages). Recognition by OCR: `ocr_recognise IN OUT.txt --dpi D` (bench/ocr/ocr_recognise.cpp)
+recognises each page as the window's 自動認識 › ページを画像化して認識 does, areas in reading order,
+and exports their text; scored the same way. Per file: CER, F1, word F1 and the CPU seconds of
+each process (start-up and rendering included), then the means. Goal: the program within 0.02 of the plug-in's mean CER and
 word F1. bench/ocr/ocr_bench gives the engine's own time per page beside bare Tesseract.
 """
 import argparse
@@ -119,6 +121,7 @@ def main():
 
     corvane = os.path.join(args.build, "program", "corvane")
     vistrel = os.path.join(args.build, "tools", "vistrel-ocr", "vistrel-ocr")
+    recognise = os.path.join(args.build, "bench", "ocr", "ocr_recognise")
     rows = [l.split("\t") for l in open(os.path.join(args.set, "MANIFEST.tsv"), encoding="utf-8").read().splitlines()[1:]]
     if args.only:
         wanted = set(args.only.split(","))
@@ -147,13 +150,18 @@ def main():
         b_cpu, _, b_status = cpu_run([corvane, "/D", pdf, "/T", tvor, "/TO", "/O", text, "/P", "@TEXT"], env)
         got = open(text, encoding="utf-8", errors="replace").read() if b_status == 0 and os.path.exists(text) else ""
         batch = scores(got, truth)
-        table.append((name, plugin, p_cpu, batch, b_cpu))
+        areas_text = stem + ".areas.txt"
+        r_cpu, _, r_status = cpu_run([recognise, pdf, areas_text, "--dpi", str(args.dpi)], env)
+        got = open(areas_text, encoding="utf-8", errors="replace").read() if r_status == 0 and os.path.exists(areas_text) else ""
+        areas = scores(got, truth)
+        table.append((name, plugin, p_cpu, batch, b_cpu, areas, r_cpu))
 
         def cell(s):
             return f"CER {s[0]:.3f} F1 {s[1]:.3f}" + (f" wordF1 {s[2]:.3f}" if s[2] is not None else "")
-        print(f"{name}\n  plug-in {cell(plugin)} {p_cpu:.2f} s\n  program {cell(batch)} {b_cpu:.2f} s", flush=True)
+        print(f"{name}\n  plug-in {cell(plugin)} {p_cpu:.2f} s\n  program {cell(batch)} {b_cpu:.2f} s"
+              f"\n  areas   {cell(areas)} {r_cpu:.2f} s", flush=True)
 
-    for label, k, t in (("plug-in", 1, 2), ("program", 3, 4)):
+    for label, k, t in (("plug-in", 1, 2), ("program", 3, 4), ("areas", 5, 6)):
         print(f"mean {label}\tCER {mean(r[k][0] for r in table):.3f}\tF1 {mean(r[k][1] for r in table):.3f}"
               f"\twordF1 {mean(r[k][2] for r in table):.3f}\tCPU {mean(r[t] for r in table):.2f} s/page")
     if not args.keep:

@@ -10,47 +10,29 @@
 #include <string>
 #include <vector>
 
-#include <unicode/normalizer2.h>
-#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include "qxocr/OcrEngine.h"
 #include "qxocr/OcrReadingOrder.h"
 #include "testsupport/MixedDirectionPage.h"
+#include "testsupport/MixedDirectionSamples.h"
 #include "testsupport/SystemFonts.h"
+#include "testsupport/TextScore.h"
 #include "vistrel/QXOCRIRIS.h"
 #include "OcrFixtures.h"
 
 using namespace ocrtest;
+using testsupport::characterErrorRate;
 using testsupport::MixedDirectionPage;
 
 namespace {
 
 constexpr int kDpi = 300;
 
-struct Case {
-    const char* name;
-    MixedDirectionPage page;
-};
+using Case = testsupport::MixedDirectionSample;
 
 const std::vector<Case>& cases() {
-    static const std::vector<Case> c = [] {
-        MixedDirectionPage gazette;
-        gazette.header = "平成20年4月25日 金曜日 官報 第4817号";
-        gazette.tiers = {{"tracking 文字ツメ (mojitsume) kerning",
-                          {"文字の間隔を詰めて組む方法です", "縦書きの本文は右から左へ進む", "見出しは横書きで段の上にある",
-                           "読む順番は見出しから本文へと"}},
-                         {"字間の調整", {"次の段も同じように右から読む", "行の長さは段の高さで決まる"}}};
-        // Headings that start at the tier's left, far from the columns they head.
-        MixedDirectionPage manual;
-        manual.headingAtRight = false;
-        manual.header = "第3章 組版の基本 (typesetting)";
-        manual.tiers = {{"Kerning 文字詰め",
-                         {"組版の用語を順に見ていきます", "最初は字間を詰める方法です", "次に行間の取り方を学びます",
-                          "最後に字送りを確かめます"}},
-                        {"Tracking and leading", {"字送りは文字の幅で決まります", "行送りは行の高さで決まります"}}};
-        return std::vector<Case>{{"gazette", gazette}, {"manual", manual}};
-    }();
+    static const std::vector<Case> c = testsupport::mixedDirectionSamples();
     return c;
 }
 
@@ -60,34 +42,6 @@ std::string utf8(const std::u16string& s) {
     std::string out;
     icu::UnicodeString(reinterpret_cast<const UChar*>(s.data()), static_cast<int32_t>(s.size())).toUTF8String(out);
     return out;
-}
-
-// NFKC code points without white space, as the OCR set's scorer compares texts.
-std::u32string squeezed(const std::string& text) {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(status);
-    const icu::UnicodeString n = nfkc->normalize(icu::UnicodeString::fromUTF8(text), status);
-    std::u32string out;
-    for (int32_t i = 0; i < n.length(); i = n.moveIndex32(i, 1))
-        if (!u_isUWhiteSpace(n.char32At(i))) out += static_cast<char32_t>(n.char32At(i));
-    return out;
-}
-
-// Edit distance over the expected text's length, order-sensitive.
-double characterErrorRate(const std::string& expected, const std::string& got) {
-    const std::u32string e = squeezed(expected), g = squeezed(got);
-    std::vector<size_t> row(g.size() + 1);
-    for (size_t j = 0; j <= g.size(); ++j) row[j] = j;
-    for (size_t i = 1; i <= e.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= g.size(); ++j) {
-            const size_t next = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (e[i - 1] != g[j - 1])});
-            diagonal = row[j];
-            row[j] = next;
-        }
-    }
-    return static_cast<double>(row[g.size()]) / static_cast<double>(std::max<size_t>(e.size(), 1));
 }
 
 // The block of the page whose band holds y (points from the top), or the nearest.

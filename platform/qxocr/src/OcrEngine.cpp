@@ -367,10 +367,16 @@ void OcrEngine::Impl::recognisePage(const OcrImage& image, const OcrSettings& se
                                     std::vector<OcrZone>& tables, std::vector<bool>& used, OcrPage& page) {
     std::vector<OcrZone> text;
     if (!blank) readPage(image, settings, text, page);
-    // What was read inside a ruled table is the text of its cells.
-    RuledTables::fillCells(tables, text);
-    for (auto& z : tables) page.zones.push_back(std::move(z));
-    used.assign(tables.size(), true);
+    // A grid of rules in a drawing is no table; what was read inside a ruled table is the text
+    // of its cells.
+    const std::vector<bool> drawn = RuledTables::pictures(tables, text, image);
+    std::vector<OcrZone> kept;
+    for (size_t i = 0; i < tables.size(); ++i) {
+        used[i] = !drawn[i];
+        if (used[i]) kept.push_back(std::move(tables[i]));
+    }
+    RuledTables::fillCells(kept, text);
+    for (auto& z : kept) page.zones.push_back(std::move(z));
     for (auto& z : text) page.zones.push_back(std::move(z));
 }
 

@@ -229,6 +229,69 @@ OcrRect wordsRect(const OcrLine& line) {
     return r;
 }
 
+bool intersects(const OcrRect& a, const OcrRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The line's words from..to as a line of their own.
+OcrLine partOf(const OcrLine& line, std::vector<OcrWord>::const_iterator from, std::vector<OcrWord>::const_iterator to,
+               bool vertical) {
+    OcrLine part;
+    part.words.assign(from, to);
+    part.rect = wordsRect(part);
+    part.slope = line.slope;
+    part.baseline = vertical ? line.baseline : static_cast<int>(line.baseline + line.slope * (part.rect.left - line.rect.left));
+    return part;
+}
+
+// A text zone whose lines lie round a table (above and below it, beside it, or on both sides of
+// it on one line) would take the table's place, and its words, as well: it is cut into zones
+// of consecutive lines, a line into runs of consecutive words, each clear of every table.
+void cutAroundTables(const std::vector<OcrZone>& tables, std::vector<OcrZone>& text) {
+    const auto clear = [&](const OcrRect& r) {
+        return std::none_of(tables.begin(), tables.end(), [&](const OcrZone& t) { return intersects(r, t.rect); });
+    };
+    std::vector<OcrZone> out;
+    out.reserve(text.size());
+    for (auto& zone : text) {
+        if (zone.type != OcrZoneText || clear(zone.rect)) {
+            out.push_back(std::move(zone));
+            continue;
+        }
+        const bool vertical = zone.direction == OcrVertical;
+        OcrZone piece;
+        piece.direction = zone.direction;
+        const auto add = [&](OcrLine line) {
+            if (!piece.lines.empty() && !clear(unite(piece.rect, line.rect))) {
+                out.push_back(std::move(piece));
+                piece = OcrZone{};
+                piece.direction = zone.direction;
+            }
+            piece.rect = unite(piece.rect, line.rect);
+            piece.lines.push_back(std::move(line));
+        };
+        for (auto& line : zone.lines) {
+            if (clear(line.rect)) {
+                add(std::move(line));
+                continue;
+            }
+            auto from = line.words.cbegin();
+            OcrRect run;
+            for (auto w = line.words.cbegin(); w != line.words.cend(); ++w) {
+                if (w != from && !clear(unite(run, w->rect))) {
+                    add(partOf(line, from, w, vertical));
+                    from = w;
+                    run = OcrRect{};
+                }
+                run = unite(run, w->rect);
+            }
+            if (from != line.words.cend()) add(partOf(line, from, line.words.cend(), vertical));
+        }
+        if (!piece.lines.empty()) out.push_back(std::move(piece));
+    }
+    text = std::move(out);
+}
+
 } // namespace
 
 std::vector<OcrZone> find(const std::vector<OcrRuledLine>& rules, int resolution, const OcrImage* image,
@@ -299,6 +362,42 @@ std::vector<OcrZone> find(const std::vector<OcrRuledLine>& rules, int resolution
     return tables;
 }
 
+std::vector<bool> pictures(const std::vector<OcrZone>& tables, const std::vector<OcrZone>& text, const OcrImage& image) {
+    std::vector<bool> out(tables.size(), false);
+    if (image.empty()) return out;
+    // Read with some confidence: an engraving's hatching gives the odd word of noise.
+    constexpr float kConfident = 50;
+    for (size_t t = 0; t < tables.size(); ++t) {
+        const OcrZone& table = tables[t];
+        size_t characters = 0;
+        for (const auto& zone : text)
+            for (const auto& line : zone.lines)
+                for (const auto& word : line.words) {
+                    const int cx = (word.rect.left + word.rect.right) / 2, cy = (word.rect.top + word.rect.bottom) / 2;
+                    if (word.confidence >= kConfident && contains(table.rect, cx, cy)) characters += word.chars.size();
+                }
+        if (characters >= table.cells.size()) continue;
+        // The cells' inside, away from their rules; every other pixel of every other row.
+        long long inside = 0, ink = 0, tone = 0;
+        for (const auto& cell : table.cells) {
+            const OcrRect& r = cell.rect;
+            const int top = r.top + cell.borders[OcrTop].width + 1, bottom = r.bottom - cell.borders[OcrBottom].width - 1;
+            const int left = r.left + cell.borders[OcrLeft].width + 1, right = r.right - cell.borders[OcrRight].width - 1;
+            for (int y = top; y < bottom; y += 2)
+                for (int x = left; x < right; x += 2) {
+                    const uint8_t v = image.pixel(x, y);
+                    ++inside;
+                    if (v < 160) ++ink;
+                    if (v < 200) ++tone;
+                }
+        }
+        // A table's cells are white round their text (a tenth of them darker than paper at
+        // most, on the scans seen); a sixth of dense ink, or a quarter of tone, is a drawing.
+        out[t] = inside > 0 && (6 * ink > inside || 4 * tone > inside);
+    }
+    return out;
+}
+
 void fillCells(std::vector<OcrZone>& tables, std::vector<OcrZone>& text) {
     if (tables.empty()) return;
     for (auto& zone : text) {
@@ -344,6 +443,7 @@ void fillCells(std::vector<OcrZone>& tables, std::vector<OcrZone>& text) {
         zone.rect = r;
     }
     std::erase_if(text, [](const OcrZone& z) { return z.type == OcrZoneText && z.lines.empty(); });
+    cutAroundTables(tables, text);
     for (auto& table : tables)
         for (auto& cell : table.cells)
             std::stable_sort(cell.lines.begin(), cell.lines.end(),

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "qxocr/OcrEngine.h"
+#include "qxocr/OcrImage.h"
 #include "qxocr/RuledTables.h"
 
 using namespace QXOCRNS;
@@ -145,4 +147,144 @@ TEST(RuledTables, WordsInCellsMoveThereAndTheirLinesAndZonesShrink) {
     RuledTables::fillCells(tables, inside);
     EXPECT_TRUE(inside.empty());
     EXPECT_EQ(tables[0].cells[0].lines.size(), 2u);
+}
+
+namespace {
+
+// A text zone of lines, each given by its words' rectangles (left, top, right, bottom); every
+// word reads as its own letter, a, b, c… in the order given.
+OcrZone zoneOf(const std::vector<std::vector<OcrRect>>& lines) {
+    OcrZone zone;
+    char16_t next = u'a';
+    for (const auto& words : lines) {
+        OcrLine line;
+        for (const OcrRect& r : words) {
+            OcrWord w = word(r.left, r.top, r.right, r.bottom);
+            w.chars[0].text = std::u16string(1, next++);
+            line.words.push_back(w);
+            line.rect = line.words.size() == 1 ? w.rect
+                                               : OcrRect{std::min(line.rect.top, r.top), std::min(line.rect.left, r.left),
+                                                         std::max(line.rect.bottom, r.bottom), std::max(line.rect.right, r.right)};
+        }
+        zone.rect = zone.lines.empty() ? line.rect
+                                       : OcrRect{std::min(zone.rect.top, line.rect.top), std::min(zone.rect.left, line.rect.left),
+                                                 std::max(zone.rect.bottom, line.rect.bottom), std::max(zone.rect.right, line.rect.right)};
+        zone.lines.push_back(line);
+    }
+    return zone;
+}
+
+// Each zone's letters, zones parted by "|".
+std::string letters(const std::vector<OcrZone>& zones) {
+    std::string out;
+    for (const auto& z : zones) {
+        if (!out.empty()) out += '|';
+        for (const auto& l : z.lines)
+            for (const auto& w : l.words)
+                for (const auto& c : w.chars) out += static_cast<char>(c.text[0]);
+    }
+    return out;
+}
+
+} // namespace
+
+// A text zone round a table, as the layout analysis gives a block that takes in a table and the
+// text beside it, is cut clear of the table: otherwise its place holds the table's words too,
+// and an area made from it reads them a second time.
+TEST(RuledTables, AZoneRoundATableIsCutClearOfIt) {
+    // One table of two cells, (100, 200) to (700, 300).
+    struct Case {
+        const char* name;
+        std::vector<std::vector<OcrRect>> lines;
+        std::string expected; // the zones' letters after the cells took theirs
+    };
+    const OcrRect above{100, 100, 150, 900}, below{350, 100, 400, 900};
+    const OcrRect cell{230, 150, 270, 250}, left{230, 20, 270, 90}, right{230, 750, 270, 900};
+    const Case cases[] = {
+        {"lines above and below", {{above}, {below}}, "a|b"},
+        {"a word in a cell between them", {{above}, {cell}, {below}}, "a|c"},
+        {"one line on both sides of the table", {{left, cell, right}}, "a|c"},
+        {"a line beside the table, then one below it", {{left}, {below}}, "a|b"},
+        {"lines beside the table, on one side", {{left}, {OcrRect{280, 20, 295, 90}}}, "ab"},
+        {"clear of the table", {{below}, {OcrRect{420, 100, 460, 900}}}, "ab"},
+    };
+    for (const Case& c : cases) {
+        std::vector<OcrZone> tables = RuledTables::find(grid({100, 400, 700}, {200, 300}), 300);
+        ASSERT_EQ(tables.size(), 1u);
+        std::vector<OcrZone> text{zoneOf(c.lines)};
+        RuledTables::fillCells(tables, text);
+        EXPECT_EQ(letters(text), c.expected) << c.name;
+        for (const OcrZone& z : text) {
+            const OcrRect& t = tables[0].rect;
+            EXPECT_FALSE(z.rect.left < t.right && t.left < z.rect.right && z.rect.top < t.bottom && t.top < z.rect.bottom)
+                << c.name << ": a zone keeps the table's place";
+        }
+    }
+}
+
+// A grid of rules that a drawing holds, an engraving's hatching or a photograph's tones round
+// the lines of a building, is a picture, not a table; one whose cells are white, or hold text,
+// stays a table.
+TEST(RuledTables, AGridOverInkWithoutTextIsAPicture) {
+    const std::vector<int> xs = {100, 400, 700, 1000}, ys = {200, 300, 400};
+    enum Inside {
+        White,
+        Paper,
+        Hatched,
+        Toned
+    };
+    struct Case {
+        const char* name;
+        Inside inside;
+        int words;        // of four letters, one in each of the first cells, read with confidence
+        float confidence; // of each word
+        bool picture;
+    };
+    const Case cases[] = {
+        {"white cells with text", White, 6, 95, false},
+        {"white cells, empty: a blank form", White, 0, 95, false},
+        {"a blank form on grey paper", Paper, 0, 95, false},
+        {"hatched", Hatched, 0, 95, true},
+        {"continuous tone", Toned, 0, 95, true},
+        {"hatched, with a word of noise", Hatched, 1, 20, true},
+        {"shaded cells with text", Toned, 6, 95, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> pixels(1100 * 500, 255);
+        for (int y = ys.front(); y < ys.back(); ++y)
+            for (int x = xs.front(); x < xs.back(); ++x)
+                pixels[size_t(y) * 1100 + size_t(x)] = c.inside == Hatched ? (y % 4 < 2 ? 0 : 255)
+                                                       : c.inside == Toned ? 170
+                                                       : c.inside == Paper ? 215
+                                                                           : 255;
+        const std::vector<OcrRuledLine> rules = grid(xs, ys);
+        for (const OcrRuledLine& r : rules)
+            for (int y = r.rect.top; y < r.rect.bottom; ++y)
+                for (int x = r.rect.left; x < r.rect.right; ++x) pixels[size_t(y) * 1100 + size_t(x)] = 0;
+        const OcrImage image = OcrImage::fromGray8(pixels.data(), 1100, 500, 1100, 300);
+        const std::vector<OcrZone> tables = RuledTables::find(rules, 300, &image);
+        ASSERT_EQ(tables.size(), 1u) << c.name;
+        std::vector<OcrZone> text(1);
+        text[0].lines.resize(1);
+        for (int i = 0; i < c.words; ++i) {
+            const OcrRect& cell = tables[0].cells[size_t(i)].rect;
+            OcrWord w = word(cell.left + 20, cell.top + 20, cell.left + 120, cell.top + 60);
+            w.chars.resize(4, w.chars[0]);
+            w.confidence = c.confidence;
+            text[0].lines[0].words.push_back(w);
+        }
+        EXPECT_EQ(RuledTables::pictures(tables, text, image), std::vector<bool>{c.picture}) << c.name;
+        if (c.words > 0 || OcrEngine::defaultDataPath().empty()) continue;
+        // The engine finds the rules on the image itself and keeps the grid a table only when it
+        // is one.
+        OcrSettings settings;
+        settings.language = OcrEnglish;
+        settings.rotation = 0;
+        settings.deskew = false;
+        OcrEngine engine;
+        const OcrPage page = engine.recognise(image, settings);
+        EXPECT_EQ(std::count_if(page.zones.begin(), page.zones.end(), [](const OcrZone& z) { return z.type == OcrZoneTable; }),
+                  c.picture ? 0 : 1)
+            << c.name;
+    }
 }

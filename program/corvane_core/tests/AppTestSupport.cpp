@@ -121,20 +121,39 @@ std::string scannedPdf(const std::vector<std::string>& lines, double width, doub
                        std::to_string(height - 18 - fontSize) + " Td";
     for (const std::string& line : lines) show += " " + testsupport::pdfLiteral(line) + " Tj T*";
     text.addPage({.mediaBox = testsupport::Rect{0, 0, width, height}, .contents = {show + " ET " + drawing}});
-    std::istringstream in(text.bytes());
+    return scanOf(text.bytes(), dpi);
+}
+
+std::string scanOf(const std::string& pdf, int dpi, int quarters) {
+    std::istringstream in(pdf);
     QXRenderNS::PDFDocument renderer;
     QXRenderNS::RasterImage raster;
     if (!renderer.openDocument(in) || !renderer.renderPage(1, dpi, "", nullptr, raster)) return {};
-
+    const QXRenderNS::TwipSize size = renderer.getPageSize(1);
+    quarters = (quarters % 4 + 4) % 4;
+    const bool across = quarters % 2 != 0;
+    const int w = across ? raster.height : raster.width, h = across ? raster.width : raster.height;
+    // Pixel (x, y) of the scan shows pixel (sx, sy) of the page turned clockwise by quarters.
+    const auto source = [&](int x, int y) {
+        switch (quarters) {
+        case 1: return std::make_pair(y, raster.height - 1 - x);
+        case 2: return std::make_pair(raster.width - 1 - x, raster.height - 1 - y);
+        case 3: return std::make_pair(raster.width - 1 - y, x);
+        default: return std::make_pair(x, y);
+        }
+    };
     std::string samples;
-    samples.reserve(size_t(raster.width) * size_t(raster.height));
-    for (int y = 0; y < raster.height; ++y)
-        for (int x = 0; x < raster.width; ++x) {
-            const uint32_t p = raster.pixel(x, y); // opaque: white behind the page
+    samples.reserve(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const auto [sx, sy] = source(x, y);
+            const uint32_t p = raster.pixel(sx, sy); // opaque: white behind the page
             samples += char(((p & 0xFF) + (p >> 8 & 0xFF) + (p >> 16 & 0xFF)) / 3);
         }
+    const double pageWidth = size.cx / 20.0, pageHeight = size.cy / 20.0;
+    const double width = across ? pageHeight : pageWidth, height = across ? pageWidth : pageHeight;
     testsupport::PdfBuilder scan;
-    const testsupport::Ref image = scan.image(testsupport::Image{.width = raster.width, .height = raster.height, .colorSpace = testsupport::ColorSpace::DeviceGray, .samples = samples});
+    const testsupport::Ref image = scan.image(testsupport::Image{.width = w, .height = h, .colorSpace = testsupport::ColorSpace::DeviceGray, .samples = samples});
     testsupport::Resources resources;
     resources.xobject("Scan", image);
     scan.addPage({.mediaBox = testsupport::Rect{0, 0, width, height},

@@ -64,6 +64,9 @@ std::string encryptedPdf(const std::string& user, const std::string& owner);
 // more content drawn after the lines (the font is /F1).
 std::string scannedPdf(const std::vector<std::string>& lines, double width = 360, double height = 90,
                        double fontSize = 24, int dpi = 150, const std::string& drawing = std::string());
+// The first page of pdf rendered at dpi and placed as a grey picture on an image-only page, as a
+// scanner would give it; turned clockwise by quarters quarter turns, as a page fed in sideways.
+std::string scanOf(const std::string& pdf, int dpi, int quarters = 0);
 
 QString readFile(const QString& path);
 

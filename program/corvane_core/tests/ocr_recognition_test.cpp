@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include <QCoreApplication>
@@ -23,8 +24,14 @@
 #include "gleaner/CGleanerHost.h"
 #include "gleaner/GleanerAccess.h"
 #include "qxocr/OcrEngine.h"
+#include "testsupport/CorpusManifest.h"
+#include "testsupport/MixedDirectionSamples.h"
+#include "testsupport/PdfBuilder.h"
 #include "testsupport/PictureOverWords.h"
 #include "testsupport/RuledTable.h"
+#include "testsupport/SystemFonts.h"
+#include "testsupport/TextEncoding.h"
+#include "testsupport/TextScore.h"
 
 namespace {
 
@@ -288,6 +295,152 @@ TEST_F(OcrRecognitionTest, AScannedPageGetsTextAreasAndTheirTextByOcr) {
     ASSERT_TRUE(app.GetAreaText(0, area, text, boxes, true));
     EXPECT_TRUE(text.isEmpty()) << text.toStdString(); // no text layer to read without OCR
     app.CloseDocument();
+    app.ExitInstance();
+}
+
+// Scans of pages of vertical Japanese with horizontal lines among it (a header across the top,
+// a heading over each tier, Latin and Japanese), recognised by OCR as the window does it and
+// exported as text: the header, each heading before the tier it heads, the tiers' columns from
+// the right, every character once.
+TEST_F(OcrRecognitionTest, AScanOfVerticalWritingWithHeadingsExportsInReadingOrder) {
+    if (QXOCRNS::OcrEngine::defaultDataPath().empty() || testsupport::japaneseFontPath().empty())
+        GTEST_SKIP() << "no OCR language data or no Japanese font";
+    constexpr int kDpi = 300; // small Japanese characters need it
+    {
+        CRVProfile profile;
+        profile.WriteProfileInt(QStringLiteral("general"), QStringLiteral("text_dpi"), kDpi);
+    }
+    ViewApp app(console);
+    app.SetOcrEngine(std::make_unique<CTesseractOcrEngine>());
+    ASSERT_TRUE(app.InitInstance({}));
+    for (const auto& [name, page] : testsupport::mixedDirectionSamples()) {
+        SCOPED_TRACE(name);
+        const std::vector<testsupport::MixedDirectionPage::Block> blocks = page.blocks();
+        ASSERT_TRUE(app.OpenDocument(sandbox.write(QString::fromStdString(name) + QStringLiteral(".pdf"),
+                                                   apptest::scanOf(page.pdf(), kDpi))));
+        ASSERT_EQ(app.RecognizePageByOcr(false), 0) << err.str();
+        const CGleanerPage& recognised = Tallowin::GetPageData(0);
+        EXPECT_EQ(recognised.tate, 1);
+        // Each area in output order stands in the block of the page that its middle lies in,
+        // or in one after.
+        std::vector<const CGleanerArea*> areas;
+        for (const CGleanerArea& a : recognised.text_areas) areas.push_back(&a);
+        std::sort(areas.begin(), areas.end(), [](auto* a, auto* b) { return a->output_order < b->output_order; });
+        size_t last = 0;
+        for (const CGleanerArea* a : areas) {
+            const double middle = (a->rect.top + a->rect.bottom) / 2.0 * 72 / kDpi;
+            const auto in = std::find_if(blocks.begin(), blocks.end(), [&](const auto& b) { return middle < b.bottom + page.gap / 2; });
+            const size_t block = size_t(std::min(in, blocks.end() - 1) - blocks.begin());
+            EXPECT_GE(block, last) << "the area at " << a->rect.top << " comes after one in \"" << blocks[last].text << '"';
+            last = std::max(last, block);
+        }
+        const QString path = sandbox.path(QString::fromStdString(name) + QStringLiteral(".txt"));
+        ASSERT_TRUE(app.SaveTextConsole(path)) << err.str();
+        std::string expected;
+        for (const auto& b : blocks) expected += b.text;
+        const std::string exported = apptest::readFile(path).toStdString();
+        // Tesseract's own errors stay under a character in ten; a line out of its place or read
+        // twice costs twice its length or more.
+        EXPECT_LE(testsupport::characterErrorRate(expected, exported), 0.1) << exported;
+        app.GetGleanerAppData().modified = 0;
+        ASSERT_TRUE(app.CloseDocument());
+    }
+    app.ExitInstance();
+}
+
+// A page of two columns scanned sideways, either way, recognised by OCR: the engine reads it
+// turned upright, and its areas read as the upright page does (the left column's paragraphs from
+// the top, then the right column's), not as they lie on the sideways image.
+TEST_F(OcrRecognitionTest, ASidewaysScanReadsAsTheUprightPage) {
+    const std::vector<std::vector<std::string>> paragraphs = {
+        {"Alpha boats rest in", "the quiet harbour", "while the tide turns", "under grey clouds."},
+        {"Bravo gulls circle", "above the old pier", "looking for bread", "from the children."},
+        {"Charlie nets dry", "along the stone wall", "beside the market", "in the morning sun."},
+        {"Delta lamps glow", "in every window", "of the long street", "after the rain."},
+        {"Echo bells ring", "from the church tower", "calling the village", "to the square."},
+        {"Foxtrot carts roll", "down the steep hill", "loaded with apples", "and fresh bread."}};
+    testsupport::PdfBuilder page;
+    page.addFont("F1", testsupport::StandardFont{.baseFont = "Helvetica"});
+    std::string show = "BT /F1 14 Tf 17 TL";
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+        // Three paragraphs down each column, a line and a half apart.
+        const double x = i < 3 ? 24 : 250, y = 420 - 38 - double(i % 3) * 95;
+        show += " 1 0 0 1 " + std::to_string(x) + " " + std::to_string(y) + " Tm";
+        for (const std::string& line : paragraphs[i]) show += " " + testsupport::pdfLiteral(line) + " Tj T*";
+    }
+    page.addPage({.mediaBox = testsupport::Rect{0, 0, 460, 420}, .contents = {show + " ET"}});
+
+    ViewApp app(console);
+    app.SetOcrEngine(std::make_unique<CTesseractOcrEngine>());
+    ASSERT_TRUE(app.InitInstance({}));
+    for (const int quarters : {1, 3}) {
+        SCOPED_TRACE(quarters == 1 ? "turned clockwise" : "turned anticlockwise");
+        const QString name = QStringLiteral("sideways-%1").arg(quarters);
+        ASSERT_TRUE(app.OpenDocument(sandbox.write(name + QStringLiteral(".pdf"), apptest::scanOf(page.bytes(), 150, quarters))));
+        ASSERT_EQ(app.RecognizePageByOcr(false), 0) << err.str();
+        EXPECT_GE(Tallowin::GetPageData(0).text_areas.size(), 2); // the columns at least
+        const QString path = sandbox.path(name + QStringLiteral(".txt"));
+        ASSERT_TRUE(app.SaveTextConsole(path)) << err.str();
+        const QString exported = apptest::readFile(path);
+        qsizetype last = -1;
+        for (const auto& paragraph : paragraphs) {
+            const QString first = QString::fromStdString(paragraph[0].substr(0, paragraph[0].find(' ')));
+            EXPECT_EQ(exported.count(first), 1) << first.toStdString() << " in " << exported.toStdString();
+            const qsizetype at = exported.indexOf(first);
+            EXPECT_GT(at, last) << first.toStdString() << " out of order in " << exported.toStdString();
+            last = std::max(last, at);
+        }
+        app.GetGleanerAppData().modified = 0;
+        ASSERT_TRUE(app.CloseDocument());
+    }
+    app.ExitInstance();
+}
+
+// Scans of the corpus recognised by OCR: the words of a ruled table, round which the layout
+// analysis gives one block of the text beside and below it, are read in its cells alone, not in
+// a text area as well; the grids of rules an engraving holds make no tables.
+TEST_F(OcrRecognitionTest, ScannedTablesAreTheirsAlone) {
+    struct Case {
+        const char* file;
+        int page;
+        int tables;
+        std::vector<const char*> cellWords; // found in a table area and in no text area
+    };
+    const Case cases[] = {
+        {"tbl-scanned-table.pdf", 0, 1, {"197.82", "Subtotal", "2131.39"}},
+        {"scan-vicksburg-ocr-layer.pdf", 5, 0, {}},
+    };
+    const std::filesystem::path corpus = testsupport::CorpusFolder() / "pdf";
+    if (!std::filesystem::exists(corpus / cases[0].file)) GTEST_SKIP() << "no corpus at " << corpus;
+    {
+        CRVProfile profile;
+        profile.WriteProfileInt(QStringLiteral("general"), QStringLiteral("text_dpi"), 200);
+    }
+    ViewApp app(console);
+    app.SetOcrEngine(std::make_unique<CTesseractOcrEngine>());
+    ASSERT_TRUE(app.InitInstance({}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(app.OpenDocument(QString::fromStdString((corpus / c.file).string())));
+        app.SetCurrentPage(c.page, false);
+        ASSERT_EQ(app.RecognizePageByOcr(false), 0) << err.str();
+        QString inTables, inText;
+        int tables = 0;
+        for (const CGleanerArea& area : Tallowin::GetPageData(c.page).text_areas) {
+            QString text;
+            QList<GleanerRect> boxes;
+            ASSERT_TRUE(app.GetAreaText(c.page, area, text, boxes, true)) << err.str();
+            (area.is_table ? inTables : inText) += text + u'\n';
+            tables += area.is_table ? 1 : 0;
+        }
+        EXPECT_EQ(tables, c.tables);
+        for (const char* word : c.cellWords) {
+            EXPECT_TRUE(inTables.contains(QLatin1String(word))) << word << " in " << inTables.toStdString();
+            EXPECT_FALSE(inText.contains(QLatin1String(word))) << word << " in " << inText.toStdString();
+        }
+        app.GetGleanerAppData().modified = 0;
+        ASSERT_TRUE(app.CloseDocument());
+    }
     app.ExitInstance();
 }
 

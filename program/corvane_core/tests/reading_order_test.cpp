@@ -40,7 +40,8 @@ CGleanerPage page(int tate = 0, const GleanerRect& range = {}, const GleanerRect
     return p;
 }
 
-std::string order(const CGleanerPage& p, int flow, const std::vector<F>& frames, int* columns = nullptr) {
+std::string order(const CGleanerPage& p, int flow, const std::vector<F>& frames, int* columns = nullptr,
+                  bool linesAsRows = false) {
     std::vector<CFrameRect> input;
     for (const F& f : frames) {
         CFrameRect r(f.vertical, f.rect, 1, 0);
@@ -48,6 +49,7 @@ std::string order(const CGleanerPage& p, int flow, const std::vector<F>& frames,
         input.push_back(r);
     }
     CSectionProcessing sp(p, flow);
+    sp.SetLinesAboveAsRows(linesAsRows);
     sp.SetOutputOrder(input);
     if (columns) *columns = sp.ColumnCount();
     std::string names;
@@ -168,6 +170,24 @@ TEST(ReadingOrder, HorizontalLinesOfAVerticalPageKeepTheirPlace) {
         {"both, under a head across the page", {row2, D, {"Head", {100, 20, 900, 60}}, C, heading, B, row1, A}, "Head A B H C D T1 T2"},
     };
     for (const Case& c : cases) EXPECT_EQ(order(page(1), 0, c.frames), c.expected) << c.name;
+}
+
+// Horizontal lines above and below vertical writing as OCR reads them, in rows from the top, each
+// from the left; else by their right edges, as the analysis has always read them.
+TEST(ReadingOrder, LinesAboveVerticalWritingReadAsRows) {
+    const F head{"Head", {100, 20, 500, 50}}, date{"Date", {600, 20, 900, 50}}, heading{"H", {550, 60, 900, 90}};
+    const F note{"Note", {100, 1310, 300, 1340}}, folio{"Folio", {700, 1345, 900, 1375}};
+    struct Case {
+        const char* name;
+        bool rows;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"rows", true, "Head Date H A B C D Note Folio"},
+        {"right edges", false, "Date H Head A B C D Folio Note"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(order(page(1), 0, {note, D, heading, C, B, head, folio, A, date}, nullptr, c.rows), c.expected) << c.name;
 }
 
 TEST(ReadingOrder, NothingToOrderGivesNothing) {

@@ -281,8 +281,21 @@ int CLayoutRecognizer::CopyTurns(const CGleanerPage& page) const {
     return m_readAsShown ? page.page_rotate : AnalysisTurns(page);
 }
 
+CGleanerPage CLayoutRecognizer::OrderedPageAs(const CGleanerPage& page, int width, int height,
+                                              const std::function<GleanerRect(const GleanerRect&)>& move) {
+    CGleanerPage moved;
+    moved.page_width = width;
+    moved.page_height = height;
+    moved.tate = page.tate;
+    moved.range_areas = page.range_areas;
+    moved.exclude_areas = page.exclude_areas;
+    for (CGleanerArea& a : moved.range_areas) a.rect = move(a.rect);
+    for (CGleanerArea& a : moved.exclude_areas) a.rect = move(a.rect);
+    return moved;
+}
+
 std::vector<CFrameRect> CLayoutRecognizer::Order(const CGleanerPage& page, std::vector<CFrameRect> frames,
-                                                 bool keepApart, bool backwards) const {
+                                                 bool keepApart, bool backwards, bool linesAsRows) const {
     if (!keepApart) {
         CSectionProcessing::MergeFrames(frames, m_options.text_dpi, page, m_options.flow);
         // A merged frame takes in its neighbours' margin, which may reach past the page.
@@ -290,6 +303,7 @@ std::vector<CFrameRect> CLayoutRecognizer::Order(const CGleanerPage& page, std::
     }
     if (!backwards) {
         CSectionProcessing order(page, m_options.flow);
+        order.SetLinesAboveAsRows(linesAsRows);
         order.SetOutputOrder(frames);
         return order.OrderedFrames();
     }
@@ -297,16 +311,10 @@ std::vector<CFrameRect> CLayoutRecognizer::Order(const CGleanerPage& page, std::
     // left as vertical writing does, and lines upside down read upright: the page is ordered so
     // and its frames turned back. A frame's table is kept as it was.
     const int w = page.page_width, h = page.page_height;
-    CGleanerPage turned;
-    turned.page_width = w;
-    turned.page_height = h;
-    turned.tate = page.tate;
-    turned.range_areas = page.range_areas;
-    turned.exclude_areas = page.exclude_areas;
-    for (CGleanerArea& a : turned.range_areas) a.rect = HalfTurned(a.rect, w, h);
-    for (CGleanerArea& a : turned.exclude_areas) a.rect = HalfTurned(a.rect, w, h);
+    const CGleanerPage turned = OrderedPageAs(page, w, h, [&](const GleanerRect& r) { return HalfTurned(r, w, h); });
     frames = HalfTurned(std::move(frames), page);
     CSectionProcessing order(turned, m_options.flow);
+    order.SetLinesAboveAsRows(linesAsRows);
     order.SetOutputOrder(frames);
     // The ordering copies the frames as they are: only their rectangles are turned back.
     return HalfTurned(order.OrderedFrames(), page);

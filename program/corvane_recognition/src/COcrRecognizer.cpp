@@ -1,6 +1,7 @@
 #include "corvane_recognition/COcrRecognizer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QDir>
 #include <QFile>
@@ -125,12 +126,15 @@ Tallowin::CGleanerTable COcrRecognizer::CellGrid(const OcrZone& zone) {
     return grid;
 }
 
-std::vector<CFrameRect> COcrRecognizer::ZoneFrames(const QXOCRNS::OcrPage& recognised, long long& horizontalRuns,
-                                                   long long& verticalRuns) {
-    // Frames stand on the page image, whatever the engine turned or straightened to read it.
-    const QXOCRNS::OcrPage result = recognised.inSourcePixels();
+namespace {
+
+// The text and table frames of the zones of placed, in its pixels, each table with the grid of
+// its cells on the page image (onImage: the same zones there).
+std::vector<CFrameRect> framesOf(const QXOCRNS::OcrPage& placed, const QXOCRNS::OcrPage& onImage,
+                                 long long& horizontalRuns, long long& verticalRuns) {
     std::vector<CFrameRect> frames;
-    for (const OcrZone& zone : result.zones) {
+    for (size_t i = 0; i < placed.zones.size() && i < onImage.zones.size(); ++i) {
+        const OcrZone& zone = placed.zones[i];
         if (zone.type == QXOCRNS::OcrZoneText) {
             int runs = 0;
             for (const QXOCRNS::OcrLine& line : zone.lines) runs += int(line.words.size());
@@ -140,12 +144,42 @@ std::vector<CFrameRect> COcrRecognizer::ZoneFrames(const QXOCRNS::OcrPage& recog
             frames.emplace_back(vertical ? 1 : 0, displayRect(zone.rect), runs, 0);
         } else if (zone.type == QXOCRNS::OcrZoneTable) {
             CFrameRect frame(0, displayRect(zone.rect), 0, 0);
-            frame.table = CellGrid(zone);
+            frame.table = COcrRecognizer::CellGrid(onImage.zones[i]);
             frame.isTable = true;
             frames.push_back(frame);
         }
     }
     return frames;
+}
+
+// The box in the engine's frame round a rectangle of the page image.
+GleanerRect frameRect(const QXOCRNS::OcrPage& result, const GleanerRect& r) {
+    // toSource undone here: the program reads results without loading the engine's library.
+    const QXOCRNS::OcrAffine& m = result.toSource;
+    const double det = m.a * m.d - m.b * m.c;
+    if (det == 0) return r;
+    double xs[4], ys[4];
+    const auto toFrame = [&](double x, double y, int i) {
+        xs[i] = (m.d * (x - m.e) - m.c * (y - m.f)) / det;
+        ys[i] = (m.a * (y - m.f) - m.b * (x - m.e)) / det;
+    };
+    toFrame(r.left, r.top, 0);
+    toFrame(r.right, r.top, 1);
+    toFrame(r.left, r.bottom, 2);
+    toFrame(r.right, r.bottom, 3);
+    // A range given far off the page stays far off it, within int.
+    const auto edge = [](double v) { return int(std::lround(std::clamp(v, -1e9, 1e9))); };
+    return GleanerRect(edge(*std::min_element(xs, xs + 4)), edge(*std::min_element(ys, ys + 4)),
+                       edge(*std::max_element(xs, xs + 4)), edge(*std::max_element(ys, ys + 4)));
+}
+
+} // namespace
+
+std::vector<CFrameRect> COcrRecognizer::ZoneFrames(const QXOCRNS::OcrPage& recognised, long long& horizontalRuns,
+                                                   long long& verticalRuns) {
+    // Frames stand on the page image, whatever the engine turned or straightened to read it.
+    const QXOCRNS::OcrPage result = recognised.inSourcePixels();
+    return framesOf(result, result, horizontalRuns, verticalRuns);
 }
 
 std::vector<CFrameRect> COcrRecognizer::RecognizeTextByOcr(int pageIndex, CGleanerPage& page,
@@ -165,10 +199,29 @@ std::vector<CFrameRect> COcrRecognizer::RecognizeTextByOcr(int pageIndex, CGlean
     QXOCRNS::OcrPage result;
     m_engine.Recognize(image, m_options.language, result);
     long long horizontalRuns = 0, verticalRuns = 0;
-    std::vector<CFrameRect> frames = ZoneFrames(result, horizontalRuns, verticalRuns);
+    const QXOCRNS::OcrPage onImage = result.inSourcePixels();
+    // Horizontal lines above vertical writing read as OCR reads lines: from the top.
+    constexpr bool linesAsRows = true;
+    if (result.orientation % 360 == 0) {
+        std::vector<CFrameRect> frames = framesOf(onImage, onImage, horizontalRuns, verticalRuns);
+        page.tate = horizontalRuns < verticalRuns ? 1 : 0;
+        std::erase_if(frames, [&](CFrameRect& f) { return !CLayoutRecognizer::CutToPage(f, page); });
+        return layout.Order(page, std::move(frames), keepApart, false, linesAsRows);
+    }
+    // A page the engine turned upright to read it reads as the upright page does: its frames
+    // are ordered there, then placed on the page image (a table's grid is that of its cells on
+    // the image all along: the ordering moves frames, not their grids).
+    std::vector<CFrameRect> frames = framesOf(result, onImage, horizontalRuns, verticalRuns);
     page.tate = horizontalRuns < verticalRuns ? 1 : 0;
-    std::erase_if(frames, [&](CFrameRect& f) { return !CLayoutRecognizer::CutToPage(f, page); });
-    return layout.Order(page, std::move(frames), keepApart);
+    const CGleanerPage upright = CLayoutRecognizer::OrderedPageAs(page, result.width, result.height,
+                                                                  [&](const GleanerRect& r) { return frameRect(result, r); });
+    std::vector<CFrameRect> ordered = layout.Order(upright, std::move(frames), keepApart, false, linesAsRows);
+    for (CFrameRect& f : ordered) {
+        const OcrRect placed = result.sourceRect(OcrRect{f.rect.top, f.rect.left, f.rect.bottom, f.rect.right});
+        f.rect = displayRect(placed);
+    }
+    std::erase_if(ordered, [&](CFrameRect& f) { return !CLayoutRecognizer::CutToPage(f, page); });
+    return ordered;
 }
 
 void COcrRecognizer::RecognizePage(int pageIndex, CGleanerPage& page, CLayoutRecognizer& layout, bool keepApart) {

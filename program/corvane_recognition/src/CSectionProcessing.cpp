@@ -32,6 +32,20 @@ void sortHorizontal(std::vector<CFrameRect>& frames) {
     });
 }
 
+// Rows from the top (frames overlapping down the page stand in one row), each from the left:
+// how horizontal lines set above or below vertical writing read.
+void sortRows(std::vector<CFrameRect>& frames) {
+    sortHorizontal(frames);
+    for (size_t first = 0; first < frames.size();) {
+        size_t last = first + 1;
+        int bottom = frames[first].rect.bottom;
+        while (last < frames.size() && frames[last].rect.top < bottom) bottom = std::max(bottom, frames[last++].rect.bottom);
+        std::stable_sort(frames.begin() + std::ptrdiff_t(first), frames.begin() + std::ptrdiff_t(last),
+                         [](const CFrameRect& a, const CFrameRect& b) { return a.rect.left < b.rect.left; });
+        first = last;
+    }
+}
+
 // Moves the frames that pred accepts from from to the end of to, keeping their order.
 template <class Pred>
 void moveIf(std::vector<CFrameRect>& from, std::vector<CFrameRect>& to, Pred pred) {
@@ -276,6 +290,11 @@ void CSectionProcessing::OrderVertical() {
         return f.vertical == 0 && f.rect.top < m_content.top && VerticalShare(f, Band(0, h)) < 0.6;
     });
     moveIf(m_working, m_bottom, [&](const CFrameRect& f) { return f.vertical == 0 && f.rect.top > m_content.bottom; });
+    if (m_linesAsRows) {
+        // A header over a heading is read before it, wherever their right edges stand.
+        sortRows(m_top);
+        sortRows(m_bottom);
+    }
     // Horizontal lines among the vertical ones (a heading over a tier, the rows of a table) are
     // read where they stand, which the bands' order by right edges loses.
     const auto horizontal = [](const CFrameRect& f) { return f.vertical == 0; };

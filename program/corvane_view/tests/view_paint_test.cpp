@@ -105,7 +105,7 @@ TEST_F(ViewTest, APictureBeyondAnyPageIsLeftOutAndTheRestOfThePageShown) {
     testsupport::PdfBuilder b;
     const testsupport::PictureOverWords harbour;
     testsupport::addPictureOverWords(b, harbour);
-    ASSERT_TRUE(host->OpenFile(QString::fromStdString(b.write(dir, "harbour.pdf").string())));
+    ASSERT_TRUE(host->OpenFile(QString::fromStdString(dir.write("harbour.pdf", b.bytes()).string())));
     view->OnDocumentChanged();
     view->RefreshPage();
     ASSERT_TRUE(waitForPage());

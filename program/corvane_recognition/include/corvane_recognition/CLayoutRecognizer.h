@@ -137,9 +137,16 @@ public:
     // Merges neighbouring frames (unless keepApart) and puts them in reading order. backwards:
     // the page's lines read backwards (see LineDirection), so that it reads as the page turned
     // a half turn does: its vertical lines' columns from left to right, its horizontal lines
-    // from the bottom up, its blocks from the bottom up.
+    // from the bottom up, its blocks from the bottom up. linesAsRows: see
+    // CSectionProcessing::SetLinesAboveAsRows.
     std::vector<CFrameRect> Order(const Tallowin::CGleanerPage& page, std::vector<CFrameRect> frames,
-                                  bool keepApart, bool backwards = false) const;
+                                  bool keepApart, bool backwards = false, bool linesAsRows = false) const;
+
+    // What the ordering reads of a page (its size, tate, extraction and exclusion ranges) as
+    // another frame shows it, turned or as the OCR engine read it: width x height, the ranges
+    // moved by move.
+    static Tallowin::CGleanerPage OrderedPageAs(const Tallowin::CGleanerPage& page, int width, int height,
+                                                const std::function<Tallowin::GleanerRect(const Tallowin::GleanerRect&)>& move);
 
     // Areas for ordered frames: ids 1, 2, … in order.
     static QList<Tallowin::CGleanerArea> ImportFrames(const std::vector<CFrameRect>& ordered);

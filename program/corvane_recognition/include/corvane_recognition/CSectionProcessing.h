@@ -20,6 +20,10 @@ public:
     CSectionProcessing(const Tallowin::CGleanerPage& page, int flow);
     virtual ~CSectionProcessing() = default;
 
+    // rows: the horizontal lines set above or below vertical writing (a header, a heading over
+    // the first tier) are read in rows from the top, each row from the left, as OCR reads lines;
+    // else by their right edges, as the vertical lines are. Off at construction.
+    void SetLinesAboveAsRows(bool rows) { m_linesAsRows = rows; }
     // Orders copies of frames into OrderedFrames().
     void SetOutputOrder(const std::vector<CFrameRect>& frames);
     const std::vector<CFrameRect>& OrderedFrames() const { return m_ordered; }
@@ -83,6 +87,7 @@ private:
     int m_columnCount = 1;
     Tallowin::GleanerRect m_content;
     bool m_vertical = false;
+    bool m_linesAsRows = false;
     int m_pageWidth = 0;
     int m_pageHeight = 0;
     Tallowin::GleanerRect m_extract;

@@ -72,7 +72,6 @@ inline constexpr const char* kPasswordReadFailed = "パスワードを読み取�
 inline constexpr const char* kPasswordPrompt = "パスワード：";
 inline constexpr const char* kOutputFolderMissing = "出力先のフォルダーがありません: %s";
 inline constexpr const char* kInterrupted = "中断しました。出力先のファイルは変更していません。";
-inline constexpr const char* kNotARegularFile = "通常のファイルではありません。";
 inline constexpr const char* kNotAPdf = "PDF ファイルではないか、壊れています。";
 inline constexpr const char* kUnsupportedSecurity = "この暗号化には対応していません。";
 // Why a PDF that was read could not be opened after all.
