@@ -22,6 +22,7 @@ CRVThumbData::~CRVThumbData() = default;
 CRVThumbData& CRVThumbData::operator=(const CRVThumbData& other) {
     if (this == &other) return *this;
     m_bitmap = other.m_bitmap;
+    m_notDrawn = other.m_notDrawn;
     m_state = 0;
     m_imageSize = other.m_imageSize;
     m_imageStartPos = other.m_imageStartPos;
@@ -73,10 +74,15 @@ void CRVThumbData::Draw(QPainter& painter, QPoint at, bool) const {
     const QPalette palette = QGuiApplication::palette();
     const QRect inner(at + QPoint(1, 1), shown);
     if (m_bitmap.isNull()) {
-        // Waiting for the worker: a plain sheet with a soft frame.
+        // Waiting for the worker: a plain sheet with a soft frame; crossed when it could not be
+        // drawn.
         painter.fillRect(inner, palette.color(QPalette::AlternateBase));
-        painter.setPen(QPen(palette.color(QPalette::Mid), 1, Qt::DashLine));
+        painter.setPen(QPen(palette.color(QPalette::Mid), 1, m_notDrawn ? Qt::SolidLine : Qt::DashLine));
         painter.drawRect(inner.adjusted(0, 0, -1, -1));
+        if (m_notDrawn) {
+            painter.drawLine(inner.topLeft(), inner.bottomRight());
+            painter.drawLine(inner.topRight(), inner.bottomLeft());
+        }
     } else {
         QImage picture = m_bitmap.scaled(m_imageSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (m_rotation != 0) picture = RotateBitmap(picture, shown);

@@ -382,6 +382,7 @@ bool CRVThumbnailCtrl::OnPostTNImage(CRVThumbItem& item) {
     e->SetBitmap(item.image);
     if (item.image.isNull()) {
         m_answered.insert(item.requestNo);
+        if (item.notDrawn) e->SetNotDrawn();
     } else {
         m_lru.push_front(item.requestNo);
         const qint64 bytes = e->GetBitmapSize();

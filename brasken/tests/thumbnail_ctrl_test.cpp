@@ -211,6 +211,45 @@ TEST(CRVThumbnailCtrlTest, ResultsAreMatchedByRequestNumberNotAddress) {
     EXPECT_FALSE(e[2]->HasBitmap());
 }
 
+// A result saying the picture could not be drawn crosses the entry's sheet, where an entry still
+// waiting keeps its plain one; the entry is not asked for again, a copy keeps the state, and a
+// picture set ends it.
+TEST(CRVThumbnailCtrlTest, AnEntryWhosePictureCouldNotBeDrawnIsCrossedAndNotAskedAgain) {
+    Entries e(2);
+    Ctrl ctrl;
+    setUp(ctrl, e);
+    const QImage waiting = ctrl.grab().toImage();
+    auto channel = ctrl.GetChannel();
+    CRVThumbRequest r;
+    while (channel->TryRequest(r)) {
+    }
+    auto failed = std::make_unique<CRVThumbItem>(e[1]->GetRequestNo(), 2, QImage());
+    failed->notDrawn = true;
+    channel->Post(std::move(failed));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(e[1]->IsNotDrawn());
+    EXPECT_FALSE(e[0]->IsNotDrawn());
+    const QImage shown = ctrl.grab().toImage();
+    const auto differs = [&](int i) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const QPoint at = pictureAt(ctrl, i) + QPoint(dx, dy);
+                if (shown.pixelColor(at) != waiting.pixelColor(at)) return true;
+            }
+        return false;
+    };
+    EXPECT_FALSE(differs(0));
+    EXPECT_TRUE(differs(1));
+    ctrl.SchorollToPos(e[1]);
+    bool asked = false;
+    while (channel->TryRequest(r)) asked |= r.requestNo == e[1]->GetRequestNo();
+    EXPECT_FALSE(asked);
+    const TD copy(*e[1]);
+    EXPECT_TRUE(copy.IsNotDrawn());
+    e[1]->SetBitmap(solidImage(10, 10, Qt::red));
+    EXPECT_FALSE(e[1]->IsNotDrawn());
+}
+
 TEST(CRVThumbnailCtrlTest, DestroyingOneControlDropsOnlyItsOwnResults) {
     Entries ea(2), eb(2);
     auto a = std::make_unique<Ctrl>();

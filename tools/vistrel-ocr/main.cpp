@@ -7,6 +7,8 @@
 // Exit status: 0 done, 1 the job failed, 2 bad arguments, 3 the OCR engine cannot start,
 // 4 saved but a page could not be recognised (a page that cannot be drawn is left as it was, the
 // others read), 130 interrupted (Ctrl+C stops before the next page and leaves OUT as it was).
+// A picture beyond any page image is left out of its page's image and named on standard error;
+// the rest of that page is read.
 #include <atomic>
 #include <csignal>
 #include <cstring>

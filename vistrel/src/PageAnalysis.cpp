@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -44,6 +46,8 @@ struct Planned {
     // Its page image could not be made (why; None: no memory for it): the page is left as it was.
     bool noImage = false;
     QXRenderNS::DrawFailure why = QXRenderNS::DrawFailure::None;
+    // The pictures its page image leaves out (beyond any page image): the rest of the page is read.
+    std::vector<QXRenderNS::LeftOutPicture> leftOut;
 };
 
 [[noreturn]] void fail(QXOIRError& error, OIRErrorCode code) {
@@ -145,6 +149,31 @@ void reportNoImage(const Planned& plan) {
     }
     std::cerr << "Page " << plan.page << " cannot be drawn for recognition: " << why << ". It is left as it was."
               << std::endl;
+}
+
+// A picture a page image leaves out, as the console names it.
+std::string pictureText(const QXRenderNS::LeftOutPicture& p) {
+    std::ostringstream s;
+    s << "the picture of object " << p.object << " (" << p.width << " x " << p.height << " pixels, "
+      << (p.tooCostly ? "a JPEG whose decoding needs more than 192 MB"
+                      : "more than any page image holds, 120 million pixels")
+      << ")";
+    return s.str();
+}
+
+// The console report of the pictures a page's image left out, the rest of the page read.
+void reportLeftOut(const Planned& plan) {
+    for (const QXRenderNS::LeftOutPicture& p : plan.leftOut)
+        std::cerr << "Page " << plan.page << ": " << pictureText(p)
+                  << " is left out of its recognition; the rest of the page is read." << std::endl;
+}
+
+// The console report of a page left as it was because the output would put its image, which
+// leaves pictures out, in place of the page's own pictures.
+void reportPicturesKept(const Planned& plan) {
+    for (const QXRenderNS::LeftOutPicture& p : plan.leftOut)
+        std::cerr << "Page " << plan.page << " is left as it was: its image leaves out " << pictureText(p)
+                  << ", and the output would replace the page's pictures by it." << std::endl;
 }
 
 // The PDF page turned by what the engine turned the image: (rotation + angle) mod 360.
@@ -257,11 +286,16 @@ void QXOCRIRISImpl::analyze(OIRProgressFunc progress, QXOIRError& error) {
             plan.renderRotation = renderer.getPageRotation(plan.page);
             QXRenderNS::RasterImage raster;
             PageJob job;
-            if (renderer.renderPage(plan.page, plan.options.resolution, "", nullptr, raster))
-                job.image = OcrImage::fromArgb32(raster.pixels.data(), raster.width, raster.height, raster.stride,
-                                                 plan.options.resolution);
-            else
+            if (renderer.renderPage(plan.page, plan.options.resolution, "", nullptr, raster)) {
+                plan.leftOut = renderer.leftOutPictures();
+                // The page's own pictures stay unless the output replaces them by the page image,
+                // which lacks those left out: such a page is left as it was.
+                if (plan.leftOut.empty() || !output.removeOldImages)
+                    job.image = OcrImage::fromArgb32(raster.pixels.data(), raster.width, raster.height, raster.stride,
+                                                     plan.options.resolution);
+            } else {
                 plan.why = renderer.lastDrawFailure();
+            }
             if (job.image.empty()) {
                 plan.noImage = true;
                 continue;
@@ -283,7 +317,8 @@ void QXOCRIRISImpl::analyze(OIRProgressFunc progress, QXOIRError& error) {
     for (const auto& v : visits) {
         const size_t planIndex = planOf[v.page];
         if (!done.count(v.page) && planIndex != SIZE_MAX && plans[planIndex].noImage) {
-            reportNoImage(plans[planIndex]);
+            if (plans[planIndex].leftOut.empty()) reportNoImage(plans[planIndex]);
+            else reportPicturesKept(plans[planIndex]);
             pageLeft = true;
         } else if (!done.count(v.page) && planIndex != SIZE_MAX) {
             const Planned& plan = plans[planIndex];
@@ -308,6 +343,7 @@ void QXOCRIRISImpl::analyze(OIRProgressFunc progress, QXOIRError& error) {
                 edit->setContent(content.get());
                 if (plan.options.rotateEnabled) turnPage(*page, 360 - outcome.page.orientation);
                 documentChanged = true;
+                reportLeftOut(plan);
             } catch (const QXOIRError&) {
                 throw;
             } catch (const std::exception&) {

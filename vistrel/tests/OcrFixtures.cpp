@@ -58,14 +58,18 @@ QXOCRNS::OcrImage scan(const std::string& pdf, int dpi) {
     return QXOCRNS::OcrImage::fromArgb32(raster.pixels.data(), raster.width, raster.height, raster.stride, dpi);
 }
 
-void addScanPage(testsupport::PdfBuilder& pdf, const QXOCRNS::OcrImage& s, int dpi, std::optional<long long> rotate) {
+testsupport::Ref scanImage(testsupport::PdfBuilder& pdf, const QXOCRNS::OcrImage& s) {
     std::string samples;
     samples.reserve(static_cast<size_t>(s.width()) * s.height());
     for (int y = 0; y < s.height(); ++y)
         for (int x = 0; x < s.width(); ++x) samples += static_cast<char>(s.pixel(x, y));
-    const std::string name = "Im" + std::to_string(pdf.pageCount() + 1);
     testsupport::Image image{.width = s.width(), .height = s.height(), .colorSpace = testsupport::ColorSpace::DeviceGray, .samples = samples};
-    const testsupport::Ref ref = pdf.image(image);
+    return pdf.image(image);
+}
+
+void addScanPage(testsupport::PdfBuilder& pdf, const QXOCRNS::OcrImage& s, int dpi, std::optional<long long> rotate) {
+    const std::string name = "Im" + std::to_string(pdf.pageCount() + 1);
+    const testsupport::Ref ref = scanImage(pdf, s);
     const double w = s.width() * 72.0 / dpi, h = s.height() * 72.0 / dpi;
     testsupport::Resources resources;
     resources.xobject(name, ref);

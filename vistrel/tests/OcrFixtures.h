@@ -39,6 +39,8 @@ QXOCRNS::OcrImage scan(const std::string& pdf, int dpi);
 // One image-only PDF page per scan, each as large as its image at its resolution; rotations:
 // the pages' /Rotate, in page order (none when missing).
 std::string imageOnlyPdf(const std::vector<QXOCRNS::OcrImage>& scans, int dpi, const std::vector<int>& rotations = {});
+// The scan as a grey image of the document being built.
+testsupport::Ref scanImage(testsupport::PdfBuilder& pdf, const QXOCRNS::OcrImage& scan);
 // Such a page added to a document being built.
 void addScanPage(testsupport::PdfBuilder& pdf, const QXOCRNS::OcrImage& scan, int dpi,
                  std::optional<long long> rotate = {});

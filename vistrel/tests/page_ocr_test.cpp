@@ -232,6 +232,19 @@ void addDeclaredPage(testsupport::PdfBuilder& b, const Declared& d) {
     b.addPage({.mediaBox = testsupport::Rect{0, 0, 144, 180}, .contents = {kDeclaredContent}, .resources = resources});
 }
 
+// A page twice the scan's height: the scan's words on its lower half, under a picture declaring
+// 20000 x 20000 pixels (a JPEG of a few hundred bytes) drawn over its upper half.
+void addScanUnderDeclaredPicture(testsupport::PdfBuilder& b, const QXOCRNS::OcrImage& s, int dpi) {
+    const std::string w = std::to_string(s.width() * 72.0 / dpi), h = std::to_string(s.height() * 72.0 / dpi);
+    testsupport::Resources resources;
+    resources.xobject("Scan", scanImage(b, s));
+    resources.xobject("Huge", testsupport::declaredImage(b, testsupport::DeclaredKind::Jpeg, 20000, 20000));
+    b.addPage({.mediaBox = testsupport::Rect{0, 0, s.width() * 72.0 / dpi, s.height() * 144.0 / dpi},
+               .contents = {"q " + w + " 0 0 " + h + " 0 0 cm /Scan Do Q q " + w + " 0 0 " + h + " 0 " + h +
+                            " cm /Huge Do Q"},
+               .resources = resources});
+}
+
 // The page's content, decoded.
 std::string pageContent(const std::string& pdf, int page) {
     QPDF q;
@@ -261,23 +274,31 @@ std::vector<std::pair<int, int>> jpegSizes(const std::string& pdf, int page) {
 // Pictures that declare far more pixels than their data holds (a JPEG of four bytes, 300 bytes
 // deflated) show nothing: each page is drawn at its own size at 300 dpi, comes out blank, and is
 // done without the engine (which has no language data here, so any page it were asked to read
-// would fail the run). A picture beyond any page image leaves its page as it was, named by code
-// 21, set and not thrown, while the other pages are done.
+// would fail the run). A picture beyond any page image is left out of its page's image, which
+// is blank too; only where the output would put that image in place of the page's pictures is
+// the page left as it was, named by code 21, set and not thrown, while the other pages are done.
 TEST(PageRecognition, PicturesThatHoldNothingAreDoneWithoutTheEngine) {
     using K = testsupport::DeclaredKind;
     struct Case {
         const char* name;
         std::vector<Declared> pages;
+        bool removeOldImages;
         OIRErrorCode code;
         int left; // the page left as it was, 0 for none
     };
     const Case cases[] = {
-        {"JPEGs of four bytes", {{K::JpegHeaderOnly, 7300, 7600}, {K::JpegHeaderOnly, 9999, 9999}}, OIR_NOERROR, 0},
-        {"a deflated picture of 300 bytes", {{K::Flate, 9000, 9000}}, OIR_NOERROR, 0},
+        {"JPEGs of four bytes", {{K::JpegHeaderOnly, 7300, 7600}, {K::JpegHeaderOnly, 9999, 9999}}, false, OIR_NOERROR, 0},
+        {"a deflated picture of 300 bytes", {{K::Flate, 9000, 9000}}, false, OIR_NOERROR, 0},
         {"a picture beyond any page image between them",
          {{K::JpegHeaderOnly, 9999, 9999}, {K::Jpeg, 20000, 20000}, {K::Flate, 9000, 9000}},
+         false,
+         OIR_NOERROR,
+         0},
+        {"a picture beyond any page image where the page image replaces the pictures",
+         {{K::Jpeg, 20000, 20000}},
+         true,
          OIR_IMAGE_CREATE_FAILED,
-         2},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,6 +307,7 @@ TEST(PageRecognition, PicturesThatHoldNothingAreDoneWithoutTheEngine) {
         const std::string pdf = b.bytes();
         PDFOUTOPT output;
         output.pageImage = true; // the page image the engine was given goes into the page
+        output.removeOldImages = c.removeOldImages;
         QXOIRError error;
         std::string result;
         {
@@ -306,28 +328,35 @@ TEST(PageRecognition, PicturesThatHoldNothingAreDoneWithoutTheEngine) {
 }
 
 // The tool reads the pages it can draw and leaves the others as they were, names each with its
-// reason, writes the output and says by its status that it is incomplete.
+// reason, writes the output and says by its status that it is incomplete. A picture beyond any
+// page image is left out of its page's image and named; the words beside it are read, and the
+// output is complete.
 TEST(PageRecognition, ToolReadsThePagesItCanAndNamesThoseLeft) {
     if (!haveLanguageData()) GTEST_SKIP() << "no OCR language data";
     testsupport::PdfBuilder around;
     addScanPage(around, scan({.text = "Quick brown fox 42"}), 150);
-    addDeclaredPage(around, {testsupport::DeclaredKind::Jpeg, 20000, 20000});
+    addScanUnderDeclaredPicture(around, scan({.text = "Harbour lights 17"}), 150);
     addScanPage(around, scan({.text = "Jumps over the dog"}), 150);
     struct Case {
         const char* name;
         std::string pdf;
-        std::string said;
+        int status;
+        std::vector<std::string> said;
         std::vector<std::string> texts; // by page; empty for the page left
     };
     const Case cases[] = {
-        {"a picture beyond any page image between two scans",
+        {"a picture beyond any page image over a scan's words, between two scans",
          around.bytes(),
-         "Page 2 cannot be drawn for recognition: it shows a picture larger than any page image",
-         {"Quick brown fox 42", "", "Jumps over the dog"}},
+         0,
+         {"Page 2: the picture of object ",
+          " (20000 x 20000 pixels, more than any page image holds, 120 million pixels) is left out of its "
+          "recognition; the rest of the page is read."},
+         {"Quick brown fox 42", "Harbour lights 17", "Jumps over the dog"}},
         // 60,000 pixels wide at 300 dpi.
         {"a page too long to draw",
          scanOnPage("[0 0 14400 20]"),
-         "Page 1 cannot be drawn for recognition: the page is too large to be drawn",
+         4,
+         {"Page 1 cannot be drawn for recognition: the page is too large to be drawn", " written; the pages named"},
          {""}},
     };
     for (const Case& c : cases) {
@@ -340,11 +369,10 @@ TEST(PageRecognition, ToolReadsThePagesItCanAndNamesThoseLeft) {
                                     "' 2>'" + err.string() + "'";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 4);
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
         std::ifstream said(err);
         const std::string message((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
-        EXPECT_NE(message.find(c.said), std::string::npos) << message;
-        EXPECT_NE(message.find(out.string() + " written"), std::string::npos) << message;
+        for (const std::string& part : c.said) EXPECT_NE(message.find(part), std::string::npos) << message;
         std::ifstream f(out, std::ios::binary);
         const std::string result((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
         ASSERT_FALSE(result.empty());

@@ -50,13 +50,24 @@ public:
     virtual void CopyContents(const CRVThumbData* source);
     // Draws the picture (w × h, rotated) at at + (1, 1) inside a one-pixel frame, so that it
     // takes (w + 2) × (h + 2) from at; an entry still waiting for its picture draws a
-    // placeholder of that size. marks tells a derived entry whether to draw its marks.
+    // placeholder of that size, one whose picture could not be drawn a crossed sheet. marks
+    // tells a derived entry whether to draw its marks.
     virtual void Draw(QPainter& painter, QPoint at, bool marks) const;
 
     // --- Picture.
     const QImage& GetBitmap() const { return m_bitmap; }
     bool HasBitmap() const { return !m_bitmap.isNull(); }
-    void SetBitmap(const QImage& image) { m_bitmap = image; }
+    // A picture set (null: none, waiting for one) ends a failure noted before.
+    void SetBitmap(const QImage& image) {
+        m_bitmap = image;
+        m_notDrawn = false;
+    }
+    // The worker could not draw the picture: the entry shows so instead of waiting.
+    void SetNotDrawn() {
+        m_bitmap = QImage();
+        m_notDrawn = true;
+    }
+    bool IsNotDrawn() const { return m_notDrawn; }
     // Bytes the picture holds.
     qint64 GetBitmapSize() const { return m_bitmap.isNull() ? 0 : m_bitmap.sizeInBytes(); }
 
@@ -119,6 +130,7 @@ private:
     QSize m_imageSize{0, 0};
     QPoint m_imageStartPos{0, 0};
     QImage m_bitmap;
+    bool m_notDrawn = false;
     int m_groupId = 0;
     int m_rotation = 0;
     int m_mark = 0;
@@ -185,6 +197,9 @@ struct BRASKEN_EXPORT CRVThumbItem {
     uint64_t requestNo = 0;
     int nPage = 0;
     QImage image; // a null image takes the entry's picture away
+    // The picture could not be drawn (image is null): the entry shows so, and the control asks
+    // for it again only when it starts over (Init).
+    bool notDrawn = false;
 };
 
 // A result for the sort control: besides the picture (which may be null for an entry shown

@@ -309,6 +309,8 @@ bool PDFDocument::keepPageImage(int page, int dpi, const std::string& sizeText, 
 bool PDFDocument::drew(RenderEngine* engine, bool ok) {
     m_failure = ok ? DrawFailure::None : engine ? engine->lastFailure()
                                                 : DrawFailure::Unreadable;
+    if (engine) m_leftOut = engine->leftOut();
+    else m_leftOut.clear();
     return ok;
 }
 
@@ -320,6 +322,19 @@ void PDFDocument::dropPageImage() {
 void PDFDocument::releaseEngine() {
     // One that could not be had is not tried again.
     if (m_impl) m_impl->engine.reset();
+}
+
+bool writePngFile(const RasterImage& image, int colorType, int dpi, const std::string& path) {
+    if (image.width <= 0 || image.height <= 0 || image.stride < image.width * 4 ||
+        image.pixels.size() < size_t(image.stride) * size_t(image.height))
+        return false;
+    return toFile(path, [&](std::ostream& out) {
+        try {
+            return encodePng(RasterView(image), colorType, false, dpi, out);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    });
 }
 
 RasterView DrawnImage::pixels() const {

@@ -16,6 +16,7 @@
 #include "qxtoolkit/PtlPDFDocument.h"
 #include "testsupport/DeclaredImages.h"
 #include "testsupport/PdfBuilder.h"
+#include "testsupport/PictureOverWords.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -593,9 +594,9 @@ TEST(PDFDocument, AFailedDrawingSaysWhy) {
 }
 
 // A picture declaring 20000 x 20000 pixels in a few hundred bytes, over the upper half of three
-// pages, whatever its data: more pixels than any page image holds. Every drawing that would show
-// it is refused at once, saying so; a part of the page away from it, and a page without it, are
-// drawn.
+// pages, whatever its data: more pixels than any page image holds. Every page image made for a
+// file that would show it is refused at once, saying so; a part of the page away from it, and a
+// page without it, are drawn.
 TEST(PDFDocument, APictureBeyondWhatAnyPageShowsIsRefusedWhereItIsShown) {
     using ts::DeclaredKind;
     for (DeclaredKind kind : {DeclaredKind::Jpeg, DeclaredKind::ProgressiveJpeg, DeclaredKind::JpegHeaderOnly,
@@ -618,8 +619,7 @@ TEST(PDFDocument, APictureBeyondWhatAnyPageShowsIsRefusedWhereItIsShown) {
         std::ostringstream svg, bmp;
         EXPECT_FALSE(doc.makeSvgPage(2, whole, svg));
         EXPECT_EQ(doc.lastDrawFailure(), DrawFailure::PictureTooLarge);
-        RasterImage raster;
-        EXPECT_FALSE(doc.renderPage(3, 72, "100%", nullptr, raster));
+        EXPECT_FALSE(doc.makeBmpPage(3, 72, "100%", whole, bmp));
         EXPECT_EQ(doc.lastDrawFailure(), DrawFailure::PictureTooLarge);
         for (int page : {2, 4}) {
             std::ostringstream out;
@@ -627,6 +627,84 @@ TEST(PDFDocument, APictureBeyondWhatAnyPageShowsIsRefusedWhereItIsShown) {
             const Png p = readPng(out.str());
             EXPECT_TRUE(anyDark(p, 0, 0, p.width, p.height)) << page;
         }
+    }
+}
+
+// A drawing of the page to show or read it (the view, thumbnails, OCR) leaves out a picture
+// beyond what any page image can show, or one whose decoding takes more memory than a drawing
+// may, and draws the rest: the page's words, and in the picture's place what lies under it (a
+// blue box; white beside it). Each is named with the pixels it declares. A page image of the
+// picture for a file is still refused.
+TEST(PDFDocument, ADrawingOfThePageLeavesOutAPictureBeyondAnyPageAndDrawsTheRest) {
+    using ts::DeclaredKind;
+    const struct {
+        DeclaredKind kind;
+        int side;
+        bool tooCostly;
+    } cases[] = {{DeclaredKind::Jpeg, 20000, false}, {DeclaredKind::JpegHeaderOnly, 20000, false}, {DeclaredKind::Flate, 20000, false}, {DeclaredKind::Ccitt, 20000, false}, {DeclaredKind::Jbig2, 20000, false}, {DeclaredKind::Jpx, 20000, false}, {DeclaredKind::ProgressiveJpeg, 10000, true}};
+    constexpr uint32_t kBlue = 0x0000FF;
+    const auto rgb = [](const RasterImage& r, int x, int y) { return r.pixel(x, y) & 0xFFFFFF; };
+    const auto anyDarkIn = [](const RasterImage& r, int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (isDark(r.pixel(x, y) & 0xFFFFFF)) return true;
+        return false;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        // The picture over (20, 10)-(180, 100) of a 200 pt page, the words' baseline at 160.
+        ts::PdfBuilder b;
+        ts::addPictureOverWords(b, {.width = 200, .height = 200, .kind = c.kind, .side = c.side, .fontSize = 24});
+        PDFDocument doc;
+        ASSERT_TRUE(openBytes(doc, b.bytes()));
+        const auto leftOutNamed = [&] {
+            ASSERT_EQ(doc.leftOutPictures().size(), 1u);
+            const LeftOutPicture& p = doc.leftOutPictures()[0];
+            EXPECT_GT(p.object, 0);
+            EXPECT_EQ(p.width, c.side);
+            EXPECT_EQ(p.height, c.side);
+            EXPECT_EQ(p.tooCostly, c.tooCostly);
+        };
+        // The whole page at 72 dpi, and the picture's band of it at 144 dpi.
+        RasterImage page, part;
+        ASSERT_TRUE(doc.renderPage(1, 72, "100%", nullptr, page));
+        EXPECT_EQ(doc.lastDrawFailure(), DrawFailure::None);
+        leftOutNamed();
+        ASSERT_EQ(page.width, 200);
+        EXPECT_EQ(rgb(page, 50, 50), kBlue);
+        EXPECT_EQ(rgb(page, 190, 50), kWhite);
+        EXPECT_TRUE(anyDarkIn(page, 20, 140, 140, 165));
+        const TwipRect pictureBand{0, 2000, 4000, 3800};
+        ASSERT_TRUE(doc.renderPage(1, 144, "100%", &pictureBand, part));
+        leftOutNamed();
+        EXPECT_EQ(rgb(part, 100, 90), kBlue);
+        EXPECT_EQ(rgb(part, 390, 90), kWhite);
+        // Into a caller's surface, as the page is shown, a pixel a point.
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 200);
+        cairo_t* cr = cairo_create(surface);
+        doc.setDeviceDpi(72);
+        EXPECT_TRUE(doc.drawPage(1, cr, 0, 0, 1.0));
+        cairo_surface_flush(surface);
+        const auto at = [&](int x, int y) {
+            const uint8_t* p = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface) + x * 4;
+            return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+        };
+        EXPECT_EQ(at(50, 50), kBlue);
+        EXPECT_EQ(at(190, 50), kWhite);
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        leftOutNamed();
+        // The picture's own image for a file is refused, and names nothing left out.
+        DrawnImage image;
+        EXPECT_FALSE(doc.drawImage(1, 72, "100%", 0, ColorFull, pictureBand, image));
+        EXPECT_EQ(doc.lastDrawFailure(), DrawFailure::PictureTooLarge);
+        EXPECT_TRUE(doc.leftOutPictures().empty());
+        std::ostringstream out;
+        EXPECT_FALSE(doc.makePngPage(1, 72, "100%", 0, ColorFull, pictureBand, out));
+        EXPECT_EQ(doc.lastDrawFailure(), DrawFailure::PictureTooLarge);
+        // Its words alone are drawn as any page's.
+        const TwipRect words{200, 400, 3800, 1400};
+        EXPECT_TRUE(doc.makePngPage(1, 72, "100%", 0, ColorFull, words, out));
     }
 }
 
@@ -864,6 +942,22 @@ TEST(PDFDocument, FilesAreWrittenWholeOrNotAtAll) {
     EXPECT_EQ(std::filesystem::file_size(target), bytes.size());
     EXPECT_FALSE(doc.makePngPage(1, 72, "100%", kWhole, (dir.path() / "no" / "x.png").string()));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    // A page drawn and then written is the file makePngPage writes of it, in each colour type;
+    // an empty drawing, or a file that cannot be made, writes nothing.
+    const auto read = [](const std::filesystem::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(file)), {});
+    };
+    for (int colorType : {ColorFull, Color256, ColorGray, ColorMono, ColorOcr}) {
+        SCOPED_TRACE(colorType);
+        RasterImage drawn;
+        ASSERT_TRUE(doc.renderPage(1, 150, "100%", &kWhole, drawn));
+        ASSERT_TRUE(writePngFile(drawn, colorType, 150, dir.file("drawn.png").string()));
+        ASSERT_TRUE(doc.makePngPage(1, 150, "100%", 0, colorType, kWhole, target.string()));
+        EXPECT_EQ(read(dir.file("drawn.png")), read(target));
+    }
+    EXPECT_FALSE(writePngFile(RasterImage{}, ColorOcr, 150, dir.file("empty.png").string()));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("empty.png")));
 }
 
 TEST(PDFDocument, DrawsIntoACallersSurface) {

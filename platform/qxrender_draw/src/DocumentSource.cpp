@@ -251,25 +251,28 @@ bool DocumentSource::hasLargePictures(int pageNo) {
 }
 
 PictureFit DocumentSource::boundedPage(int pageNo, const HideRules& rules, double scale, const UserRect* keep,
-                                       PopplerPagePtr& out) {
+                                       PopplerPagePtr& out, std::vector<LeftOutPicture>* leftOut) {
     if (pageNo < 1 || pageNo > pageCount() || !hasLargePictures(pageNo)) return PictureFit::AsTheyAre;
     Bounded& b = m_bounded;
+    const bool leavesOut = leftOut != nullptr;
     const bool same = b.pageNo == pageNo && b.rules == rules.key() && b.scale == scale && b.whole == !keep &&
+                      b.leavesOut == leavesOut &&
                       (!keep || (b.keep.x1 == keep->x1 && b.keep.y1 == keep->y1 && b.keep.x2 == keep->x2 &&
                                  b.keep.y2 == keep->y2));
     if (!same) {
-        b = Bounded{pageNo, rules.key(), scale, !keep, keep ? *keep : UserRect{}, PictureFit::AsTheyAre, nullptr};
+        b = Bounded{pageNo, rules.key(), scale, !keep, keep ? *keep : UserRect{}, leavesOut, PictureFit::AsTheyAre, nullptr, {}};
         auto copy = std::make_shared<std::string>();
         const bool leaks = leaksOf(pageNo).any();
         PictureFit fit = PictureFit::AsTheyAre;
         const auto rewrite = [&](QXPDFNS::QXPDF& pdf) {
             if (rules.any() && !filterFirstPage(pdf, rules)) return false;
-            fit = boundPictures(pdf, scale, keep);
+            fit = boundPictures(pdf, scale, keep, leavesOut ? &b.leftOut : nullptr);
             if (fit != PictureFit::Bounded) return false;
             return !leaks || drawWithoutCairoLeaks(*QXPDFNS::qpdfOf(pdf));
         };
         const bool made = rewrittenCopy(pageNo, rewrite, *copy);
-        b.fit = fit == PictureFit::Refused ? PictureFit::Refused : PictureFit::AsTheyAre;
+        // Pictures to be left out that no copy can leave out are not drawn as they are.
+        b.fit = fit == PictureFit::Refused || !b.leftOut.empty() ? PictureFit::Refused : PictureFit::AsTheyAre;
         if (made) {
             Filtered f;
             f.bytes = copy;
@@ -279,7 +282,10 @@ PictureFit DocumentSource::boundedPage(int pageNo, const HideRules& rules, doubl
             if (b.page) b.fit = PictureFit::Bounded;
         }
     }
-    if (b.fit == PictureFit::Bounded) out.reset(static_cast<PopplerPage*>(g_object_ref(b.page.get())));
+    if (b.fit == PictureFit::Bounded) {
+        out.reset(static_cast<PopplerPage*>(g_object_ref(b.page.get())));
+        if (leftOut) *leftOut = b.leftOut;
+    }
     return b.fit;
 }
 

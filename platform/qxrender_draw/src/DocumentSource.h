@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CairoLeaks.h"
 #include "ContentFilter.h"
@@ -51,8 +52,10 @@ public:
     // null: all of it), from a copy rewritten by the rules, drawn without loss and with its
     // large pictures bounded: AsTheyAre (out untouched) when no picture needs it, Refused when
     // the part shows a picture beyond what any page can show. A copy that cannot be had gives
-    // AsTheyAre.
-    PictureFit boundedPage(int pageNo, const HideRules& rules, double scale, const UserRect* keep, PopplerPagePtr& out);
+    // AsTheyAre. With leftOut, such pictures are left out of the copy and named there instead
+    // (Refused only when that copy cannot be had).
+    PictureFit boundedPage(int pageNo, const HideRules& rules, double scale, const UserRect* keep, PopplerPagePtr& out,
+                           std::vector<LeftOutPicture>* leftOut = nullptr);
 
 private:
     struct Filtered {
@@ -94,8 +97,10 @@ private:
         double scale = 0;
         bool whole = true;
         UserRect keep;
+        bool leavesOut = false;
         PictureFit fit = PictureFit::AsTheyAre;
         PopplerPagePtr page;
+        std::vector<LeftOutPicture> leftOut;
     };
     Bounded m_bounded;
     // The page drawn last, kept for the next drawing of it: poppler reads the page's text

@@ -171,8 +171,15 @@ struct PageDrawer::Impl {
     // cut from it share it; while one does, the next drawing goes to fresh storage.
     std::shared_ptr<RasterImage> storage = std::make_shared<RasterImage>();
     std::optional<Kept> kept;
-    // Why the last drawing call failed.
+    // Why the last drawing call failed, and the pictures it left out.
     DrawFailure failure = DrawFailure::None;
+    std::vector<LeftOutPicture> leftOut;
+
+    // A drawing call starts.
+    void start() {
+        failure = DrawFailure::None;
+        leftOut.clear();
+    }
 
     bool fail(DrawFailure why) {
         failure = why;
@@ -199,9 +206,10 @@ struct PageDrawer::Impl {
     }
     // The clip's pixels: a part of the kept page image when it holds them, else drawn (into
     // drawn while a page image is kept or when intoDrawn). view is valid until the next call.
+    // leaveOut: pictures beyond any page are left out rather than refused.
     bool pixels(const PageDrawer& d, ShownPage& s, int page, const PointRect& clip, double dpi,
                 const std::string& sizeText, bool transparent, RasterImage& drawn, RasterView& view,
-                bool intoDrawn = false) {
+                bool intoDrawn = false, bool leaveOut = false) {
         double scale = 0;
         PixelRect rect;
         if (!s.valid()) return fail(DrawFailure::Unreadable);
@@ -212,7 +220,7 @@ struct PageDrawer::Impl {
         }
         RasterImage& into = kept || intoDrawn ? drawn : ownStorage();
         std::optional<ShownPage> part;
-        if (!bounded(d, s, page, shownPart(rect, scale), scale, part)) return false;
+        if (!bounded(d, s, page, shownPart(rect, scale), scale, part, leaveOut)) return false;
         if (!part) part = forPart(d, s, page, rect, scale);
         if (!rasterize(part ? *part : s, rect, scale, transparent, d.m_settings.smoothText, d.m_settings.smoothGraphics, into))
             return fail(DrawFailure::Drawing);
@@ -229,14 +237,14 @@ struct PageDrawer::Impl {
 
     // The page to draw part (points of the shown page) of at scale when its large pictures must
     // be bounded (into bounded, else left empty); false with the failure set when the part shows
-    // a picture beyond what any page can show.
+    // a picture beyond what any page can show, unless leaveOut leaves such pictures out.
     bool bounded(const PageDrawer& d, const ShownPage& s, int page, const PointRect& part, double scale,
-                 std::optional<ShownPage>& out) {
+                 std::optional<ShownPage>& out, bool leaveOut = false) {
         if (!source.hasLargePictures(page)) return true;
         UserRect keep;
         const bool inPart = s.toUser(part, keep);
         PopplerPagePtr copy;
-        switch (source.boundedPage(page, rules(d), scale, inPart ? &keep : nullptr, copy)) {
+        switch (source.boundedPage(page, rules(d), scale, inPart ? &keep : nullptr, copy, leaveOut ? &leftOut : nullptr)) {
         case PictureFit::Refused: return fail(DrawFailure::PictureTooLarge);
         case PictureFit::Bounded: out = s.withPage(std::move(copy)); return true;
         default: return true;
@@ -290,7 +298,7 @@ TwipSize PageDrawer::getPageSize(int page) const {
 
 bool PageDrawer::setPageRotation(int page, int degrees) {
     if (!m_impl) return false;
-    m_impl->failure = DrawFailure::None;
+    m_impl->start();
     m_impl->rotations[page] = degrees;
     return true;
 }
@@ -301,12 +309,12 @@ void PageDrawer::setSettings(const DrawSettings& settings) {
 
 bool PageDrawer::drawPage(int page, cairo_t* cr, double x, double y, double scale, bool background) {
     if (!m_impl || !cr || !(scale > 0) || !std::isfinite(scale)) return false;
-    m_impl->failure = DrawFailure::None;
+    m_impl->start();
     ShownPage s = m_impl->shown(*this, page);
     if (!s.valid()) return false;
     const double k = m_settings.deviceDpi / 72.0 * scale;
     std::optional<ShownPage> bounded;
-    if (!m_impl->bounded(*this, s, page, s.whole(), k, bounded)) return false;
+    if (!m_impl->bounded(*this, s, page, s.whole(), k, bounded, true)) return false;
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_set_antialias(cr, m_settings.smoothGraphics ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
@@ -317,13 +325,13 @@ bool PageDrawer::drawPage(int page, cairo_t* cr, double x, double y, double scal
 
 bool PageDrawer::renderPage(int page, double dpi, const std::string& sizeText, const TwipRect* clip, RasterImage& out) {
     if (!m_impl) return false;
-    m_impl->failure = DrawFailure::None;
+    m_impl->start();
     try {
         ShownPage s = m_impl->shown(*this, page);
         const PointRect area = clip ? s.fromTwips(*clip, 0) : s.whole();
         RasterImage drawn;
         RasterView view;
-        if (!m_impl->pixels(*this, s, page, area, dpi, sizeText, false, drawn, view)) return false;
+        if (!m_impl->pixels(*this, s, page, area, dpi, sizeText, false, drawn, view, false, true)) return false;
         out.width = view.width;
         out.height = view.height;
         out.stride = view.width * 4;
@@ -339,7 +347,7 @@ bool PageDrawer::renderPage(int page, double dpi, const std::string& sizeText, c
 bool PageDrawer::keepPageImage(int page, int dpi, const std::string& sizeText, int pageHeight,
                                const TwipRect& region) {
     if (!m_impl) return false;
-    m_impl->failure = DrawFailure::None;
+    m_impl->start();
     try {
         ShownPage s = m_impl->shown(*this, page);
         double scale = 0;
@@ -370,6 +378,11 @@ bool PageDrawer::keepPageImage(int page, int dpi, const std::string& sizeText, i
 
 DrawFailure PageDrawer::lastFailure() const { return m_impl ? m_impl->failure : DrawFailure::Unreadable; }
 
+const std::vector<LeftOutPicture>& PageDrawer::leftOut() const {
+    static const std::vector<LeftOutPicture> none;
+    return m_impl ? m_impl->leftOut : none;
+}
+
 void PageDrawer::dropPageImage() {
     if (!m_impl) return;
     m_impl->kept.reset();
@@ -379,7 +392,7 @@ void PageDrawer::dropPageImage() {
 bool PageDrawer::drawImage(int page, int dpi, const std::string& sizeText, int pageHeight, int colorType,
                            const TwipRect& clip, DrawnImage& out, bool transparent) {
     if (!m_impl) return false;
-    m_impl->failure = DrawFailure::None;
+    m_impl->start();
     try {
         ShownPage s = m_impl->shown(*this, page);
         const bool alpha = transparent && (colorType == ColorFull);
@@ -408,7 +421,7 @@ bool PageDrawer::drawImage(int page, int dpi, const std::string& sizeText, int p
 bool PageDrawer::makePngPage(int page, int dpi, const std::string& sizeText, int pageHeight, int colorType,
                              const TwipRect& clip, std::ostream& out, bool transparent) {
     if (!m_impl) return false;
-    m_impl->failure = DrawFailure::None;
+    m_impl->start();
     try {
         ShownPage s = m_impl->shown(*this, page);
         RasterImage drawn;
@@ -425,7 +438,7 @@ bool PageDrawer::makePngPage(int page, int dpi, const std::string& sizeText, int
 bool PageDrawer::makeJpegPage(int page, int dpi, const std::string& sizeText, int pageHeight, int colorType,
                               int quality, const TwipRect& clip, std::ostream& out, bool) {
     if (!m_impl) return false;
-    m_impl->failure = DrawFailure::None;
+    m_impl->start();
     try {
         ShownPage s = m_impl->shown(*this, page);
         RasterImage drawn;
@@ -440,7 +453,7 @@ bool PageDrawer::makeJpegPage(int page, int dpi, const std::string& sizeText, in
 
 bool PageDrawer::makeBmpPage(int page, int dpi, const std::string& sizeText, const TwipRect* clip, std::ostream& out) {
     if (!m_impl) return false;
-    m_impl->failure = DrawFailure::None;
+    m_impl->start();
     try {
         ShownPage s = m_impl->shown(*this, page);
         RasterImage drawn;
@@ -456,7 +469,7 @@ bool PageDrawer::makeBmpPage(int page, int dpi, const std::string& sizeText, con
 
 bool PageDrawer::makeSvgPage(int page, const TwipRect& clip, std::ostream& out) {
     if (!m_impl) return false;
-    m_impl->failure = DrawFailure::None;
+    m_impl->start();
     ShownPage s = m_impl->shown(*this, page);
     const PointRect area = s.fromTwips(clip, 0);
     if (!s.valid()) return m_impl->fail(DrawFailure::Unreadable);

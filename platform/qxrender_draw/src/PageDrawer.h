@@ -31,6 +31,7 @@ public:
     bool keepPageImage(int page, int dpi, const std::string& sizeText, int pageHeight, const TwipRect& region) override;
     void dropPageImage() override;
     DrawFailure lastFailure() const override;
+    const std::vector<LeftOutPicture>& leftOut() const override;
 
 private:
     struct Impl;

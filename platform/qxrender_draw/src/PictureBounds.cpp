@@ -46,14 +46,22 @@ long long declaredPixels(const QXPDFImage& image) { return (long long)image.getW
 
 bool isLarge(long long width, long long height) { return width > 0 && height > 0 && width * height > kBoundFloor; }
 
-// A blank 1 x 1 picture in place of the stream's: it paints only where the picture did.
-void blankStream(QPDFObjectHandle stream) {
+// A 1 x 1 picture in place of the stream's: a blank one, which paints only where the picture
+// did, or (paintsNothing) an image mask whose one sample paints nothing, so that what lies under
+// the picture shows.
+void replaceByOnePixel(QPDFObjectHandle stream, bool paintsNothing = false) {
     QPDFObjectHandle dict = stream.getDict();
     for (const char* key : {"/SMask", "/Mask", "/Decode", "/ImageMask", "/SMaskInData", "/Alternates", "/Intent"})
         dict.removeKey(key);
     stream.replaceStreamData(std::string("\xFF", 1), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
     dict.replaceKey("/Width", QPDFObjectHandle::newInteger(1));
     dict.replaceKey("/Height", QPDFObjectHandle::newInteger(1));
+    if (paintsNothing) {
+        dict.removeKey("/ColorSpace");
+        dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(1));
+        dict.replaceKey("/ImageMask", QPDFObjectHandle::newBool(true));
+        return;
+    }
     dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
     dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceGray"));
 }
@@ -81,13 +89,14 @@ QPDFObjectHandle largeSoftMask(const QXPDFImage& image, long long& width, long l
 }
 
 // Whether the picture may be drawn as the rule allows, scaling it (and its soft mask) down to
-// the size drawn where that pays.
-PictureFit fit(const PictureUse& use, bool& changed) {
+// the size drawn where that pays; tooCostly tells a refusal for the memory its decoding needs.
+PictureFit fit(const PictureUse& use, bool& changed, bool& tooCostly) {
     const QXPDFImage& image = *use.image;
     long long maskWidth = 0, maskHeight = 0;
     QPDFObjectHandle mask = largeSoftMask(image, maskWidth, maskHeight);
     if (isBeyondAnyPage(image.getWidth(), image.getHeight()) || isBeyondAnyPage(maskWidth, maskHeight))
         return PictureFit::Refused;
+    tooCostly = true;
     const int width = int(std::min<double>(image.getWidth(), std::ceil(use.width)));
     const int height = int(std::min<double>(image.getHeight(), std::ceil(use.height)));
     QXPtr<QXPDFObject> stream = image.getQXPDFObject();
@@ -116,7 +125,7 @@ bool isBeyondAnyPage(long long width, long long height) {
     return double(width) * double(height) > kMaxPicturePixels;
 }
 
-PictureFit boundPictures(QXPDF& pdf, double scale, const UserRect* keep) {
+PictureFit boundPictures(QXPDF& pdf, double scale, const UserRect* keep, std::vector<LeftOutPicture>* leftOut) {
     QXPtr<QXPDFPage> page = pdf.getPage(1);
     if (!page || !(scale > 0)) return PictureFit::AsTheyAre;
     std::map<std::pair<int, int>, PictureUse> uses; // large image XObjects by object
@@ -173,12 +182,18 @@ PictureFit boundPictures(QXPDF& pdf, double scale, const UserRect* keep) {
         if (keep && walked && isApart(use.box, *keep)) {
             QXPtr<QXPDFObject> stream = use.image->getQXPDFObject();
             if (stream && stream->isStream()) {
-                blankStream(qpdfHandle(stream->getHandle()));
+                replaceByOnePixel(qpdfHandle(stream->getHandle()));
                 changed = true;
             }
             continue;
         }
-        if (fit(use, changed) == PictureFit::Refused) return PictureFit::Refused;
+        bool tooCostly = false;
+        if (fit(use, changed, tooCostly) != PictureFit::Refused) continue;
+        QXPtr<QXPDFObject> stream = use.image->getQXPDFObject();
+        if (!leftOut || !stream || !stream->isStream()) return PictureFit::Refused;
+        replaceByOnePixel(qpdfHandle(stream->getHandle()), true);
+        leftOut->push_back({id.first, id.second, use.image->getWidth(), use.image->getHeight(), tooCostly});
+        changed = true;
     }
     return changed ? PictureFit::Bounded : PictureFit::AsTheyAre;
 }

@@ -8,10 +8,14 @@
 // half its own pixels is replaced by its samples scaled to the size drawn; one drawn wholly
 // outside the part shown is blanked. An image declaring more pixels than the largest page
 // image the engine ever draws (kMaxPicturePixels) is beyond what any page can show: a drawing
-// that would show it is refused. (A long side alone is no reason: scaled, it fits.)
+// that would show it is refused, or, for a drawing of the page to show or read it, drawn without
+// it. (A long side alone is no reason: scaled, it fits.)
 #pragma once
 
+#include <vector>
+
 #include "PictureCulling.h"
+#include "qxrender/RenderTypes.h"
 
 namespace QXPDFNS {
 class QXPDF;
@@ -37,7 +41,11 @@ enum class PictureFit {
 };
 
 // Bounds the large pictures that page 1's content (and the forms it draws) shows at scale device
-// pixels a point; keep: the part drawn in user space (null: the whole page).
-PictureFit boundPictures(QXPDFNS::QXPDF& pdf, double scale, const UserRect* keep);
+// pixels a point; keep: the part drawn in user space (null: the whole page). A picture shown
+// that is beyond what any page can show (or too costly to decode) refuses the drawing; with
+// leftOut it is left out instead, an image that paints nothing standing in its place, and
+// added to leftOut. Inline images beyond any page always refuse it.
+PictureFit boundPictures(QXPDFNS::QXPDF& pdf, double scale, const UserRect* keep,
+                         std::vector<LeftOutPicture>* leftOut = nullptr);
 
 } // namespace QXRenderNS

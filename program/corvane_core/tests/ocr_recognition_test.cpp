@@ -27,6 +27,7 @@
 #include "testsupport/CorpusManifest.h"
 #include "testsupport/MixedDirectionSamples.h"
 #include "testsupport/PdfBuilder.h"
+#include "testsupport/PictureOverWords.h"
 #include "testsupport/RuledTable.h"
 #include "testsupport/SystemFonts.h"
 #include "testsupport/TextEncoding.h"
@@ -154,6 +155,34 @@ TEST_F(OcrRecognitionTest, AnAreaWhosePageCannotBeRecognisedKeepsItsTextLayerAnd
                                       .arg(area.rect.bottom)))
         << err.str();
     EXPECT_EQ(report.count(QLatin1Char('\n')), 1);
+    app.CloseDocument();
+    app.ExitInstance();
+}
+
+// A page showing a picture that declares 20000 x 20000 pixels (a JPEG of a few hundred bytes)
+// over its upper half, and words under it: the page's OCR image leaves the picture out (white
+// there), holds the words, and the page is recognised.
+TEST_F(OcrRecognitionTest, APictureBeyondAnyPageImageIsLeftOutOfThePageImage) {
+    auto owned = std::make_unique<FakeOcrEngine>();
+    FakeOcrEngine& engine = *owned;
+    ViewApp app(console);
+    app.SetOcrEngine(std::move(owned));
+    ASSERT_TRUE(app.InitInstance({}));
+    // The picture over (30, 15)-(270, 150) of a 300 pt page, the words' baseline at 240.
+    testsupport::PdfBuilder b;
+    testsupport::addPictureOverWords(b, {.width = 300, .height = 300, .fontSize = 30});
+    ASSERT_TRUE(app.OpenDocument(sandbox.write(QStringLiteral("harbour.pdf"), b.bytes())));
+    ASSERT_EQ(app.RecognizePageByOcr(false), 0) << err.str();
+    EXPECT_EQ(engine.Calls(), 1);
+    const QImage image(app.OcrImagePaths().value(0));
+    ASSERT_EQ(image.size(), QSize(625, 625)); // 150 dpi
+    EXPECT_EQ(image.format(), QImage::Format_Grayscale8);
+    // Under the picture, the blue box it covered; the words dark below.
+    EXPECT_LT(qGray(image.pixel(312, 150)), 60);
+    int dark = 0;
+    for (int y = 430; y < 510; ++y)
+        for (int x = 40; x < 560; ++x) dark += qGray(image.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 500);
     app.CloseDocument();
     app.ExitInstance();
 }

@@ -13,7 +13,9 @@ CKTMakeThumbThread::CKTMakeThumbThread(std::shared_ptr<CRVThumbChannel> channel,
           std::move(channel),
           [render = std::move(render)](const CRVThumbRequest& request) {
               QImage picture = render ? render(request) : QImage();
-              return std::make_unique<CRVThumbItem>(request.requestNo, request.page, std::move(picture));
+              auto item = std::make_unique<CRVThumbItem>(request.requestNo, request.page, std::move(picture));
+              item->notDrawn = item->image.isNull();
+              return item;
           },
           0) {}
 
@@ -26,12 +28,15 @@ CKTMakeThumbThread::CKTMakeThumbThread(std::shared_ptr<CRVThumbChannel> channel,
         setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
         CRVThumbRequest request;
         while (channel->WaitRequest(request)) {
-            // The thread's boundary: a thumbnail that fails is left undrawn, said on the log,
-            // and the thread goes on with the next.
+            // The thread's boundary: a thumbnail that fails shows that it could not be drawn,
+            // said on the log, and the thread goes on with the next.
             try {
                 if (auto item = work(request)) channel->Post(std::move(item));
             } catch (const std::exception& e) {
                 qWarning("thumbnail of page %d not drawn: %s", request.page, e.what());
+                auto item = std::make_unique<CRVThumbItem>(request.requestNo, request.page, QImage());
+                item->notDrawn = true;
+                channel->Post(std::move(item));
             }
         }
     });

@@ -46,6 +46,8 @@ void DrawThumbPlaceholder(QPainter& painter, const CRVThumbData& entry, QPoint a
 void CKTPageData::Draw(QPainter& painter, QPoint at, bool marks) const {
     if (HasBitmap())
         CRVThumbData::Draw(painter, at, marks);
+    else if (IsNotDrawn())
+        DrawThumbPlaceholder(painter, *this, at, QString::fromUtf8(kThumbNotDrawn), QColor(96, 96, 96));
     else
         DrawThumbPlaceholder(painter, *this, at, QStringLiteral("準備中"), QColor(255, 0, 0));
     if (!marks) return;

@@ -28,6 +28,8 @@ void CKTSortData::Draw(QPainter& painter, QPoint at, bool marks) const {
         CRVThumbData::Draw(painter, at, marks);
     } else if (nTextFlag == 1) {
         DrawThumbPlaceholder(painter, *this, at, strText, QColor(0, 0, 0));
+    } else if (IsNotDrawn()) {
+        DrawThumbPlaceholder(painter, *this, at, QString::fromUtf8(kThumbNotDrawn), QColor(96, 96, 96));
     } else {
         DrawThumbPlaceholder(painter, *this, at, QStringLiteral("準備中"), QColor(255, 0, 0));
     }

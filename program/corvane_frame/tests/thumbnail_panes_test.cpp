@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -27,6 +28,7 @@
 #include "qxrender/PDFDocument.h"
 #include "qxtoolkit/PtlPDFDocument.h"
 #include "testsupport/PdfBuilder.h"
+#include "testsupport/PictureOverWords.h"
 #include "testsupport/TempDir.h"
 
 using Tallowin::CGleanerArea;
@@ -50,17 +52,23 @@ bool waitFor(const std::function<bool()>& done, int ms = 20000) {
 }
 
 // A document of n A4 pages, each with its number in large type; page 2 carries /Rotate 90.
+testsupport::PdfBuilder numberedPages(int n) {
+    testsupport::PdfBuilder b;
+    b.addFont("F1", testsupport::StandardFont{.baseFont = "Helvetica"});
+    for (int i = 1; i <= n; ++i) {
+        testsupport::Page page;
+        page.contents.push_back("0 0 1 rg 50 50 495 742 re f 1 g BT /F1 120 Tf 100 400 Td (" + std::to_string(i) +
+                                ") Tj ET");
+        if (i == 2) page.rotate = 90;
+        b.addPage(std::move(page));
+    }
+    return b;
+}
+
+// The document built, open in the toolkit and the renderer.
 struct TestDocument {
-    explicit TestDocument(int n) {
-        testsupport::PdfBuilder b;
-        b.addFont("F1", testsupport::StandardFont{.baseFont = "Helvetica"});
-        for (int i = 1; i <= n; ++i) {
-            testsupport::Page page;
-            page.contents.push_back("0 0 1 rg 50 50 495 742 re f 1 g BT /F1 120 Tf 100 400 Td (" + std::to_string(i) +
-                                    ") Tj ET");
-            if (i == 2) page.rotate = 90;
-            b.addPage(std::move(page));
-        }
+    explicit TestDocument(int n) : TestDocument(numberedPages(n)) {}
+    explicit TestDocument(const testsupport::PdfBuilder& b) {
         path = b.write(dir, "pages.pdf").string();
         QXToolkitNS::PtlParamInput input{QXToolkitNS::PtlParamString(QString::fromStdString(path).toStdU16String())};
         toolkit.load(input);
@@ -185,34 +193,113 @@ QList<int> listedIds(const CRVThumbDataLst& list) {
 
 } // namespace
 
-TEST(ThumbWorkerTest, ADrawingThatThrowsLeavesItsPageUndrawnAndTheWorkerGoesOn) {
-    QObject receiver;
-    auto channel = std::make_shared<CRVThumbChannel>(&receiver);
-    CKTMakeThumbThread worker(channel, [](const CRVThumbRequest& request) {
-        if (request.page == 1) throw std::runtime_error("damaged page");
-        QImage picture(4, 4, QImage::Format_RGB32);
+// A drawing of page 1 that throws, or that gives no picture: the page's result says it could
+// not be drawn, and the worker goes on with page 2.
+TEST(ThumbWorkerTest, ADrawingThatFailsIsAnsweredAsNotDrawnAndTheWorkerGoesOn) {
+    for (bool throws : {true, false}) {
+        SCOPED_TRACE(throws);
+        QObject receiver;
+        auto channel = std::make_shared<CRVThumbChannel>(&receiver);
+        CKTMakeThumbThread worker(channel, [throws](const CRVThumbRequest& request) {
+            if (request.page == 1 && throws) throw std::runtime_error("damaged page");
+            if (request.page == 1) return QImage();
+            QImage picture(4, 4, QImage::Format_RGB32);
+            picture.fill(Qt::white);
+            return picture;
+        });
+        std::vector<CRVThumbRequest> requests(2);
+        for (int i = 0; i < 2; ++i) {
+            requests[size_t(i)].requestNo = uint64_t(i + 1);
+            requests[size_t(i)].index = i;
+            requests[size_t(i)].page = i + 1;
+            requests[size_t(i)].size = QSize(4, 4);
+        }
+        channel->SetShowThumb(0, 1);
+        channel->SetRequests(requests);
+        std::vector<std::unique_ptr<CRVThumbItem>> results;
+        ASSERT_TRUE(waitFor([&] {
+            for (auto& item : channel->TakeResults()) results.push_back(std::move(item));
+            return results.size() == 2;
+        }));
+        worker.Stop();
+        std::sort(results.begin(), results.end(), [](const auto& a, const auto& b) { return a->nPage < b->nPage; });
+        EXPECT_TRUE(results[0]->image.isNull());
+        EXPECT_TRUE(results[0]->notDrawn);
+        EXPECT_FALSE(results[1]->image.isNull());
+        EXPECT_FALSE(results[1]->notDrawn);
+    }
+}
+
+// Page 1 shows words under a picture that declares 20000 x 20000 pixels (a JPEG of a few hundred
+// bytes): its thumbnail is drawn, words and all, with the picture left out. Page 2, a point wide
+// and 40000 long, is too long to be drawn even as a thumbnail: its entry ends as not drawn.
+TEST(PageThumbPaneTest, APictureBeyondAnyPageIsLeftOutOfItsPagesThumbnail) {
+    frame_test::ensureApp();
+    testsupport::PdfBuilder b;
+    // The words' baseline at four fifths of the page's height.
+    testsupport::addPictureOverWords(b, {.fontSize = 72});
+    b.addPage({.mediaBox = testsupport::Rect{0, 0, 1, 40000}});
+    TestDocument doc(b);
+    CPageThumbPane pane;
+    pane.resize(300, 500);
+    pane.show();
+    CKTPageThumbWnd* ctrl = pane.GetPageThumbWnd();
+    QList<int> arrived;
+    QObject::connect(ctrl, &CRVThumbnailCtrl::pictureInstalled, [&](CRVThumbData*, int index) { arrived.append(index); });
+    CThumbnailLists lists(doc.renderer);
+    lists.SetupPageThumbnails(*ctrl, doc.toolkit, {});
+    ASSERT_TRUE(waitFor([&] { return arrived.size() == 2; }));
+    const CRVThumbData* harbour = lists.GetPageList().at(0);
+    ASSERT_TRUE(harbour->HasBitmap());
+    const QImage picture = harbour->GetBitmap();
+    int dark = 0;
+    for (int y = picture.height() * 3 / 4; y < picture.height() * 7 / 8; ++y)
+        for (int x = 0; x < picture.width(); ++x) dark += qGray(picture.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 20);
+    EXPECT_FALSE(harbour->IsNotDrawn());
+    EXPECT_TRUE(lists.GetPageList().at(1)->IsNotDrawn());
+}
+
+// A page whose thumbnail cannot be drawn shows "描画できません" in grey where the others show their
+// picture, and none waits as "準備中" in red; once drawn after all, it shows its picture.
+TEST(PageThumbPaneTest, AThumbnailThatCannotBeDrawnSaysSoInsteadOfWaiting) {
+    frame_test::ensureApp();
+    CKTPageThumbWnd ctrl;
+    ctrl.resize(300, 500);
+    ctrl.show();
+    std::vector<std::unique_ptr<CKTPageData>> entries;
+    CKTPageDataLst list;
+    MakePageEntries({{QSize(70, 100)}, {QSize(70, 100)}}, entries, list);
+    ctrl.SetThumbDataLst(&list);
+    ctrl.Setup();
+    ctrl.Init();
+    QList<int> arrived;
+    QObject::connect(&ctrl, &CRVThumbnailCtrl::pictureInstalled, [&](CRVThumbData*, int index) { arrived.append(index); });
+    CKTMakeThumbThread worker(ctrl.GetChannel(), [](const CRVThumbRequest& request) {
+        if (request.page == 2) return QImage();
+        QImage picture(request.size, QImage::Format_RGB32);
         picture.fill(Qt::white);
         return picture;
     });
-    std::vector<CRVThumbRequest> requests(2);
-    for (int i = 0; i < 2; ++i) {
-        requests[size_t(i)].requestNo = uint64_t(i + 1);
-        requests[size_t(i)].index = i;
-        requests[size_t(i)].page = i + 1;
-        requests[size_t(i)].size = QSize(4, 4);
-    }
-    channel->SetShowThumb(0, 1);
-    channel->SetRequests(requests);
-    std::vector<std::unique_ptr<CRVThumbItem>> results;
-    ASSERT_TRUE(waitFor([&] {
-        for (auto& item : channel->TakeResults()) results.push_back(std::move(item));
-        return !results.empty() && channel->PendingCount() == 0;
-    }));
+    ASSERT_TRUE(waitFor([&] { return arrived.size() == 2; }));
+    EXPECT_TRUE(list.at(1)->IsNotDrawn());
+    const QImage shown = ctrl.grab().toImage();
+    const auto sheet = [&](int i) { return QRect(pictureAt(ctrl, i) - QPoint(35, 50), QSize(70, 100)); };
+    const auto holds = [&shown](const QRect& rect, QColor color) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                if (shown.pixelColor(x, y) == color) return true;
+        return false;
+    };
+    const QColor waiting(255, 0, 0), notDrawn(96, 96, 96);
+    EXPECT_FALSE(holds(sheet(0), waiting));
+    EXPECT_FALSE(holds(sheet(0), notDrawn));
+    EXPECT_FALSE(holds(sheet(1), waiting));
+    EXPECT_TRUE(holds(sheet(1), notDrawn));
+    // A picture that comes after all replaces the sheet.
+    entries[1]->SetBitmap(QImage(70, 100, QImage::Format_RGB32));
+    EXPECT_FALSE(entries[1]->IsNotDrawn());
     worker.Stop();
-    for (auto& item : channel->TakeResults()) results.push_back(std::move(item));
-    ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(results[0]->nPage, 2);
-    EXPECT_FALSE(results[0]->image.isNull());
 }
 
 TEST(PageThumbPaneTest, VisiblePagesArriveFirstAndScrollingBringsTheirTurn) {
@@ -396,20 +483,28 @@ TEST(SortThumbWorkerTest, TextAreasGetTheirLabelsWithoutRendering) {
     EXPECT_EQ(sorted->nValue, 4);
     EXPECT_EQ(sorted->rcRect, QRect(1, 2, 29, 38));
     EXPECT_TRUE(sorted->image.isNull());
+    EXPECT_FALSE(sorted->notDrawn);
     EXPECT_EQ(rendered, 0);
 
     CKTSrcSortThumbItem image = text;
     image.textFlag = 0;
     image.thumbSize = QSize(50, 40);
     request.data = QVariant::fromValue(image);
-    // No part inside the range: nothing to draw.
-    EXPECT_TRUE(CKTMakeSortThumbThread::MakeResult(request, render)->image.isNull());
+    // No part inside the range: nothing to draw, which the thumbnail shows.
+    result = CKTMakeSortThumbThread::MakeResult(request, render);
+    EXPECT_TRUE(result->image.isNull());
+    EXPECT_TRUE(result->notDrawn);
     image.clip = {0, 2000, 1000, 1000};
     request.data = QVariant::fromValue(image);
     result = CKTMakeSortThumbThread::MakeResult(request, render);
     EXPECT_EQ(result->image.size(), QSize(50, 40));
+    EXPECT_FALSE(result->notDrawn);
     EXPECT_EQ(static_cast<CRVSortThumbItem*>(result.get())->strText, QString());
     EXPECT_EQ(rendered, 1);
+    // A drawing that fails.
+    result = CKTMakeSortThumbThread::MakeResult(request, [](const CKTSrcSortThumbItem&) { return QImage(); });
+    EXPECT_TRUE(result->image.isNull());
+    EXPECT_TRUE(result->notDrawn);
 }
 
 TEST(SortThumbPaneTest, DraggingTheFourthToTheFrontOrdersOneToFourAndOneUndoRestores) {

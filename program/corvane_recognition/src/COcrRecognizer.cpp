@@ -58,18 +58,20 @@ bool COcrRecognizer::MakeOcrPageImage(int pageIndex, const CGleanerPage& page, C
     static constexpr int kDegrees[4] = {0, 90, 180, 270};
     const int rotation = page.GetRotation();
     const int degrees = rotation >= 1 && rotation <= 3 ? kDegrees[rotation] : 0;
-    bool made = false;
+    QXRenderNS::RasterImage raster;
     {
         const CSharedRenderer::Drawing renderer = shared.Draw();
         if (!CPageCopy::IsPageRenderable(renderer.get(), pageNo, dpi, 0)) return false;
-        // The page as it is shown, pictures and all: a scanned page is all picture.
+        // The page as it is shown, pictures and all: a scanned page is all picture. A picture
+        // beyond any page image is left out, and the rest of the page read.
         renderer->setPageRotation(pageNo, degrees);
         const QXRenderNS::TwipSize size = renderer->getPageSize(pageNo);
         const QXRenderNS::TwipRect clip{0, 0, size.cx, size.cy};
-        made = renderer->makePngPage(pageNo, dpi, "100%", 0, QXRenderNS::ColorOcr, clip, QFile::encodeName(path).toStdString());
+        if (!renderer->renderPage(pageNo, dpi, "100%", &clip, raster)) return false;
     }
-    if (made) m_imagePaths[pageIndex] = path;
-    return made;
+    if (!QXRenderNS::writePngFile(raster, QXRenderNS::ColorOcr, dpi, QFile::encodeName(path).toStdString())) return false;
+    m_imagePaths[pageIndex] = path;
+    return true;
 }
 
 void COcrRecognizer::RemoveOcrPageImage(int pageIndex) {

@@ -27,6 +27,8 @@ namespace {
 // A whole page larger than this is drawn at a lower resolution and stretched, and the part in
 // the window is drawn again sharp over it, with this margin around the window.
 constexpr double maxPageImagePixels = 16.0e6;
+// Said on a page whose drawing failed.
+constexpr const char* kPageNotDrawn = "このページを描画できません。";
 constexpr int detailMargin = 256;
 
 QColor FromColorRef(Tallowin::COLORREF c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
@@ -332,6 +334,13 @@ void CCorvaneView::paintEvent(QPaintEvent* event) {
         painter.drawImage(page, m_pageImage);
     } else {
         painter.fillRect(page, Qt::white);
+        // A drawing that came back empty is said in the part of the page in the window, rather
+        // than looking like one still to come.
+        if (m_imageKey.page >= 0 && m_imageKey == CurrentImageKey()) {
+            painter.setPen(QColor(96, 96, 96));
+            painter.drawText(QRect(ScrollPosition() - m_ptCentring, viewport()->size()) & page, Qt::AlignCenter,
+                             QString::fromUtf8(kPageNotDrawn));
+        }
     }
     const PageImageKey detail = CurrentDetailKey();
     if (!m_detailImage.isNull() && detail.page >= 0 && detail == m_detailKey) {

@@ -97,7 +97,7 @@ void TestHost::GoForward() {
 bool TestHost::RenderPage(int pageIndex, int degrees, double dpi, const QRect& clip, QImage& image) {
     const CSharedRenderer::Drawing renderer = m_renderer.Draw();
     ++renderCalls;
-    return CorvaneView::RenderPageImage(*renderer, pageIndex, degrees, dpi, clip, image);
+    return !failRender && CorvaneView::RenderPageImage(*renderer, pageIndex, degrees, dpi, clip, image);
 }
 
 bool TestHost::ExtractAreaText(int, int, int, int, int, const GleanerRect& rect, QString& text,

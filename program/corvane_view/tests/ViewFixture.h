@@ -94,6 +94,8 @@ public:
     bool modified = false;
     int pageCacheClears = 0;
     int renderCalls = 0;
+    // Every drawing of a page fails.
+    bool failRender = false;
     // The characters of the first page; view pixels come from the view's scale.
     QList<TestChar> chars;
     CorvaneView::CCorvaneView* view = nullptr;

@@ -14,6 +14,8 @@
 #include "corvane_view/CPageImageLoader.h"
 #include "corvane_view/ViewCommandIds.h"
 #include "corvane_view/ViewTransform.h"
+#include "testsupport/PictureOverWords.h"
+#include "testsupport/TempDir.h"
 
 using namespace CorvaneView;
 using Tallowin::GleanerRect;
@@ -92,6 +94,63 @@ TEST_F(ViewTest, PageIsDrawnOffTheWindowThreadAndCentred) {
     // Grey outside the page, white paper, and the blue ruled box of the page.
     EXPECT_EQ(QColor(shot.pixel(1, 300)), QColor(128, 128, 128));
     EXPECT_EQ(QColor(shot.pixel(400, 100)), QColor(Qt::white));
+}
+
+// An A4 page whose upper half shows a picture declaring 20000 x 20000 pixels (a JPEG of a few
+// hundred bytes) over a blue box, with words below it: the view shows the words, and the blue
+// box where the picture is left out.
+TEST_F(ViewTest, APictureBeyondAnyPageIsLeftOutAndTheRestOfThePageShown) {
+    ASSERT_TRUE(waitForPage());
+    testsupport::TempDir dir;
+    testsupport::PdfBuilder b;
+    const testsupport::PictureOverWords harbour;
+    testsupport::addPictureOverWords(b, harbour);
+    ASSERT_TRUE(host->OpenFile(QString::fromStdString(dir.write("harbour.pdf", b.bytes()).string())));
+    view->OnDocumentChanged();
+    view->RefreshPage();
+    ASSERT_TRUE(waitForPage());
+    const QImage shot = viewport()->grab().toImage();
+    // Display units at 400 dpi from the page's top left.
+    const auto at = [this](double x, double y) { return clientOf(int(x * 400 / 72), int(y * 400 / 72)); };
+    EXPECT_EQ(QColor(shot.pixel(at(300, 200))), QColor(Qt::blue));
+    const QRect words(at(harbour.wordsLeft(), harbour.baseline() - 35), at(harbour.pictureRight(), harbour.baseline()));
+    int dark = 0;
+    for (int y = words.top(); y <= words.bottom(); ++y)
+        for (int x = words.left(); x <= words.right(); ++x) dark += qGray(shot.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 200);
+}
+
+// A page whose drawing fails says so in grey in the middle of the window, instead of staying a
+// blank sheet as one still being drawn does; drawn after all, it shows its picture.
+TEST_F(ViewTest, APageThatCannotBeDrawnSaysSo) {
+    const auto greyWords = [this] {
+        const QImage shot = viewport()->grab().toImage();
+        const QPoint middle(shot.width() / 2, shot.height() / 2);
+        int grey = 0;
+        for (int y = middle.y() - 20; y <= middle.y() + 20; ++y)
+            for (int x = middle.x() - 150; x <= middle.x() + 150; ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                grey += c.red() == c.green() && c.green() == c.blue() && c.red() < 160;
+            }
+        return grey;
+    };
+    // The second page, blank, drawn.
+    host->currentPage = 1;
+    view->RefreshPage();
+    ASSERT_TRUE(waitForPage());
+    EXPECT_EQ(greyWords(), 0);
+    // The first, failing.
+    host->failRender = true;
+    const int calls = host->renderCalls;
+    host->currentPage = 0;
+    view->RefreshPage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host->renderCalls > calls && greyWords() > 20; }, kDrawingWaitMs));
+    EXPECT_FALSE(view->IsPageImageReady());
+    host->failRender = false;
+    host->currentPage = 1;
+    view->RefreshPage();
+    ASSERT_TRUE(waitForPage());
+    EXPECT_EQ(greyWords(), 0);
 }
 
 TEST_F(ViewTest, AreasAreDrawnInTheirColoursWithNumbers) {

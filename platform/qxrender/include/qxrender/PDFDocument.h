@@ -10,6 +10,12 @@
 // proportion). Images are limited to 30000 pixels a side and 120 million pixels in all; a
 // larger request fails.
 //
+// Pictures beyond what any page image can show (more than 120 million pixels declared, or a
+// decoding that would take more memory than a drawing may): drawPage and renderPage, which draw
+// a page to show or read it, leave them out (their place shows what lies under them) and name
+// them in leftOutPictures; the page images made for files (makePngPage to keepPageImage) are
+// refused instead, with DrawFailure::PictureTooLarge, since they are the picture's export.
+//
 // Leaving things out works on a private one-page copy of the page whose content (with its
 // forms and annotation appearances) is rewritten without the operators hidden; poppler renders
 // that copy.
@@ -25,6 +31,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "qxrender/RenderTypes.h"
 
@@ -160,6 +167,8 @@ public:
     // Why the last drawing call (drawPage to makeSvgPage) failed: None when it did not fail, or
     // when only writing to its stream did.
     DrawFailure lastDrawFailure() const { return m_failure; }
+    // The pictures the last drawing call left out (drawPage and renderPage only; see above).
+    const std::vector<LeftOutPicture>& leftOutPictures() const { return m_leftOut; }
 
     // What later renderings leave out.
     void setHideText(bool hide) { m_hideText = hide; }
@@ -188,6 +197,7 @@ private:
     std::unique_ptr<Impl> m_impl;
     double m_deviceDpi = 96.0;
     DrawFailure m_failure = DrawFailure::None;
+    std::vector<LeftOutPicture> m_leftOut;
     bool m_hideText = false;
     bool m_hideNonText = false;
     bool m_artifactVisible = true;
@@ -195,6 +205,10 @@ private:
     bool m_smoothText = true;
     bool m_smoothGraphics = true;
 };
+
+// Writes pixels renderPage drew as the PNG page image makePngPage would write of them (its colour
+// type, at dpi), through a temporary file beside path renamed over it once complete.
+QXRENDER_EXPORT bool writePngFile(const RasterImage& image, int colorType, int dpi, const std::string& path);
 
 // The name the program's renderer document goes by.
 using PDFDocumentExt = PDFDocument;

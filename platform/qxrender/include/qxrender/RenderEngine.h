@@ -8,6 +8,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "qxrender/PDFDocument.h"
 
@@ -61,6 +62,8 @@ public:
     virtual void dropPageImage() = 0;
     // Why the last drawing call failed (None when it did, or when only its stream failed).
     virtual DrawFailure lastFailure() const = 0;
+    // The pictures the last drawing call left out.
+    virtual const std::vector<LeftOutPicture>& leftOut() const = 0;
 };
 
 // The engine's library and its entry, which makes an engine (null when out of memory).

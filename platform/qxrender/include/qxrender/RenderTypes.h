@@ -42,8 +42,19 @@ enum class DrawFailure : int {
     OutOfMemory, // memory ran out while drawing
     Drawing,     // the drawing itself failed
     // the part drawn shows a picture that declares more pixels than any page image holds (or
-    // one whose decoding would take more memory than a drawing may), which is not drawn
+    // one whose decoding would take more memory than a drawing may), which is not drawn; only
+    // the page images made for files are refused so, drawings of a page leave it out
     PictureTooLarge,
+};
+
+// A picture a page drawing left out: it declares more pixels than any page image holds, or its
+// decoding would take more memory than a drawing may. Its place shows what lies under it.
+struct QXRENDER_EXPORT LeftOutPicture {
+    int object = 0; // its object number and generation
+    int generation = 0;
+    long long width = 0; // the pixels it declares
+    long long height = 0;
+    bool tooCostly = false; // within the page image limit, but its decoding needs too much memory
 };
 
 // Pixels of a rendered page: cairo's ARGB32 (premultiplied alpha, native byte order), the

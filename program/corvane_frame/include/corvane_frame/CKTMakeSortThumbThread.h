@@ -11,7 +11,8 @@
 class CORVANE_FRAME_EXPORT CKTMakeSortThumbThread : public CKTMakeThumbThread {
 public:
     // Draws the clip of an image area, turned by the item's rotation, at the thumbnail width;
-    // called on the worker's thread. A null image leaves the area without a picture.
+    // called on the worker's thread. A null image tells that the area's picture could not be
+    // drawn, which its thumbnail then shows.
     using ClipRenderFn = std::function<QImage(const CKTSrcSortThumbItem&)>;
 
     CKTMakeSortThumbThread(std::shared_ptr<CRVThumbChannel> channel, ClipRenderFn render);

@@ -16,8 +16,8 @@
 class CORVANE_FRAME_EXPORT CKTMakeThumbThread {
 public:
     // Draws the page of a request, unrotated, at the request's size; called on the worker's
-    // thread, so it must take whatever lock its renderer needs. A null image leaves the page
-    // without a picture.
+    // thread, so it must take whatever lock its renderer needs. A null image (or an exception)
+    // tells that the page could not be drawn, which its thumbnail then shows.
     using RenderFn = std::function<QImage(const CRVThumbRequest&)>;
 
     CKTMakeThumbThread(std::shared_ptr<CRVThumbChannel> channel, RenderFn render);

@@ -22,8 +22,8 @@ public:
     using CRVThumbData::operator=;
 
     void CopyContents(const CRVThumbData* source) override;
-    // The picture (a "準備中" sheet until it arrives), then the mark box at its top-left
-    // corner when marks are drawn.
+    // The picture (a "準備中" sheet until it arrives, a "描画できません" one when it could not be
+    // drawn), then the mark box at its top-left corner when marks are drawn.
     void Draw(QPainter& painter, QPoint at, bool marks) const override;
 
     // The page's own rotation (degrees); the shown rotation becomes it.
@@ -62,6 +62,9 @@ CORVANE_FRAME_EXPORT QSize PageThumbSize(QSizeF pageSize, int dpiX, int dpiY, QS
 // list (which shows them); both are emptied first.
 CORVANE_FRAME_EXPORT void MakePageEntries(const QList<CPageThumbInfo>& pages, std::vector<std::unique_ptr<CKTPageData>>& entries,
                                           CKTPageDataLst& list);
+
+// The sheet's text where a thumbnail's picture could not be drawn.
+inline constexpr const char* kThumbNotDrawn = "描画できません";
 
 // The sheet drawn in a picture's place until it arrives: text centred in colour on the window
 // colour, framed, in the entry's shown size at at + (1, 1).

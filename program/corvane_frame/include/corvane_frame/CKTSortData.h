@@ -20,8 +20,9 @@ public:
     using CRVSortThumbData::operator=;
 
     void CopyContents(const CRVThumbData* source) override;
-    // An image area's picture; else a sheet with the label in black (text areas) or
-    // "準備中" in red (an image area still waiting); an empty label leaves the sheet blank.
+    // An image area's picture; else a sheet with the label in black (text areas), "準備中" in
+    // red (an image area still waiting) or "描画できません" in grey (an image area without a
+    // picture); an empty label leaves the sheet blank.
     void Draw(QPainter& painter, QPoint at, bool marks) const override;
 
     void SetOrgRotate(int degrees);

@@ -38,8 +38,9 @@ public:
     static QString PageImageName(int pageIndex);
 
     // The page's image at text_dpi, turned as the page is shown: the one kept, or rendered now
-    // from the renderer document under its lock. False when the page is too large to render at
-    // that resolution or the image cannot be written.
+    // from the renderer document under its lock, without a picture beyond any page image (the
+    // rest of the page is read). False when the page is too large to render at that resolution
+    // or the image cannot be written.
     bool MakeOcrPageImage(int pageIndex, const Tallowin::CGleanerPage& page, CSharedRenderer& renderer);
     // Deletes the page's image (before the page turns); the entry is emptied also when the file
     // cannot be deleted.
