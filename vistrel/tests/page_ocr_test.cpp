@@ -272,11 +272,12 @@ std::vector<std::pair<int, int>> jpegSizes(const std::string& pdf, int page) {
 } // namespace
 
 // Pictures that declare far more pixels than their data holds (a JPEG of four bytes, 300 bytes
-// deflated) show nothing: each page is drawn at its own size at 300 dpi, comes out blank, and is
-// done without the engine (which has no language data here, so any page it were asked to read
-// would fail the run). A picture beyond any page image is left out of its page's image, which
-// is blank too; only where the output would put that image in place of the page's pictures is
-// the page left as it was, named by code 21, set and not thrown, while the other pages are done.
+// deflated, a JPEG scan of two bytes) show nothing: each page is drawn at its own size at 300
+// dpi, comes out blank or as one grey block, and is done without the engine (which has no
+// language data here, so any page it were asked to read would fail the run). A picture beyond
+// any page image is left out of its page's image, which is blank too; only where the output
+// would put that image in place of the page's pictures is the page left as it was, named by
+// code 21, set and not thrown, while the other pages are done.
 TEST(PageRecognition, PicturesThatHoldNothingAreDoneWithoutTheEngine) {
     using K = testsupport::DeclaredKind;
     struct Case {
@@ -289,6 +290,7 @@ TEST(PageRecognition, PicturesThatHoldNothingAreDoneWithoutTheEngine) {
     const Case cases[] = {
         {"JPEGs of four bytes", {{K::JpegHeaderOnly, 7300, 7600}, {K::JpegHeaderOnly, 9999, 9999}}, false, OIR_NOERROR, 0},
         {"a deflated picture of 300 bytes", {{K::Flate, 9000, 9000}}, false, OIR_NOERROR, 0},
+        {"a JPEG whose scan of two bytes draws as a grey block", {{K::Jpeg, 9000, 9000}}, false, OIR_NOERROR, 0},
         {"a picture beyond any page image between them",
          {{K::JpegHeaderOnly, 9999, 9999}, {K::Jpeg, 20000, 20000}, {K::Flate, 9000, 9000}},
          false,

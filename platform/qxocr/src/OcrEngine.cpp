@@ -308,9 +308,10 @@ OcrPage OcrEngine::recognise(const OcrImage& image, const OcrSettings& settings,
     OcrPage page;
 
     // An image of one grey value (a blank page, or a picture whose data holds next to nothing)
-    // has nothing to read: Tesseract is not asked, nor its models loaded, which would cost as
-    // much memory and time as a scan. Its answers on such an image are none.
-    const bool blank = image.isUniform();
+    // or of flat blocks alone (such a picture drawn as a grey block, empty ruled boxes) has
+    // nothing to read: Tesseract is not asked, nor its models loaded, which would cost as much
+    // memory and time as a scan. Its answers on such an image are none.
+    const bool blank = image.isUniform() || image.isFlatBlocks();
     // Upright: a fixed turn, or the one found.
     int turn = settings.rotation;
     if (turn < 0) turn = settings.autoOrientation && !blank ? detectOrientation(image) : 0;
@@ -347,8 +348,9 @@ OcrPage OcrEngine::recognise(const OcrImage& image, const OcrSettings& settings,
         lineFree.setResolution(image.resolution());
     }
     const OcrImage& source = lineFree.empty() ? straight : lineFree;
-    // A fixed slant brings white into the corners of a blank image of another grey.
-    const bool nothingToRead = blank && source.isUniform();
+    // A fixed slant brings white into the corners of a blank image of another grey, and turns
+    // blocks off the axes.
+    const bool nothingToRead = blank && (source.isUniform() || source.isFlatBlocks());
     if (settings.zones.empty())
         m_impl->recognisePage(source, settings, nothingToRead, tables, used, page);
     else

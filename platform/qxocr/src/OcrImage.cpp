@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include <leptonica/allheaders.h>
 
@@ -108,6 +110,38 @@ bool OcrImage::isUniform() const {
             if (GET_DATA_BYTE(line, x) != first) return false;
     }
     return true;
+}
+
+bool OcrImage::isFlatBlocks() const {
+    if (!m_pix || pixGetDepth(m_pix) != 8) return false;
+    // Blocks make few kinds of scan line, each repeated down the block but for a line or two of
+    // smoothing at its edges. A curve or a slant, as nearly every letter has, changes the scan
+    // lines line after line, and a scan (however coarse, drawn large) makes far more kinds.
+    constexpr size_t kMostKinds = 16;
+    constexpr int kMostChangesInARow = 3;
+    constexpr uint64_t kPrime = 1099511628211ULL, kBasis = 14695981039346656037ULL;
+    const auto flat = [](std::vector<uint64_t> lines) {
+        int changes = 0;
+        for (size_t i = 1; i < lines.size(); ++i) {
+            changes = lines[i] == lines[i - 1] ? 0 : changes + 1;
+            if (changes > kMostChangesInARow) return false;
+        }
+        std::sort(lines.begin(), lines.end());
+        return static_cast<size_t>(std::unique(lines.begin(), lines.end()) - lines.begin()) <= kMostKinds;
+    };
+    const l_uint32* data = pixGetData(m_pix);
+    const int w = width(), h = height(), wpl = pixGetWpl(m_pix);
+    std::vector<uint64_t> rows(static_cast<size_t>(h), kBasis), columns(static_cast<size_t>(w), kBasis);
+    for (int y = 0; y < h; ++y) {
+        const l_uint32* line = data + static_cast<size_t>(y) * static_cast<size_t>(wpl);
+        uint64_t& row = rows[static_cast<size_t>(y)];
+        for (int x = 0; x < w; ++x) {
+            const uint64_t v = GET_DATA_BYTE(line, x);
+            row = (row ^ v) * kPrime;
+            columns[static_cast<size_t>(x)] = (columns[static_cast<size_t>(x)] ^ v) * kPrime;
+        }
+    }
+    return flat(std::move(rows)) && flat(std::move(columns));
 }
 
 OcrImage OcrImage::clone() const {

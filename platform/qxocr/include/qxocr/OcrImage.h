@@ -40,6 +40,11 @@ public:
     uint8_t pixel(int x, int y) const;
     // Every pixel the same grey: nothing on the image to read. False when empty.
     bool isUniform() const;
+    // Only flat blocks with sides along the axes (a picture that draws as one grey block, empty
+    // ruled boxes): at most 16 kinds of scan line down and across, none differing from the one
+    // before it for more than three lines in a row, as a curve or a slant would. False when
+    // empty.
+    bool isFlatBlocks() const;
 
     OcrImage clone() const;
     // Paints the area (clipped to the image) white.
