@@ -31,11 +31,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 
 
-def measure(argv, env=None, timeout=1800):
-    """(seconds, peak resident MB, exit status, CPU seconds) of one process."""
+def measure(argv, env=None, timeout=1800, stderr=None):
+    """(seconds, peak resident MB, exit status, CPU seconds) of one process; its standard error
+    goes to the file stderr, else nowhere."""
     start = time.perf_counter()
     with open(os.devnull, "wb") as null:
-        proc = subprocess.Popen(argv, stdout=null, stderr=null, env=env)
+        proc = subprocess.Popen(argv, stdout=null, stderr=stderr or null, stdin=subprocess.DEVNULL, env=env)
         deadline = start + timeout
         while True:
             pid, status, usage = os.wait4(proc.pid, os.WNOHANG)

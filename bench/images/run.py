@@ -20,15 +20,16 @@ import argparse
 import os
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
-import time
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 GOAL_MB, GOAL_S = 300, 10.0
+
+sys.path.insert(0, os.path.join(HERE, "..", "batch"))
+from run import measure  # noqa: E402
 
 
 def write_pdf(path, image_dict, data, pages=4):
@@ -106,24 +107,12 @@ def declared_pdfs(folder):
     return paths
 
 
-def measure(argv, env, timeout=120):
+def measure_said(argv, env, timeout=120):
     """(seconds, peak resident MB, exit status, standard error) of one process."""
-    start = time.perf_counter()
-    with open(os.devnull, "wb") as null, tempfile.TemporaryFile() as err:
-        proc = subprocess.Popen(argv, stdout=null, stderr=err, stdin=subprocess.DEVNULL, env=env)
-        deadline = start + timeout
-        while True:
-            pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
-            if pid:
-                break
-            if time.perf_counter() > deadline:
-                proc.kill()
-                pid, status, usage = os.wait4(proc.pid, 0)
-                break
-            time.sleep(0.005)
+    with tempfile.TemporaryFile() as err:
+        seconds, peak, status, _ = measure(argv, env, timeout, stderr=err)
         err.seek(0)
-        said = err.read().decode("utf-8", "replace")
-    return time.perf_counter() - start, usage.ru_maxrss / 1024.0, os.waitstatus_to_exitcode(status), said
+        return seconds, peak, status, err.read().decode("utf-8", "replace")
 
 
 def main():
@@ -170,8 +159,8 @@ def main():
             print(os.path.basename(pdf), flush=True)
             for entry in entries:
                 if entry == "tag-pdf" and not os.path.exists(package):
-                    measure(runs["package"], env)
-                seconds, peak, status, said = measure(runs[entry], env)
+                    measure(runs["package"], env, 120)
+                seconds, peak, status, said = measure_said(runs[entry], env)
                 over = seconds > GOAL_S or peak > GOAL_MB
                 failed += over
                 pictures = [line for line in said.splitlines() if "画像" in line or "cannot be drawn" in line][:2]
