@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cstring>
 
-#include <sys/stat.h>
 
 #include <pathwen/QXPDFExplorer.h>
 #include <qxpdf/QXPDFTypes.h>
@@ -49,14 +48,9 @@ bool parseMask(std::string_view s, unsigned& mask) {
 
 // Why the walker could not open the document, from the PDF layer's code.
 std::string openFailure(int code) {
-    switch (code) {
-    case QXPDFNS::QXPDF_ERR_READ: return "the file cannot be read";
-    case QXPDFNS::QXPDF_ERR_DAMAGED: return "not a PDF, or damaged beyond repair";
-    case QXPDFNS::QXPDF_ERR_UNSUPPORTED: return "encrypted in a way that is not supported";
-    case QXPDFNS::QXPDF_ERR_TOO_LARGE: return "larger than 2 GiB";
-    case -1: return "the walker failed while reading it";
-    default: return "error " + std::to_string(code);
-    }
+    if (code == -1) return "the walker failed while reading it";
+    const char* reason = QXPDFNS::openFailureReason(code);
+    return reason ? reason : "error " + std::to_string(code);
 }
 
 // "cannot write the output", with the system's reason when it gave one.
@@ -71,16 +65,6 @@ struct DocumentGuard {
 };
 
 } // namespace
-
-bool openInput(const std::string& file, std::ifstream& in, std::string& why) {
-    struct stat info {};
-    if (::stat(file.c_str(), &info) != 0) return why = std::strerror(errno), false;
-    if (S_ISDIR(info.st_mode)) return why = "it is a folder", false;
-    errno = 0;
-    in.open(file, std::ios::binary);
-    if (!in) return why = errno != 0 ? std::strerror(errno) : "it cannot be opened", false;
-    return true;
-}
 
 bool parseArguments(const std::vector<std::string>& args, DumpOptions& o, std::string& error) {
     for (size_t i = 0; i < args.size(); ++i) {

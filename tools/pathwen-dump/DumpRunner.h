@@ -25,10 +25,6 @@ bool parseArguments(const std::vector<std::string>& args, DumpOptions& options, 
 // Page records first (in page order), then the document information, the outline table, the
 // threads and the embedded files. 0 when the walk completes; otherwise non-zero with a one-line
 // message in `error`.
-// Opens file for reading; false with the reason (missing, a folder, closed to the user) when it
-// cannot be read as a file.
-bool openInput(const std::string& file, std::ifstream& in, std::string& why);
-
 int runDump(std::istream& in, const DumpOptions& options, std::ostream& out, std::string& error);
 
 } // namespace PathwenDump

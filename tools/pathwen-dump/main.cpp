@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "DumpRunner.h"
+#include "qxcommon/QXUtil.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
     }
     std::string why;
     std::ifstream in;
-    if (!PathwenDump::openInput(options.file, in, why)) {
+    if (!QXCommonNS::QXUtil::openForReading(options.file, in, why)) {
         std::cerr << "pathwen-dump: cannot read " << options.file << ": " << why << '\n';
         return 66;
     }

@@ -88,12 +88,9 @@ std::string readFailure(const std::string& pdf, const std::optional<std::string>
         r = doc->setPassword(icu::UnicodeString::fromUTF8(*password));
         if (r == QXPDFNS::QXPDF_ERR_PASSWORD_WRONG) return "the password was not accepted";
     }
-    switch (r) {
-    case 0: break;
-    case QXPDFNS::QXPDF_ERR_DAMAGED: return "not a PDF, or damaged beyond repair";
-    case QXPDFNS::QXPDF_ERR_UNSUPPORTED: return "encrypted in a way that is not supported";
-    case QXPDFNS::QXPDF_ERR_TOO_LARGE: return "larger than 2 GiB";
-    default: return "the PDF cannot be read (error " + std::to_string(r) + ")";
+    if (r != 0) {
+        const char* reason = QXPDFNS::openFailureReason(r);
+        return reason ? reason : "the PDF cannot be read (error " + std::to_string(r) + ")";
     }
     if (!doc->isContentCopyingAllowed(true)) return "its permissions forbid copying its text (give the owner password with --password)";
     return "a page cannot be read, or the analysis failed on it";
@@ -112,17 +109,6 @@ std::string conversionMessage(int result, const std::string& pdf, const std::opt
 }
 
 } // namespace
-
-bool openInput(const std::string& file, std::ifstream& in, std::string& why) {
-    std::error_code ec;
-    if (fs::is_directory(file, ec))
-        return why = "it is a folder", false;
-    errno = 0;
-    in.open(file, std::ios::binary);
-    if (!in)
-        return why = errno != 0 ? std::strerror(errno) : "it cannot be opened", false;
-    return true;
-}
 
 bool parseArguments(const std::vector<std::string>& args, TextOptions& o, std::string& error) {
     for (size_t i = 0; i < args.size(); ++i) {

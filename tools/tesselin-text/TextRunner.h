@@ -23,10 +23,6 @@ struct TextOptions {
 // message for anything else.
 bool parseArguments(const std::vector<std::string>& args, TextOptions& options, std::string& error);
 
-// Opens file for reading; false with the reason (missing, a folder, closed to the user) when it
-// cannot be read as a file.
-bool openInput(const std::string& file, std::ifstream& in, std::string& why);
-
 // 0 when the analysis completes and its text is written; otherwise non-zero with a one-line
 // message in `error` (and nothing written).
 int runText(std::istream& in, const TextOptions& options, std::ostream& out, std::string& error);

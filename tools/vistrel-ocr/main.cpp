@@ -69,14 +69,8 @@ std::string text(const QXOIRError& e) {
 std::string openFailure(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     QXCommonNS::QXPtr<QXPDFNS::QXPDF> pdf = QXCommonNS::makeQX<QXPDFNS::QXPDF>();
-    switch (in ? pdf->begin(in) : int(QXPDFNS::QXPDF_ERR_READ)) {
-    case QXPDFNS::QXPDF_ERR_READ: return "cannot be read";
-    case QXPDFNS::QXPDF_ERR_DAMAGED: return "not a PDF, or damaged beyond repair";
-    case QXPDFNS::QXPDF_ERR_UNSUPPORTED: return "encrypted in a way that is not supported";
-    case QXPDFNS::QXPDF_ERR_TOO_LARGE: return "larger than 2 GiB";
-    case QXPDFNS::QXPDF_ERR_PASSWORD_NEEDED: return "a password is needed (--password)";
-    default: return "not a readable PDF";
-    }
+    const char* reason = QXPDFNS::openFailureReason(in ? pdf->begin(in) : int(QXPDFNS::QXPDF_ERR_READ));
+    return reason ? reason : "not a readable PDF";
 }
 
 // Why the output file was not written.

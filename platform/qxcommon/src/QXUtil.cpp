@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <climits>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 
 namespace QXCommonNS {
 
@@ -24,6 +28,15 @@ int QXUtil::truncToInt(double value) {
     if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
     if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
     return static_cast<int>(value);
+}
+
+bool QXUtil::openForReading(const std::string& path, std::ifstream& in, std::string& why) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return why = "it is a folder", false;
+    errno = 0;
+    in.open(path, std::ios::binary);
+    if (!in) return why = errno != 0 ? std::strerror(errno) : "it cannot be opened", false;
+    return true;
 }
 
 } // namespace QXCommonNS

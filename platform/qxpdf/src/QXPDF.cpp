@@ -36,6 +36,18 @@ void wipe(std::string& s) {
 
 } // namespace
 
+const char* openFailureReason(int result) {
+    switch (result) {
+    case QXPDF_ERR_READ: return "the file cannot be read";
+    case QXPDF_ERR_DAMAGED: return "not a PDF, or damaged beyond repair";
+    case QXPDF_ERR_UNSUPPORTED: return "encrypted in a way that is not supported";
+    case QXPDF_ERR_TOO_LARGE: return "larger than 2 GiB";
+    case QXPDF_ERR_PASSWORD_NEEDED: return "a password is needed (--password)";
+    case QXPDF_ERR_PASSWORD_WRONG: return "the password was not accepted";
+    default: return nullptr;
+    }
+}
+
 QXPDF::QXPDF(QXPDFErrorListener listener, void* userData) : m_listener(listener), m_userData(userData) {}
 
 QXPDF::~QXPDF() { close(); }

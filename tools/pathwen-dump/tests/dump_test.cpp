@@ -150,12 +150,6 @@ TEST(PathwenDumpEnd, FailuresSayWhy) {
     std::string error;
     EXPECT_EQ(runDump(in, options, out, error), 5);
     EXPECT_EQ(error, "cannot write the output: No space left on device");
-
-    std::ifstream file;
-    EXPECT_FALSE(openInput(::testing::TempDir(), file, error));
-    EXPECT_EQ(error, "it is a folder");
-    EXPECT_FALSE(openInput(::testing::TempDir() + "/no-such-file.pdf", file, error));
-    EXPECT_EQ(error, "No such file or directory");
 }
 
 TEST(PathwenDumpArguments, Parsing) {

@@ -8,6 +8,7 @@
 #include <testsupport/PdfBuilder.h>
 
 #include "TextRunner.h"
+#include "qxcommon/QXUtil.h"
 
 using namespace TesselinText;
 namespace ts = testsupport;
@@ -191,7 +192,7 @@ TEST(TesselinText, InputAndOutputFailuresSayWhy) {
                                            {folder + "/no-such-file.pdf", "No such file or directory"}}) {
         std::ifstream in;
         std::string why;
-        EXPECT_FALSE(openInput(c.file, in, why)) << c.file;
+        EXPECT_FALSE(QXCommonNS::QXUtil::openForReading(c.file, in, why)) << c.file;
         EXPECT_EQ(why, c.why) << c.file;
     }
     // Reading a folder through a stream throws from its buffer: the run fails with why.

@@ -3,6 +3,7 @@
 #include "qxcommon_export.h"
 
 #include <cmath>
+#include <iosfwd>
 #include <string>
 
 #include <unicode/unistr.h>
@@ -21,6 +22,9 @@ struct QXCOMMON_EXPORT QXUtil {
     // Truncates toward zero into the int range: 12.7 gives 12, -3.7 gives -3; values beyond
     // the range give INT_MIN or INT_MAX, not-a-number gives 0.
     static int truncToInt(double value);
+    // Opens path for reading; false with the reason ("it is a folder", or the system's: missing,
+    // closed to the user) when it cannot be read as a file.
+    static bool openForReading(const std::string& path, std::ifstream& in, std::string& why);
 };
 
 } // namespace QXCommonNS

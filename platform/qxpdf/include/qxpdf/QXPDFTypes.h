@@ -30,6 +30,10 @@ enum QXPDFResult : int {
     QXPDF_ERR_PASSWORD_WRONG = 2050,  // the password given matches neither password
 };
 
+// Why a document could not be opened, for a message: the reason for a read, damage, security,
+// size or password result; nullptr for success and the other results.
+QXPDF_EXPORT const char* openFailureReason(int result);
+
 // Which password opened the document.
 enum class QXPDFPasswordMatch : int {
     None = 0,
