@@ -708,6 +708,62 @@ TEST(PDFDocument, ADrawingOfThePageLeavesOutAPictureBeyondAnyPageAndDrawsTheRest
     }
 }
 
+// Sizes from the file are taken as they are without overflowing: a picture of negative sizes is
+// no picture beyond any page (Poppler draws nothing of it), one of 5 billion pixels a side is,
+// and is left out; the rest of the page is drawn either way.
+TEST(PDFDocument, PictureSizesPastAnyIntegerOrBelowZeroAreWeighedSafely) {
+    const struct {
+        const char* size;
+        bool leftOut;
+    } cases[] = {{"/Width -20000 /Height -20000", false}, {"/Width 5000000000 /Height 5000000000", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        ts::PdfBuilder b;
+        b.resources().xobject("Im1", b.stream(std::string("<< /Type /XObject /Subtype /Image ") + c.size +
+                                                  " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode >>",
+                                              ts::declaredJpeg(64, 64)));
+        b.addPage({.mediaBox = ts::Rect{0, 0, 200, 200},
+                   .contents = {"0 0 1 rg 0 0 40 40 re f q 100 0 0 100 50 50 cm /Im1 Do Q"}});
+        PDFDocument doc;
+        ASSERT_TRUE(openBytes(doc, b.bytes()));
+        RasterImage page;
+        ASSERT_TRUE(doc.renderPage(1, 72, "100%", nullptr, page));
+        EXPECT_EQ(doc.lastDrawFailure(), DrawFailure::None);
+        EXPECT_EQ(doc.leftOutPictures().empty(), !c.leftOut);
+        EXPECT_EQ(page.pixel(10, 190) & 0xFFFFFF, 0x0000FFu);
+    }
+}
+
+// In a document with layers a page is never drawn from a copy of it alone, which would show its
+// hidden layers: a picture of 16 to 120 million pixels is drawn as it is, one beyond any page
+// image refuses the drawing. The hidden layer (red over the whole page) never shows.
+TEST(PDFDocument, APageOfADocumentWithLayersIsNotDrawnFromACopy) {
+    const struct {
+        int side;
+        bool drawn;
+    } cases[] = {{5000, true}, {20000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.side);
+        ts::PdfBuilder b;
+        const ts::Ref layer = b.object("<< /Type /OCG /Name (Hidden) >>");
+        b.catalog("OCProperties", "<< /OCGs [" + ts::objRef(layer) + "] /D << /OFF [" + ts::objRef(layer) + "] >> >>");
+        b.resources().xobject("Im1", ts::declaredImage(b, ts::DeclaredKind::Jpeg, c.side, c.side));
+        b.resources().properties("L1", layer);
+        b.addPage({.mediaBox = ts::Rect{0, 0, 200, 200},
+                   .contents = {"/OC /L1 BDC 1 0 0 rg 0 0 200 200 re f EMC q 100 0 0 100 50 50 cm /Im1 Do Q"}});
+        PDFDocument doc;
+        ASSERT_TRUE(openBytes(doc, b.bytes()));
+        RasterImage page;
+        EXPECT_EQ(doc.renderPage(1, 72, "100%", nullptr, page), c.drawn);
+        if (!c.drawn) {
+            EXPECT_EQ(doc.lastDrawFailure(), DrawFailure::PictureTooLarge);
+            continue;
+        }
+        EXPECT_EQ(page.pixel(10, 10) & 0xFFFFFF, kWhite);
+        EXPECT_TRUE(doc.leftOutPictures().empty());
+    }
+}
+
 // A picture of far more pixels than a drawing shows is handed to the drawing scaled down to the
 // size shown: it looks as it does drawn from its own samples. Pictures of 4100 x 4000 pixels
 // over a 200 pt page drawn at 36 dpi, dark on the left and light on the right, in the layouts

@@ -271,9 +271,11 @@ PictureFit DocumentSource::boundedPage(int pageNo, const HideRules& rules, doubl
             return !leaks || drawWithoutCairoLeaks(*QXPDFNS::qpdfOf(pdf));
         };
         const bool made = rewrittenCopy(pageNo, rewrite, *copy);
-        // Pictures to be left out that no copy can leave out are not drawn as they are.
+        // Pictures to be left out that no copy can leave out are not drawn as they are. Optional
+        // content is the document's: a copy of the page alone would show all of it, so a page of
+        // a document with layers is drawn as it is or not at all.
         b.fit = fit == PictureFit::Refused || !b.leftOut.empty() ? PictureFit::Refused : PictureFit::AsTheyAre;
-        if (made) {
+        if (made && !hasLayers()) {
             Filtered f;
             f.bytes = copy;
             f.doc = openPoppler(copy, f.gbytes, std::string());

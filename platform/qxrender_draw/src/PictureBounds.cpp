@@ -44,7 +44,10 @@ bool isApart(const UserRect& a, const UserRect& b) { return a.x2 < b.x1 || b.x2 
 
 long long declaredPixels(const QXPDFImage& image) { return (long long)image.getWidth() * image.getHeight(); }
 
-bool isLarge(long long width, long long height) { return width > 0 && height > 0 && width * height > kBoundFloor; }
+// Sizes come from the file: their product is taken in doubles, which cannot overflow.
+bool isLarge(long long width, long long height) {
+    return width > 0 && height > 0 && double(width) * double(height) > double(kBoundFloor);
+}
 
 // A 1 x 1 picture in place of the stream's: a blank one, which paints only where the picture
 // did, or (paintsNothing) an image mask whose one sample paints nothing, so that what lies under
@@ -85,7 +88,9 @@ QPDFObjectHandle largeSoftMask(const QXPDFImage& image, long long& width, long l
     QPDFObjectHandle dict = stream.getDict();
     width = dict.getKey("/Width").isInteger() ? dict.getKey("/Width").getIntValue() : 0;
     height = dict.getKey("/Height").isInteger() ? dict.getKey("/Height").getIntValue() : 0;
-    return isLarge(width, height) ? stream : QPDFObjectHandle();
+    if (isLarge(width, height)) return stream;
+    width = height = 0;
+    return QPDFObjectHandle();
 }
 
 // Whether the picture may be drawn as the rule allows, scaling it (and its soft mask) down to
@@ -122,7 +127,7 @@ PictureFit fit(const PictureUse& use, bool& changed, bool& tooCostly) {
 } // namespace
 
 bool isBeyondAnyPage(long long width, long long height) {
-    return double(width) * double(height) > kMaxPicturePixels;
+    return width > 0 && height > 0 && double(width) * double(height) > kMaxPicturePixels;
 }
 
 PictureFit boundPictures(QXPDF& pdf, double scale, const UserRect* keep, std::vector<LeftOutPicture>* leftOut) {
