@@ -310,8 +310,9 @@ OcrPage OcrEngine::recognise(const OcrImage& image, const OcrSettings& settings,
     // An image of one grey value (a blank page, or a picture whose data holds next to nothing)
     // or of flat blocks alone (such a picture drawn as a grey block, empty ruled boxes) has
     // nothing to read: Tesseract is not asked, nor its models loaded, which would cost as much
-    // memory and time as a scan. Its answers on such an image are none.
-    const bool blank = image.isUniform() || image.isFlatBlocks();
+    // memory and time as a scan. Its answers on such an image are none, whatever turn or slant
+    // is asked for.
+    const bool blank = image.isFlatBlocks();
     // Upright: a fixed turn, or the one found.
     int turn = settings.rotation;
     if (turn < 0) turn = settings.autoOrientation && !blank ? detectOrientation(image) : 0;
@@ -322,7 +323,7 @@ OcrPage OcrEngine::recognise(const OcrImage& image, const OcrSettings& settings,
     upright.setResolution(image.resolution());
 
     double skew = 0;
-    if (settings.deskew) skew = settings.autoDeskew ? upright.measureSkew() : settings.deskewAngle;
+    if (settings.deskew && !blank) skew = settings.autoDeskew ? upright.measureSkew() : settings.deskewAngle;
     OcrImage straight = std::fabs(skew) >= 0.05 ? upright.rotated(skew) : std::move(upright);
     straight.setResolution(image.resolution());
     page.orientation = turn;
@@ -348,13 +349,10 @@ OcrPage OcrEngine::recognise(const OcrImage& image, const OcrSettings& settings,
         lineFree.setResolution(image.resolution());
     }
     const OcrImage& source = lineFree.empty() ? straight : lineFree;
-    // A fixed slant brings white into the corners of a blank image of another grey, and turns
-    // blocks off the axes.
-    const bool nothingToRead = blank && (source.isUniform() || source.isFlatBlocks());
     if (settings.zones.empty())
-        m_impl->recognisePage(source, settings, nothingToRead, tables, used, page);
+        m_impl->recognisePage(source, settings, blank, tables, used, page);
     else
-        m_impl->recogniseZones(source, settings, nothingToRead, tables, used, page);
+        m_impl->recogniseZones(source, settings, blank, tables, used, page);
     // The rules of a table that became a zone are its cells' borders.
     for (size_t i = 0; i < rules.size(); ++i) {
         const OcrRuledLine& l = rules[i];

@@ -132,6 +132,7 @@ bool OcrImage::isFlatBlocks() const {
     const l_uint32* data = pixGetData(m_pix);
     const int w = width(), h = height(), wpl = pixGetWpl(m_pix);
     std::vector<uint64_t> rows(static_cast<size_t>(h), kBasis), columns(static_cast<size_t>(w), kBasis);
+    int rowChanges = 0;
     for (int y = 0; y < h; ++y) {
         const l_uint32* line = data + static_cast<size_t>(y) * static_cast<size_t>(wpl);
         uint64_t& row = rows[static_cast<size_t>(y)];
@@ -140,6 +141,9 @@ bool OcrImage::isFlatBlocks() const {
             row = (row ^ v) * kPrime;
             columns[static_cast<size_t>(x)] = (columns[static_cast<size_t>(x)] ^ v) * kPrime;
         }
+        // A page of text shows itself within its first line of it.
+        rowChanges = y > 0 && row == rows[static_cast<size_t>(y) - 1] ? 0 : rowChanges + (y > 0);
+        if (rowChanges > kMostChangesInARow) return false;
     }
     return flat(std::move(rows)) && flat(std::move(columns));
 }

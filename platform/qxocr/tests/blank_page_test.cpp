@@ -52,6 +52,7 @@ TEST(BlankPage, IsAnsweredWithoutTesseract) {
     const Case cases[] = {
         {"white, orientation looked for", 255, settings(OcrJapanese, -1), kWidth, kHeight, 0, {}},
         {"mid grey, turned a quarter", 128, settings(OcrEnglish, 90), kHeight, kWidth, 90, {}},
+        {"mid grey, straightened by a fixed angle", 128, settings(OcrJapanese, 0, 2.0), kWidth, kHeight, 0, {}},
         {"white, straightened by a fixed angle", 255, settings(OcrJapanese, 0, 2.0), kWidth, kHeight, 0, {}},
         {"black, ruled lines removed", 0, settings(OcrJapanese, -1, 0, true), kWidth, kHeight, 0, {}},
         {"white, through zones", 255, settings(OcrJapanese, -1, 0, false, zones), kWidth, kHeight, 0, {OcrZonePicture, OcrZoneTable}},
