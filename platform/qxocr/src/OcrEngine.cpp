@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 
 #include <tesseract/baseapi.h>
 
@@ -176,7 +177,8 @@ void keepFirstReading(std::vector<OcrZone>& zones, size_t onePass) {
         OcrZone& z = zones[i];
         const size_t reading = i < onePass ? 0 : i;
         bool lost = false;
-        for (auto& l : z.lines) {
+        // The first reading has nothing read before it to give way to.
+        for (auto& l : reading == 0 ? std::span<OcrLine>() : std::span<OcrLine>(z.lines)) {
             for (auto& w : l.words) {
                 const size_t before = w.chars.size();
                 std::erase_if(w.chars, [&](const OcrChar& c) {
