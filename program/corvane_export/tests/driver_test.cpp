@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -12,7 +11,6 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +21,7 @@
 
 #include "ExportFixture.h"
 #include "corvane_export/COutputCsv.h"
+#include "testsupport/FileSizeLimit.h"
 
 using namespace exporttest;
 using Tallowin::GleanerRect;
@@ -452,15 +451,12 @@ TEST_F(DriverTest, EachWriteFailureSaysWhy) {
     ASSERT_TRUE(QDir(out("")).removeRecursively());
     ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
     services.texts[1] = Boxed(QString(200000, u'x'));
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 100000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool exported = exportTo("doc.txt", 0);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool exported = true;
+    {
+        const testsupport::FileSizeLimit limit(100000);
+        ASSERT_TRUE(limit.active());
+        exported = exportTo("doc.txt", 0);
+    }
     EXPECT_FALSE(exported);
     EXPECT_EQ(errors, QStringList{QStringLiteral(u"ファイル %1 を最後まで書き込めませんでした。 ファイルが大きすぎます。").arg(out("doc.txt"))});
 
