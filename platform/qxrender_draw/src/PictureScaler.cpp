@@ -91,8 +91,6 @@ public:
         while (m_outRow < m_outHeight) emit();
     }
 
-    int rowsTaken() const { return m_y; }
-
 private:
     int rowEnd(int outRow) const {
         return std::max(int(int64_t(outRow + 1) * m_inHeight / m_outHeight), int(int64_t(outRow) * m_inHeight / m_outHeight) + 1);

@@ -286,9 +286,7 @@ void CBatchRun::RunAnalysisJob() {
         if (m_exitCode == ExitInterrupted) return Interrupted();
         TellPagesWithoutText();
         CloseInput();
-        // Text lost on a page makes the output incomplete, as a page that could not be analysed.
-        m_exitCode = !saved ? ExitJobFailed : pageError != 0 || !m_pagesWithoutUnicode.isEmpty() ? ExitPageErrors
-                                                                                                 : ExitOk;
+        m_exitCode = saved ? WrittenExitCode(pageError) : ExitJobFailed;
         return;
     }
     for (int i = 0; i < pageCount && pageError == 0; ++i) {
@@ -315,7 +313,11 @@ void CBatchRun::RunAnalysisJob() {
     m_console.WriteLine(FormatText(CorvaneText::kPackageSaved, cl.OutputPath()));
     TellPagesWithoutText();
     CloseInput();
-    m_exitCode = pageError != 0 || !m_pagesWithoutUnicode.isEmpty() ? ExitPageErrors : ExitOk;
+    m_exitCode = WrittenExitCode(pageError);
+}
+
+int CBatchRun::WrittenExitCode(int pageError) const {
+    return pageError != 0 || !m_pagesWithoutUnicode.isEmpty() ? ExitPageErrors : ExitOk;
 }
 
 void CBatchRun::TellPagesWithoutText() const {

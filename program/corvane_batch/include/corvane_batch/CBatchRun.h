@@ -77,6 +77,9 @@ private:
     // Names on standard error the analysed pages that gave pictures but no text (scans), and
     // the tool that gives them a text layer; then those whose text has no Unicode values.
     void TellPagesWithoutText() const;
+    // The status of a job whose output was written: incomplete when a page could not be
+    // analysed or lost its text for want of Unicode values.
+    int WrittenExitCode(int pageError) const;
 
     CConsole& m_console;
     const CKTCommandLineInfo& m_commandLine;
