@@ -708,6 +708,28 @@ TEST(PDFDocument, ADrawingOfThePageLeavesOutAPictureBeyondAnyPageAndDrawsTheRest
     }
 }
 
+// An inline image beyond any page image, in the page's content or a form's, refuses the drawing
+// as one in an image object does, instead of being decoded whole at its declared size.
+TEST(PDFDocument, AnInlineImageBeyondAnyPageRefusesTheDrawing) {
+    const std::string inlined = "q 100 0 0 100 50 50 cm BI /W 20000 /H 20000 /CS /RGB /BPC 8 /F /DCT ID " +
+                                ts::declaredJpeg(20000, 20000) + " EI Q";
+    for (const bool inForm : {false, true}) {
+        SCOPED_TRACE(inForm);
+        ts::PdfBuilder b;
+        std::string contents = "0 0 1 rg 0 0 40 40 re f " + inlined;
+        if (inForm) {
+            b.resources().xobject("Fm1", b.stream("<< /Type /XObject /Subtype /Form /BBox [0 0 200 200] >>", inlined));
+            contents = "0 0 1 rg 0 0 40 40 re f /Fm1 Do";
+        }
+        b.addPage({.mediaBox = ts::Rect{0, 0, 200, 200}, .contents = {contents}});
+        PDFDocument doc;
+        ASSERT_TRUE(openBytes(doc, b.bytes()));
+        std::ostringstream out;
+        EXPECT_FALSE(doc.makePngPage(1, 72, "100%", 0, ColorFull, kWhole, out));
+        EXPECT_EQ(doc.lastDrawFailure(), DrawFailure::PictureTooLarge);
+    }
+}
+
 // Sizes from the file are taken as they are without overflowing: a picture of negative sizes is
 // no picture beyond any page (Poppler draws nothing of it), one of 5 billion pixels a side is,
 // and is left out; the rest of the page is drawn either way.

@@ -1,10 +1,13 @@
 #include "DocumentSource.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <functional>
 #include <sstream>
 
 #include <gio/gio.h>
+#include <qpdf/Pl_String.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include "qximage/ColorTransformMemo.h"
@@ -16,6 +19,31 @@ namespace QXRenderNS {
 namespace {
 
 void releaseBytes(gpointer data) { delete static_cast<std::shared_ptr<const std::string>*>(data); }
+
+bool isLargeSize(long long width, long long height) {
+    return width > 0 && height > 0 && double(width) * double(height) > double(kBoundFloor);
+}
+
+bool isDelimiter(char c) { return std::isspace(static_cast<unsigned char>(c)) || std::strchr("()<>[]{}/%", c); }
+
+// Whether content bytes hold an inline image ("BI /W 20000 /H 20000 ... ID") of more than
+// kBoundFloor pixels. A "BI" inside other data only sends the page to the full walk.
+bool hasLargeInlineImage(const std::string& content) {
+    for (size_t at = content.find("BI"); at != std::string::npos; at = content.find("BI", at + 2)) {
+        if ((at > 0 && !isDelimiter(content[at - 1])) || at + 2 >= content.size() || !isDelimiter(content[at + 2]))
+            continue;
+        const size_t end = content.find("ID", at + 2);
+        std::istringstream dict(content.substr(at + 2, std::min(end, at + 1024) - at - 2));
+        long long width = 0, height = 0;
+        for (std::string key; dict >> key;) {
+            if (key == "/W" || key == "/Width") dict >> width;
+            else if (key == "/H" || key == "/Height") dict >> height;
+            if (!dict) break;
+        }
+        if (isLargeSize(width, height)) return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -236,11 +264,26 @@ bool DocumentSource::hasLargePictures(int pageNo) {
                         if (dict.isStream()) dict = dict.getDict();
                         if (!dict.isDictionary()) continue;
                         QPDFObjectHandle width = dict.getKey("/Width"), height = dict.getKey("/Height");
-                        if (width.isInteger() && height.isInteger() && width.getIntValue() > 0 && height.getIntValue() > 0 &&
-                            double(width.getIntValue()) * double(height.getIntValue()) > double(kBoundFloor))
+                        if (width.isInteger() && height.isInteger() && isLargeSize(width.getIntValue(), height.getIntValue()))
                             any = true;
                     }
                 });
+                if (any) return true;
+                // Inline images, in the page's content and its forms'; content that cannot be
+                // decoded draws nothing of them.
+                try {
+                    std::string content;
+                    Pl_String pageContent("page content", nullptr, content);
+                    page.pipeContents(&pageContent);
+                    any = hasLargeInlineImage(content);
+                    page.forEachFormXObject(true, [&any](QPDFObjectHandle& form, QPDFObjectHandle&, std::string const&) {
+                        if (any) return;
+                        std::string formContent;
+                        Pl_String out("form content", nullptr, formContent);
+                        if (form.pipeStreamData(&out, 0, qpdf_dl_generalized)) any = hasLargeInlineImage(formContent);
+                    });
+                } catch (const std::exception&) {
+                }
                 return any;
             });
         } catch (const std::exception&) {
